@@ -106,6 +106,10 @@ struct MediaStream {
 enum : uint32_t {
   QZMEDIA_F_BUSY = 0x1,
   QZMEDIA_F_REOPENED = 0x2,
+  // Known offline: the user was asked about its file (or deleted it), so a
+  // re-check of the offline records does not ask again. A reopen that
+  // succeeds clears it.
+  QZMEDIA_F_ASKED = 0x2,
   QZMEDIA_F_REFRESH = 0x10,        // changed: the views must show it
   QZMEDIA_F_OFFLINE = 0x20,
   QZMEDIA_F_LOADED = 0x40,

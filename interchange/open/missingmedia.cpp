@@ -1,5 +1,6 @@
 #include "interchange/open/missingmedia.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,27 @@ constexpr int kPathChars = MAX_PATH;
 
 // Pseudo media (sub-clips, image sequences, generated media) have no one file
 // to look for: a sub-clip follows its source.
-bool IsCandidate(const QZMEDIA* media) {
+bool IsOfflineFile(const QZMEDIA* media) {
   return (media->flags & QZMEDIA_F_OFFLINE) && !IsMetaMediaPath(media->path) && media->path[0];
 }
 
-std::vector<QZMEDIA*> Candidates(QZPROJECT* project) {
-  std::vector<QZMEDIA*> found;
+// Offline files; the ones the user was asked about already left out unless `asked`.
+std::vector<QZMEDIA*> OfflineFiles(QZPROJECT* project, bool asked) {
+  struct Walk {
+    std::vector<QZMEDIA*> found;
+    bool asked;
+  } walk{{}, asked};
   project->mediaList.ForEach(
-      [](QZMEDIA* media, void* list) {
-        if (IsCandidate(media)) static_cast<std::vector<QZMEDIA*>*>(list)->push_back(media);
+      [](QZMEDIA* media, void* data) {
+        Walk* w = static_cast<Walk*>(data);
+        if (IsOfflineFile(media) && (w->asked || !(media->flags & QZMEDIA_F_ASKED))) w->found.push_back(media);
       },
-      &found);
-  return found;
+      &walk);
+  return walk.found;
 }
+
+// The records a resolution looks for: offline files not asked about yet.
+std::vector<QZMEDIA*> Candidates(QZPROJECT* project) { return OfflineFiles(project, false); }
 
 std::wstring FolderOf(const wchar_t* path) {
   const std::wstring text = path ? path : L"";
@@ -54,6 +63,7 @@ struct Resolution {
   wchar_t movedTo[kPathChars] = {};
   bool useForAll = false;
   bool leaveAllOffline = false;
+  bool ignoreAllErrors = false;  // files that did not open are left offline without a question
   int previousChoice = kMissingNewPath;
   int failures = 0;
 };
@@ -70,8 +80,8 @@ std::wstring Locate(const QZMEDIA* media, const Resolution& r, const wchar_t* ol
   return path;
 }
 
-void NoteFailure(Resolution& r, const wchar_t* path, HRESULT hr) {
-  std::wstring text = QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR);
+void NoteFailure(Resolution& r, const wchar_t* path, HRESULT hr, const wchar_t* why = nullptr) {
+  std::wstring text = why && why[0] ? why : QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR);
   text += L"\r\n";
   text += path;
   QzErrorHandler_DetailsAddString(hr, text.c_str());
@@ -132,10 +142,67 @@ HRESULT AskTheUser(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
   return S_OK;
 }
 
+// The record's file is there but did not open (damaged, no reader takes it):
+// looking for it elsewhere would find the same file. A record whose open
+// failed for another reason but whose file is gone is missing as any other.
+bool DidNotOpen(const QZMEDIA* media) {
+  if (!FAILED(media->lastResult) || media->lastResult == QZ_E_MEDIANOTFOUND) return false;
+  const DWORD attributes = GetFileAttributesW(media->path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Tells the user why the file did not open and takes the answer. S_OK, or
+// QZ_E_CANCELLED.
+HRESULT AskAboutTheError(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
+  if (r.ignoreAllErrors) return S_OK;
+  wchar_t why[kMediaErrorTextChars];
+  lstrcpynW(why, media->lastMessage ? media->lastMessage : L"", kMediaErrorTextChars);
+  if (!why[0]) lstrcpynW(why, QzGetString(nullptr, IDS_MEDIA_OPEN_ERROR), kMediaErrorTextChars);
+  const HRESULT status = media->lastResult;
+  wchar_t failedPath[kMissingMediaPathChars + 1];
+  lstrcpynW(failedPath, media->path, kMissingMediaPathChars + 1);
+  wchar_t chosen[kMissingMediaPathChars + 1];
+  lstrcpynW(chosen, failedPath, kMissingMediaPathChars + 1);
+  const int choice = ask.AskMediaError(why, chosen, kMissingMediaPathChars + 1);
+  switch (choice) {
+    case kMediaErrorReplaced: {
+      // A replacement is another file: the failed record's properties are not its.
+      const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, FALSE);
+      if (FAILED(hr)) NoteFailure(r, failedPath, hr, why);
+      return S_OK;
+    }
+    case kMediaErrorLeaveOffline:
+      return S_OK;
+    case kMediaErrorIgnoreAll:
+      r.ignoreAllErrors = true;
+      return S_OK;
+    case kMediaErrorCancel:
+      return QZ_E_CANCELLED;
+  }
+  // No answer (the dialog could not be shown): the file stays offline and the user hears why.
+  NoteFailure(r, failedPath, status, why);
+  return S_OK;
+}
+
 }  // namespace
 
 int MissingMedia_CountOffline(QZPROJECT* project) {
-  return project ? static_cast<int>(Candidates(project).size()) : 0;
+  return project ? static_cast<int>(OfflineFiles(project, true).size()) : 0;
+}
+
+std::wstring MissingMedia_OfflineReport(QZPROJECT* project, const wchar_t* heading, size_t limit) {
+  if (!project) return {};
+  const std::vector<QZMEDIA*> left = Candidates(project);
+  if (left.empty()) return {};
+  std::wstring report = heading ? heading : L"";
+  if (report.size() > limit) report.resize(limit);
+  for (const QZMEDIA* media : left) {
+    const size_t length = 1 + wcslen(media->path);
+    if (report.size() + length > limit) break;
+    report += L';';
+    report += media->path;
+  }
+  return report;
 }
 
 HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties) {
@@ -172,11 +239,24 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
   Resolution r{project, FolderOf(project->path)};
   RelinkByTheProjectsMove(r);
   if (questions) {
+    std::vector<QZMEDIA*> visited;
     for (QZMEDIA* media : Candidates(project)) {
-      HRESULT hr = TryRememberedPlace(r, media, *questions);
-      if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
+      // Asked about once: what the user answers holds until the file opens again.
+      media->flags |= QZMEDIA_F_ASKED;
+      visited.push_back(media);
+      HRESULT hr = S_FALSE;
+      if (DidNotOpen(media)) {
+        hr = AskAboutTheError(r, media, *questions);
+      } else {
+        hr = TryRememberedPlace(r, media, *questions);
+        if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
+      }
       if (hr == QZ_E_CANCELLED) {
-        // A cancelled resolution reports nothing of what it met.
+        // A cancelled resolution reports nothing of what it met and decided
+        // nothing: the records it visited (still offline, in the list) are asked about again.
+        // (A visited record that was replaced may be gone: only the list's records are touched.)
+        for (QZMEDIA* left : OfflineFiles(project, true))
+          if (std::find(visited.begin(), visited.end(), left) != visited.end()) left->flags &= ~QZMEDIA_F_ASKED;
         QzErrorHandler_DetailsInit();
         return QZ_E_CANCELLED;
       }

@@ -2,12 +2,17 @@
 // project was read, each offline record is looked for at its old place, beside
 // the project, moved as the project file was moved, in the folder where the
 // user found the previous missing file, and finally the user is asked (locate
-// the file, leave it offline, leave all offline, cancel). A located file takes
+// the file, leave it offline, leave all offline, cancel). A file that is there
+// but did not open (damaged, or no reader takes it) is not looked for: the
+// user is told why it did not open and may choose a replacement, leave it
+// offline or ignore this and the following errors. A located file takes
 // the missing record's place in every take; a file left offline keeps its
 // record, so nothing of the project is lost and a later save keeps it all.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 struct QZPROJECT;
 struct QZMEDIA;
@@ -22,6 +27,17 @@ enum MissingMediaChoice : int {
   kMissingRecaptureAll = 5,
 };
 
+// The answers of the media-error dialog (a file there that did not open).
+enum MediaErrorChoice : int {
+  kMediaErrorReplaced = 5001,  // the path was replaced by the file the user chose
+  kMediaErrorLeaveOffline = 5002,
+  kMediaErrorIgnoreAll = 5003,  // this file and every following one that did not open stay offline
+  kMediaErrorCancel = IDCANCEL,
+};
+
+// The longest open error text the media-error dialog shows, with its end.
+constexpr int kMediaErrorTextChars = 516;
+
 // The answer of the found-elsewhere question besides IDYES, IDNO and IDCANCEL.
 constexpr int kFoundElsewhereUseForAll = 100;
 
@@ -35,6 +51,10 @@ struct IMissingMediaQuestions {
   // chosen file for kMissingNewPath), the previous answer preselected. A
   // MissingMediaChoice.
   virtual int AskMissing(wchar_t* path, int size, int previousChoice, BOOL recaptureImpossible) = 0;
+  // The media-error dialog: the file at `path` did not open, `errorText`
+  // says why. A MediaErrorChoice; for kMediaErrorReplaced `path` (`size`
+  // characters) holds the replacement the user chose.
+  virtual int AskMediaError(const wchar_t* errorText, wchar_t* path, int size) = 0;
 
  protected:
   ~IMissingMediaQuestions() = default;
@@ -47,9 +67,19 @@ int MissingMedia_CountOffline(QZPROJECT* project);
 // relative rules only). S_OK also when files stay offline (QZ_S_SOMEOFFLINE
 // then), QZ_E_CANCELLED when the user cancelled (nothing more is relinked;
 // the caller discards the project). A located file that does not open as the
-// missing one did (no such stream) stays offline and adds a line to the error
-// details; *failures (may be null) counts those lines.
+// missing one did (no such stream), a replacement that does not open, and a
+// file the media-error dialog could not ask about stay offline and add a line
+// to the error details; *failures (may be null) counts those lines.
 HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures);
+
+// The longest report of the files left offline for a run without a user interface.
+constexpr size_t kMissingMediaReportChars = 6760;
+
+// What a run without a user interface is told of the files the resolution
+// would have asked about: `heading`, then ";" and each path, within `limit`
+// characters (a path that no longer fits ends the list). Empty when there
+// are none.
+std::wstring MissingMedia_OfflineReport(QZPROJECT* project, const wchar_t* heading, size_t limit);
 
 // Makes the file at `path` play where `missing` played, in every take,
 // copying the missing record's properties when asked; the missing record

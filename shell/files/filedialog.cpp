@@ -53,6 +53,7 @@ const DialogKind kKinds[] = {
     {IDS_EXPORT_CAPTIONS_TITLE, IDS_CAPTION_EXPORT_FILTER, L"scc", true},
     {IDS_CONVERT_CAPTIONS_TITLE, IDS_CAPTION_CONVERT_FILTER, nullptr, false},
     {IDS_CONVERT_CAPTIONS_TO_TITLE, IDS_CAPTION_EXPORT_FILTER, L"txt", true},
+    {IDS_REPLACE_MEDIA_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false, kMediaTypes},
 };
 
 // The locate dialog names the missing file in its title, starts in the
@@ -221,7 +222,8 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const bool save = shape.save;
   std::wstring title = QzGetString(nullptr, shape.titleId);
   LocateStart locate;
-  if (kind == FILEDIALOG_LOCATE_MEDIA) {
+  const bool locating = kind == FILEDIALOG_LOCATE_MEDIA || kind == FILEDIALOG_REPLACE_MEDIA;
+  if (locating) {
     locate = StartOfLocate(title, initial, path, capacity);
     title = locate.title;
     initial = nullptr;
@@ -238,7 +240,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     const DWORD last = LastTypeIndex(kind, types.types.size());
     ofn.nFilterIndex = last ? last : types.suggestedIndex;
   }
-  if (kind == FILEDIALOG_LOCATE_MEDIA) {
+  if (locating) {
     if (!locate.folder.empty()) ofn.lpstrInitialDir = locate.folder.c_str();
     if (!locate.extension.empty()) ofn.lpstrDefExt = locate.extension.c_str();
   }

@@ -29,6 +29,7 @@ enum FileDialogKind : int {
   FILEDIALOG_EXPORT_CAPTIONS = 14,         // a caption file to write (FileDialog_ChooseType)
   FILEDIALOG_CONVERT_CAPTIONS_FROM = 15,   // a caption file to convert
   FILEDIALOG_CONVERT_CAPTIONS_TO = 16,     // what it is converted to (FileDialog_ChooseType)
+  FILEDIALOG_REPLACE_MEDIA = 17,  // a media file in place of one that did not open: `initial` is its path
 };
 
 // Resource strings of the dialogs.
@@ -52,6 +53,7 @@ enum : UINT {
   IDS_AAF_FILE_FILTER = 45355,          // "AAF Files (*.aaf)|*.aaf|All files (*.*)|*.*|"
   IDS_SCRIPT_FILE_FILTER = 45354,
   IDS_LOCATE_MEDIA_TITLE = 16132,       // "Search for missing file: %s"
+  IDS_REPLACE_MEDIA_TITLE = 16354,      // "Replace media file: %s"
   IDS_EXPORT_CAPTIONS_TITLE = 45356,    // "Export Closed Captioning"
   IDS_CAPTION_EXPORT_FILTER = 45357,    // "SCC (*.scc)|*.scc|XCC (*.xcc)|*.xcc|" and the three text forms
   IDS_CONVERT_CAPTIONS_TITLE = 45358,   // "Convert Caption File"

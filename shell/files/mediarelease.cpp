@@ -1,10 +1,18 @@
 #include "shell/files/mediarelease.h"
 
+#include <shlwapi.h>
+
 #include "framework/appprefs.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
+#include "shell/files/missingmediadialog.h"
+#include "shell/files/projectfiles.h"
 
 namespace {
 
@@ -35,10 +43,25 @@ void Project_RecheckMedia(QZPROJECT* project) {
   MediaList* global = MediaList_GetGlobal();
   if (!project || !global) return;
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  HRESULT reopened = S_OK;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    if (SUCCEEDED(lock.Result())) reopened = global->ReopenOffline();
+  }
+  // Files gone since they were last open, not asked about yet: looked for
+  // as at a project's open, the user asked about the rest (the lock is
+  // free while the dialogs are up).
+  if (reopened == QZ_S_SOMEOFFLINE) {
+    QzErrorHandler_DetailsInit();
+    int failures = 0;
+    const HRESULT resolved = App_ResolveMissingMedia(project, &failures);
+    if ((FAILED(resolved) && resolved != QZ_E_CANCELLED) || failures > 0)
+      QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE,
+                            FAILED(resolved) ? resolved : QZ_E_MEDIAOPEN, PathFindFileNameW(project->path), 0);
+  }
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     if (SUCCEEDED(lock.Result())) {
-      global->ReopenOffline();
       RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
       Project_SetChanged(project, kProjectMediaChanged);
     }

@@ -12,5 +12,7 @@ struct QZPROJECT;
 // of the rest again; then refreshes the media views at once.
 void MediaList_PurgeUnused(QZPROJECT* project);
 // Under the project's modify lock: the offline records in use try their files
-// again; the views then show what changed.
+// again; files gone that the user was not asked about yet are looked for
+// and asked about as at a project's open (a box tells of those that stay
+// offline by a failure); the views then show what changed.
 void Project_RecheckMedia(QZPROJECT* project);

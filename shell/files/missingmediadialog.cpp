@@ -117,6 +117,113 @@ INT_PTR CALLBACK FoundElsewhereProc(HWND dialog, UINT message, WPARAM wParam, LP
   return FALSE;
 }
 
+// ---- The media-error dialog ----
+
+struct ErrorAsk {
+  const wchar_t* why;
+  wchar_t* path;
+  int size;
+};
+
+// What lies below the error text moves down when the text grows.
+constexpr int kBelowTheErrorText[] = {kMediaErrorQuestionControl, kMediaErrorReplaceControl, kMediaErrorLeaveControl,
+                                      kMediaErrorIgnoreAllControl, IDOK, IDCANCEL};
+
+// The height the error text needs in its field's font beyond the field's own:
+// its lines, each the font's height and external leading.
+int ErrorTextGrowth(HWND field, const wchar_t* text) {
+  RECT area{};
+  GetClientRect(field, &area);
+  HDC dc = GetDC(field);
+  if (!dc) return 0;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0));
+  HGDIOBJ was = font ? SelectObject(dc, font) : nullptr;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  RECT measured{0, 0, area.right, 0};
+  DrawTextW(dc, text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  if (was) SelectObject(dc, was);
+  ReleaseDC(field, dc);
+  if (metrics.tmHeight <= 0) return 0;
+  const int lines = (measured.bottom + metrics.tmHeight - 1) / metrics.tmHeight;
+  const int needed = lines * (metrics.tmHeight + metrics.tmExternalLeading);
+  return needed > area.bottom ? needed - area.bottom : 0;
+}
+
+void GrowForTheErrorText(HWND dialog, const wchar_t* text) {
+  HWND field = GetDlgItem(dialog, kMediaErrorTextControl);
+  const int growth = field ? ErrorTextGrowth(field, text) : 0;
+  if (growth <= 0) return;
+  RECT r{};
+  GetWindowRect(field, &r);
+  SetWindowPos(field, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + growth, SWP_NOMOVE | SWP_NOZORDER);
+  for (const int id : kBelowTheErrorText) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) continue;
+    GetWindowRect(control, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(dialog, &at);
+    SetWindowPos(control, nullptr, at.x, at.y + growth, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  GetWindowRect(dialog, &r);
+  SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + growth, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CentreOnOwner(HWND dialog) {
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  RECT area{}, own{};
+  if (!owner || !GetWindowRect(owner, &area)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(dialog, &own);
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - width) / 2,
+               area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void InitError(HWND dialog, const ErrorAsk& ask) {
+  SetDlgItemTextW(dialog, kMediaErrorPathControl, ask.path);
+  SetDlgItemTextW(dialog, kMediaErrorTextControl, ask.why);
+  GrowForTheErrorText(dialog, ask.why);
+  CheckRadioButton(dialog, kMediaErrorReplaceControl, kMediaErrorIgnoreAllControl, kMediaErrorReplaceControl);
+  CentreOnOwner(dialog);
+}
+
+// OK: a replacement is chosen in the open dialog first (cancelled there, the question stays).
+void ChooseError(HWND dialog, const ErrorAsk& ask) {
+  if (IsDlgButtonChecked(dialog, kMediaErrorLeaveControl) == BST_CHECKED) {
+    EndDialog(dialog, kMediaErrorLeaveOffline);
+    return;
+  }
+  if (IsDlgButtonChecked(dialog, kMediaErrorIgnoreAllControl) == BST_CHECKED) {
+    EndDialog(dialog, kMediaErrorIgnoreAll);
+    return;
+  }
+  if (IsDlgButtonChecked(dialog, kMediaErrorReplaceControl) != BST_CHECKED) return;
+  wchar_t chosen[MAX_PATH] = {};
+  if (FileDialog_Choose(dialog, FILEDIALOG_REPLACE_MEDIA, ask.path, chosen, MAX_PATH) != S_OK) return;
+  lstrcpynW(ask.path, chosen, ask.size);
+  EndDialog(dialog, kMediaErrorReplaced);
+}
+
+INT_PTR CALLBACK MediaErrorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      InitError(dialog, *reinterpret_cast<const ErrorAsk*>(lParam));
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        ChooseError(dialog, *reinterpret_cast<const ErrorAsk*>(GetWindowLongPtrW(dialog, DWLP_USER)));
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, kMediaErrorCancel);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
 // The format's two "%s" in turn.
 std::wstring FormatTwo(std::wstring format, const wchar_t* first, const wchar_t* second) {
   for (const wchar_t* value : {first, second}) {
@@ -145,6 +252,15 @@ class Dialogs final : public IMissingMediaQuestions {
     ControlSurface_SetModalDialog(0, 0);
     // A dialog that could not be made leaves the file offline rather than losing the project.
     return answer < 0 ? kMissingLeaveOffline : static_cast<int>(answer);
+  }
+  int AskMediaError(const wchar_t* errorText, wchar_t* path, int size) override {
+    ErrorAsk ask{errorText, path, size};
+    ControlSurface_SetModalDialog(1, 0);
+    const INT_PTR answer = DialogBoxParamW(Resources(), MAKEINTRESOURCEW(kMediaErrorDialog), Frame_GetWindow(),
+                                           &MediaErrorProc, reinterpret_cast<LPARAM>(&ask));
+    ControlSurface_SetModalDialog(0, 0);
+    // A dialog that could not be made is no answer: the resolution keeps the file offline and tells why.
+    return static_cast<int>(answer);
   }
 };
 

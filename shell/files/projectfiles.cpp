@@ -197,9 +197,21 @@ HRESULT StopForNewProject() {
 }  // namespace
 
 HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures) {
-  // An unattended run has no one to ask: its media are looked for by the project's move only.
-  const bool ask = !App_HasFlag(APPF_NO_WINDOW) && !App_HasFlag(APPF_EXIT_WHEN_DONE);
-  return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
+  // A run the command line ends has no one to ask: its media are looked for
+  // by the project's move only, the rest stays offline.
+  if (!App_HasFlag(APPF_NO_WINDOW)) {
+    const bool ask = !App_HasFlag(APPF_EXIT_WHEN_DONE);
+    return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
+  }
+  // Without a user interface the files still missing fail the run, named
+  // to its notify window, rather than being played as offline.
+  const HRESULT hr = MissingMedia_Resolve(project, nullptr, failures);
+  if (FAILED(hr)) return hr;
+  const std::wstring report =
+      MissingMedia_OfflineReport(project, QzGetString(nullptr, IDS_MEDIA_MISSING_NO_UI), kMissingMediaReportChars);
+  if (report.empty()) return hr;
+  App_NoUiMessageHook(report.c_str());
+  return E_FAIL;
 }
 
 HRESULT App_AdoptImportedProject(QZPROJECT* fresh, HRESULT imported) {
@@ -300,9 +312,10 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   lstrcpynW(opened->path, full, MAX_PATH);
   int relinkFailures = 0;
   if (hr == QZ_S_MEDIAMISSING) {
-    // Cancelled by the user: the project is not opened and the current one stays.
+    // Cancelled by the user (or, without a user interface, files missing):
+    // the project is not opened and the current one stays.
     const HRESULT resolved = App_ResolveMissingMedia(opened, &relinkFailures);
-    if (resolved == QZ_E_CANCELLED) {
+    if (FAILED(resolved)) {
       Project_Destroy(opened, TRUE, FALSE);
       return resolved;
     }

@@ -41,7 +41,9 @@ HRESULT App_OpenProjectFile(const wchar_t* path);
 // current project then as it was. S_OK, or the failure.
 HRESULT App_AdoptImportedProject(QZPROJECT* fresh, HRESULT imported);
 // The project's media that are not where it says: looked for, and the user
-// asked about the rest (interchange/open/missingmedia.h: MissingMedia_Resolve).
+// asked about the rest (interchange/open/missingmedia.h: MissingMedia_Resolve);
+// a run the command line ends leaves the rest offline, and one without a
+// user interface fails (E_FAIL) with their paths sent to its notify window.
 HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures);
 // The project's audio builds the peaks it has not got yet (when waveforms are
 // shown and not only for the visible events).

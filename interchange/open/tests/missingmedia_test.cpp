@@ -9,7 +9,9 @@
 
 #include "framework/appprefs.h"
 #include "interchange/open/missingmedia.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
+#include "media/mediaopen.h"
 #include "media/tests/fileiomanager.h"
 #include "media/tests/wavfile.h"
 #include "model/tests/model_fixture.h"
@@ -28,6 +30,13 @@ class ScriptedAnswers final : public IMissingMediaQuestions {
   int AskFoundElsewhere(const wchar_t* fileName, const wchar_t*) override {
     asked.push_back(L"found " + std::wstring(fileName));
     return Next().choice;
+  }
+  int AskMediaError(const wchar_t* errorText, wchar_t* path, int size) override {
+    asked.push_back(L"error " + std::wstring(path));
+    EXPECT_TRUE(errorText && errorText[0]) << "the dialog tells why the file did not open";
+    const Answer a = Next();
+    if (a.choice == kMediaErrorReplaced) lstrcpynW(path, a.chosen.c_str(), size);
+    return a.choice;
   }
   int AskMissing(wchar_t* path, int size, int, BOOL recaptureImpossible) override {
     asked.push_back(L"missing " + std::wstring(path));
@@ -88,6 +97,23 @@ class MissingMediaResolveTest : public ModelTest {
     QZMEDIA* media = Media(At(relative).c_str(), 2, kSecond / 10);
     media->flags |= QZMEDIA_F_OFFLINE;
     AddEvent(track_, static_cast<int64_t>(events_++) * kSecond, kSecond / 10, media);
+    return media;
+  }
+  // Bytes no reader takes, under a media file's name.
+  void WriteDamaged(const std::wstring& relative) {
+    const std::wstring path = At(relative);
+    std::vector<uint8_t> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    ASSERT_TRUE(test_wav::WriteBytes(path, bytes));
+    files_.push_back(path);
+  }
+  // A record whose file is there but does not open, on an audio event of its
+  // own: offline with the open's failure, as a project's read leaves it.
+  QZMEDIA* DamagedOnAnEvent(const std::wstring& relative) {
+    WriteDamaged(relative);
+    QZMEDIA* media = MissingOnAnEvent(relative);
+    EXPECT_TRUE(FAILED(Media_Reopen(media, TRUE)));
+    EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
     return media;
   }
   // The file each event's take plays, in event order ("offline:" before an offline one's).
@@ -202,6 +228,151 @@ TEST_F(MissingMediaResolveTest, TheUsersAnswersDecideWhatIsRelinked) {
   }
 }
 
+// Files that are there but did not open get the media-error dialog, never
+// the missing-media one: they are not looked for elsewhere, a replacement is
+// taken without the failed record's properties, and "ignore all" keeps the
+// following ones offline without a question (missing files are still asked
+// about). The layout: old\a.wav is missing, old\b.wav and old\c.wav are damaged.
+TEST_F(MissingMediaResolveTest, FilesThatDidNotOpenAreAskedAboutInTheMediaErrorDialog) {
+  using A = ScriptedAnswers::Answer;
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> present;  // good files (relative)
+    std::vector<A> answers;
+    HRESULT result;
+    int failures;
+    std::vector<std::wstring> played;
+    std::vector<std::wstring> asked;
+  };
+  const Case cases[] = {
+      {"a replacement takes the damaged file's place; none is looked for beside the located one",
+       {L"found\\a.wav", L"found\\b.wav", L"found\\c.wav"},
+       {{kMissingNewPath, L"found\\a.wav"}, {kMediaErrorReplaced, L"found\\b.wav"}, {kMediaErrorLeaveOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       0,
+       {L"found\\a.wav", L"found\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"error old\\b.wav", L"error old\\c.wav"}},
+      {"ignore all asks once about the files that did not open",
+       {},
+       {{kMissingLeaveOffline, L""}, {kMediaErrorIgnoreAll, L""}},
+       QZ_S_SOMEOFFLINE,
+       0,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"error old\\b.wav"}},
+      {"leaving all missing files offline still asks about the damaged ones",
+       {L"found\\c.wav"},
+       {{kMissingLeaveAllOffline, L""}, {kMediaErrorLeaveOffline, L""}, {kMediaErrorReplaced, L"found\\c.wav"}},
+       QZ_S_SOMEOFFLINE,
+       0,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"found\\c.wav"},
+       {L"missing old\\a.wav", L"error old\\b.wav", L"error old\\c.wav"}},
+      {"cancel in the media-error dialog stops at once",
+       {L"found\\c.wav"},
+       {{kMissingLeaveOffline, L""}, {kMediaErrorCancel, L""}},
+       QZ_E_CANCELLED,
+       0,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"error old\\b.wav"}},
+      {"a replacement that does not open either keeps the take and is told of",
+       {},
+       {{kMissingLeaveOffline, L""}, {kMediaErrorReplaced, L"other\\bad.wav"}, {kMediaErrorLeaveOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       1,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"error old\\b.wav", L"error old\\c.wav"}},
+      {"a dialog that gave no answer leaves the file offline and tells why",
+       {},
+       {{kMissingLeaveOffline, L""}, {-1, L""}, {-1, L""}},
+       QZ_S_SOMEOFFLINE,
+       2,
+       {L"offline:old\\a.wav", L"offline:old\\b.wav", L"offline:old\\c.wav"},
+       {L"missing old\\a.wav", L"error old\\b.wav", L"error old\\c.wav"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    QzErrorHandler_DetailsInit();
+    for (const std::wstring& f : c.present) ASSERT_NO_FATAL_FAILURE(WriteWav(f));
+    ASSERT_NO_FATAL_FAILURE(WriteDamaged(L"other\\bad.wav"));
+    MissingOnAnEvent(L"old\\a.wav");
+    QZMEDIA* damaged = DamagedOnAnEvent(L"old\\b.wav");
+    DamagedOnAnEvent(L"old\\c.wav");
+    damaged->SetComment(L"kept with the damaged record only");
+    std::vector<A> answers = c.answers;
+    for (A& a : answers)
+      if (!a.chosen.empty()) a.chosen = At(a.chosen);
+    ScriptedAnswers ask(answers);
+    int failures = -1;
+    EXPECT_EQ(MissingMedia_Resolve(project, &ask, &failures), c.result);
+    EXPECT_EQ(failures, c.failures);
+    std::vector<std::wstring> played, asked;
+    for (const std::wstring& p : c.played)
+      played.push_back(p.rfind(L"offline:", 0) == 0 ? L"offline:" + At(p.substr(8)) : At(p));
+    for (const std::wstring& q : c.asked) {
+      const size_t space = q.find(L' ');
+      asked.push_back(q.substr(0, space + 1) + At(q.substr(space + 1)));
+    }
+    EXPECT_EQ(Joined(Played()), Joined(played));
+    EXPECT_EQ(Joined(ask.asked), Joined(asked));
+    // Each failure is one line of the details, naming the file.
+    const std::vector<std::wstring> details = QzErrorHandler_DetailsTake();
+    EXPECT_EQ(static_cast<int>(details.size()), c.failures);
+    for (const std::wstring& line : details) EXPECT_NE(line.find(At(L"old\\")), std::wstring::npos) << Joined({line});
+    // A replacement is another file: the damaged record's comment is not taken over.
+    for (int i = 0; i < track_->events->count; ++i) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track_->events, i);
+      const QZMEDIA* media = event->activeTake ? event->activeTake->media : nullptr;
+      if (media && media != damaged && !(media->flags & QZMEDIA_F_OFFLINE)) {
+        EXPECT_TRUE(!media->comment || !media->comment[0]) << Joined({media->path});
+      }
+    }
+  }
+}
+
+// A record is asked about once: a later resolution (a re-check of the
+// offline records) leaves it alone until its file opened again; a cancelled
+// resolution decided nothing, so what it visited is asked about again.
+TEST_F(MissingMediaResolveTest, AFileIsAskedAboutOnceUntilItOpensAgain) {
+  QZMEDIA* a = MissingOnAnEvent(L"old\\a.wav");
+  MissingOnAnEvent(L"old\\b.wav");
+  using A = ScriptedAnswers::Answer;
+  struct Step {
+    const char* name;
+    bool fileBack;  // old\a.wav is there and its record reopened before the step, then gone again
+    std::vector<A> answers;
+    HRESULT result;
+    std::vector<std::wstring> asked;
+  };
+  const Step steps[] = {
+      {"cancelled at the first file", false, {{kMissingCancel, L""}}, QZ_E_CANCELLED, {L"old\\a.wav"}},
+      {"asked again after the cancel",
+       false,
+       {{kMissingLeaveOffline, L""}, {kMissingLeaveOffline, L""}},
+       QZ_S_SOMEOFFLINE,
+       {L"old\\a.wav", L"old\\b.wav"}},
+      {"left offline: not asked again", false, {}, QZ_S_SOMEOFFLINE, {}},
+      {"opened in between and gone again: asked again", true, {{kMissingLeaveOffline, L""}}, QZ_S_SOMEOFFLINE,
+       {L"old\\a.wav"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.fileBack) {
+      ASSERT_NO_FATAL_FAILURE(WriteWav(L"old\\a.wav"));
+      ASSERT_EQ(Media_Reopen(a, TRUE), S_OK);
+      ASSERT_FALSE(a->flags & QZMEDIA_F_OFFLINE);
+      Media_ReleaseReaders(a, TRUE);
+      ASSERT_TRUE(DeleteFileW(At(L"old\\a.wav").c_str()));
+      EXPECT_TRUE(FAILED(Media_Reopen(a, TRUE)));
+    }
+    ScriptedAnswers ask(step.answers);
+    EXPECT_EQ(MissingMedia_Resolve(project, &ask, nullptr), step.result);
+    std::vector<std::wstring> asked;
+    for (const std::wstring& q : step.asked) asked.push_back(L"missing " + At(q));
+    EXPECT_EQ(Joined(ask.asked), Joined(asked));
+  }
+}
+
 // A project file moved with the folder its media lie in: the media are found
 // at the same place relative to it, without a question.
 TEST_F(MissingMediaResolveTest, AProjectMovedWithItsMediaFindsThemByTheSameMove) {
@@ -230,6 +401,32 @@ TEST_F(MissingMediaResolveTest, AReplacementWithoutTheEventsStreamKeepsTheTake) 
   EXPECT_EQ(failures, 1);
   ASSERT_NE(event->activeTake, nullptr);
   EXPECT_EQ(event->activeTake->media, media);
+}
+
+// The report for a run without a user interface: the heading and each
+// path after a ";", a path that no longer fits ending the list; nothing
+// without files left to ask about.
+TEST_F(MissingMediaResolveTest, TheReportWithoutAUserInterfaceNamesTheFilesWithinItsLimit) {
+  EXPECT_EQ(MissingMedia_OfflineReport(project, L"Missing", kMissingMediaReportChars), L"");
+  MissingOnAnEvent(L"old\\a.wav");
+  MissingOnAnEvent(L"old\\b.wav");
+  const std::wstring a = At(L"old\\a.wav"), b = At(L"old\\b.wav");
+  const std::wstring both = L"Missing;" + a + L";" + b;
+  struct Case {
+    size_t limit;
+    std::wstring report;
+  };
+  const Case cases[] = {
+      {kMissingMediaReportChars, both},
+      {both.size(), both},
+      {both.size() - 1, L"Missing;" + a},
+      {8 + a.size(), L"Missing;" + a},
+      {8 + a.size() - 1, L"Missing"},
+      {3, L"Mis"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Joined({MissingMedia_OfflineReport(project, L"Missing", c.limit)}), Joined({c.report})) << c.limit;
+  EXPECT_EQ(MissingMedia_OfflineReport(nullptr, L"Missing", kMissingMediaReportChars), L"");
 }
 
 TEST_F(MissingMediaResolveTest, NobodyToAskLeavesTheRestOffline) {

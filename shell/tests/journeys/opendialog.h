@@ -23,8 +23,10 @@ HWND FileNameBox(HWND dialog);
                                               bool closes = true);
 
 // The missing-media dialog's controls and the found-elsewhere question's.
-constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeaveAll = 1203, kFoundElsewhereText = 1210,
+constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeave = 1202, kMissingLeaveAll = 1203, kFoundElsewhereText = 1210,
               kYesToAll = 100;
+// The media-error dialog's (a file that is there but did not open).
+constexpr int kMediaErrorPath = 1250, kMediaErrorText = 1251, kMediaErrorReplace = 1253, kMediaErrorIgnoreAll = 1255;
 
 // The program's dialog that has the control, or null.
 HWND DialogWith(const RunningProgram& program, int control);

@@ -6,7 +6,10 @@
 // it. A project whose media moved: moved with the project they are found
 // without a question; moved elsewhere the missing-media dialog asks, the file
 // located there relinks the next one found beside it, and leaving them
-// offline keeps every event. The recent files on the File menu after a restart;
+// offline keeps every event; a medium that is there but damaged gets the
+// media-error dialog, which takes a replacement or ignores the errors. A
+// medium moved away while another program was active is asked about when
+// the program is active again, once. The recent files on the File menu after a restart;
 // the Open dialog's type last chosen and its recent folders after a restart.
 #include <windows.h>
 #include <commctrl.h>
@@ -753,6 +756,205 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, clip, tone);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// Bytes no reader takes, over a media file.
+void Damage(const std::wstring& path) {
+  std::vector<char> bytes(64 * 1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+  WriteBytes(path, bytes);
+}
+
+// Clicks a dialog's radio button as a user does, and waits until it is ticked.
+::testing::AssertionResult ClickChoice(RunningProgram& program, HWND dialog, int id) {
+  HWND choice = GetDlgItem(dialog, id);
+  if (!choice) return ::testing::AssertionFailure() << "no choice " << id;
+  RECT r{};
+  GetClientRect(choice, &r);
+  program.Click(choice, POINT{r.right / 4, r.bottom / 2});
+  if (!program.WaitUntil([&] { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }))
+    return ::testing::AssertionFailure() << "choice " << id << " was not ticked: " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+constexpr wchar_t kOpenErrorText[] = L"An error occurred while opening the media file.";
+
+// The clip is there but damaged: the media-error dialog (not the missing-media
+// one) names it and why it did not open; the user specifies a good copy
+// (typed into the open dialog), the project plays the copy and renders it
+// as ffmpeg decodes it.
+TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRendersTheReplacement) {
+  const std::wstring work = WorkFolder(L"DamagedMedium");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring copy = Copy(laid.clip, elsewhere, L"camera copy.dv");
+  Damage(laid.clip);
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND error = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip);
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorText)), kOpenErrorText);
+  EXPECT_EQ(IsDlgButtonChecked(error, kMediaErrorReplace), BST_CHECKED);
+  EXPECT_EQ(DialogWith(program, kMissingLocate), nullptr) << "a damaged file is not missing";
+  program.ClickBoxButton(error, IDOK);
+  HWND replace = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                replace = program.OpenBox();
+                return replace && replace != error && FileNameBox(replace);
+              }),
+              program);
+  EXPECT_EQ(WindowText(replace), L"Replace media file: camera.dv");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, replace, copy));
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, copy, laid.tone);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, copy, work));
+}
+
+// Both media damaged: "Ignore this and all following errors" asks once, the
+// project opens with both offline, and its next save keeps every event.
+TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
+  const std::wstring work = WorkFolder(L"DamagedIgnored");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  Damage(laid.clip);
+  Damage(laid.tone);
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND error = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip);
+  ASSERT_TRUE(ClickChoice(program, error, kMediaErrorIgnoreAll));
+  program.ClickBoxButton(error, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program)
+      << "one question for both";
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, laid.tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A render from the command line without a user interface, of a project
+// whose media moved away: the run fails and names the missing files to its
+// notify window rather than rendering them as offline; no file is written.
+TEST_F(OpenJourney, WithoutAUserInterfaceMissingMediaFailTheRunAndAreNamed) {
+  const std::wstring work = WorkFolder(L"MissingWithoutWindow");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring away = laid.root + L"away\\";
+  CreateDirectoryW(away.c_str(), nullptr);
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), (away + L"camera.dv").c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), (away + L"tone.wav").c_str()));
+  const std::wstring out = work + L"not rendered.avi";
+  DeleteFileW(out.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"-NOWINDOW " + OpenJourneysQuoted(laid.project) + L" -RENDERAS " +
+                            OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"))
+      << program.Failure();
+  const DWORD exitCode = program.WaitForExit();
+  std::wstring report;
+  for (const Notice& n : program.Notices())
+    if (n.code == NOTIFY_MESSAGE_TEXT && n.text.rfind(L"Error: Some media files", 0) == 0) report = n.text;
+  EXPECT_EQ(report, L"Error: Some media files could not be found or caused errors on opening.;" + laid.clip + L";" +
+                        laid.tone);
+  EXPECT_NE(exitCode, 0u);
+  EXPECT_FALSE(FileExists(out)) << "nothing is rendered from a project that did not open";
+}
+
+// ---- Media gone while another program was active ----
+
+// "Close media files when not the active application" (General page).
+constexpr wchar_t kCloseMediaWhenInactive[] = L"10401";
+
+// Another program becomes active and then the program again, as the system
+// tells it (a message sent by another thread: it comes before the posted
+// ones). The deactivation has been handled when Deactivate returns; the
+// activation, which may ask, before the frame answers the next sent message
+// (a question it asks is up by then: its dialog's loop answers it).
+void Deactivate(RunningProgram& program) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.Frame(), WM_ACTIVATEAPP, FALSE, static_cast<LPARAM>(GetCurrentThreadId()),
+                      SMTO_ABORTIFHUNG, kStepTimeoutMs, &answer);
+}
+void Activate(RunningProgram& program) {
+  SendNotifyMessageW(program.Frame(), WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(GetCurrentThreadId()));
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepTimeoutMs, &answer);
+}
+
+// With the program's media closed while another program is active, the
+// tone is moved away meanwhile: back in the program, the missing-media
+// dialog asks about it and the user locates it. The clip moved away then
+// and left offline is asked about once: the next return asks nothing. The
+// saved project plays the tone from its new place and keeps the clip's events.
+TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnReturn) {
+  const std::wstring work = WorkFolder(L"MovedWhileInactive");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring tone = elsewhere + L"tone.wav";
+  StoreNumber(kCloseMediaWhenInactive, 1);
+  struct Forget {
+    ~Forget() { DeleteStored(kCloseMediaWhenInactive); }
+  } forget;
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(laid.project)));
+  program.AllowBoxes(true);
+  Deactivate(program);
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), tone.c_str())) << "the tone is closed while the program is not active: "
+                                                          << GetLastError();
+  Activate(program);
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.tone);
+  program.ClickBoxButton(missing, IDOK);
+  HWND locate = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                locate = program.OpenBox();
+                return locate && locate != missing && FileNameBox(locate);
+              }),
+              program);
+  EXPECT_EQ(WindowText(locate), L"Search for missing file: tone.wav");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, locate, tone));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+
+  // The clip goes too and is left offline; the next return asks nothing.
+  Deactivate(program);
+  const std::wstring clip = elsewhere + L"camera.dv";
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), clip.c_str())) << GetLastError();
+  Activate(program);
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip);
+  ASSERT_TRUE(ClickChoice(program, missing, kMissingLeave));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  Deactivate(program);
+  Activate(program);
+  ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The search dialog's controls.
