@@ -432,6 +432,26 @@ TEST_F(TrackMotionWindowTest, TheCameraViewZoomsTheProjectCameraAndThePerspectiv
   ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
   EXPECT_NEAR(matched, camera.fieldOfView, 1e-12);
   EXPECT_NEAR(z, 0.5 / std::tan(camera.fieldOfView / 2), 1e-12) << "at the camera's place";
+
+  // Restore View puts the Perspective view back at the default camera drawn
+  // back to twice its distance, whatever it was zoomed to.
+  SendMessageW(perspective, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 3), At(10, 10));
+  g_command = kTmCmdRestoreView;
+  SendMessageW(perspective, WM_RBUTTONUP, 0, At(6, client.bottom - 6));
+  ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
+  EXPECT_NEAR(matched, kModelViewDefaultFieldOfView, 1e-12);
+  EXPECT_NEAR(z, 1.0 / std::tan(kModelViewDefaultFieldOfView / 2), 1e-12);
+  // Restored, the Camera view shows the default camera; the project camera
+  // takes it at the view's next change.
+  SendMessageW(view, WM_MOUSEMOVE, 0, At(6, 6));
+  SendMessageW(view, WM_RBUTTONUP, 0, At(6, 6));
+  ModelView_GetViewValues(view, nullptr, nullptr, &shown, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(shown, kModelViewDefaultFieldOfView, 1e-12);
+  Project_GetCameraSettings(project, &camera, 0, 0);
+  EXPECT_NEAR(camera.fieldOfView, kModelViewDefaultFieldOfView / 1.075, 1e-12);
+  SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), At(10, 10));
+  Project_GetCameraSettings(project, &camera, 0, 0);
+  EXPECT_NEAR(camera.fieldOfView, kModelViewDefaultFieldOfView / 0.925, 1e-12);
 }
 
 TEST_F(TrackMotionWindowTest, ThreeDimensionalTracksShowFourViews) {

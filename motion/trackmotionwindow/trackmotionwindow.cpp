@@ -219,14 +219,22 @@ void CALLBACK CameraCallback(HWND, const ModelViewCamera* camera, uint32_t, void
   RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
 }
 
-void InitView(TrackMotionWindow* w, int i) {
+// A view set up for its type: the Perspective view at the default camera
+// drawn back to twice its distance, the Camera view through the project's
+// camera (or, restored, at the default camera, which the project camera
+// takes at the view's next change).
+void InitView(TrackMotionWindow* w, int i, bool restore = false) {
   HWND v = w->views[i];
   if (!v) return;
   ModelView_SetStyle(v, kViewStyle, 0xFFFF);
   const double aspect = w->track && !w->parent ? TrackMotion_ProjectAspect(tmwindow::ProjectOf(w)) : 1.0;
   if (w->viewTypes[i] == kViewCamera) {
-    const ModelViewCamera camera = ProjectCamera(w);
+    const ModelViewCamera camera = restore ? ModelView_CameraFor(kModelViewDefaultFieldOfView) : ProjectCamera(w);
     ModelView_SetViewType(v, w->viewTypes[i], aspect, &camera, CameraCallback, w);
+  } else if (w->viewTypes[i] == kViewPerspective) {
+    ModelViewCamera camera = ModelView_CameraFor(kModelViewDefaultFieldOfView);
+    camera.z *= 2;
+    ModelView_SetViewType(v, w->viewTypes[i], aspect, &camera, nullptr, nullptr);
   } else {
     ModelView_SetViewType(v, w->viewTypes[i], aspect, nullptr, nullptr, nullptr);
   }
@@ -1223,7 +1231,7 @@ HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view
     case kTmCmdRestoreSize: b.size = d.size; break;
     case kTmCmdRestoreRotation: b.rotation = d.rotation, b.orientation = d.orientation; break;
     case kTmCmdRestoreView:
-      if (view >= 0 && view < kTmViews) InitView(w, view), PushBox(w, nullptr);
+      if (view >= 0 && view < kTmViews) InitView(w, view, true), PushBox(w, nullptr);
       return S_OK;
     case kTmCmdMatchCamera: {
       // The Perspective view looks through the project's camera.
