@@ -221,6 +221,8 @@ struct AppPrefs {
   int32_t askMotionOutOf3d = 1;              // metric 10814: before converting 3-D motion to 2-D
   // The keyframe strips' cursor follows the timeline's cursor when set (command CMD_KEYFRAME_SYNC_CURSOR).
   int32_t keyframeSyncMode = 0;              // metric 10443
+  // The media pool's bin tree width, pixels (the splitter's wanted place; cxMediaPoolPaneSplitter).
+  int32_t mediaPoolSplitter = 100;           // metric 11367
   // Saturation and lightness of envelope colours (sat x 1000 + lum, sat 0-240)
   // out of and in the envelope tool.
   int32_t envelopeSatLumNormal = 240120;     // "Envelope Sat,Lum (Normal mode)", metric 10029

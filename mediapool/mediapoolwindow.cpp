@@ -209,6 +209,8 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void Destroy(MediaPoolWindow* pool) {
+  // The tree's width is the user's preference, saved with the others.
+  g_appPrefs.mediaPoolSplitter = pool->wantedSplitter;
   MediaPool_SaveSettings(pool, MediaPool_SettingsKey());
   MediaPool_StopPreview(pool);
   MediaPoolDrag_RevokeTree(pool);
@@ -230,6 +232,7 @@ void Destroy(MediaPoolWindow* pool) {
 std::optional<LRESULT> OnWindowMessage(MediaPoolWindow* pool, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
+      pool->splitter = pool->wantedSplitter = g_appPrefs.mediaPoolSplitter;
       CreateChildren(pool);
       MediaPool_LoadSettings(pool, MediaPool_SettingsKey());
       MediaPoolDrag_RegisterTree(pool);

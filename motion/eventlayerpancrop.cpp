@@ -66,6 +66,9 @@ class LayerPanCrop final : public IEventLayerPanCrop {
     std::unique_ptr<LayerMask> object;
     const PanCropData* data = &event->video.panCrop;
     if (data->flags & kPanCropInitialised) {
+      // Not stretched to fill the frame, the shown part stays where it lies
+      // in the media, the rest of the frame left open.
+      if (!(data->flags & kPanCropStretchToFill)) layer->flags |= kLayerPlacement;
       PlaceSource(layer, data, event->start, time, output);
       const SIZE media = layer->mediaSize;
       layer->panCropScale = EventPanCrop_GetRenderScale(data, time, event->start, 0, output.cx, output.cy,

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "captions/files/captionformats.h"
+#include "framework/appprefs.h"
 #include "framework/memorystream.h"
 #include "kernel/audio/qzsidefiles.h"
 #include "media/mediapersist.h"
@@ -65,6 +66,27 @@ TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   EXPECT_FALSE(Cell(0, kColSize).empty());
   EXPECT_FALSE(Cell(0, kColModified).empty());
   EXPECT_EQ(Cell(0, kColPath), std::wstring(png->path));
+}
+
+// The splitter dragged with the mouse sets the bin tree's width; the width
+// is the user's preference when the pool closes, and the next pool opens
+// with it.
+TEST_F(PoolTest, TheSplitterDraggedIsThePreferenceTheNextPoolOpensWith) {
+  const int32_t saved = g_appPrefs.mediaPoolSplitter;
+  const int from = pool->splitter;
+  const LPARAM down = MAKELPARAM(from + 2, 200), moved = MAKELPARAM(from + 62, 200);
+  SendMessageW(pool->window, WM_LBUTTONDOWN, MK_LBUTTON, down);
+  SendMessageW(pool->window, WM_MOUSEMOVE, MK_LBUTTON, moved);
+  SendMessageW(pool->window, WM_LBUTTONUP, 0, moved);
+  EXPECT_EQ(pool->splitter, from + 60);
+  DestroyWindow(pool->window);  // the pool goes with its window
+  pool = nullptr;
+  EXPECT_EQ(g_appPrefs.mediaPoolSplitter, from + 60);
+  pool = MediaPool_Create(nullptr, project, nullptr);
+  ASSERT_NE(pool, nullptr);
+  SetWindowPos(pool->window, nullptr, 0, 0, 900, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(pool->splitter, from + 60);
+  g_appPrefs.mediaPoolSplitter = saved;
 }
 
 // A change of the media repaints the grid's rows, not its header: painting

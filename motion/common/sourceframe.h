@@ -1,27 +1,27 @@
-// The source frame the motion windows show: the frame of a media's video
-// stream that plays at a time of the media, drawn into a 32-bit bottom-up DIB
+// The source frame the motion windows show: the frame of an event's media
+// that plays at a time of the event, drawn into a 32-bit bottom-up DIB
 // of the window's size (black where the picture does not reach).
 #pragma once
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
+#include "model/core/event.h"
+#include "model/core/timemapping.h"
+#include "model/core/track.h"
 #include "video/sources/streamthumbnail.h"
 
-constexpr double kMotionSourceTicksPerSecond = 1e7;
-
-// The frame index at a media time (100 ns units), within the stream's frames.
-inline int64_t MotionSource_FrameAt(const MediaStream* stream, int64_t mediaTime) {
-  const double rate = stream->frameRate > 0 ? stream->frameRate : 0;
-  int64_t position = rate > 0 ? static_cast<int64_t>(std::floor(double(mediaTime) * rate / kMotionSourceTicksPerSecond + 1e-6)) : 0;
-  if (stream->endFrame > 0) position = std::min<int64_t>(position, stream->endFrame - 1);
-  return position;
+// The frame of the event's active take that plays at an event-relative time,
+// as the render maps it: the take's offset, the event's playback rate and
+// velocity envelope, its loop and its undersampling.
+inline int64_t MotionSource_EventFrame(const QZEVENT* event, int64_t time) {
+  QZPROJECT* project = event && event->track ? event->track->project : nullptr;
+  const int64_t frame = Event_MapTimeToMedia(project, event, -1, time, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return frame > 0 ? frame : 0;
 }
 
 // The frame drawn into `pixels` (width x height 32-bit pixels, rotated as the

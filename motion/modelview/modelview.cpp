@@ -19,9 +19,9 @@ const int kModelViewFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {4, 0, 3, 7}, {1,
 namespace {
 
 constexpr double kModelViewPi = 3.14159265358979323846;
-constexpr double kDefaultFov = 0.8726646259971648;  // 50 degrees
+constexpr double kDefaultFov = kModelViewDefaultFieldOfView;
 constexpr double kMaxAngle = 31.41592653589793;     // 10 turns
-constexpr double kFovMin = 0.017453292519943295, kFovMax = 2.792526803190927;
+constexpr double kFovMin = kModelViewLeastFieldOfView, kFovMax = kModelViewLargestFieldOfView;
 constexpr int kDragThreshold = 4;
 constexpr double kPerspectiveTilt = -0.45, kPerspectiveTurn = 0.6;
 
@@ -54,7 +54,7 @@ void CameraMatrix(const ModelViewData* d, QZMATRIXDP* m) {
   QzMatrixDP_Translate(m, -d->camera.x, -d->camera.y, -d->camera.z);
 }
 
-void DefaultCamera(ModelViewCamera* c) { *c = {kDefaultFov, 0, 0, 1.0 / std::tan(kDefaultFov / 2) * 0.5}; }
+void DefaultCamera(ModelViewCamera* c) { *c = ModelView_CameraFor(kDefaultFov); }
 
 void SendNotify(ModelViewData* d, int code, const int32_t* words) {
   ModelViewNotify n{};
@@ -864,6 +864,10 @@ HRESULT ModelView_SetConstraints(HWND view, uint32_t bits, uint32_t mask) {
   return S_OK;
 }
 
+ModelViewCamera ModelView_CameraFor(double fieldOfView) {
+  return ModelViewCamera{fieldOfView, 0, 0, 1.0 / std::tan(fieldOfView / 2) * 0.5};
+}
+
 HRESULT ModelView_SetViewType(HWND view, int32_t type, double frameAspect, const ModelViewCamera* camera,
                               ModelViewCameraCallback callback, void* cookie) {
   ModelViewData* d = ModelView_Data(view);
@@ -981,6 +985,7 @@ HRESULT ModelView_SetViewValues(HWND view, const double* zoom, const int32_t* gr
     if (x) d->camera.x = *x;
     if (y) d->camera.y = *y;
     if (z) d->camera.z = *z;
+    if (x || y || z) CameraMatrix(d, &d->view);
     if (fieldOfView || x || y || z) ModelView_Notify(d, kMvChangeView, kMvPhaseOnce, false);
   }
   InvalidateRect(view, nullptr, FALSE);

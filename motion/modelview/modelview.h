@@ -103,6 +103,14 @@ struct ModelViewCamera {
   double fieldOfView;  // radians
   double x, y, z;      // position
 };
+// The field of view a camera starts with (50 degrees) and the range a zoom
+// keeps it in (1 to 160 degrees), radians.
+constexpr double kModelViewDefaultFieldOfView = 0.8726646259971648;
+constexpr double kModelViewLeastFieldOfView = 0.017453292519943295;
+constexpr double kModelViewLargestFieldOfView = 2.792526803190927;
+// The default camera for a field of view: on the z axis, the frame's height
+// filling the view.
+ModelViewCamera ModelView_CameraFor(double fieldOfView);
 
 typedef void(CALLBACK* ModelViewBoxCallback)(HWND view, const tBOUNDINGEDITBOX* box, uint32_t mask, void* cookie,
                                              int phase);

@@ -698,12 +698,12 @@ HRESULT EventPanCropWnd_FetchSourceFrame(EventPanCropWindow* w) {
   if (!take || !take->media) return QZ_E_NOFRAME;
   MediaStream* stream = take->media->FindStream(kMediaStreamVideo);
   if (!stream) return QZ_E_NOFRAME;
-  const int64_t mediaTime = take->offset + time;
-  if (time == w->frameTime && mediaTime == w->frameMediaTime) return S_OK;
-  HRESULT hr = MotionSource_DrawFrame(stream, MotionSource_FrameAt(stream, mediaTime), fw, fh, w->frame.data(),
-                                      w->data->sourcePixelAspect);
+  // The media frame the render shows at the time (the stamp the frame is kept by).
+  const int64_t position = MotionSource_EventFrame(w->event, time);
+  if (time == w->frameTime && position == w->frameMediaTime) return S_OK;
+  HRESULT hr = MotionSource_DrawFrame(stream, position, fw, fh, w->frame.data(), w->data->sourcePixelAspect);
   if (SUCCEEDED(hr)) {
-    w->frameTime = time, w->frameMediaTime = mediaTime;
+    w->frameTime = time, w->frameMediaTime = position;
     w->previewTime = -1;
   } else {
     w->frameTime = w->frameMediaTime = -1;

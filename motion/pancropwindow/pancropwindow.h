@@ -151,7 +151,7 @@ struct EventPanCropWindow {
   // The source frame: BGRA rows, bottom-up, at most 4096 on the long side.
   std::vector<uint32_t> frame;
   int frameWidth = 0, frameHeight = 0;
-  int64_t frameTime = -1, frameMediaTime = -1;
+  int64_t frameTime = -1, frameMediaTime = -1;  // the event time and the media frame it shows
   std::vector<uint32_t> preview;
   int64_t previewTime = -1;
 

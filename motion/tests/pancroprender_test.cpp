@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "motion/common/sourceframe.h"
 #include "model/services/motiondata.h"
 #include "model/tests/model_fixture.h"
 #include "motion/eventlayerpancrop.h"
@@ -262,6 +265,34 @@ TEST_F(PanCropRender, AFeatheredMaskMatchesTheReferenceCoverage) {
     EXPECT_GE(psnr, 40.0);
     std::printf("mask %s: PSNR %.2f dB\n", c.name, psnr);
     pool_->Release(out);
+  }
+}
+
+// The motion windows show, behind their workspaces, the media frame the
+// render shows at the event's time: after the take's offset, the event's
+// playback rate and its loop (a 25 fps stream of 60 seconds).
+TEST_F(PanCropRender, TheWindowsSourceFrameIsTheOneTheRenderShows) {
+  struct Case {
+    const char* name;
+    double rate;
+    int64_t offset;  // seconds into the media
+    bool loop;
+    int64_t time;    // seconds into the event
+    int64_t frame;
+  };
+  const Case cases[] = {
+      {"as recorded", 1.0, 0, false, 2, 50},
+      {"twice as fast", 2.0, 0, false, 2, 100},
+      {"half as fast", 0.5, 0, false, 4, 50},
+      {"from ten seconds in", 1.0, 10, false, 2, 300},
+      {"looped past the media's end", 10.0, 0, true, 8, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    event_->rate = c.rate;
+    event_->activeTake->offset = c.offset * kSecond;
+    event_->flags = c.loop ? (event_->flags | QZEVENT_F_LOOP) : (event_->flags & ~uint32_t(QZEVENT_F_LOOP));
+    EXPECT_EQ(MotionSource_EventFrame(event_, c.time * kSecond), c.frame);
   }
 }
 

@@ -389,6 +389,71 @@ TEST_F(TrackMotionWindowTest, ViewMenuFlipsSquaresAndRestores) {
   EXPECT_EQ(Box().size.x, d.size.x);
 }
 
+// A view's label menu makes it the Camera view, which looks through the
+// project's camera: a wheel zoom there narrows the project camera's field of
+// view at once (no undo step: the camera is not the track's), and the
+// Perspective view's "Match Project Camera" takes it up.
+TEST_F(TrackMotionWindowTest, TheCameraViewZoomsTheProjectCameraAndThePerspectiveViewMatchesIt) {
+  track->video.blocks[0].mode = kCompositing3DSourceAlpha;
+  TrackMotion_RefreshTrack(track);
+  TrackMotionWindow_InstallMenuChooser(&g_choose);
+  view = w->views[0];
+  POINT label{-1, -1};
+  for (int y = 0; y < 60 && label.x < 0; y += 2)
+    for (int x = 0; x < 120 && label.x < 0; x += 2) {
+      Send(WM_MOUSEMOVE, 0, x, y);
+      if (ModelView_GetHoverCode(view) == static_cast<uint32_t>(kMvHitLabel)) label = {x, y};
+    }
+  ASSERT_GE(label.x, 0) << "a 3-D set's views show their labels";
+  g_command = 44621 + kViewCamera;  // the label menu's Camera item
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, label.x, label.y);
+  Send(WM_LBUTTONUP, 0, label.x, label.y);
+  ASSERT_EQ(ModelView_GetViewType(view), kViewCamera);
+  double shown = 0;
+  ModelView_GetViewValues(view, nullptr, nullptr, &shown, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(shown, kModelViewDefaultFieldOfView, 1e-12) << "a project naming no camera shows the default";
+
+  const int32_t steps = Store()->stepCounter;
+  SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), At(10, 10));
+  QZCAMERASETTINGS camera{};
+  Project_GetCameraSettings(project, &camera, 0, 0);
+  EXPECT_NEAR(camera.fieldOfView, kModelViewDefaultFieldOfView / 1.075, 1e-12);
+  EXPECT_EQ(Store()->stepCounter, steps) << "the camera changes without an undo step";
+
+  // The Perspective view (the fourth) matches the project camera from its menu.
+  HWND perspective = w->views[3];
+  ASSERT_EQ(ModelView_GetViewType(perspective), kViewPerspective);
+  RECT client;
+  GetClientRect(perspective, &client);
+  SendMessageW(perspective, WM_MOUSEMOVE, 0, At(6, client.bottom - 6));
+  g_command = kTmCmdMatchCamera;
+  SendMessageW(perspective, WM_RBUTTONUP, 0, At(6, client.bottom - 6));
+  double matched = 0, z = 0;
+  ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
+  EXPECT_NEAR(matched, camera.fieldOfView, 1e-12);
+  EXPECT_NEAR(z, 0.5 / std::tan(camera.fieldOfView / 2), 1e-12) << "at the camera's place";
+
+  // Restore View puts the Perspective view back at the default camera drawn
+  // back to twice its distance, whatever it was zoomed to.
+  SendMessageW(perspective, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 3), At(10, 10));
+  g_command = kTmCmdRestoreView;
+  SendMessageW(perspective, WM_RBUTTONUP, 0, At(6, client.bottom - 6));
+  ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
+  EXPECT_NEAR(matched, kModelViewDefaultFieldOfView, 1e-12);
+  EXPECT_NEAR(z, 1.0 / std::tan(kModelViewDefaultFieldOfView / 2), 1e-12);
+  // Restored, the Camera view shows the default camera; the project camera
+  // takes it at the view's next change.
+  SendMessageW(view, WM_MOUSEMOVE, 0, At(6, 6));
+  SendMessageW(view, WM_RBUTTONUP, 0, At(6, 6));
+  ModelView_GetViewValues(view, nullptr, nullptr, &shown, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(shown, kModelViewDefaultFieldOfView, 1e-12);
+  Project_GetCameraSettings(project, &camera, 0, 0);
+  EXPECT_NEAR(camera.fieldOfView, kModelViewDefaultFieldOfView / 1.075, 1e-12);
+  SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), At(10, 10));
+  Project_GetCameraSettings(project, &camera, 0, 0);
+  EXPECT_NEAR(camera.fieldOfView, kModelViewDefaultFieldOfView / 0.925, 1e-12);
+}
+
 TEST_F(TrackMotionWindowTest, ThreeDimensionalTracksShowFourViews) {
   track->video.blocks[0].mode = kCompositing3DSourceAlpha;
   TrackMotion_RefreshTrack(track);

@@ -44,7 +44,7 @@ void TrackMotionWindow_UpdatePicture(TrackMotionWindow* w) {
   MediaStream* stream = take && take->media ? take->media->FindStream(kMediaStreamVideo) : nullptr;
   if (!stream) return Clear(w);
   const int64_t time = std::clamp<int64_t>(w->cursor - event->start, 0, std::max<int64_t>(0, event->length - kLastFrameGap));
-  const int64_t position = MotionSource_FrameAt(stream, take->offset + time);
+  const int64_t position = MotionSource_EventFrame(event, time);
   if (event == w->pictureEvent && take == w->pictureTake && position == w->picturePosition && !w->picture.empty())
     return TrackMotionWindow_ShowPicture(w);
   const double aspect = TrackMotion_ProjectAspect(tmwindow::ProjectOf(w));

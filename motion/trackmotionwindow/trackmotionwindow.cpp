@@ -17,6 +17,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
@@ -194,12 +195,49 @@ RECT Fractions(const TrackMotionLayoutRecord& r) {
               static_cast<LONG>(std::lround(r.right * 1000)), static_cast<LONG>(std::lround(r.bottom * 1000))};
 }
 
-void InitView(TrackMotionWindow* w, int i) {
+// The project's camera as the views show it: its field of view (the
+// default while the project names none in the views' range).
+ModelViewCamera ProjectCamera(TrackMotionWindow* w) {
+  QZCAMERASETTINGS c{};
+  if (QZPROJECT* p = tmwindow::ProjectOf(w)) Project_GetCameraSettings(p, &c, 0, 0);
+  const bool named = c.fieldOfView >= kModelViewLeastFieldOfView && c.fieldOfView <= kModelViewLargestFieldOfView;
+  return ModelView_CameraFor(named ? c.fieldOfView : kModelViewDefaultFieldOfView);
+}
+
+// The Camera view's changes are the project camera's: written at once (no
+// undo step), the project marked changed and the picture shown again.
+void CALLBACK CameraCallback(HWND, const ModelViewCamera* camera, uint32_t, void* cookie, int) {
+  auto* w = static_cast<TrackMotionWindow*>(cookie);
+  QZPROJECT* project = w ? tmwindow::ProjectOf(w) : nullptr;
+  if (!project || !camera) return;
+  QZCAMERASETTINGS c{};
+  Project_GetCameraSettings(project, &c, 0, 0);
+  if (c.fieldOfView == camera->fieldOfView) return;
+  c.fieldOfView = camera->fieldOfView;
+  Project_SetCameraSettings(project, &c);
+  Project_MarkModifiedWithoutUndo(project);
+  RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
+}
+
+// A view set up for its type: the Perspective view at the default camera
+// drawn back to twice its distance, the Camera view through the project's
+// camera (or, restored, at the default camera, which the project camera
+// takes at the view's next change).
+void InitView(TrackMotionWindow* w, int i, bool restore = false) {
   HWND v = w->views[i];
   if (!v) return;
   ModelView_SetStyle(v, kViewStyle, 0xFFFF);
   const double aspect = w->track && !w->parent ? TrackMotion_ProjectAspect(tmwindow::ProjectOf(w)) : 1.0;
-  ModelView_SetViewType(v, w->viewTypes[i], aspect, nullptr, nullptr, nullptr);
+  if (w->viewTypes[i] == kViewCamera) {
+    const ModelViewCamera camera = restore ? ModelView_CameraFor(kModelViewDefaultFieldOfView) : ProjectCamera(w);
+    ModelView_SetViewType(v, w->viewTypes[i], aspect, &camera, CameraCallback, w);
+  } else if (w->viewTypes[i] == kViewPerspective) {
+    ModelViewCamera camera = ModelView_CameraFor(kModelViewDefaultFieldOfView);
+    camera.z *= 2;
+    ModelView_SetViewType(v, w->viewTypes[i], aspect, &camera, nullptr, nullptr);
+  } else {
+    ModelView_SetViewType(v, w->viewTypes[i], aspect, nullptr, nullptr, nullptr);
+  }
   ModelView_SetConstraints(v, w->state, 0xFFFFFFFF);
   ModelView_SetViewValues(v, nullptr, &w->grid, nullptr, nullptr, nullptr, nullptr, &w->snapAngle);
 }
@@ -1193,9 +1231,15 @@ HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view
     case kTmCmdRestoreSize: b.size = d.size; break;
     case kTmCmdRestoreRotation: b.rotation = d.rotation, b.orientation = d.orientation; break;
     case kTmCmdRestoreView:
-      if (view >= 0 && view < kTmViews) InitView(w, view), PushBox(w, nullptr);
+      if (view >= 0 && view < kTmViews) InitView(w, view, true), PushBox(w, nullptr);
       return S_OK;
-    case kTmCmdMatchCamera: return S_FALSE;
+    case kTmCmdMatchCamera: {
+      // The Perspective view looks through the project's camera.
+      if (view < 0 || view >= kTmViews || w->viewTypes[view] != kViewPerspective) return S_FALSE;
+      const ModelViewCamera camera = ProjectCamera(w);
+      return ModelView_SetViewValues(w->views[view], nullptr, nullptr, &camera.fieldOfView, &camera.x, &camera.y,
+                                     &camera.z, nullptr);
+    }
     default: return E_INVALIDARG;
   }
   return EditBox(w, b);

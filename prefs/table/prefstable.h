@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11366;
+constexpr int32_t kLastPrefMetric = 11367;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -59,6 +59,8 @@ constexpr int32_t kPrefMetricVideoCaptureApp = 11358;
 constexpr int32_t kPrefMetricMulticamColour = 11359;
 // The audio engine's read scheduling, meter modes and track render threads
 // are stored under 11360 to 11366, where no other metric names them.
+// The media pool's bin tree width, where no other metric names it.
+constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

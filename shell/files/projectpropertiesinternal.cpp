@@ -72,9 +72,10 @@ const Row kRows[] = {
     {L"", Field::kSeparator, 0, false},
     {L"BD Burn ISO Filename (szBDBurnIsoFilename)", Field::kDiscImageName, 0, true},
     {L"", Field::kSeparator, 0, false},
-    // Read from an older project file and kept only for it: shown, not edited.
-    {L"Preview Path Legacy", Field::kLegacyPreview, 0, false},
-    {L"Record Path Legacy", Field::kLegacyRecord, 0, false},
+    // Read from an older project file and kept only for it: what is typed
+    // stays in the sheet's copy (the apply writes neither back).
+    {L"Preview Path Legacy", Field::kLegacyPreview, 0, true},
+    {L"Record Path Legacy", Field::kLegacyRecord, 0, true},
 };
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 

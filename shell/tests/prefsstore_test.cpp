@@ -250,6 +250,22 @@ TEST_F(PrefsStoreTest, TheShellsOwnPreferencesRoundTripAndTheChecksumFollowsTheB
   EXPECT_NE(AppPrefs_Checksum(*block), before);
 }
 
+// The media pool's bin tree width is stored under a metric of its own while
+// it differs from its 100 pixels, and read back by the next run.
+TEST_F(PrefsStoreTest, TheMediaPoolsTreeWidthIsStoredAndReadBack) {
+  Load();
+  block->mediaPoolSplitter = 180;
+  AppPrefs_SaveTo(key, block.get());
+  EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricMediaPoolSplitter));
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->mediaPoolSplitter, 180);
+  again->mediaPoolSplitter = 100;
+  AppPrefs_SaveTo(key, again.get());
+  EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricMediaPoolSplitter));
+}
+
 TEST_F(PrefsStoreTest, ARunThatEndedWithoutSavingDoesNotReopenItsProject) {
   Load();
   lstrcpyW(block->lastOpenProject, L"C:\\Projects\\last.tav");

@@ -712,8 +712,9 @@ TEST(ProjectPropertiesInternalRows, TheFilterKeepsMatchingRowsWithSeparatorsBetw
 }
 
 // With Shift held as the sheet opens it has the Internal page: a folder name
-// typed there is the project's after OK, and Undo takes it back. Without
-// Shift the page is not there.
+// typed there is the project's after OK, and Undo takes it back; the legacy
+// folder rows take typing but leave the project as it was. Without Shift
+// the page is not there.
 TEST_F(ProjectPropertiesTest, TheInternalPageWithShiftEditsTheProjectFolders) {
   QZPROJECT* project = App_CurrentProject;
   const int slot = FolderClass_ProjectSlot(7);  // the render subfolder's name
@@ -733,7 +734,9 @@ TEST_F(ProjectPropertiesTest, TheInternalPageWithShiftEditsTheProjectFolders) {
   held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
   SetKeyboardState(held);
   int shownRows = -1, pages = 0;
-  std::wstring shownValue;
+  std::wstring shownValue, legacyShown;
+  bool legacyEditable = false;
+  const std::wstring legacyBefore = project->loadedFolderKind5;
   RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
     SetKeyboardState(keys);  // Shift counts as the sheet opens
     pages = TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet));
@@ -744,6 +747,15 @@ TEST_F(ProjectPropertiesTest, TheInternalPageWithShiftEditsTheProjectFolders) {
     GetDlgItemTextW(internal, IDC_INTERNAL_VALUE, text, 260);
     shownValue = text;
     Type(GetDlgItem(internal, IDC_INTERNAL_VALUE), L"Finals");
+    // The folder an older project file named for recorded files is edited
+    // on the page too, but what is typed there reaches nothing.
+    Type(GetDlgItem(internal, IDC_INTERNAL_FILTER), L"record path legacy");
+    HWND value = GetDlgItem(internal, IDC_INTERNAL_VALUE);
+    legacyEditable = (GetWindowLongW(value, GWL_STYLE) & ES_READONLY) == 0;
+    Type(value, L"D:\\Old Recordings");
+    wchar_t cell[260] = {};
+    ListView_GetItemText(GetDlgItem(internal, IDC_INTERNAL_GRID), 0, 1, cell, 260);
+    legacyShown = cell;
     Click(GetDlgItem(sheet, IDOK));
   });
   SetKeyboardState(keys);
@@ -753,6 +765,9 @@ TEST_F(ProjectPropertiesTest, TheInternalPageWithShiftEditsTheProjectFolders) {
   ProjectFolders_GetName(nullptr, 7, defaultName);
   EXPECT_EQ(shownValue, before.empty() ? std::wstring(defaultName) : before) << "the row shows the name in use";
   EXPECT_STREQ(project->folderSlots[slot], L"Finals");
+  EXPECT_TRUE(legacyEditable);
+  EXPECT_EQ(legacyShown, L"D:\\Old Recordings") << "the row shows what is typed";
+  EXPECT_EQ(std::wstring(project->loadedFolderKind5), legacyBefore) << "the legacy folder is not the project's to change";
 
   EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
   EXPECT_EQ(std::wstring(project->folderSlots[slot]), before);

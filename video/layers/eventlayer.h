@@ -29,6 +29,7 @@ enum : uint32_t {
   kLayerForceFit = 0x1,         // fit into the frame even when the sizes agree
   kLayerPolygon = 0x2,          // fit as a textured polygon
   kLayerResample = 0x4,         // blend frames between media frames
+  kLayerPlacement = 0x8,        // the shown part keeps its place in the media (the pan/crop does not stretch it)
   kLayerEntering = 0x10,        // the source that enters (one-source transitions)
   kLayerNoMedia = 0x20,         // the source has no usable media
   kLayerInterlaceFilter = 0x40,

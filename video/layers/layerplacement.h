@@ -2,9 +2,13 @@
 // shown (the source rectangle the pan/crop left, or the whole media) is
 // fitted into the output by its display aspect when the event maintains its
 // aspect ratio (centred, the rest left transparent), else stretched over the
-// whole output; a part reaching beyond the media is cut to it and its place
-// shortened on the cut sides. A turned part (the layer's polygon) keeps its
-// texture and takes the centred place of its own display aspect.
+// whole output. A part the pan/crop does not stretch (kLayerPlacement) keeps
+// its place in the media instead: the media fitted (kept aspect) or
+// stretched over the output, and the part drawn where it lies on it. A part
+// reaching beyond the media is cut to it and its place shortened on the cut
+// sides. A turned part (the layer's polygon) keeps its texture, takes the
+// centred place of its own display aspect (or its place in the media) and
+// is clipped to the media.
 #pragma once
 
 #include <windows.h>

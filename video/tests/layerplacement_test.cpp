@@ -4,6 +4,7 @@
 // rectangles are worked out by hand beside each row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "video/layers/eventlayer.h"
@@ -26,6 +27,7 @@ struct PlaceCase {
   double outputAspect;
   RECT source2, destination;  // expected, pixels
   bool fit;
+  bool placed = false;  // the pan/crop does not stretch the part (kLayerPlacement)
 };
 
 const PlaceCase kCases[] = {
@@ -53,6 +55,25 @@ const PlaceCase kCases[] = {
     // A crop reaching 100 pixels beyond the right edge: the last quarter of the output is left open.
     {"crop beyond the media", {400, 300}, 1.0, {100, 0, 500, 300}, false, {800, 300}, 1.0, {100, 0, 400, 300},
      {0, 0, 600, 300}, true},
+    // Not stretched, a part stays where it lies in the media: the middle
+    // quarter of a frame-sized medium lands on the output's middle quarter.
+    {"placed crop", {1920, 1080}, 1.0, {480, 270, 1440, 810}, false, {1920, 1080}, 1.0, {480, 270, 1440, 810},
+     {480, 270, 1440, 810}, true, true},
+    // The media stretched over an output twice its size, the part with it.
+    {"placed crop, output twice the media", {720, 480}, 1.0, {180, 120, 540, 360}, false, {1440, 960}, 1.0,
+     {180, 120, 540, 360}, {360, 240, 1080, 720}, true, true},
+    // 4:3 media kept in 16:9 stand from 240 to 1680; the top left quarter of them.
+    {"placed crop of media kept in aspect", {1440, 1080}, 1.0, {0, 0, 720, 540}, true, {1920, 1080}, 1.0,
+     {0, 0, 720, 540}, {240, 0, 960, 540}, true, true},
+    // Mirrored corners are put in order first.
+    {"placed crop given right to left", {720, 480}, 1.0, {540, 360, 180, 120}, false, {720, 480}, 1.0,
+     {180, 120, 540, 360}, {180, 120, 540, 360}, true, true},
+    // Placed at twice the media's scale from 200; the 100 beyond the media cut off.
+    {"placed crop beyond the media", {400, 300}, 1.0, {100, 0, 500, 300}, false, {800, 300}, 1.0, {100, 0, 400, 300},
+     {200, 0, 800, 300}, true, true},
+    // The whole media, placed or not, on an output of its own frame.
+    {"whole media placed", {720, 480}, 1.0, {0, 0, 720, 480}, false, {720, 480}, 1.0, {0, 0, 720, 480},
+     {0, 0, 720, 480}, false, true},
 };
 
 TEST(LayerPlacement, PlacesTheShownPartAsTheTableSays) {
@@ -61,6 +82,7 @@ TEST(LayerPlacement, PlacesTheShownPartAsTheTableSays) {
     EventLayerRecord layer{};
     layer.mediaSize = c.media;
     layer.mediaPixelAspect = c.mediaAspect;
+    if (c.placed) layer.flags = kLayerPlacement;
     layer.source = RECT{c.source.left * kLayerPlacementOne, c.source.top * kLayerPlacementOne, c.source.right * kLayerPlacementOne, c.source.bottom * kLayerPlacementOne};
     EventLayer_Place(&layer, c.keepAspect, c.output, c.outputAspect);
     EXPECT_EQ((layer.flags & kLayerForceFit) != 0, c.fit);
@@ -104,6 +126,77 @@ TEST(LayerPlacement, ATurnedCropTakesTheCentredPlaceOfItsShape) {
     EXPECT_NEAR(layer.polygon.vertices[2][kY], 480.0f, 1e-3);
     EXPECT_NEAR(layer.polygon.vertices[0][kU], 480.0f / 720.0f, 1e-6) << "the texture stays";
     EXPECT_NEAR(layer.destination.left / double(kLayerPlacementOne), left, 1e-3);
+  }
+}
+
+// Placed (not stretched), a turned part's corners stand where they lie on
+// the media, the media fitted into the output: a 360 x 240 output shows the
+// 720 x 480 media at half size, so the square's corner (480, 0) lands on
+// (240, 0) whether or not the aspect is kept (the media fill the output).
+TEST(LayerPlacement, APlacedTurnedCropKeepsItsPlaceInTheMedia) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "stretched");
+    EventLayerRecord layer{};
+    layer.mediaSize = SIZE{720, 480};
+    layer.mediaPixelAspect = 1.0;
+    layer.flags = kLayerPolygon | kLayerPlacement;
+    const float corners[4][2] = {{480, 0}, {480, 240}, {240, 240}, {240, 0}};
+    for (int i = 0; i < 4; ++i) {
+      layer.polygon.vertices[i][kU] = corners[i][0] / 720.0f, layer.polygon.vertices[i][kV] = corners[i][1] / 480.0f;
+    }
+    layer.polygon.count = 4;
+    EventLayer_Place(&layer, keep, SIZE{360, 240}, 1.0);
+    ASSERT_EQ(layer.polygon.count, 4);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(layer.polygon.vertices[i][kX], corners[i][0] / 2, 1e-3) << "corner " << i;
+      EXPECT_NEAR(layer.polygon.vertices[i][kY], corners[i][1] / 2, 1e-3) << "corner " << i;
+    }
+  }
+}
+
+// A turned part reaching beyond the media is cut to it, its output places
+// following: a quad over u = -1/6 .. 1/6 drawn over the whole 720-wide
+// output keeps its right half from x = 360 on; placed, the part on the media
+// keeps its own place from x = 0. A quad wholly beside the media draws nothing.
+TEST(LayerPlacement, ATurnedCropIsCutToTheMedia) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    float shift;  // media pixels the quad lies to the right of (-120 .. 120)
+    int count;
+    float leftmostX;
+  };
+  const Case cases[] = {
+      {"stretched over the output", kLayerPolygon, 0.0f, 4, 360.0f},
+      {"placed", kLayerPolygon | kLayerPlacement, 0.0f, 4, 0.0f},
+      {"beside the media", kLayerPolygon, -1000.0f, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventLayerRecord layer{};
+    layer.mediaSize = SIZE{720, 480};
+    layer.mediaPixelAspect = 1.0;
+    layer.flags = c.flags;
+    const float media[4][2] = {{-120, 0}, {120, 0}, {120, 240}, {-120, 240}};
+    const float out[4][2] = {{0, 0}, {720, 0}, {720, 480}, {0, 480}};
+    for (int i = 0; i < 4; ++i) {
+      layer.polygon.vertices[i][kX] = out[i][0], layer.polygon.vertices[i][kY] = out[i][1];
+      layer.polygon.vertices[i][kU] = (media[i][0] + c.shift) / 720.0f, layer.polygon.vertices[i][kV] = media[i][1] / 480.0f;
+    }
+    layer.polygon.count = 4;
+    EventLayer_Place(&layer, false, SIZE{720, 480}, 1.0);
+    ASSERT_EQ(layer.polygon.count, c.count);
+    if (c.count == 0) {
+      EXPECT_EQ(layer.destination.right - layer.destination.left, 0) << "nothing is drawn";
+      continue;
+    }
+    float leftmost = 1e9f, leastU = 1e9f;
+    for (int i = 0; i < layer.polygon.count; ++i) {
+      leftmost = std::min(leftmost, layer.polygon.vertices[i][kX]);
+      leastU = std::min(leastU, layer.polygon.vertices[i][kU]);
+    }
+    EXPECT_NEAR(leftmost, c.leftmostX, 1e-2);
+    EXPECT_NEAR(leastU, 0.0f, 1e-6) << "nothing off the media is sampled";
   }
 }
 

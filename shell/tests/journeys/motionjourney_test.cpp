@@ -213,6 +213,7 @@ struct CropCase {
   const char* peer;  // ffmpeg's filters after the decode
   double least;
   double rotation;  // radians, counter-clockwise in the source frame
+  bool stretchToFill = true;  // the pan/crop's "Stretch to fill frame" (off: the part keeps its place)
 };
 
 // Each crop on the one event of a project of its own (the clip's events do
@@ -228,6 +229,8 @@ void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wch
     ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
       ASSERT_EQ(on.size(), 1u);
       ASSERT_NO_FATAL_FAILURE(Crop(clip, on[0], c.left, c.top, c.width, c.height, c.rotation));
+      uint32_t& panCrop = on[0]->video.panCrop.flags;
+      panCrop = c.stretchToFill ? panCrop | kPanCropStretchToFill : panCrop & ~uint32_t(kPanCropStretchToFill);
       uint32_t& switches = on[0]->video.switches;
       switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
     }));
@@ -252,6 +255,27 @@ TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
                    kPlacedPsnr},
               },
               L"PanCropDv");
+}
+
+// With "Stretch to fill frame" off the part shown stays where it lies in the
+// media (the rest of the frame black): the middle of the DV frame, straight
+// or turned half round over the same pixels, is ffmpeg's crop padded back to
+// its place. Stretched, a turned part reaching beyond the media shows only
+// what lies on it: the half-turned part from x = 450 to 810 fills the frame
+// upside down, its 90 columns beyond the right edge leaving the left 180 black.
+TEST(MotionJourney, PanCropPartsKeepTheirPlaceOrAreCutToTheMediaAsFfmpegsCropAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr double kHalfTurn = 3.141592653589793;
+  ExpectCrops(kStillDv,
+              {
+                  {"DV middle not stretched", 180, 120, 360, 240, false, "crop=360:240:180:120,pad=720:480:180:120",
+                   kPlacedPsnr, 0.0, false},
+                  {"DV half-turned middle not stretched, keeping its aspect", 180, 120, 360, 240, true,
+                   "crop=360:240:180:120,pad=720:480:180:120", kPlacedPsnr, kHalfTurn, false},
+                  {"DV half-turned part beyond the media, stretched", 450, 120, 360, 240, false,
+                   "crop=270:240:450:120,hflip,vflip,scale=540:480,pad=720:480:180:0", kScaledPsnr, kHalfTurn},
+              },
+              L"PanCropPlacedDv");
 }
 
 // The still NTSC DV clip of the default project rendered into the square
