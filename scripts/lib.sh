@@ -132,8 +132,9 @@ tavro_print_times() {
 }
 
 # Creates the private prefix once, with the null graphics driver unless a display is wanted.
+# tavro_wine_prefix [null|x11] [user]: with "user" the prefix is a user's (scripts/run), without the tests' MIDI driver.
 tavro_wine_prefix() {
-  local driver=${1:-null}
+  local driver=${1:-null} kind=${2:-tests}
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creating Wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
@@ -156,7 +157,7 @@ tavro_wine_prefix() {
   # audio endpoints on to the stock one.
   # (A new file, not one written in place: the test entries' own prefixes
   # share the system folder's files with this one, linked.)
-  if [ -f "$TAVRO_BUILD/winetvmidi.drv" ]; then
+  if [ "$kind" != user ] && [ -f "$TAVRO_BUILD/winetvmidi.drv" ]; then
     cp --remove-destination "$TAVRO_BUILD/winetvmidi.drv" "$WINEPREFIX/drive_c/windows/system32/winetvmidi.drv"
     "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d tvmidi /f >/dev/null 2>&1
   fi

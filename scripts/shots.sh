@@ -2,8 +2,8 @@
 # Screenshots of tavro.exe as a user meets it, under Xvfb with Wine's X11
 # driver in a new prefix of the build's (BUILD/wineprefix-x11, made anew), as
 # PNG files in OUTDIR: the default layout with three media named on the
-# command line (a 1080p25 H.264 clip with AAC, a PAL DV clip and a 1280x720
-# PNG, made with ffmpeg in OUTDIR/media), the Video Preview while playing
+# command line (a 1080p25 H.264 clip with AAC, a PAL DV clip, a 1280x720
+# PNG and a WAV, made with ffmpeg in OUTDIR/media), the Video Preview while playing
 # (Home, then Space), and each tool window of the View menu (its key pressed
 # once and again: one of the two pictures shows it open).
 # Usage: scripts/shots.sh OUTDIR [build]; TAVRO_SCREEN=1024x768 picks another screen size (1600x1000).
@@ -21,6 +21,7 @@ ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 [ -f "$media/pal.avi" ] || ff -f lavfi -i smptebars=size=720x576:rate=25:duration=4 \
   -f lavfi -i sine=frequency=660:sample_rate=48000:duration=4 -target pal-dv -shortest "$media/pal.avi"
 [ -f "$media/still.png" ] || ff -f lavfi -i testsrc=size=1280x720 -frames:v 1 "$media/still.png"
+[ -f "$media/tone.wav" ] || ff -f lavfi -i sine=frequency=330:sample_rate=48000:duration=3 -ac 2 -c:a pcm_s16le "$media/tone.wav"
 
 . "$root/scripts/xvfb.sh"
 rm -rf "$build/wineprefix-x11"
@@ -28,7 +29,7 @@ screen=${TAVRO_SCREEN:-1600x1000}
 xvfb_start "$build" "$screen"
 win() { echo "Z:${1//\//\\}"; }
 "$TAVRO_WINE64" explorer /desktop=Tavro,"$screen" "$build/shell/tavro.exe" \
-  "$(win "$media/hd.mp4")" "$(win "$media/pal.avi")" "$(win "$media/still.png")" >/dev/null 2>&1 &
+  "$(win "$media/hd.mp4")" "$(win "$media/pal.avi")" "$(win "$media/still.png")" "$(win "$media/tone.wav")" >/dev/null 2>&1 &
 sleep "${TAVRO_SCREENSHOT_DELAY:-25}"
 # A notice the program shows over the frame (the audio proxy's) is answered with Enter.
 if xdotool search --onlyvisible --name '^Tavro$' >/dev/null 2>&1; then

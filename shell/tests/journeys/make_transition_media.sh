@@ -20,6 +20,12 @@ ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3" \
   -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=3" -target pal-dv -ac 2 -shortest "$out/xfade_a.dv"
 ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3,format=rgb24,hflip,negate" \
   -f lavfi -i "sine=frequency=700:sample_rate=48000:duration=3" -target pal-dv -ac 2 -shortest "$out/xfade_b.dv"
+# A 1080p25 H.264 clip of three seconds, the second clip's pictures at the
+# high-definition size, for the crossfade from H.264 into a DV clip (no
+# sound: the media are as long as their pictures, which an event longer
+# than them repeats).
+ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=3,format=rgb24,hflip,negate" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -an "$out/xfade_hd.mp4"
 for clip in bars brighter; do
   ff -i "$out/$clip.dv" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$out/$clip.rgb"
 done

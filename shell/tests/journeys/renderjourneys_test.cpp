@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -67,7 +69,19 @@ struct RenderCase {
   // names it): the figures are measured and printed, the case is reported as
   // skipped with the reason instead of passing; null when the bar holds.
   const char* knownFault;
+  // A template of the user's that `templ` names, made in the template editor
+  // from the built-in `madeFrom` with `change`; null when `templ` is built in.
+  const wchar_t* madeFrom = nullptr;
+  void (*change)(QZTEMPLATE*) = nullptr;
 };
+
+// Motion JPEG at 525/60: the user's copy of the PAL template given the NTSC
+// frame, rate and pixel (no built-in template has it).
+void ToNtscFrame(QZTEMPLATE* t) {
+  t->height = 480;
+  t->videoExtension.frameRate = 30000.0 / 1001.0;
+  t->videoExtension.pixelAspect = kQzPixelAspect525;
+}
 
 // 625/50 DV carries its 4:2:0 chroma per field (the rows of one field share a
 // sample): against an uncompressed render, which keeps the decoder's chroma
@@ -79,6 +93,8 @@ constexpr const char* kDvFields = kDvFieldChain;
 // The project a command line makes from media is the default 525/60 one.
 const RenderCase kRenderCases[] = {
     {"NtscDvToDv", L"render_ntsc.dv", L"", "", "dvvideo", 720, 480, "30000/1001", 35.0, nullptr},
+    {"NtscDvToMotionJpeg", L"render_ntsc.dv", L"Journey NTSC Motion JPEG", "", "mjpeg", 720, 480, "30000/1001", 35.0,
+     nullptr, L"PAL Motion JPEG", &ToNtscFrame},
     {"NtscDvToUncompressed", L"render_ntsc.dv", L"NTSC Uncompressed", "", "rawvideo", 720, 480, "30000/1001", 38.0,
      nullptr},
     {"PalDvIntoTheNtscProject", L"render_pal.dv", L"", "scale=720:480,fps=30000/1001", "dvvideo", 720, 480,
@@ -93,6 +109,8 @@ const RenderCase kRenderCases[] = {
     // decode interpolates it (measured 47.3 dB).
     {"H264ToUncompressed", L"render_hd.mp4", L"HD 1080-25p Uncompressed", "", "rawvideo", 1920, 1080, "25/1",
      40.0, nullptr},
+    {"StillToMotionJpeg", L"render_still.png", L"HD 1080-25p Motion JPEG", "loop=loop=49:size=1,scale=1920:1080",
+     "mjpeg", 1920, 1080, "25/1", 35.0, nullptr},
     {"StillToUncompressed", L"render_still.png", L"HD 1080-25p Uncompressed", "loop=loop=49:size=1,scale=1920:1080",
      "rawvideo", 1920, 1080, "25/1", 38.0, nullptr},
     // Wide media in the default 4:3 project keep their shape: the 16:9
@@ -122,6 +140,11 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
   const std::wstring work = WorkFolder(std::wstring(L"render ") + std::wstring(c.name, c.name + strlen(c.name)));
   const std::wstring source = MediaFolder() + c.source;
   const std::wstring out = work + L"out.avi";
+  std::optional<StoredTemplate> made;
+  if (c.madeFrom) {
+    made.emplace(c.madeFrom, c.templ, c.change);
+    ASSERT_TRUE(made->Stored());
+  }
   std::wstring target = out;
   if (c.templ[0]) target += std::wstring(L"|") + c.templ;
   // A still lasts longer than a clip on the timeline: its first second is rendered.

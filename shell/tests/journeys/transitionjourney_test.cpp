@@ -30,6 +30,7 @@
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -95,7 +96,7 @@ std::string Describe(const std::vector<EventSeen>& events) {
   std::string text;
   for (const EventSeen& e : events)
     text += " [" + std::to_string(e.start) + " + " + std::to_string(e.length) + ", fades " + std::to_string(e.fadeIn) +
-            " / " + std::to_string(e.fadeOut) + "]";
+            " / " + std::to_string(e.fadeOut) + ", media from " + std::to_string(e.mediaOffset) + "]";
   return text.empty() ? " none" : text;
 }
 
@@ -345,14 +346,22 @@ int64_t MediaFrameAt(const EventSeen& e, int64_t time) {
 }
 
 // ffmpeg's chain of what an event shows from render time `from` on, one
-// picture a render frame, labelled [label]: its media read from two inputs
-// (`input` and `input` + 1, the same clip) with DV's chroma per field, and
-// each field of a frame taken at its own time as the lower-field-first
-// render takes it (the lower field at the frame's time, the upper half a
-// frame later).
-std::string EventPictures(int input, const EventSeen& e, int64_t from, char label) {
+// picture a render frame, labelled [label], its media read from two inputs
+// (`input` and `input` + 1, the same clip). PAL DV: each picture read with
+// its chroma per field, and each field of a frame taken at its own time as
+// the lower-field-first render takes it (the lower field at the frame's
+// time, the upper half a frame later). Progressive 1080p: kept at its shape
+// between bars (720 x 442 of the 59:54 pixels from row 67), both fields from
+// one picture (the event's media lie on the frame grid, which the caller
+// checks).
+enum class Pictures { kPalDv, kProgressiveHd };
+
+std::string EventPictures(int input, const EventSeen& e, int64_t from, char label, Pictures pictures) {
   const std::string loop = "loop=loop=3:size=" + std::to_string(kXfadeClipLength / kPalFrame);
   const std::string l(1, label);
+  if (pictures == Pictures::kProgressiveHd)
+    return "[" + std::to_string(input) + ":v]scale=720:442,pad=720:576:0:67,format=yuv444p,settb=1/25," + loop +
+           ",trim=start_frame=" + std::to_string(MediaFrameAt(e, from)) + ",setpts=PTS-STARTPTS[" + l + "]";
   const auto field = [&](int in, char letter, int64_t at, const char* crop, const std::string& out) {
     return "[" + std::to_string(in) + ":v]" + WithLabels(kDvFieldChain, letter) + "," + loop +
            ",trim=start_frame=" + std::to_string(MediaFrameAt(e, at)) + ",setpts=PTS-STARTPTS,il=l=d:c=d,crop=" +
@@ -363,7 +372,7 @@ std::string EventPictures(int input, const EventSeen& e, int64_t from, char labe
          l + "lower]vstack,il=l=i:c=i[" + l + "]";
 }
 
-// The crossfade of two moving PAL DV clips against ffmpeg's xfade of the same
+// The crossfade of two moving clips against ffmpeg's xfade of the same
 // clips at the same offset and length: the clips go onto the timeline from
 // the command line, the project is given the PAL DV template in its
 // properties, the crossfade is inserted at their cut with the keys, and
@@ -373,15 +382,36 @@ std::string EventPictures(int input, const EventSeen& e, int64_t from, char labe
 // overlap's start; the outgoing clip fades by the curve's mirror image);
 // every frame of the overlap and frames either side of it are compared. The
 // project's template is set in its properties before the crossfade is made,
-// so that the crossfade lies on its frames.
-TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  // Measured 42.1-44.0 dB in every frame; the same overlap mixed along a
-  // straight line measures 38.0-42 dB in its first and last thirds, below.
-  constexpr double kXfadeMinimumPsnr = 41.0;
+// so that the crossfade lies on its frames. The incoming clip is PAL DV; the
+// outgoing one PAL DV or 1080p H.264 (kept at its shape between bars).
+struct XfadeCase {
+  const wchar_t* outgoing;  // in the journey media (make_transition_media.sh)
+  Pictures pictures;        // how its pictures are read
+  double minimumPsnr;
+  // The preference "Default Transition Alignment" (-1 the crossfade ends at
+  // the cut, 0 centred on it, 1 starts at it), as the Editing page stores it.
+  int alignment;
+};
+
+// A preference stored for the program's next runs while the object lives.
+class StoredPreference {
+ public:
+  StoredPreference(const wchar_t* metric, int value) : metric_(metric) { StoreNumber(metric, static_cast<DWORD>(value)); }
+  ~StoredPreference() { DeleteStored(metric_); }
+  StoredPreference(const StoredPreference&) = delete;
+  StoredPreference& operator=(const StoredPreference&) = delete;
+
+ private:
+  const wchar_t* metric_;
+};
+constexpr wchar_t kTransitionAlignmentMetric[] = L"11204";
+
+void CrossfadeAgainstXfade(const XfadeCase& c) {
+  const double kXfadeMinimumPsnr = c.minimumPsnr;
+  const StoredPreference alignment(kTransitionAlignmentMetric, c.alignment);
   const std::wstring media = MediaFolder();
-  const std::wstring work = WorkFolder(L"CrossfadeAgainstXfade");
-  const std::wstring first = TransitionJourneyCopy(media + L"xfade_a.dv", work, L"xfade_a.dv");
+  const std::wstring work = WorkFolder(std::wstring(L"CrossfadeAgainstXfade ") + c.outgoing);
+  const std::wstring first = TransitionJourneyCopy(media + c.outgoing, work, c.outgoing);
   const std::wstring second = TransitionJourneyCopy(media + L"xfade_b.dv", work, L"xfade_b.dv");
   const std::wstring saved = work + L"xfade.tav";
   {
@@ -444,7 +474,15 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
   ASSERT_LT(overlapStart, overlapEnd) << "the events overlap:" << Describe(faded);
   ASSERT_EQ(outgoing.start, 0) << Describe(faded);
   ASSERT_EQ(outgoing.mediaOffset, 0) << Describe(faded);
-  EXPECT_EQ(outgoing.fadeOut, overlapEnd - overlapStart) << Describe(faded);
+  // The overlap where the preference puts it: ending at the cut (the outgoing
+  // event keeps its end) or centred on it.
+  if (c.alignment < 0) EXPECT_EQ(overlapEnd, kXfadeClipLength) << "ends at the cut:" << Describe(faded);
+  if (c.alignment == 0)
+    EXPECT_NEAR(double(overlapStart + overlapEnd) / 2, double(kXfadeClipLength), double(kPalFrame))
+        << "centred:" << Describe(faded);
+  // An event the crossfade does not change (the outgoing one when it ends at
+  // the cut) is left as it was: the incoming event fades in over it.
+  EXPECT_EQ(outgoing.fadeOut, c.alignment < 0 ? 0 : overlapEnd - overlapStart) << Describe(faded);
   EXPECT_EQ(incoming.fadeIn, overlapEnd - overlapStart) << Describe(faded);
 
   const std::wstring rendered = work + L"xfade.avi";
@@ -463,8 +501,11 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
   // shows there.
   const int64_t firstFadedTime = (overlapStart + kPalFrame - 1) / kPalFrame * kPalFrame;
   const std::string smooth = "st(0\\,1-P);st(1\\,ld(0)*ld(0)*(3-2*ld(0)));A*(1-ld(1))+B*ld(1)";
-  const std::string graph = EventPictures(0, outgoing, 0, 'a') + ";" + EventPictures(2, incoming, firstFadedTime, 'p') +
-                            ";[a]trim=end_frame=" + std::to_string(overlapEnd / kPalFrame + 1) + "[at];[at][p]xfade=" +
+  if (c.pictures == Pictures::kProgressiveHd)
+    ASSERT_EQ((outgoing.mediaOffset - outgoing.start) % kPalFrame, 0) << "on the frame grid:" << Describe(faded);
+  const std::string graph = EventPictures(0, outgoing, 0, 'a', c.pictures) + ";" +
+                            EventPictures(2, incoming, firstFadedTime, 'p', Pictures::kPalDv) + ";[a]trim=end_frame=" +
+                            std::to_string(overlapEnd / kPalFrame + 1) + ",setsar=1[at];[p]setsar=1[ps];[at][ps]xfade=" +
                             "transition=custom:duration=" + Seconds(overlapEnd - overlapStart) +
                             ":offset=" + Seconds(overlapStart) + ":expr='" + smooth + "'";
   const std::wstring reference = work + L"xfade_reference.nut";
@@ -495,6 +536,21 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
   }
   EXPECT_EQ(below, 0) << below << " of " << measured.size() << " frames below " << kXfadeMinimumPsnr << " dB:" << bad
                       << Describe(faded);
+}
+
+// Measured 42.1-44.0 dB in every frame; the same overlap mixed along a
+// straight line measures 38.0-42 dB in its first and last thirds, below.
+TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CrossfadeAgainstXfade({L"xfade_a.dv", Pictures::kPalDv, 41.0, 0});
+}
+
+// From a 1080p H.264 clip into a PAL DV clip in the PAL project, with the
+// crossfade set to end at the cut in the preferences: the H.264 event keeps
+// its end, and the DV event starts a second earlier.
+TEST(TransitionJourney, ACrossfadeFromH264IntoDvEndingAtTheCutMatchesFfmpegsXfade) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, 30.0, -1});
 }
 
 }  // namespace
