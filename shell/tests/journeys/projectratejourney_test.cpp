@@ -1,11 +1,13 @@
 // A project is played at its own sample rate: a new project made at the rate
-// the preferences give new projects (32, 44.1 or 96 kHz) from a three-second
+// the preferences give new projects (32, 44.1, 48 or 96 kHz) from a three-second
 // 1 kHz sine at 44.1 kHz is rendered with Tools > Render in Real Time. The
 // file is at the project's rate and holds the project's three seconds; its
 // sine rises through zero a thousand times a second at that rate (played at
 // another rate it would be fast and high, or slow and low), and its samples
 // are sox's conversion of the sine to the rate at one gain. The play takes at
-// least the project's length: it runs in real time, not faster.
+// least the project's length: it runs in real time, not faster. Where File >
+// Render As has a Wave template at the project's rate, the same project
+// rendered through it holds the same samples as the real-time file.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include "shell/files/renderprogressdialog.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectmaker.h"
+#include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/soundfiles.h"
@@ -41,12 +44,15 @@ struct RateCase {
   // How near the file comes to sox's conversion, relative to the sine's
   // level: the same frames at the media's own rate, two resamplers apart at another.
   double converterSpread;
+  // File > Render As's Wave template at the rate, or none.
+  const wchar_t* renderTemplate;
 };
 
 const RateCase kRates[] = {
-    {"At44100", 44100, 1e-4},
-    {"At32000", 32000, 2e-3},
-    {"At96000", 96000, 2e-3},
+    {"At44100", 44100, 1e-4, L"44,100 Hz, 16 Bit, Stereo, PCM"},
+    {"At48000", 48000, 2e-3, L"48,000 Hz, 16 Bit, Stereo, PCM"},
+    {"At32000", 32000, 2e-3, nullptr},
+    {"At96000", 96000, 2e-3, nullptr},
 };
 
 std::wstring ProjectRateJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -158,6 +164,22 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
   }
   program.ClickBoxButton(done, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
+  if (c.renderTemplate) {
+    // The same project rendered as a file: the same mix, the same frames.
+    std::wstring out;
+    ASSERT_EQ(RenderThroughTheDialog(program, L"Wave", c.renderTemplate, work + L"rendered.wav", &out), "");
+    const Sound rendered = ReadWave(out);
+    ASSERT_EQ(rendered.channels, 2);
+    EXPECT_EQ(rendered.rate, c.rate);
+    EXPECT_EQ(rendered.Frames(), render.Frames()) << "the render and the real-time file hold the same length";
+    const int64_t frames = std::min(rendered.Frames(), render.Frames());
+    double worst = 0;
+    for (int64_t i = 0; i < 2 * frames; ++i)
+      worst = std::max(worst, double(std::fabs(rendered.samples[size_t(i)] - render.samples[size_t(i)])));
+    std::printf("%s: real-time file against the render, worst difference %.6f\n", c.name, worst);
+    EXPECT_LE(worst, kProjectRateJourneyRounding) << "the real-time file is the render's mix";
+    return;  // the render closed the program
+  }
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
