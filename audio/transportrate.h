@@ -20,9 +20,10 @@ HRESULT TransportClient_UseProjectRate(const QZPROJECT* project);
 // Called on each UI tick (GUI thread). When the project the timeline plays,
 // or whose inputs are monitored, is at another rate than the clock runs at:
 // a play stops where it stands and, once its stop has run, starts again from
-// there at the project's rate (a recording ends there, as a suspend ends it,
-// and its inputs are monitored again; a real-time render ends with the play,
-// its file complete up to there); monitoring alone starts afresh at the rate.
+// there at the project's rate, as after a change of the devices (a recording
+// ends there, and a play that monitored its inputs is not started again:
+// they are monitored again at the new rate; a real-time render ends with the
+// play, its file complete up to there); monitoring alone starts afresh at it.
 // S_FALSE when there was nothing to do (or it waits for the stop); otherwise
 // the result of the stop, the start again or the monitoring's new start.
 HRESULT TransportClient_FollowProjectRate();
