@@ -3,6 +3,8 @@
 // that the project's frames are heard at their speed and pitch and the
 // transport's times count at that rate. Record monitoring starts at its
 // project's rate too (HostMixer_StartMonitoring), and afresh at a new one.
+// A project whose rate changes while it plays (its audio properties, an
+// undo of them) is followed at the next UI tick.
 #pragma once
 
 #include <windows.h>
@@ -14,3 +16,14 @@ struct QZPROJECT;
 // preview plays (the clock goes on at its rate); the output's failure to
 // run at the rate (it stays at the one it had).
 HRESULT TransportClient_UseProjectRate(const QZPROJECT* project);
+
+// Called on each UI tick (GUI thread). When the project the timeline plays,
+// or whose inputs are monitored, is at another rate than the clock runs at:
+// a play stops where it stands and, once its stop has run, starts again from
+// there at the project's rate, as after a change of the devices (a recording
+// ends there, and a play that monitored its inputs is not started again:
+// they are monitored again at the new rate; a real-time render ends with the
+// play, its file complete up to there); monitoring alone starts afresh at it.
+// S_FALSE when there was nothing to do (or it waits for the stop); otherwise
+// the result of the stop, the start again or the monitoring's new start.
+HRESULT TransportClient_FollowProjectRate();

@@ -23,6 +23,7 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
 #include "audio/inputmonitors.h"
+#include "audio/transportrate.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/trackfx.h"
 #include "audio/tests/monitoringfixture.h"
@@ -142,6 +143,33 @@ TEST_F(StoppedMonitoringTakeover, TheHostMixersMonitoringSwitchStartsAndEndsTheE
   EXPECT_EQ(S_OK, HostMixer_StopMonitoring());
   EXPECT_FALSE(EngineMonitor_IsRunning());
   EXPECT_EQ(inputsBefore_, RecordMonitor_GetInputCount());
+  HostMixer_Shutdown();
+  kernelMixer->Release();
+}
+
+// Monitoring while the timeline stands follows its project to a new sample
+// rate at the UI tick: it starts afresh with the clock at the rate, and the
+// input is heard again as before.
+TEST_F(StoppedMonitoringTakeover, MonitoringStartsAfreshAtItsProjectsNewRate) {
+  QzMixerEngine* kernelMixer = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(kernelMixer, FALSE));
+  kernelMixer->SetRunning(TRUE);
+  ASSERT_NE(nullptr, MonitoredTrack(kCases[0].track));
+  ASSERT_EQ(S_OK, HostMixer_StartMonitoring(project_));
+  Transport_InstallMonitorSink(&g_captureMonitor);
+  ASSERT_TRUE(WaitMonitored(kBlocksCompared));
+  EXPECT_EQ(S_FALSE, TransportClient_FollowProjectRate()) << "monitoring runs at its project's rate";
+  project_->audioProps->sampleRate = 44100;
+  ASSERT_EQ(S_OK, TransportClient_FollowProjectRate());
+  EXPECT_EQ(44100u, Transport_GetSampleRate());
+  EXPECT_TRUE(EngineMonitor_IsRunning());
+  Transport_InstallMonitorSink(&g_captureMonitor);  // the new run installed the engine's own
+  const size_t again = Seen() + 1;  // the block in hand may still be the old run's
+  ASSERT_TRUE(WaitSeen(again + kBlocksCompared));
+  ExpectHeard({kCases[0].track}, again, again + kBlocksCompared);
+  EXPECT_EQ(S_FALSE, TransportClient_FollowProjectRate());
+  EXPECT_EQ(S_OK, HostMixer_StopMonitoring());
   HostMixer_Shutdown();
   kernelMixer->Release();
 }

@@ -1,11 +1,14 @@
 // The engine's suspend and restore requests around a change of its devices,
 // sent through the real transport on the clocked silent output: what ran is
-// stopped once, held, and started again once from where it stood.
+// stopped once, held, and started again once from where it stood. A play
+// whose project changes its sample rate is stopped and started again so at
+// the project's new rate.
 #include <gtest/gtest.h>
 
 #include "audio/mixerhold.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/transportclientcontext.h"
+#include "audio/transportrate.h"
 #include "audio/transportresume.h"
 #include "kernel/transport/qztransportclock.h"
 
@@ -102,6 +105,41 @@ TEST_F(TransportResumeTest, TheDispatcherOverThePlayContextAnswersAsTheClientsOw
   PlayAWhile();
   ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
   EXPECT_TRUE(WaitStopped());
+}
+
+// A play follows its project to each new sample rate (the project's audio
+// properties write it while the play runs): the UI tick stops it where it
+// stands and, once the stop has run, starts it again from there with the
+// clock at the new rate.
+TEST_F(TransportResumeTest, APlayWhoseProjectChangesRateGoesOnWhereItStoodAtTheNewRate) {
+  project_->audioProps->sampleRate = 44100;
+  PlayAWhile();
+  EXPECT_EQ(44100u, Transport_GetSampleRate()) << "the play started at its project's rate";
+  EXPECT_EQ(S_FALSE, TransportClient_FollowProjectRate()) << "the play runs at its project's rate";
+  for (const uint32_t rate : {96000u, 32000u}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    project_->audioProps->sampleRate = int32_t(rate);
+    ASSERT_EQ(S_OK, TransportClient_FollowProjectRate());
+    const int64_t stoppedAt = TransportResumeState_Get()->start;
+    EXPECT_GT(stoppedAt, kSecond / 2);
+    ASSERT_TRUE(WaitStopped());
+    ClearSeen();
+    ASSERT_EQ(S_OK, TransportClient_FollowProjectRate()) << "the stop has run: the play starts again";
+    EXPECT_FALSE(TransportResumeState_IsSuspended());
+    EXPECT_FALSE(HostMixerEngine_IsHeld());
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitBlocks(20));
+    EXPECT_EQ(rate, Transport_GetSampleRate());
+    EXPECT_EQ(Transport_TimeToSamples(stoppedAt), FirstTimelineSample()) << "the play went on where it stopped";
+    EXPECT_EQ(1, Count(WM_TRANSPORT_STARTED));
+    EXPECT_EQ(S_FALSE, TransportClient_FollowProjectRate());
+  }
+  // Stopped, the clock takes a new rate at the next start; the tick leaves it.
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+  project_->audioProps->sampleRate = 48000;
+  EXPECT_EQ(S_FALSE, TransportClient_FollowProjectRate());
+  EXPECT_FALSE(TransportResumeState_IsSuspended());
 }
 
 }  // namespace

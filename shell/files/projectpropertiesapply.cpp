@@ -10,6 +10,7 @@
 #include "audio/outputformatcheck.h"
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
+#include "audio/transportrate.h"
 #include "audio/transportengine.h"
 #include "audio/transportresume.h"
 #include "framework/engineprefs.h"
@@ -100,6 +101,9 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
                               (after.sampleRate != now.sampleRate || after.bitDepth != now.bitDepth ||
                                after.masterBusMode != now.masterBusMode || after.busCount != now.busCount));
     if (FAILED(hr)) QzErrorHandler_MsgBox(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_AUDIO_PROPERTIES_FAILED, hr, nullptr, 0);
+    // What plays goes on at the new rate: stopped now (the sheet may stay
+    // open after Apply), started again by the UI tick.
+    if (block.sampleRate != now.sampleRate) TransportClient_FollowProjectRate();
   }
   const ProjectSurroundSettings& s = work->surround;
   const int32_t filter[3] = {s.lfeLowPass, s.lfeCutoff, s.lfeQuality};

@@ -3,6 +3,7 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/enginemeters.h"
 #include "audio/hostmixerlive.h"
+#include "audio/transportrate.h"
 #include "controlsurface/manager/controlsurfaceentry.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzservice.h"
@@ -251,6 +252,8 @@ int App_UiTick(void*) {
   Autosave_OnUiTick();
   // Record monitoring follows the tracks' arming, inputs and faders.
   HostMixer_RefreshMonitoring();
+  // What plays follows a change of its project's sample rate.
+  TransportClient_FollowProjectRate();
   // Playback follows the faders, pans, mutes, solos, sends and routing.
   EngineMixdown_PublishLiveSettings(App_CurrentProject);
   RefreshHeaderMeters();

@@ -5,7 +5,7 @@
 # WAV at twice its amplitude to 44.1 kHz; tones from 1 kHz to 20 kHz at
 # 48 kHz with sox's conversion of them to 44.1 kHz (raw 32-bit floats); and
 # AAC noise at 48 kHz with sox's conversion of ffmpeg's decode of it; and a
-# 1 kHz sine at 44.1 kHz with sox's conversions of it to 32, 44.1 and 96 kHz.
+# 1 kHz sine at 44.1 kHz with sox's conversions of it to 32, 44.1, 48 and 96 kHz.
 # Usage: make_journey_media.sh OUT
 set -euo pipefail
 out=${1:?output folder}
@@ -21,7 +21,7 @@ sox "$out/tone8.wav" -t raw -e floating-point -b 32 "$out/tone8.sox.f32"
 # A 1 kHz sine three seconds long at 44.1 kHz, for projects at that and
 # other rates played in real time, and its samples as sox takes them to each.
 ff -f lavfi -i "sine=frequency=1000:sample_rate=44100:duration=3" -ac 2 -c:a pcm_s16le "$out/sine1k.wav"
-for rate in 32000 44100 96000; do
+for rate in 32000 44100 48000 96000; do
   sox "$out/sine1k.wav" -t raw -e floating-point -b 32 "$out/sine1k.sox$rate.f32" rate -v "$rate"
 done
 ff -f lavfi -i "testsrc=size=320x240:rate=30:duration=2" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=2" \

@@ -1,12 +1,19 @@
 // A project is played at its own sample rate: a new project made at the rate
-// the preferences give new projects (32, 44.1 or 96 kHz) from a three-second
+// the preferences give new projects (32, 44.1, 48 or 96 kHz) from a three-second
 // 1 kHz sine at 44.1 kHz is rendered with Tools > Render in Real Time. The
 // file is at the project's rate and holds the project's three seconds; its
 // sine rises through zero a thousand times a second at that rate (played at
 // another rate it would be fast and high, or slow and low), and its samples
 // are sox's conversion of the sine to the rate at one gain. The play takes at
-// least the project's length: it runs in real time, not faster.
+// least the project's length: it runs in real time, not faster. Where File >
+// Render As has a Wave template at the project's rate, the same project
+// rendered through it holds the same samples as the real-time file. A rate
+// typed on File > Properties' Audio page while the project plays in real
+// time ends the play there: the file holds what played, at the rate it began
+// at, sox's tone frame for frame.
 #include <gtest/gtest.h>
+
+#include <prsht.h>
 
 #include <windows.h>
 
@@ -18,6 +25,7 @@
 #include "shell/files/renderprogressdialog.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectmaker.h"
+#include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/soundfiles.h"
@@ -41,12 +49,15 @@ struct RateCase {
   // How near the file comes to sox's conversion, relative to the sine's
   // level: the same frames at the media's own rate, two resamplers apart at another.
   double converterSpread;
+  // File > Render As's Wave template at the rate, or none.
+  const wchar_t* renderTemplate;
 };
 
 const RateCase kRates[] = {
-    {"At44100", 44100, 1e-4},
-    {"At32000", 32000, 2e-3},
-    {"At96000", 96000, 2e-3},
+    {"At44100", 44100, 1e-4, L"44,100 Hz, 16 Bit, Stereo, PCM"},
+    {"At48000", 48000, 2e-3, L"48,000 Hz, 16 Bit, Stereo, PCM"},
+    {"At32000", 32000, 2e-3, nullptr},
+    {"At96000", 96000, 2e-3, nullptr},
 };
 
 std::wstring ProjectRateJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -98,6 +109,38 @@ ProjectRateJourneyFit ProjectRateJourneyFitGain(const Sound& render, const Sound
     fit.worst = std::max(fit.worst, std::fabs(render.samples[size_t(2 * f + channel)] -
                                               fit.gain * peer.samples[size_t(2 * f + channel)]));
   return fit;
+}
+
+// File > Properties on its Audio page: the sheet and the page.
+constexpr WPARAM kProjectRateJourneyFileProperties = 32141;  // File > Properties...
+constexpr int kProjectRateJourneyAudioPage = 1, kProjectRateJourneyRateCombo = 1341, kProjectRateJourneyDepthCombo = 1342;
+::testing::AssertionResult ProjectRateJourneyOpenAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
+  PostMessageW(program.Frame(), WM_COMMAND, kProjectRateJourneyFileProperties, 0);
+  // The render's progress dialog may be open beside it.
+  if (!program.WaitUntil([&] { return (*sheet = program.FindOwnWindow(L"Project Properties")) != nullptr; }))
+    return ::testing::AssertionFailure() << "no sheet: " << program.Failure();
+  SendMessageW(*sheet, PSM_SETCURSEL, kProjectRateJourneyAudioPage, 0);
+  if (!program.WaitUntil([&] {
+        *page = reinterpret_cast<HWND>(SendMessageW(*sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        return *page && GetDlgItem(*page, kProjectRateJourneyRateCombo);
+      }))
+    return ::testing::AssertionFailure() << "no Audio page: " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+// The rate typed into the page's field as keys, then the field left.
+void ProjectRateJourneyTypeRate(HWND page, const std::wstring& rate) {
+  HWND combo = GetDlgItem(page, kProjectRateJourneyRateCombo);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t ch : rate) SendMessageW(edit, WM_CHAR, ch, 1);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kProjectRateJourneyDepthCombo)), TRUE);
+}
+int64_t ProjectRateJourneyFileBytes(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 class ProjectRateJourney : public ::testing::TestWithParam<RateCase> {};
@@ -158,6 +201,22 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
   }
   program.ClickBoxButton(done, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
+  if (c.renderTemplate) {
+    // The same project rendered as a file: the same mix, the same frames.
+    std::wstring out;
+    ASSERT_EQ(RenderThroughTheDialog(program, L"Wave", c.renderTemplate, work + L"rendered.wav", &out), "");
+    const Sound rendered = ReadWave(out);
+    ASSERT_EQ(rendered.channels, 2);
+    EXPECT_EQ(rendered.rate, c.rate);
+    EXPECT_EQ(rendered.Frames(), render.Frames()) << "the render and the real-time file hold the same length";
+    const int64_t frames = std::min(rendered.Frames(), render.Frames());
+    double worst = 0;
+    for (int64_t i = 0; i < 2 * frames; ++i)
+      worst = std::max(worst, double(std::fabs(rendered.samples[size_t(i)] - render.samples[size_t(i)])));
+    std::printf("%s: real-time file against the render, worst difference %.6f\n", c.name, worst);
+    EXPECT_LE(worst, kProjectRateJourneyRounding) << "the real-time file is the render's mix";
+    return;  // the render closed the program
+  }
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -165,6 +224,69 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Journeys, ProjectRateJourney, ::testing::ValuesIn(kRates),
                          [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
+
+TEST(ProjectRateChangeJourney, ARateTypedWhileTheProjectPlaysInRealTimeEndsThePlayWithItsFileWhole) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr uint32_t kToneRate = 44100, kNewRate = 48000;
+  constexpr int64_t kToneSeconds = 8, kFrameBytes = 4, kBeforeChange = kToneRate * 13 / 10;
+  const std::wstring work = WorkFolder(L"ProjectRateChange");
+  const std::wstring tone = work + L"tone8.wav", project = work + L"ratechange.tav", heard = work + L"heard.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
+  const NewProjectRate rate(kToneRate);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ProjectRateJourneyQuoted(tone), project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(ProjectRateJourneyQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && FileNameBox(dialog);
+  }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  // A second and more of the play in the file, then the new rate taken with OK.
+  ASSERT_STEP(program.WaitUntil([&] { return ProjectRateJourneyFileBytes(heard) >= kBeforeChange * kFrameBytes; }),
+              program);
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_TRUE(ProjectRateJourneyOpenAudioPage(program, &sheet, &page));
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyTypeRate(page, std::to_wstring(kNewRate)));
+  EXPECT_EQ(WindowText(GetDlgItem(page, kProjectRateJourneyRateCombo)), std::to_wstring(kNewRate));
+  program.ClickBoxButton(sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  // The play ends there: the progress dialog offers the file.
+  HWND done = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    done = program.OpenBox();
+    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
+    return open && IsWindowVisible(open);
+  },
+                                kRenderMs),
+              program);
+  const Sound render = ReadWave(heard);
+  ASSERT_EQ(render.channels, 2);
+  EXPECT_EQ(render.rate, kToneRate) << "the file keeps the rate its play began at";
+  EXPECT_GE(render.Frames(), kBeforeChange);
+  EXPECT_LT(render.Frames(), (kToneSeconds - 1) * kToneRate) << "the play ended at the change, not at the project's end";
+  const Sound peer = ReadRawFloats(MediaFolder() + L"tone8.sox.f32", kToneRate, 2);
+  const int64_t to = std::min(render.Frames(), peer.Frames()) - kToneRate / 10;
+  for (int channel = 0; channel < 2; ++channel) {
+    SCOPED_TRACE(testing::Message() << "channel " << channel);
+    const ProjectRateJourneyFit fit = ProjectRateJourneyFitGain(render, peer, channel, 0, to);
+    std::printf("rate change channel %d: gain %.5f, worst difference %.6f over %lld frames\n", channel, fit.gain,
+                fit.worst, static_cast<long long>(render.Frames()));
+    EXPECT_GT(fit.gain, 0.5) << "the tone is heard at the master's gain";
+    EXPECT_LT(fit.worst, kProjectRateJourneyRounding * (1 + fit.gain)) << "the file is the tone, frame for frame";
+  }
+  program.ClickBoxButton(done, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
 
 }  // namespace
 }  // namespace journey
