@@ -14,13 +14,13 @@
 #include "effectsui/videofx/videofxparams.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxwindow.h"
-#include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/plumeparameter.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "plumeengine/plumeparamrecord.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
@@ -130,12 +130,12 @@ int TogglePlacement(KeyframeSourceDesc* desc, int row) {
   CVideoEffectChain* chain = v ? VideoFxOwner_GetChain(v->owner) : nullptr;
   if (!chain || !HasPlacement(desc) || row < 0 || row >= chain->Count()) return row;
   QZPROJECT* project = VideoFxOwner_Project(v->owner);
-  VideoFxPanes_HoldOutputs(TRUE);
+  VideoPreview_HoldOutputs();
   // A lock that stopped waiting still needs its release.
   if (project) Project_Lock(project, QZLOCK_MODIFY);
   const int moved = chain->TogglePin(row, desc->kind == kVideoFxOwnerEvent ? kVideoFxPinFirst : kVideoFxPinLast);
   if (project) Project_Unlock(project, QZLOCK_MODIFY);
-  VideoFxPanes_HoldOutputs(FALSE);
+  VideoPreview_ReleaseOutputs();
   if (project) Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
   return moved;
 }
