@@ -396,6 +396,66 @@ TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {
   EXPECT_EQ(event->video.fxChain->Count(), 2);
 }
 
+// The pre/post toggle of a row in the strip: a press and release on it moves
+// the effect across its owner's motion (a track's) or pan/crop (an event's)
+// as one step, and the window shows the effect in its new place; a release
+// away from the toggle does nothing. Undo puts the chain back.
+TEST_F(VideoFxWindowTest, ARowsPrePostToggleMovesTheEffectAcrossTheChainAsOneStep) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    int row;    // the toggled row
+    int moved;  // where its effect goes
+  } cases[] = {{"track: after the motion", kVideoFxTrackChain, 0, 1}, {"event: before the pan/crop", kVideoFxEventChain, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool track = c.kind == kVideoFxTrackChain;
+    const VideoFxTarget target{c.kind, track ? static_cast<void*>(video) : static_cast<void*>(event), -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+    videoChooser.count = 1;
+    ClickControl(kVfxIdChain);
+    CVideoEffectChain* chain = track ? video->video.fxChain : event->video.fxChain;
+    ASSERT_TRUE(chain && chain->Count() == 2);
+    CVideoPluginInstance* toggled = chain->GetAt(c.row);
+    CVideoPluginInstance* other = chain->GetAt(1 - c.row);
+    KeyframeStrip* strip = View().strip;
+    RECT button{};
+    ASSERT_EQ(KeyframeStrip_RowButtonRect(&button, strip, c.row), kRowButtonPrePost);
+    const int before = strip->keys.desc.GetRowState(&strip->keys.desc, c.row);
+    const int32_t steps = Steps();
+    const int x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
+
+    // Pressed, then released beside the toggle: nothing moves.
+    StripMouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    StripMouse(WM_LBUTTONUP, button.right + 40, y);
+    EXPECT_EQ(chain->GetAt(c.row), toggled);
+    EXPECT_EQ(Steps(), steps);
+
+    StripMouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    StripMouse(WM_LBUTTONUP, x, y);
+    Pump();
+    EXPECT_EQ(chain->GetAt(c.moved), toggled);
+    EXPECT_EQ(chain->GetAt(1 - c.moved), other);
+    EXPECT_TRUE(track ? toggled->IsPinnedLast() : toggled->IsPinnedFirst());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(NewestStep(), L"Plug-In Chain Change");
+    // The window and the strip follow the effect.
+    EXPECT_EQ(View().current, c.moved);
+    EXPECT_EQ(View().tabs, 2);
+    EXPECT_EQ(View().strip->keys.desc.currentRow, c.moved);
+    EXPECT_NE(View().strip->keys.desc.GetRowState(&View().strip->keys.desc, c.moved), before);
+
+    Undo();
+    chain = track ? video->video.fxChain : event->video.fxChain;
+    ASSERT_TRUE(chain && chain->Count() == 2);
+    EXPECT_FALSE(chain->GetAt(0)->IsPinnedLast() || chain->GetAt(0)->IsPinnedFirst() || chain->GetAt(1)->IsPinnedLast() ||
+                 chain->GetAt(1)->IsPinnedFirst());
+    VideoFxView_Close();
+    Pump();
+  }
+}
+
 TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFramesFollow) {
   OpenOnEvent();
   Type(MixEdit(), L"0");

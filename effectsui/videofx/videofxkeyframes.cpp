@@ -13,9 +13,14 @@
 #include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/videofx/videofxparams.h"
 #include "effectsui/videofx/videofxrecord.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/plumeparameter.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "plumeengine/plumeparamrecord.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
@@ -109,16 +114,60 @@ void SetNameCalls(KeyframeSourceDesc* d) {
   };
 }
 
-// A row a plug-in: its check box bypasses it, the current row is the window's.
+// The two states of a row's pre/post toggle.
+constexpr int kToggleStateA = 3;  // an event's effect before its pan/crop; a track's before its motion
+constexpr int kToggleStateB = 4;  // the other place
+
+bool HasPlacement(const KeyframeSourceDesc* desc) {
+  return desc->kind == kVideoFxOwnerEvent || desc->kind == kVideoFxOwnerTrack;
+}
+
+// An event's effects split at the pan/crop by the pinned-first flag, a
+// track's at its motion by the pinned-last flag: the toggle of such a row
+// moves the effect across; the project's other chains have no place to move.
+int TogglePlacement(KeyframeSourceDesc* desc, int row) {
+  VideoFxRecord* v = Window(desc);
+  CVideoEffectChain* chain = v ? VideoFxOwner_GetChain(v->owner) : nullptr;
+  if (!chain || !HasPlacement(desc) || row < 0 || row >= chain->Count()) return row;
+  QZPROJECT* project = VideoFxOwner_Project(v->owner);
+  VideoPreview_HoldOutputs();
+  // A lock that stopped waiting still needs its release.
+  if (project) Project_Lock(project, QZLOCK_MODIFY);
+  const int moved = chain->TogglePin(row, desc->kind == kVideoFxOwnerEvent ? kVideoFxPinFirst : kVideoFxPinLast);
+  if (project) Project_Unlock(project, QZLOCK_MODIFY);
+  VideoPreview_ReleaseOutputs();
+  if (project) Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
+  return moved;
+}
+
+// The window follows the effect: its tabs in the new order, the effect current and shown.
+void ShowSlot(KeyframeSourceDesc* desc, int row) {
+  VideoFxRecord* v = Window(desc);
+  if (!v) return;
+  VideoFxView_FillTabs(v);
+  v->current = -1;
+  VideoFxView_Select(v, row);
+  VideoFxView_Layout(v);
+}
+
+const KeyframeStripChainCalls kChainCalls = {TogglePlacement, ShowSlot};
+
+// A row a plug-in: the pre/post toggle of an event's or a track's effect, the current row the window's.
 void SetRowCalls(KeyframeSourceDesc* d) {
-  d->GetRowButton = [](KeyframeSourceDesc*, int) { return static_cast<int>(kRowButtonCheck); };
+  d->GetRowButton = [](KeyframeSourceDesc* desc, int) {
+    return static_cast<int>(HasPlacement(desc) ? kRowButtonPrePost : kRowButtonNone);
+  };
   d->GetRowState = [](KeyframeSourceDesc* desc, int row) {
     CVideoPluginInstance* instance = Row(desc, row);
-    return instance && !instance->IsBypassed() ? kRowStateChecked : kRowStateUnchecked;
+    if (!instance || !HasPlacement(desc)) return 0;
+    if (desc->kind == kVideoFxOwnerEvent) return instance->IsPinnedFirst() ? kToggleStateA : kToggleStateB;
+    return instance->IsPinnedLast() ? kToggleStateB : kToggleStateA;
   };
   d->SetRowState = [](KeyframeSourceDesc* desc, int row, int state) {
-    if (CVideoPluginInstance* instance = Row(desc, row)) instance->SetBypass(state != kRowStateChecked);
-    if (VideoFxRecord* v = Window(desc)) VideoFxView_FillTabs(v);
+    CVideoPluginInstance* instance = Row(desc, row);
+    if (!instance || !HasPlacement(desc)) return;
+    if (desc->kind == kVideoFxOwnerEvent) instance->SetPinnedFirst(state == kToggleStateA);
+    else instance->SetPinnedLast(state == kToggleStateB);
   };
   d->GetExtent = [](KeyframeSourceDesc* desc, int64_t* start) -> int64_t {
     VideoFxRecord* v = Window(desc);
@@ -217,10 +266,10 @@ void SetClipboardCalls(KeyframeSourceDesc* d) {
 
 // Edits run through the window's undo as keyframe steps.
 void SetEditCalls(KeyframeSourceDesc* d) {
-  d->BeginEdit = [](KeyframeSourceDesc* desc, int) {
+  d->BeginEdit = [](KeyframeSourceDesc* desc, int operation) {
     VideoFxRecord* v = Window(desc);
     if (!v) return 0;
-    VideoFxView_BeginUndo(kVfxUndoKeyframe, nullptr, 0, TRUE);
+    VideoFxView_BeginUndo(operation == kKeyframeUndoPrePost ? kVfxUndoChain : kVfxUndoKeyframe, nullptr, 0, TRUE);
     return 1;
   };
   d->PrepareEdit = [](KeyframeSourceDesc* desc) {
@@ -254,4 +303,5 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
   SetKeyframeCalls(d);
   SetClipboardCalls(d);
   SetEditCalls(d);
+  KeyframeStrip_SetChainCalls(&kChainCalls);
 }

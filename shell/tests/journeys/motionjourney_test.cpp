@@ -10,10 +10,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,8 +39,15 @@
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionmodelservice.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/videoeffects.h"
 #include "persistence/projectsave.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
 #include "shell/app/framemessages.h"
+#include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/poolwindow.h"
@@ -759,6 +768,142 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   }
   DeleteFileW(start.c_str());
   ForgetProjects(made, made, rendered);
+}
+
+// A track's effect moved after the track's motion in tavro.exe: the test
+// plug-ins' invert on the track of the half-size box, Tools > Video > Video
+// Track FX on the selected track, a click on the row's pre/post toggle in the
+// window's keyframe strip and Ctrl+S: the saved chain holds the effect after
+// the motion. (Its render is not compared: see NOT-DONE, "track effects
+// after the motion".)
+constexpr wchar_t kVideoFxClass[] = L"Tavro.Class.VideoFxView";
+constexpr char kInvertId[] = "{Plume:net.tavro.test.invert}";
+
+// Where the first row's pre/post toggle of a keyframe strip of the remote
+// strip's size lies (strip coordinates): a strip of the program's own code,
+// laid out alike in this process with a source of one such row.
+bool ToggleOfAStripLike(HWND remote, POINT* centre) {
+  RECT size{};
+  GetClientRect(remote, &size);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroJourneyStripParent";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, size.right + 40, size.bottom + 60,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+  KeyframeStrip* strip = nullptr;
+  if (!parent || FAILED(KeyframeStrip_Create(&strip, parent, 1))) {
+    if (parent) DestroyWindow(parent);
+    return false;
+  }
+  MoveWindow(KeyframeStrip_Window(strip), 0, 0, size.right, size.bottom, TRUE);
+  KeyframeSourceDesc d{};
+  d.kind = kVideoFxOwnerTrack;
+  d.GetRowButton = [](KeyframeSourceDesc*, int) { return static_cast<int>(kRowButtonPrePost); };
+  d.GetRowCount = [](KeyframeSourceDesc*) { return 1; };
+  d.GetExtent = [](KeyframeSourceDesc*, int64_t* start) -> int64_t {
+    if (start) *start = 0;
+    return 10000000;
+  };
+  d.GetKeyframeCount = [](KeyframeSourceDesc*, int) { return 0; };
+  KeyframeStrip_SetSource(strip, &d);
+  RECT button{};
+  const bool found = KeyframeStrip_RowButtonRect(&button, strip, 0) == kRowButtonPrePost;
+  *centre = POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  KeyframeStrip_Destroy(strip);
+  DestroyWindow(parent);
+  return found;
+}
+
+TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheMotionInTheSavedProject) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring plugIns = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1) +
+                               L"..\\plumeengine\\OFX Video Plug-Ins";
+  ASSERT_TRUE(FileExists(plugIns + L"\\invert.ofx"));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  struct ClearPath {
+    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearPath;
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackFxAfterMotion");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring withFx = work + L"withfx.tav";
+  {
+    HRESULT hr = E_FAIL;
+    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
+    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    Edit(made, withFx, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+      HalfSizeAt(project, track);
+      const std::string id = kInvertId;
+      const VideoPlugInDescriptor* invert =
+          VideoPlugInList_Get()->FindById(std::wstring(id.begin(), id.end()).c_str(), kVideoPlugInKindEffect);
+      ASSERT_NE(invert, nullptr);
+      CVideoPluginInstance* instance = nullptr;
+      ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, invert, &instance, track, kVideoFxOwnerTrack, 0,
+                                                  -1, -1),
+                S_OK);
+    });
+    ModelServices_SetVideoEffects(previous);
+    VideoPlugInList_Shutdown();
+  }
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(Settled(program, timeline));
+    HWND window = nullptr;
+    RECT list{};
+    GetClientRect(timeline, &list);
+    for (int y = kMotionJourneyScanStep; !window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
+      program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
+      program.WaitUntil([&] { return (window = FindInProgram(program, kVideoFxClass)) != nullptr; },
+                        kMotionJourneyMenuWaitMs);
+    }
+    ASSERT_NE(window, nullptr) << "Tools > Video > Video Track FX opened no window";
+    HWND strip = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      Search s{GetProcessId(program.Process()), kMotionJourneyTrackViewClass, nullptr};
+      EnumChildWindows(window, &FindOfClass, reinterpret_cast<LPARAM>(&s));
+      return (strip = s.found) != nullptr;
+    })) << "the window has no keyframe strip";
+    ASSERT_TRUE(Settled(program, strip));
+    POINT toggle{};
+    ASSERT_TRUE(ToggleOfAStripLike(strip, &toggle));
+    program.Click(strip, toggle);
+    const ULONGLONG before = WriteTime(withFx);
+    program.PressKeys({VK_CONTROL, 'S'});
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before; })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  // The saved chain: the effect now after the track's motion.
+  bool after = false;
+  {
+    HRESULT hr = E_FAIL;
+    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
+    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    Edit(withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
+      ASSERT_TRUE(track->video.fxChain && track->video.fxChain->Count() == 1);
+      after = track->video.fxChain->GetAt(0)->IsPinnedLast() != FALSE;
+    });
+    ModelServices_SetVideoEffects(previous);
+    VideoPlugInList_Shutdown();
+  }
+  EXPECT_TRUE(after) << "the click on the toggle left the effect before the motion";
+  DeleteFileW((work + L"read.tav").c_str());
+  ForgetProjects(made, withFx, work + L"none.avi");
 }
 
 // The Track Motion window across projects: the project opened again (its

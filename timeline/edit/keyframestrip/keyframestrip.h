@@ -87,7 +87,27 @@ struct KeyframeStrip {
   POINT lastDoublePoint;
   // Chooses a popup menu's item in place of the user (tests); null shows the menu.
   UINT (*chooseMenu)(HMENU menu, int which);
+  // The row whose pre/post toggle is held down (valid while the drag mode says so).
+  int32_t pressedToggleRow;
 };
+
+// What a pre/post toggle does to the effect chain behind a strip's source.
+// The effect windows install it: the strip knows no effects.
+struct KeyframeStripChainCalls {
+  // Moves the row's effect between the part of its chain before its owner's
+  // motion (or pan/crop) and the part after it; the effect's new row.
+  int (*togglePlacement)(KeyframeSourceDesc* desc, int row);
+  // Shows the effect at `row` as the current slot of the effect window of
+  // the source's kind, with its buttons up to date.
+  void (*showSlot)(KeyframeSourceDesc* desc, int row);
+};
+// The previous calls; null clears them.
+const KeyframeStripChainCalls* KeyframeStrip_SetChainCalls(const KeyframeStripChainCalls* calls);
+// A press and release on a row's pre/post toggle: one undo step of the
+// source (kKeyframeUndoPrePost) around the chain's move, then the strip and
+// the effect window follow the effect to its new row. False when the row has
+// no toggle or no chain calls are installed.
+bool KeyframeStrip_TogglePrePost(KeyframeStrip* strip, int row);
 
 // The UI font's row height (+2 for Japanese), even; with `full` 0 half of it plus 1, odd.
 int UIFont_GetRowHeight(int full);

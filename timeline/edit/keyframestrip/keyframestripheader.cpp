@@ -26,6 +26,8 @@ constexpr int kLabelCharacters = 256;
 constexpr int kLabelGap = 4;
 constexpr uint32_t kSplitterCursorPart = 65537;
 constexpr int kDragSplitter = 30;
+constexpr int kDragToggle = 31;
+constexpr COLORREF kPressedButtonColour = RGB(176, 176, 176);
 constexpr COLORREF kCurrentRowColour = RGB(56, 96, 160);
 constexpr COLORREF kEdgeColour = RGB(24, 24, 24);
 constexpr COLORREF kButtonColour = RGB(232, 232, 232);
@@ -115,6 +117,14 @@ LRESULT HeaderMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, 
         SetCapture(ctx->window);
         return 0;
       }
+      if (HeaderHitTest(ctx, pane, x, y) == kHeaderPartPrePost && message == WM_LBUTTONDOWN &&
+          KeyframeStrip_RowAtY(strip, y, &strip->pressedToggleRow)) {
+        // Pressed until the release: the release over it switches the effect's place.
+        ctx->dragMode = kDragToggle;
+        SetCapture(ctx->window);
+        TrackView_InvalidateAll(ctx, 0);
+        return 0;
+      }
       if (KeyframeStrip_RowClick(strip, x, y)) {
         TrackView_InvalidateHitTest(ctx);
         SetFocus(ctx->window);
@@ -126,6 +136,18 @@ LRESULT HeaderMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, 
       return 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
+      if (ctx->dragMode == kDragToggle) {
+        ctx->dragMode = 0;
+        if (GetCapture() == ctx->window) ReleaseCapture();
+        RECT button;
+        const POINT p = {x, y};
+        const int row = strip->pressedToggleRow;
+        TrackView_InvalidateAll(ctx, 0);
+        if (message == WM_LBUTTONUP && KeyframeStrip_RowButtonRect(&button, strip, row) == kRowButtonPrePost &&
+            PtInRect(&button, p))
+          KeyframeStrip_TogglePrePost(strip, row);
+        return 0;
+      }
       if (ctx->dragMode == kDragSplitter) {
         ctx->dragMode = 0;
         if (GetCapture() == ctx->window) ReleaseCapture();
@@ -135,9 +157,9 @@ LRESULT HeaderMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, 
   }
 }
 
-void PaintButton(HDC dc, const RECT& r, int kind, int state) {
+void PaintButton(HDC dc, const RECT& r, int kind, int state, bool pressed) {
   FillBox(dc, r.left, r.top, r.right, r.bottom, kEdgeColour);
-  FillBox(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, kButtonColour);
+  FillBox(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, pressed ? kPressedButtonColour : kButtonColour);
   HPEN pen = CreatePen(PS_SOLID, 2, kEdgeColour);
   HGDIOBJ old = SelectObject(dc, pen);
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -182,7 +204,9 @@ void HeaderPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT*
       FillBox(dc, r.left, top, r.right, top + 1, kEdgeColour);
       RECT button;
       const int kind = KeyframeStrip_RowButtonRect(&button, strip, row);
-      if (kind != kRowButtonNone) PaintButton(dc, button, kind, desc->GetRowState ? desc->GetRowState(desc, row) : 0);
+      const bool pressed = ctx->dragMode == kDragToggle && strip->pressedToggleRow == row;
+      if (kind != kRowButtonNone)
+        PaintButton(dc, button, kind, desc->GetRowState ? desc->GetRowState(desc, row) : 0, pressed);
       wchar_t label[kLabelCharacters] = {};
       if (desc->GetRowName) desc->GetRowName(desc, row, label, kLabelCharacters);
       label[kLabelCharacters - 1] = 0;
@@ -229,6 +253,35 @@ bool KeyframeStrip_RowClick(KeyframeStrip* strip, int x, int y) {
   if (row == desc->currentRow) return false;
   KeyframeStrip_SetCurrentRow(strip, row, FALSE);
   KeyframeStrip_ScrollToRow(strip, row);
+  TrackView_InvalidateAll(strip->ctx, 0);
+  return true;
+}
+
+namespace {
+KeyframeStripChainCalls g_chainCalls{};
+}  // namespace
+
+const KeyframeStripChainCalls* KeyframeStrip_SetChainCalls(const KeyframeStripChainCalls* calls) {
+  static KeyframeStripChainCalls previous{};
+  previous = g_chainCalls;
+  g_chainCalls = calls ? *calls : KeyframeStripChainCalls{};
+  return &previous;
+}
+
+bool KeyframeStrip_TogglePrePost(KeyframeStrip* strip, int row) {
+  if (!strip || !strip->hasSource || !g_chainCalls.togglePlacement) return false;
+  KeyframeSourceDesc* desc = &strip->keys.desc;
+  RECT button;
+  if (KeyframeStrip_RowButtonRect(&button, strip, row) != kRowButtonPrePost) return false;
+  KeyframeSource_BeginEdit(desc, kKeyframeUndoPrePost);
+  KeyframeSource_PrepareEdit(desc);
+  const int moved = g_chainCalls.togglePlacement(desc, row);
+  KeyframeSource_EndEdit(desc, FALSE);
+  KeyframeStrip_ScrollToRow(strip, moved);
+  if (moved != row && moved >= 0) {
+    KeyframeStrip_SetCurrentRow(strip, moved, FALSE);
+    if (g_chainCalls.showSlot) g_chainCalls.showSlot(desc, moved);
+  }
   TrackView_InvalidateAll(strip->ctx, 0);
   return true;
 }

@@ -707,6 +707,37 @@ TEST_F(KeyframeStripWindowTest, HeaderTooltipsNameTheButtonsAndLongLabels) {
   }
 }
 
+// A press and release on a row's pre/post toggle runs the installed chain
+// calls inside one edit of the source, and the strip follows the effect to
+// its new row; a release away from the toggle, or no chain calls, does nothing.
+TEST_F(KeyframeStripWindowTest, APrePostToggleMovesTheRowsEffectInOneEditAndTheStripFollowsIt) {
+  static std::vector<int> toggled, shown;
+  toggled.clear();
+  shown.clear();
+  const KeyframeStripChainCalls calls{[](KeyframeSourceDesc*, int row) { return toggled.push_back(row), 2; },
+                                      [](KeyframeSourceDesc*, int row) { shown.push_back(row); }};
+  RECT toggle;
+  ASSERT_EQ(KeyframeStrip_RowButtonRect(&toggle, strip, 1), kRowButtonPrePost);
+  const int x = (toggle.left + toggle.right) / 2, y = (toggle.top + toggle.bottom) / 2;
+  EXPECT_FALSE(KeyframeStrip_TogglePrePost(strip, 1)) << "no chain calls installed";
+  const KeyframeStripChainCalls* before = KeyframeStrip_SetChainCalls(&calls);
+  const KeyframeStripChainCalls saved = *before;
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, toggle.right + 30, y);
+  EXPECT_TRUE(toggled.empty()) << "released away from the toggle";
+  EXPECT_EQ(source.begins, 0);
+  Click(x, y);
+  EXPECT_EQ(toggled, std::vector<int>{1});
+  EXPECT_EQ(shown, std::vector<int>{2});
+  EXPECT_EQ(source.begins, 1);
+  EXPECT_EQ(source.ends, 1);
+  EXPECT_EQ(source.changedEnds, 1);
+  EXPECT_EQ(strip->keys.desc.currentRow, 2);
+  // The check box of row 0 is no toggle.
+  EXPECT_FALSE(KeyframeStrip_TogglePrePost(strip, 0));
+  KeyframeStrip_SetChainCalls(saved.togglePlacement ? &saved : nullptr);
+}
+
 // The sync choice is the program's: a toggle switches it for every strip,
 // and switching it on brings the strip's cursor to the main one's.
 TEST_F(KeyframeStripWindowTest, TheSyncButtonSwitchesTheChoiceOfEveryStrip) {
