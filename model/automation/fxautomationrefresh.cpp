@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kRefreshFxAutomation = 0x800000;
 constexpr uint32_t kRefreshCursorMoved = 0x4000000;
 
-STrackViewBusContext* BusContext(QZPROJECT* project, MixerChannel* bus) {
+STrackViewBusContext* FxAutomationRefreshBusContext(QZPROJECT* project, MixerChannel* bus) {
   ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
   return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
 }
@@ -44,7 +44,7 @@ void Project_ApplyFxAutomationOnRefresh(const uint32_t words[4]) {
   for (int32_t i = 0; buses && i < buses->count; ++i) {
     MixerChannel* bus = *QzList_Item<MixerChannel*>(buses, i);
     if (!bus || bus->GetKind() == kMixerVideoBus) continue;
-    STrackViewBusContext* context = BusContext(project, bus);
+    STrackViewBusContext* context = FxAutomationRefreshBusContext(project, bus);
     if (context && context->automation && context->automation->GetAutomationMode() != kAutomationOff)
       EnvelopeList_ApplyFxEnvelopesToPlugins(&context->envelopes, cursor);
   }

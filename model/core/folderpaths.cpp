@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzdirectory.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -277,4 +278,10 @@ int FolderClass_ProjectSlot(int folderClass) {
 UINT FolderClass_SubfolderString(int folderClass) {
   const FolderClassRow* row = FindClass(folderClass);
   return row ? row->subfolderString : 0;
+}
+
+HRESULT App_GetDefaultFolder(wchar_t* dst, int size, QZPROJECT*, BOOL create) {
+  if (dst && size > 0) lstrcpynW(dst, g_appPrefs.folders.defaultFolder, size);
+  if (create && FAILED(QzCreateDirectory(g_appPrefs.folders.defaultFolder))) return QZ_E_FOLDERNOTMADE;
+  return S_OK;
 }

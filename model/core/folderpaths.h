@@ -53,3 +53,6 @@ int FolderKind_ProjectSlot(int kind);
 int FolderClass_ProjectSlot(int folderClass);
 // Resource string naming the subfolder of a default-folder class, or 0.
 UINT FolderClass_SubfolderString(int folderClass);
+
+// The program's default folder (from the preferences), made when asked.
+HRESULT App_GetDefaultFolder(wchar_t* dst, int size, QZPROJECT* project, BOOL create);

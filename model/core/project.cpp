@@ -11,7 +11,6 @@
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/folderpaths.h"
-#include "model/core/modelhelpers.h"
 #include "model/core/track.h"
 #include "model/core/prerendered.h"
 #include "model/core/projectenginelists.h"
@@ -66,4 +65,16 @@ int64_t Project_TimeToTicks(int64_t time) {
   const QZPROJECT* project = App_CurrentProject;
   if (!project || !project->tempoMap.points) return TimeToMidiTicks(120.0, time);
   return TempoMap_TimeToTicks(&project->tempoMap, time);
+}
+
+void Project_DeleteRecord(QZPROJECT* project, BOOL freeRecord) {
+  if (!project) return;
+  GenericMetadataContainer_Free(project->metadata);
+  project->metadata = nullptr;
+  delete project->cachedRenderStamp;
+  project->cachedRenderStamp = nullptr;
+  delete project->muteSoloState;
+  project->muteSoloState = nullptr;
+  project->mediaList.DestroyTree();
+  if (freeRecord) App_FreeZeroed(project);
 }

@@ -205,3 +205,6 @@ inline bool Project_IsDetached(const QZPROJECT* project) { return project && pro
 inline void Revision_Bump(int32_t& revision) {
   revision = revision >= 0x7FFFFFFF || revision < 1 ? 1 : revision + 1;
 }
+
+// Destroys the record's embedded members; frees the record when freeRecord is set.
+void Project_DeleteRecord(QZPROJECT* project, BOOL freeRecord);

@@ -3,9 +3,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "model/core/projectaccessors.h"
+
 namespace {
 // Video outputs a project plays to: the timeline and the trimmer.
 constexpr int kOutputContexts = 2;
+
+int32_t ProjectEngineLists_ItemOf(const QZPROJECT* project, int list, int index) {
+  const ProjectEngineLists* lists = project ? Project_GetEngineLists(project) : nullptr;
+  if (index < 0 || index >= ProjectEngineLists_GetCount(lists, list)) return 0;
+  return *QzList_Item<int32_t>(lists->lists[list], index);
+}
 }  // namespace
 
 HRESULT ProjectEngineLists_Create(ProjectEngineLists** record) {
@@ -36,4 +44,14 @@ HRESULT ProjectEngineLists_Free(ProjectEngineLists** record) {
 int ProjectEngineLists_GetCount(const ProjectEngineLists* record, int list) {
   if (!record || list < 0 || list > 1 || !record->lists[list]) return 0;
   return record->lists[list]->count;
+}
+
+int ProjectEngineLists_GetCountOf(const QZPROJECT* project, int list) {
+  return ProjectEngineLists_GetCount(project ? Project_GetEngineLists(project) : nullptr, list);
+}
+int32_t ProjectEngineLists_GetItem0(const QZPROJECT* project, int index) {
+  return ProjectEngineLists_ItemOf(project, 0, index);
+}
+int32_t ProjectEngineLists_GetItem1(const QZPROJECT* project, int index) {
+  return ProjectEngineLists_ItemOf(project, 1, index);
 }

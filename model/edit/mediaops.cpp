@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "media/medialist.h"
+#include "media/mediarecord.h"
 #include "media/medianames.h"
 #include "media/readers/metamediapath.h"
 #include "media/subclipmedia.h"
 #include "model/services/mediabins.h"
+#include "model/services/videoengine.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
@@ -202,3 +204,9 @@ HRESULT Project_QueuePendingAudioOpens(QZPROJECT* project) {
   return S_OK;
 }
 
+BOOL MediaStream_CopyWholeCallback(MediaStream* stream) {
+  if (!stream) return FALSE;
+  if (stream->type == 2) return stream->wholeCopy != 0;
+  if (stream->type == 3) return !VideoStream_CanCopyPart(stream);
+  return FALSE;
+}

@@ -85,6 +85,9 @@ HRESULT Project_CollectUsedMediaRanges(QZPROJECT* project, int64_t handleBefore,
 // Moves every event to its trimmed copy. Events that could not be moved add a
 // detail line (string 1565); a failure code stops the pass.
 HRESULT Project_ReplaceTrimmedSources(QZPROJECT* project, BOOL deleteOtherTakes, UsedRangeWholeCallback callback);
+// The whole-stream test copy-and-trim passes to the two above: audio streams
+// marked to be copied whole, and video streams whose part cannot be copied.
+BOOL MediaStream_CopyWholeCallback(MediaStream* stream);
 
 // The multicamera event at the time on the shown video tracks, or null.
 QZEVENT* Project_FindMulticamEventAt(QZPROJECT* project, int64_t time);

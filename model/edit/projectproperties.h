@@ -1,7 +1,7 @@
 // Moves settings between the project-properties working copy and its targets:
 // an open project, the settings record of a new project and the program's
 // defaults for new projects; the display text of a video format preset. The
-// pages that show the working copy are the shell's (shell/files/projectpropertiespage.h).
+// pages that show the working copy are the shell's (shell/files/projectproperties/projectpropertiespage.h).
 #pragma once
 
 #include <windows.h>

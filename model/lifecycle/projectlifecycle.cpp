@@ -12,7 +12,6 @@
 #include "model/core/eventgroups.h"
 #include "model/core/folderpaths.h"
 #include "model/core/markers.h"
-#include "model/core/modelhelpers.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "model/core/projectenginelists.h"

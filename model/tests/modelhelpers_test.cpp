@@ -1,10 +1,14 @@
-#include "model/core/modelhelpers.h"
+#include "model/core/discimagepath.h"
+#include "model/core/medialisttree.h"
+#include "model/core/ptrlist.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "model/core/project.h"
+#include "model/edit/mediaops.h"
 #include "model/core/folderpaths.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/scopedvideoservice.h"

@@ -27,10 +27,10 @@ HRESULT FileCommand_Exit(CommandCall* call);
 HRESULT FileCommand_RenderAs(CommandCall* call);  // the Render As dialog and the render job
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
-HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
-HRESULT FileCommand_ExportCaptions(CommandCall* call);  // shell/files/captionexportcommand.cpp
-HRESULT ToolsCommand_ConvertCaptionFile(CommandCall* call);  // shell/files/captionexportcommand.cpp
-HRESULT FileCommand_RunScript(CommandCall* call);       // Tools > Run Script (shell/files/scriptcommand.cpp)
+HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captions/captionimport.cpp
+HRESULT FileCommand_ExportCaptions(CommandCall* call);  // shell/files/captions/captionexportcommand.cpp
+HRESULT ToolsCommand_ConvertCaptionFile(CommandCall* call);  // shell/files/captions/captionexportcommand.cpp
+HRESULT FileCommand_RunScript(CommandCall* call);       // Tools > Run Script (shell/files/scripts/scriptcommand.cpp)
 HRESULT FileCommand_ImportBwf(CommandCall* call);       // shell/files/bwfimportcommand.cpp
 HRESULT FileCommand_ImportAaf(CommandCall* call);       // shell/files/aafimportcommand.cpp
 // The Make Movie wizard and its single-target wizards, and the data CD

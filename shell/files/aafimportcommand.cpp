@@ -5,7 +5,7 @@
 #include "kernel/vocabulary/results.h"
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/jobs/jobmanager.h"
 
 // File > Import > AAF: the chosen interchange file's compositions become

@@ -10,7 +10,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/files/bwfimportjob.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/layout/trackviewcursor.h"
 

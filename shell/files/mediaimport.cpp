@@ -13,7 +13,7 @@
 #include "shell/files/mediaimport.h"
 
 #include "shell/dispatch/commandhandlers.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"

@@ -7,7 +7,7 @@
 #include "kernel/vocabulary/results.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/files/missingsearchdialog.h"
 
 namespace {

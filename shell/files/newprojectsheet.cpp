@@ -9,7 +9,7 @@
 #include "model/edit/projectproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/files/newprojectchoice.h"
-#include "shell/files/projectpropertiessheet.h"
+#include "shell/files/projectproperties/projectpropertiessheet.h"
 
 namespace {
 

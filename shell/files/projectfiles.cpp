@@ -30,10 +30,10 @@
 #include "shell/dispatch/commandtable.h"
 #include "interchange/aaf/aafexport.h"
 #include "interchange/edl/edljobs.h"
-#include "shell/files/filedialog.h"
-#include "shell/files/interchangerender.h"
+#include "shell/files/filedialog/filedialog.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "shell/files/missingmediadialog.h"
-#include "shell/files/savedialogpage.h"
+#include "shell/files/filedialog/savedialogpage.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/newprojectchoice.h"
@@ -53,6 +53,9 @@ constexpr int kMaxSaveAttempts = 8;
 wchar_t g_operationPath[MAX_PATH];
 
 void RememberOperationPath(const wchar_t* path) { lstrcpynW(g_operationPath, path ? path : L"", MAX_PATH); }
+
+// A written EDL table is shown in the explorer (its folder's listing refreshed).
+void ProjectFiles_AnnounceEdlWritten(const wchar_t* path) { Explorer_NotifyFileWritten(path, FALSE); }
 
 // The project has been written to its file: nothing is left to save.
 void MarkSaved(QZPROJECT* project) {
@@ -137,7 +140,7 @@ HRESULT ChooseAndSave(QZPROJECT* project) {
   if (saveType == SAVEAS_EDL) {
     // The timeline is exported; the project keeps its own file.
     RememberOperationPath(path);
-    return EDLExport_Queue(project, path, Frame_GetWindow(), &InterchangeRender_AnnounceWritten);
+    return EDLExport_Queue(project, path, Frame_GetWindow(), &ProjectFiles_AnnounceEdlWritten);
   }
   const HRESULT saved = copyMedia ? CopyMediaThenSave(project, path) : SaveTo(project, path, kProjectSaveAs);
   if (SUCCEEDED(saved)) {

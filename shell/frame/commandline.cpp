@@ -20,8 +20,8 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
-#include "shell/files/interchangerender.h"
-#include "shell/files/renderjob.h"
+#include "shell/files/render/interchangerender.h"
+#include "shell/files/render/renderjob.h"
 #include "shell/frame/timeformatnames.h"
 #include "timeline/timequantize.h"
 

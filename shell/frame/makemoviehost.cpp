@@ -7,7 +7,7 @@
 #include "render/makemovie/makemoviehost.h"
 #include "shell/app/framecontext.h"
 #include "shell/files/pathvalidate.h"
-#include "shell/files/renderjob.h"
+#include "shell/files/render/renderjob.h"
 #include "shell/frame/contexthelp.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/jobmanager.h"

@@ -4,7 +4,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzservice.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"
 

@@ -11,7 +11,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/results.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"

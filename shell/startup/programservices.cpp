@@ -69,7 +69,7 @@
 #include "shell/app/refresh.h"
 #include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
-#include "shell/files/scriptprogramservice.h"
+#include "shell/files/scripts/scriptprogramservice.h"
 #include "shell/frame/scriptdockwindows.h"
 #include "shell/jobs/scriptjob.h"
 #include "scripting/objects/objectfactories.h"

@@ -33,7 +33,7 @@
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
 #include "shell/app/startuptrace.h"
-#include "shell/files/previewinplayer.h"
+#include "shell/files/render/previewinplayer.h"
 #include "shell/layouts/windowset.h"
 #include "shell/startup/startupsequence.h"
 #include "skins/skincolours.h"

@@ -24,7 +24,7 @@
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/devices/devicemanager.h"
 #include "midi/pluginlistentries.h"
-#include "shell/files/takerender.h"
+#include "shell/files/render/takerender.h"
 #include "shell/files/trackdefaults.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/files/bwfdialogpage.h"
+#include "shell/files/filedialog/bwfdialogpage.h"
 
 namespace {
 

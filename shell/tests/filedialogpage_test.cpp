@@ -11,8 +11,8 @@
 #include "media/medialist.h"
 #include "media/readers/metamediapath.h"
 #include "shell/app/programstate.h"
-#include "shell/files/filedialog.h"
-#include "shell/files/recentfolders.h"
+#include "shell/files/filedialog/filedialog.h"
+#include "shell/files/filedialog/recentfolders.h"
 #include "kernel/base/qzmetric.h"
 #include "shell/tests/framefixture.h"
 

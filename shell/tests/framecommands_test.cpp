@@ -19,7 +19,7 @@
 #include "shell/frame/contexthelp.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/frame/menustate.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "kernel/text/qzlang.h"
 #include "shell/tests/framefixture.h"
 #include "ui/keymap/keybinding.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/files/missingmediadialog.h"
 
 namespace {

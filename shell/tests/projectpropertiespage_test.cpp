@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/files/projectpropertiespage.h"
+#include "shell/files/projectproperties/projectpropertiespage.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "shell/files/mediaimport.h"
-#include "shell/files/savedialogpage.h"
+#include "shell/files/filedialog/savedialogpage.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/framefixture.h"
 

@@ -14,7 +14,7 @@
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/results.h"
 #include "model/services/audioengine.h"
-#include "shell/files/renderjob.h"
+#include "shell/files/render/renderjob.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 

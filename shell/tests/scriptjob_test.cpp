@@ -10,7 +10,7 @@
 #include "kernel/fileio/qzsummary.h"
 #include "shell/jobs/job.h"
 #include "shell/app/notifywindow.h"
-#include "shell/files/publishmetadata.h"
+#include "shell/files/render/publishmetadata.h"
 #include "shell/jobs/scriptjob.h"
 
 namespace {

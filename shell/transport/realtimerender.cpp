@@ -16,7 +16,7 @@
 #include "model/core/projectaccessors.h"
 #include "shell/app/programstate.h"
 #include "shell/transport/realtimerenderdialog.h"
-#include "shell/files/filedialog.h"
+#include "shell/files/filedialog/filedialog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "shell/files/renderdialogdone.h"
+#include "shell/files/render/renderdialogdone.h"
 
 
 // Shows the dialog over the frame for the render to `path`; null when it

@@ -67,7 +67,7 @@ UINT TrackView_CommandWaitsFor(UINT id);
 bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);
 // Who runs take render's commands (Apply Non-Real-Time Event FX, Open Copy
 // in Audio Editor) over the clicked event: a seam the program's start-up
-// installs (shell/files/takerender.cpp); while none is installed they wait
+// installs (shell/files/render/takerender.cpp); while none is installed they wait
 // for it.
 class ITrackViewTakeRenderer {
  public:

@@ -16,7 +16,7 @@
 #include "kernel/dib/qzdibalpha.h"
 #include "kernel/dib/qzvideoextension.h"
 #include "video/cookedeffect.h"
-#include "video/buffers/engineutil.h"
+#include "video/buffers/clippolygon.h"
 #include "video/sources/frameaccumulator.h"
 #include "video/sources/mediareadstate.h"
 

@@ -9,7 +9,8 @@
 #include "kernel/dib/qzdibfill.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
-#include "video/buffers/engineutil.h"
+#include "video/buffers/clippolygon.h"
+#include "video/buffers/framefill.h"
 #include "video/frameformats.h"
 #include "video/kernels/framereduce.h"
 #include "video/buffers/imagebufferpool.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr DWORD kSourceAdjustPlainCopy = 3;
 constexpr float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr float kSourceAdjustTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 // Copy flag bits asking for the source in the output's format before the copy.
 constexpr DWORD kCopyConvertFirst = 0x6000000;
 // A copy flag of the fit alone: a source shrunk by four or more is first
@@ -28,7 +29,7 @@ constexpr DWORD kCopyConvertFirst = 0x6000000;
 // four pixels of each destination pixel's footprint).
 constexpr DWORD kCopyReduceFirst = 0x8000000;
 constexpr int32_t kMostReductionShift = 3;
-constexpr double kMinAspect = 0.01, kMaxAspect = 100.0;
+constexpr double kSourceAdjustMinAspect = 0.01, kSourceAdjustMaxAspect = 100.0;
 // Where a polygon vertex keeps its output position and texture coordinates.
 constexpr int kVertexX = 0, kVertexY = 1, kVertexU = 4, kVertexV = 5;
 
@@ -124,7 +125,9 @@ CImageBuffer* ReducedSource(CImageBufferPool* pool, CImageBuffer* source, int32_
   return reduced;
 }
 
-double SaneAspect(double aspect) { return aspect >= kMinAspect && aspect <= kMaxAspect ? aspect : 1.0; }
+double SourceAdjustSaneAspect(double aspect) {
+  return aspect >= kSourceAdjustMinAspect && aspect <= kSourceAdjustMaxAspect ? aspect : 1.0;
+}
 
 }  // namespace
 
@@ -282,13 +285,13 @@ CImageBuffer* Source_ApplyMask(CImageBuffer* buffer, CImageBufferPool* pool, int
 
 RECT Fit_CenteredRect(int32_t width, int32_t height, double pixelAspect, int32_t frameWidth, int32_t frameHeight,
                       double framePixelAspect) {
-  const double frameAspect = frameWidth * SaneAspect(framePixelAspect) / std::abs(frameHeight);
-  const double aspect = SaneAspect(pixelAspect) * width / std::abs(height);
+  const double frameAspect = frameWidth * SourceAdjustSaneAspect(framePixelAspect) / std::abs(frameHeight);
+  const double aspect = SourceAdjustSaneAspect(pixelAspect) * width / std::abs(height);
   int32_t w = frameWidth, h = std::abs(frameHeight);
   if (aspect < frameAspect)
-    w = static_cast<int32_t>(std::lround(aspect * h / SaneAspect(framePixelAspect)));
+    w = static_cast<int32_t>(std::lround(aspect * h / SourceAdjustSaneAspect(framePixelAspect)));
   else
-    h = static_cast<int32_t>(std::lround(frameWidth * SaneAspect(framePixelAspect) / aspect));
+    h = static_cast<int32_t>(std::lround(frameWidth * SourceAdjustSaneAspect(framePixelAspect) / aspect));
   const int32_t left = (frameWidth - w) / 2, top = (std::abs(frameHeight) - h) / 2;
   return RECT{left * QZDIB_FIXED_ONE, top * QZDIB_FIXED_ONE, (left + w) * QZDIB_FIXED_ONE,
               (top + h) * QZDIB_FIXED_ONE};
@@ -312,16 +315,17 @@ CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRec
   const bool polygon = (layer->flags & kLayerPolygon) && layer->polygon.count > 2;
   const bool empty = d.right - d.left < 1 || d.bottom - d.top < 1;
   if (polygon && source) {
-    QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kTransparent, 0);
+    QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kSourceAdjustTransparent, 0);
     open = 1;
     source = pool->ConvertFormat(source, output.pixelType, output.gamma, kSourceAdjustPlainCopy, 1);
     const HRESULT hr = source ? FillPolygon(out, source, layer, remap) : E_OUTOFMEMORY;
     if (FAILED(hr) && SUCCEEDED(context->pendingError)) context->pendingError = hr;
   } else if (polygon || empty || !source) {
-    QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kTransparent, 0);
+    QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kSourceAdjustTransparent, 0);
     open = 1;
   } else {
-    open = Frame_FillOutsideRect(out->GetHeader(), out->GetData(0), out->GetStride(0), &d, nullptr, kTransparent, 0);
+    open = Frame_FillOutsideRect(out->GetHeader(), out->GetData(0), out->GetStride(0), &d, nullptr,
+                                 kSourceAdjustTransparent, 0);
     if (copyFlags & kCopyConvertFirst) {
       CImageBuffer* converted = pool->ConvertFormat(source, output.pixelType, output.gamma, kSourceAdjustPlainCopy, 1);
       source = converted;

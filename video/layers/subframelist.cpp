@@ -474,3 +474,5 @@ HRESULT SubFrame_ReadPassThroughSample(const SubFrameRecord* record, const PassT
   const HRESULT hr = StreamFrameInfo(source.stream, source.frameIndex, request, info);
   return hr == E_NOTIMPL ? E_FAIL : hr;
 }
+
+int PassKind_IsField(int passKind) { return passKind == kPassFieldUpper || passKind == kPassFieldLower ? 1 : 0; }

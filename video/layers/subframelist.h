@@ -47,6 +47,8 @@ enum : int32_t {
   kPassFieldLower = 3,  // the other field
   kPassSample = 4,      // a motion-blur or supersampling sample
 };
+// 1 for the two field passes (kinds 2 and 3).
+int PassKind_IsField(int passKind);
 
 // Field order codes of the output.
 enum : int32_t {

@@ -1,4 +1,7 @@
-#include "video/buffers/engineutil.h"
+#include "video/buffers/clippolygon.h"
+#include "video/buffers/framefill.h"
+#include "video/buffers/redeye.h"
+#include "video/layers/subframelist.h"
 
 #include <gtest/gtest.h>
 

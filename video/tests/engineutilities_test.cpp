@@ -11,7 +11,9 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectenginelists.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "video/engineutilities.h"
+#include "video/fourccalias.h"
+#include "video/output/dibcompression.h"
+#include "video/transfercurve.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/makemovie/discstreamformats.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "render/rendertemplates.h"
-#include "shell/files/renderjob.h"
+#include "shell/files/render/renderjob.h"
 #include "shell/frame/makemoviehost.h"
 #include "shell/jobs/jobmanager.h"
 #include "video/compositing/framescenebuilder.h"

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
-#include "shell/files/renderprogressdialog.h"
+#include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/renderasrun.h"

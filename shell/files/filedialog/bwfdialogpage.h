@@ -1,0 +1,40 @@
+// The broadcast-wave import dialog's page (shell/resources/bwfdialogpage.rc):
+// the arrangement, track order and placement combos, the recent-folder combo
+// (shared with the open dialog's page, whose hook handles it), and the
+// selected file's information with what its bext chunk says.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "interchange/bwf/bwfimport.h"
+#include "shell/files/filedialog/filedialogpage.h"
+
+enum : int {
+  kBwfPageTemplate = 221,
+  kBwfPageArrange = 3751,
+  kBwfPagePlacement = 3761,
+  kBwfPageOrder = 3762,
+  kBwfPageOrderLabel = 3763,
+  kBwfInfoOriginator = 46250,
+  kBwfInfoDescription = 46251,
+  kBwfInfoDate = 46252,
+  kBwfInfoTimeStamp = 46253,
+};
+
+struct BwfDialogPageState {
+  FileDialogPageState open;  // first: the open page's hook takes the page state as its own
+  BwfImportOptions options;  // the combos' choices
+};
+
+// What the information fields show of a file's bext chunk (all empty
+// without one: `found` false).
+struct BwfFileInfo {
+  bool found = false;
+  std::wstring originator, description, date, timeStamp;
+};
+BwfFileInfo BwfFileInfo_Describe(const wchar_t* path);
+
+// The dialog's hook (OPENFILENAMEW::lCustData is the page state).
+UINT_PTR CALLBACK BwfDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

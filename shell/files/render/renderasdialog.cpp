@@ -1,0 +1,306 @@
+#include "shell/files/render/renderasdialog.h"
+
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "render/rendertemplates.h"
+#include "shell/files/render/templateeditor.h"
+#include "shell/app/programstate.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+
+namespace {
+
+constexpr wchar_t kProjectSettings[] = L"Project Settings";
+// The entry after the writers' formats: the timeline as an EDL table,
+// written by the EDL export rather than rendered (no templates, no options).
+constexpr wchar_t kEdlEntry[] = L"EDL Text File (*.txt)";
+constexpr wchar_t kEdlExtension[] = L".txt";
+// The least score a template must pass to be the default for the project's
+// frame: any likeness for most formats, a close one for the disc format.
+constexpr int32_t kLeastMatch = 1;
+constexpr int32_t kLeastDiscMatch = 7;
+
+struct DialogState {
+  QZPROJECT* project;
+  RenderTarget* target;
+  int64_t loopStart, loopLength;
+  std::vector<IQzRenderFileClass*> classes;  // null for the EDL entry
+  std::vector<int32_t> classIndexes;  // each listed format's index in the file-I/O manager (-1: EDL)
+  QzTemplateList templates{};
+  QZTEMPLATE* projectSettings = nullptr;
+};
+
+// The format chosen last is a stored preference (shared with the Make Movie
+// wizard); each format's template name is in the template memory.
+bool g_loopOnly = true, g_saveMarkers = true;
+
+GUID ClassId(IQzRenderFileClass* c) {
+  GUID id{};
+  c->GetClassId(&id);
+  return id;
+}
+
+std::wstring Extension(IQzRenderFileClass* c, const QZTEMPLATE* t) {
+  if (!c) return kEdlExtension;
+  wchar_t ext[32] = L"";
+  QzFio_GetDefaultRendererExtension(c, t, ext, 32);
+  return ext;
+}
+
+const QZTEMPLATE* Selected(HWND dialog, DialogState* s) {
+  const LRESULT i = SendDlgItemMessageW(dialog, IDC_RENDER_AS_TEMPLATE, CB_GETCURSEL, 0, 0);
+  if (i == CB_ERR) return nullptr;
+  return i == 0 ? s->projectSettings : (i - 1 < s->templates.count ? s->templates.items[i - 1] : nullptr);
+}
+
+// The path takes the chosen template's extension.
+void FitExtension(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  if (f == CB_ERR) return;
+  const QZTEMPLATE* t = Selected(dialog, s);
+  wchar_t path[MAX_PATH] = L"";
+  GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
+  std::wstring p = path;
+  const size_t dot = p.find_last_of(L'.'), slash = p.find_last_of(L"\\/");
+  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) p.erase(dot);
+  p += Extension(s->classes[size_t(f)], t);
+  SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, p.c_str());
+}
+
+void ShowDescription(HWND dialog, DialogState* s) {
+  const QZTEMPLATE* t = Selected(dialog, s);
+  SetDlgItemTextW(dialog, IDC_RENDER_AS_DESCRIPTION, t ? t->description : L"");
+}
+
+bool HasVideoToRender(QZPROJECT* project) {
+  for (int i = 0; project && i < Project_GetTrackCount(project); ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && track->type == QZTRACK_VIDEO && !(track->flags & QZTRACK_F_MUTE)) return true;
+  }
+  return false;
+}
+
+// The list entry offered when the user has not chosen a template of the
+// format before (0 is the project's settings): for a project with video the
+// template closest to its frame (the project's settings when none is close),
+// else the first with sound, the project's settings first.
+int DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
+  if (HasVideoToRender(s->project)) {
+    std::vector<QZTEMPLATE*> entries{s->projectSettings};
+    entries.insert(entries.end(), s->templates.items, s->templates.items + s->templates.count);
+    const QzTemplateList listed{static_cast<int32_t>(entries.size()), entries.data()};
+    const bool disc = ClassId(c) == CLSID_QzMpeg2RenderClass;
+    return RenderTemplate_ScoreMatch(listed, s->project, false, true, disc ? kLeastDiscMatch : kLeastMatch);
+  }
+  if (s->projectSettings && s->projectSettings->audioStreams) return 0;
+  for (int i = 0; i < s->templates.count; ++i)
+    if (s->templates.items[i]->audioStreams) return i + 1;
+  return 0;
+}
+
+void FillTemplates(HWND dialog, DialogState* s) {
+  HWND combo = GetDlgItem(dialog, IDC_RENDER_AS_TEMPLATE);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  QzFio_ReleaseTemplateList(&s->templates);
+  QzFio_FreeTemplate(s->projectSettings);
+  s->projectSettings = nullptr;
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  if (f == CB_ERR) return;
+  IQzRenderFileClass* c = s->classes[size_t(f)];
+  const bool edl = c == nullptr;
+  // The EDL has no templates and none of the render's options.
+  EnableWindow(combo, !edl);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_CUSTOM), !edl);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS), !edl);
+  if (edl) {
+    ShowDescription(dialog, s);
+    return;
+  }
+  RenderTarget probe;
+  RenderTarget_Init(&probe);
+  if (SUCCEEDED(RenderTarget_ForPath(&probe, s->project, (L"x" + Extension(c, nullptr)).c_str(), nullptr)) &&
+      probe.fileClass == c) {
+    s->projectSettings = probe.format;
+    probe.format = nullptr;
+  }
+  RenderTarget_Free(&probe);
+  QzFio_GetTemplateList(c, &s->templates);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kProjectSettings));
+  int select = -1;
+  const std::wstring remembered = Render_GetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c));
+  if (remembered == kProjectSettings) select = 0;
+  for (int i = 0; i < s->templates.count; ++i) {
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->templates.items[i]->name));
+    if (!remembered.empty() && remembered == s->templates.items[i]->name) select = i + 1;
+  }
+  if (select < 0) select = DefaultTemplate(s, c);
+  SendMessageW(combo, CB_SETCURSEL, WPARAM(select), 0);
+  ShowDescription(dialog, s);
+}
+
+void Release(DialogState* s) {
+  QzFio_ReleaseTemplateList(&s->templates);
+  QzFio_FreeTemplate(s->projectSettings);
+  s->projectSettings = nullptr;
+  for (IQzRenderFileClass* c : s->classes)
+    if (c) c->Release();
+  s->classes.clear();
+}
+
+// The template editor on the chosen template; what it makes is kept as the
+// user's and chosen.
+void Customize(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  const QZTEMPLATE* t = Selected(dialog, s);
+  if (f == CB_ERR || !t) return;
+  QZTEMPLATE edited{};
+  if (TemplateEditorDlg_Run(dialog, t, &edited) != IDOK) return;
+  const HRESULT hr = Render_SaveCustomTemplate(&edited);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, hr, edited.name, 0);
+    return;
+  }
+  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(s->classes[size_t(f)]), edited.name);
+  FillTemplates(dialog, s);
+  FitExtension(dialog, s);
+}
+
+bool Accept(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  const QZTEMPLATE* t = Selected(dialog, s);
+  wchar_t path[MAX_PATH] = L"";
+  GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
+  if (f == CB_ERR || !path[0]) return false;
+  IQzRenderFileClass* c = s->classes[size_t(f)];
+  RenderTarget* target = s->target;
+  if (!c) {
+    // The EDL export takes the path alone; the format remembered stays the render's.
+    RenderTarget_Free(target);
+    lstrcpynW(target->path, path, MAX_PATH);
+    target->kinds = RENDER_KIND_EDL;
+    return true;
+  }
+  if (!t) return false;
+  RenderTarget_Free(target);
+  lstrcpynW(target->path, path, MAX_PATH);
+  target->fileClass = c;
+  c->AddRef();
+  target->format = QzFio_CopyTemplate(t);
+  c->GetOutputKinds(&target->kinds);
+  target->loopRegionOnly = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
+  target->start = s->loopStart;
+  target->length = s->loopLength;
+  target->saveMarkers = IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
+  target->linkMode = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
+                                                                                    : RENDER_LINK_NONE;
+  g_appPrefs.makeMovie.lastFormatIndex = s->classIndexes[size_t(f)];
+  const std::wstring extension = Extension(c, t);
+  lstrcpynW(g_appPrefs.makeMovie.lastExtension, extension.c_str() + (extension.empty() ? 0 : 1),
+            int(std::size(g_appPrefs.makeMovie.lastExtension)));
+  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c), t == s->projectSettings ? kProjectSettings : t->name);
+  g_loopOnly = target->loopRegionOnly != 0;
+  g_saveMarkers = target->saveMarkers != 0;
+  return target->format != nullptr;
+}
+
+// The format chosen last, else the default video format for a project with
+// video, else the default sound format, else the first.
+int InitialFormat(const DialogState* s) {
+  const int32_t remembered = g_appPrefs.makeMovie.lastFormatIndex;
+  for (size_t i = 0; remembered >= 0 && i < s->classIndexes.size(); ++i)
+    if (s->classIndexes[i] == remembered) return int(i);
+  const GUID& wanted = HasVideoToRender(s->project) ? CLSID_QzAviFileClass : CLSID_QzWaveFileClass;
+  for (size_t i = 0; i < s->classes.size(); ++i)
+    if (s->classes[i] && ClassId(s->classes[i]) == wanted) return int(i);
+  return 0;
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogState* s = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      s = reinterpret_cast<DialogState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      IQzFileIOMgrForApp* manager = nullptr;
+      int32_t count = 0;
+      if (SUCCEEDED(QzFileIOMgr_GetInstance(&manager))) {
+        manager->GetRenderFileClassCount(&count);
+        for (int32_t i = 0; i < count; ++i) {
+          IQzRenderFileClass* c = nullptr;
+          if (FAILED(manager->GetRenderFileClassByIndex(i, &c))) continue;
+          wchar_t name[128] = L"", ext[64] = L"";
+          c->GetName(name, 128);
+          c->GetExtensions(ext, 64);
+          const std::wstring item = std::wstring(name) + L" (" + ext + L")";
+          SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+          s->classes.push_back(c);
+          s->classIndexes.push_back(i);
+        }
+        manager->Release();
+      }
+      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEdlEntry));
+      s->classes.push_back(nullptr);
+      s->classIndexes.push_back(-1);
+      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
+      SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, s->target->path);
+      FillTemplates(dialog, s);
+      FitExtension(dialog, s);
+      EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
+      CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_RENDER_AS_FORMAT:
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            FillTemplates(dialog, s);
+            FitExtension(dialog, s);
+          }
+          return TRUE;
+        case IDC_RENDER_AS_TEMPLATE:
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            ShowDescription(dialog, s);
+            FitExtension(dialog, s);
+          }
+          return TRUE;
+        case IDC_RENDER_AS_CUSTOM:
+          Customize(dialog, s);
+          return TRUE;
+        case IDOK:
+          if (Accept(dialog, s)) {
+            Release(s);
+            EndDialog(dialog, IDOK);
+          }
+          return TRUE;
+        case IDCANCEL:
+          Release(s);
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR RenderAsDlg_Run(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t loopStart, int64_t loopLength) {
+  if (!project || !target) return IDCANCEL;
+  DialogState state{project, target, loopStart, loopLength, {}};
+  HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
+  const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RENDER_AS), owner, DialogProc,
+                                         reinterpret_cast<LPARAM>(&state));
+  Release(&state);
+  return result;
+}

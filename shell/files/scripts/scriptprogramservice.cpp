@@ -1,0 +1,103 @@
+#include "shell/files/scripts/scriptprogramservice.h"
+
+#include "framework/appprefs.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "render/rendercore.h"
+#include "render/rendertemplates.h"
+#include "scripting/host.h"
+#include "scripting/render/renderer.h"
+#include "scripting/scriptprogram.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/questionbox.h"
+#include "shell/app/refresh.h"
+#include "model/core/project.h"
+#include "persistence/projectfile.h"
+#include "shell/files/projectfilejobs.h"
+#include "shell/files/projectfiles.h"
+#include "shell/files/render/renderjob.h"
+#include "shell/files/render/templateeditor.h"
+#include "shell/jobs/busyoverlay.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/jobs/scriptjob.h"
+
+namespace {
+
+constexpr UINT IDS_SAVE_SCRIPT = 18350;  // "Save the current script?"
+
+class ShellScriptProgram final : public IScriptProgram {
+ public:
+  HRESULT SaveProject(const wchar_t* path) override {
+    return path && *path ? App_SaveProjectAs(path) : App_SaveProject();
+  }
+  HRESULT SaveProjectAs(const wchar_t* path) override { return App_SaveProjectAs(path); }
+  // The project file written under the path; the project's own name, its
+  // untitled state and its unsaved changes stay as they were.
+  HRESULT SaveProjectCopy(const wchar_t* path) override {
+    QZPROJECT* project = App_CurrentProject;
+    if (!project) return E_FAIL;
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
+    if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+    wchar_t name[MAX_PATH];
+    lstrcpynW(name, project->path, MAX_PATH);
+    const int32_t untitled = project->untitled;
+    const HRESULT hr = ProjectFileJobs_Save(project, full, kProjectSaveAs, FALSE);
+    lstrcpynW(project->path, name, MAX_PATH);
+    project->untitled = untitled;
+    return hr;
+  }
+  void BeginBusy() override { Frame_BeginBusy(nullptr); }
+  void EndBusy() override { Frame_EndBusy(nullptr); }
+  void WaitForJobs() override {
+    if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  }
+  void AfterRun() override { App_FlushPendingRefresh(); }
+  HWND FrameWindow() override { return Frame_GetWindow(); }
+  // As the command line's render: the render job, waited for.
+  HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length) override {
+    QZPROJECT* project = App_CurrentProject;
+    if (!project || !format) return E_FAIL;
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    HRESULT hr = ScriptRender_FindClass(format->classId, &target.fileClass);
+    if (SUCCEEDED(hr)) {
+      lstrcpynW(target.path, path, MAX_PATH);
+      target.fileClass->GetOutputKinds(&target.kinds);
+      target.format = QzFio_CopyTemplate(format);
+      target.loopRegionOnly = length > 0;
+      target.start = start;
+      target.length = length;
+      hr = target.format ? RenderJob_Start(project, &target, TRUE) : E_OUTOFMEMORY;
+    }
+    RenderTarget_Free(&target);
+    return hr;
+  }
+  HRESULT NewProject(bool ask) override { return App_NewProject(ask ? TRUE : FALSE); }
+  // As the Render As dialog's Customize: what the editor makes is kept as the user's.
+  HRESULT CustomizeTemplate(const QZTEMPLATE* start, QZTEMPLATE* edited) override {
+    if (!start || !edited) return E_POINTER;
+    if (TemplateEditorDlg_Run(Frame_GetWindow(), start, edited) != IDOK) return S_FALSE;
+    return Render_SaveCustomTemplate(edited);
+  }
+  int AskSaveScript(const wchar_t* path) override {
+    constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
+    return path && *path ? App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_CHANGES, path, kAsk)
+                         : App_AskQuestion(Frame_GetWindow(), IDS_SAVE_SCRIPT, kAsk);
+  }
+};
+
+class ShellScriptFileRunner final : public IScriptFileRunner {
+ public:
+  HRESULT Run(const wchar_t* path, const wchar_t* arguments) override {
+    return ScriptingHost_RunScriptPath(path, arguments);
+  }
+};
+
+ShellScriptProgram g_program;
+ShellScriptFileRunner g_runner;
+
+}  // namespace
+
+IScriptProgram* ScriptProgram_Service() { return &g_program; }
+IScriptFileRunner* ScriptFileRunner_Service() { return &g_runner; }
