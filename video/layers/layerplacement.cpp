@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "video/buffers/engineutil.h"
+#include "video/buffers/clippolygon.h"
 #include "video/layers/eventlayer.h"
 
 namespace {
