@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/vocabulary/results.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -69,6 +71,17 @@ class TemplateStore : public ::testing::Test {
     ASSERT_EQ(QzMetric_OpenSubKey(store_, kCustomTemplatesKey, &key), S_OK);
     ASSERT_EQ(QzSetMetricBinary(key, id, data, bytes), S_OK);
     QzMetric_Close(key);
+  }
+
+  std::vector<uint8_t> StoredBlock(int id) {
+    HQZMETRIC key = nullptr;
+    std::vector<uint8_t> block(sizeof(QZTEMPLATE) + 1);
+    DWORD bytes = static_cast<DWORD>(block.size());
+    if (FAILED(QzMetric_OpenSubKey(store_, kCustomTemplatesKey, &key))) return {};
+    if (FAILED(QzGetMetricBinary(key, id, block.data(), &bytes))) bytes = 0;
+    QzMetric_Close(key);
+    block.resize(bytes);
+    return block;
   }
 
   HQZMETRIC store_ = nullptr;
@@ -306,8 +319,11 @@ TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
   sequence->Release();
 }
 
-// Seeded mutations of a stored template: the check refuses it, or what it
-// takes is a template the reader keeps and writes back byte for byte.
+// Seeded mutations of a stored template block, read from the settings store
+// as the program reads its templates at start-up: each read stays within the
+// read limits and the block is refused, or the template it keeps passes the
+// check, is the stored block byte for byte, and written back as the program
+// writes its templates reads again and writes the same block.
 TEST_F(TemplateStore, MutatedStoredTemplatesAreRefusedOrKeptAsTheyAre) {
   const QZTEMPLATE good = Named(avi_, L"Mutated");
 #ifdef TAVRO_LONG_SEED_TABLES
@@ -317,20 +333,39 @@ TEST_F(TemplateStore, MutatedStoredTemplatesAreRefusedOrKeptAsTheyAre) {
 #endif
   const auto* raw = reinterpret_cast<const uint8_t*>(&good);
   const std::vector<uint8_t> real(raw, raw + sizeof(good));
+  int kept = 0;
   for (unsigned seed = 1; seed <= seeds; ++seed) {
-    std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
-    if (QzFio_CheckTemplate(bytes.data(), bytes.size()) != S_OK) continue;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
+    StoreBlock(0, bytes.data(), static_cast<DWORD>(bytes.size()));
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { hr = QzFio_LoadCustomTemplates(store_); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    const bool sound = QzFio_CheckTemplate(bytes.data(), bytes.size()) == S_OK;
+    EXPECT_EQ(hr, sound ? S_OK : QZ_E_TEMPLATEDAMAGED);
     QZTEMPLATE t{};
-    std::memcpy(&t, bytes.data(), sizeof(t));
-    ASSERT_EQ(QzFio_SaveCustomTemplate(nullptr, &t), S_OK) << "seed " << seed;
-    QZTEMPLATE* copy = QzFio_CopyCustomTemplate(t.classId, QzFio_CountCustomTemplates(t.classId) - 1);
-    ASSERT_NE(copy, nullptr) << "seed " << seed;
-    EXPECT_EQ(std::memcmp(copy, bytes.data(), sizeof(t)), 0) << "seed " << seed;
-    EXPECT_EQ(QzFio_CheckTemplate(copy, sizeof(*copy)), S_OK) << "seed " << seed;
+    std::memcpy(&t, bytes.data(), std::min(bytes.size(), sizeof(t)));
+    ASSERT_EQ(QzFio_CountCustomTemplates(t.classId), sound ? 1 : 0);
+    if (!sound) continue;
+    ++kept;
+    QZTEMPLATE* copy = QzFio_CopyCustomTemplate(t.classId, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::memcmp(copy, bytes.data(), sizeof(t)), 0);
+    // Written back, read again and written again: the same block both times.
+    ASSERT_EQ(QzFio_SaveCustomTemplate(store_, copy), S_OK);
     QzFio_FreeTemplate(copy);
-    QzFio_LoadCustomTemplates(nullptr);
+    const std::vector<uint8_t> first = StoredBlock(0);
+    ASSERT_EQ(QzFio_LoadCustomTemplates(store_), S_OK);
+    copy = QzFio_CopyCustomTemplate(t.classId, 0);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(QzFio_SaveCustomTemplate(store_, copy), S_OK);
+    QzFio_FreeTemplate(copy);
+    EXPECT_EQ(StoredBlock(0), first);
+    EXPECT_EQ(first, bytes);
     if (::testing::Test::HasFailure()) return;
   }
+  // Some damage leaves a template a writer can write: the saves of those are checked.
+  EXPECT_GT(kept, 0);
 }
 
 }  // namespace
