@@ -35,6 +35,7 @@
 #include "model/tests/projectinvariants.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/readlimits.h"
+#include "model/tests/sizewords.h"
 #include "motion/masks/mask.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
@@ -102,15 +103,9 @@ struct Place {
   size_t start = 0, body = 0, end = 0;
 };
 
-bool IsListAt(const std::vector<uint8_t>& bytes, size_t at) {
-  return at + kRiff64HeaderSize <= bytes.size() && std::memcmp(bytes.data() + at, &kRiff64ListGuid, sizeof(GUID)) == 0;
-}
-
-uint64_t SizeAt(const std::vector<uint8_t>& bytes, size_t at) {
-  uint64_t size = 0;
-  std::memcpy(&size, bytes.data() + at + sizeof(GUID), 8);
-  return size;
-}
+using test_mutation::IsListAt;
+using test_mutation::SizeAt;
+using test_mutation::SizeWord;
 
 // The first record of the kind: a list of that type or a chunk of that id.
 bool FindRecord(const std::vector<uint8_t>& bytes, const GUID& id, Place* place) {
@@ -132,34 +127,6 @@ bool FindRecord(const std::vector<uint8_t>& bytes, const GUID& id, Place* place)
     return true;
   }
   return false;
-}
-
-// A size word to try and the bytes its record can hold from where it counts.
-struct SizeWord {
-  size_t at;
-  int width;       // 8: a chunk's size; 4: a word of a record's own
-  uint64_t room;   // the bytes from where the size counts to the end of what holds it
-};
-
-// The size words of the record at `place` and of every chunk inside it; in
-// each plain chunk its leading 4-byte words (which hold the records' own sizes).
-void CollectSizeWords(const std::vector<uint8_t>& bytes, size_t start, size_t end, size_t outerEnd,
-                      std::vector<SizeWord>* words) {
-  words->push_back({start + sizeof(GUID), 8, outerEnd - start});
-  const bool list = IsListAt(bytes, start);
-  const size_t body = start + kRiff64HeaderSize + (list ? sizeof(GUID) : 0);
-  if (list) {
-    for (size_t at = body; at + kRiff64HeaderSize <= end;) {
-      const uint64_t size = SizeAt(bytes, at);
-      if (size < kRiff64HeaderSize || at + size > end) break;
-      CollectSizeWords(bytes, at, at + static_cast<size_t>(size), end, words);
-      at += static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(size)));
-    }
-    return;
-  }
-  size_t tried = 0;
-  for (size_t at = body; at + 4 <= end && tried < kLeafWordsTried; at += 4, ++tried)
-    words->push_back({at, 4, end - at - 4});
 }
 
 class RecordMutationTest : public ::testing::Test {
@@ -321,7 +288,7 @@ TEST_F(RecordMutationTest, SizeWordsAreHeldAgainstTheBytesThatRemain) {
     Place place;
     ASSERT_TRUE(FindRecord(good_, kind.id, &place)) << kind.name;
     std::vector<SizeWord> words;
-    CollectSizeWords(good_, place.start, place.end, good_.size(), &words);
+    test_mutation::CollectSizeWords(good_, place.start, place.end, good_.size(), kLeafWordsTried, &words);
     for (const SizeWord& word : words) {
       const uint64_t values[] = {0, 1, word.room + 1, 0xFFFFFFFFull};
       for (uint64_t value : values) {
