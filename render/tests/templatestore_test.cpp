@@ -244,7 +244,8 @@ TEST_F(TemplateStore, TheMemoryKeepsANamePerSlotAndClass) {
 // as it is read, with a line in the store's log naming it: a video coding or
 // container the class does not write, a DV frame the coder does not make, an
 // extensible format of another sub-format or with more valid bits than its
-// samples hold.
+// samples hold, a format whose extension is longer than the template holds
+// (0, 1, the room, one more and 65535 bytes).
 TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
   IQzRenderFileClass* sequence = ClassAt(3);  // the image sequences
   ASSERT_NE(sequence, nullptr);
@@ -256,6 +257,34 @@ TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
     x->SubFormat = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     return x;
   };
+  // The wave class's first template as 32-bit float samples, its extension
+  // of `extra` bytes: what the writer copies into the file's header with it.
+  auto floating = [](QZTEMPLATE* t, uint16_t extra) {
+    auto* w = reinterpret_cast<WAVEFORMATEX*>(t->audioFormat);
+    w->wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    w->wBitsPerSample = 32;
+    w->nBlockAlign = static_cast<WORD>(w->nChannels * 4);
+    w->nAvgBytesPerSec = w->nSamplesPerSec * w->nBlockAlign;
+    w->cbSize = extra;
+  };
+  constexpr uint16_t kRoom = kQzTemplateAudioFormatBytes - sizeof(WAVEFORMATEX);
+  struct ExtensionCase {
+    uint16_t extra;
+    HRESULT result;
+  };
+  for (const ExtensionCase& c : {ExtensionCase{0, S_OK}, ExtensionCase{1, S_OK}, ExtensionCase{kRoom, S_OK},
+                                 ExtensionCase{kRoom + 1, QZ_E_TEMPLATEDAMAGED},
+                                 ExtensionCase{0xFFFF, QZ_E_TEMPLATEDAMAGED}}) {
+    SCOPED_TRACE(testing::Message() << "a float format's extension of " << c.extra << " bytes");
+    QZTEMPLATE t = Named(wave_, L"Float");
+    floating(&t, c.extra);
+    EXPECT_EQ(QzFio_CheckTemplate(&t, sizeof(t)), c.result);
+    QZTEMPLATE x = Named(wave_, L"Extensible");
+    extensible(&x)->Format.cbSize = c.extra;
+    EXPECT_EQ(QzFio_CheckTemplate(&x, sizeof(x)), c.extra == 22 || (c.extra > 22 && c.extra <= kRoom)
+                                                          ? S_OK
+                                                          : QZ_E_TEMPLATEDAMAGED);
+  }
   struct Case {
     const char* what;
     IQzRenderFileClass* renderClass;
