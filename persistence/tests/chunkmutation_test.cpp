@@ -6,7 +6,8 @@
 // event, a track and the output (their effects the tests' stand-ins), the
 // project record with its camera, the media, the media folders' summary, and
 // the records of a track, an event and a take with their audio and video
-// data, and the prerendered files. Every open answers within the read
+// data, the prerendered files, and the audio effect graphs of a track and an
+// event (their plug-in a class registered in the kernel's host). Every open answers within the read
 // limits; a project that opens holds only what the model can hold and saves
 // to a file that opens and saves again to the same bytes. Two runs per kind:
 // seeded mutations of the record's bytes over a seed table (a failure names
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/tests/fakeerrorbox.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -26,6 +28,8 @@
 #include "mediapool/mediabinsmodelservice.h"
 #include "model/core/prerendered.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audiographstream.h"
+#include "model/mixer/trackfx.h"
 #include "model/services/mediabins.h"
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
@@ -86,7 +90,13 @@ const RecordKind kKinds[] = {
     {"audio event data", kListAudioEventData},
     {"video event data", kListVideoEventData},
     {"prerendered files", kListPrerendered},
+    {"track audio effect graph", kListTrackAudioGraph},
+    {"event audio effect graph", kListEventAudioGraph},
 };
+
+// The audio plug-in of the effect graphs, registered in the kernel's host as a
+// plug-in's own class is: its parameters and state go through the graphs' records.
+constexpr CLSID kGraphPlugIn = {0x6b0000a8, 0x88, 0x88, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 #ifdef TAVRO_LONG_SEED_TABLES
 constexpr unsigned kSeeds = 2000;
@@ -137,6 +147,9 @@ class RecordMutationTest : public ::testing::Test {
     ModelServices_SetMediaBins(MediaBins_ModelService());
     ModelServices_SetMotionData(PanCrop_MotionDataService());
     ModelServices_SetTrackMotion(TrackMotion_ModelService());
+    QzPlugIn_RegisterClass(kGraphPlugIn, L"Equalizer", 4);
+    // The graphs go through the kernel's own records, not the stand-in's.
+    graphs_ = AudioGraphStream_Install(AudioGraphStream_KernelOps());
     QzErrorHandler_InstallBox(&errorBox_);
     ModelServices_SetQuestions(&questions_);
     wchar_t dir[MAX_PATH];
@@ -157,6 +170,8 @@ class RecordMutationTest : public ::testing::Test {
     ModelServices_SetMediaBins(nullptr);
     ModelServices_SetFolderSummary(nullptr);
     ModelServices_SetMarkerStreams(nullptr);
+    AudioGraphStream_Install(graphs_);
+    QzPlugIn_UnregisterClass(kGraphPlugIn);
   }
 
   std::wstring FileAt(const wchar_t* what) const { return prefix_ + what + L".tav"; }
@@ -207,6 +222,26 @@ class RecordMutationTest : public ::testing::Test {
       *chain = new CVideoEffectChain();
       for (uint32_t id : {11u, 12u}) EXPECT_EQ((*chain)->InsertInstance(new FakeInstance(id)), S_OK);
     }
+    // A graph on the audio track and one on its first event, each plug-in with a state of its own.
+    QZTRACK* audio = *QzList_Item<QZTRACK*>(p->tracks, 0);
+    EXPECT_EQ(audio->type, QZTRACK_AUDIO);
+    EXPECT_EQ(Track_AddAudioFxByClassId(p, audio, kGraphPlugIn, FALSE, FALSE), S_OK);
+    CQzAudioGraph* graph = nullptr;
+    EXPECT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+    if (graph) {
+      graph->Init();
+      EXPECT_EQ(graph->AddByClassId(kGraphPlugIn, nullptr, -1), S_OK);
+      (*QzList_Item<QZEVENT*>(audio->events, 0))->audio.fxGraph = graph;
+    }
+    for (int i = 0; i < 2; ++i) {
+      IQzAudioFilter* plugin = nullptr;
+      const HRESULT got = i ? Graph_GetPlugIn(graph, &plugin, 0) : Track_GetAudioFx(audio, &plugin, 0);
+      EXPECT_EQ(got, S_OK);
+      if (!plugin) continue;
+      EXPECT_EQ(plugin->SetStateWord(40 + i), S_OK);
+      EXPECT_EQ(plugin->SetUserData(i ? "event" : "track", 5), S_OK);
+      plugin->Release();
+    }
     const HRESULT saved = Project_SaveToPath(p, FileAt(L"good").c_str(), kProjectSaveNormal, nullptr, FALSE);
     Project_Destroy(p, TRUE, TRUE);
     EXPECT_EQ(saved, S_OK);
@@ -247,6 +282,7 @@ class RecordMutationTest : public ::testing::Test {
   }
 
   FakeFormats formats_;  // the effects' stand-ins, while files are written and read
+  IAudioGraphStream* graphs_ = nullptr;
   std::wstring prefix_;
   std::vector<uint8_t> good_;
   FakeErrorBox errorBox_{[](HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; }};
