@@ -23,6 +23,7 @@
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/tests/fakeerrorbox.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/tests/diskfiles.h"
 #include "mediapool/mediabinsmodelservice.h"
@@ -255,18 +256,12 @@ class RecordMutationTest : public ::testing::Test {
     test_files::WriteBytes(FileAt(L"input"), bytes);
     QZPROJECT* loaded = nullptr;
     HRESULT hr = E_FAIL;
-    auto open = [&] {
-      return test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(FileAt(L"input").c_str(), &loaded, FALSE); });
-    };
-    test_mutation::ReadCost cost = open();
-    if (!test_mutation::WithinReadLimits(cost, bytes.size())) {
-      // The heaps behind a project's records grow now and then by more than
-      // a step after thousands of opens: a read that takes by a damaged size
-      // takes it again, a growth it met once does not come back.
-      if (loaded) Project_Destroy(loaded, TRUE, TRUE);
-      loaded = nullptr;
-      cost = open();
-    }
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(FileAt(L"input").c_str(), &loaded, FALSE); });
+    // The open hands what it told of to this thread, where a box would show
+    // it: taken here, the lines of thousands of opens do not pile up and make
+    // a later open's additions look like its own.
+    QzErrorHandler_DetailsTake();
     EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
     if (FAILED(hr)) {
       EXPECT_EQ(loaded, nullptr);
@@ -283,6 +278,7 @@ class RecordMutationTest : public ::testing::Test {
     const std::vector<uint8_t> first = test_files::ReadBytes(FileAt(L"again"));
     QZPROJECT* reopened = nullptr;
     const HRESULT back = Project_OpenFromPath(FileAt(L"again").c_str(), &reopened, FALSE);
+    QzErrorHandler_DetailsTake();
     EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
     if (!reopened) return true;
     EXPECT_EQ(Project_SaveToPath(reopened, FileAt(L"again").c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -333,6 +334,7 @@ class PlumeProjectMutationTest : public PlumeProjectTest {
     HRESULT hr = E_FAIL;
     auto open = [&] { return test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); }); };
     test_mutation::ReadCost cost = open();
+    QzErrorHandler_DetailsTake();  // what the open told of, handed to this thread
     if (!test_mutation::WithinReadLimits(cost, bytes.size())) {
       // The plug-ins' instances come from heaps that grow now and then by
       // more than a step after thousands of opens: a read that takes by a
@@ -340,6 +342,7 @@ class PlumeProjectMutationTest : public PlumeProjectTest {
       if (loaded) Project_Destroy(loaded, TRUE, TRUE);
       loaded = nullptr;
       cost = open();
+      QzErrorHandler_DetailsTake();
     }
     EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
     if (FAILED(hr)) {
