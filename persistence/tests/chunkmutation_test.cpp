@@ -108,6 +108,15 @@ constexpr unsigned kSeeds = 40;
 constexpr size_t kLeafWordsTried = 12;
 #endif
 
+// With the table, the seeds of the long table that found a fault: 260 of a
+// track's audio effect graph gives its plug-in a user data size of 655,365
+// bytes, which the plug-in allocated before it read them.
+struct FoundSeed {
+  GUID id;
+  unsigned seed;
+};
+const FoundSeed kFoundSeeds[] = {{kListTrackAudioGraph, 260}};
+
 // Where a record lies in a file: its header, its body (after the header and,
 // for a list, its type) and its end.
 struct Place {
@@ -312,7 +321,12 @@ TEST_F(RecordMutationTest, MutatedRecordsOpenSoundOrAreRefusedAndSaveStably) {
     const std::vector<uint8_t> record(good_.begin() + static_cast<long>(place.body),
                                       good_.begin() + static_cast<long>(place.end));
     int opened = 0;
-    for (unsigned seed = 1; seed <= kSeeds && !::testing::Test::HasFailure(); ++seed) {
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) seeds.push_back(seed);
+    for (const FoundSeed& found : kFoundSeeds)
+      if (IsEqualGUID(found.id, kind.id) && found.seed > kSeeds) seeds.push_back(found.seed);
+    for (unsigned seed : seeds) {
+      if (::testing::Test::HasFailure()) break;
       SCOPED_TRACE(testing::Message() << kind.name << ", seed " << seed);
       std::vector<uint8_t> mutated = test_mutation::Mutate(record, seed);
       mutated.resize(record.size());  // a cut run leaves zeros at the end, the outer sizes as they were
