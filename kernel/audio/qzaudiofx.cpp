@@ -27,6 +27,16 @@ constexpr DWORD kMaxUserData = 1 << 20;
 
 LONG g_instances;
 
+// The bytes from the stream's place to its end; false when the stream cannot tell.
+bool BytesLeft(IStream* stream, uint64_t* left) {
+  STATSTG stat{};
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER at{};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &at)) || FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return false;
+  *left = stat.cbSize.QuadPart > at.QuadPart ? stat.cbSize.QuadPart - at.QuadPart : 0;
+  return true;
+}
+
 // Objects other than plug-ins that QzPlugIn_CoCreateInstance makes (property pages).
 struct ObjectClass {
   CLSID id;
@@ -182,6 +192,9 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     hr = ReadExact(stream, &userSize, sizeof userSize);
     if (FAILED(hr)) return hr;
     if (userSize > kMaxUserData) return E_FAIL;
+    // Held against what the stream holds before it is allocated.
+    uint64_t left = 0;
+    if (BytesLeft(stream, &left) && userSize > left) return E_FAIL;
     std::vector<uint8_t> user;
     try {
       user.resize(userSize);

@@ -14,6 +14,7 @@
 #include "mediapool/mediabinsmedia.h"
 #include "mediapool/tests/binsfixture.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -302,9 +303,13 @@ TEST_F(BinsTest, MutatedRecordBlocksAreRefusedOrReadToAStableForm) {
   const unsigned seeds = 600;
 #endif
   for (unsigned seed = 1; seed <= seeds; ++seed) {
-    IStream* in = StreamOf(test_mutation::Mutate(real, seed));
-    const HRESULT hr = MediaPool_ReadSubtree(in, project, Root());
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
+    IStream* in = StreamOf(bytes);
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = MediaPool_ReadSubtree(in, project, Root()); });
     in->Release();
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "seed " << seed;
     if (SUCCEEDED(hr)) {
       EXPECT_TRUE(EveryBinNamed(Root())) << "seed " << seed;
       IStream* out = NewStream();

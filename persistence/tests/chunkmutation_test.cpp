@@ -6,7 +6,8 @@
 // event, a track and the output (their effects the tests' stand-ins), the
 // project record with its camera, the media, the media folders' summary, and
 // the records of a track, an event and a take with their audio and video
-// data, and the prerendered files. Every open answers within the read
+// data, the prerendered files, and the audio effect graphs of a track and an
+// event (their plug-in a class registered in the kernel's host). Every open answers within the read
 // limits; a project that opens holds only what the model can hold and saves
 // to a file that opens and saves again to the same bytes. Two runs per kind:
 // seeded mutations of the record's bytes over a seed table (a failure names
@@ -19,13 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/tests/fakeerrorbox.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/tests/diskfiles.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "model/core/prerendered.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audiographstream.h"
+#include "model/mixer/trackfx.h"
 #include "model/services/mediabins.h"
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
@@ -35,6 +40,7 @@
 #include "model/tests/projectinvariants.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/readlimits.h"
+#include "model/tests/sizewords.h"
 #include "motion/masks/mask.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
@@ -85,7 +91,13 @@ const RecordKind kKinds[] = {
     {"audio event data", kListAudioEventData},
     {"video event data", kListVideoEventData},
     {"prerendered files", kListPrerendered},
+    {"track audio effect graph", kListTrackAudioGraph},
+    {"event audio effect graph", kListEventAudioGraph},
 };
+
+// The audio plug-in of the effect graphs, registered in the kernel's host as a
+// plug-in's own class is: its parameters and state go through the graphs' records.
+constexpr CLSID kGraphPlugIn = {0x6b0000a8, 0x88, 0x88, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 #ifdef TAVRO_LONG_SEED_TABLES
 constexpr unsigned kSeeds = 2000;
@@ -96,21 +108,24 @@ constexpr unsigned kSeeds = 40;
 constexpr size_t kLeafWordsTried = 12;
 #endif
 
+// With the table, the seeds of the long table that found a fault: 260 of a
+// track's audio effect graph gives its plug-in a user data size of 655,365
+// bytes, which the plug-in allocated before it read them.
+struct FoundSeed {
+  GUID id;
+  unsigned seed;
+};
+const FoundSeed kFoundSeeds[] = {{kListTrackAudioGraph, 260}};
+
 // Where a record lies in a file: its header, its body (after the header and,
 // for a list, its type) and its end.
 struct Place {
   size_t start = 0, body = 0, end = 0;
 };
 
-bool IsListAt(const std::vector<uint8_t>& bytes, size_t at) {
-  return at + kRiff64HeaderSize <= bytes.size() && std::memcmp(bytes.data() + at, &kRiff64ListGuid, sizeof(GUID)) == 0;
-}
-
-uint64_t SizeAt(const std::vector<uint8_t>& bytes, size_t at) {
-  uint64_t size = 0;
-  std::memcpy(&size, bytes.data() + at + sizeof(GUID), 8);
-  return size;
-}
+using test_mutation::IsListAt;
+using test_mutation::SizeAt;
+using test_mutation::SizeWord;
 
 // The first record of the kind: a list of that type or a chunk of that id.
 bool FindRecord(const std::vector<uint8_t>& bytes, const GUID& id, Place* place) {
@@ -134,34 +149,6 @@ bool FindRecord(const std::vector<uint8_t>& bytes, const GUID& id, Place* place)
   return false;
 }
 
-// A size word to try and the bytes its record can hold from where it counts.
-struct SizeWord {
-  size_t at;
-  int width;       // 8: a chunk's size; 4: a word of a record's own
-  uint64_t room;   // the bytes from where the size counts to the end of what holds it
-};
-
-// The size words of the record at `place` and of every chunk inside it; in
-// each plain chunk its leading 4-byte words (which hold the records' own sizes).
-void CollectSizeWords(const std::vector<uint8_t>& bytes, size_t start, size_t end, size_t outerEnd,
-                      std::vector<SizeWord>* words) {
-  words->push_back({start + sizeof(GUID), 8, outerEnd - start});
-  const bool list = IsListAt(bytes, start);
-  const size_t body = start + kRiff64HeaderSize + (list ? sizeof(GUID) : 0);
-  if (list) {
-    for (size_t at = body; at + kRiff64HeaderSize <= end;) {
-      const uint64_t size = SizeAt(bytes, at);
-      if (size < kRiff64HeaderSize || at + size > end) break;
-      CollectSizeWords(bytes, at, at + static_cast<size_t>(size), end, words);
-      at += static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(size)));
-    }
-    return;
-  }
-  size_t tried = 0;
-  for (size_t at = body; at + 4 <= end && tried < kLeafWordsTried; at += 4, ++tried)
-    words->push_back({at, 4, end - at - 4});
-}
-
 class RecordMutationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,6 +157,9 @@ class RecordMutationTest : public ::testing::Test {
     ModelServices_SetMediaBins(MediaBins_ModelService());
     ModelServices_SetMotionData(PanCrop_MotionDataService());
     ModelServices_SetTrackMotion(TrackMotion_ModelService());
+    QzPlugIn_RegisterClass(kGraphPlugIn, L"Equalizer", 4);
+    // The graphs go through the kernel's own records, not the stand-in's.
+    graphs_ = AudioGraphStream_Install(AudioGraphStream_KernelOps());
     QzErrorHandler_InstallBox(&errorBox_);
     ModelServices_SetQuestions(&questions_);
     wchar_t dir[MAX_PATH];
@@ -190,6 +180,8 @@ class RecordMutationTest : public ::testing::Test {
     ModelServices_SetMediaBins(nullptr);
     ModelServices_SetFolderSummary(nullptr);
     ModelServices_SetMarkerStreams(nullptr);
+    AudioGraphStream_Install(graphs_);
+    QzPlugIn_UnregisterClass(kGraphPlugIn);
   }
 
   std::wstring FileAt(const wchar_t* what) const { return prefix_ + what + L".tav"; }
@@ -240,6 +232,26 @@ class RecordMutationTest : public ::testing::Test {
       *chain = new CVideoEffectChain();
       for (uint32_t id : {11u, 12u}) EXPECT_EQ((*chain)->InsertInstance(new FakeInstance(id)), S_OK);
     }
+    // A graph on the audio track and one on its first event, each plug-in with a state of its own.
+    QZTRACK* audio = *QzList_Item<QZTRACK*>(p->tracks, 0);
+    EXPECT_EQ(audio->type, QZTRACK_AUDIO);
+    EXPECT_EQ(Track_AddAudioFxByClassId(p, audio, kGraphPlugIn, FALSE, FALSE), S_OK);
+    CQzAudioGraph* graph = nullptr;
+    EXPECT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+    if (graph) {
+      graph->Init();
+      EXPECT_EQ(graph->AddByClassId(kGraphPlugIn, nullptr, -1), S_OK);
+      (*QzList_Item<QZEVENT*>(audio->events, 0))->audio.fxGraph = graph;
+    }
+    for (int i = 0; i < 2; ++i) {
+      IQzAudioFilter* plugin = nullptr;
+      const HRESULT got = i ? Graph_GetPlugIn(graph, &plugin, 0) : Track_GetAudioFx(audio, &plugin, 0);
+      EXPECT_EQ(got, S_OK);
+      if (!plugin) continue;
+      EXPECT_EQ(plugin->SetStateWord(40 + i), S_OK);
+      EXPECT_EQ(plugin->SetUserData(i ? "event" : "track", 5), S_OK);
+      plugin->Release();
+    }
     const HRESULT saved = Project_SaveToPath(p, FileAt(L"good").c_str(), kProjectSaveNormal, nullptr, FALSE);
     Project_Destroy(p, TRUE, TRUE);
     EXPECT_EQ(saved, S_OK);
@@ -255,6 +267,10 @@ class RecordMutationTest : public ::testing::Test {
     HRESULT hr = E_FAIL;
     const test_mutation::ReadCost cost =
         test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(FileAt(L"input").c_str(), &loaded, FALSE); });
+    // The open hands what it told of to this thread, where a box would show
+    // it: taken here, the lines of thousands of opens do not pile up and make
+    // a later open's additions look like its own.
+    QzErrorHandler_DetailsTake();
     EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
     if (FAILED(hr)) {
       EXPECT_EQ(loaded, nullptr);
@@ -271,6 +287,7 @@ class RecordMutationTest : public ::testing::Test {
     const std::vector<uint8_t> first = test_files::ReadBytes(FileAt(L"again"));
     QZPROJECT* reopened = nullptr;
     const HRESULT back = Project_OpenFromPath(FileAt(L"again").c_str(), &reopened, FALSE);
+    QzErrorHandler_DetailsTake();
     EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
     if (!reopened) return true;
     EXPECT_EQ(Project_SaveToPath(reopened, FileAt(L"again").c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
@@ -280,6 +297,7 @@ class RecordMutationTest : public ::testing::Test {
   }
 
   FakeFormats formats_;  // the effects' stand-ins, while files are written and read
+  IAudioGraphStream* graphs_ = nullptr;
   std::wstring prefix_;
   std::vector<uint8_t> good_;
   FakeErrorBox errorBox_{[](HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; }};
@@ -303,7 +321,12 @@ TEST_F(RecordMutationTest, MutatedRecordsOpenSoundOrAreRefusedAndSaveStably) {
     const std::vector<uint8_t> record(good_.begin() + static_cast<long>(place.body),
                                       good_.begin() + static_cast<long>(place.end));
     int opened = 0;
-    for (unsigned seed = 1; seed <= kSeeds && !::testing::Test::HasFailure(); ++seed) {
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) seeds.push_back(seed);
+    for (const FoundSeed& found : kFoundSeeds)
+      if (IsEqualGUID(found.id, kind.id) && found.seed > kSeeds) seeds.push_back(found.seed);
+    for (unsigned seed : seeds) {
+      if (::testing::Test::HasFailure()) break;
       SCOPED_TRACE(testing::Message() << kind.name << ", seed " << seed);
       std::vector<uint8_t> mutated = test_mutation::Mutate(record, seed);
       mutated.resize(record.size());  // a cut run leaves zeros at the end, the outer sizes as they were
@@ -321,7 +344,7 @@ TEST_F(RecordMutationTest, SizeWordsAreHeldAgainstTheBytesThatRemain) {
     Place place;
     ASSERT_TRUE(FindRecord(good_, kind.id, &place)) << kind.name;
     std::vector<SizeWord> words;
-    CollectSizeWords(good_, place.start, place.end, good_.size(), &words);
+    test_mutation::CollectSizeWords(good_, place.start, place.end, good_.size(), kLeafWordsTried, &words);
     for (const SizeWord& word : words) {
       const uint64_t values[] = {0, 1, word.room + 1, 0xFFFFFFFFull};
       for (uint64_t value : values) {

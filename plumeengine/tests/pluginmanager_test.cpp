@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -351,6 +352,8 @@ TEST_F(PlugInManagerTest, StartsAndDeletionsKeepNothingBehind) {
     Start();
   }
   const SIZE_T after = CommittedPrivateBytes();
+  std::printf("plug-in manager: %lld bytes of committed memory over %d starts and deletions\n",
+              static_cast<long long>(after) - static_cast<long long>(before), starts);
   EXPECT_LT(after > before ? after - before : 0, limit)
       << "from " << before << " to " << after << " bytes over " << starts << " starts";
   EXPECT_EQ(ListOf(*manager_).size(), sizeof(kExpected) / sizeof(kExpected[0]));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -26,6 +27,7 @@
 #include "model/tests/mutation.h"
 #include "model/tests/projectinvariants.h"
 #include "model/tests/readlimits.h"
+#include "model/tests/sizewords.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/undo_fixture.h"
@@ -314,17 +316,71 @@ std::string ChainFault(const CVideoEffectChain* fx) {
 
 class PlumeProjectMutationTest : public PlumeProjectTest {
  protected:
+  // Opens the bytes as a project file within the read limits; a project that
+  // opens holds only what the model can hold, passes `fault`, and saves to a
+  // file that opens and saves again to the same bytes. Gives whether it opened.
+  bool ExpectSoundOpen(const std::vector<uint8_t>& bytes, const std::function<std::string(QZPROJECT*)>& fault) {
+    const std::wstring input = folder_.Path() + L"\\mutated.tav";
+    const std::wstring again = folder_.Path() + L"\\again.tav";
+    HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "cannot write " << input.size() << " characters' path";
+      return false;
+    }
+    DWORD put = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    QZPROJECT* loaded = nullptr;
+    HRESULT hr = E_FAIL;
+    auto open = [&] { return test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); }); };
+    test_mutation::ReadCost cost = open();
+    QzErrorHandler_DetailsTake();  // what the open told of, handed to this thread
+    if (!test_mutation::WithinReadLimits(cost, bytes.size())) {
+      // The plug-ins' instances come from heaps that grow now and then by
+      // more than a step after thousands of opens: a read that takes by a
+      // damaged size takes it again, a growth it met once does not come back.
+      if (loaded) Project_Destroy(loaded, TRUE, TRUE);
+      loaded = nullptr;
+      cost = open();
+      QzErrorHandler_DetailsTake();
+    }
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    if (FAILED(hr)) {
+      EXPECT_EQ(loaded, nullptr);
+      return false;
+    }
+    if (!loaded) {
+      ADD_FAILURE() << "an open of 0x" << std::hex << hr << " gave no project";
+      return false;
+    }
+    EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "");
+    EXPECT_EQ(fault(loaded), "");
+    EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(loaded, TRUE, TRUE);
+    const std::vector<uint8_t> first = ReadAll(again);
+    QZPROJECT* reopened = nullptr;
+    const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
+    EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
+    if (reopened) {
+      EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      Project_Destroy(reopened, TRUE, TRUE);
+      const std::vector<uint8_t> second = ReadAll(again);
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of "
+                                   << first.size() << " and " << second.size();
+    }
+    DeleteFileW(input.c_str());
+    DeleteFileW(again.c_str());
+    return true;
+  }
   // Seeded mutations of the span of the saved file (the outer sizes kept):
-  // every open answers within the read limits, and a project that opens
-  // holds only what the model can hold, passes `fault`, and saves to a file
-  // that opens and saves again to the same bytes. A failure names its seed.
+  // each open is sound as above. A failure names its seed.
   void MutateWhereItLies(const std::vector<uint8_t>& good, Span span,
                          const std::function<std::string(QZPROJECT*)>& fault) {
     ASSERT_LT(span.body, span.end);
     const std::vector<uint8_t> record(good.begin() + static_cast<long>(span.body),
                                       good.begin() + static_cast<long>(span.end));
-    const std::wstring input = folder_.Path() + L"\\mutated.tav";
-    const std::wstring again = folder_.Path() + L"\\again.tav";
 #ifdef TAVRO_LONG_SEED_TABLES
     const unsigned seeds = 5000;
 #else
@@ -337,53 +393,10 @@ class PlumeProjectMutationTest : public PlumeProjectTest {
       mutated.resize(record.size());  // a cut run leaves zeros at the end, the outer sizes as they were
       std::vector<uint8_t> bytes = good;
       std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(span.body));
-      HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      ASSERT_NE(h, INVALID_HANDLE_VALUE);
-      DWORD put = 0;
-      ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-      CloseHandle(h);
-      QZPROJECT* loaded = nullptr;
-      HRESULT hr = E_FAIL;
-      auto open = [&] { return test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); }); };
-      test_mutation::ReadCost cost = open();
-      if (!test_mutation::WithinReadLimits(cost, bytes.size())) {
-        // The plug-ins' instances come from heaps that grow now and then by
-        // more than a step after thousands of opens: a read that takes by a
-        // damaged size takes it again, a growth it met once does not come back.
-        if (loaded) Project_Destroy(loaded, TRUE, TRUE);
-        loaded = nullptr;
-        cost = open();
-      }
-      EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
-      if (FAILED(hr)) {
-        EXPECT_EQ(loaded, nullptr);
-        if (::testing::Test::HasFailure()) return;
-        continue;
-      }
-      ASSERT_NE(loaded, nullptr);
-      ++opened;
-      EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "");
-      EXPECT_EQ(fault(loaded), "");
-      EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-      Project_Destroy(loaded, TRUE, TRUE);
-      const std::vector<uint8_t> first = ReadAll(again);
-      QZPROJECT* reopened = nullptr;
-      const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
-      EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
-      if (reopened) {
-        EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-        Project_Destroy(reopened, TRUE, TRUE);
-        const std::vector<uint8_t> second = ReadAll(again);
-        size_t at = 0;
-        while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
-        EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of "
-                                     << first.size() << " and " << second.size();
-      }
+      opened += ExpectSoundOpen(bytes, fault);
       if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(opened, 0);
-    DeleteFileW(input.c_str());
-    DeleteFileW(again.c_str());
   }
   void KeyMix(CVideoPluginInstance* instance) {
     CPlumePlugInParameter* mix = instance->GetPlumePlugIn()->FindParameter(L"mix");
@@ -394,27 +407,63 @@ class PlumeProjectMutationTest : public PlumeProjectTest {
     mix->SetDoubleAt(3 * kSecond, 1.0);
     mix->curve->SetKeyInterpolation(1, kPlumeKeySplit);
   }
+  // The project with the event's chain of two keyframed effects, as saved.
+  std::vector<uint8_t> SavedKeyedChain() {
+    AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+    AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+    for (int i = 0; i < 2; ++i) {
+      KeyMix(event_->video.fxChain->GetAt(i));
+      if (::testing::Test::HasFatalFailure()) return {};
+    }
+    const std::wstring path = folder_.Path() + L"\\chain.tav";
+    if (Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) != S_OK) return {};
+    const std::vector<uint8_t> good = ReadAll(path);
+    DeleteFileW(path.c_str());
+    return good;
+  }
 };
+
+// The fault of the first event chain of the project that has one.
+std::string EventChainsFault(QZPROJECT* p) {
+  for (int t = 0; t < p->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
+    for (int e = 0; e < track->events->count; ++e) {
+      const std::string fault = ChainFault((*QzList_Item<QZEVENT*>(track->events, e))->video.fxChain);
+      if (!fault.empty()) return fault;
+    }
+  }
+  return "";
+}
 
 // The event's chain of two keyframed effects, mutated where it lies in the file.
 TEST_F(PlumeProjectMutationTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSaveStably) {
-  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(KeyMix(event_->video.fxChain->GetAt(i)));
-  const std::wstring path = folder_.Path() + L"\\chain.tav";
-  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  const std::vector<uint8_t> good = ReadAll(path);
-  DeleteFileW(path.c_str());
-  MutateWhereItLies(good, BodyOf(good, kListEventFxChain, true), [](QZPROJECT* p) -> std::string {
-    for (int t = 0; t < p->tracks->count; ++t) {
-      const QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
-      for (int e = 0; e < track->events->count; ++e) {
-        const std::string fault = ChainFault((*QzList_Item<QZEVENT*>(track->events, e))->video.fxChain);
-        if (!fault.empty()) return fault;
-      }
+  const std::vector<uint8_t> good = SavedKeyedChain();
+  ASSERT_FALSE(good.empty());
+  MutateWhereItLies(good, BodyOf(good, kListEventFxChain, true), &EventChainsFault);
+}
+
+// The same chain with each of its size words, and the leading words of each
+// of its records, set to 0, 1, the bytes that remain plus one and 0xFFFFFFFF:
+// each open is sound as the mutations' are.
+TEST_F(PlumeProjectMutationTest, SizeWordsOfPlugInChainsAreHeldAgainstTheBytesThatRemain) {
+  const std::vector<uint8_t> good = SavedKeyedChain();
+  ASSERT_FALSE(good.empty());
+  const Span span = BodyOf(good, kListEventFxChain, true);
+  ASSERT_LT(span.body, span.end);
+  constexpr size_t kListHeader = 40;  // the list's GUID and size and its type
+  constexpr size_t kLeafWords = 12;   // where the records keep their sizes and counts
+  std::vector<test_mutation::SizeWord> words;
+  test_mutation::CollectSizeWords(good, span.body - kListHeader, span.end, good.size(), kLeafWords, &words);
+  ASSERT_GT(words.size(), 1u);
+  for (const test_mutation::SizeWord& word : words) {
+    for (uint64_t value : {uint64_t{0}, uint64_t{1}, word.room + 1, uint64_t{0xFFFFFFFFu}}) {
+      SCOPED_TRACE(testing::Message() << "the word at " << word.at << " = " << value);
+      std::vector<uint8_t> bytes = good;
+      std::memcpy(bytes.data() + word.at, &value, static_cast<size_t>(word.width));
+      ExpectSoundOpen(bytes, &EventChainsFault);
+      if (::testing::Test::HasFailure()) return;
     }
-    return "";
-  });
+  }
 }
 
 // A media record with its own keyframed chain, the whole record mutated where it lies.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/vocabulary/results.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -69,6 +71,17 @@ class TemplateStore : public ::testing::Test {
     ASSERT_EQ(QzMetric_OpenSubKey(store_, kCustomTemplatesKey, &key), S_OK);
     ASSERT_EQ(QzSetMetricBinary(key, id, data, bytes), S_OK);
     QzMetric_Close(key);
+  }
+
+  std::vector<uint8_t> StoredBlock(int id) {
+    HQZMETRIC key = nullptr;
+    std::vector<uint8_t> block(sizeof(QZTEMPLATE) + 1);
+    DWORD bytes = static_cast<DWORD>(block.size());
+    if (FAILED(QzMetric_OpenSubKey(store_, kCustomTemplatesKey, &key))) return {};
+    if (FAILED(QzGetMetricBinary(key, id, block.data(), &bytes))) bytes = 0;
+    QzMetric_Close(key);
+    block.resize(bytes);
+    return block;
   }
 
   HQZMETRIC store_ = nullptr;
@@ -231,7 +244,8 @@ TEST_F(TemplateStore, TheMemoryKeepsANamePerSlotAndClass) {
 // as it is read, with a line in the store's log naming it: a video coding or
 // container the class does not write, a DV frame the coder does not make, an
 // extensible format of another sub-format or with more valid bits than its
-// samples hold.
+// samples hold, a format whose extension is longer than the template holds
+// (0, 1, the room, one more and 65535 bytes).
 TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
   IQzRenderFileClass* sequence = ClassAt(3);  // the image sequences
   ASSERT_NE(sequence, nullptr);
@@ -243,6 +257,34 @@ TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
     x->SubFormat = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     return x;
   };
+  // The wave class's first template as 32-bit float samples, its extension
+  // of `extra` bytes: what the writer copies into the file's header with it.
+  auto floating = [](QZTEMPLATE* t, uint16_t extra) {
+    auto* w = reinterpret_cast<WAVEFORMATEX*>(t->audioFormat);
+    w->wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    w->wBitsPerSample = 32;
+    w->nBlockAlign = static_cast<WORD>(w->nChannels * 4);
+    w->nAvgBytesPerSec = w->nSamplesPerSec * w->nBlockAlign;
+    w->cbSize = extra;
+  };
+  constexpr uint16_t kRoom = kQzTemplateAudioFormatBytes - sizeof(WAVEFORMATEX);
+  struct ExtensionCase {
+    uint16_t extra;
+    HRESULT result;
+  };
+  for (const ExtensionCase& c : {ExtensionCase{0, S_OK}, ExtensionCase{1, S_OK}, ExtensionCase{kRoom, S_OK},
+                                 ExtensionCase{kRoom + 1, QZ_E_TEMPLATEDAMAGED},
+                                 ExtensionCase{0xFFFF, QZ_E_TEMPLATEDAMAGED}}) {
+    SCOPED_TRACE(testing::Message() << "a float format's extension of " << c.extra << " bytes");
+    QZTEMPLATE t = Named(wave_, L"Float");
+    floating(&t, c.extra);
+    EXPECT_EQ(QzFio_CheckTemplate(&t, sizeof(t)), c.result);
+    QZTEMPLATE x = Named(wave_, L"Extensible");
+    extensible(&x)->Format.cbSize = c.extra;
+    EXPECT_EQ(QzFio_CheckTemplate(&x, sizeof(x)), c.extra == 22 || (c.extra > 22 && c.extra <= kRoom)
+                                                          ? S_OK
+                                                          : QZ_E_TEMPLATEDAMAGED);
+  }
   struct Case {
     const char* what;
     IQzRenderFileClass* renderClass;
@@ -306,8 +348,11 @@ TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
   sequence->Release();
 }
 
-// Seeded mutations of a stored template: the check refuses it, or what it
-// takes is a template the reader keeps and writes back byte for byte.
+// Seeded mutations of a stored template block, read from the settings store
+// as the program reads its templates at start-up: each read stays within the
+// read limits and the block is refused, or the template it keeps passes the
+// check, is the stored block byte for byte, and written back as the program
+// writes its templates reads again and writes the same block.
 TEST_F(TemplateStore, MutatedStoredTemplatesAreRefusedOrKeptAsTheyAre) {
   const QZTEMPLATE good = Named(avi_, L"Mutated");
 #ifdef TAVRO_LONG_SEED_TABLES
@@ -317,20 +362,39 @@ TEST_F(TemplateStore, MutatedStoredTemplatesAreRefusedOrKeptAsTheyAre) {
 #endif
   const auto* raw = reinterpret_cast<const uint8_t*>(&good);
   const std::vector<uint8_t> real(raw, raw + sizeof(good));
+  int kept = 0;
   for (unsigned seed = 1; seed <= seeds; ++seed) {
-    std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
-    if (QzFio_CheckTemplate(bytes.data(), bytes.size()) != S_OK) continue;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
+    StoreBlock(0, bytes.data(), static_cast<DWORD>(bytes.size()));
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { hr = QzFio_LoadCustomTemplates(store_); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    const bool sound = QzFio_CheckTemplate(bytes.data(), bytes.size()) == S_OK;
+    EXPECT_EQ(hr, sound ? S_OK : QZ_E_TEMPLATEDAMAGED);
     QZTEMPLATE t{};
-    std::memcpy(&t, bytes.data(), sizeof(t));
-    ASSERT_EQ(QzFio_SaveCustomTemplate(nullptr, &t), S_OK) << "seed " << seed;
-    QZTEMPLATE* copy = QzFio_CopyCustomTemplate(t.classId, QzFio_CountCustomTemplates(t.classId) - 1);
-    ASSERT_NE(copy, nullptr) << "seed " << seed;
-    EXPECT_EQ(std::memcmp(copy, bytes.data(), sizeof(t)), 0) << "seed " << seed;
-    EXPECT_EQ(QzFio_CheckTemplate(copy, sizeof(*copy)), S_OK) << "seed " << seed;
+    std::memcpy(&t, bytes.data(), std::min(bytes.size(), sizeof(t)));
+    ASSERT_EQ(QzFio_CountCustomTemplates(t.classId), sound ? 1 : 0);
+    if (!sound) continue;
+    ++kept;
+    QZTEMPLATE* copy = QzFio_CopyCustomTemplate(t.classId, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::memcmp(copy, bytes.data(), sizeof(t)), 0);
+    // Written back, read again and written again: the same block both times.
+    ASSERT_EQ(QzFio_SaveCustomTemplate(store_, copy), S_OK);
     QzFio_FreeTemplate(copy);
-    QzFio_LoadCustomTemplates(nullptr);
+    const std::vector<uint8_t> first = StoredBlock(0);
+    ASSERT_EQ(QzFio_LoadCustomTemplates(store_), S_OK);
+    copy = QzFio_CopyCustomTemplate(t.classId, 0);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(QzFio_SaveCustomTemplate(store_, copy), S_OK);
+    QzFio_FreeTemplate(copy);
+    EXPECT_EQ(StoredBlock(0), first);
+    EXPECT_EQ(first, bytes);
     if (::testing::Test::HasFailure()) return;
   }
+  // Some damage leaves a template a writer can write: the saves of those are checked.
+  EXPECT_GT(kept, 0);
 }
 
 }  // namespace

@@ -163,6 +163,24 @@ TEST_F(AudioFxKernelTest, PluginStateRoundTripsAndRejectsDamage) {
   EXPECT_FLOAT_EQ(value, 0.75f);
   EXPECT_EQ(filter->GetUserData(user, sizeof user), 6u);
 
+  // The user data size, the state's last word before the 6 bytes it counts:
+  // a size past what the state holds is refused before anything is taken.
+  stream->SetSize(ULARGE_INTEGER{{full, 0}});
+  const ULONG sizeAt = full - 6 - 4;
+  for (uint32_t size : {0u, 1u, 6u + 1u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    LARGE_INTEGER at{};
+    at.QuadPart = sizeAt;
+    stream->Seek(at, STREAM_SEEK_SET, nullptr);
+    ULONG put = 0;
+    stream->Write(&size, sizeof size, &put);
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    filter->SetUserData("preset", 6);
+    const HRESULT hr = persist->Load(stream);
+    EXPECT_EQ(SUCCEEDED(hr), size <= 6) << std::hex << hr;
+    EXPECT_EQ(filter->GetUserData(user, sizeof user), size <= 6 ? size : 6u);
+  }
+
   stream->Release();
   persist->Release();
   params->Release();

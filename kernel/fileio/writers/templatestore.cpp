@@ -73,7 +73,9 @@ bool AudioFormatOk(const QZTEMPLATE& t) {
   std::memcpy(&w, t.audioFormat, sizeof(w));
   const bool extensible = w.wFormatTag == WAVE_FORMAT_EXTENSIBLE;
   if (w.wFormatTag != WAVE_FORMAT_PCM && w.wFormatTag != WAVE_FORMAT_IEEE_FLOAT && !extensible) return false;
-  if (extensible && w.cbSize + sizeof(WAVEFORMATEX) > kQzTemplateAudioFormatBytes) return false;
+  // The writers copy the format with its extension into the file's header:
+  // an extension longer than the template holds would take bytes past it.
+  if (w.wFormatTag != WAVE_FORMAT_PCM && w.cbSize + sizeof(WAVEFORMATEX) > kQzTemplateAudioFormatBytes) return false;
   bool isFloat = w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
   const uint16_t bits = w.wBitsPerSample;
   if (extensible) {

@@ -10,6 +10,7 @@
 #include "framework/recordrepairs.h"
 #include "model/storage/eventstream.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 #include "model/tests/streamtestutil.h"
 #include "motion/pancrop/pancroppersist.h"
 #include "motion/pancrop/tests/pancropfixture.h"
@@ -408,7 +409,11 @@ TEST_F(PanCropPersistTest, MutatedRecordsAreRefusedOrLoadToAStableForm) {
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
     MemoryStream in(bytes);
-    if (SUCCEEDED(PanCropStore_Load(&target->video.panCrop, in.get(), target))) {
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = PanCropStore_Load(&target->video.panCrop, in.get(), target); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "seed " << seed;
+    if (SUCCEEDED(hr)) {
       const tQZLIST* row = target->video.panCrop.positionKeyframes;
       for (int i = 0; row && i < row->count; ++i) {
         const auto* k = QzList_Item<PanCropPositionKeyframe>(row, i);

@@ -9,6 +9,7 @@
 #include "framework/recordrepairs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 #include "model/tests/streamtestutil.h"
 #include "motion/trackmotion/tests/trackmotionfixture.h"
 
@@ -279,7 +280,10 @@ TEST_F(TrackMotionPersistTest, MutatedPayloadsAreRefusedOrLoadToAStableForm) {
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
     TrackMotionData loaded{};
-    if (SUCCEEDED(Load(bytes, &loaded))) {
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { hr = Load(bytes, &loaded); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "seed " << seed;
+    if (SUCCEEDED(hr)) {
       EXPECT_TRUE(std::isfinite(loaded.aspect) && loaded.aspect > 0) << "seed " << seed;
       const std::vector<uint8_t> first = Persist(&loaded);
       TrackMotionData again{};

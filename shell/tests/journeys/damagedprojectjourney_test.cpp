@@ -3,7 +3,9 @@
 // warning box naming the file, the keyframe takes its default frame, and
 // what Save As writes opens again, holds only sound keyframes and saves
 // again to the same bytes; rendered, it has the clip's pictures (against
-// ffmpeg's decode), as the keyframe's default frame shows them. A project
+// ffmpeg's decode), as the keyframe's default frame shows them. A track's
+// motion whose aspect is no number opens with the warning and is saved with
+// the default aspect. A project
 // whose media bin records are damaged (a name empty up to a NUL, a record
 // size past its chunk) opens with the warning, keeps its media, events and
 // sound bins, and what Save As writes opens again without repair. A project
@@ -30,12 +32,15 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/mediabins.h"
 #include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
 #include "mediapool/mediabinrecords.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/fakevideoeffects.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
@@ -199,6 +204,48 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
     EXPECT_GE(m.psnr, kMinPsnr) << "frame " << m.frame;
     std::printf("repaired pan/crop render frame %d: %.2f dB\n", m.frame, m.psnr);
   }
+}
+
+// The first video track's motion, then the damage: its aspect no number (as
+// a damaged file holds it). The program opens the project with the warning
+// box naming the file; what Save As writes opens without repair, keeps the
+// track's motion with the default aspect of 1, and saves again to the same
+// bytes.
+TEST_F(DamagedProjectJourneyTest, AnImpossibleTrackMotionAspectOpensWithTheWarningAndSavesAFileThatOpensStably) {
+  struct ScopedTrackMotion {
+    ScopedTrackMotion() { ModelServices_SetTrackMotion(TrackMotion_ModelService()); }
+    ~ScopedTrackMotion() { ModelServices_SetTrackMotion(nullptr); }
+  } trackMotion;
+  const std::wstring work = WorkFolder(L"DamagedTrackMotion");
+  const std::wstring clip = work + L"clip.dv", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(SaveAProjectOfTheClip(clip, made));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  QZEVENT* event = FirstVideoEvent(project);
+  ASSERT_NE(event, nullptr) << "the clip is not on a video track";
+  QZTRACK* video = event->track;
+  ASSERT_NE(video, nullptr);
+  auto* motion = new TrackMotionData{};
+  ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+  motion->flags |= kTrackMotionPresent;
+  motion->aspect = std::numeric_limits<double>::quiet_NaN();
+  video->video.blocks[0].motion = motion;
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+
+  const std::wstring after = work + L"after.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenWithTheWarningAndSaveAs(damaged, after));
+
+  QZPROJECT* saved = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWithoutRepair(after, &saved));
+  const QZEVENT* reopened = FirstVideoEvent(saved);
+  ASSERT_NE(reopened, nullptr) << "the event is gone";
+  ASSERT_NE(reopened->track, nullptr);
+  const auto* kept = static_cast<const TrackMotionData*>(reopened->track->video.blocks[0].motion);
+  ASSERT_NE(kept, nullptr) << "the track's motion is gone";
+  EXPECT_EQ(kept->aspect, 1.0);
+  ExpectStableSaves(saved, work + L"first.tav");
 }
 
 // The bin tree below the bin as text: bins as "name{...}", references as "#".
