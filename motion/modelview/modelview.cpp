@@ -47,11 +47,9 @@ void CameraMatrix(const ModelViewData* d, QZMATRIXDP* m) {
   if (d->viewType != kViewPerspective) return d->camera.GetMatrix(m, 0);
   QzMatrixDP_MakeIdentity(m);
   QzMatrixDP_Scale(m, 0.5, 0.5, 0.5);
-  if (d->viewType == kViewPerspective) {
-    const QZVECTORDP x{1, 0, 0, 0}, y{0, 1, 0, 0};
-    QzMatrixDP_Rotate(m, &y, kPerspectiveTurn);
-    QzMatrixDP_Rotate(m, &x, -kPerspectiveTilt);
-  }
+  const QZVECTORDP x{1, 0, 0, 0}, y{0, 1, 0, 0};
+  QzMatrixDP_Rotate(m, &y, kPerspectiveTurn);
+  QzMatrixDP_Rotate(m, &x, -kPerspectiveTilt);
   QzMatrixDP_Translate(m, -d->camera.x, -d->camera.y, -d->camera.z);
 }
 

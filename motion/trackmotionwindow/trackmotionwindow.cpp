@@ -236,9 +236,9 @@ double PerspectiveFieldOfView() {
 }
 
 // A view set up for its type: the Perspective view at the camera of the
-// field-of-view preference drawn back to twice its distance, the Camera view through the project's
-// camera (or, restored, at the default camera, which the project camera
-// takes at the view's next change).
+// field-of-view preference drawn back to twice its distance, the Camera view
+// through the project's camera (or, restored, at the default camera, which
+// the project camera takes at the view's next change).
 void InitView(TrackMotionWindow* w, int i, bool restore = false) {
   HWND v = w->views[i];
   if (!v) return;
