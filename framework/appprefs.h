@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/discprefs.h"
+#include "kernel/maths/qzcamera.h"
 #include "framework/editingprefs.h"
 #include "framework/makemovieprefs.h"
 #include "framework/midimetronomeprefs.h"
@@ -118,7 +119,7 @@ struct AppPrefs {
   wchar_t summaryCopyright[260] = {};
   wchar_t summaryComment[260] = {};
   int32_t previewAdjustment = 0;
-  double defaultFieldOfView = 45.0;          // "Default Field of View"
+  double defaultFieldOfView = kCameraDefaultFieldOfView;  // "Default Field of View", radians
   int32_t audioEngineSetting = 0;
   int32_t outputFilterSettings[3] = {};
   wchar_t lastOpenProject[260] = {};         // "Last open project"

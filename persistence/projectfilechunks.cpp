@@ -127,6 +127,8 @@ const ChunkRoutine kRoutines[] = {
        return Project_PersistRecord(const_cast<QZPROJECT*>(As<QZPROJECT>(o)), s); }, ReadProject},
     {&kChunkCamera, [](IStream* s, const void* o, const void*) { return CameraSettings_Persist(As<QZCAMERASETTINGS>(o), s); },
      [](IStream* s, void* o, void*) { return CameraSettings_Load(s, AsMutable<QZCAMERASETTINGS>(o)); }},
+    {&kChunkCameraEye, [](IStream* s, const void* o, const void*) { return CameraEye_Persist(As<QZCAMERASETTINGS>(o), s); },
+     [](IStream* s, void* o, void*) { return CameraEye_Load(s, AsMutable<QZCAMERASETTINGS>(o)); }},
     {&kChunkEnvelopeList, [](IStream* s, const void* o, const void*) { return EnvelopeList_Persist(As<EnvelopeList>(o), s, FALSE); },
      ReadEnvelopeList},
     {&kChunkEnvelope, [](IStream* s, const void* o, const void*) { return Envelope_Persist(As<Envelope>(o), s); }, ReadEnvelope},

@@ -190,7 +190,14 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   QZPROJECT* p = c.project;
   const GUID& t = e.type;
   if (t == kListOutputFx) return ProjectFileReader_ReadChain(c, e.size, &p->videoOutputFx, p, kContextOutput);
-  if (t == kListCamera) return ReadItems(c, e.size, kChunkCamera, &p->camera, S_OK);
+  if (t == kListCamera) {
+    // The settings first, which put the eye where the angle puts it; then
+    // where the eye stood when the file was written.
+    return Walk(c, e.size, S_OK, [&](const ChunkIOEntry& item) {
+      return !item.isList && (item.guid == kChunkCamera || item.guid == kChunkCameraEye) ? Read(c, item, &p->camera)
+                                                                                          : S_OK;
+    });
+  }
   if (t == kListProjectEnvelopes) return ProjectFileReader_ReadEnvelopeBlock(c, e.size, &p->envelopes);
   if (t == kListSummary) return ReadItems(c, e.size, kChunkSummary, &p->summary, S_OK);
   if (t == kListMarkers) return ReadItems(c, e.size, kChunkMarker, p->markers, S_OK);

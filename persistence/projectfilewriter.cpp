@@ -333,7 +333,10 @@ HRESULT WriteTree(ProjectWriteState& w) {
   HRESULT hr = riff64_WriteFileID(w.file, kProjectFileForm, 0, 0);
   if (SUCCEEDED(hr)) hr = w.Chunk(kChunkProject, p);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressHeader);
-  if (SUCCEEDED(hr)) hr = w.List(kListCamera, [&] { return w.Chunk(kChunkCamera, &p->camera); });
+  if (SUCCEEDED(hr)) hr = w.List(kListCamera, [&] {
+    const HRESULT settings = w.Chunk(kChunkCamera, &p->camera);
+    return FAILED(settings) ? settings : w.Chunk(kChunkCameraEye, &p->camera);
+  });
   if (SUCCEEDED(hr)) hr = WriteChain(w, kListOutputFx, p->videoOutputFx);
   if (SUCCEEDED(hr)) hr = WriteEnvelopeBlock(w, kListProjectEnvelopes, &p->envelopes);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressOutputs);

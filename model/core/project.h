@@ -6,6 +6,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/maths/qzcamera.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
 #include "model/core/envelope.h"
@@ -80,13 +81,6 @@ struct QZPREVIEWOVERRIDE {
   int32_t secondFlag;
 };
 
-struct QZCAMERASETTINGS {
-  double fieldOfView;
-  int32_t initialised;
-  int64_t stored;            // the second stored camera value, kept as read
-  double lensSeparation;     // stereoscopic eye distance, frame heights (0 .. 0.5)
-  double depthAdjust;        // stereoscopic convergence shift (-0.5 .. 0.5)
-};
 
 struct QZPROJECT {
   // Head.

@@ -121,7 +121,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   Project_ResetAllVideoContexts(project);
   project->previewOverride = {-1, 0, -1, 0};
   project->videoBusRow.height = prefs.defaultVideoTrackHeight;
-  project->camera = {prefs.defaultFieldOfView, 1};
+  project->camera.Init(prefs.defaultFieldOfView, 1);
   project->audioEngineSetting = prefs.audioEngineSetting;
   for (int i = 0; i < 3; ++i) project->outputFilterSettings[i] = prefs.outputFilterSettings[i];
   project->useCounter = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -64,6 +65,12 @@ struct CameraForm {
   int64_t values[4];
 };
 static_assert(sizeof(CameraForm) == 36);
+
+struct CameraEyeForm {
+  uint32_t size;  // 28
+  double eye[3];
+};
+static_assert(sizeof(CameraEyeForm) == 28);
 
 #pragma pack(pop)
 
@@ -250,12 +257,16 @@ HRESULT CameraSettings_Persist(const QZCAMERASETTINGS* settings, IStream* stream
   CameraForm form{};
   form.size = kCameraFormSize;
   std::memcpy(&form.values[0], &settings->fieldOfView, 8);
-  form.values[1] = settings->stored;
+  std::memcpy(&form.values[1], &settings->frameHeight, 8);
   std::memcpy(&form.values[2], &settings->lensSeparation, 8);
   std::memcpy(&form.values[3], &settings->depthAdjust, 8);
   return Stream_WriteAll(stream, &form, sizeof(form));
 }
 
+// The file keeps the angle and the stereoscopic values, not the eye: the
+// camera read back stands where its angle puts it. An angle that is not one
+// (not finite, 0, outside 1 to 160 degrees) gives the default camera; a
+// stereoscopic value that is not finite reads as 0.
 HRESULT CameraSettings_Load(IStream* stream, QZCAMERASETTINGS* settings) {
   if (!stream || !settings) return E_POINTER;
   uint32_t size = 0;
@@ -265,10 +276,33 @@ HRESULT CameraSettings_Load(IStream* stream, QZCAMERASETTINGS* settings) {
   CameraForm form{};
   hr = Stream_ReadExact(stream, form.values, size - 4, QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
-  std::memcpy(&settings->fieldOfView, &form.values[0], 8);
-  settings->stored = form.values[1];
-  std::memcpy(&settings->lensSeparation, &form.values[2], 8);
-  std::memcpy(&settings->depthAdjust, &form.values[3], 8);
+  double values[4];
+  std::memcpy(values, form.values, sizeof(values));
+  QZCAMERASETTINGS read;
+  read.Init(values[0], values[1]);
+  read.lensSeparation = std::isfinite(values[2]) ? values[2] : 0.0;
+  read.depthAdjust = std::isfinite(values[3]) ? values[3] : 0.0;
+  *settings = read;
+  return S_OK;
+}
+
+HRESULT CameraEye_Persist(const QZCAMERASETTINGS* settings, IStream* stream) {
+  if (!settings || !stream) return E_POINTER;
+  const CameraEyeForm form{kCameraEyeFormSize, {settings->x, settings->y, settings->z}};
+  return Stream_WriteAll(stream, &form, sizeof(form));
+}
+
+HRESULT CameraEye_Load(IStream* stream, QZCAMERASETTINGS* settings) {
+  if (!stream || !settings) return E_POINTER;
+  uint32_t size = 0;
+  HRESULT hr = Stream_ReadExact(stream, &size, sizeof(size), QZ_E_SHORTRECORD);
+  if (FAILED(hr)) return hr;
+  if (size != kCameraEyeFormSize) return size > kCameraEyeFormSize ? QZ_E_UNKNOWNSIZE : S_OK;
+  CameraEyeForm form{};
+  hr = Stream_ReadExact(stream, form.eye, sizeof(form.eye), QZ_E_SHORTRECORD);
+  if (FAILED(hr)) return hr;
+  if (std::isfinite(form.eye[0]) && std::isfinite(form.eye[1]) && std::isfinite(form.eye[2]))
+    settings->x = form.eye[0], settings->y = form.eye[1], settings->z = form.eye[2];
   return S_OK;
 }
 

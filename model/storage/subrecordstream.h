@@ -10,13 +10,13 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/maths/qzcamera.h"
 #include "model/core/eventgroups.h"
 #include "model/core/streamio.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZAUDIOTRACKSETTINGS;
-struct QZCAMERASETTINGS;
 struct MediaStream;
 struct PrerenderedSegment;
 class CVideoEffectChain;
@@ -53,6 +53,11 @@ HRESULT PrerenderedFile_Load(IStream* stream, DWORD ignored1, QZPROJECT* owner, 
 constexpr uint32_t kCameraFormSize = 36;
 HRESULT CameraSettings_Persist(const QZCAMERASETTINGS* settings, IStream* stream);
 HRESULT CameraSettings_Load(IStream* stream, QZCAMERASETTINGS* settings);
+// Where the camera's eye stands: 32-bit size 28, then x, y and z. An eye
+// that is not finite leaves the camera where its settings put it.
+constexpr uint32_t kCameraEyeFormSize = 28;
+HRESULT CameraEye_Persist(const QZCAMERASETTINGS* settings, IStream* stream);
+HRESULT CameraEye_Load(IStream* stream, QZCAMERASETTINGS* settings);
 
 // ---- Media streams ----
 constexpr uint32_t kMediaStreamFormSize = 80;

@@ -35,6 +35,7 @@ class Checker {
     if (ok()) CheckGroups();
     if (ok()) CheckMediaUses();
     if (ok() && checks_.lengthIsLastEnd) CheckLength();
+    if (ok()) CheckCamera();
     return out_.str();
   }
 
@@ -152,6 +153,14 @@ class Checker {
             self->out_ << "media " << Narrow(media->path) << " counts " << counted << " uses, takes hold " << uses;
         },
         &context);
+  }
+
+  // The camera a render and the views look through: a usable angle, an eye
+  // somewhere.
+  void CheckCamera() {
+    const QZCAMERASETTINGS& c = project_->camera;
+    if (!Camera_IsUsableFieldOfView(c.fieldOfView)) out_ << "camera field of view " << c.fieldOfView;
+    else if (!Camera_IsUsablePosition(c)) out_ << "camera at " << c.x << ", " << c.y << ", " << c.z;
   }
 
   void CheckLength() {

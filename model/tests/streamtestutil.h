@@ -59,6 +59,7 @@ class Bytes {
   Bytes& i32(int32_t v) { return raw(&v, 4); }
   Bytes& i64(int64_t v) { return raw(&v, 8); }
   Bytes& f32(float v) { return raw(&v, 4); }
+  Bytes& f64(double v) { return raw(&v, 8); }
   Bytes& zeros(size_t n) {
     data_.insert(data_.end(), n, 0);
     return *this;

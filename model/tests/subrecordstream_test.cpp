@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -188,23 +189,63 @@ TEST_F(SubRecordStreamTest, PrerenderedSegmentForm) {
 }
 
 TEST_F(SubRecordStreamTest, CameraAndMediaStreamForms) {
-  QZCAMERASETTINGS camera{45.5, 1, 7, 0.125, -0.25};
+  QZCAMERASETTINGS camera;
+  camera.Init(0.5, 1);
+  camera.lensSeparation = 0.125, camera.depthAdjust = -0.25;
+  camera.x = 0.25;
   MemoryStream stream;
   ASSERT_EQ(S_OK, CameraSettings_Persist(&camera, stream.get()));
   ASSERT_EQ(36u, stream.Bytes().size());
-  EXPECT_EQ(45.5, At<double>(stream.Bytes(), 4));
-  EXPECT_EQ(7, At<int64_t>(stream.Bytes(), 12));
+  EXPECT_EQ(0.5, At<double>(stream.Bytes(), 4));
+  EXPECT_EQ(1.0, At<double>(stream.Bytes(), 12));
   EXPECT_EQ(0.125, At<double>(stream.Bytes(), 20)) << "the lens separation is the third value";
   EXPECT_EQ(-0.25, At<double>(stream.Bytes(), 28)) << "the depth adjustment the fourth";
   QZCAMERASETTINGS loaded{};
   stream.Rewind();
   ASSERT_EQ(S_OK, CameraSettings_Load(stream.get(), &loaded));
-  EXPECT_EQ(45.5, loaded.fieldOfView);
-  EXPECT_EQ(7, loaded.stored);
+  EXPECT_EQ(0.5, loaded.fieldOfView);
   EXPECT_EQ(0.125, loaded.lensSeparation);
   EXPECT_EQ(-0.25, loaded.depthAdjust);
+  EXPECT_EQ(0.0, loaded.x) << "the eye is not kept: it stands where the angle puts it";
+  EXPECT_NEAR(0.5 / std::tan(0.25), loaded.z, 1e-12);
   MemoryStream big(Bytes().u32(44).zeros(40).data());
   EXPECT_EQ(QZ_E_UNKNOWNSIZE, CameraSettings_Load(big.get(), &loaded));
+  // An angle that is none reads as the default camera, 50 degrees with the
+  // frame filling it; a stereoscopic value that is no number as 0.
+  const struct {
+    const char* name;
+    double fieldOfView, height, lens;
+  } bad[] = {{"NaN", std::nan(""), 1, 0.1},           {"infinite", HUGE_VAL, 1, 0.1},
+             {"zero", 0.0, 1, 0.1},                   {"negative", -0.5, 1, 0.1},
+             {"beyond 160 degrees", 3.0, 1, 0.1},     {"a height of none", 0.5, std::nan(""), 0.1},
+             {"a lens separation of none", 0.5, 1, std::nan("")}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    MemoryStream damaged(Bytes().u32(36).f64(c.fieldOfView).f64(c.height).f64(c.lens).f64(0.0).data());
+    ASSERT_EQ(S_OK, CameraSettings_Load(damaged.get(), &loaded));
+    const double fov = Camera_IsUsableFieldOfView(c.fieldOfView) ? c.fieldOfView : kCameraDefaultFieldOfView;
+    EXPECT_EQ(fov, loaded.fieldOfView);
+    EXPECT_EQ(1.0, loaded.frameHeight);
+    EXPECT_NEAR(0.5 / std::tan(0.5 * fov), loaded.z, 1e-12);
+    EXPECT_EQ(std::isfinite(c.lens) ? c.lens : 0.0, loaded.lensSeparation);
+  }
+
+  // The eye's form, read after the settings: an eye of no number keeps the
+  // place the settings gave.
+  camera.y = -0.75;
+  MemoryStream eye;
+  ASSERT_EQ(S_OK, CameraEye_Persist(&camera, eye.get()));
+  ASSERT_EQ(28u, eye.Bytes().size());
+  eye.Rewind();
+  ASSERT_EQ(S_OK, CameraEye_Load(eye.get(), &loaded));
+  EXPECT_EQ(0.25, loaded.x);
+  EXPECT_EQ(-0.75, loaded.y);
+  EXPECT_EQ(camera.z, loaded.z);
+  QZCAMERASETTINGS kept = loaded;
+  MemoryStream none(Bytes().u32(28).f64(1).f64(std::nan("")).f64(2).data());
+  ASSERT_EQ(S_OK, CameraEye_Load(none.get(), &loaded));
+  EXPECT_EQ(kept.x, loaded.x);
+  EXPECT_EQ(kept.z, loaded.z);
 
   QZMEDIA* media = Media(L"C:\\media\\v.avi", 3, 10 * kSecond);
   MediaStream* audio = media->AddStream(2, 10 * kSecond);
@@ -404,6 +445,8 @@ TEST_F(SubRecordStreamTest, NullArgumentsAreRefused) {
   EXPECT_EQ(E_POINTER, PrerenderedFile_Load(stream.get(), 0, nullptr, 0, FALSE));
   EXPECT_EQ(E_POINTER, CameraSettings_Persist(nullptr, stream.get()));
   EXPECT_EQ(E_POINTER, CameraSettings_Load(stream.get(), nullptr));
+  EXPECT_EQ(E_POINTER, CameraEye_Persist(nullptr, stream.get()));
+  EXPECT_EQ(E_POINTER, CameraEye_Load(stream.get(), nullptr));
   EXPECT_EQ(E_POINTER, MediaStream_Persist(nullptr, stream.get()));
   EXPECT_EQ(E_POINTER, MediaStream_Load(stream.get(), nullptr));
   EXPECT_EQ(E_POINTER, Track_PersistAudioSettings(nullptr, stream.get(), TRUE, nullptr));

@@ -44,13 +44,12 @@ void BuildBase() {
 // above and to the side, the camera view straight on; both from the camera
 // position (the eye of the clip matrix sits at z = 1).
 void CameraMatrix(const ModelViewData* d, QZMATRIXDP* m) {
+  if (d->viewType != kViewPerspective) return d->camera.GetMatrix(m, 0);
   QzMatrixDP_MakeIdentity(m);
   QzMatrixDP_Scale(m, 0.5, 0.5, 0.5);
-  if (d->viewType == kViewPerspective) {
-    const QZVECTORDP x{1, 0, 0, 0}, y{0, 1, 0, 0};
-    QzMatrixDP_Rotate(m, &y, kPerspectiveTurn);
-    QzMatrixDP_Rotate(m, &x, -kPerspectiveTilt);
-  }
+  const QZVECTORDP x{1, 0, 0, 0}, y{0, 1, 0, 0};
+  QzMatrixDP_Rotate(m, &y, kPerspectiveTurn);
+  QzMatrixDP_Rotate(m, &x, -kPerspectiveTilt);
   QzMatrixDP_Translate(m, -d->camera.x, -d->camera.y, -d->camera.z);
 }
 
@@ -865,7 +864,9 @@ HRESULT ModelView_SetConstraints(HWND view, uint32_t bits, uint32_t mask) {
 }
 
 ModelViewCamera ModelView_CameraFor(double fieldOfView) {
-  return ModelViewCamera{fieldOfView, 0, 0, 1.0 / std::tan(fieldOfView / 2) * 0.5};
+  ModelViewCamera camera;
+  camera.Init(fieldOfView, 1);
+  return camera;
 }
 
 HRESULT ModelView_SetViewType(HWND view, int32_t type, double frameAspect, const ModelViewCamera* camera,

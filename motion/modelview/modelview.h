@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "kernel/maths/qzcamera.h"
 #include "kernel/maths/qzeditbox.h"
 #include "kernel/maths/qzgeometry.h"
 
@@ -99,15 +100,12 @@ struct ModelViewNotify {
 };
 
 // The camera of the perspective and camera views.
-struct ModelViewCamera {
-  double fieldOfView;  // radians
-  double x, y, z;      // position
-};
+using ModelViewCamera = tCAMERASETTINGS;
 // The field of view a camera starts with (50 degrees) and the range a zoom
 // keeps it in (1 to 160 degrees), radians.
-constexpr double kModelViewDefaultFieldOfView = 0.8726646259971648;
-constexpr double kModelViewLeastFieldOfView = 0.017453292519943295;
-constexpr double kModelViewLargestFieldOfView = 2.792526803190927;
+constexpr double kModelViewDefaultFieldOfView = kCameraDefaultFieldOfView;
+constexpr double kModelViewLeastFieldOfView = kCameraLeastFieldOfView;
+constexpr double kModelViewLargestFieldOfView = kCameraLargestFieldOfView;
 // The default camera for a field of view: on the z axis, the frame's height
 // filling the view.
 ModelViewCamera ModelView_CameraFor(double fieldOfView);

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "kernel/dib/qzvideolevels.h"
+#include "model/core/projectaccessors.h"
 #include "model/services/trackmotion.h"
+#include "motion/modelview/modelview.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/tracklayermotion.h"
 #include "motion/trackmotionmodelservice.h"
@@ -308,8 +310,10 @@ INSTANTIATE_TEST_SUITE_P(Boxes, TrackMotionRender, ::testing::ValuesIn(kWarps),
 
 // A track in 3-D turned about its vertical axis: drawn through the scene's
 // scanline renderer, against the unmoved picture seen through a pinhole
-// camera on the z axis from which the full frame just fills the output
-// (tan of half the field of view 1/3, the eye at z = 3).
+// camera: the project's camera, whose eye the Camera view may have moved
+// (the scene's units are twice the camera's). A project naming no camera of
+// its own renders through the default one, the frame filling a 50-degree
+// view, as the Camera view shows it.
 struct TurnCase {
   const char* name;
   const Still* still;
@@ -317,10 +321,14 @@ struct TurnCase {
   double turnY;       // degrees about the vertical axis
   double turnX;       // then about the horizontal axis
   double depth;       // position z
+  double tanHalf;     // of the camera's field of view; 0: the project's own camera
+  double eye[3];      // the camera's eye moved by this from where the frame fills the view
 };
 const TurnCase kTurns[] = {
-    {"turned_about_y", &kWide, 0.7, 35, 0, 0},
-    {"tilted_and_near", &kPal, 0.6, -20, 25, 0.8},
+    {"turned_about_y", &kWide, 0.7, 35, 0, 0, 1.0 / 3.0, {0, 0, 0}},
+    {"tilted_and_near", &kPal, 0.6, -20, 25, 0.8, 1.0 / 3.0, {0, 0, 0}},
+    {"through_the_default_camera", &kWide, 0.7, 35, 0, 0, 0, {0, 0, 0}},
+    {"seen_from_a_moved_eye", &kWide, 0.6, 25, -15, 0.2, 0.4, {0.2, -0.15, 0.6}},
 };
 
 class TrackMotionRender3D : public ::testing::TestWithParam<TurnCase> {
@@ -374,6 +382,19 @@ TEST_P(TrackMotionRender3D, FramesMatchTheReferenceProjection) {
   box.rotation.y = c.turnY * kPi / 180.0;
   box.rotation.x = c.turnX * kPi / 180.0;
   TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE);
+  QZCAMERASETTINGS camera;
+  if (c.tanHalf > 0) {
+    camera.Init(2 * std::atan(c.tanHalf), 1);
+    camera.x += c.eye[0], camera.y += c.eye[1], camera.z += c.eye[2];
+    Project_SetCameraSettings(project.get(), &camera);
+  }
+  Project_GetCameraSettings(project.get(), &camera, 0, 0);
+  if (c.tanHalf <= 0) {
+    QZCAMERASETTINGS shown;
+    shown.Init(kModelViewDefaultFieldOfView, 1);
+    EXPECT_EQ(camera.fieldOfView, shown.fieldOfView) << "a new project's camera is the one the views show";
+    EXPECT_EQ(camera.z, shown.z);
+  }
   const Picture got = RenderPicture(project.get());
   ASSERT_EQ(got.width, out.width);
 
@@ -386,8 +407,8 @@ TEST_P(TrackMotionRender3D, FramesMatchTheReferenceProjection) {
   double m0[3], m1[3];
   turn(box.size.x, 0, 0, m0);
   turn(0, box.size.y, 0, m1);
-  const double eye[3] = {0, 0, 3.0};
-  const double tanHalf = 1.0 / 3.0;
+  const double eye[3] = {2 * camera.x, 2 * camera.y, 2 * camera.z};
+  const double tanHalf = std::tan(camera.fieldOfView / 2);
   Picture want = Blank(out.width, out.height, std::array<double, 4>{}.data());
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
@@ -461,6 +482,9 @@ TEST_F(TrackMotionRenderParent, TheParentsMotionPlacesItsChildren) {
       box.size.x = 0.5, box.size.y = 0.6, box.position.x = 0.2, box.position.y = -0.1;
     }
     TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE);
+    QZCAMERASETTINGS camera;  // the frame fills the view from 3 half-heights away
+    camera.Init(2 * std::atan(1.0 / 3.0), 1);
+    Project_SetCameraSettings(project.get(), &camera);
     project.Finish();
     const Picture got = RenderPicture(project.get());
     ASSERT_EQ(got.width, out.width);

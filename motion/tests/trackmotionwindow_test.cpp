@@ -419,6 +419,31 @@ TEST_F(TrackMotionWindowTest, TheCameraViewZoomsTheProjectCameraAndThePerspectiv
   Project_GetCameraSettings(project, &camera, 0, 0);
   EXPECT_NEAR(camera.fieldOfView, kModelViewDefaultFieldOfView / 1.075, 1e-12);
   EXPECT_EQ(Store()->stepCounter, steps) << "the camera changes without an undo step";
+  EXPECT_NEAR(camera.z, 0.5 / std::tan(kModelViewDefaultFieldOfView / 2), 1e-12) << "a zoom keeps the eye";
+
+  // A drag of the pan button moves the project camera's eye.
+  RECT area;
+  GetClientRect(view, &area);
+  POINT pan{-1, -1};
+  for (int y = area.bottom - 1; y > area.bottom - 60 && pan.x < 0; y -= 2)
+    for (int x = area.right - 1; x > area.right - 120 && pan.x < 0; x -= 2) {
+      Send(WM_MOUSEMOVE, 0, x, y);
+      if (ModelView_GetHoverCode(view) == static_cast<uint32_t>(kMvHitPanButton)) pan = {x, y};
+    }
+  ASSERT_GE(pan.x, 0) << "the Camera view shows its pan button";
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, pan.x, pan.y);
+  Send(WM_MOUSEMOVE, MK_LBUTTON, pan.x - 30, pan.y - 20);
+  Send(WM_LBUTTONUP, 0, pan.x - 30, pan.y - 20);
+  QZCAMERASETTINGS panned{};
+  Project_GetCameraSettings(project, &panned, 0, 0);
+  EXPECT_GT(panned.x, 0.0) << "dragged left, the eye goes right";
+  EXPECT_LT(panned.y, 0.0) << "dragged up, the eye goes down";
+  EXPECT_EQ(panned.z, camera.z);
+  EXPECT_EQ(panned.fieldOfView, camera.fieldOfView);
+  double shownX = 0;
+  ModelView_GetViewValues(view, nullptr, nullptr, nullptr, &shownX, nullptr, nullptr, nullptr);
+  EXPECT_EQ(shownX, panned.x) << "the view and the project hold one camera";
+  camera = panned;
 
   // The Perspective view (the fourth) matches the project camera from its menu.
   HWND perspective = w->views[3];
@@ -431,7 +456,7 @@ TEST_F(TrackMotionWindowTest, TheCameraViewZoomsTheProjectCameraAndThePerspectiv
   double matched = 0, z = 0;
   ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
   EXPECT_NEAR(matched, camera.fieldOfView, 1e-12);
-  EXPECT_NEAR(z, 0.5 / std::tan(camera.fieldOfView / 2), 1e-12) << "at the camera's place";
+  EXPECT_NEAR(z, camera.z, 1e-12) << "at the camera's place";
 
   // Restore View puts the Perspective view back at the default camera drawn
   // back to twice its distance, whatever it was zoomed to.
@@ -441,6 +466,18 @@ TEST_F(TrackMotionWindowTest, TheCameraViewZoomsTheProjectCameraAndThePerspectiv
   ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
   EXPECT_NEAR(matched, kModelViewDefaultFieldOfView, 1e-12);
   EXPECT_NEAR(z, 1.0 / std::tan(kModelViewDefaultFieldOfView / 2), 1e-12);
+  // It starts at the field-of-view preference when one is stored (radians);
+  // one that is no usable angle keeps 50 degrees.
+  const struct {
+    double stored, shown;
+  } preferences[] = {{0.5, 0.5}, {0.0, kModelViewDefaultFieldOfView}, {HUGE_VAL, kModelViewDefaultFieldOfView}};
+  for (const auto& p : preferences) {
+    ASSERT_EQ(QzSetMetricBinary(settings, 10787, &p.stored, sizeof(p.stored)), S_OK);
+    SendMessageW(perspective, WM_RBUTTONUP, 0, At(6, client.bottom - 6));
+    ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
+    EXPECT_NEAR(matched, p.shown, 1e-12) << p.stored;
+    EXPECT_NEAR(z, 1.0 / std::tan(p.shown / 2), 1e-12) << p.stored;
+  }
   // Restored, the Camera view shows the default camera; the project camera
   // takes it at the view's next change.
   SendMessageW(view, WM_MOUSEMOVE, 0, At(6, 6));

@@ -63,6 +63,7 @@ enum : int {
   kMetricToolbar = 10815,
   kMetricGrid = 10816,
   kMetricSnapAngle = 10817,
+  kMetricFieldOfView = 10787,
 };
 constexpr int kDefaultPaneWidth = 220;
 constexpr int kDefaultStripHeight = 120;
@@ -195,34 +196,49 @@ RECT Fractions(const TrackMotionLayoutRecord& r) {
               static_cast<LONG>(std::lround(r.right * 1000)), static_cast<LONG>(std::lround(r.bottom * 1000))};
 }
 
-// The project's camera as the views show it: its field of view (the
-// default while the project names none in the views' range).
+// The project's camera as the views show it: its field of view and eye (the
+// default camera while the project names no usable one).
 ModelViewCamera ProjectCamera(TrackMotionWindow* w) {
-  QZCAMERASETTINGS c{};
+  QZCAMERASETTINGS c;
+  c.Init(kModelViewDefaultFieldOfView, 1);
   if (QZPROJECT* p = tmwindow::ProjectOf(w)) Project_GetCameraSettings(p, &c, 0, 0);
-  const bool named = c.fieldOfView >= kModelViewLeastFieldOfView && c.fieldOfView <= kModelViewLargestFieldOfView;
-  return ModelView_CameraFor(named ? c.fieldOfView : kModelViewDefaultFieldOfView);
+  if (!Camera_IsUsableFieldOfView(c.fieldOfView) || !Camera_IsUsablePosition(c)) c.Init(kModelViewDefaultFieldOfView, 1);
+  return c;
 }
 
-// The Camera view's changes are the project camera's: written at once (no
-// undo step), the project marked changed and the picture shown again.
+// The Camera view's changes are the project camera's field of view and eye:
+// written at once (no undo step), the project marked changed and the picture
+// shown again.
 void CALLBACK CameraCallback(HWND, const ModelViewCamera* camera, uint32_t, void* cookie, int) {
   auto* w = static_cast<TrackMotionWindow*>(cookie);
   QZPROJECT* project = w ? tmwindow::ProjectOf(w) : nullptr;
   if (!project || !camera) return;
   QZCAMERASETTINGS c{};
   Project_GetCameraSettings(project, &c, 0, 0);
-  if (c.fieldOfView == camera->fieldOfView) return;
+  if (c.fieldOfView == camera->fieldOfView && c.x == camera->x && c.y == camera->y && c.z == camera->z) return;
   c.fieldOfView = camera->fieldOfView;
+  c.x = camera->x, c.y = camera->y, c.z = camera->z;
   Project_SetCameraSettings(project, &c);
   Project_MarkModifiedWithoutUndo(project);
   RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
 }
 
-// A view set up for its type: the Perspective view at the default camera
-// drawn back to twice its distance, the Camera view through the project's
-// camera (or, restored, at the default camera, which the project camera
-// takes at the view's next change).
+// The field of view the Perspective view starts at: the stored preference
+// (radians), 50 degrees while none usable is stored.
+double PerspectiveFieldOfView() {
+  double fov = kModelViewDefaultFieldOfView;
+  DWORD size = sizeof(fov);
+  HQZMETRIC key = Settings();
+  if (!key || FAILED(QzGetMetricBinary(key, kMetricFieldOfView, &fov, &size)) || size != sizeof(fov) ||
+      !Camera_IsUsableFieldOfView(fov))
+    fov = kModelViewDefaultFieldOfView;
+  return fov;
+}
+
+// A view set up for its type: the Perspective view at the camera of the
+// field-of-view preference drawn back to twice its distance, the Camera view
+// through the project's camera (or, restored, at the default camera, which
+// the project camera takes at the view's next change).
 void InitView(TrackMotionWindow* w, int i, bool restore = false) {
   HWND v = w->views[i];
   if (!v) return;
@@ -232,7 +248,7 @@ void InitView(TrackMotionWindow* w, int i, bool restore = false) {
     const ModelViewCamera camera = restore ? ModelView_CameraFor(kModelViewDefaultFieldOfView) : ProjectCamera(w);
     ModelView_SetViewType(v, w->viewTypes[i], aspect, &camera, CameraCallback, w);
   } else if (w->viewTypes[i] == kViewPerspective) {
-    ModelViewCamera camera = ModelView_CameraFor(kModelViewDefaultFieldOfView);
+    ModelViewCamera camera = ModelView_CameraFor(PerspectiveFieldOfView());
     camera.z *= 2;
     ModelView_SetViewType(v, w->viewTypes[i], aspect, &camera, nullptr, nullptr);
   } else {

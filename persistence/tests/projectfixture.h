@@ -168,8 +168,10 @@ inline void Decorate(QZPROJECT* p, int tracks = 4, int eventsPerTrack = 6) {
   lstrcpyW(p->folderSlots[21], L"D:\\Prerendered\\");
   lstrcpyW(p->folderSlots[23], L"Clips");
   p->mediaInProjectFolders = 1;
+  p->camera.Init(0.5, 1);
   p->camera.lensSeparation = 0.125;
   p->camera.depthAdjust = -0.0625;
+  p->camera.x = -0.25, p->camera.y = 0.125, p->camera.z = 2.5;  // where the Camera view moved the eye
 }
 
 inline std::vector<std::wstring> MarkerTexts(const tQZLIST* list) {
@@ -250,6 +252,9 @@ inline void ExpectSameProject(QZPROJECT* a, QZPROJECT* b) {
   EXPECT_EQ(a->camera.fieldOfView, b->camera.fieldOfView);
   EXPECT_EQ(a->camera.lensSeparation, b->camera.lensSeparation);
   EXPECT_EQ(a->camera.depthAdjust, b->camera.depthAdjust);
+  EXPECT_EQ(a->camera.x, b->camera.x);
+  EXPECT_EQ(a->camera.y, b->camera.y);
+  EXPECT_EQ(a->camera.z, b->camera.z);
 }
 
 }  // namespace projectfixture

@@ -18,17 +18,20 @@
 namespace {
 
 constexpr int32_t kMode3D = 12;
-// Fields of view outside these (radians) keep the default.
-constexpr double kLeastFieldOfView = 1e-3, kLargestFieldOfView = 3.1;
 
-// The project's camera as the record holds it: its field of view (another
-// value keeps the default) and, for a stereoscopic pair, the eyes' distance
-// and the convergence shift.
+// The project's camera as the record holds it: its field of view and eye
+// (the camera's view units are half the scene's), and for a stereoscopic
+// pair the eyes' distance and the convergence shift. A record without a
+// usable camera (none copied in, an angle of none) looks through the
+// default camera, the frame filling a 50-degree view.
 Scene3DCamera CameraOf(const SubFrameRecord* record) {
-  QZCAMERASETTINGS settings{};
+  QZCAMERASETTINGS settings;
   std::memcpy(&settings, record->camera, sizeof(settings));
-  const double fov = settings.fieldOfView;
-  Scene3DCamera camera = Scene3D_DefaultCamera(fov > kLeastFieldOfView && fov < kLargestFieldOfView ? fov : 0.0);
+  if (!Camera_IsUsableFieldOfView(settings.fieldOfView) || !Camera_IsUsablePosition(settings))
+    settings.Init(kCameraDefaultFieldOfView, 1);
+  Scene3DCamera camera{};
+  camera.fieldOfView = settings.fieldOfView;
+  camera.eye[0] = 2 * settings.x, camera.eye[1] = 2 * settings.y, camera.eye[2] = 2 * settings.z;
   if (std::isfinite(settings.lensSeparation)) camera.interaxial = settings.lensSeparation;
   if (std::isfinite(settings.depthAdjust)) camera.convergence = settings.depthAdjust;
   return camera;

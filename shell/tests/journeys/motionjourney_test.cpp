@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -400,9 +401,10 @@ TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad
 // Track Motion window gives a depth adjustment: the two eyes see the frame
 // from either side, so each view shows the clip moved sideways, the left
 // eye's to the right and the right eye's to the left, and a side-by-side
-// render puts them next to each other at half width. The 3-D camera stands
-// 3 half-heights in front of the frame (tan of half its field of view is
-// 1/3), so a convergence shift of c moves each view by 3c half-heights:
+// render puts them next to each other at half width. The 3-D camera, set
+// to a field of view whose half has a tangent of 1/3, stands 3 half-heights
+// in front of the frame, so a convergence shift of c moves each view by 3c
+// half-heights:
 // 1.5 c of the frame's 1080 rows, 20 pixels for c = 1/81. Measured 38 dB;
 // the two eyes seeing the same picture measure 18.
 constexpr double kDepthAdjust = 1.0 / 81.0;
@@ -421,12 +423,46 @@ TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
     const int32_t sideBySide = kStereoSideBySideHalf;
     ASSERT_EQ(Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, &sideBySide, nullptr, 0.0), S_OK);
     // The Track Motion window's depth adjustment.
-    QZCAMERASETTINGS camera{};
-    Project_GetCameraSettings(project, &camera, 0, 0);
+    QZCAMERASETTINGS camera;
+    camera.Init(2 * std::atan(1.0 / 3.0), 1);
     camera.depthAdjust = kDepthAdjust;
     Project_SetCameraSettings(project, &camera);
   };
   ExpectEditedRender(kHdH264, L"Stereo3DCamera", stereo, kEyesApartPeer, kScaledPsnr, "the two eyes side by side");
+}
+
+// A 3-D track seen through a camera whose eye the Camera view moved: the
+// frame (2 units high, the display aspect wide, at z = 0) is projected
+// through the field of view from the eye (the scene's units are twice the
+// camera's), so it shows scaled by 1 / (eye distance x tan of half the
+// angle) and moved against the eye. The saved file keeps the camera; the
+// program renders it from there.
+std::string ProjectedFramePeer(const QZCAMERASETTINGS& camera, int width, int height) {
+  const double s = 1.0 / (2 * camera.z * std::tan(camera.fieldOfView / 2));
+  const double halfHeight = height / 2.0;  // pixels per scene unit at the frame
+  const long w = std::lround(width * s), h = std::lround(height * s);
+  const long left = std::lround(width / 2.0 * (1 - s) - 2 * camera.x * s * halfHeight);
+  const long top = std::lround(halfHeight * (1 - s) + 2 * camera.y * s * halfHeight);
+  return "scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=area,pad=" + std::to_string(width) + ":" +
+         std::to_string(height) + ":" + std::to_string(left) + ":" + std::to_string(top);
+}
+
+TEST(MotionJourney, A3DTrackIsSeenFromTheCameraViewsEye) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // A half angle whose tangent is 1/3; the eye twice as far back as the
+  // frame-filling place, half a frame height left and a quarter of one up:
+  // the frame at half size, to the lower right.
+  QZCAMERASETTINGS camera;
+  camera.Init(2 * std::atan(1.0 / 3.0), 1);
+  camera.x = -0.5, camera.y = 0.25, camera.z *= 2;
+  const ProjectEdit moved = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+    Project_UpdateCompositingHierarchy(project);
+    Project_SetCameraSettings(project, &camera);
+  };
+  const std::string peer = ProjectedFramePeer(camera, 1920, 1080);
+  EXPECT_EQ(peer, "scale=960:540:flags=area,pad=1920:1080:750:405") << "the projection as worked by hand";
+  ExpectEditedRender(kHdH264, L"Camera3DEye", moved, peer, kPlacedPsnr, "the frame seen from the moved eye");
 }
 
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
