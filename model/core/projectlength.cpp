@@ -243,6 +243,15 @@ HRESULT Project_DetectEventSync(QZPROJECT* project) {
   }
 }
 
+BOOL Project_HasStaleTracks(const QZPROJECT* project) {
+  if (!project) return FALSE;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && (track->flags & QZTRACK_F_DIRTY)) return TRUE;
+  }
+  return project->videoBusTrack && (project->videoBusTrack->flags & QZTRACK_F_DIRTY) ? TRUE : FALSE;
+}
+
 HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered) {
   if (!project) return E_POINTER;
   HRESULT result = S_FALSE;

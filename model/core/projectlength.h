@@ -18,6 +18,10 @@ constexpr int kEnvSyncExempt = 202;
 // tracks' prerendered files are re-checked (with `all` also their dates).
 // Returns the last rebuild's result, 1 when nothing was rebuilt.
 HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered);
+// Whether a track of the project (or its video bus track) has playback
+// segments that changed events left stale: frames and sound read from them
+// still show the events as they were until `Project_UpdateLength` runs.
+BOOL Project_HasStaleTracks(const QZPROJECT* project);
 // Recomputes every event's sync offset, partner and group number; ORs change
 // bit 0x40 when an offset changed.
 HRESULT Project_DetectEventSync(QZPROJECT* project);

@@ -17,6 +17,7 @@
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/filedropmediapool.h"
 #include "interchange/open/openlist.h"
+#include "model/core/projectlength.h"
 #include "shell/frame/mediapoolpane.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -108,7 +109,13 @@ void VideoPreviewPaneOnRefresh(void*, const RefreshMasks& masks) {
     return;
   }
   VideoPreview_OnRefresh(masks.project, masks.ui);
-  if (masks.project & kPictureChanges) VideoPreview_RefreshIfIdle();
+  if (!(masks.project & kPictureChanges)) return;
+  // Events an Undo or Redo brought back or took away leave their tracks'
+  // playback segments stale until the timeline next paints; the frame at the
+  // cursor is read from those segments, so they are made current first (as
+  // that paint does), or the redraw shows the project as it was before.
+  if (Project_HasStaleTracks(App_CurrentProject)) Project_UpdateLength(App_CurrentProject, FALSE, TRUE);
+  VideoPreview_RefreshIfIdle();
 }
 
 }  // namespace

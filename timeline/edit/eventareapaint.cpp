@@ -123,16 +123,6 @@ void PaintCrossfadeBody(HDC dc, const RECT& r, const VisibleItem& item, const Vi
   }
 }
 
-// Whether a track of the project has segments an edit left stale.
-bool AnyTrackStale(const QZPROJECT* project) {
-  if (!project || !project->tracks) return false;
-  for (int i = 0; i < project->tracks->count; ++i) {
-    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (track && (track->flags & QZTRACK_F_DIRTY)) return true;
-  }
-  return project->videoBusTrack && (project->videoBusTrack->flags & QZTRACK_F_DIRTY);
-}
-
 }  // namespace
 
 COLORREF EventArea_ScaleSaturation(COLORREF colour, double factor) {
@@ -423,7 +413,7 @@ void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc
   // segments and the project length first, so crossfades and fade zones are
   // current (only when a track is still stale: the update also runs the
   // synchronization pass over every event, too much for every paint).
-  if ((RefreshFlags[REFRESH_WORD_PROJECT] & QZCHANGE_TRACK_EVENTS) && AnyTrackStale(ctx->project))
+  if ((RefreshFlags[REFRESH_WORD_PROJECT] & QZCHANGE_TRACK_EVENTS) && Project_HasStaleTracks(ctx->project))
     Project_UpdateLength(ctx->project, FALSE, TRUE);
   RECT clip = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
   if (update && !IntersectRect(&clip, &clip, update)) return;

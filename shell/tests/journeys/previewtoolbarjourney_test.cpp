@@ -435,7 +435,9 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
                        undone.engine == plain.engine;
               }),
               program)
-      << "Undo did not take the effect off the output";
+      << "Undo did not take the effect off the output: " << Differing(undone)
+      << " pixels shown differ from the engine's, which " << (undone.engine == plain.engine ? "is" : "is not")
+      << " the plain ramp";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
