@@ -489,11 +489,28 @@ TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {
   Click(X(e->start + e->length / 2), RowY(0));
   SendMessageW(window, WM_COMMAND, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, 0);
   Pump();
-  TrackView_InstallTrimmerOpener(nullptr);
   ASSERT_EQ(pane->area.media, e->activeTake->media);
   EXPECT_EQ(pane->area.rowCount, 2);
   EXPECT_EQ(pane->ctx->visibleStart, 20 * kFrame);
   EXPECT_EQ(pane->ctx->visibleDuration, 50 * kFrame);
+  // The trimmer stands where the click put the timeline's cursor in the
+  // event, with the timeline's selection and loop region in the media.
+  const auto inMedia = [&](int64_t time) { return time - e->start + e->activeTake->offset; };
+  ASSERT_GT(ctx->cursor, e->start);
+  EXPECT_EQ(pane->ctx->cursor, inMedia(ctx->cursor));
+  EXPECT_EQ(pane->ctx->selectionLength, ctx->selectionLength);
+  // Again with a selection over the event's second half and a loop region
+  // that starts before it (its start held at the media's first frame).
+  TrackView_SetCursorAndSelection(ctx, e->start + e->length / 2, e->length / 2 - kFrame, 0);
+  TrackView_SetLoopRegion(ctx, e->start - kSecond, e->length / 2 + kSecond);
+  ASSERT_EQ(ctx->loopStart, e->start - kSecond);
+  SendMessageW(window, WM_COMMAND, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, 0);
+  Pump();
+  EXPECT_EQ(pane->ctx->cursor, inMedia(ctx->cursor));
+  EXPECT_EQ(pane->ctx->selectionLength, ctx->selectionLength);
+  EXPECT_EQ(pane->ctx->loopStart, 0);
+  EXPECT_EQ(pane->ctx->loopStart + pane->ctx->loopLength, inMedia(e->start + e->length / 2));
+  TrackView_InstallTrimmerOpener(nullptr);
   // Without an opener the command waits again.
   EXPECT_NE(TrackView_CommandWaitsFor(CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER), 0u);
 }

@@ -29,6 +29,7 @@
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerstrip.h"
 #include "timeline/view/paint/drawhelpers.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -414,6 +415,17 @@ HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL openParent) {
   const int64_t start = static_cast<int64_t>(take->offset * r);
   const int64_t end = std::min<int64_t>(static_cast<int64_t>((take->offset + event->length) * r), length);
   if (end > start) TrackView_SetVisibleRange(pane->ctx, start, end - start, 0);
+  // The timeline's cursor, selection and loop region where they fall in the
+  // media: the trimmer stands where the timeline stood in the event.
+  if (const TrackViewContext* main = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr) {
+    const auto inMedia = [&](int64_t time) {
+      return std::clamp<int64_t>(static_cast<int64_t>((time - event->start + take->offset) * r), 0, length);
+    };
+    const int64_t cursor = inMedia(main->cursor);
+    TrackView_SetCursorAndSelection(pane->ctx, cursor, inMedia(main->cursor + main->selectionLength) - cursor, 0);
+    const int64_t loopStart = inMedia(main->loopStart);
+    TrackView_SetLoopRegion(pane->ctx, loopStart, inMedia(main->loopStart + main->loopLength) - loopStart);
+  }
   if (openParent) Trimmer_SelectParentMedia(pane);
   return S_OK;
 }

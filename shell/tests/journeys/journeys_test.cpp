@@ -27,6 +27,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/soundfiles.h"
@@ -991,6 +992,64 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   ReopenedShowsTheCursorFrame(saved);
 }
 
+// The same at 25 frames a second: a new project made PAL DV by the Video
+// page's Match Media Settings with a PAL DV clip, the clip opened with
+// Ctrl+O; the preview shows the engine's frame at the cursor after a click
+// and the cursor keys, and follows playback, in the project's frames.
+void PreviewFollowsTheCursorAndPlaybackAt25Fps(const std::wstring& media, const std::wstring& work) {
+  constexpr WPARAM kFileProperties = 32141;
+  constexpr int kMatchMediaSettings = 1769;
+  const std::wstring camera = Copy(media + L"xfade_a.dv", work, L"camera pal.dv");
+  const std::wstring empty = work + L"empty.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(empty) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(empty)));
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.OpenBox();
+                page = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+                return page && GetDlgItem(page, kMatchMediaSettings);
+              }),
+              program);
+  program.ClickBoxButton(page, kMatchMediaSettings);
+  HWND chooser = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (chooser = DialogBesides(program, sheet)) != nullptr; }), program);
+  ASSERT_TRUE(ChooseInOpenDialog(program, chooser, camera));
+  ASSERT_STEP(program.WaitUntil([&] { return DialogBesides(program, sheet) == nullptr; }), program);
+  program.ClickBoxButton(sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND open = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
+  ASSERT_TRUE(ChooseInOpenDialog(program, open, camera));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  CursorClicks clicks{program, strip};
+  GetClientRect(strip, &clicks.client);
+  int onSecond = 0;
+  int64_t clicked = 0;
+  ASSERT_NO_FATAL_FAILURE(ClickOnTheEvent(clicks, &onSecond, &clicked));
+  const PictureSeen seen = ParsePicture(program.AskPreviewPicture());
+  EXPECT_EQ(seen.head.frameRate, 25.0) << DescribePicture(seen);
+  EXPECT_EQ(seen.head.shownFrame, FrameAt(seen.head.shownPosition, 25.0)) << DescribePicture(seen);
+  ASSERT_NO_FATAL_FAILURE(CursorKeysShowTheFrame(program, clicked));
+  ASSERT_NO_FATAL_FAILURE(PlayingFollowsTheTransport(program));
+  const std::wstring saved = work + L"previewed pal.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
+
 // The program started with a media file and a render of it to a wave file
 // named on the command line: the render is whole, and the program closes.
 void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rendered) {
@@ -1196,6 +1255,7 @@ const Journey kJourneys[] = {
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},
     {"PreviewFollowsTheCursorAndPlayback", &PreviewFollowsTheCursorAndPlayback},
+    {"PreviewFollowsTheCursorAndPlaybackAt25Fps", &PreviewFollowsTheCursorAndPlaybackAt25Fps},
     {"RenderedSoundMatchesSox", &RenderedSoundMatchesSox},
     {"RenderedAacReachesItsEnd", &RenderedAacReachesItsEnd},
     {"OpenFxPlugInsMeetTheProgram", &OpenFxPlugInsMeetTheProgram},

@@ -353,15 +353,17 @@ int64_t MediaFrameAt(const EventSeen& e, int64_t time) {
 // time, the upper half a frame later). Progressive 1080p: kept at its shape
 // between bars (720 x 442 of the 59:54 pixels from row 67), both fields from
 // one picture (the event's media lie on the frame grid, which the caller
-// checks).
+// checks), repeated in the file's own time base: the repeat adds each
+// picture's duration, which is in that base (the MP4's 1/12800), so a
+// repeat after the change to 1/25 would start 512 frames late.
 enum class Pictures { kPalDv, kProgressiveHd };
 
 std::string EventPictures(int input, const EventSeen& e, int64_t from, char label, Pictures pictures) {
   const std::string loop = "loop=loop=3:size=" + std::to_string(kXfadeClipLength / kPalFrame);
   const std::string l(1, label);
   if (pictures == Pictures::kProgressiveHd)
-    return "[" + std::to_string(input) + ":v]scale=720:442,pad=720:576:0:67,format=yuv444p,settb=1/25," + loop +
-           ",trim=start_frame=" + std::to_string(MediaFrameAt(e, from)) + ",setpts=PTS-STARTPTS[" + l + "]";
+    return "[" + std::to_string(input) + ":v]scale=720:442,pad=720:576:0:67,format=yuv444p," + loop +
+           ",settb=1/25,trim=start_frame=" + std::to_string(MediaFrameAt(e, from)) + ",setpts=PTS-STARTPTS[" + l + "]";
   const auto field = [&](int in, char letter, int64_t at, const char* crop, const std::string& out) {
     return "[" + std::to_string(in) + ":v]" + WithLabels(kDvFieldChain, letter) + "," + loop +
            ",trim=start_frame=" + std::to_string(MediaFrameAt(e, at)) + ",setpts=PTS-STARTPTS,il=l=d:c=d,crop=" +
@@ -551,6 +553,16 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
 TEST(TransitionJourney, ACrossfadeFromH264IntoDvEndingAtTheCutMatchesFfmpegsXfade) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, 30.0, -1});
+}
+
+// The same H.264 clip with the crossfade centred on the cut: the H.264
+// event grows past its media's end by half the crossfade and repeats its
+// media from the start there, as every looping event does (and the DV
+// event, made to start earlier, shows its media's end first). Measured
+// 43.5-45.4 dB in every frame, those past the media's end among them.
+TEST(TransitionJourney, ACrossfadeCentredAfterAnH264ClipRepeatsItsMediaPastTheEnd) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, 41.0, 0});
 }
 
 }  // namespace
