@@ -265,7 +265,16 @@ HRESULT CompositeRun3D(Composition& c, CompositingNode* const* run, int count, C
   return hr;
 }
 
-HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* target) {
+// A track's effects after its motion: applied to the composite its own
+// layer was just drawn into (what lay beneath included); the composite may
+// come back as another buffer. Null when out of memory (noted in the error).
+HRESULT ApplyPostMotion(Composition& c, CImageBuffer** target, const TrackFrameRecord* record) {
+  if (record->postMotionEffectCount <= 0 || !record->postMotionEffects) return S_OK;
+  *target = ApplyEffects(c, *target, record->postMotionEffects, record->postMotionEffectCount);
+  return *target ? S_OK : c.error;
+}
+
+HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer** target) {
   const int count = node->children ? node->children->count : 0;
   // Consecutive children in 3-D share one scene, drawn when the run ends.
   std::vector<CompositingNode*> run;
@@ -276,7 +285,7 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* t
       run.push_back(child);
       continue;
     }
-    HRESULT hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), target);
+    HRESULT hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target);
     run.clear();
     if (FAILED(hr)) return hr;
     CImageBuffer* layer = RenderNode(c, child);
@@ -284,12 +293,19 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* t
       if (layer) c.context->pool->Release(layer);
       return c.error;
     }
-    if (!layer) continue;
-    hr = Composite2D(c, target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.level);
+    const bool leaf = Leaf(child);
+    // A leaf forced by effects after its motion is drawn even without a picture.
+    if (!layer && leaf && child->record->postMotionEffectCount > 0) layer = Blank(c);
+    if (!layer) {
+      if (leaf && child->record->postMotionEffectCount > 0) return E_OUTOFMEMORY;
+      continue;
+    }
+    hr = Composite2D(c, *target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.level);
     c.context->pool->Release(layer);
+    if (SUCCEEDED(hr) && leaf) hr = ApplyPostMotion(c, target, child->record);
     if (FAILED(hr)) return hr;
   }
-  return CompositeRun3D(c, run.data(), static_cast<int>(run.size()), target);
+  return CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target);
 }
 
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
@@ -328,10 +344,6 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
     }
     FadeToColour(layer, record->fadeColour, record->fadeAmount);
   }
-  if (layer) {
-    layer = ApplyEffects(c, layer, record->postMotionEffects, record->postMotionEffectCount);
-    if (!layer) return nullptr;
-  }
   if (node->children && node->children->count > 0) {
     CImageBuffer* group = Blank(c);
     if (!group) {
@@ -342,13 +354,15 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
     HRESULT hr = (node->flags & kNodeParent3D)
                      ? SubFrame3D_CompositeChildren(node, c.record, c.context->pool, group, ScenePicture, &c,
                                                     c.pass.viewIndex, c.pass.viewCount, c.pixelAspect)
-                     : CompositeChildren(c, node, group);
+                     : CompositeChildren(c, node, &group);
     if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
-    // The parent's own picture goes over its children where its own motion puts it.
+    // The parent's own picture goes over its children where its own motion
+    // puts it; then its effects after the motion.
     if (SUCCEEDED(hr) && layer) hr = Composite2D(c, group, layer, record->own, 0, 1.0f);
     if (layer) c.context->pool->Release(layer);
+    if (SUCCEEDED(hr)) hr = ApplyPostMotion(c, &group, record);
     if (FAILED(hr)) {
-      c.context->pool->Release(group);
+      if (group) c.context->pool->Release(group);
       c.error = hr;
       return nullptr;
     }
@@ -415,7 +429,8 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
   c.output.extension.fieldWord = record->fieldOrder;
   CImageBuffer* frame = Blank(c);
   if (!frame) return E_OUTOFMEMORY;
-  HRESULT hr = record->root ? CompositeChildren(c, record->root, frame) : S_OK;
+  HRESULT hr = record->root ? CompositeChildren(c, record->root, &frame) : S_OK;
+  if (!frame) return FAILED(hr) ? hr : E_OUTOFMEMORY;
   if (SUCCEEDED(hr) && record->outputEffectCount > 0) {
     frame = ApplyEffects(c, frame, record->outputEffects, record->outputEffectCount);
     if (!frame) return c.error;

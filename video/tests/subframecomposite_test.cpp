@@ -19,6 +19,9 @@
 #include "video/buffers/imagebufferpool.h"
 #include "video/compositing/renderer.h"
 #include "video/compositing/rendererrecords.h"
+#include "video/cookedeffect.h"
+#include "video/layers/sourceframe.h"
+#include "video/sources/mediareadstate.h"
 
 namespace {
 
@@ -272,6 +275,153 @@ TEST(SubFrameFades, AFadeEndsAtItsColourInThePicturesOwnRgb) {
       std::free(context);
       delete pool;
     }
+}
+
+// An invert that makes its output opaque (transparent black turns white).
+// In a field pass (mode 2 or 3) it renders that field's rows, as a plug-in
+// that extracts fields does: alone (the other rows of its output black) or
+// each doubled into the other field's row beside it.
+class FieldInvert final : public IVideoCookedEffect {
+ public:
+  bool doubled = false;
+  HRESULT ApplyFilter(const VideoEffectImage& output, const VideoEffectImage& input, int32_t, IQzFrameSetRead*,
+                      int32_t, int32_t, int32_t fieldMode, double, int32_t, int32_t) override {
+    const int height = std::abs(output.header->biHeight);
+    for (int y = 0; y < height; ++y) {
+      BYTE* o = static_cast<BYTE*>(output.pixels) + static_cast<ptrdiff_t>(y) * output.stride;
+      bool rendered = fieldMode < 2 || (y & 1) == fieldMode - 2;
+      int from = y;
+      if (!rendered && doubled) {
+        from = y + ((fieldMode - 2) ? (y + 1 < height ? 1 : -1) : -1);
+        rendered = from >= 0;
+      }
+      const BYTE* in = static_cast<const BYTE*>(input.pixels) + static_cast<ptrdiff_t>(from) * input.stride;
+      for (int x = 0; x < output.header->biWidth; ++x)
+        for (int i = 0; i < 4; ++i) o[4 * x + i] = !rendered ? (i == 3 ? 255 : 0) : i == 3 ? 255 : 255 - in[4 * x + i];
+    }
+    return S_OK;
+  }
+  HRESULT ApplyTransition(const VideoEffectImage&, const VideoEffectImage&, int32_t, const VideoEffectImage&, int32_t,
+                          IQzFrameSetRead*, int32_t, int32_t, int32_t, int64_t, int32_t) override {
+    return E_NOTIMPL;
+  }
+};
+
+// Fills its output with one opaque colour (a track's picture of one colour).
+class Fill final : public IVideoCookedEffect {
+ public:
+  explicit Fill(const BYTE* colour) : colour_(colour) {}
+  HRESULT ApplyFilter(const VideoEffectImage& output, const VideoEffectImage&, int32_t, IQzFrameSetRead*, int32_t,
+                      int32_t, int32_t, double, int32_t, int32_t) override {
+    for (int y = 0; y < std::abs(output.header->biHeight); ++y) {
+      BYTE* o = static_cast<BYTE*>(output.pixels) + static_cast<ptrdiff_t>(y) * output.stride;
+      for (int x = 0; x < output.header->biWidth; ++x) std::copy(colour_, colour_ + 4, o + 4 * x);
+    }
+    return S_OK;
+  }
+  HRESULT ApplyTransition(const VideoEffectImage&, const VideoEffectImage&, int32_t, const VideoEffectImage&, int32_t,
+                          IQzFrameSetRead*, int32_t, int32_t, int32_t, int64_t, int32_t) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  const BYTE* colour_;
+};
+
+// An event source without media: transparent black.
+EventLayerRecord* EmptySource(CImageBufferPool* pool, int width, int height) {
+  EventLayerRecord* l = EventLayer_Create();
+  MediaReadState_Init(&l->readers[0], nullptr, 0, pool, nullptr);
+  MediaReadState_Init(&l->readers[1], nullptr, 0, pool, nullptr);
+  l->readParams.pixelType = QZPIXEL_BGRA32;
+  l->readParams.quality = 2;
+  l->mediaFrameRate = 25.0;
+  l->rateFactor = 1.0;
+  l->mediaPixelType = QZPIXEL_BGRA32;
+  l->mediaSize = SIZE{width, height};
+  l->alpha = QZALPHAPREP{0, 1, {0, 0, 0}};
+  l->opacity = l->transitionOpacity = 1.0f;
+  Layer_RequestSourceFrame(l);
+  Layer_PlanSourceFrames(l, 25.0);
+  return l;
+}
+
+// A track's effect before its motion changes its own picture, which the
+// motion then places; one after the motion changes the composite the
+// placement was drawn into (so the area around a moved box too). A track of
+// one colour on a half-size box, the invert before or after the motion, in a
+// progressive render and in the two field passes of an interlaced one (each
+// pass keeps its field's rows): every kept row against a reference built here.
+// An effect after the motion that renders a field's rows alone renders the
+// rows the pass keeps.
+TEST(SubFrameTrackEffects, AnEffectAfterTheMotionChangesThePlacedPicture) {
+  constexpr int kW = 48, kH = 28;
+  const RECT box{12, 7, 36, 21};  // half the frame's size, centred
+  const BYTE colour[4] = {40, 120, 200, 255};  // B, G, R, A
+  const struct {
+    bool after;
+    std::vector<int32_t> passes;  // 1 the whole frame, 2 and 3 the fields
+    bool doubled;                 // the effect's field rows (in the field passes)
+  } rows[] = {{false, {1}, false}, {true, {1}, false}, {false, {2, 3}, true}, {true, {2, 3}, true},
+              {true, {2, 3}, false}};
+  FieldInvert invert;
+  Fill fill(colour);
+  CookedEffectEntry before[] = {{&fill, 0.0, 1, 0, 0}, {&invert, 0.0, 0, 0, 0}};
+  CookedEffectEntry after[] = {{&invert, 0.0, 0, 0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.after ? "after" : "before") << " the motion, "
+                                    << (row.passes.size() > 1 ? "interlaced" : "progressive")
+                                    << (row.doubled ? ", field rows doubled" : ""));
+    invert.doubled = row.doubled;
+    int wrong = 0;
+    for (int32_t pass : row.passes) {
+      CImageBufferPool* pool = CImageBufferPool::Create();
+      auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+      context->pool = pool;
+      context->pixelType = QZPIXEL_BGRA32;
+      const CompositeCase c{"box", {{Colour{}, 1.0f, 0, {}}}, 0.0f, kWhite};
+      SubFrameRecord record;
+      SubFrameCompositeBuild(&record, c);
+      record.width = kW;
+      record.height = kH;
+      record.fieldOrder = row.passes.size() > 1 ? 1 : 0;
+      TrackFrameRecord* track = CompositingNode_Child(record.root, 0)->record;
+      track->own.destination = RECT{box.left << 14, box.top << 14, box.right << 14, box.bottom << 14};
+      track->own.flags |= kMotionChanges;
+      track->fadeAmount = 0.0f;
+      track->sources[0] = EmptySource(pool, kW, kH);
+      track->sourceCount = 1;
+      track->trackEffects = before;
+      track->trackEffectCount = row.after ? 1 : 2;
+      if (row.after) track->postMotionEffects = after, track->postMotionEffectCount = 1;
+      CImageBuffer* out = nullptr;
+      ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{pass, 0, 1, 0}, &out), S_OK);
+      for (int y = 0; y < kH; ++y) {
+        const bool inBox = y >= box.top && y < box.bottom;
+        const BYTE* line = out->GetData(1) + static_cast<ptrdiff_t>(y) * out->GetStride(1);
+        const BYTE* memoryRow0 = out->GetData(0);
+        const ptrdiff_t memoryRow = (line - memoryRow0) / out->GetStride(0);
+        if (pass > 1 && (memoryRow & 1) != pass - 2) continue;
+        for (int x = 0; x < kW; ++x) {
+          const bool inside = inBox && x >= box.left && x < box.right;
+          for (int i = 0; i < 4; ++i) {
+            const int inverted = i == 3 ? 255 : 255 - colour[i];
+            const int want = inside ? inverted : row.after ? 255 : 0;
+            if (std::abs(line[4 * x + i] - want) > 1 && wrong++ < 3)
+              ADD_FAILURE() << "pass " << pass << " at (" << x << ", " << y << ") channel " << i << ": "
+                            << int(line[4 * x + i]) << ", not " << want;
+          }
+        }
+      }
+      pool->Release(out);
+      track->trackEffects = track->postMotionEffects = nullptr;
+      track->trackEffectCount = track->postMotionEffectCount = 0;
+      SubFrame_Release(&record);
+      std::free(context);
+      delete pool;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // The frame scene's side of the records as far as the renderer needs it.

@@ -939,7 +939,15 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   }
   EXPECT_TRUE(after) << "the click on the toggle left the effect before the motion";
   DeleteFileW((work + L"read.tav").c_str());
-  ForgetProjects(made, withFx, work + L"none.avi");
+  // The saved project rendered (interlaced NTSC, so in field passes): the
+  // invert after the motion turns every row of the placed box, as ffmpeg's
+  // negate of its scale before the pad. The invert keeps alpha, so what
+  // lies around the box stays transparent: black in the file.
+  const std::wstring rendered = work + L"afterfx.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(withFx, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "scale=360:240,negate,pad=720:480:60:40", kScaledPsnr, "inverted after the half-size box",
+               rendered, work);
+  ForgetProjects(made, withFx, rendered);
 }
 
 // The Track Motion window across projects: the project opened again (its
