@@ -64,14 +64,19 @@ CImageBuffer* Blank(Composition& c) {
 
 // A cooked list applied to a writable buffer of the output format; the
 // buffer comes back writable (null when out of memory, noted in the error).
-CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEffectEntry* entries, int32_t count) {
+CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEffectEntry* entries, int32_t count,
+                           const EffectPassValues& pass) {
   if (!buffer || count <= 0 || !entries) return buffer;
   CImageBuffer* result =
       EffectChain_ApplyCookedNoSource(c.surfaces, buffer, c.context->pool, c.output.pixelType, c.output.gamma,
-                                      &c.output.extension, c.pass, entries, count, c.quality);
+                                      &c.output.extension, pass, entries, count, c.quality);
   if (result) result = c.context->pool->MakeWritable(result, c.output.pixelType, c.output.gamma, c.quality, 1);
   if (!result) c.error = E_OUTOFMEMORY;
   return result;
+}
+
+CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEffectEntry* entries, int32_t count) {
+  return ApplyEffects(c, buffer, entries, count, c.pass);
 }
 
 HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float level) {
@@ -225,6 +230,25 @@ HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture,
   return hr;
 }
 
+// Whether the track's own motion moves its picture off the frame's rows:
+// drawn as a quad, into a rectangle other than the whole frame, or in 3-D.
+bool MovesRows(const Composition& c, const MotionLayerRecord& own) {
+  return own.mode == kSubFrameCompositeMode3D || (own.flags & kMotionQuad) ||
+         (!FullFrame(c, own.destination) && own.destination.right > own.destination.left);
+}
+
+// The pass a track's effects before its motion render in. In a field pass
+// the composite keeps its field's rows only; an effect that rendered only
+// those rows of the track's own picture would leave the other field's rows
+// for a motion that moves or scales the picture to carry onto the kept
+// rows. Such a picture is rendered whole (at the field's instant), and the
+// motion places the result.
+EffectPassValues TrackEffectPass(const Composition& c, const MotionLayerRecord& own) {
+  EffectPassValues pass = c.pass;
+  if (PassKind_IsField(pass.passKind) && MovesRows(c, own)) pass.passKind = kPassFrame;
+  return pass;
+}
+
 // The node's layer at full level: its own picture over the composite of its children; null for nothing.
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node);
 
@@ -333,7 +357,7 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
       c.error = E_OUTOFMEMORY;
       return nullptr;
     }
-    layer = ApplyEffects(c, layer, record->trackEffects, record->trackEffectCount);
+    layer = ApplyEffects(c, layer, record->trackEffects, record->trackEffectCount, TrackEffectPass(c, record->own));
     if (!layer) return nullptr;
   }
   if (record->fadeAmount > 0.0f) {

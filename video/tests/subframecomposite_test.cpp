@@ -353,7 +353,8 @@ EventLayerRecord* EmptySource(CImageBufferPool* pool, int width, int height) {
 // progressive render and in the two field passes of an interlaced one (each
 // pass keeps its field's rows): every kept row against a reference built here.
 // An effect after the motion that renders a field's rows alone renders the
-// rows the pass keeps.
+// rows the pass keeps; one before a motion that scales the picture renders
+// every row of it, as the scale carries both fields onto the kept rows.
 TEST(SubFrameTrackEffects, AnEffectAfterTheMotionChangesThePlacedPicture) {
   constexpr int kW = 48, kH = 28;
   const RECT box{12, 7, 36, 21};  // half the frame's size, centred
@@ -362,8 +363,8 @@ TEST(SubFrameTrackEffects, AnEffectAfterTheMotionChangesThePlacedPicture) {
     bool after;
     std::vector<int32_t> passes;  // 1 the whole frame, 2 and 3 the fields
     bool doubled;                 // the effect's field rows (in the field passes)
-  } rows[] = {{false, {1}, false}, {true, {1}, false}, {false, {2, 3}, true}, {true, {2, 3}, true},
-              {true, {2, 3}, false}};
+  } rows[] = {{false, {1}, false}, {true, {1}, false}, {false, {2, 3}, true}, {false, {2, 3}, false},
+              {true, {2, 3}, true}, {true, {2, 3}, false}};
   FieldInvert invert;
   Fill fill(colour);
   CookedEffectEntry before[] = {{&fill, 0.0, 1, 0, 0}, {&invert, 0.0, 0, 0, 0}};
