@@ -810,8 +810,7 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
 // plug-ins' invert on the track of the half-size box, Tools > Video > Video
 // Track FX on the selected track, a click on the row's pre/post toggle in the
 // window's keyframe strip and Ctrl+S: the saved chain holds the effect after
-// the motion. (Its render is not compared: see NOT-DONE, "track effects
-// after the motion".)
+// the motion, and its render inverts every row of the placed box.
 constexpr wchar_t kVideoFxClass[] = L"Tavro.Class.VideoFxView";
 constexpr char kInvertId[] = "{Plume:net.tavro.test.invert}";
 
@@ -852,41 +851,71 @@ bool ToggleOfAStripLike(HWND remote, POINT* centre) {
   return found;
 }
 
+// The still NTSC DV project with the test plug-ins' invert on its track,
+// before the motion (where a track effect goes), and the track on the
+// half-size box: made in `work` as `*withFx`; `*made` is the plain project.
+// The caller sets OFX_PLUGIN_PATH to the test plug-ins first.
+void MakeInvertedBoxProject(const std::wstring& work, std::wstring* made, std::wstring* withFx) {
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
+  *withFx = work + L"withfx.tav";
+  HRESULT hr = E_FAIL;
+  auto manager = std::make_unique<CPlumePlugInManager>(&hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
+  ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
+  IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  Edit(*made, *withFx, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+    const std::string id = kInvertId;
+    const VideoPlugInDescriptor* invert =
+        VideoPlugInList_Get()->FindById(std::wstring(id.begin(), id.end()).c_str(), kVideoPlugInKindEffect);
+    ASSERT_NE(invert, nullptr);
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, invert, &instance, track, kVideoFxOwnerTrack, 0,
+                                                -1, -1),
+              S_OK);
+  });
+  ModelServices_SetVideoEffects(previous);
+  VideoPlugInList_Shutdown();
+}
+
+// Points OFX_PLUGIN_PATH at the test plug-ins while it lives.
+struct TestPlugInPath {
+  TestPlugInPath() {
+    const std::wstring plugIns = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1) +
+                                 L"..\\plumeengine\\OFX Video Plug-Ins";
+    found = FileExists(plugIns + L"\\invert.ofx");
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  }
+  ~TestPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  bool found = false;
+};
+
+// The invert before the motion, rendered from the command line (interlaced
+// NTSC, so in field passes): it turns the track's own picture, which the
+// half-size box then places, as ffmpeg's negate before its scale and pad.
+TEST(MotionJourney, ATrackEffectBeforeTheMotionIsPlacedByTheHalfSizeBoxInAnInterlacedRender) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  const std::wstring work = WorkFolder(L"TrackFxBeforeMotion");
+  std::wstring made, withFx;
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
+  const std::wstring rendered = work + L"beforefx.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(withFx, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "negate,scale=360:240,pad=720:480:60:40", kScaledPsnr,
+               "inverted before the half-size box", rendered, work);
+  ForgetProjects(made, withFx, rendered);
+}
+
 TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheMotionInTheSavedProject) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring plugIns = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1) +
-                               L"..\\plumeengine\\OFX Video Plug-Ins";
-  ASSERT_TRUE(FileExists(plugIns + L"\\invert.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
-  struct ClearPath {
-    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  } clearPath;
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
   DeleteStored(kStoredPlacements);
   const std::wstring work = WorkFolder(L"TrackFxAfterMotion");
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
-  const std::wstring withFx = work + L"withfx.tav";
-  {
-    HRESULT hr = E_FAIL;
-    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
-    Edit(made, withFx, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
-      HalfSizeAt(project, track);
-      const std::string id = kInvertId;
-      const VideoPlugInDescriptor* invert =
-          VideoPlugInList_Get()->FindById(std::wstring(id.begin(), id.end()).c_str(), kVideoPlugInKindEffect);
-      ASSERT_NE(invert, nullptr);
-      CVideoPluginInstance* instance = nullptr;
-      ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, invert, &instance, track, kVideoFxOwnerTrack, 0,
-                                                  -1, -1),
-                S_OK);
-    });
-    ModelServices_SetVideoEffects(previous);
-    VideoPlugInList_Shutdown();
-  }
+  std::wstring made, withFx;
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
