@@ -6,6 +6,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportresume.h"
+#include "audio/transportsync.h"
 #include "kernel/transport/qztransportclock.h"
 
 namespace {
@@ -44,6 +45,8 @@ HRESULT TransportClient_FollowProjectRate() {
     return TransportClient_RestoreAfterEngine(0);
   }
   if (TransportResumeState_IsSuspended()) return S_FALSE;  // a change of the engine is under way
+  // Chasing a master: a restart would lose the lock; the rate is taken when sync is switched on again.
+  if (TransportClient_IsExternalSyncListening()) return S_FALSE;
   const bool timeline = (TransportClient_GetState() & kTransportPlaying) && context && context->project;
   QZPROJECT* project = timeline ? context->project : HostMixer_GetMonitoringProject();
   if (!project || EngineMixdown_ProjectRate(project) == Transport_GetSampleRate()) return S_FALSE;

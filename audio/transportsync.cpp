@@ -5,6 +5,7 @@
 #include "audio/transportcountin.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
+#include "audio/transportrate.h"
 #include "audio/transportview.h"
 #include "framework/appprefs.h"
 #include "framework/midisyncprefs.h"
@@ -132,6 +133,11 @@ HRESULT TransportClient_ToggleExternalSync() {
   const HRESULT can = Transport_CanEnableExternalSync(QZT_SYNC_TIMECODE);
   if (can != S_OK) return can == QZ_S_SYNC_UNAVAILABLE ? kTransportNotDone : can;
   const bool on = !(Transport_GetStatus() & kStatusExternalSyncBits);
+  // The clock listens to the master at the project's rate: it cannot change rate while it listens.
+  if (on) {
+    const HRESULT rate = TransportClient_UseProjectRate(App_CurrentProject);
+    if (FAILED(rate)) return rate;
+  }
   const HRESULT hr = Transport_EnableExternalSync(on ? TRUE : FALSE, QZT_SYNC_TIMECODE);
   if (FAILED(hr)) return hr;
   TransportPlayContext* context = TransportClient_GetPlayContext();
