@@ -54,7 +54,10 @@ HRESULT LockRead(QZPROJECTLOCK* lock) {
 
 void UnlockRead(QZPROJECTLOCK* lock) {
   DWORD thread = GetCurrentThreadId();
-  if (thread == lock->ownerThread) return;
+  // The entry, not who owns the project now, tells whether the read was
+  // counted: a read taken before the project was handed to this thread (the
+  // GUI thread reading while an undo job's worker owned it) still holds an
+  // increment, and a modify would wait for it to the end of its tries.
   EnterCriticalSection(&lock->readerGuard);
   QZPROJECTLOCKREADER* entry = FindReader(lock, thread);
   // Only a held read gave the reader count an increment to take back: a read

@@ -150,6 +150,33 @@ TEST_F(ProjectLockTest, SeventeenthReaderWaitsForAFreeEntry) {
   EXPECT_EQ(project->lock.readerCount, 0);
 }
 
+// The project is handed to a worker and back while this thread reads it, in
+// both orders: each read gives back what it took, and a modify waits for none.
+TEST_F(ProjectLockTest, AReadSpanningAHandOverGivesBackWhatItTook) {
+  project->lock.retryCount = 4;
+  project->lock.sleepInterval = 2;
+  const DWORD me = GetCurrentThreadId();
+  const DWORD worker = me + 1;
+  struct Case {
+    const char* name;
+    DWORD ownerAtLock, ownerAtUnlock;
+  } cases[] = {{"taken while another owned it", worker, me}, {"taken as owner", me, worker}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project_SetOwnerThread(project, c.ownerAtLock);
+    ASSERT_EQ(Project_Lock(project, QZLOCK_READ), S_OK);
+    Project_SetOwnerThread(project, c.ownerAtUnlock);
+    Project_Unlock(project, QZLOCK_READ);
+    Project_SetOwnerThread(project, me);
+    EXPECT_EQ(project->lock.readerCount, 0);
+    for (auto& entry : project->lock.readers) EXPECT_EQ(entry.threadId, 0u);
+    OnThread([&] {
+      EXPECT_EQ(Project_Lock(project, QZLOCK_MODIFY), S_OK);
+      Project_Unlock(project, QZLOCK_MODIFY);
+    });
+  }
+}
+
 TEST_F(ProjectLockTest, SetOwnerThreadReturnsThePreviousOwner) {
   DWORD me = GetCurrentThreadId();
   EXPECT_EQ(Project_GetOwnerThread(project), me);

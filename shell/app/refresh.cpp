@@ -23,6 +23,11 @@ std::vector<Receiver>& Receivers() {
 
 int g_pendingCloseCode = 0;
 volatile LONG g_flushing = 0;
+// The flushes asked for and not yet run: kFlushAsked, with kFlushAskedForced
+// when one of them was forced.
+volatile LONG g_flushAsked = 0;
+constexpr LONG kFlushAsked = 1;
+constexpr LONG kFlushAskedForced = 2;
 
 void Merge(RefreshMasks& into, const RefreshMasks& from) {
   into.ui |= from.ui;
@@ -39,6 +44,16 @@ void Deliver(const RefreshMasks& masks, int first, int last) {
     if (r.order < first || r.order > last) continue;
     r.proc(r.context, masks);
   }
+}
+
+// Takes the four masks out of RefreshFlags and hands them to the frame.
+void FlushOnce(BOOL forced) {
+  RefreshMasks masks;
+  masks.project = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT], 0));
+  masks.projectExtra = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT_EXTRA], 0));
+  masks.ui = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_UI], 0));
+  masks.trackHeader = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_TRACK_HEADER], 0));
+  Frame_ApplyRefresh(Frame_GetContext(), masks, forced);
 }
 
 }  // namespace
@@ -112,14 +127,18 @@ void Frame_ApplyRefresh(FrameContext* context, const RefreshMasks& given, BOOL f
 }
 
 void Refresh_Flush(BOOL forced) {
-  if (InterlockedCompareExchange(&g_flushing, 1, 0) != 0) return;
-  RefreshMasks masks;
-  masks.project = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT], 0));
-  masks.projectExtra = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT_EXTRA], 0));
-  masks.ui = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_UI], 0));
-  masks.trackHeader = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_TRACK_HEADER], 0));
-  Frame_ApplyRefresh(Frame_GetContext(), masks, forced);
-  InterlockedExchange(&g_flushing, 0);
+  // A flush asked for while one runs (a receiver waiting on another thread
+  // lets a sent message in, such as a modal job's completion, which flushes
+  // the bits its step set) is run by that flush once it is done, not dropped:
+  // the loop sleeps once it is empty, and the bits would wait for the next
+  // posted message.
+  InterlockedOr(&g_flushAsked, forced ? kFlushAskedForced : kFlushAsked);
+  while (InterlockedCompareExchange(&g_flushing, 1, 0) == 0) {
+    for (LONG asked; (asked = InterlockedExchange(&g_flushAsked, 0)) != 0;) FlushOnce((asked & kFlushAskedForced) != 0);
+    InterlockedExchange(&g_flushing, 0);
+    // A request made between the last take and the release is still ours.
+    if (InterlockedCompareExchange(&g_flushAsked, 0, 0) == 0) break;
+  }
 }
 
 void App_FlushPendingRefresh() { Refresh_Flush(TRUE); }

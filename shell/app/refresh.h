@@ -66,7 +66,8 @@ BOOL Frame_HasDeferredRefresh(FrameContext* context);
 void Frame_SetPendingCloseCode(int code);
 
 // Takes the four change masks out of RefreshFlags and hands them to the frame
-// (Frame_ApplyRefresh); a flush that starts while one runs does nothing.
+// (Frame_ApplyRefresh); a flush asked for while one runs (from a receiver, or
+// a sent message it lets in) is run by that one before it returns.
 void Refresh_Flush(BOOL forced);
 // The forced flush (also while the busy overlay is up).
 void App_FlushPendingRefresh();

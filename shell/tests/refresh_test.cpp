@@ -150,6 +150,37 @@ TEST_F(RefreshTest, ChangesWhileTheOverlayIsUpWaitUnlessForced) {
   EXPECT_EQ(tools[1].seen[0][7], 1);
 }
 
+// A receiver that lets a job's completion in while it is handed masks: the
+// completion sets a bit and asks for a forced flush, as a modal job's end
+// does after its step.
+struct NestedCompletion {
+  ToolWindow* tool = nullptr;
+  bool done = false;
+};
+void CompleteJobInside(void* context, const RefreshMasks& masks) {
+  auto* nested = static_cast<NestedCompletion*>(context);
+  SendToTool(nested->tool, masks);
+  if (nested->done) return;
+  nested->done = true;
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_PROJECT], 0x40000);
+  App_FlushPendingRefresh();
+}
+
+TEST_F(RefreshTest, AFlushAskedForWhileOneRunsIsRunWhenItEnds) {
+  NestedCompletion nested{&tools[1]};
+  ASSERT_EQ(Refresh_Register(REFRESH_ORDER_TIMELINE, &CompleteJobInside, &nested), S_OK);
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], 0x40);
+  Refresh_Flush(FALSE);
+  Refresh_Unregister(&CompleteJobInside, &nested);
+  // Once the outer flush returns, every receiver has the completion's bit and
+  // none waits for a later message.
+  EXPECT_FALSE(App_IsRefreshPending());
+  for (size_t i = 0; i < tools.size(); ++i) {
+    EXPECT_EQ(tools[i].seen[2][18], i == 1 ? 2 : 1) << "tool " << i;
+    EXPECT_EQ(tools[i].seen[0][6], i == 1 ? 2 : 1) << "tool " << i;
+  }
+}
+
 TEST(RefreshMarks, MarkAllSetsEveryWordAndTheFlushTakesThem) {
   App_MarkAllRefresh();
   for (volatile LONG& w : RefreshFlags) EXPECT_EQ(w, -1);
