@@ -83,8 +83,10 @@ class DialogAnswer {
         GetWindowThreadProcessId(w, &process);
         if (process != GetCurrentProcessId() || !IsWindowVisible(w) || !GetDlgItem(w, kIdConfirmDontAsk)) continue;
         if (dontAsk_) SendMessageW(GetDlgItem(w, kIdConfirmDontAsk), BM_SETCHECK, BST_CHECKED, 0);
-        PostMessageW(w, WM_COMMAND, MAKEWPARAM(yes_ ? IDYES : IDNO, BN_CLICKED), 0);
+        // Marked before the answer is posted: the question may return and be
+        // checked before this thread runs again.
         answered_ = true;
+        PostMessageW(w, WM_COMMAND, MAKEWPARAM(yes_ ? IDYES : IDNO, BN_CLICKED), 0);
         return;
       }
       Sleep(2);
