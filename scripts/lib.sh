@@ -146,14 +146,16 @@ tavro_wine_prefix() {
   # nobody would answer under the null driver.
   "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
   "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
-  # No HID or USB bus: nothing here reads a game controller or a USB device,
-  # and the bus drivers' device polling (in a driver process of each prefix's
-  # own) took a quarter of a journey entry's processor time, much of it in the
-  # prefix's server. Their modules are not loaded.
+  # No HID or USB bus in the tests' prefixes: no test reads a game controller
+  # or a USB device, and the bus drivers' device polling (in a driver process
+  # of each prefix's own) took a quarter of a journey entry's processor time,
+  # much of it in the prefix's server. A user's prefix keeps its devices.
   local bus
-  for bus in winebus.sys wineusb.sys; do
-    "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\DllOverrides' /v "$bus" /d '' /f >/dev/null 2>&1
-  done
+  if [ "$kind" != user ]; then
+    for bus in winebus.sys wineusb.sys; do
+      "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\DllOverrides' /v "$bus" /d '' /f >/dev/null 2>&1
+    done
+  fi
   if [ "$driver" = null ]; then
     "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   else
