@@ -2,9 +2,24 @@
 
 #include <cwchar>
 
+#include "framework/startupprefs.h"
+
 namespace journey {
 namespace {
 constexpr wchar_t kSettingsStoreApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kSettingsStoreBlockVersion[] = L"10000";
+
+// A preference stored before the program's first run in a prefix must
+// survive that run: the program loads a block without this version's number
+// as a reset (every preference back to its default), so the number is
+// stored with the first preference, as a run of the program would have left it.
+void StoreBlockVersionIfAbsent(HKEY key, const wchar_t* name) {
+  if (wcscmp(name, kSettingsStoreBlockVersion) == 0) return;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, kSettingsStoreBlockVersion, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) return;
+  const DWORD version = static_cast<DWORD>(kAppPrefsVersion);
+  RegSetValueExW(key, kSettingsStoreBlockVersion, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version), sizeof(version));
+}
 }  // namespace
 
 long StoredNumber(const wchar_t* name) {
@@ -35,18 +50,20 @@ void DeleteStored(const wchar_t* name) {
 
 void StoreNumber(const wchar_t* name, DWORD value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
     return;
+  StoreBlockVersionIfAbsent(key, name);
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
   RegCloseKey(key);
 }
 
 void StoreText(const wchar_t* name, const wchar_t* text) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
     return;
+  StoreBlockVersionIfAbsent(key, name);
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
 }
