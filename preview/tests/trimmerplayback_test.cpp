@@ -300,6 +300,10 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
     return heard_.speed;
   };
   TrackView_SetCursorAndSelection(pane_->ctx, 2 * kSecondUnits, 0, 0);
+  // Looping over the whole clip, so that a machine slow to answer the keys
+  // does not play off the end of the 4 s clip at 4x between two presses.
+  SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  ASSERT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping on";
   Pump();
   const struct {
     UINT key;
