@@ -344,6 +344,43 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
   RemoveDirectoryW(folder.c_str());
 }
 
+// L pressed just after the preview played to the clip's end, before the
+// strip's follow timer has seen it end, plays again: the press is not lost
+// on the preview that is gone.
+TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-trimmerend-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  KeyMapSettings keys;
+  keys.folder = folder.c_str();
+  keys.noWindow = true;
+  ASSERT_EQ(KeyMap_LoadAll(keys), S_OK);
+  const int64_t length = Trimmer_MediaLength(pane_);
+  TrackView_SetCursorAndSelection(pane_->ctx, length - 4 * kFrame, 0, 0);
+  Pump();
+  PostMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
+  PostMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
+  ASSERT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "L plays";
+  // Every message but the timers' until the preview has ended on its own.
+  const DWORD start = GetTickCount();
+  while (TransportState_IsPreviewPlaying() && GetTickCount() - start < 10000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageW(&m, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE))
+      DispatchMessageW(&m);
+  }
+  ASSERT_FALSE(TransportState_IsPreviewPlaying()) << "the preview ends at the clip's end";
+  ASSERT_EQ(pane_->playing, 1) << "the strip has not seen it end yet";
+  SendMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
+  SendMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
+  EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "the second L plays again";
+  EXPECT_EQ(pane_->playing, 1);
+  KeyMap_FreeAllLists();
+  RemoveDirectoryW(folder.c_str());
+}
+
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {
   // The selection 1 s to 3 s, the cursor at its start.
   TrackView_SetCursorAndSelection(pane_->ctx, kSecondUnits, 2 * kSecondUnits, 0);

@@ -161,7 +161,9 @@ HRESULT TrimmerPlayback_PlayAtRate(TrimmerPane* pane, double rate) {
   if (pane->playing) {
     const HRESULT hr = TransportClient_SetPreviewRate(pane->ctx, rate);
     if (hr == S_OK) Trimmer_SetViewPlayRate(std::fabs(rate));
-    return hr;
+    // A preview that ended on its own before the follow timer saw it takes
+    // no rate: the press plays anew rather than being lost.
+    if (hr != kTransportNotDone || TransportState_IsPreviewPlaying()) return hr;
   }
   TrimmerPlayback_Stop(pane, false);
   const int64_t length = Trimmer_MediaLength(pane);
