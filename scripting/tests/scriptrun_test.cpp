@@ -364,6 +364,7 @@ TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesN
   EXPECT_TRUE(Look() == before);
   EXPECT_EQ(project->changeWordPtr ? *project->changeWordPtr : 0, changeWord);
   EXPECT_EQ(project->undoBuffer->modifiedFlag, modified);
+  EXPECT_EQ(project->lock.modifyCount, 0);
 
   // With the switch on the same change goes through without a step.
   ScriptEdits_AllowOutsideUndo(true);
@@ -406,6 +407,7 @@ TEST_F(ScriptRunTest, FailuresComeBackWithTheEnginesLineAndText) {
     const std::wstring line = c.line ? L"line " + std::to_wstring(c.line) + L":" : std::wstring(L"line ");
     EXPECT_NE(details.find(line), std::wstring::npos) << Narrow(details);
     EXPECT_TRUE(Look() == before);
+    EXPECT_EQ(project->lock.modifyCount, 0);
     EXPECT_EQ(program_.busy, 0);
   }
 }
