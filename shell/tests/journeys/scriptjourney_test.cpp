@@ -5,12 +5,13 @@
 // fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
 // a script's message holds the run until the user closes it; a script inserts
 // time into every track; one sets the rulers' time format, tempo and meter;
+// Esc stops one that loops over the project, keeping what it did as its step;
 // one asks the user for files in the open and save dialogs; one bypasses all
 // audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The
 // script editor runs the text typed into it, prints what the script writes
-// into its output pane and shows a failed run's line in its status line;
+// into its output pane (and clears it when the script asks) and shows a failed run's line in its status line;
 // closed with unsaved text, it asks whether to save it first; a script file
 // dropped on it opens in it, Save As and New act on its buffer. Tools >
 // Scripting > Run Script runs the file the user chooses in its dialog (its
@@ -306,6 +307,55 @@ TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title.rfind(L"Version ", 0), 0u) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A script that reads the project for ever once it has added a track, set
+// the title and saved (the sign that it is in its loop): Esc ends it, the
+// program goes on, what the run did stays as its one undo step.
+constexpr const char* kEndlessScript =
+    "var p = Tavro.Project;\r\n"
+    "p.AddTrack(2);\r\n"
+    "p.Summary(0) = 'looping';\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n"
+    "for (;;) p.TrackCount;\r\n";
+
+TEST(ScriptJourney, EscStopsAScriptLoopingOverTheProjectAndTheRunStaysOneUndoStep) {
+  const std::wstring work = WorkFolder(L"script esc");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"endless.js";
+  const std::wstring looping = work + L"looping.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kEndlessScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(looping) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(looping); }), program);
+  // Esc as the user presses it, again until the run has ended (its busy
+  // overlay gone). A stopped run ends the command line's jobs: no done notice.
+  constexpr wchar_t kBusyOverlay[] = L"Tavro.Class.Plexi";
+  constexpr DWORD kEscAgainMs = 250;
+  SetForegroundWindow(program.Frame());
+  DWORD pressed = 0;
+  int presses = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (presses > 0 && !program.FindChild(kBusyOverlay)) return true;
+    if (GetTickCount() - pressed >= kEscAgainMs) {
+      program.PressKeysHere({VK_ESCAPE});
+      pressed = GetTickCount();
+      ++presses;
+    }
+    return false;
+  }), program);
+  EXPECT_EQ(program.OpenBox(), nullptr) << "a stopped run needs no box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved kept = ReadSaved(SaveUntil(program, work + L"kept", [](const Saved& s) { return s.title == L"looping"; }));
+  EXPECT_EQ(kept.audioTracks, before.audioTracks + 1) << kept.Describe();
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) { return s.title == before.title; }));
+  EXPECT_EQ(back.audioTracks, before.audioTracks) << back.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -790,7 +840,9 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   }),
               program);
 
+  // What is cleared goes; what is written after it stays.
   const wchar_t* printing =
+      L"Tavro.WriteOutput('cleared');\r\nTavro.ClearOutput();\r\n"
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
       L"Tavro.Project.AddTrack(2);\r\n"
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n";
