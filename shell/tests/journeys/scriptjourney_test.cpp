@@ -9,10 +9,11 @@
 // one asks the user for files in the open and save dialogs; one bypasses all
 // audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
-// another starts a new project and goes on in it. The
-// script editor runs the text typed into it, prints what the script writes
-// into its output pane (and clears it when the script asks) and shows a failed run's line in its status line;
-// closed with unsaved text, it asks whether to save it first; a script file
+// another starts a new project and goes on in it. The script editor runs the
+// text typed into it, prints what the script writes into its output pane (and
+// clears it when the script asks) and shows a failed run's line in its status
+// line (with the engine's text of a syntax error, the HRESULT of a refused
+// call); closed with unsaved text, it asks whether to save it first; a script file
 // dropped on it opens in it, Save As and New act on its buffer. Tools >
 // Scripting > Run Script runs the file the user chooses in its dialog (its
 // title, frame size and length taken back by one Ctrl+Z). (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
@@ -863,6 +864,15 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   EXPECT_NE(shown.find(L"line 2:"), std::wstring::npos) << Narrow(shown);
   EXPECT_NE(shown.find(L"Syntax error"), std::wstring::npos) << Narrow(shown);
   EXPECT_NE(program.BoxText(box).find(L"line 2:"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  // A call the objects refuse (a track that is not there): the line and the HRESULT.
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"// no such track\r\nTavro.Track.Name(987654321) = 'gone';\r\n"));
+  ClickButton(run);
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring refused = WindowText(status);
+  EXPECT_NE(refused.find(L"line 2:"), std::wstring::npos) << Narrow(refused);
+  EXPECT_NE(refused.find(L"0x80004005"), std::wstring::npos) << Narrow(refused);
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
   program.AllowBoxes(false);
