@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -841,17 +842,26 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   }),
               program);
 
-  // What is cleared goes; what is written after it stays.
+  // What is cleared goes; what is written after it stays. "~" goes on on the
+  // last line, "#" puts the time (hh:mm:ss) and a space before the text.
   const wchar_t* printing =
       L"Tavro.WriteOutput('cleared');\r\nTavro.ClearOutput();\r\n"
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
       L"Tavro.Project.AddTrack(2);\r\n"
-      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n";
+      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
+      L"Tavro.WriteOutput('~, one added');\r\nTavro.WriteOutput('#done');\r\n";
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(printing));
   ClickButton(run);
   const std::wstring expected = L"tracks " + std::to_wstring(before.audioTracks + before.videoTracks) + L"\r\ntracks " +
-                                std::to_wstring(before.audioTracks + before.videoTracks + 1);
-  ASSERT_STEP(program.WaitUntil([&] { return WindowText(output) == expected; }), program)
+                                std::to_wstring(before.audioTracks + before.videoTracks + 1) + L", one added\r\n";
+  const auto stamped = [](const std::wstring& line) {
+    return line.size() == 13 && line[2] == L':' && line[5] == L':' && line.substr(8) == L" done" &&
+           std::all_of(line.begin(), line.begin() + 8, [](wchar_t c) { return c == L':' || (c >= L'0' && c <= L'9'); });
+  };
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::wstring shown = WindowText(output);
+    return shown.rfind(expected, 0) == 0 && stamped(shown.substr(expected.size()));
+  }), program)
       << "output: " << Narrow(WindowText(output)) << "; status: " << Narrow(WindowText(status));
 
   // A text that does not compile: the box, and the status line names the line and the engine's text.
