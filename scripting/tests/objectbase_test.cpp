@@ -152,6 +152,8 @@ TEST(ScriptObjectBase, OneIdentityNullOutsRefusedAndOneRootReferencePerObject) {
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
     EXPECT_EQ(object->GetTypeInfoCount(nullptr), E_POINTER);
+    LPOLESTR anyName[] = {const_cast<LPOLESTR>(L"Name")};
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, anyName, 1, 0, nullptr), E_POINTER);
     unknown->Release();
     dispatch->Release();
     EXPECT_EQ(object->Release(), 0u);
