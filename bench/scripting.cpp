@@ -5,14 +5,19 @@
 // inside one undo block at least 20,000 calls/s. Against a project of 200
 // tracks with 10,000 events and 2,000 media: enumerating every event (count,
 // id, start and length) at least 50,000 events/s, moving 1,000 events in one
-// undo block within 1 s, and walking the 2,000 media within 0.1 s.
+// undo block within 1 s, and walking the 2,000 media within 0.1 s. Esc
+// pressed during a loop over the objects ends the run within 100 ms.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "bench/benchutil.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -34,6 +39,9 @@ constexpr double kSummaryChangesGoal = 20000;
 constexpr double kEventsEnumeratedGoal = 50000;
 constexpr double kEventMovesSeconds = 1.0;
 constexpr double kMediaWalkSeconds = 0.1;
+constexpr double kEscStopsSeconds = 0.1;
+constexpr int kEscRounds = 5;
+constexpr DWORD kEscAfterMs = 300;  // into the run, well past the engine's start
 constexpr int kTracks = 200, kEventsPerTrack = 50, kMedia = 2000, kMoves = 1000;
 constexpr int64_t kSecond = 10000000;
 
@@ -128,6 +136,28 @@ QZPROJECT* BuildLargeProject() {
   return project;
 }
 
+// Esc, as the user's key-down in the run's queue, some way into a loop that
+// reads the project for ever: the worst time from the key to the run's end.
+double WorstEscStop(int* failures) {
+  double worst = 0;
+  const DWORD runner = GetCurrentThreadId();
+  for (int round = 0; round < kEscRounds; ++round) {
+    std::atomic<double> pressed{0};
+    std::thread user([&] {
+      Sleep(kEscAfterMs);
+      pressed = bench::WallSeconds();
+      PostThreadMessageW(runner, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    const HRESULT hr = ScriptingHost_RunScriptText(L"var p = Tavro.Project; for (;;) p.TrackCount;",
+                                                   kScriptLanguageJScript, false, L"", L"bench");
+    const double ended = bench::WallSeconds();
+    user.join();
+    if (hr != QZ_E_CANCELLED) ++*failures;
+    worst = std::max(worst, ended - pressed.load());
+  }
+  return worst;
+}
+
 }  // namespace
 
 int main() {
@@ -160,6 +190,14 @@ int main() {
     if (FAILED(hr)) std::printf("  (run failed 0x%08lX)", static_cast<unsigned long>(hr));
     std::printf("\n");
   }
+  int escFailures = 0;
+  const double escStop = WorstEscStop(&escFailures);
+  const bool escMet = escFailures == 0 && escStop <= kEscStopsSeconds;
+  if (!escMet) ++below;
+  std::printf("  %-44s %8d runs  %8.3f s worst  goal %.1f s: %s", "JScript loop over the objects stopped by Esc",
+              kEscRounds, escStop, kEscStopsSeconds, escMet ? "met" : "BELOW");
+  if (escFailures) std::printf("  (%d runs not cancelled)", escFailures);
+  std::printf("\n");
   App_CurrentProject = nullptr;
   Project_Destroy(project, TRUE, TRUE);
   QZPROJECT* large = BuildLargeProject();

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr wchar_t kRuntimeLibrary[] = L"mscoree.dll";
 constexpr wchar_t kBuildFlavour[] = L"wks";
 constexpr DWORD kStartupFlags = 6;  // multi-domain loader optimisation, no concurrent collection
 const CLSID kCorRuntimeHostClsid = {0xCB2F6723, 0xAB3A, 0x11D2, {0x9C, 0x40, 0x00, 0xC0, 0x4F, 0xA3, 0x0A, 0x3E}};
@@ -34,7 +33,7 @@ CCLRHost::~CCLRHost() {
 
 HRESULT CCLRHost::Start(const wchar_t* version) {
   if (started_) return S_OK;
-  if (!library_) library_ = LoadLibraryW(kRuntimeLibrary);
+  if (!library_) library_ = LoadLibraryW(libraryName_);
   if (!library_) return E_UNEXPECTED;
   auto bind = reinterpret_cast<CorBindToRuntimeExProc>(
       reinterpret_cast<void*>(GetProcAddress(library_, "CorBindToRuntimeEx")));

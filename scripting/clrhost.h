@@ -10,18 +10,22 @@
 struct ICorRuntimeHost;
 
 constexpr wchar_t kClrRuntimeVersion[] = L"v2.0.50727";
+// The library that binds the runtime.
+constexpr wchar_t kClrRuntimeLibrary[] = L"mscoree.dll";
 // The most domains made at a time; the default domain takes no slot.
 constexpr int kClrDomainSlots = 6;
 
 class CCLRHost {
  public:
-  CCLRHost() = default;
+  // `library` binds the runtime: the system's unless a machine without it is
+  // played (a name that does not load, or a library without the binding).
+  explicit CCLRHost(const wchar_t* library = kClrRuntimeLibrary) : libraryName_(library) {}
   // Unloads the domains in the slots, stops the runtime, frees the library.
   ~CCLRHost();
   CCLRHost(const CCLRHost&) = delete;
   CCLRHost& operator=(const CCLRHost&) = delete;
 
-  // Loads "mscoree.dll", binds the runtime version and starts it: E_UNEXPECTED
+  // Loads the runtime's library ("mscoree.dll"), binds the runtime version and starts it: E_UNEXPECTED
   // without the library or its binding function, else the runtime's failure.
   HRESULT Start(const wchar_t* version);
   // The runtime host already bound (referenced by the host): starts it and
@@ -41,6 +45,7 @@ class CCLRHost {
   int DomainCount() const;
 
  private:
+  const wchar_t* libraryName_;
   bool started_ = false;
   HMODULE library_ = nullptr;
   ICorRuntimeHost* host_ = nullptr;

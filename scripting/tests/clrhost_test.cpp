@@ -136,4 +136,21 @@ TEST(ClrHostDomains, SixDomainsAtATimeOnlyASlotsDomainUnloadsAndTheHostUnloadsTh
   EXPECT_EQ(runtime.references, 1u);
 }
 
+// A machine without the runtime: no library, or a library without the
+// binding. Start fails with E_UNEXPECTED, the host stays empty and refuses
+// domains, and it can be asked again (start-up goes on without it).
+TEST(ClrHostStart, WithoutTheRuntimesLibraryStartIsUnexpectedAndTheHostStaysEmpty) {
+  for (const wchar_t* library : {L"tavro-no-such-runtime.dll", L"kernel32.dll"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(library)));
+    CCLRHost host(library);
+    EXPECT_EQ(host.Start(kClrRuntimeVersion), E_UNEXPECTED);
+    EXPECT_FALSE(host.Started());
+    EXPECT_EQ(host.GetAppDomain(), nullptr);
+    IUnknown* domain = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(host.CreateDomain(L"component", &domain), E_UNEXPECTED);
+    EXPECT_EQ(host.DomainCount(), 0);
+    EXPECT_EQ(host.Start(kClrRuntimeVersion), E_UNEXPECTED);
+  }
+}
+
 }  // namespace

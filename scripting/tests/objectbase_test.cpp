@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/objectbase.h"
 #include "scripting/objects/fileopen.h"
+#include "scripting/objects/objectfactories.h"
 #include "scripting/project.h"
 
 namespace {
@@ -50,8 +52,44 @@ TEST(ScriptBstr, IncomingTextsAreCutAndNullReadsEmpty) {
 
 // Every factory of the root: what it makes.
 struct Factory {
-  const char* name;
+  std::string name;
   std::function<IDispatch*(ScriptRoot*)> make;
+};
+
+// The object a member of `owner` hands out for one whole-number argument (or none).
+IDispatch* MemberObject(ScriptObject* owner, const wchar_t* member, const LONG* argument) {
+  VARIANT result;
+  VariantInit(&result);
+  VARIANT value;
+  VariantInit(&value);
+  DISPPARAMS params{};
+  if (argument) {
+    V_VT(&value) = VT_I4;
+    V_I4(&value) = *argument;
+    params = DISPPARAMS{&value, nullptr, 1, 0};
+  }
+  const DISPID id = owner->FindMember(member);
+  if (id == DISPID_UNKNOWN) return nullptr;
+  if (FAILED(owner->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &params, &result, nullptr,
+                           nullptr))) {
+    return nullptr;
+  }
+  return V_VT(&result) == VT_DISPATCH ? V_DISPATCH(&result) : (VariantClear(&result), nullptr);
+}
+
+// Every service object the root and the project object make, by the member scripts call.
+struct MemberFactory {
+  const wchar_t* member;
+  bool ofProject;   // a member of Tavro.Project, not of the root
+  bool argument;    // takes one whole number
+  LONG value;
+};
+constexpr MemberFactory kMemberFactories[] = {
+    {L"Track", false, false, 0},         {L"Event", false, false, 0},      {L"Take", false, false, 0},
+    {L"Media", false, false, 0},         {L"Group", false, false, 0},      {L"Bins", false, false, 0},
+    {L"Renderer", false, false, 0},      {L"PlugIns", false, true, 1},     {L"FileOpen", false, false, 0},
+    {L"Bus", false, false, 0},           {L"Markers", true, true, 1},      {L"OutputEffects", true, false, 0},
+    {L"BusEffects", true, true, 0},      {L"BusEnvelopes", true, true, -2},
 };
 
 TEST(ScriptObjectBase, OneIdentityNullOutsRefusedAndOneRootReferencePerObject) {
@@ -83,7 +121,22 @@ TEST(ScriptObjectBase, OneIdentityNullOutsRefusedAndOneRootReferencePerObject) {
          return open;
        }},
   };
-  for (const Factory& f : factories) {
+  std::vector<Factory> all(std::begin(factories), std::end(factories));
+  for (const MemberFactory& m : kMemberFactories) {
+    std::string name;
+    for (const wchar_t* c = m.member; *c; ++c) name += static_cast<char>(*c);
+    all.push_back({name, [m](ScriptRoot* r) -> IDispatch* {
+                     const LONG* argument = m.argument ? &m.value : nullptr;
+                     if (!m.ofProject) return MemberObject(r, m.member, argument);
+                     ScriptProjectObject* project = ScriptProjectObject::Create(r);
+                     if (!project) return nullptr;
+                     IDispatch* made = MemberObject(project, m.member, argument);
+                     project->Release();
+                     return made;
+                   }});
+  }
+  ScriptObjects_InstallFactories();
+  for (const Factory& f : all) {
     SCOPED_TRACE(f.name);
     const ULONG rootBefore = CountOf(root);
     IDispatch* object = f.make(root);
@@ -99,11 +152,14 @@ TEST(ScriptObjectBase, OneIdentityNullOutsRefusedAndOneRootReferencePerObject) {
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
     EXPECT_EQ(object->GetTypeInfoCount(nullptr), E_POINTER);
+    LPOLESTR anyName[] = {const_cast<LPOLESTR>(L"Name")};
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, anyName, 1, 0, nullptr), E_POINTER);
     unknown->Release();
     dispatch->Release();
     EXPECT_EQ(object->Release(), 0u);
     EXPECT_EQ(CountOf(root), rootBefore);
   }
+  ScriptObjects_UninstallFactories();
   EXPECT_EQ(ScriptObject::LiveCount(), liveBefore);
   EXPECT_EQ(root->Release(), 0u);
 }

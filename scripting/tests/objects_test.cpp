@@ -20,6 +20,7 @@
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -743,6 +744,7 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
   EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text.c_str(), root, kScriptRootName, false, &error), S_OK)
       << Narrow(error.message) << " line " << error.line;
   EXPECT_EQ(Describe(project), before);
+  EXPECT_EQ(project->lock.modifyCount, 0);
   root->Release();
 }
 
@@ -840,6 +842,9 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
     ASSERT_EQ(Run(kRandomScript, std::to_wstring(seed), L"random.js"), S_OK) << "seed " << seed << ": "
                                                                               << Narrow(Details());
     EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed;
+    // Every call let the modify lock go, the failing ones too.
+    EXPECT_EQ(project->lock.modifyCount, 0) << "seed " << seed;
+    EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << "seed " << seed;
     // Undo takes the run back whole, to the project the next seed starts from.
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << "seed " << seed;
     EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undone";

@@ -167,6 +167,36 @@ TEST_F(ScriptRunTest, ARunsChangesAreOneUndoStepThatUndoAndRedoTakeBackAndBringA
   EXPECT_TRUE(Look() == after);
 }
 
+// A script that closes the run's step and opens its own: a block it rolls
+// back leaves the project as at the block's start, a block it closes is an
+// undo step under the script's own name.
+TEST_F(ScriptRunTest, AScriptsOwnBlockRolledBackLeavesTheProjectAndOneKeptIsItsNamedStep) {
+  const Seen before = Look();
+  ASSERT_NE(before.width, 640);
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  const wchar_t* text =
+      L"var p = Tavro.Project;\n"
+      L"Tavro.EndUndo();\n"
+      L"Tavro.BeginUndo('trial');\n"
+      L"p.Width = 1920; p.AddTrack(2); p.Summary(0) = 'tried';\n"
+      L"Tavro.EndUndo(true);\n"
+      L"if (p.TrackCount != 0 || p.Width == 1920) throw new Error('not rolled back');\n"
+      L"Tavro.BeginUndo('widen');\n"
+      L"p.Width = 640;\n"
+      L"Tavro.EndUndo();\n";
+  ASSERT_EQ(ScriptingHost_RunScriptText(text, kScriptLanguageJScript, false, L"", L"blocks.js"), S_OK)
+      << Narrow(Details());
+  Seen expected = before;
+  expected.width = 640;
+  EXPECT_TRUE(Look() == expected) << Look().width << " x " << Look().height << ", " << Look().tracks << " tracks";
+  ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  wchar_t name[256] = {};
+  ASSERT_TRUE(SUCCEEDED(Undo_GetHistoryText(project, kCmdEditUndo, 0, name, 256)));
+  EXPECT_NE(std::wstring(name).find(L"widen"), std::wstring::npos) << Narrow(name);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(Look() == before);
+}
+
 // The project's format members: what a run sets is one undo step with the
 // rest of the run; values the project cannot hold are refused with their codes
 // and change nothing.
@@ -364,6 +394,7 @@ TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesN
   EXPECT_TRUE(Look() == before);
   EXPECT_EQ(project->changeWordPtr ? *project->changeWordPtr : 0, changeWord);
   EXPECT_EQ(project->undoBuffer->modifiedFlag, modified);
+  EXPECT_EQ(project->lock.modifyCount, 0);
 
   // With the switch on the same change goes through without a step.
   ScriptEdits_AllowOutsideUndo(true);
@@ -406,6 +437,7 @@ TEST_F(ScriptRunTest, FailuresComeBackWithTheEnginesLineAndText) {
     const std::wstring line = c.line ? L"line " + std::to_wstring(c.line) + L":" : std::wstring(L"line ");
     EXPECT_NE(details.find(line), std::wstring::npos) << Narrow(details);
     EXPECT_TRUE(Look() == before);
+    EXPECT_EQ(project->lock.modifyCount, 0);
     EXPECT_EQ(program_.busy, 0);
   }
 }

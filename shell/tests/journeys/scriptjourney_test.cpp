@@ -5,19 +5,23 @@
 // fields and rotation and the audio CD's items, and one Ctrl+Z takes them back;
 // a script's message holds the run until the user closes it; a script inserts
 // time into every track; one sets the rulers' time format, tempo and meter;
+// Esc stops one that loops over the project, keeping what it did as its step;
 // one asks the user for files in the open and save dialogs; one bypasses all
 // audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
-// another starts a new project and goes on in it. The
-// script editor runs the text typed into it, prints what the script writes
-// into its output pane and shows a failed run's line in its status line;
-// closed with unsaved text, it asks whether to save it first; a script file
+// another starts a new project and goes on in it. The script editor runs the
+// text typed into it, prints what the script writes into its output pane (and
+// clears it when the script asks) and shows a failed run's line in its status
+// line (with the engine's text of a syntax error, the HRESULT of a refused
+// call); closed with unsaved text, it asks whether to save it first; a script file
 // dropped on it opens in it, Save As and New act on its buffer. Tools >
-// Scripting > Run Script runs the file the user chooses in its dialog. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
+// Scripting > Run Script runs the file the user chooses in its dialog (its
+// title, frame size and length taken back by one Ctrl+Z). (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "model/core/track.h"
 #include "model/core/folderpaths.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -59,6 +64,7 @@ struct Saved {
   std::wstring recordFolder;
   double tempo = 0;
   int64_t rulerOffset = 0;
+  int64_t length = 0;  // the project's length as its events make it
   std::string Describe() const {
     return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
            std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
@@ -69,7 +75,7 @@ struct Saved {
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
            " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
            ", deinterlace " + std::to_string(deinterlace) + ", resample quality " + std::to_string(resampleQuality) +
-           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode);
+           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode) + ", length " + std::to_string(length);
   }
 };
 
@@ -113,6 +119,8 @@ Saved ReadSaved(const std::wstring& path) {
   seen.beatsPerMeasure = project->time.beatsPerMeasure;
   seen.beatNoteValue = project->time.beatNoteValue;
   seen.rulerOffset = project->time.rulerOffset;
+  Project_UpdateLength(project, FALSE, TRUE);
+  seen.length = Project_GetLength(project);
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
@@ -301,6 +309,55 @@ TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title.rfind(L"Version ", 0), 0u) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A script that reads the project for ever once it has added a track, set
+// the title and saved (the sign that it is in its loop): Esc ends it, the
+// program goes on, what the run did stays as its one undo step.
+constexpr const char* kEndlessScript =
+    "var p = Tavro.Project;\r\n"
+    "p.AddTrack(2);\r\n"
+    "p.Summary(0) = 'looping';\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n"
+    "for (;;) p.TrackCount;\r\n";
+
+TEST(ScriptJourney, EscStopsAScriptLoopingOverTheProjectAndTheRunStaysOneUndoStep) {
+  const std::wstring work = WorkFolder(L"script esc");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"endless.js";
+  const std::wstring looping = work + L"looping.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kEndlessScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(looping) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(looping); }), program);
+  // Esc as the user presses it, again until the run has ended (its busy
+  // overlay gone). A stopped run ends the command line's jobs: no done notice.
+  constexpr wchar_t kBusyOverlay[] = L"Tavro.Class.Plexi";
+  constexpr DWORD kEscAgainMs = 250;
+  SetForegroundWindow(program.Frame());
+  DWORD pressed = 0;
+  int presses = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (presses > 0 && !program.FindChild(kBusyOverlay)) return true;
+    if (GetTickCount() - pressed >= kEscAgainMs) {
+      program.PressKeysHere({VK_ESCAPE});
+      pressed = GetTickCount();
+      ++presses;
+    }
+    return false;
+  }), program);
+  EXPECT_EQ(program.OpenBox(), nullptr) << "a stopped run needs no box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved kept = ReadSaved(SaveUntil(program, work + L"kept", [](const Saved& s) { return s.title == L"looping"; }));
+  EXPECT_EQ(kept.audioTracks, before.audioTracks + 1) << kept.Describe();
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) { return s.title == before.title; }));
+  EXPECT_EQ(back.audioTracks, before.audioTracks) << back.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -541,21 +598,34 @@ int OpenMenus(const RunningProgram& program) {
   return count.open;
 }
 
-TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
+// The script sets the title, the frame to 1920 x 1080 and, inserting two
+// seconds into every track, the length; it writes the length it reads into
+// the summary's artist and saves under a path of its own text (a menu run has
+// no arguments). One Ctrl+Z takes all of it back, Ctrl+Y brings it again.
+TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialogAndOneUndoTakesItBack) {
   const std::wstring work = WorkFolder(L"scriptmenu");
-  const std::wstring empty = work + L"empty.tav";
-  const std::wstring script = work + L"addvideo.js";
+  const std::wstring tone = work + L"tone.wav";
+  const std::wstring made = work + L"tone.tav";
+  const std::wstring script = work + L"widen.js";
   const std::wstring kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
-  const Saved before = ReadSaved(empty);
-  // The script saves under a path of its own text (a menu run has no arguments).
+  constexpr int kToneSeconds = 4;
+  WriteToneWav(tone, 48000, kToneSeconds);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  const Saved before = ReadSaved(made);
+  ASSERT_TRUE(SUCCEEDED(before.opened)) << before.Describe();
+  ASSERT_NE(before.width, 1920);
+  ASSERT_EQ(before.length, kToneSeconds * kSecond) << before.Describe();
   std::string keptText;
   for (wchar_t c : kept) keptText += c == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
-  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
-                                            "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, "var S = 10000000, p = Tavro.Project;\r\n"
+                                                  "p.Summary(0) = 'From the menu';\r\n"
+                                                  "p.Width = 1920;\r\np.Height = 1080;\r\n"
+                                                  "p.InsertTime(S, 2 * S, true);\r\n"
+                                                  "p.Summary(1) = '' + p.Length;\r\n"
+                                                  "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // Tools > Scripting > Run Script with the keys (Alt+T, Up to the menu's
   // last item, Right into it, Enter on its first), the path typed into the
@@ -583,8 +653,29 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialog) {
   program.AllowBoxes(false);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
   const Saved after = ReadSaved(kept);
-  EXPECT_EQ(after.videoTracks, before.videoTracks + 1) << after.Describe();
   EXPECT_EQ(after.title, L"From the menu") << after.Describe();
+  EXPECT_EQ(after.width, 1920) << after.Describe();
+  EXPECT_EQ(after.height, 1080) << after.Describe();
+  // Two seconds in whole frames of the project's rate (NTSC).
+  constexpr int64_t kNtscFrame = kSecond * 1001 / 30000;
+  EXPECT_NEAR(static_cast<double>(after.length - before.length), 2.0 * kSecond, kNtscFrame) << after.Describe();
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(kept.c_str(), &opened, FALSE)) && opened);
+  const wchar_t* artist = opened->summary ? QzSummary_GetItem(opened->summary, QzSummaryCode("IART")) : nullptr;
+  EXPECT_EQ(std::wstring(artist ? artist : L""), std::to_wstring(after.length)) << "the length the script read";
+  Project_Destroy(opened, TRUE, FALSE);
+
+  // The run is one step: one Ctrl+Z and the project is as before it.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) { return s.width == before.width; }));
+  EXPECT_EQ(back.title, before.title) << back.Describe();
+  EXPECT_EQ(back.height, before.height) << back.Describe();
+  EXPECT_EQ(back.length, before.length) << back.Describe();
+  program.PressKeys({VK_CONTROL, 'Y'});
+  const Saved again = ReadSaved(SaveUntil(program, work + L"redone", [](const Saved& s) { return s.width == 1920; }));
+  EXPECT_EQ(again.title, after.title) << again.Describe();
+  EXPECT_EQ(again.height, 1080) << again.Describe();
+  EXPECT_EQ(again.length, after.length) << again.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -751,15 +842,26 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   }),
               program);
 
+  // What is cleared goes; what is written after it stays. "~" goes on on the
+  // last line, "#" puts the time (hh:mm:ss) and a space before the text.
   const wchar_t* printing =
+      L"Tavro.WriteOutput('cleared');\r\nTavro.ClearOutput();\r\n"
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
       L"Tavro.Project.AddTrack(2);\r\n"
-      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n";
+      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
+      L"Tavro.WriteOutput('~, one added');\r\nTavro.WriteOutput('#done');\r\n";
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(printing));
   ClickButton(run);
   const std::wstring expected = L"tracks " + std::to_wstring(before.audioTracks + before.videoTracks) + L"\r\ntracks " +
-                                std::to_wstring(before.audioTracks + before.videoTracks + 1);
-  ASSERT_STEP(program.WaitUntil([&] { return WindowText(output) == expected; }), program)
+                                std::to_wstring(before.audioTracks + before.videoTracks + 1) + L", one added\r\n";
+  const auto stamped = [](const std::wstring& line) {
+    return line.size() == 13 && line[2] == L':' && line[5] == L':' && line.substr(8) == L" done" &&
+           std::all_of(line.begin(), line.begin() + 8, [](wchar_t c) { return c == L':' || (c >= L'0' && c <= L'9'); });
+  };
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::wstring shown = WindowText(output);
+    return shown.rfind(expected, 0) == 0 && stamped(shown.substr(expected.size()));
+  }), program)
       << "output: " << Narrow(WindowText(output)) << "; status: " << Narrow(WindowText(status));
 
   // A text that does not compile: the box, and the status line names the line and the engine's text.
@@ -772,6 +874,15 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   EXPECT_NE(shown.find(L"line 2:"), std::wstring::npos) << Narrow(shown);
   EXPECT_NE(shown.find(L"Syntax error"), std::wstring::npos) << Narrow(shown);
   EXPECT_NE(program.BoxText(box).find(L"line 2:"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  // A call the objects refuse (a track that is not there): the line and the HRESULT.
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"// no such track\r\nTavro.Track.Name(987654321) = 'gone';\r\n"));
+  ClickButton(run);
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring refused = WindowText(status);
+  EXPECT_NE(refused.find(L"line 2:"), std::wstring::npos) << Narrow(refused);
+  EXPECT_NE(refused.find(L"0x80004005"), std::wstring::npos) << Narrow(refused);
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
   program.AllowBoxes(false);

@@ -10,7 +10,8 @@
 // Scripts that fail, in both languages: a call the objects refuse or a text
 // that does not compile brings up the error box with the script's name and
 // the line (and the HRESULT of a refused call, the JScript engine's text of
-// a syntax error), and the project keeps what it had.
+// a syntax error), a C# or VB.NET script the box that says it cannot run
+// here, and the project keeps what it had.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -164,6 +165,11 @@ const FailingScript kFailingScripts[] = {
      L"refused.vbs, line 3:", L"0x80004005"},
     // The engine here gives no text for a VBScript syntax error: only the line.
     {"VBScript syntax error", L"broken.vbs", "Tavro.Project.AddTrack 2\r\n\r\nDim width = \r\n", L"broken.vbs, line 3:",
+     nullptr},
+    // The .NET languages: refused before anything runs.
+    {"C# script", L"tool.cs", "public class EntryPoint { public void FromTavro(object t) { } }\r\n",
+     L"C# scripts are not available here", nullptr},
+    {"VB.NET script", L"tool.vb", "Public Class EntryPoint\r\nEnd Class\r\n", L"VB.NET scripts are not available here",
      nullptr},
 };
 
