@@ -8,7 +8,9 @@
 // milliseconds, the silent clocked model chosen with the keys and kept. The
 // External control page: a smoothness typed with the keys kept in tenths; a
 // device added there with the mouse, switched on with Options > External
-// Control, is on again in the next session with what it kept.
+// Control, is on again in the next session with what it kept; the second of
+// three devices removed with its row's menu moves the third up a slot, and a
+// driver of one device at a time is offered only while it has none.
 // The Editing page: a new still image's length typed in seconds is the
 // length of the event of a still image the program opens afterwards.
 // The CD Settings page: the strict Red Book verification clicked off, kept
@@ -62,7 +64,8 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
                                        L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
-                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768",
+                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
+                                       L"10764", L"10765", L"10766", L"10767", L"10768",
                                        L"11217"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
@@ -81,9 +84,11 @@ constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevi
 constexpr int kDeviceList = 1222;
 constexpr int kPreviewDevices = 1639, kPreviewDetails = 1642;
 // The control-surface test driver's device class ("External Control Drivers" beside the program).
-constexpr wchar_t kRecordingDevice[] = L"Recording Device";
+constexpr wchar_t kRecordingDevice[] = L"Recording Device", kSingleDevice[] = L"Single Recording Device";
 constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
 constexpr wchar_t kRecordingDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
+constexpr wchar_t kSingleDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F303}";
+constexpr wchar_t kNoDeviceClass[] = L"{00000000-0000-0000-0000-000000000000}";
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
 std::string DevicePagesJourneyNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -344,7 +349,7 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     HWND page = StartOnPage(program, L"", kSmoothAutomation, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
-    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), std::vector<std::wstring>{kRecordingDevice});
+    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice}));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
     TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
@@ -483,6 +488,77 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
   }
   // Off is the default, which the store leaves out.
   EXPECT_LE(StoredNumber(L"10768"), 0) << "the devices were off at exit";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+}
+
+int DeviceRows(HWND page) { return static_cast<int>(SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0)); }
+
+// The driver chosen in the available box with the keys and added with the
+// mouse; false when the list did not grow.
+bool AddDevice(RunningProgram& program, HWND page, const wchar_t* driver) {
+  const int before = DeviceRows(page);
+  if (!DevicePagesJourneyChooseItem(program, GetDlgItem(page, kAvailableDevices), driver)) return false;
+  ClickButton(program, page, kAddDevice);
+  return program.WaitUntil([&] { return DeviceRows(page) == before + 1; });
+}
+
+// A device's row right-clicked and Remove (the menu's second entry) taken
+// with the keys; false when the list did not shrink.
+bool RemoveDeviceRow(RunningProgram& program, HWND page, int row) {
+  HWND list = GetDlgItem(page, kDeviceList);
+  RECT bounds{};
+  if (!program.AskRect(list, LVM_GETITEMRECT, WPARAM(row), &bounds)) return false;
+  const int before = DeviceRows(page);
+  program.RightClick(list, {bounds.left + 12, (bounds.top + bounds.bottom) / 2});
+  if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
+  TapKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+  return program.WaitUntil([&] { return DeviceRows(page) == before - 1; });
+}
+
+// Three devices added on the External control page (two of one driver, the
+// third of a driver that allows one device at a time, which leaves the
+// available box while its device is there); removing the second with its
+// row's menu moves the third into the second slot and empties the third at
+// OK. The next session makes the two devices again and still does not offer
+// the single driver; removing its device there offers it again.
+TEST(DevicePagesJourney, RemovingTheSecondOfThreeDevicesMovesTheThirdUpAndASingleDriverIsOfferedOnlyWithoutItsDevice) {
+  StoreReset reset;
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
+    ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+    HWND available = GetDlgItem(page, kAvailableDevices);
+    ASSERT_EQ(ComboItems(available), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice}));
+    ASSERT_STEP(AddDevice(program, page, kRecordingDevice), program) << "first device";
+    ASSERT_STEP(AddDevice(program, page, kRecordingDevice), program) << "second device";
+    ASSERT_STEP(AddDevice(program, page, kSingleDevice), program) << "third device";
+    EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice}) << "the single driver has its device";
+    ASSERT_STEP(RemoveDeviceRow(program, page, 1), program) << "the second device removed";
+    EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice}) << "its device is still there";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredText(L"10763") == kSingleDeviceClass; }), program)
+        << "the third device's driver in the second slot: " << DevicePagesJourneyNarrow(StoredText(L"10763"));
+    EXPECT_EQ(StoredText(L"10762"), kRecordingDeviceClass);
+    const std::wstring third = StoredText(L"10764");
+    EXPECT_TRUE(third.empty() || third == kNoDeviceClass) << "the third slot empty: " << DevicePagesJourneyNarrow(third);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(again, L"", kAddDevice, &sheet);
+  ASSERT_NE(page, nullptr) << again.Failure();
+  EXPECT_EQ(DeviceRows(page), 2) << "both devices made again";
+  HWND available = GetDlgItem(page, kAvailableDevices);
+  EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice});
+  ASSERT_STEP(RemoveDeviceRow(again, page, 1), again) << "the single driver's device removed";
+  EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice})) << "offered again";
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  EXPECT_EQ(StoredText(L"10763"), kSingleDeviceClass) << "Cancel keeps the stored devices";
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
