@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/midi/qzmidiports.h"
+#include "kernel/tests/debuglines.h"
 #include "midi/devices/devicefile.h"
 #include "midi/devices/devicemanager.h"
 #include "midi/devices/deviceportsettings.h"
@@ -177,42 +178,6 @@ TEST_F(PortSettingsTest, APortWhoseFileIsDamagedKeepsAnEmptyDevice) {
   EXPECT_EQ(0, a->PatchCount());
   EXPECT_EQ(L"Out A", a->DisplayName());
 }
-
-// The log lines the program writes (its debug output) while a catcher lives.
-#ifndef DBG_PRINTEXCEPTION_WIDE_C
-#define DBG_PRINTEXCEPTION_WIDE_C 0x4001000AL
-#endif
-class DebugLines {
- public:
-  DebugLines() : handler_(AddVectoredExceptionHandler(1, &Catch)) { lines_ = &seen_; }
-  ~DebugLines() {
-    RemoveVectoredExceptionHandler(handler_);
-    lines_ = nullptr;
-  }
-  // How many lines held the text (a line can come as wide and narrow text).
-  bool Heard(const std::string& text) const {
-    for (const std::string& line : seen_)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  void Clear() { seen_.clear(); }
-
- private:
-  static LONG CALLBACK Catch(EXCEPTION_POINTERS* e) {
-    const EXCEPTION_RECORD* r = e->ExceptionRecord;
-    if (!lines_ || r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
-    if (r->ExceptionCode == DBG_PRINTEXCEPTION_C) {
-      lines_->emplace_back(reinterpret_cast<const char*>(r->ExceptionInformation[1]));
-    } else if (r->ExceptionCode == DBG_PRINTEXCEPTION_WIDE_C) {
-      const std::wstring wide(reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]));
-      lines_->emplace_back(wide.begin(), wide.end());
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
-  static inline std::vector<std::string>* lines_ = nullptr;
-  std::vector<std::string> seen_;
-  PVOID handler_;
-};
 
 // Damaged definition files of a port at start-up: each seed's file either
 // reads (the port has what the reading rules keep, no log line) or leaves the
