@@ -65,7 +65,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
                                        L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
-                                       L"10764", L"10765", L"10766", L"10767", L"10768",
+                                       L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
                                        L"11217"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
@@ -312,6 +312,7 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
   StoreReset reset;
   StoreNumber(L"10441", 0);         // no automatic latency: the offset is the user's
   StoreTime(L"10442", 100000);      // 10 ms
+  StoreNumber(L"10115", 48000);     // the new project's rate
   std::wstring offsetShown;
   {
     RunningProgram program;
@@ -330,10 +331,8 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  // The offset shows in samples at the new project's rate and as 10 ms.
-  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << DevicePagesJourneyNarrow(offsetShown);
-  const long long samples = std::stoll(offsetShown);
-  EXPECT_TRUE(samples == 480 || samples == 441) << samples;
+  // The offset shows in samples at the new project's 48 kHz and as 10 ms.
+  EXPECT_EQ(offsetShown, L"480 (10 ms)");
 
   CheckAfterRestart(kDriverModel, [](HWND page) { EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel); });
 }
