@@ -21,6 +21,8 @@
 // under either colour scheme a picked track colour repaints the open track's
 // number box and waveform in it at OK.
 // F1 and the Help button name a page's help topic in the status bar.
+// Values typed with the keys (peak levels, a smoothness, the sync sheet's
+// slack and delay) are shown and stored as the pages keep them.
 // Every tab of the sheet, with and without Shift, shows its page on this
 // machine (no sound, MIDI or video device) and no box opens; the Preview
 // device page shows that there is no video device; Cancel closes it.
@@ -66,6 +68,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
                                        L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
                                        L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
+                                       L"10317", L"10319", L"10322",
                                        L"11217"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
@@ -1020,6 +1023,82 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
   for (int c = 0; c < 4; ++c) {
     EXPECT_NEAR(video->topFade[c], red[c], 1e-3) << "top fade channel " << c;
     EXPECT_NEAR(video->bottomFade[c], black[c], 1e-3) << "bottom fade channel " << c << " keeps its default";
+  }
+}
+
+// Values typed with the keys into the pages' edits, one row a value: the
+// Audio page's peak level, the External control page's smoothness and, on
+// the advanced sync sheet, the time code input's free-wheel slack and
+// synchronisation delay at the stored input frame rate. Each is shown as the
+// page keeps it once the edit is left, and stored so at OK.
+TEST(DevicePagesJourney, TypedValuesAreShownAndStoredAsThePagesKeepThem) {
+  enum class Stored { kGain, kFloat, kTime };
+  struct Case {
+    const char* what;
+    int edit;
+    bool advanced;        // on the advanced sync sheet, with the loopback device as the time code input
+    DWORD inputFormat;    // its frame rate code (1: 30 fps, 3: 25 fps)
+    std::vector<WORD> keys;
+    const wchar_t* shown;
+    const wchar_t* metric;
+    Stored kind;
+    double value, tolerance;
+  };
+  constexpr int kSyncAdvanced = 1484, kSlackEdit = 1354, kDelayEdit = 1358;
+  const Case cases[] = {
+      {"peak -3.0", kPeakLevel, false, 0, {VK_OEM_MINUS, '3', VK_OEM_PERIOD, '0'}, L"-3.0", L"10142", Stored::kGain,
+       0.708, 0.0005},
+      {"peak -20", kPeakLevel, false, 0, {VK_OEM_MINUS, '2', '0'}, L"-12.0", L"10142", Stored::kGain,
+       0.2512, 0.0005},  // held at -12 dB
+      {"smoothness 12.34", kMotionSmoothness, false, 0, {'1', '2', VK_OEM_PERIOD, '3', '4'}, L"12.3", L"10824",
+       Stored::kFloat, 12.3, 1e-5},
+      {"slack 0.001 s at 30 fps", kSlackEdit, true, 1, {'0', VK_OEM_PERIOD, '0', '0', '1'}, L"0.133", L"10322",
+       Stored::kTime, 1330000, 0},  // four frames
+      {"delay 7 s at 25 fps", kDelayEdit, true, 3, {'7'}, L"5.000", L"10319", Stored::kTime, 50000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreReset reset;
+    if (c.advanced) {
+      ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+      StoreText(L"10316", kLoopbackDevice);
+      StoreNumber(L"10317", c.inputFormat);
+    }
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", c.advanced ? kSyncAdvanced : c.edit, &sheet);
+    ASSERT_NE(page, nullptr) << program.Failure();
+    HWND advanced = nullptr;
+    if (c.advanced) {
+      ClickButton(program, page, kSyncAdvanced);
+      ASSERT_STEP(program.WaitUntil([&] {
+        advanced = program.FindOwnWindow(L"Advanced Sync Preferences");
+        return advanced && IsWindowVisible(advanced) && ShownPageWith(advanced, c.edit);
+      }), program) << "no advanced sync sheet";
+      page = ShownPageWith(advanced, c.edit);
+    }
+    HWND edit = GetDlgItem(page, c.edit);
+    TypeInto(program, edit, c.keys);
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == c.shown; }), program)
+        << "shown: " << DevicePagesJourneyNarrow(WindowText(edit));
+    if (advanced) ASSERT_STEP(CloseSheet(program, advanced, IDOK), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(c.metric) != -1; }), program) << "nothing stored";
+    const long long bits = StoredNumber(c.metric);
+    double kept = 0;
+    if (c.kind == Stored::kGain) {
+      memcpy(&kept, &bits, sizeof kept);
+    } else if (c.kind == Stored::kFloat) {
+      float single = 0;
+      const DWORD word = static_cast<DWORD>(bits);
+      memcpy(&single, &word, sizeof single);
+      kept = single;
+    } else {
+      kept = static_cast<double>(bits);
+    }
+    EXPECT_NEAR(kept, c.value, c.tolerance);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
 
