@@ -5,7 +5,8 @@
 // code output switched on and the project played: the device receives 100
 // quarter frames a second. The program started again shows the choice. The
 // Audio device page: the stored recording offset shown in samples and
-// milliseconds, the silent clocked model chosen with the keys and kept. The
+// milliseconds, the silent clocked model chosen with the keys and kept; a
+// stored model kind out of range and a vanished port show the defaults. The
 // External control page: a smoothness typed with the keys kept in tenths; a
 // device added there with the mouse, switched on with Options > External
 // Control, is on again in the next session with what it kept; the second of
@@ -338,6 +339,40 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
   EXPECT_EQ(offsetShown, L"480 (10 ms)");
 
   CheckAfterRestart(kDriverModel, [](HWND page) { EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel); });
+}
+
+// Stored device settings the machine cannot have: a driver model kind out of
+// range is the default model (the system's wave devices), a stored playback
+// port the model lacks shows the model's first port. The program starts and
+// ends as usual.
+TEST(DevicePagesJourney, AStoredModelOutOfRangeAndAVanishedPortShowTheDefaults) {
+  constexpr int kFrontPort = 1852;
+  struct Case {
+    const char* what;
+    DWORD model;
+    const wchar_t* modelName;
+    const wchar_t* shownModel;
+    const wchar_t* shownPort;  // null: not looked at
+  };
+  const Case cases[] = {{"model kind 99", 99, L"Gone model", L"Windows wave devices", nullptr},
+                        {"a vanished port of the silent model", 1, kSilentModel, kSilentModel, L"Silent output"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreReset reset;
+    StoreNumber(L"10480", c.model);
+    StoreText(L"10481", c.modelName);
+    StoreNumber(L"10524", 7);
+    StoreText(L"10525", L"Vanished port");
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), c.shownModel);
+    if (c.shownPort) EXPECT_EQ(Selected(GetDlgItem(page, kFrontPort)), c.shownPort);
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 // The External control page: the test driver's device class is offered (its
