@@ -1,5 +1,7 @@
 #include "audio/hostmixeractivate.h"
 
+#include <cstdio>
+
 #include "audio/hostmixer.h"
 #include "audio/hostmixermidiports.h"
 #include "audio/hostmixersink.h"
@@ -51,14 +53,18 @@ int32_t HostMixer_FindMasterPort(IQzDriverModel* model, const wchar_t* label) {
   if (!model || !label || !label[0]) return 0;
   IQzEnumDriverPorts* ports = nullptr;
   if (FAILED(model->EnumPlaybackPorts(&ports))) return 0;
-  int32_t index = 0, found = 0;
+  int32_t index = 0, found = -1;
   for (QzDriverPort port = {}; ports->Next(1, &port, nullptr) == S_OK; ++index)
     if (lstrcmpW(port.name, label) == 0) {
       found = index;
       break;
     }
   ports->Release();
-  return found;
+  if (found >= 0) return found;
+  wchar_t line[QZDRIVERMODEL_NAME_CHARS + 96];
+  swprintf(line, QZDRIVERMODEL_NAME_CHARS + 96, L"Audio: the stored playback port \"%ls\" is not among the device's ports; its first port is used\n", label);
+  OutputDebugStringW(line);
+  return 0;
 }
 
 HRESULT HostMixer_ApplyMasterPort(const wchar_t* label) {

@@ -27,7 +27,8 @@ HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey);
 // first playback port named `label` ("Default Master Port" becomes its
 // index, 0 when none is), and the mixer is told it.
 HRESULT HostMixer_ApplyMasterPort(const wchar_t* label);
-// The index of the model's first playback port of that exact name; 0 when none.
+// The index of the model's first playback port of that exact name; 0 when none
+// (a named port the model lacks says so in a log line).
 int32_t HostMixer_FindMasterPort(IQzDriverModel* model, const wchar_t* label);
 // The label the settings gave at activation.
 const wchar_t* HostMixer_GetMasterPortLabel();

@@ -15,6 +15,7 @@
 #include "kernel/audio/qzdrivermodels.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "kernel/tests/debuglines.h"
 #include "midi/devices/devicemanager.h"
 #include "midi/timeservice.h"
 
@@ -233,13 +234,20 @@ class FakeModel final : public IQzDriverModel {
 
 TEST_F(HostMixerMidiPortsTest, TheMasterPortLabelNamesTheFirstPlaybackPortOfThatName) {
   FakeModel model({L"Speakers", L"Line Out 3/4", L"Line Out 3/4", L"Headphones"});
+  // A named port the model lacks gives the first port and a log line.
   struct Case {
     const wchar_t* label;
     int32_t index;
-  } cases[] = {{L"Speakers", 0}, {L"Line Out 3/4", 1}, {L"Headphones", 3}, {L"headphones", 0},
-               {L"", 0},         {L"Gone", 0},        {nullptr, 0}};
-  for (const Case& c : cases)
+    bool logged;
+  } cases[] = {{L"Speakers", 0, false}, {L"Line Out 3/4", 1, false}, {L"Headphones", 3, false},
+               {L"headphones", 0, true}, {L"", 0, false},           {L"Gone", 0, true},
+               {nullptr, 0, false}};
+  DebugLines log;
+  for (const Case& c : cases) {
+    log.Clear();
     EXPECT_EQ(c.index, HostMixer_FindMasterPort(&model, c.label)) << (c.label ? c.label[0] : '-');
+    EXPECT_EQ(log.Heard("is not among the device's ports"), c.logged) << (c.label ? c.label[0] : '-');
+  }
   EXPECT_EQ(0, HostMixer_FindMasterPort(nullptr, L"Speakers"));
 
   // At activation: the label from the settings, matched among the playing model's ports.

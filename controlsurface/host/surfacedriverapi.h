@@ -81,7 +81,9 @@ struct ISurfaceDriverStart : IUnknown {
 
 // One class a driver DLL offers. Flag 0x10: load it on its own (a control
 // view driver); without it the user adds it as an external control device.
+// Flag 0x10000: at most one device of the class at a time.
 constexpr uint32_t kSurfaceDriverAutoLoad = 0x10;
+constexpr uint32_t kSurfaceDriverSingleInstance = 0x10000;
 constexpr int kSurfaceDriverNameChars = 64;
 struct SurfaceDriverClass {
   uint32_t size;  // sizeof(SurfaceDriverClass)

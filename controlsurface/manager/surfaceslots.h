@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/host/surfacedriverapi.h"
+
 struct AppPrefs;
 class CControlSurface;
 
 constexpr int kExternalControlSlots = 6;
 // Catalogue flags of a driver.
 constexpr uint32_t kExternalDriverHidden = 0x10;          // never offered (the drivers that load on their own)
-constexpr uint32_t kExternalDriverSingleInstance = 0x10000;  // one device at most
+constexpr uint32_t kExternalDriverSingleInstance = kSurfaceDriverSingleInstance;  // one device at most
 
 struct ExternalControlDriver {
   CLSID id;

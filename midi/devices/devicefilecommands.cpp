@@ -75,6 +75,19 @@ HRESULT MIDIDeviceFile_SaveAs(MidiPatchDevice* device, const wchar_t* path) {
   return hr;
 }
 
+HRESULT MIDIDeviceFile_ResetPort(MidiPatchDevice* port) {
+  if (!port || !port->IsPort()) return E_POINTER;
+  port->SetName(L"");
+  port->SetDescription(L"");
+  port->DeletePatch(-1);
+  port->DeleteGroup(-1);
+  port->SetFilePath(L"");
+  port->SetAttachedPortName(L"");
+  port->SetDisplayName(port->PortName());
+  port->SetModified(false);
+  return S_OK;
+}
+
 HRESULT MIDIDeviceFile_LoadIntoPort(MidiPatchDevice* port, const wchar_t* path) {
   if (!port || !port->IsPort()) return E_POINTER;
   if (!path || !path[0]) return E_INVALIDARG;

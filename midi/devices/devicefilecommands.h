@@ -38,5 +38,10 @@ HRESULT MIDIDeviceFile_SaveAs(MidiPatchDevice* device, const wchar_t* path);
 // S_OK leave the port device as it was; E_POINTER without one.
 HRESULT MIDIDeviceFile_LoadIntoPort(MidiPatchDevice* port, const wchar_t* path);
 
+// The port device loses its definition: its name, description, programs and
+// groups, its file and the input it was attached to; its shown name is the
+// port's again. E_POINTER without a port device.
+HRESULT MIDIDeviceFile_ResetPort(MidiPatchDevice* port);
+
 // Every port device whose file is the path reads it again.
 void MIDIDeviceFile_ReloadPorts(const std::wstring& path);

@@ -1,5 +1,6 @@
 #include "midi/devices/devicemanager.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -59,6 +60,17 @@ HRESULT WriteText(HQZMETRIC key, int metric, const std::wstring& text) {
     return S_OK;
   }
   return QzSetMetricString(key, metric, text.c_str());
+}
+
+// A port's definition file read into its device; one that does not read
+// leaves the device as it was and says so in a log line.
+void LoadOrSayWhy(MidiPatchDevice* device, const std::wstring& portName) {
+  const HRESULT hr = MIDIDeviceManager_LoadDevice(device, nullptr);
+  if (hr == S_OK) return;
+  wchar_t line[MAX_PATH + 160];
+  swprintf(line, MAX_PATH + 160, L"MIDI: the definition file \"%ls\" of port \"%ls\" does not read (0x%08lX); the port has no patches\n",
+           device->FilePath().c_str(), portName.c_str(), static_cast<unsigned long>(hr));
+  OutputDebugStringW(line);
 }
 
 HRESULT OpenPortKey(HQZMETRIC applicationKey, const std::wstring& portName, HQZMETRIC* key) {
@@ -161,7 +173,7 @@ int32_t MIDIDeviceManager_BindToOutputPorts(HQZMETRIC applicationKey, const std:
         device->SetAttachedPortName(ReadText(key, kMidiPortMetricAttachedPort));
         QzMetric_Close(key);
       }
-      MIDIDeviceManager_LoadDevice(device.get(), nullptr);  // a file that fails leaves the device empty
+      LoadOrSayWhy(device.get(), portName);  // a file that fails leaves the device empty
       device->SetModified(false);
       made.push_back(device.get());
       g_manager->devices.push_back(std::move(device));
@@ -174,7 +186,7 @@ int32_t MIDIDeviceManager_BindToOutputPorts(HQZMETRIC applicationKey, const std:
       user->SetName(port->Name());
       user->SetDescription(port->Description());
       user->SetFilePath(port->FilePath());
-      MIDIDeviceManager_LoadDevice(user, nullptr);
+      LoadOrSayWhy(user, port->PortName());
       user->SetModified(false);
     }
   } catch (const std::bad_alloc&) {

@@ -3,9 +3,12 @@
 #include <objbase.h>
 #include <objidl.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kernel/midi/qzmidiports.h"
+#include "kernel/tests/debuglines.h"
 #include "midi/devices/devicefile.h"
 #include "midi/devices/devicemanager.h"
 #include "midi/devices/deviceportsettings.h"
@@ -174,6 +177,72 @@ TEST_F(PortSettingsTest, APortWhoseFileIsDamagedKeepsAnEmptyDevice) {
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(0, a->PatchCount());
   EXPECT_EQ(L"Out A", a->DisplayName());
+}
+
+// Damaged definition files of a port at start-up: each seed's file either
+// reads (the port has what the reading rules keep, no log line) or leaves the
+// port without patches under its own name and says so in a log line.
+TEST_F(PortSettingsTest, SeededDamagedDefinitionFilesLeaveThePortEmptyWithALogLine) {
+  {
+    MidiPatchDevice definition;
+    definition.SetName(L"Rack Synth");
+    for (uint32_t program : {3u, 9u}) {
+      MidiPatch patch;
+      patch.value = patchvalue::Make(program, 1, 0);
+      patch.name = L"Patch " + std::to_wstring(program);
+      definition.AddPatch(patch, nullptr);
+    }
+    ASSERT_EQ(S_OK, DeviceFile_Write(&definition, file_.c_str()));
+  }
+  std::string original;
+  {
+    HANDLE f = CreateFileW(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    char buffer[4096];
+    DWORD read = 0;
+    ReadFile(f, buffer, sizeof buffer, &read, nullptr);
+    CloseHandle(f);
+    original.assign(buffer, read);
+  }
+  HQZMETRIC key = PortKey(L"Out A");
+  QzSetMetricString(key, kMidiPortMetricDefinitionFile, file_.c_str());
+  QzMetric_Close(key);
+  const char* const pieces[] = {"<", ">", "\"", "&", "99999999999", "-3", "x", "</patch>", "<groups>", "\0"};
+  int failed = 0;
+  DebugLines log;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    std::string bytes = original;
+    for (int e = 1 + static_cast<int>(random() % 3); e > 0 && !bytes.empty(); --e) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = static_cast<char>(random() & 0xFF); break;
+        case 1: bytes.erase(at, 1 + random() % 40); break;
+        default: bytes.insert(at, pieces[random() % (sizeof pieces / sizeof *pieces)]);
+      }
+    }
+    HANDLE f = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    MidiPatchDevice probe;
+    const bool reads = DeviceFile_Read(&probe, file_.c_str()) == S_OK;
+    MIDIDeviceManager_Destroy();
+    ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+    log.Clear();
+    ASSERT_EQ(1, MIDIDeviceManager_BindToOutputPorts(key_, {L"Out A"})) << "seed " << seed;
+    const MidiPatchDevice* port = MIDIDeviceManager_FindPortDevice(L"Out A");
+    ASSERT_NE(nullptr, port) << "seed " << seed;
+    EXPECT_EQ(log.Heard("does not read"), !reads) << "seed " << seed;
+    if (reads) {
+      EXPECT_LE(port->PatchCount(), 2) << "seed " << seed;
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(0, port->PatchCount()) << "seed " << seed;
+    EXPECT_EQ(L"Out A", port->DisplayName()) << "seed " << seed;
+    EXPECT_FALSE(port->IsModified()) << "seed " << seed;
+  }
+  EXPECT_GT(failed, 50) << "the mutations damage most files";
 }
 
 }  // namespace

@@ -293,19 +293,22 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
   }
 }
 
-// Right click on an output's device column: "Load Device Template..." gives
-// the port's device the definition of a file the user chooses (kept with the
-// port's settings), "Edit Device Program Map..." (while the definition has a
-// name) opens the device editor on it. The changes are live (the files and
-// the port's device change at once), so the sheet is not told; the row's
-// device column shows the name again.
-constexpr UINT kMenuLoadTemplate = 2, kMenuEditProgramMap = 3;
+// Right click on an output's device column: "Reset" takes the port's
+// definition away, "Load Device Template..." gives the port's device the
+// definition of a file the user chooses (kept with the port's settings),
+// "Edit Device Program Map..." (while the definition has a name) opens the
+// device editor on it. The changes are live (the files and the port's device
+// change at once; Cancel puts a port's definition back), so the sheet is not
+// told; the row's device column shows the name again.
+constexpr UINT kMenuLoadTemplate = 2, kMenuEditProgramMap = 3, kMenuReset = 4;
 void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
   MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str());
   if (!device) return;
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   wchar_t text[kTextChars];
+  Load(IDS_MIDI_RESET, text);
+  AppendMenuW(menu, MF_STRING, kMenuReset, text);
   Load(IDS_MIDI_LOAD_TEMPLATE, text);
   AppendMenuW(menu, MF_STRING, kMenuLoadTemplate, text);
   if (!device->Name().empty()) {
@@ -316,6 +319,9 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
   const UINT chosen = ChooseFromMenu(page, menu);
   if (chosen == kMenuEditProgramMap) {
     MIDIDeviceDialog_Run(page, name.c_str());
+  } else if (chosen == kMenuReset) {
+    MIDIDeviceFile_ResetPort(device);
+    Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   } else if (chosen == kMenuLoadTemplate) {
     std::wstring path = device->FilePath();
     if (DeviceFileRequest_Ask(page, DeviceFileRequest::kPortTemplate, &path) != S_OK) return;
@@ -347,12 +353,19 @@ void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACT
   else InputMenu(page, context, port);
 }
 
+// All to default: no port used, no thru route, and every output's
+// definition taken away (live, as the menu's Reset; Cancel puts them back).
 void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
   memset(w.engine.midiInEnabled, 0, sizeof w.engine.midiInEnabled);
   for (std::wstring& source : g_thru) source.clear();
   g_thruChanged = true;
+  bool reset = false;
+  for (const Port& output : PortsOf(TRUE, w.midiDriverType))
+    if (MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str()); device && !device->Name().empty())
+      reset = MIDIDeviceFile_ResetPort(device) == S_OK || reset;
+  if (reset) Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   MidiPageFillAll(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
+#include "kernel/tests/debuglines.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "prefs/validate/audioeditordetect.h"
@@ -195,17 +196,21 @@ TEST(AppPrefsValidate, SeededRandomBlocksComeOutInRangeAndStable) {
 }
 
 // Stored device and sync values a page cannot show come back as values it
-// can: an unknown driver model is the default one (its name cleared).
+// can: an unknown driver model is the default one (its name cleared) and a
+// log line says so.
 TEST(AppPrefsValidate, DeviceAndSyncValuesOutOfRangeBecomeUsable) {
   struct Case {
     const char* name;
     void (*damage)(AppPrefs*);
     bool (*usable)(const AppPrefs&);
+    const char* logged;  // the log line's text, or none
   };
   const Case cases[] = {
       {"driver model 99", [](AppPrefs* b) { b->mixerDriverModel = 99; lstrcpyW(b->mixerDriverModelName, L"Gone"); },
-       [](const AppPrefs& b) { return b.mixerDriverModel == 0 && b.mixerDriverModelName[0] == 0; }},
-      {"driver model -1", [](AppPrefs* b) { b->mixerDriverModel = -1; }, [](const AppPrefs& b) { return b.mixerDriverModel == 0; }},
+       [](const AppPrefs& b) { return b.mixerDriverModel == 0 && b.mixerDriverModelName[0] == 0; },
+       "driver model 99 is unknown"},
+      {"driver model -1", [](AppPrefs* b) { b->mixerDriverModel = -1; }, [](const AppPrefs& b) { return b.mixerDriverModel == 0; },
+       "driver model -1 is unknown"},
       {"driver model 13 is kept", [](AppPrefs* b) { b->mixerDriverModel = 13; lstrcpyW(b->mixerDriverModelName, L"M"); },
        [](const AppPrefs& b) { return b.mixerDriverModel == 13 && b.mixerDriverModelName[0] == L'M'; }},
       {"record channel 7", [](AppPrefs* b) { b->defaultRecordChannel = 7; }, [](const AppPrefs& b) { return b.defaultRecordChannel == 2; }},
@@ -219,11 +224,17 @@ TEST(AppPrefsValidate, DeviceAndSyncValuesOutOfRangeBecomeUsable) {
       {"smoothness NaN", [](AppPrefs* b) { b->trackMotionSmoothness = std::numeric_limits<float>::quiet_NaN(); },
        [](const AppPrefs& b) { return b.trackMotionSmoothness == 0.0f; }},
   };
+  DebugLines log;
   for (const Case& c : cases) {
     auto block = std::make_unique<AppPrefs>(AppPrefs_Defaults());
     c.damage(block.get());
+    log.Clear();
     AppPrefs_Validate(block.get());
     EXPECT_TRUE(c.usable(*block)) << c.name;
+    EXPECT_EQ(log.Heard("is unknown"), c.logged != nullptr) << c.name;
+    if (c.logged) {
+      EXPECT_TRUE(log.Heard(c.logged)) << c.name;
+    }
   }
 }
 

@@ -713,6 +713,39 @@ namespace {
 
 // The advanced sync sheet's time code input page, typed into with the keys:
 // a slack below four frames is four frames, a delay beyond 5 s is 5 s.
+// The External control page's curve boxes: the event gain and opacity boxes
+// leave out the hold row; a row chosen with the keys stores its envelope
+// curve code, or in the keyframe boxes its keyframe type, in that box's
+// field only.
+TEST_F(DevicePagesTest, ExternalControlCurveBoxesOfferTheirRowsAndStoreTheirOwnCodes) {
+  const struct {
+    int box;
+    int rows;
+  } offered[] = {{IDC_EXT_CURVE_AUDIO, 6},   {IDC_EXT_CURVE_GAIN, 5},  {IDC_EXT_CURVE_FX, 6},
+                 {IDC_EXT_CURVE_VIDEO, 6},   {IDC_EXT_CURVE_OPACITY, 5}, {IDC_EXT_KEYFRAME_FX, 6},
+                 {IDC_EXT_KEYFRAME_MOTION, 6}};
+  const struct {
+    int box, row;
+  } chosen[] = {{IDC_EXT_KEYFRAME_FX, 3}, {IDC_EXT_CURVE_GAIN, 1}, {IDC_EXT_CURVE_AUDIO, 4}};
+  std::vector<int> counts;
+  std::vector<DialogDriver::Step> steps;
+  steps.push_back([&](HWND sheet) {
+    for (const auto& o : offered)
+      counts.push_back(static_cast<int>(SendDlgItemMessageW(CurrentPage(sheet), o.box, CB_GETCOUNT, 0, 0)));
+  });
+  for (const auto& c : chosen) steps.push_back([&c](HWND sheet) { ChooseWithKeys(CurrentPage(sheet), c.box, c.row); });
+  steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDOK); });
+  Open(kPrefsPageExternalControl, std::move(steps));
+  ASSERT_EQ(counts.size(), std::size(offered));
+  for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], offered[i].rows) << "box " << offered[i].box;
+  const AppPrefs defaults = AppPrefs_Defaults();
+  EXPECT_EQ(live->defaultVideoFxKeyframeType, 4) << "smooth keyframes";
+  EXPECT_EQ(live->defaultVideoMotionKeyframeType, defaults.defaultVideoMotionKeyframeType) << "the motion box's own field";
+  EXPECT_EQ(live->defaultFadeCurveAudio, 2) << "fast";
+  EXPECT_EQ(live->defaultEnvelopeCurveAudio, -4) << "sharp";
+  EXPECT_EQ(live->defaultEnvelopeCurveVideo, defaults.defaultEnvelopeCurveVideo);
+}
+
 TEST_F(DevicePagesTest, TypedSyncTimesAreHeldToFramesOfTheInputRate) {
   // The program's loopback port is an input the transport can listen to, listed before the system's devices.
   IMIDIOut* loopback = nullptr;

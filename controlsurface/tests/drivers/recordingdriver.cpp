@@ -28,7 +28,8 @@
 // writes "applied" when the program applies it. When its host opens it keeps
 // TAVRO_SURFACE_DEVICE_SETTING, when set, as a setting of its own through the
 // host services, and writes the setting it reads back ("setting <text>", or
-// "setting missing").
+// "setting missing"). "Single Recording Device" is the same device of a
+// class that allows one device at a time.
 #include <windows.h>
 #include <unknwn.h>
 
@@ -47,6 +48,8 @@ namespace {
 constexpr CLSID kRecordingDriverClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x01}};
 // {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}
 constexpr CLSID kRecordingDeviceClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x02}};
+// {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F303}
+constexpr CLSID kSingleDeviceClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x03}};
 constexpr int kWriteSteps = 10;
 // The title of the device's configuration page.
 constexpr wchar_t kDevicePageTitle[] = L"Recording Device Setup";
@@ -551,13 +554,14 @@ Factory g_driverFactory(false), g_deviceFactory(true);
 }  // namespace
 
 extern "C" __declspec(dllexport) int __stdcall SurfaceDriver_GetClasses(SurfaceDriverClass* classes, int capacity) {
-  constexpr int kClasses = 2;
+  constexpr int kClasses = 3;
   const struct {
     CLSID clsid;
     const wchar_t* name;
     uint32_t flags;
   } kEntries[kClasses] = {{kRecordingDriverClass, L"Recording Driver", kSurfaceDriverAutoLoad},
-                          {kRecordingDeviceClass, L"Recording Device", 0}};
+                          {kRecordingDeviceClass, L"Recording Device", 0},
+                          {kSingleDeviceClass, L"Single Recording Device", kSurfaceDriverSingleInstance}};
   for (int i = 0; classes && i < kClasses && i < capacity; ++i) {
     SurfaceDriverClass entry{};
     entry.size = sizeof entry;
@@ -573,6 +577,7 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID cl
   if (!out) return E_POINTER;
   *out = nullptr;
   if (IsEqualCLSID(clsid, kRecordingDriverClass)) return g_driverFactory.QueryInterface(iid, out);
-  if (IsEqualCLSID(clsid, kRecordingDeviceClass)) return g_deviceFactory.QueryInterface(iid, out);
+  if (IsEqualCLSID(clsid, kRecordingDeviceClass) || IsEqualCLSID(clsid, kSingleDeviceClass))
+    return g_deviceFactory.QueryInterface(iid, out);
   return CLASS_E_CLASSNOTAVAILABLE;
 }

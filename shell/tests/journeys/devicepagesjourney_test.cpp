@@ -5,10 +5,13 @@
 // code output switched on and the project played: the device receives 100
 // quarter frames a second. The program started again shows the choice. The
 // Audio device page: the stored recording offset shown in samples and
-// milliseconds, the silent clocked model chosen with the keys and kept. The
+// milliseconds, the silent clocked model chosen with the keys and kept; a
+// stored model kind out of range and a vanished port show the defaults. The
 // External control page: a smoothness typed with the keys kept in tenths; a
 // device added there with the mouse, switched on with Options > External
-// Control, is on again in the next session with what it kept.
+// Control, is on again in the next session with what it kept; the second of
+// three devices removed with its row's menu moves the third up a slot, and a
+// driver of one device at a time is offered only while it has none.
 // The Editing page: a new still image's length typed in seconds is the
 // length of the event of a still image the program opens afterwards.
 // The CD Settings page: the strict Red Book verification clicked off, kept
@@ -19,6 +22,8 @@
 // under either colour scheme a picked track colour repaints the open track's
 // number box and waveform in it at OK.
 // F1 and the Help button name a page's help topic in the status bar.
+// Values typed with the keys (peak levels, a smoothness, the sync sheet's
+// slack and delay) are shown and stored as the pages keep them.
 // Every tab of the sheet, with and without Shift, shows its page on this
 // machine (no sound, MIDI or video device) and no box opens; the Preview
 // device page shows that there is no video device; Cancel closes it.
@@ -62,7 +67,9 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10491", L"10492", L"11199", L"11303", L"10450", L"10160",
                                        L"11350", L"10687", L"11059", L"11047", L"11048", L"11049", L"10952", L"11046",
                                        L"11351", L"11352", L"11353", L"10310", L"10311", L"10120", L"10121", L"10122",
-                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10768",
+                                       L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
+                                       L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
+                                       L"10317", L"10319", L"10322",
                                        L"11217"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
@@ -81,9 +88,11 @@ constexpr int kSmoothAutomation = 1945, kMotionSmoothness = 3793, kAvailableDevi
 constexpr int kDeviceList = 1222;
 constexpr int kPreviewDevices = 1639, kPreviewDetails = 1642;
 // The control-surface test driver's device class ("External Control Drivers" beside the program).
-constexpr wchar_t kRecordingDevice[] = L"Recording Device";
+constexpr wchar_t kRecordingDevice[] = L"Recording Device", kSingleDevice[] = L"Single Recording Device";
 constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
 constexpr wchar_t kRecordingDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
+constexpr wchar_t kSingleDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F303}";
+constexpr wchar_t kNoDeviceClass[] = L"{00000000-0000-0000-0000-000000000000}";
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 
 std::string DevicePagesJourneyNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -307,6 +316,7 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
   StoreReset reset;
   StoreNumber(L"10441", 0);         // no automatic latency: the offset is the user's
   StoreTime(L"10442", 100000);      // 10 ms
+  StoreNumber(L"10115", 48000);     // the new project's rate
   std::wstring offsetShown;
   {
     RunningProgram program;
@@ -325,12 +335,44 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  // The offset shows in samples at the new project's rate and as 10 ms.
-  ASSERT_NE(offsetShown.find(L"(10 ms)"), std::wstring::npos) << DevicePagesJourneyNarrow(offsetShown);
-  const long long samples = std::stoll(offsetShown);
-  EXPECT_TRUE(samples == 480 || samples == 441) << samples;
+  // The offset shows in samples at the new project's 48 kHz and as 10 ms.
+  EXPECT_EQ(offsetShown, L"480 (10 ms)");
 
   CheckAfterRestart(kDriverModel, [](HWND page) { EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), kSilentModel); });
+}
+
+// Stored device settings the machine cannot have: a driver model kind out of
+// range is the default model (the system's wave devices), a stored playback
+// port the model lacks shows the model's first port. The program starts and
+// ends as usual.
+TEST(DevicePagesJourney, AStoredModelOutOfRangeAndAVanishedPortShowTheDefaults) {
+  constexpr int kFrontPort = 1852;
+  struct Case {
+    const char* what;
+    DWORD model;
+    const wchar_t* modelName;
+    const wchar_t* shownModel;
+    const wchar_t* shownPort;  // null: not looked at
+  };
+  const Case cases[] = {{"model kind 99", 99, L"Gone model", L"Windows wave devices", nullptr},
+                        {"a vanished port of the silent model", 1, kSilentModel, kSilentModel, L"Silent output"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreReset reset;
+    StoreNumber(L"10480", c.model);
+    StoreText(L"10481", c.modelName);
+    StoreNumber(L"10524", 7);
+    StoreText(L"10525", L"Vanished port");
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    EXPECT_EQ(Selected(GetDlgItem(page, kDriverModel)), c.shownModel);
+    if (c.shownPort) EXPECT_EQ(Selected(GetDlgItem(page, kFrontPort)), c.shownPort);
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 // The External control page: the test driver's device class is offered (its
@@ -344,7 +386,7 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     HWND page = StartOnPage(program, L"", kSmoothAutomation, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
-    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), std::vector<std::wstring>{kRecordingDevice});
+    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice}));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
     TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
@@ -483,6 +525,77 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
   }
   // Off is the default, which the store leaves out.
   EXPECT_LE(StoredNumber(L"10768"), 0) << "the devices were off at exit";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+}
+
+int DeviceRows(HWND page) { return static_cast<int>(SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0)); }
+
+// The driver chosen in the available box with the keys and added with the
+// mouse; false when the list did not grow.
+bool AddDevice(RunningProgram& program, HWND page, const wchar_t* driver) {
+  const int before = DeviceRows(page);
+  if (!DevicePagesJourneyChooseItem(program, GetDlgItem(page, kAvailableDevices), driver)) return false;
+  ClickButton(program, page, kAddDevice);
+  return program.WaitUntil([&] { return DeviceRows(page) == before + 1; });
+}
+
+// A device's row right-clicked and Remove (the menu's second entry) taken
+// with the keys; false when the list did not shrink.
+bool RemoveDeviceRow(RunningProgram& program, HWND page, int row) {
+  HWND list = GetDlgItem(page, kDeviceList);
+  RECT bounds{};
+  if (!program.AskRect(list, LVM_GETITEMRECT, WPARAM(row), &bounds)) return false;
+  const int before = DeviceRows(page);
+  program.RightClick(list, {bounds.left + 12, (bounds.top + bounds.bottom) / 2});
+  if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
+  TapKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+  return program.WaitUntil([&] { return DeviceRows(page) == before - 1; });
+}
+
+// Three devices added on the External control page (two of one driver, the
+// third of a driver that allows one device at a time, which leaves the
+// available box while its device is there); removing the second with its
+// row's menu moves the third into the second slot and empties the third at
+// OK. The next session makes the two devices again and still does not offer
+// the single driver; removing its device there offers it again.
+TEST(DevicePagesJourney, RemovingTheSecondOfThreeDevicesMovesTheThirdUpAndASingleDriverIsOfferedOnlyWithoutItsDevice) {
+  StoreReset reset;
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
+    ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+    HWND available = GetDlgItem(page, kAvailableDevices);
+    ASSERT_EQ(ComboItems(available), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice}));
+    ASSERT_STEP(AddDevice(program, page, kRecordingDevice), program) << "first device";
+    ASSERT_STEP(AddDevice(program, page, kRecordingDevice), program) << "second device";
+    ASSERT_STEP(AddDevice(program, page, kSingleDevice), program) << "third device";
+    EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice}) << "the single driver has its device";
+    ASSERT_STEP(RemoveDeviceRow(program, page, 1), program) << "the second device removed";
+    EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice}) << "its device is still there";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredText(L"10763") == kSingleDeviceClass; }), program)
+        << "the third device's driver in the second slot: " << DevicePagesJourneyNarrow(StoredText(L"10763"));
+    EXPECT_EQ(StoredText(L"10762"), kRecordingDeviceClass);
+    const std::wstring third = StoredText(L"10764");
+    EXPECT_TRUE(third.empty() || third == kNoDeviceClass) << "the third slot empty: " << DevicePagesJourneyNarrow(third);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(again, L"", kAddDevice, &sheet);
+  ASSERT_NE(page, nullptr) << again.Failure();
+  EXPECT_EQ(DeviceRows(page), 2) << "both devices made again";
+  HWND available = GetDlgItem(page, kAvailableDevices);
+  EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice});
+  ASSERT_STEP(RemoveDeviceRow(again, page, 1), again) << "the single driver's device removed";
+  EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice})) << "offered again";
+  ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  EXPECT_EQ(StoredText(L"10763"), kSingleDeviceClass) << "Cancel keeps the stored devices";
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
 }
 
@@ -945,6 +1058,82 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
   for (int c = 0; c < 4; ++c) {
     EXPECT_NEAR(video->topFade[c], red[c], 1e-3) << "top fade channel " << c;
     EXPECT_NEAR(video->bottomFade[c], black[c], 1e-3) << "bottom fade channel " << c << " keeps its default";
+  }
+}
+
+// Values typed with the keys into the pages' edits, one row a value: the
+// Audio page's peak level, the External control page's smoothness and, on
+// the advanced sync sheet, the time code input's free-wheel slack and
+// synchronisation delay at the stored input frame rate. Each is shown as the
+// page keeps it once the edit is left, and stored so at OK.
+TEST(DevicePagesJourney, TypedValuesAreShownAndStoredAsThePagesKeepThem) {
+  enum class Stored { kGain, kFloat, kTime };
+  struct Case {
+    const char* what;
+    int edit;
+    bool advanced;        // on the advanced sync sheet, with the loopback device as the time code input
+    DWORD inputFormat;    // its frame rate code (1: 30 fps, 3: 25 fps)
+    std::vector<WORD> keys;
+    const wchar_t* shown;
+    const wchar_t* metric;
+    Stored kind;
+    double value, tolerance;
+  };
+  constexpr int kSyncAdvanced = 1484, kSlackEdit = 1354, kDelayEdit = 1358;
+  const Case cases[] = {
+      {"peak -3.0", kPeakLevel, false, 0, {VK_OEM_MINUS, '3', VK_OEM_PERIOD, '0'}, L"-3.0", L"10142", Stored::kGain,
+       0.708, 0.0005},
+      {"peak -20", kPeakLevel, false, 0, {VK_OEM_MINUS, '2', '0'}, L"-12.0", L"10142", Stored::kGain,
+       0.2512, 0.0005},  // held at -12 dB
+      {"smoothness 12.34", kMotionSmoothness, false, 0, {'1', '2', VK_OEM_PERIOD, '3', '4'}, L"12.3", L"10824",
+       Stored::kFloat, 12.3, 1e-5},
+      {"slack 0.001 s at 30 fps", kSlackEdit, true, 1, {'0', VK_OEM_PERIOD, '0', '0', '1'}, L"0.133", L"10322",
+       Stored::kTime, 1330000, 0},  // four frames
+      {"delay 7 s at 25 fps", kDelayEdit, true, 3, {'7'}, L"5.000", L"10319", Stored::kTime, 50000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreReset reset;
+    if (c.advanced) {
+      ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+      StoreText(L"10316", kLoopbackDevice);
+      StoreNumber(L"10317", c.inputFormat);
+    }
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", c.advanced ? kSyncAdvanced : c.edit, &sheet);
+    ASSERT_NE(page, nullptr) << program.Failure();
+    HWND advanced = nullptr;
+    if (c.advanced) {
+      ClickButton(program, page, kSyncAdvanced);
+      ASSERT_STEP(program.WaitUntil([&] {
+        advanced = program.FindOwnWindow(L"Advanced Sync Preferences");
+        return advanced && IsWindowVisible(advanced) && ShownPageWith(advanced, c.edit);
+      }), program) << "no advanced sync sheet";
+      page = ShownPageWith(advanced, c.edit);
+    }
+    HWND edit = GetDlgItem(page, c.edit);
+    TypeInto(program, edit, c.keys);
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == c.shown; }), program)
+        << "shown: " << DevicePagesJourneyNarrow(WindowText(edit));
+    if (advanced) ASSERT_STEP(CloseSheet(program, advanced, IDOK), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(c.metric) != -1; }), program) << "nothing stored";
+    const long long bits = StoredNumber(c.metric);
+    double kept = 0;
+    if (c.kind == Stored::kGain) {
+      memcpy(&kept, &bits, sizeof kept);
+    } else if (c.kind == Stored::kFloat) {
+      float single = 0;
+      const DWORD word = static_cast<DWORD>(bits);
+      memcpy(&single, &word, sizeof single);
+      kept = single;
+    } else {
+      kept = static_cast<double>(bits);
+    }
+    EXPECT_NEAR(kept, c.value, c.tolerance);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
 

@@ -7,7 +7,8 @@
 // closes with OK, which writes the file. The file is read back by xmllint
 // and by Python's ElementTree against a plain reference; the port's settings
 // written at the end of the run name the device, and the next run shows the
-// new program again.
+// new program again. On the MIDI page a port's definition is loaded from a
+// template, and Reset or All to default take it away again.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -390,7 +391,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
     HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the output's device column";
-    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 3));  // "Edit Device Program Map..."
     HWND editor = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }), program);
     HWND devices = GetDlgItem(editor, kDevicesBox), list = GetDlgItem(editor, kProgramsList);
@@ -447,7 +448,7 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"None", RowName(program, outputs, 0, 1)) << "a port without a definition";
-    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // the only entry
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Load Device Template...", after "Reset"
     HWND request = nullptr;
     ASSERT_STEP(program.WaitUntil([&] {
       return (request = program.FindOwnWindow(L"Load Device Template")) != nullptr && FileNameBox(request);
@@ -458,7 +459,7 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"Studio Synth"; }), program)
         << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
     if (button == IDOK) {
-      ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Edit Device Program Map..."
+      ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 3));  // "Edit Device Program Map..."
       HWND editor = nullptr;
       ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }),
                   program);
@@ -472,6 +473,48 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     EXPECT_EQ(button == IDOK ? file : std::wstring(L"<none>"), StoredPortDevice::Text(kDefinitionFileValue));
     EXPECT_EQ(button == IDOK ? L"Studio Synth" : L"<none>", StoredPortDevice::Text(kDisplayNameValue));
+  }
+}
+
+// A port's definition taken away on the MIDI page: its device cell's
+// "Reset" leaves the port without one at once (the cell says None). Cancel
+// puts the definition back (the port's settings written at the end of the
+// run still name its file); OK keeps the reset (they name none). All to
+// default takes every output's definition away the same way.
+TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  constexpr int kAllToDefault = 1053;
+  const std::wstring work = WorkFolder(L"midi device reset");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  struct Case {
+    const char* what;
+    bool allToDefault;
+    int button;
+    const wchar_t* fileAfter;
+  };
+  const Case cases[] = {{"Reset, Cancel", false, IDCANCEL, file.c_str()},
+                        {"Reset, OK", false, IDOK, L"<none>"},
+                        {"All to default, OK", true, IDOK, L"<none>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kDefinitionFileValue, REG_SZ, file.c_str(), DWORD((file.size() + 1) * 2));
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
+    ASSERT_EQ(1, Count(outputs));
+    ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the port's definition from its settings";
+    if (c.allToDefault) ClickButton(program, page, kAllToDefault);
+    else ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // "Reset"
+    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"None"; }), program)
+        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
   }
 }
 
