@@ -49,6 +49,7 @@
 #include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/skinfiles.h"
 
 namespace journey {
@@ -118,12 +119,14 @@ void ForgetTouched() {
 }
 
 void StoreNumber(const wchar_t* name, DWORD value) {
+  StoreThisVersionsBlock();
   HKEY key = OpenStore();
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);
 }
 
 void StoreTime(const wchar_t* name, long long value) {
+  StoreThisVersionsBlock();
   HKEY key = OpenStore();
   RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);

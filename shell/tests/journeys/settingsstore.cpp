@@ -22,6 +22,15 @@ void StoreBlockVersionIfAbsent(HKEY key, const wchar_t* name) {
 }
 }  // namespace
 
+void StoreThisVersionsBlock() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  StoreBlockVersionIfAbsent(key, L"");
+  RegCloseKey(key);
+}
+
 long StoredNumber(const wchar_t* name) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;

@@ -8,6 +8,10 @@
 
 namespace journey {
 
+// Stores this version's block number when the key has none, as the program's
+// first run would: a preference stored before that run is then loaded, not
+// reset to its default. StoreNumber and StoreText do it themselves.
+void StoreThisVersionsBlock();
 // A stored number of the settings key, or -1 when it is not there.
 long StoredNumber(const wchar_t* name);
 void StoreNumber(const wchar_t* name, DWORD value);
