@@ -408,6 +408,62 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   EXPECT_LT(p99, 50000.0) << "clocks bunched instead of paced";
 }
 
+// The clock's messages as mido reads them from the capture, as words: "SPP
+// n" (a song position), "START", "CONT", "STOP", "CLK" for a run of clocks.
+constexpr char kClockWordsScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+words = []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) < 2:
+        continue
+    parser.feed([int(b, 16) for b in fields[1:]])
+    for m in parser:
+        word = {'songpos': lambda: 'SPP %d' % m.pos, 'start': lambda: 'START', 'continue': lambda: 'CONT',
+                'stop': lambda: 'STOP', 'clock': lambda: 'CLK'}.get(m.type, lambda: m.type)()
+        if word == 'CLK' and words and words[-1] == 'CLK':
+            continue
+        words.append(word)
+print(' '.join(words))
+)";
+
+// A locate while the clock runs: a one-second project at 120 bpm played with
+// the space bar, and Transport > Play again while it plays, which sends
+// playback back to the cursor (the start). mido reads from the device the
+// song position and the start, clocks, then the stop, the song position of
+// the place played from again and the start again, clocks, and the stop at
+// the project's end.
+TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock locate");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 0}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xF8) >= kClocksPerBeat / 2; }), program)
+      << Describe(ReadCapture(capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) >= 2; }, 60000), program)
+      << Describe(ReadCapture(capture), 400);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  WriteText(work + L"words.py", kClockWordsScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"words.py"), UnixPath(capture)}, work));
+  std::string words = ReadText(work + L"peer.log");
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
+  printf("clock with a locate (mido): %s\n", words.c_str());
+  EXPECT_EQ("SPP 0 START CLK STOP SPP 0 START CLK STOP", words.substr(0, 41)) << words;
+}
+
 // Outside gear's sync as mido makes it, played into the loopback device's
 // input. "mtc": a full frame of 00:00:01:00 at 25 fps with a clock byte
 // inside it (a cable may carry one anywhere), then three seconds of
