@@ -256,13 +256,37 @@ TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt)
   EXPECT_NEAR(double(previous + 2), double(FullFrameFrame(it->bytes)), 2.0) << "the closing full frame";
 }
 
+// The metronome's clicks as mido reads them from the capture, from the
+// start to the stop: "velocity@clocks" for each note-on of key 77 on channel
+// 10, with the clocks that came before it.
+constexpr char kMetronomeClicksScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) >= 2:
+        parser.feed([int(b, 16) for b in fields[1:]])
+got = list(parser)
+first = next(i for i, m in enumerate(got) if m.type == 'continue')
+clocks, clicks = 0, []
+for m in got[first + 1:]:
+    if m.type == 'stop':
+        break
+    if m.type == 'clock':
+        clocks += 1
+    elif m.type == 'note_on' and m.channel == 9 and m.note == 77:
+        clicks.append('%d@%d' % (m.velocity, clocks))
+print(' '.join(clicks))
+)";
+
 // The MIDI metronome on the loopback device beside the MIDI clock: the
 // metronome's port named in the stored preferences, Options > MIDI Metronome
 // and Options > Timecode > Generate MIDI Clock switched on, then playback of
 // the two-second project at 120 bpm in 4/4 until the transport stops. The
 // device receives the clicks' volume, then a note-on of key 77 on channel 10
 // every 24 clocks (one beat, 24,576 ticks), with the velocities 127, 48, 64,
-// 48 bar after bar; the switch is stored.
+// 48 bar after bar (mido reads the same); the switch is stored.
 TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi metronome");
@@ -312,6 +336,17 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   }
   const double beat = double(times.back() - times.front()) / double(times.size() - 1);
   EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
+
+  // mido reads the same clicks from the capture: each one's velocity and the clocks before it.
+  WriteText(work + L"clicks.py", kMetronomeClicksScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"clicks.py"), UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+  std::string ours;
+  for (size_t k = 0; k < velocities.size(); ++k)
+    ours += (k ? " " : "") + std::to_string(velocities[k]) + "@" + std::to_string(clocksBefore[k]);
+  std::string peer = ReadText(work + L"peer.log");
+  while (!peer.empty() && (peer.back() == '\n' || peer.back() == '\r')) peer.pop_back();
+  EXPECT_EQ(ours, peer) << "the clicks as mido reads them (velocity@clocks before)";
 }
 
 // The capture read by mido: each line's bytes through mido's parser; the song
