@@ -26,8 +26,10 @@ constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
 // Three of the clock's blocks at the rate it runs at.
 int64_t PacedLead() { return 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / Transport_GetSampleRate(); }
 // A free-running generator writes its messages this far ahead of the wall
-// clock, so that each is in the pacer's ring on the turn it falls due.
+// clock, so that each is in the pacer's ring on the turn it falls due (more
+// than the longest period between turns).
 constexpr int64_t kFreeRunAhead = 5 * 10000;
+static_assert(kFreeRunAhead > int64_t(MidiSyncPacer::kTimeCodeTiming.periodMs) * 10000, "written ahead of the next turn");
 
 struct Generator {
   IMIDIOut* output = nullptr;
@@ -313,7 +315,9 @@ HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device) {
   if (!Of(kind)) return E_INVALIDARG;
   if (!device) return MidiSync_SetOutput(kind, nullptr);
   MidiSyncPacer* pacer = nullptr;
-  const HRESULT hr = MidiSyncPacer::Create(device, &pacer);
+  const HRESULT hr = MidiSyncPacer::Create(device, &pacer, true,
+                                           kind == kMidiSyncTimeCode ? MidiSyncPacer::kTimeCodeTiming
+                                                                     : MidiSyncPacer::kEveryMillisecond);
   if (FAILED(hr)) {
     MidiSync_SetOutput(kind, nullptr);
     return hr;

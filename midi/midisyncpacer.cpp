@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr UINT kTimerMilliseconds = 1;
-
 int64_t Frequency() {
   static const int64_t frequency = [] {
     LARGE_INTEGER f;
@@ -32,11 +30,11 @@ MidiSyncPacer::MidiSyncPacer(IMIDIOut* device) : device_(device) { device_->AddR
 
 MidiSyncPacer::~MidiSyncPacer() {
   if (timer_) timeKillEvent(timer_);
-  if (period_) timeEndPeriod(kTimerMilliseconds);
+  if (period_) timeEndPeriod(period_);
   device_->Release();
 }
 
-HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer) {
+HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer, Timing timing) {
   if (!pacer) return E_POINTER;
   *pacer = nullptr;
   if (!device) return E_POINTER;
@@ -46,8 +44,8 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
     *pacer = made;
     return S_OK;
   }
-  made->period_ = timeBeginPeriod(kTimerMilliseconds) == TIMERR_NOERROR;
-  made->timer_ = timeSetEvent(kTimerMilliseconds, kTimerMilliseconds, &MidiSyncPacer::OnTimer,
+  if (timeBeginPeriod(timing.resolutionMs) == TIMERR_NOERROR) made->period_ = timing.resolutionMs;
+  made->timer_ = timeSetEvent(timing.periodMs, timing.resolutionMs, &MidiSyncPacer::OnTimer,
                               reinterpret_cast<DWORD_PTR>(made),
                               TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
   if (!made->timer_) {

@@ -1,6 +1,6 @@
 // Paced delivery of a sync generator's messages to a device port. The
 // generators hand over each block's messages ahead of time, stamped with
-// their timeline times; a 1 ms multimedia timer sends each one to the device
+// their timeline times; a multimedia timer sends each one to the device
 // when its time comes on the wall clock. A run's first block (and the block
 // after a jump) ties its start to the wall clock a lead ahead; a block that
 // comes later than its tie allows ties again. The generators' side never
@@ -23,10 +23,21 @@ class MidiSyncPacer final : public QzMidiOutBase {
   static constexpr uint32_t kCapacity = 4096;
   static constexpr DWORD kLongestMessage = 12;  // a time code's full frame is 10 bytes
 
+  // How often the timer turns, and the resolution it asks the system for:
+  // every millisecond for the clock and the metronome; every 4 ms (2 ms
+  // resolution) for the time code, whose quarter frames come 8 to 11 ms apart,
+  // so it wakes a quarter as often.
+  struct Timing {
+    UINT periodMs;
+    UINT resolutionMs;
+  };
+  static constexpr Timing kEveryMillisecond{1, 1}, kTimeCodeTiming{4, 2};
+
   // A pacer over the device (one reference held) with its timer running:
   // S_OK, or the timer's failure (nothing made). Without the timer nothing
   // is sent until the caller pumps (tests).
-  static HRESULT Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer = true);
+  static HRESULT Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer = true,
+                        Timing timing = kEveryMillisecond);
 
   // The wall clock in 100-ns units (the performance counter).
   static int64_t Now();
@@ -76,7 +87,7 @@ class MidiSyncPacer final : public QzMidiOutBase {
   volatile LONG refs_ = 1;
   IMIDIOut* device_;
   UINT timer_ = 0;
-  bool period_ = false;
+  UINT period_ = 0;  // the resolution asked for, 0 when none
   std::atomic<int64_t> tieTime_{0}, tieWall_{0};
   std::atomic<uint32_t> head_{0}, tail_{0};  // written by the reader, by the writer
   std::atomic<uint32_t> dropped_{0};

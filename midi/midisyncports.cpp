@@ -144,12 +144,14 @@ HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clock
       {MidiInput_SetThruOutput, MidiInput_SetThruOutput, 0, thruPortName, nullptr, false, S_FALSE, FALSE},
   };
   constexpr size_t kMetronome = 2;
-  // The ports held now are let go first (a device opens for one user at a
-  // time); a generator that was sending goes on with its new port.
+  // The ports held now are let go first, the thru routes' too (a device
+  // opens for one user at a time); a generator that was sending goes on with
+  // its new port.
   for (Output& o : outputs) {
     o.wasSending = o.syncKind && MidiSync_IsSending(o.syncKind);
     o.give(nullptr);
   }
+  MidiInput_SetThruRoutes(nullptr, nullptr, 0);
   HRESULT result = S_OK;
   {
     Opened opened;

@@ -4,13 +4,18 @@
 // taken early, and the song position of a start inside the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/transport/qztransportclock.h"
 #include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidisystemin.h"
 #include "kernel/midi/qzmidisystemout.h"
+#include "midi/midiinput.h"
 #include "midi/midisync.h"
 #include "midi/midisyncports.h"
 #include "midi/miditempo.h"
@@ -345,6 +350,39 @@ TEST(MidiSyncPorts, EachGeneratorHoldsThePortItsNameFinds) {
   IMIDIOut* gone = nullptr;
   EXPECT_EQ(S_FALSE, QzMidiOutput_FindByName(L"Sync Port", &gone)) << "a released port leaves the list";
   EXPECT_EQ(nullptr, gone);
+  MidiSync_Reset();
+}
+
+// A port routed through from an input is a system device, which opens for
+// one user at a time: loading the ports again (a second Apply, an OK after
+// Apply) lets the route's hold go before it opens the device again, so the
+// route and the metronome's clicks still reach it.
+TEST(MidiSyncPorts, AThruRouteToADeviceOutlivesLoadingThePortsAgain) {
+  constexpr wchar_t kDevice[] = L"Tavro Loopback 1";
+  const std::vector<std::wstring> outputs = QzMidiSystemOut_DeviceNames();
+  if (std::find(outputs.begin(), outputs.end(), kDevice) == outputs.end())
+    GTEST_SKIP() << "no \"Tavro Loopback 1\" MIDI out device (scripts/lib.sh installs it)";
+  wchar_t folder[MAX_PATH] = {};
+  ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+  const std::wstring capture = std::wstring(folder) + L"midisync-route-capture.txt";
+  DeleteFileW(capture.c_str());
+  SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", capture.c_str());
+  ASSERT_TRUE(SUCCEEDED(MidiInput_Start()));
+  const std::vector<std::wstring> played = {kDevice};
+  const std::vector<std::pair<std::wstring, std::wstring>> routes = {{kDevice, kDevice}};
+  for (int load = 1; load <= 2; ++load)
+    EXPECT_EQ(S_OK, MidiSync_LoadPorts(nullptr, nullptr, nullptr, nullptr, &played, &routes)) << "load " << load;
+  const BYTE note[] = {0x90, 0x3C, 0x64};
+  QzMidiInput_Deliver(QzMidiSystemIn_IdentityOf(kDevice), note, sizeof note);
+  MidiSync_LoadPorts(nullptr, nullptr);  // closes the device, so the capture is whole
+  MidiInput_Stop();
+  SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr);
+  std::ifstream file(capture.c_str());
+  std::stringstream text;
+  text << file.rdbuf();
+  file.close();
+  DeleteFileW(capture.c_str());
+  EXPECT_NE(std::string::npos, text.str().find(" 90 3C 64")) << "the device got: " << text.str();
   MidiSync_Reset();
 }
 

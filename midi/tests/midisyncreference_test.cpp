@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,49 @@ TEST(MidiTimeCodeDropFrame, TheLabelsAfterEachMinuteSkipTwoFramesButAtTenMinutes
     const int64_t time = int64_t(std::ceil(double(frame) * 1001.0 / 30000.0 * kUnits));
     const MidiTimeCode code = MidiSync_TimeToCode(time, kMidiTimeCode2997Drop);
     EXPECT_EQ(Text(labels[frame]), Text(Label{code.hours, code.minutes, code.seconds, code.frames})) << frame;
+  }
+}
+
+// Drop-frame labels as the smpte-timecode library (npm, 1.3.6) numbers them:
+// the frame before each of the first 21 minutes, its first frame and the one
+// after, made with
+//   for minute in 1..21: first = Timecode('00:MM:00;FF', 29.97, true).frameCount
+//     (FF 02, or 00 at every tenth minute); print first - 1, first, first + 1
+//     with Timecode(frame, 29.97, true).toString().
+// The test's own numbering and the generator's code of each frame agree with it.
+TEST(MidiTimeCodeDropFrame, TheLabelsAroundEachMinuteAreThoseOfThePeer) {
+  const struct {
+    int64_t frame;
+    const char* label;
+  } peer[] = {
+      {1799, "00:00:59:29"}, {1800, "00:01:00:02"}, {1801, "00:01:00:03"},
+      {3597, "00:01:59:29"}, {3598, "00:02:00:02"}, {3599, "00:02:00:03"},
+      {5395, "00:02:59:29"}, {5396, "00:03:00:02"}, {5397, "00:03:00:03"},
+      {7193, "00:03:59:29"}, {7194, "00:04:00:02"}, {7195, "00:04:00:03"},
+      {8991, "00:04:59:29"}, {8992, "00:05:00:02"}, {8993, "00:05:00:03"},
+      {10789, "00:05:59:29"}, {10790, "00:06:00:02"}, {10791, "00:06:00:03"},
+      {12587, "00:06:59:29"}, {12588, "00:07:00:02"}, {12589, "00:07:00:03"},
+      {14385, "00:07:59:29"}, {14386, "00:08:00:02"}, {14387, "00:08:00:03"},
+      {16183, "00:08:59:29"}, {16184, "00:09:00:02"}, {16185, "00:09:00:03"},
+      {17981, "00:09:59:29"}, {17982, "00:10:00:00"}, {17983, "00:10:00:01"},
+      {19781, "00:10:59:29"}, {19782, "00:11:00:02"}, {19783, "00:11:00:03"},
+      {21579, "00:11:59:29"}, {21580, "00:12:00:02"}, {21581, "00:12:00:03"},
+      {23377, "00:12:59:29"}, {23378, "00:13:00:02"}, {23379, "00:13:00:03"},
+      {25175, "00:13:59:29"}, {25176, "00:14:00:02"}, {25177, "00:14:00:03"},
+      {26973, "00:14:59:29"}, {26974, "00:15:00:02"}, {26975, "00:15:00:03"},
+      {28771, "00:15:59:29"}, {28772, "00:16:00:02"}, {28773, "00:16:00:03"},
+      {30569, "00:16:59:29"}, {30570, "00:17:00:02"}, {30571, "00:17:00:03"},
+      {32367, "00:17:59:29"}, {32368, "00:18:00:02"}, {32369, "00:18:00:03"},
+      {34165, "00:18:59:29"}, {34166, "00:19:00:02"}, {34167, "00:19:00:03"},
+      {35963, "00:19:59:29"}, {35964, "00:20:00:00"}, {35965, "00:20:00:01"},
+      {37763, "00:20:59:29"}, {37764, "00:21:00:02"}, {37765, "00:21:00:03"}
+  };
+  const std::vector<Label> labels = Labels(peer[std::size(peer) - 1].frame + 1, 30, true);
+  for (const auto& p : peer) {
+    EXPECT_EQ(p.label, Text(labels[size_t(p.frame)])) << "frame " << p.frame << " as the test numbers it";
+    const int64_t time = int64_t(std::ceil(double(p.frame) * 1001.0 / 30000.0 * kUnits));
+    const MidiTimeCode code = MidiSync_TimeToCode(time, kMidiTimeCode2997Drop);
+    EXPECT_EQ(p.label, Text(Label{code.hours, code.minutes, code.seconds, code.frames})) << "frame " << p.frame;
   }
 }
 

@@ -403,9 +403,11 @@ void MidiPageApply(HWND, PrefsSheetContext* context) {
 void MidiPage_RefreshPorts() {
   HostMixer_ReleaseMIDIPorts();
   HostMixer_EnumerateMIDIPorts();
-  // The MIDI input listens to the inputs switched on, the metronome clicks on the outputs switched on.
-  HostMixer_ListenToMIDIInPorts();
+  // The metronome clicks on the outputs switched on and the thru routes take
+  // their ports; then the MIDI input listens to the inputs switched on, so
+  // that what an input hears at once finds its routes in place.
   TransportClient_ApplySyncSettings();
+  HostMixer_ListenToMIDIInPorts();
 }
 
 INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -34,9 +34,15 @@ std::string ReadText(const std::wstring& path) {
   return s.str();
 }
 
+// Written beside the path and moved over it whole: the driver polls for a
+// feed file and takes what it finds, so it must never see one half written.
 void WriteText(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out << text;
+  const std::wstring part = path + L".part";
+  {
+    std::ofstream out(part.c_str(), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 size_t CountOf(const std::vector<Received>& messages, int status) {

@@ -15,7 +15,7 @@ struct Received {
 };
 
 std::vector<Received> ReadCapture(const std::wstring& path);
-// A file's bytes, and a file written with the bytes given.
+// A file's bytes, and a file written with the bytes given (it appears whole).
 std::string ReadText(const std::wstring& path);
 void WriteText(const std::wstring& path, const std::string& text);
 

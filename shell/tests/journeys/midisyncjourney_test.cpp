@@ -256,13 +256,37 @@ TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt)
   EXPECT_NEAR(double(previous + 2), double(FullFrameFrame(it->bytes)), 2.0) << "the closing full frame";
 }
 
+// The metronome's clicks as mido reads them from the capture, from the
+// start to the stop: "velocity@clocks" for each note-on of key 77 on channel
+// 10, with the clocks that came before it.
+constexpr char kMetronomeClicksScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) >= 2:
+        parser.feed([int(b, 16) for b in fields[1:]])
+got = list(parser)
+first = next(i for i, m in enumerate(got) if m.type == 'continue')
+clocks, clicks = 0, []
+for m in got[first + 1:]:
+    if m.type == 'stop':
+        break
+    if m.type == 'clock':
+        clocks += 1
+    elif m.type == 'note_on' and m.channel == 9 and m.note == 77:
+        clicks.append('%d@%d' % (m.velocity, clocks))
+print(' '.join(clicks))
+)";
+
 // The MIDI metronome on the loopback device beside the MIDI clock: the
 // metronome's port named in the stored preferences, Options > MIDI Metronome
 // and Options > Timecode > Generate MIDI Clock switched on, then playback of
 // the two-second project at 120 bpm in 4/4 until the transport stops. The
 // device receives the clicks' volume, then a note-on of key 77 on channel 10
 // every 24 clocks (one beat, 24,576 ticks), with the velocities 127, 48, 64,
-// 48 bar after bar; the switch is stored.
+// 48 bar after bar (mido reads the same); the switch is stored.
 TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi metronome");
@@ -312,6 +336,17 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   }
   const double beat = double(times.back() - times.front()) / double(times.size() - 1);
   EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
+
+  // mido reads the same clicks from the capture: each one's velocity and the clocks before it.
+  WriteText(work + L"clicks.py", kMetronomeClicksScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"clicks.py"), UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+  std::string ours;
+  for (size_t k = 0; k < velocities.size(); ++k)
+    ours += (k ? " " : "") + std::to_string(velocities[k]) + "@" + std::to_string(clocksBefore[k]);
+  std::string peer = ReadText(work + L"peer.log");
+  while (!peer.empty() && (peer.back() == '\n' || peer.back() == '\r')) peer.pop_back();
+  EXPECT_EQ(ours, peer) << "the clicks as mido reads them (velocity@clocks before)";
 }
 
 // The capture read by mido: each line's bytes through mido's parser; the song
@@ -406,6 +441,62 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   EXPECT_GE(clocks, 2 * 2 * kClocksPerBeat - 2) << "fewer clocks than the two seconds played";
   EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.01) << "mean clock interval";
   EXPECT_LT(p99, 50000.0) << "clocks bunched instead of paced";
+}
+
+// The clock's messages as mido reads them from the capture, as words: "SPP
+// n" (a song position), "START", "CONT", "STOP", "CLK" for a run of clocks.
+constexpr char kClockWordsScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+words = []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) < 2:
+        continue
+    parser.feed([int(b, 16) for b in fields[1:]])
+    for m in parser:
+        word = {'songpos': lambda: 'SPP %d' % m.pos, 'start': lambda: 'START', 'continue': lambda: 'CONT',
+                'stop': lambda: 'STOP', 'clock': lambda: 'CLK'}.get(m.type, lambda: m.type)()
+        if word == 'CLK' and words and words[-1] == 'CLK':
+            continue
+        words.append(word)
+print(' '.join(words))
+)";
+
+// A locate while the clock runs: a one-second project at 120 bpm played with
+// the space bar, and Transport > Play again while it plays, which sends
+// playback back to the cursor (the start). mido reads from the device the
+// song position and the start, clocks, then the stop, the song position of
+// the place played from again and the start again, clocks, and the stop at
+// the project's end.
+TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock locate");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 0}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xF8) >= kClocksPerBeat / 2; }), program)
+      << Describe(ReadCapture(capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) >= 2; }, 60000), program)
+      << Describe(ReadCapture(capture), 400);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  WriteText(work + L"words.py", kClockWordsScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"words.py"), UnixPath(capture)}, work));
+  std::string words = ReadText(work + L"peer.log");
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
+  printf("clock with a locate (mido): %s\n", words.c_str());
+  EXPECT_EQ("SPP 0 START CLK STOP SPP 0 START CLK STOP", words.substr(0, 41)) << words;
 }
 
 // Outside gear's sync as mido makes it, played into the loopback device's

@@ -12,7 +12,9 @@
 // packed short message of its bytes (at most three). The
 // audio endpoints the system asks a driver for are passed on to the stock
 // ALSA driver, so that audio keeps working with this driver chosen; without
-// it there are simply no audio endpoints. Real MIDI hardware replaces it.
+// it there are simply no audio endpoints. A program started with
+// TAVRO_MIDI_NO_DEVICES set sees no MIDI device at all, as on a machine
+// without this driver. Real MIDI hardware replaces it.
 #include <windows.h>
 // clang-format off
 #include <mmsystem.h>
@@ -360,6 +362,10 @@ F AudioEntry(const char* name) {
   return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
+// The devices of each kind the driver offers the program: none when it was
+// started with TAVRO_MIDI_NO_DEVICES set.
+DWORD DeviceCount() { return GetEnvironmentVariableW(L"TAVRO_MIDI_NO_DEVICES", nullptr, 0) ? 0 : 1; }
+
 }  // namespace
 
 extern "C" {
@@ -393,7 +399,7 @@ LRESULT CALLBACK DriverProc(DWORD_PTR, HDRVR, UINT message, LPARAM, LPARAM) {
 
 DWORD WINAPI modMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR param2) {
   if (IsDriverNotice(message)) return MMSYSERR_NOERROR;
-  if (message == MODM_GETNUMDEVS) return 1;
+  if (message == MODM_GETNUMDEVS) return DeviceCount();
   if (device != 0) return MMSYSERR_BADDEVICEID;
   switch (message) {
     case MODM_GETDEVCAPS: {
@@ -422,7 +428,7 @@ DWORD WINAPI modMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, 
 
 DWORD WINAPI midMessage(UINT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR param2) {
   if (IsDriverNotice(message)) return MMSYSERR_NOERROR;
-  if (message == MIDM_GETNUMDEVS) return 1;
+  if (message == MIDM_GETNUMDEVS) return DeviceCount();
   if (device != 0) return MMSYSERR_BADDEVICEID;
   switch (message) {
     case MIDM_GETDEVCAPS:
