@@ -14,6 +14,7 @@
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
+#include "mediapool/stereopair.h"
 #include "mediapool/poolitemlook.h"
 #include "mediapool/stabilize/stabilizecommand.h"
 #include "kernel/text/qzlang.h"
@@ -522,6 +523,8 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const UINT layout = selected.empty() ? MF_GRAYED : MF_ENABLED;
   AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByTimecode, QzGetString(nullptr, IDS_LAYOUT_BY_TIMECODE));
   AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByDateTime, QzGetString(nullptr, IDS_LAYOUT_BY_DATETIME));
+  const UINT pair = S3D_CanPairAsSubclip(pool->project, selected, nullptr) ? MF_ENABLED : MF_GRAYED;
+  AppendMenuW(menu, MF_STRING | pair, CMD_MEDIAPOOL_STEREO_PAIR, L"Pair as Stereoscopic &3D Subclip");
   // The focused media's own commands: stabilize (moving video), red-eye (stills only), properties.
   const MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
   QZMEDIA* media = focused ? focused->media : nullptr;

@@ -16,6 +16,7 @@
 #include "mediapool/imageview/redeye.h"
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "mediapool/stabilize/stabilizecommand.h"
+#include "mediapool/stereopair.h"
 #include "media/mediarecord.h"
 #include "preview/trimmer/trimmerpane.h"
 
@@ -160,6 +161,11 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     case CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS:
       return MediaPool_SelectTimelineEvents(pool, GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0);
     case CMD_MEDIAPOOL_REPLACE: return ReplaceFocused(pool);
+    case CMD_MEDIAPOOL_STEREO_PAIR: {
+      const HRESULT hr = S3D_PairAsSubclip(pool->project, MediaPool_GetSelectedMedia(pool), nullptr);
+      MediaPool_RefreshList(pool);
+      return hr;
+    }
     case kPoolCmdExploreFolder: {
       MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
       return focused ? MediaPool_ExploreFolder(pool->window, focused->media) : S_FALSE;

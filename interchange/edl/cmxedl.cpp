@@ -353,8 +353,9 @@ void CmxEdl_JoinRows(std::vector<EdlRow>* rows) {
     for (size_t j = 0; j < rows->size();) {
       EdlRow& p = (*rows)[i];
       const EdlRow& q = (*rows)[j];
-      const bool joins = j != i && q.mediaType == p.mediaType && (q.reel == p.reel || q.reel == L"BL") &&
-                         within(q.start, p.start + p.length) && within(q.streamStart, p.streamStart + p.streamLength);
+      // The times first: they rule out almost every pair without a text compare.
+      const bool joins = j != i && within(q.start, p.start + p.length) && q.mediaType == p.mediaType &&
+                         within(q.streamStart, p.streamStart + p.streamLength) && (q.reel == p.reel || q.reel == L"BL");
       if (!joins) {
         ++j;
         continue;

@@ -31,8 +31,9 @@ HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fi
   UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
   Edl_DeleteUnlockedEvents(project);
   HRESULT result = S_OK;
+  std::unordered_set<std::wstring> opened;  // each file is tried once an import
   for (const EdlListRow& item : list.rows) {
-    if (EdlRow_AddToProject(project, item.row) == 1 || !list.refusedRowStops) continue;
+    if (EdlRow_AddToProject(project, item.row, &opened) == 1 || !list.refusedRowStops) continue;
     EdlList_AddParseError(item.lineNumber, item.lineText);
     result = EDL_S_PARSEERROR;
     break;

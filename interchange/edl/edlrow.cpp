@@ -59,10 +59,12 @@ void ApplyFades(QZEVENT* event, const EdlRow& row) {
                (row.fadeFlag ? QZFADE_F_CREATED : 0);
 }
 
-HRESULT AddTake(QZPROJECT* project, QZEVENT* event, const EdlRow& row) {
+HRESULT AddTake(QZPROJECT* project, QZEVENT* event, const EdlRow& row, std::unordered_set<std::wstring>* opened) {
   QZMEDIA* media = nullptr;
   int added = 0;
-  HRESULT hr = project->mediaList.FindOrCreate(row.fileName.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0);
+  const bool tried = opened && !opened->insert(row.fileName).second;
+  const DWORD flags = MEDIALIST_KEEPFAILED | (tried ? MEDIALIST_NOREOPEN : 0);
+  HRESULT hr = project->mediaList.FindOrCreate(row.fileName.c_str(), nullptr, &media, flags, &added, 0);
   if (FAILED(hr)) return hr;
   if (!media) return E_FAIL;
   QZTAKE pattern{};
@@ -83,7 +85,7 @@ HRESULT AddTake(QZPROJECT* project, QZEVENT* event, const EdlRow& row) {
 
 }  // namespace
 
-int EdlRow_AddToProject(QZPROJECT* project, const EdlRow& row) {
+int EdlRow_AddToProject(QZPROJECT* project, const EdlRow& row, std::unordered_set<std::wstring>* opened) {
   if (!project) return 0;
   if (row.mediaType != kAudio && row.mediaType != kVideo) return 0;
   const int32_t index = row.mediaType == kVideo ? std::max(row.track - 1, 0) : row.track;
@@ -120,7 +122,7 @@ int EdlRow_AddToProject(QZPROJECT* project, const EdlRow& row) {
     event->audio.pitch = row.pitch;
   }
   Track_MarkEventsChanged(track);
-  if (row.reel != L"BL" && FAILED(AddTake(project, event, row))) return 0;
+  if (row.reel != L"BL" && FAILED(AddTake(project, event, row, opened))) return 0;
   return 1;
 }
 

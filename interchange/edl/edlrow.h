@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 struct QZPROJECT;
 
@@ -45,7 +46,10 @@ constexpr uint16_t kEdlDefaultChannels = 2;
 // reel is black ("BL"). The caller holds the modify lock inside an open undo
 // step. 1 when the event was made, 0 on failure (a row of neither type, a
 // negative or too high track number, a length below zero, a failed allocation).
-int EdlRow_AddToProject(QZPROJECT* project, const EdlRow& row);
+// `opened`, when given, holds the files this import has already tried to
+// open: a file named again is taken as it stands, offline or not, rather than
+// tried once more for every row that names it.
+int EdlRow_AddToProject(QZPROJECT* project, const EdlRow& row, std::unordered_set<std::wstring>* opened = nullptr);
 
 // Deletes every event of every track and of the video bus track that is not
 // locked, recording the tracks first. Returns S_OK or the first failure.

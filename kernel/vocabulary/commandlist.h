@@ -1995,6 +1995,8 @@ TAVRO_COMMAND(CMD_MEDIAPOOL_MEDIA_FX, nullptr)
 TAVRO_COMMAND(CMD_MEDIAPOOL_STABILIZE, nullptr)
 #define CMD_MEDIAPOOL_REPLACE                            32121  // replace the focused media by another file
 TAVRO_COMMAND(CMD_MEDIAPOOL_REPLACE, nullptr)
+#define CMD_MEDIAPOOL_STEREO_PAIR                        33410  // pair two video media as a stereoscopic 3D sub-clip
+TAVRO_COMMAND(CMD_MEDIAPOOL_STEREO_PAIR, nullptr)
 // The red-eye region menu of the red-eye window: delete the region, delete every region.
 #define CMD_REDEYE_DELETE_ALL                            44652
 TAVRO_COMMAND(CMD_REDEYE_DELETE_ALL, nullptr)

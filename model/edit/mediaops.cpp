@@ -1,6 +1,7 @@
 #include "model/edit/mediaops.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "media/medialist.h"
@@ -93,25 +94,18 @@ HRESULT MetaMediaPath_BuildSubclip(wchar_t* path, int size, const wchar_t* sourc
   return hr == S_FALSE ? STRSAFE_E_INSUFFICIENT_BUFFER : hr;
 }
 
-HRESULT Project_CreateSubclipMedia(QZPROJECT* project, const wchar_t* sourcePath, int32_t kind, const int64_t range[2],
-                                   const int32_t values[3], int64_t extra, const wchar_t* name, QZMEDIA** media,
-                                   BOOL recordUndo, const StabilizeSettings* settings) {
-  if (media) *media = nullptr;
-  if (!project || !sourcePath || !media) return E_POINTER;
-  if (!*sourcePath || IsMetaMediaPath(sourcePath)) return E_INVALIDARG;
-  if (range && (range[0] < 0 || range[1] < 0)) return E_INVALIDARG;
-  const int64_t number = Media_NextSubclipNumber(sourcePath, MediaList_GetGlobal());
-  wchar_t path[1100];
-  HRESULT hr = MetaMediaPath_BuildSubclip(path, 1100, sourcePath, kind, range, values, extra, number, settings);
-  if (FAILED(hr)) return hr;
-  if (lstrlenW(path) >= 260) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);  // media paths hold 260
+namespace {
 
+// Lists the sub-clip of the built path (its first source is sourcePath) in
+// the project, or finds the one listed; on failure nothing stays listed.
+HRESULT ListSubclip(QZPROJECT* project, const wchar_t* path, const wchar_t* sourcePath, const wchar_t* name,
+                    BOOL recordUndo, QZMEDIA** media) {
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   QZMEDIA* found = nullptr;
   const bool existed = SUCCEEDED(project->mediaList.FindByPath(path, &found));
   const bool sourceListed = SUCCEEDED(project->mediaList.FindByPath(sourcePath, &found));
   QZMEDIA* subclip = nullptr;
-  hr = project->mediaList.FindOrCreateByPath(path, &subclip);
+  HRESULT hr = project->mediaList.FindOrCreateByPath(path, &subclip);
   if (FAILED(hr)) return hr;
   if (!existed) {
     hr = Media_InitSubclip(subclip, &project->mediaList);
@@ -132,10 +126,57 @@ HRESULT Project_CreateSubclipMedia(QZPROJECT* project, const wchar_t* sourcePath
   return S_OK;
 }
 
+}  // namespace
+
+HRESULT Project_CreateSubclipMedia(QZPROJECT* project, const wchar_t* sourcePath, int32_t kind, const int64_t range[2],
+                                   const int32_t values[3], int64_t extra, const wchar_t* name, QZMEDIA** media,
+                                   BOOL recordUndo, const StabilizeSettings* settings) {
+  if (media) *media = nullptr;
+  if (!project || !sourcePath || !media) return E_POINTER;
+  if (!*sourcePath || IsMetaMediaPath(sourcePath)) return E_INVALIDARG;
+  if (range && (range[0] < 0 || range[1] < 0)) return E_INVALIDARG;
+  const int64_t number = Media_NextSubclipNumber(sourcePath, MediaList_GetGlobal());
+  wchar_t path[1100];
+  HRESULT hr = MetaMediaPath_BuildSubclip(path, 1100, sourcePath, kind, range, values, extra, number, settings);
+  if (FAILED(hr)) return hr;
+  if (lstrlenW(path) >= 260) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);  // media paths hold 260
+
+  return ListSubclip(project, path, sourcePath, name, recordUndo, media);
+}
+
 HRESULT Project_AddSubclip(QZPROJECT* project, const wchar_t* sourcePath, const int64_t range[2],
                            const int32_t values[3], const wchar_t* name, QZMEDIA** media, BOOL recordUndo,
                            const StabilizeSettings* settings) {
   return Project_CreateSubclipMedia(project, sourcePath, 1, range, values, 0, name, media, recordUndo, settings);
+}
+
+HRESULT Project_CreatePairedSubclip(QZPROJECT* project, QZMEDIA* const sources[2], const int64_t starts[2],
+                                   int64_t length, const Stereo3DLayout* layout, QZMEDIA** media) {
+  if (media) *media = nullptr;
+  if (!project || !sources || !sources[0] || !sources[1] || !starts || !media) return E_POINTER;
+  if (IsMetaMediaPath(sources[0]->path) || IsMetaMediaPath(sources[1]->path)) return E_INVALIDARG;
+  if (starts[0] < 0 || starts[1] < 0 || length < 0) return E_INVALIDARG;
+  const std::wstring joined = std::wstring(sources[0]->path) + L"|" + sources[1]->path;
+  if (joined.size() + 2 >= kMetaMediaNameChars) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  MetaMediaDescriptor d{};
+  d.kind = kMetaMediaSubClip;
+  lstrcpynW(d.name, (L"{" + joined + L"}").c_str(), kMetaMediaNameChars);
+  d.number = Media_NextSubclipNumber(joined.c_str(), MediaList_GetGlobal());
+  d.rangeCount = 2;
+  d.starts[0] = starts[0];
+  d.starts[1] = starts[1];
+  d.length = length;
+  if (layout) d.layout = *layout;
+  else Stereo3DLayout::Init(&d.layout, 0);
+  wchar_t path[1100];
+  HRESULT hr = MetaMediaPath_Build(&d, 1100, path);
+  if (hr == S_FALSE) hr = STRSAFE_E_INSUFFICIENT_BUFFER;
+  if (FAILED(hr)) return hr;
+  if (lstrlenW(path) >= 260) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);  // media paths hold 260
+  wchar_t name[260];
+  QZMEDIA* const pair[2] = {sources[0], sources[1]};
+  const bool named = SUCCEEDED(SubClip_DefaultName(name, 260, 2, pair, FALSE, FALSE));
+  return ListSubclip(project, path, sources[0]->path, named ? name : nullptr, TRUE, media);
 }
 
 QZMEDIA* Project_GetStreamSubclip(QZPROJECT* project, QZMEDIA* media, int streamType, int streamIndex, BOOL create) {

@@ -10,6 +10,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
+#include "media/readers/stereo3dlayout.h"
 #include "model/media/mediaranges.h"
 #include "model/services/undorecordkinds.h"
 
@@ -48,6 +49,13 @@ int64_t Media_NextSubclipNumber(const wchar_t* sourcePath, const MediaList* list
 HRESULT MetaMediaPath_BuildSubclip(wchar_t* path, int size, const wchar_t* sourcePath, int32_t kind,
                                    const int64_t range[2], const int32_t values[3], int64_t extra, int64_t number,
                                    const StabilizeSettings* settings);
+// A sub-clip of two sources played as one (the two views of a stereoscopic
+// pair): each source from its start, both for the length; the layout (mode 0
+// when null) goes into its path. Recorded for undo into the open step and
+// named after both sources. E_POINTER for nulls, E_INVALIDARG for a pseudo
+// source or a negative start or length; on failure nothing was added.
+HRESULT Project_CreatePairedSubclip(QZPROJECT* project, QZMEDIA* const sources[2], const int64_t starts[2],
+                                   int64_t length, const Stereo3DLayout* layout, QZMEDIA** media);
 // Pseudo media: the project's record of its source. Other media: the sub-clip
 // covering the whole stream, created when asked. Null when there is none.
 QZMEDIA* Project_GetStreamSubclip(QZPROJECT* project, QZMEDIA* media, int streamType, int streamIndex, BOOL create);

@@ -57,10 +57,15 @@ class BwfChunkTest : public ::testing::Test {
 TEST_F(BwfChunkTest, TheTimeReferenceAndFormatAreWhatFfprobeReads) {
   const auto probe = ReadProbe();
   ASSERT_GE(probe.size(), 6u);
+  // What the reader found, for the host's check with npm wavefile (check_bext_peer.js).
+  std::string read;
   for (const auto& [name, p] : probe) {
     SCOPED_TRACE(name);
     BwfInfo info;
     const HRESULT hr = BwfFile_ReadInfo((Fixtures() + std::wstring(name.begin(), name.end()) + L".wav").c_str(), &info);
+    read += name + " " + (hr == S_OK ? std::to_string(info.timeReference) : std::string("none")) + " " +
+            std::to_string(info.sampleRate) + " " + std::to_string(info.channels) + " " + std::to_string(info.frames) +
+            "\n";
     EXPECT_EQ(info.sampleRate, p.rate);
     EXPECT_EQ(info.channels, p.channels);
     EXPECT_EQ(info.frames, p.samples);
@@ -75,6 +80,7 @@ TEST_F(BwfChunkTest, TheTimeReferenceAndFormatAreWhatFfprobeReads) {
     EXPECT_EQ(info.time, L"10:00:00");
     EXPECT_EQ(Bwf_TimeStamp(info), static_cast<int64_t>(std::stoull(p.reference) * 10000000ull / p.rate));
   }
+  std::ofstream((Fixtures() + L"tavro_read.txt").c_str(), std::ios::binary) << read;
 }
 
 TEST_F(BwfChunkTest, MutatedFilesGiveOneOfTheReadersResults) {

@@ -2,6 +2,8 @@
 // into the project as their edge rules say.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "interchange/edl/tests/edlfixture.h"
 #include "interchange/edl/tests/edlreference.h"
 #include "kernel/vocabulary/opentypes.h"
@@ -215,6 +217,60 @@ TEST_F(CmxTest, OneUndoRemovesTheWholeImport) {
   EXPECT_GT(EventCount(), 20);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_EQ(Stored(), stored);
+}
+
+// Lists of cuts at time codes of every field, non-drop by the CMX grammar
+// and drop frame by the wide controller grammar, for the host's check with
+// npm smpte-timecode (check_timecode_peer.js): each line's texts and the
+// event the reader made of it, when the run names a folder for them.
+std::string PeerTimeCode(std::mt19937& random, int hour, int minute, int secondsFrom, int secondsTo, bool drop) {
+  char text[32];
+  // Frames from 2: numbers 0 and 1 are left out of most drop-frame minutes.
+  const int seconds = secondsFrom + static_cast<int>(random() % (secondsTo - secondsFrom + 1));
+  snprintf(text, sizeof text, "%02d:%02d:%02d%c%02d", hour, minute, seconds, drop ? ';' : ':',
+           2 + static_cast<int>(random() % 28));
+  return text;
+}
+
+TEST_F(CmxTest, WritesListsForTheTimeCodePeer) {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_EDL_PEER_DIR", folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) GTEST_SKIP() << "TAVRO_EDL_PEER_DIR names no folder";
+  CreateDirectoryW(folder, nullptr);
+  std::string expected;
+  std::mt19937 random(29);
+  for (const bool drop : {false, true}) {
+    struct Line {
+      std::string recordIn, recordOut, sourceIn;
+    };
+    std::vector<Line> lines;
+    std::string text = drop ? "TITLE: PEER DF\r\n" : "TITLE: PEER\r\nFCM: NON-DROP FRAME\r\n";
+    for (int i = 0; i < 60; ++i) {
+      // A minute of the record side each, so that the cuts follow one another apart.
+      const int hour = 1, minute = i;
+      Line l{PeerTimeCode(random, hour, minute, 0, 29, drop), PeerTimeCode(random, hour, minute, 30, 59, drop),
+             PeerTimeCode(random, static_cast<int>(random() % 24), static_cast<int>(random() % 60), 0, 29, drop)};
+      const std::string sourceOut = PeerTimeCode(random, 23, 59, 30, 59, drop);
+      char head[48];
+      if (drop) snprintf(head, sizeof head, "%d R%d V C ", i + 1, i + 1);
+      else snprintf(head, sizeof head, "%03d  R%-6d V     C        ", i + 1, i + 1);
+      text += head + l.sourceIn + " " + sourceOut + " " + l.recordIn + " " + l.recordOut + "\r\n";
+      lines.push_back(l);
+    }
+    ASSERT_EQ(ReadText(text, drop ? OPENTYPE_EDL_KQX : OPENTYPE_EDL_REEL), S_OK);
+    const auto video = OfType(QZTRACK_VIDEO);
+    ASSERT_EQ(video.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(video[i].file, L"R" + std::to_wstring(i + 1)) << "the cuts in their lines' order";
+      expected += std::string(drop ? "1 " : "0 ") + lines[0].recordIn + " " + lines[i].recordIn + " " +
+                  lines[i].recordOut + " " + lines[i].sourceIn + " " + std::to_string(video[i].start) + " " +
+                  std::to_string(video[i].length) + " " + std::to_string(video[i].offset) + "\n";
+    }
+  }
+  FILE* out = _wfopen((std::wstring(folder) + L"\\timecodes.txt").c_str(), L"wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(expected.data(), 1, expected.size(), out);
+  fclose(out);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ void FillTimeline(EdlTest& t, std::vector<QZTRACK*>* tracks, uint32_t seed) {
     uint32_t flags = e->flags & ~(QZEVENT_F_LOOP | QZEVENT_F_LOCKED | QZEVENT_F_NORMALIZE);
     if (random() % 2) flags |= QZEVENT_F_LOOP;
     if (random() % 3 == 0) flags |= QZEVENT_F_NORMALIZE;
+    if (i % 5 == 0) flags |= QZEVENT_F_EXTENTS;  // written as OnRuler, not read back
     e->flags = flags;
     if (track->type == QZTRACK_AUDIO) {
       e->audio.stretch = ((random() % 4) << 2) | (random() % 2 ? 0x2 : 0);
@@ -121,6 +122,8 @@ TEST_F(EdlTest, ATimelineComesBackThroughTheTableOnAnEmptyProject) {
       for (int c = 0; c < 4; ++c) EXPECT_EQ(a[k]->fade.curves[c], b[k]->fade.curves[c]) << "curve " << c;
       const uint32_t kept = QZEVENT_F_LOOP | QZEVENT_F_LOCKED | QZEVENT_F_NORMALIZE;
       EXPECT_EQ(a[k]->flags & kept, b[k]->flags & kept);
+      // The on-ruler flag comes from the track the row lands on, not the row.
+      EXPECT_EQ(b[k]->flags & QZEVENT_F_EXTENTS, back[i]->flags & QZTRACK_F_EVENT_EXTENTS ? QZEVENT_F_EXTENTS : 0u);
       EXPECT_EQ(a[k]->persistedWord, b[k]->persistedWord);
       wchar_t pathA[MAX_PATH], pathB[MAX_PATH];
       a[k]->activeTake->media->GetName(pathA, MAX_PATH, kMediaNameFull);
@@ -162,6 +165,7 @@ TEST_F(EdlTest, TheTableHasTheQuotedHeaderAndThirtyFieldsARowWithTimesInMillisec
       EXPECT_EQ(Units(row[3]), e->length);
       EXPECT_EQ(Units(row[13]), e->activeTake->offset);
       EXPECT_EQ(Units(row[15]), e->fade.fadeIn);
+      EXPECT_EQ(row[9], e->flags & QZEVENT_F_EXTENTS ? "TRUE" : "FALSE");
       EXPECT_EQ(row[10], tracks[i]->type == QZTRACK_AUDIO ? "AUDIO" : "VIDEO");
       EXPECT_EQ(row[19], "0.000000");
       EXPECT_EQ(row[21], "0.000000");

@@ -13,6 +13,9 @@
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
@@ -122,6 +125,59 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
     if (_wcsicmp(e.mediaPath.c_str(), file.c_str()) != 0) continue;
     EXPECT_EQ(e.start, 10 * kSecond);  // ffprobe's time_reference 480000 / 48000
     EXPECT_EQ(e.length, 2 * kSecond);
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A timeline that starts at -11 s (the ruler's offset): the file stamped 10 s
+// would begin a second before the timeline, so the program asks whether to
+// go on with files cut or left out. No leaves the project as it was; yes
+// places the file's last second at 0 s, one second into the file.
+TEST_F(BwfJourney, AFileBeforeTheTimelineStartIsCutOnlyWhenTheUserSaysSo) {
+  const std::wstring work = WorkFolder(L"BwfCut");
+  const std::wstring project = EmptyProject(work);
+  {
+    QZPROJECT* opened = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &opened, FALSE)) && opened);
+    opened->time.rulerOffset = -11 * kSecond;
+    ASSERT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(opened, TRUE, FALSE);
+  }
+  const std::wstring file = BwfFixtures() + L"ts10.wav";  // 10 s, 2 s long
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  for (const int answer : {IDNO, IDYES}) {
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(L"truncated or skipped") != std::wstring::npos;
+    })) << program.Failure();
+    program.ClickBoxButton(box, answer);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+    program.AllowBoxes(false);
+  }
+  const ULONGLONG before = BwfJourneysWriteTime(project);
+  for (int i = 0; i < 10 && BwfJourneysWriteTime(project) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return BwfJourneysWriteTime(project) != before; }, 3000);
+  }
+  ProjectSeen seen;
+  program.WaitUntil([&] {
+    seen = ReadProject(project);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  ASSERT_EQ(seen.CountEvents(QZTRACK_AUDIO, file), 1) << "no imported nothing, yes one event";
+  for (const EventSeen& e : seen.events) {
+    if (_wcsicmp(e.mediaPath.c_str(), file.c_str()) != 0) continue;
+    EXPECT_EQ(e.start, 0);
+    EXPECT_EQ(e.length, kSecond);
+    EXPECT_EQ(e.mediaOffset, kSecond);
   }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

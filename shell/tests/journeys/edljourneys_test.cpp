@@ -260,13 +260,16 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   // The name field: a combo box in the explorer-style dialog, an edit in older layouts.
   HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
   HWND copyBox = FindControl(dialog, 1426);
+  HWND embedBox = FindControl(dialog, 3750);
   ASSERT_NE(copyBox, nullptr) << "the copy-media box";
+  ASSERT_NE(embedBox, nullptr) << "the embed box";
   EXPECT_TRUE(IsWindowEnabled(copyBox)) << "enabled for the project type";
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"exported.tav"));
   ASSERT_TRUE(ChooseType(dialog, L"EDL"));
   // The typed name takes the type's extension and the box is off for tables.
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(name) == L"exported.txt"; }, 5000)) << Narrow(WindowText(name));
   EXPECT_FALSE(IsWindowEnabled(copyBox));
+  EXPECT_FALSE(IsWindowEnabled(embedBox)) << "both boxes are off for tables";
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
   program.ClickBoxButton(dialog, IDOK);
   std::string text;
