@@ -144,6 +144,60 @@ TEST_F(DeviceEditorTest, OkSavesEveryModifiedUserDeviceThatHasAFile) {
   EXPECT_EQ(std::string::npos, beta.find("Beta 0"));
 }
 
+// Add Program after 127/5/0 offers 0/6/0 (program 127 is the last of its
+// bank, so the next MSB); letters typed over the program cell keep the
+// number it had, and OK writes the new program.
+TEST_F(DeviceEditorTest, NewAfterTheLastProgramOfABankOffersTheNextBankAndLettersKeepTheNumber) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  MidiPatch last;
+  last.value = Make(127, 5, 0);
+  last.name = L"Last";
+  a->AddPatch(last, nullptr);
+  a->SetModified(false);
+  std::wstring cells[3];
+  DialogDriver driver({
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+        LVFINDINFOW find{LVFI_PARAM};
+        find.lParam = static_cast<LPARAM>(Make(127, 5, 0));
+        const int row = ListView_FindItem(list, -1, &find);
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        DialogDriver::Click(dialog, kDeviceEditorNewProgram);
+      },
+      // The name cell is open: Tab on to the program cell.
+      [&](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1); },
+      [&](HWND) {
+        HWND edit = GetFocus();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : std::wstring(L"xy")) PostMessageW(edit, WM_CHAR, c, 1);
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+      },
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+        const int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+        const int columns[3] = {2, 3, 4};  // program, MSB, LSB
+        for (int i = 0; i < 3; ++i) {
+          wchar_t text[16] = {};
+          ListView_GetItemText(list, row, columns[i], text, 16);
+          cells[i] = text;
+        }
+        DialogDriver::Click(dialog, IDOK);
+      },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(L"0", cells[0]);
+  EXPECT_EQ(L"6", cells[1]);
+  EXPECT_EQ(L"0", cells[2]);
+  ASSERT_EQ(4, a->PatchCount());
+  const int32_t added = a->FindPatch(Make(0, 6, 0));
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(Make(0, 6, 0), a->Patch(added)->value);
+  EXPECT_EQ(kDeviceEditorNewProgramName, a->Patch(added)->name);
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("<value>393216</value>"));
+}
+
 // The device box's text names the device once the box is left; Save then
 // writes the new name, and Cancel has nothing left to ask about.
 TEST_F(DeviceEditorTest, RenamingInTheDeviceBoxNamesTheDefinitionAndSaveWritesIt) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "midi/devices/devicefile.h"
+#include "midi/devices/devicefilecommands.h"
+#include "midi/devices/devicemanager.h"
 #include "midi/tests/deviceequality.h"
 
 namespace {
@@ -165,8 +167,13 @@ TEST_F(DeviceFileTest, AGroupTakesItsPlaceByFileOrderNotByItsIndex) {
 
 // Damaged files: broken XML, wrong numbers, huge counts, missing attributes
 // and elements. A read either fails and leaves the device as it was, or
-// keeps only what the rules allow.
+// keeps only what the rules allow; imported into the device list, a file
+// that fails to read leaves the list as it was.
 TEST_F(DeviceFileTest, SeededMutationsFailCleanlyOrLoadWhatTheRulesKeep) {
+  ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+  struct ManagerScope {
+    ~ManagerScope() { MIDIDeviceManager_Destroy(); }
+  } manager;
   MidiPatchDevice source = ThreePatchDevice();
   ASSERT_EQ(S_OK, DeviceFile_Write(&source, path_.c_str()));
   const std::string original = ReadBytes(path_);
@@ -195,6 +202,11 @@ TEST_F(DeviceFileTest, SeededMutationsFailCleanlyOrLoadWhatTheRulesKeep) {
     device.AddPatch(Patch(Make(99, 0, 0), L"kept", kMidiNoGroup), nullptr);
     const MidiPatchDevice before = device;
     const HRESULT hr = DeviceFile_Read(&device, path_.c_str());
+    const int32_t listed = MIDIDeviceManager_GetDeviceCount();
+    int32_t imported = -1;
+    ASSERT_EQ(hr, MIDIDeviceFile_Import(path_.c_str(), &imported)) << "seed " << seed;
+    ASSERT_EQ(hr == S_OK ? listed + 1 : listed, MIDIDeviceManager_GetDeviceCount()) << "seed " << seed;
+    if (hr == S_OK) ASSERT_EQ(device.PatchCount(), MIDIDeviceManager_GetDevice(imported)->PatchCount()) << "seed " << seed;
     if (hr != S_OK) {
       ASSERT_TRUE(hr == S_FALSE || hr == kMidiDeviceFileMissingElement) << "seed " << seed << " gave " << std::hex << hr;
       ASSERT_TRUE(SameDevice(before, device)) << "seed " << seed;
