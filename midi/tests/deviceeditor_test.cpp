@@ -144,6 +144,151 @@ TEST_F(DeviceEditorTest, OkSavesEveryModifiedUserDeviceThatHasAFile) {
   EXPECT_EQ(std::string::npos, beta.find("Beta 0"));
 }
 
+// Add Program after 127/5/0 offers 0/6/0 (program 127 is the last of its
+// bank, so the next MSB); letters typed over the program cell keep the
+// number it had, and OK writes the new program.
+TEST_F(DeviceEditorTest, NewAfterTheLastProgramOfABankOffersTheNextBankAndLettersKeepTheNumber) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  MidiPatch last;
+  last.value = Make(127, 5, 0);
+  last.name = L"Last";
+  a->AddPatch(last, nullptr);
+  a->SetModified(false);
+  std::wstring cells[3];
+  DialogDriver driver({
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+        LVFINDINFOW find{LVFI_PARAM};
+        find.lParam = static_cast<LPARAM>(Make(127, 5, 0));
+        const int row = ListView_FindItem(list, -1, &find);
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        DialogDriver::Click(dialog, kDeviceEditorNewProgram);
+      },
+      // The name cell is open: Tab on to the program cell.
+      [&](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1); },
+      [&](HWND) {
+        HWND edit = GetFocus();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : std::wstring(L"xy")) PostMessageW(edit, WM_CHAR, c, 1);
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+      },
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+        const int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+        const int columns[3] = {2, 3, 4};  // program, MSB, LSB
+        for (int i = 0; i < 3; ++i) {
+          wchar_t text[16] = {};
+          ListView_GetItemText(list, row, columns[i], text, 16);
+          cells[i] = text;
+        }
+        DialogDriver::Click(dialog, IDOK);
+      },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(L"0", cells[0]);
+  EXPECT_EQ(L"6", cells[1]);
+  EXPECT_EQ(L"0", cells[2]);
+  ASSERT_EQ(4, a->PatchCount());
+  const int32_t added = a->FindPatch(Make(0, 6, 0));
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(Make(0, 6, 0), a->Patch(added)->value);
+  EXPECT_EQ(kDeviceEditorNewProgramName, a->Patch(added)->name);
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("<value>393216</value>"));
+}
+
+// The group box as the user sees it: its entries and the chosen one.
+struct GroupBoxView {
+  LRESULT entries = -1;
+  std::wstring chosen;
+  LRESULT rows = -1;  // the programs listed under it
+};
+
+GroupBoxView ViewGroups(HWND dialog) {
+  HWND box = GetDlgItem(dialog, kDeviceEditorGroups);
+  GroupBoxView view;
+  view.entries = SendMessageW(box, CB_GETCOUNT, 0, 0);
+  wchar_t text[64] = {};
+  SendMessageW(box, CB_GETLBTEXT, SendMessageW(box, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+  view.chosen = text;
+  view.rows = ListView_GetItemCount(GetDlgItem(dialog, kDeviceEditorPrograms));
+  return view;
+}
+
+void ChooseGroup(HWND dialog, const wchar_t* name) {
+  HWND box = GetDlgItem(dialog, kDeviceEditorGroups);
+  SendMessageW(box, CB_SETCURSEL, SendMessageW(box, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(name)), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kDeviceEditorGroups, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+void DeleteFirstRow(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+  ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+}
+
+// Deleting the only program of the chosen group takes the group out of the
+// group box (all programs are listed then); deleting one of two keeps the
+// group chosen with the program left.
+TEST_F(DeviceEditorTest, DeletingAGroupsLastProgramTakesItOutOfTheGroupBoxElseTheGroupStaysChosen) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  int32_t keys = -1, pads = -1;
+  ASSERT_EQ(S_OK, a->AddGroup(L"Keys", &keys));
+  ASSERT_EQ(S_OK, a->AddGroup(L"Pads", &pads));
+  for (int32_t i = 0; i < 2; ++i) {
+    MidiPatch p = *a->Patch(i);
+    p.group = i == 0 ? keys : pads;
+    ASSERT_EQ(S_OK, a->SetPatch(i, p));
+  }
+  MidiPatch third;
+  third.value = Make(2, 0, 0);
+  third.name = L"Alpha 2";
+  third.group = pads;
+  a->AddPatch(third, nullptr);
+  a->SetModified(false);
+  GroupBoxView views[4];
+  DialogDriver driver({
+      [&](HWND dialog) { ChooseGroup(dialog, L"Keys"); },
+      [&](HWND dialog) {
+        views[0] = ViewGroups(dialog);
+        DeleteFirstRow(dialog);
+      },
+      [&](HWND dialog) {
+        views[1] = ViewGroups(dialog);
+        ChooseGroup(dialog, L"Pads");
+      },
+      [&](HWND dialog) {
+        views[2] = ViewGroups(dialog);
+        DeleteFirstRow(dialog);
+      },
+      [&](HWND dialog) {
+        views[3] = ViewGroups(dialog);
+        DialogDriver::Click(dialog, IDOK);
+      },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  struct Expected {
+    LRESULT entries;
+    const wchar_t* chosen;
+    LRESULT rows;
+  };
+  const Expected expected[4] = {{3, L"Keys", 1}, {2, L"All Programs", 2}, {2, L"Pads", 2}, {2, L"Pads", 1}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].entries, views[i].entries);
+    EXPECT_EQ(expected[i].chosen, views[i].chosen);
+    EXPECT_EQ(expected[i].rows, views[i].rows);
+  }
+  ASSERT_EQ(1, a->PatchCount());
+  EXPECT_EQ(Make(2, 0, 0), a->Patch(0)->value);
+  ASSERT_EQ(1, a->GroupCount());
+  EXPECT_EQ(L"Pads", *a->Group(0));
+  EXPECT_EQ(0, a->Patch(0)->group);
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("num=\"1\""));
+}
+
 // The device box's text names the device once the box is left; Save then
 // writes the new name, and Cancel has nothing left to ask about.
 TEST_F(DeviceEditorTest, RenamingInTheDeviceBoxNamesTheDefinitionAndSaveWritesIt) {

@@ -3,13 +3,17 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "midi/devices/devicefile.h"
+#include "midi/devices/devicefilecommands.h"
+#include "midi/devices/devicemanager.h"
 #include "midi/tests/deviceequality.h"
 
 namespace {
@@ -163,49 +167,129 @@ TEST_F(DeviceFileTest, AGroupTakesItsPlaceByFileOrderNotByItsIndex) {
   EXPECT_EQ(kMidiNoGroup, device.Patch(1)->group) << "a group the file lacks";
 }
 
+// Byte damage: bytes changed, cut out or put in, numbers grown.
+std::string DamageBytes(std::mt19937& random, std::string bytes) {
+  const char* const pieces[] = {"<", ">", "\"", "&", "1000000000", "-7", "abc", "4294967295", "256",
+                                "</patch>", "<patch name=\"x\">", "<value>", "</group>", " ", "\xff", "\0"};
+  const int edits = 1 + static_cast<int>(random() % 4);
+  for (int e = 0; e < edits && !bytes.empty(); ++e) {
+    const size_t at = random() % bytes.size();
+    switch (random() % 4) {
+      case 0: bytes[at] = static_cast<char>(random() & 0xFF); break;
+      case 1: bytes.erase(at, 1 + random() % 24); break;
+      case 2: bytes.insert(at, pieces[random() % (sizeof pieces / sizeof *pieces)]); break;
+      default: {
+        // A number or an attribute's value replaced.
+        const size_t quote = bytes.find_first_of("\">", at);
+        if (quote != std::string::npos) bytes.insert(quote, pieces[4 + random() % 5]);
+      }
+    }
+  }
+  return bytes;
+}
+
+std::vector<size_t> Places(const std::string& bytes, const std::string& what) {
+  std::vector<size_t> at;
+  for (size_t p = bytes.find(what); p != std::string::npos; p = bytes.find(what, p + 1)) at.push_back(p);
+  return at;
+}
+
+// Damage that keeps the XML well formed: numbers replaced by wrong ones,
+// attributes and elements taken out, programs repeated.
+std::string DamageContent(std::mt19937& random, std::string bytes) {
+  const char* const numbers[] = {"0",          "-1",         "-7",         "127", "128", "255", "256", "4294967295",
+                                 "4294967296", "2147483648", "1000000000", "abc", "",    "+3",  "0x10"};
+  const int edits = 1 + static_cast<int>(random() % 3);
+  for (int e = 0; e < edits; ++e) {
+    const unsigned kind = random() % 10;
+    if (kind < 4) {  // a number
+      std::vector<size_t> starts;
+      for (size_t p = 0; p < bytes.size(); ++p)
+        if (isdigit(static_cast<unsigned char>(bytes[p])) && (p == 0 || !isdigit(static_cast<unsigned char>(bytes[p - 1]))))
+          starts.push_back(p);
+      if (starts.empty()) continue;
+      const size_t at = starts[random() % starts.size()];
+      size_t end = at;
+      while (end < bytes.size() && isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+      bytes.replace(at, end - at, numbers[random() % (sizeof numbers / sizeof *numbers)]);
+    } else if (kind < 6) {  // an attribute
+      const std::vector<size_t> at = Places(bytes, "=\"");
+      if (at.empty()) continue;
+      const size_t eq = at[random() % at.size()];
+      const size_t from = bytes.rfind(' ', eq), to = bytes.find('"', eq + 2);
+      if (from != std::string::npos && to != std::string::npos) bytes.erase(from, to + 1 - from);
+    } else if (kind < 8) {  // an element of a patch or a group
+      const char* const tags[] = {"value", "group", "index"};
+      const std::string tag = tags[random() % 3];
+      const std::vector<size_t> at = Places(bytes, "<" + tag + ">");
+      if (at.empty()) continue;
+      const size_t from = at[random() % at.size()];
+      const size_t to = bytes.find("</" + tag + ">", from);
+      if (to != std::string::npos) bytes.erase(from, to + tag.size() + 3 - from);
+    } else if (kind < 9) {  // a program repeated
+      const std::vector<size_t> at = Places(bytes, "<patch ");
+      if (at.empty()) continue;
+      const size_t from = at[random() % at.size()];
+      const size_t to = bytes.find("</patch>", from);
+      if (to != std::string::npos) bytes.insert(to + 8, bytes.substr(from, to + 8 - from));
+    } else {  // the program map or the groups
+      const std::string tag = random() % 2 ? "patchmap" : "groups";
+      const size_t from = bytes.find("<" + tag), to = bytes.find("</" + tag + ">");
+      if (from != std::string::npos && to != std::string::npos) bytes.erase(from, to + tag.size() + 3 - from);
+    }
+  }
+  return bytes;
+}
+
 // Damaged files: broken XML, wrong numbers, huge counts, missing attributes
 // and elements. A read either fails and leaves the device as it was, or
-// keeps only what the rules allow.
+// keeps only what the rules allow; imported into the device list, a file
+// that fails to read leaves the list as it was. Seeds 1-500 damage bytes,
+// seeds 501-1000 the content of well-formed files.
 TEST_F(DeviceFileTest, SeededMutationsFailCleanlyOrLoadWhatTheRulesKeep) {
+  ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+  struct ManagerScope {
+    ~ManagerScope() { MIDIDeviceManager_Destroy(); }
+  } manager;
   MidiPatchDevice source = ThreePatchDevice();
   ASSERT_EQ(S_OK, DeviceFile_Write(&source, path_.c_str()));
   const std::string original = ReadBytes(path_);
-  const char* const pieces[] = {"<", ">", "\"", "&", "1000000000", "-7", "abc", "4294967295", "256",
-                                "</patch>", "<patch name=\"x\">", "<value>", "</group>", " ", "\xff", "\0"};
-  for (unsigned seed = 1; seed <= 500; ++seed) {
+  int loaded[2] = {0, 0};
+  for (unsigned seed = 1; seed <= 1000; ++seed) {
     std::mt19937 random(seed);
-    std::string bytes = original;
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int e = 0; e < edits && !bytes.empty(); ++e) {
-      const size_t at = random() % bytes.size();
-      switch (random() % 4) {
-        case 0: bytes[at] = static_cast<char>(random() & 0xFF); break;
-        case 1: bytes.erase(at, 1 + random() % 24); break;
-        case 2: bytes.insert(at, pieces[random() % (sizeof pieces / sizeof *pieces)]); break;
-        default: {
-          // A number or an attribute's value replaced.
-          const size_t quote = bytes.find_first_of("\">", at);
-          if (quote != std::string::npos) bytes.insert(quote, pieces[4 + random() % 5]);
-        }
-      }
-    }
+    const bool content = seed > 500;
+    const std::string bytes = content ? DamageContent(random, original) : DamageBytes(random, original);
     WriteBytes(path_, bytes);
     MidiPatchDevice device;
     device.SetName(L"Kept");
     device.AddPatch(Patch(Make(99, 0, 0), L"kept", kMidiNoGroup), nullptr);
     const MidiPatchDevice before = device;
     const HRESULT hr = DeviceFile_Read(&device, path_.c_str());
-    if (hr != S_OK) {
+    const int32_t listed = MIDIDeviceManager_GetDeviceCount();
+    int32_t imported = -1;
+    ASSERT_EQ(hr, MIDIDeviceFile_Import(path_.c_str(), &imported)) << "seed " << seed;
+    ASSERT_EQ(hr == S_OK ? listed + 1 : listed, MIDIDeviceManager_GetDeviceCount()) << "seed " << seed;
+    if (hr == S_OK) {
+      ASSERT_EQ(device.PatchCount(), MIDIDeviceManager_GetDevice(imported)->PatchCount()) << "seed " << seed;
+    } else {
       ASSERT_TRUE(hr == S_FALSE || hr == kMidiDeviceFileMissingElement) << "seed " << seed << " gave " << std::hex << hr;
       ASSERT_TRUE(SameDevice(before, device)) << "seed " << seed;
       continue;
     }
-    ASSERT_LE(device.PatchCount(), 4) << "seed " << seed;
+    ++loaded[content];
+    if (!content) {
+      ASSERT_LE(device.PatchCount(), 4) << "seed " << seed;
+    }
+    // A program needs its value, a group its index.
+    ASSERT_LE(size_t(device.PatchCount()), Places(bytes, "<value").size()) << "seed " << seed;
+    ASSERT_LE(size_t(device.GroupCount()), Places(bytes, "<index").size()) << "seed " << seed;
     for (int32_t i = 0; i < device.PatchCount(); ++i) {
       const MidiPatch& p = *device.Patch(i);
       ASSERT_LE(patchvalue::Program(p.value), 127u) << "seed " << seed;
       ASSERT_TRUE(p.group >= kMidiNoGroup && p.group < device.GroupCount()) << "seed " << seed;
-      if (i > 0) ASSERT_LE(device.Patch(i - 1)->value, p.value) << "seed " << seed;
+      if (i > 0) {
+        ASSERT_LE(device.Patch(i - 1)->value, p.value) << "seed " << seed;
+      }
       ASSERT_EQ(i, device.FindPatch(p.value)) << "seed " << seed << ": a repeated program and bank";
     }
     for (int32_t i = 0; i < device.GroupCount(); ++i) {
@@ -213,6 +297,8 @@ TEST_F(DeviceFileTest, SeededMutationsFailCleanlyOrLoadWhatTheRulesKeep) {
       ASSERT_NE(std::wstring::npos, device.Group(i)->find_first_not_of(L" \t")) << "seed " << seed;
     }
   }
+  // The content damage reaches the rules: most of those files still load.
+  EXPECT_GT(loaded[1], 250) << "of the well-formed files";
 }
 
 TEST_F(DeviceFileTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {

@@ -3,7 +3,8 @@
 // law's gains at the points dragged to; switching a speaker off writes the
 // track's channel mask in one undo step (the LFE bit kept), LFE only turns
 // the pan area into a message, the timeline's service retargets the window,
-// and the drawing's conversions and balance lines follow the law.
+// the toolbar shows the move mode's button and the LFE-only state, a removed
+// track is let go, and the drawing's conversions and balance lines follow the law.
 #include "audio/mixer/tests/mixerfixture.h"
 
 #include <commctrl.h>
@@ -19,6 +20,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/core/envelope.h"
+#include "model/edit/trackremoval.h"
 #include "timeline/view/paint/gainlevels.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"
@@ -144,6 +146,67 @@ TEST_F(SurroundPannerTest, ASpeakerClickedOffWritesTheMaskInOneStepAndLfeOnlyHid
   EXPECT_EQ(opened.object, static_cast<void*>(track));
   EXPECT_EQ(opened.automationBound, 1);
   EXPECT_EQ(before, SurroundPanner_Window());
+}
+
+// The panner's toolbar: the window's toolbar control holding its buttons.
+HWND PannerToolbar() {
+  HWND found = nullptr;
+  EnumChildWindows(
+      SurroundPanner_Window(),
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (lstrcmpiW(name, TOOLBARCLASSNAMEW) != 0 || SendMessageW(child, TB_COMMANDTOINDEX, CMD_PANNER_MOVE_FREE, 0) < 0)
+          return TRUE;
+        *reinterpret_cast<HWND*>(out) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Exactly one move button shows, the one of the move mode, and the LFE-only
+// button shows checked or unchecked by the target's state; removing a track
+// the panner does not show keeps its target, removing the shown one lets it go.
+TEST_F(SurroundPannerTest, TheToolbarShowsTheModesButtonsAndARemovedTrackIsLetGo) {
+  HWND bar = PannerToolbar();
+  ASSERT_NE(nullptr, bar);
+  const int buttons[] = {CMD_PANNER_MOVE_FREE, CMD_PANNER_MOVE_X, CMD_PANNER_MOVE_Y, CMD_PANNER_LFE_ON,
+                         CMD_PANNER_LFE_OFF};
+  struct Case {
+    int command;  // sent to the window first; 0 none
+    int32_t moveMode;
+    bool shown[5];
+  };
+  const Case cases[] = {
+      {0, kPanMoveFree, {true, false, false, false, true}},
+      {CMD_PANNER_MOVE_FREE, kPanMoveX, {false, true, false, false, true}},
+      {CMD_PANNER_MOVE_X, kPanMoveY, {false, false, true, false, true}},
+      {CMD_PANNER_LFE_OFF, kPanMoveY, {false, false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (c.command) SendMessageW(SurroundPanner_Window(), WM_COMMAND, c.command, 0);
+    Pump();
+    EXPECT_EQ(c.moveMode, SurroundPanner_GetMoveMode());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c.shown[i], !SendMessageW(bar, TB_ISBUTTONHIDDEN, buttons[i], 0)) << buttons[i];
+  }
+  EXPECT_TRUE(SendMessageW(bar, TB_ISBUTTONCHECKED, CMD_PANNER_LFE_ON, 0));
+  SendMessageW(SurroundPanner_Window(), WM_COMMAND, CMD_PANNER_LFE_ON, 0);
+  Pump();
+
+  QZTRACK* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_AUDIO, -1, L"other", FALSE)));
+  ASSERT_EQ(S_OK, Project_RemoveTrack(project, other, 0));
+  SurroundPannerTarget target{};
+  ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+  EXPECT_EQ(kPannerTrack, target.kind);
+  EXPECT_EQ(static_cast<void*>(track), target.object);
+  ASSERT_EQ(S_OK, Project_RemoveTrack(project, track, 0));
+  target = SurroundPannerTarget{};
+  SurroundPanner_GetTarget(&target);
+  EXPECT_EQ(kPannerNone, target.kind);
+  EXPECT_EQ(nullptr, target.object);
 }
 
 // A modifier state of the test's own: no modifier is down.

@@ -518,5 +518,77 @@ TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIs
   }
 }
 
+// A definition ElementTree wrote (its declaration in single quotes, three
+// programs, one a drum kit, in two groups) is the port's: the editor shows
+// its programs cell by cell as the file gives them, and Save As writes the
+// same definition again, which xmllint takes and ElementTree reads as the
+// original.
+constexpr char kPeerWriterScript[] =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "root = ET.Element('mididevice', devicename='Rack & Co', version='1', desc='Two <groups>')\n"
+    "pm = ET.SubElement(root, 'patchmap', mapname='Rack & Co', version='1', patches='3')\n"
+    "for name, value, group in (('Grand', 0, 0), ('E.Piano', (2 << 16) | (3 << 8) | 5, 0),\n"
+    "                           ('Room Kit', (1 << 31) | (120 << 16) | 16, 1)):\n"
+    "    p = ET.SubElement(pm, 'patch', name=name)\n"
+    "    ET.SubElement(p, 'value').text = str(value)\n"
+    "    ET.SubElement(p, 'group').text = str(group)\n"
+    "gs = ET.SubElement(root, 'groups', version='1', num='2')\n"
+    "for i, name in enumerate(('Keys', 'Kits')):\n"
+    "    g = ET.SubElement(gs, 'group', name=name)\n"
+    "    ET.SubElement(g, 'index').text = str(i)\n"
+    "ET.ElementTree(root).write(sys.argv[1], encoding='UTF-8', xml_declaration=True)\n";
+
+constexpr char kPeerWrittenDefinition[] =
+    "mididevice|Rack & Co|1|Two <groups>\n"
+    "patches|3|3\n"
+    "Grand|0|0|0|0|0|0\n"
+    "E.Piano|131845|5|3|2|0|0\n"
+    "Room Kit|2155347984|16|0|120|1|1\n"
+    "groups|2\n"
+    "Keys|0\n"
+    "Kits|1\n";
+
+TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBackEqual) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device peer file");
+  const std::wstring file = work + L"rack.xml", copy = work + L"rack copy.xml";
+  DeleteFileW(copy.c_str());
+  WriteText(work + L"writer.py", kPeerWriterScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"writer.py"), UnixPath(file)}, work))
+      << ReadText(work + L"peer.log");
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND dialog = OpenEditor(program);
+    ASSERT_TRUE(dialog) << program.Failure();
+    EXPECT_EQ(L"Rack & Co", WindowText(GetDlgItem(dialog, kDevicesBox)));
+    HWND list = GetDlgItem(dialog, kProgramsList);
+    ASSERT_EQ(3, Count(list));
+    // Name, group, program, MSB, LSB.
+    const wchar_t* const rows[3][5] = {{L"Grand", L"Keys", L"0", L"0", L"0"},
+                                       {L"E.Piano", L"Keys", L"5", L"2", L"3"},
+                                       {L"Room Kit", L"Kits", L"16", L"120", L"0"}};
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(rows[row][column], RowName(program, list, row, column)) << "row " << row << " column " << column;
+
+    ASSERT_TRUE(AnswerFileRequest(program, dialog, kSaveAs, L"Save Program Map As", copy));
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(copy); }), program) << "Save As wrote no file";
+    ClickButton(GetDlgItem(dialog, IDCANCEL));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(copy)}, work)) << ReadText(work + L"peer.log");
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
+  for (const std::wstring& read : {file, copy}) {
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(read)}, work))
+        << ReadText(work + L"peer.log");
+    EXPECT_EQ(kPeerWrittenDefinition, ReadText(work + L"peer.log")) << Narrow(read);
+  }
+}
+
 }  // namespace
 }  // namespace journey
