@@ -2,8 +2,8 @@
 // its first page is up and the sheet's message loop runs), each page shown the
 // first time and again, and one keystroke of the Internal page's filter over
 // every named preference (the list refilled). Medians of several opens (of
-// the first showing also page by page), on
-// the program's own dialogs and strings.
+// the first showing also page by page), on the program's own dialogs and
+// strings.
 // Usage: prefs_sheet.exe [opens]
 #include <windows.h>
 #include <commctrl.h>
