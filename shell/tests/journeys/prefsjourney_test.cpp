@@ -11,7 +11,9 @@
 // The Internal page (the sheet opened with Shift held): its filter keeps the
 // matching rows, text typed into a number is refused with a box and the value
 // kept, a count above its range is held to it when the edit is left, and OK
-// stores the held count.
+// stores the held count. Apply tells what the changes need: a restart
+// preference the restart notice, the reopen preference the reopen notice,
+// both only the restart notice; the program neither restarts nor stops.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -326,6 +328,81 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+}
+
+TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOnlyOfTheRestart) {
+  constexpr wchar_t kMediaDatabase[] = L"10828", kPulldownRemoval[] = L"10727";
+  constexpr int kRowMediaDatabase = 8, kRowPulldownRemoval = 14, kApply = 0x3021;
+  const std::wstring restart = L"One or more of the changed preferences take effect the next time you start the program.";
+  const std::wstring reopen = L"One or more of the changed preferences take effect the next time you open the project.";
+  struct PutBack {
+    ~PutBack() {
+      PrefsJourneyDeleteStored(L"10828");
+      PrefsJourneyDeleteStored(L"10727");
+    }
+  } putBack;
+  PrefsJourneyDeleteStored(kMediaDatabase);
+  PrefsJourneyDeleteStored(kPulldownRemoval);
+  struct Case {
+    const char* name;
+    std::vector<int> rows;
+    const std::wstring* notice;
+    long long storedMediaDatabase, storedPulldownRemoval;  // -1: not stored (the default)
+  };
+  // Both switches are on by default: turned off, then on again.
+  const Case cases[] = {
+      {"the media database, a restart preference", {kRowMediaDatabase}, &restart, 0, -1},
+      {"the pulldown removal, the reopen preference", {kRowPulldownRemoval}, &reopen, 0, 0},
+      {"both: only the restart notice", {kRowPulldownRemoval, kRowMediaDatabase}, &restart, -1, -1},
+  };
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND sheet = PrefsJourneyOpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND checks = GetDlgItem(PageOf(sheet), kCheckList);
+    auto checked = [&](int row) {
+      return ((SendMessageW(checks, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) >> 12) - 1) != 0;
+    };
+    InternalFocus(program, checks);
+    // Each row chosen with the keys from the first and its switch turned with Space.
+    for (int row : c.rows) {
+      const bool was = checked(row);
+      TapKeys({VK_HOME});
+      TapKeys(std::vector<WORD>(static_cast<size_t>(row), VK_DOWN));
+      TapKeys({VK_SPACE});
+      ASSERT_STEP(program.WaitUntil([&] { return checked(row) != was; }), program) << "row " << row;
+    }
+    PrefsJourneyClickButton(program, sheet, kApply);
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && box != sheet;
+    }),
+                program);
+    const std::wstring text = program.BoxText(box);  // its title, its buttons and its text
+    EXPECT_EQ(text.substr(text.rfind(L" | ") + 3), *c.notice) << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+    // One notice: the sheet is the only box left, and the program runs on.
+    ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(GetDlgItem(sheet, kApply)) == FALSE; }), program);
+    EXPECT_EQ(program.OpenBox(), sheet) << "a second box";
+    PrefsJourneyClickButton(program, sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    EXPECT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended";
+    // What Apply made live is stored once the sheet is gone (a switch back at its default leaves the store).
+    ASSERT_STEP(program.WaitUntil([&] {
+      return PrefsJourneyStoredValue(kMediaDatabase) == c.storedMediaDatabase &&
+             PrefsJourneyStoredValue(kPulldownRemoval) == c.storedPulldownRemoval;
+    }),
+                program)
+        << PrefsJourneyStoredValue(kMediaDatabase) << " " << PrefsJourneyStoredValue(kPulldownRemoval);
+  }
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
