@@ -1,8 +1,9 @@
 // The Preferences sheet's speed as a user feels it: the sheet opened (until
 // its first page is up and the sheet's message loop runs), each page shown the
 // first time and again, and one keystroke of the Internal page's filter over
-// every named preference (the list refilled). Medians of several opens, on
-// the program's own dialogs and strings.
+// every named preference (the list refilled). Medians of several opens (of
+// the first showing also page by page), on the program's own dialogs and
+// strings.
 // Usage: prefs_sheet.exe [opens]
 #include <windows.h>
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/benchutil.h"
@@ -31,6 +33,7 @@ struct Run {
   double calledAt = 0;
   double openMs = -1;
   std::vector<double> firstShow, againShow;
+  std::vector<std::wstring> titles;  // of the pages shown, in the order of firstShow
   std::vector<double> filterKeys;
   bool done = false;
 };
@@ -60,6 +63,15 @@ void CALLBACK OnSheetRunning(HWND, UINT, UINT_PTR, DWORD) {
       PropSheet_SetCurSel(sheet, nullptr, i);
       UpdateWindow(sheet);
       (pass == 0 ? run.firstShow : run.againShow).push_back(Ms(start));
+      if (pass == 0) {
+        wchar_t title[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 64;
+        TabCtrl_GetItem(tabs, i, &item);
+        run.titles.emplace_back(title);
+      }
     }
   }
   // The Internal page is the last tab; its filter takes the keys one by one.
@@ -97,6 +109,8 @@ int main(int argc, char** argv) {
   auto live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
   AppPrefs_Validate(live.get());
   std::vector<double> open, first, again, keys;
+  std::vector<std::wstring> titles;
+  std::vector<std::vector<double>> firstByPage;
   for (int i = 0; i < opens; ++i) {
     Run run;
     g_run = &run;
@@ -114,6 +128,11 @@ int main(int argc, char** argv) {
     first.insert(first.end(), run.firstShow.begin(), run.firstShow.end());
     again.insert(again.end(), run.againShow.begin(), run.againShow.end());
     keys.insert(keys.end(), run.filterKeys.begin(), run.filterKeys.end());
+    if (titles.empty()) {
+      titles = run.titles;
+      firstByPage.resize(titles.size());
+    }
+    for (size_t p = 0; p < run.firstShow.size() && p < firstByPage.size(); ++p) firstByPage[p].push_back(run.firstShow[p]);
     if (i == 0) std::printf("first open (cold): %.1f ms\n", run.openMs);
   }
   int named = 0;
@@ -123,6 +142,9 @@ int main(int argc, char** argv) {
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "sheet open", Median(open), Worst(open), kOpenGoalMs);
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "page shown the first time", Median(first), Worst(first),
               kSwitchGoalMs);
+  for (size_t p = 0; p < titles.size(); ++p) {
+    std::printf("  %-38ls median %8.1f ms  worst %8.1f ms\n", titles[p].c_str(), Median(firstByPage[p]), Worst(firstByPage[p]));
+  }
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "page shown again", Median(again), Worst(again),
               kSwitchGoalMs);
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "one filter keystroke", Median(keys), Worst(keys),

@@ -725,6 +725,30 @@ TEST_F(PrefsSheetTest, RecentFilesAboveNineAreStoredAsNine) {
   EXPECT_EQ(live->startup.maxRecentFiles, 9u);
 }
 
+// A live block holding values out of their ranges (as a caller may hand
+// over): the pages show them validated, and Cancel leaves the block as it came.
+TEST_F(PrefsSheetTest, ThePagesShowTheWorkingCopyValidated) {
+  live->startup.maxRecentFiles = 12;
+  live->general.meterRange = 65536;
+  *before = *live;
+  SetShift(true);
+  std::wstring recent, meterRange;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) {
+        recent = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_RECENT_EDIT);
+        ClickTab(sheet, TabCtrl_GetItemCount(Tabs(sheet)) - 1);
+      },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"Meter Range"); },
+      [&](HWND sheet) {
+        meterRange = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_VALUE);
+        DialogDriver::Click(sheet, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(recent, L"9");
+  EXPECT_EQ(meterRange, L"32768");
+  EXPECT_TRUE(LiveUnchanged());
+}
+
 TEST_F(PrefsSheetTest, InternalFilterKeepsMatchingRowsAndTheSelection) {
   SetShift(true);
   std::vector<std::wstring> all, filtered, restored;

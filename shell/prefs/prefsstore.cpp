@@ -2,14 +2,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "framework/crc32.h"
+#include "kernel/vocabulary/results.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "prefs/table/prefstable.h"
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
 #include "shell/app/programstate.h"
+#include "shell/prefs/prefsloadlog.h"
 #include "shell/prefs/storedplacements.h"
 
 namespace {
@@ -29,63 +34,95 @@ void RestoreDefault(AppPrefs* block, const PrefRow& row) {
   memcpy(FieldOf(block, row), FieldOf(&AppPrefs_Defaults(), row), row.size);
 }
 
+// What became of a row's stored value.
+enum class Loaded { kNotStored, kTaken, kRefused };
+
+// The default, and a log line saying why.
+Loaded Refuse(AppPrefs* block, const PrefRow& row, HRESULT why) {
+  RestoreDefault(block, row);
+  PrefsLoadLog_Refused(row, why);
+  return Loaded::kRefused;
+}
+
+// A read that failed: a value that is not there leaves the default without a
+// word, one of another type or length is refused.
+Loaded Failed(AppPrefs* block, const PrefRow& row, HRESULT why) {
+  return why == QZ_E_NOTFOUND ? Loaded::kNotStored : Refuse(block, row, why);
+}
+
 // A 32-bit value as its field's kind: booleans 0 or 1, floats finite. The
 // ranges are the validation's, which runs on the whole block after the load.
-void Store32(AppPrefs* block, const PrefRow& row, uint32_t raw) {
+Loaded Store32(AppPrefs* block, const PrefRow& row, uint32_t raw) {
   BYTE* field = FieldOf(block, row);
   if (KindOf(row) == PREF_BOOL) {
     const int32_t value = raw != 0 ? 1 : 0;
     memcpy(field, &value, 4);
-    return;
+    if (static_cast<uint32_t>(value) != raw) PrefsLoadLog_Replaced(row, reinterpret_cast<const BYTE*>(&raw), field);
+    return Loaded::kTaken;
   }
   if (KindOf(row) == PREF_FLOAT) {
     float value;
     memcpy(&value, &raw, 4);
-    if (!std::isfinite(value)) return RestoreDefault(block, row);
+    if (!std::isfinite(value)) return Refuse(block, row, S_FALSE);
   }
   memcpy(field, &raw, 4);
+  return Loaded::kTaken;
 }
 
 // An 8-byte value: doubles finite.
-void Store64(AppPrefs* block, const PrefRow& row, const BYTE* bytes) {
+Loaded Store64(AppPrefs* block, const PrefRow& row, const BYTE* bytes) {
   if (KindOf(row) == PREF_DOUBLE || KindOf(row) == PREF_FLOAT) {
     double value;
     memcpy(&value, bytes, 8);
-    if (!std::isfinite(value)) return RestoreDefault(block, row);
+    if (!std::isfinite(value)) return Refuse(block, row, S_FALSE);
   }
   memcpy(FieldOf(block, row), bytes, 8);
+  return Loaded::kTaken;
 }
 
 // A value not stored leaves the field as it is (the block starts as the
 // defaults): each read below says so without a look of its own first.
-void LoadRow(HQZMETRIC key, AppPrefs* block, const PrefRow& row) {
+Loaded LoadRow(HQZMETRIC key, AppPrefs* block, const PrefRow& row) {
   if (KindOf(row) == PREF_TEXT) {
     auto* text = reinterpret_cast<wchar_t*>(FieldOf(block, row));
     const int capacity = static_cast<int>(row.size / sizeof(wchar_t));
     const auto* fallback = reinterpret_cast<const wchar_t*>(FieldOf(&AppPrefs_Defaults(), row));
     // A text of another type or too long for its field is not this preference's.
-    if (QzGetMetricStringEx(key, row.metricId, text, capacity, fallback) != S_OK) RestoreDefault(block, row);
-    return;
+    const HRESULT read = QzGetMetricStringEx(key, row.metricId, text, capacity, fallback);
+    return read == S_OK ? Loaded::kTaken : Failed(block, row, read);
   }
   if (row.size == 4) {
     int32_t value = 0;
-    if (QzGetMetricEx(key, row.metricId, &value, 0, INT32_MIN, INT32_MAX) == S_OK) {
-      Store32(block, row, static_cast<uint32_t>(value));
-    }
-    return;
+    const HRESULT read = QzGetMetricEx(key, row.metricId, &value, 0, INT32_MIN, INT32_MAX);
+    return read == S_OK ? Store32(block, row, static_cast<uint32_t>(value)) : Failed(block, row, read);
   }
   BYTE stack[64];
   BYTE* buffer = row.size <= sizeof(stack) ? stack : static_cast<BYTE*>(App_AllocZeroed(row.size));
-  if (!buffer) return;
+  if (!buffer) return Loaded::kNotStored;
   DWORD size = row.size;
-  if (QzGetMetricBinary(key, row.metricId, buffer, &size) == S_OK && size == row.size) {
-    if (row.size == 8) {
-      Store64(block, row, buffer);
-    } else {
-      memcpy(FieldOf(block, row), buffer, row.size);
-    }
+  HRESULT read = QzGetMetricBinary(key, row.metricId, buffer, &size);
+  if (read == S_OK && size != row.size) read = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+  Loaded loaded = Loaded::kTaken;
+  if (read != S_OK) {
+    loaded = Failed(block, row, read);
+  } else if (row.size == 8) {
+    loaded = Store64(block, row, buffer);
+  } else {
+    memcpy(FieldOf(block, row), buffer, row.size);
   }
   if (buffer != stack) App_FreeZeroed(buffer);
+  return loaded;
+}
+
+// After the validation: a line for each stored value it replaced.
+void LogReplaced(const AppPrefs& stored, const AppPrefs& used, const std::vector<uint8_t>& taken) {
+  const PrefRow* rows = AppPrefs_Table();
+  for (int i = 0; i < AppPrefs_TableSize(); ++i) {
+    if (!taken[static_cast<size_t>(i)]) continue;
+    const BYTE* before = FieldOf(&stored, rows[i]);
+    const BYTE* after = FieldOf(&used, rows[i]);
+    if (memcmp(before, after, rows[i].size) != 0) PrefsLoadLog_Replaced(rows[i], before, after);
+  }
 }
 
 void SaveRow(HQZMETRIC key, const AppPrefs* block, const PrefRow& row) {
@@ -151,9 +188,11 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
   block->startup.version = 0;
   const PrefRow* rows = AppPrefs_Table();
   const int count = AppPrefs_TableSize();
+  // Which rows took a stored value, for the lines of the values the validation replaces.
+  std::vector<uint8_t> taken(static_cast<size_t>(count), 0);
   if (key) {
     for (int i = 0; i < count; ++i) {
-      if (InTable(rows[i])) LoadRow(key, block, rows[i]);
+      if (InTable(rows[i])) taken[static_cast<size_t>(i)] = LoadRow(key, block, rows[i]) == Loaded::kTaken;
     }
   }
   const bool asked = reset && *reset;
@@ -161,11 +200,16 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
     if (reset) *reset = TRUE;
     block->startup.resetOnStartup = 0;
     for (int i = 0; i < count; ++i) {
-      if (!(rows[i].flags & PREF_F_ALWAYS) && rows[i].size > 0) RestoreDefault(block, rows[i]);
+      if (!(rows[i].flags & PREF_F_ALWAYS) && rows[i].size > 0) {
+        RestoreDefault(block, rows[i]);
+        taken[static_cast<size_t>(i)] = 0;
+      }
     }
     block->startup.resetMarker = 1;
   }
+  std::unique_ptr<AppPrefs> stored(new (std::nothrow) AppPrefs(*block));
   AppPrefs_Validate(block);
+  if (stored) LogReplaced(*stored, *block, taken);
 
   // A run that ended without saving the block does not reopen its project.
   int32_t running = 0;

@@ -1,8 +1,10 @@
 // Loading and saving the preference block through the settings store: the
 // defaults first, then every stored value of its field's kind (a damaged or
 // foreign value is left at its default), the version check, then the
-// validation, which holds every number in its range; on save only the values
-// that differ from the defaults.
+// validation, which holds every number in its range; each stored value not
+// taken as it stood is named in a line of the debug output
+// (shell/prefs/prefsloadlog.h). On save only the values that differ from the
+// defaults.
 #pragma once
 
 #include <windows.h>

@@ -427,8 +427,40 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
   }
 }
 
+// The lines written to the debug output while it lives (what a debugger or a
+// debug-output viewer would show), in whichever of the two forms the system
+// raises them.
+class DebugOutput {
+ public:
+  DebugOutput() : handler_(AddVectoredExceptionHandler(1, &Catch)) { lines_ = &text_; }
+  ~DebugOutput() {
+    RemoveVectoredExceptionHandler(handler_);
+    lines_ = nullptr;
+  }
+  const std::wstring& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  static constexpr DWORD kNarrow = 0x40010006, kWide = 0x4001000A;  // the debug-print exceptions
+  static LONG CALLBACK Catch(EXCEPTION_POINTERS* e) {
+    const EXCEPTION_RECORD* r = e->ExceptionRecord;
+    if (lines_ && r->NumberParameters >= 2 && r->ExceptionInformation[1]) {
+      if (r->ExceptionCode == kWide) *lines_ += reinterpret_cast<const wchar_t*>(r->ExceptionInformation[1]);
+      if (r->ExceptionCode == kNarrow) {
+        const std::string narrow(reinterpret_cast<const char*>(r->ExceptionInformation[1]));
+        *lines_ += std::wstring(narrow.begin(), narrow.end());
+      }
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  static inline std::wstring* lines_ = nullptr;
+  PVOID handler_;
+  std::wstring text_;
+};
+
 // Damaged or foreign values: clamped into range or left at the default, never
-// taken as they stand.
+// taken as they stand; a line of the debug output names each one and what
+// became of it.
 TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
   enum Store { DWORD_VALUE, TEXT_VALUE, BINARY_VALUE };
   struct Case {
@@ -438,6 +470,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
     uint32_t dword;
     const wchar_t* text;
     std::string bytes;
+    const wchar_t* logged;  // the end of the value's line
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -448,20 +481,22 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
   const int64_t negativeTime = -5;
   const int64_t tooLongBuffering = 50000000;
   const std::wstring longText(400, L'x');
+  const wchar_t* notOfItsKind = L" is not of its kind (";
   const Case cases[] = {
-      {"boolean 7", 10486, DWORD_VALUE, 7, nullptr, {}},
-      {"splash time above its range", 10059, DWORD_VALUE, 999999, nullptr, {}},
-      {"UI tick below its range", 11195, DWORD_VALUE, 0, nullptr, {}},
-      {"negative count as unsigned", 10070, DWORD_VALUE, 0xFFFFFFFFu, nullptr, {}},
-      {"float NaN", 10233, DWORD_VALUE, fnanBits, nullptr, {}},
-      {"double NaN", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&nan, 8)},
-      {"double infinite", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&inf, 8)},
-      {"double of the wrong length", 10014, BINARY_VALUE, 0, nullptr, std::string("abc")},
-      {"negative time", 10252, BINARY_VALUE, 0, nullptr, bytesOf(&negativeTime, 8)},
-      {"playback buffering above its range", 10081, BINARY_VALUE, 0, nullptr, bytesOf(&tooLongBuffering, 8)},
-      {"number stored as text", 10059, TEXT_VALUE, 0, L"1500", {}},
-      {"text stored as number", 10869, DWORD_VALUE, 42, nullptr, {}},
-      {"text longer than its field", 10869, TEXT_VALUE, 0, longText.c_str(), {}},
+      {"boolean 7", 10486, DWORD_VALUE, 7, nullptr, {}, L" 7 is not one it may hold; 1 is used"},
+      {"splash time above its range", 10059, DWORD_VALUE, 999999, nullptr, {}, L" 999999 is not one it may hold; 60000 is used"},
+      {"UI tick below its range", 11195, DWORD_VALUE, 0, nullptr, {}, L" 0 is not one it may hold; 10 is used"},
+      {"negative count as unsigned", 10070, DWORD_VALUE, 0xFFFFFFFFu, nullptr, {}, L" 4294967295 is not one it may hold; 9 is used"},
+      {"float NaN", 10233, DWORD_VALUE, fnanBits, nullptr, {}, notOfItsKind},
+      {"double NaN", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&nan, 8), notOfItsKind},
+      {"double infinite", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&inf, 8), notOfItsKind},
+      {"double of the wrong length", 10014, BINARY_VALUE, 0, nullptr, std::string("abc"), notOfItsKind},
+      {"negative time", 10252, BINARY_VALUE, 0, nullptr, bytesOf(&negativeTime, 8), L" -5 is not one it may hold; 0 is used"},
+      {"playback buffering above its range", 10081, BINARY_VALUE, 0, nullptr, bytesOf(&tooLongBuffering, 8),
+       L" 50000000 is not one it may hold; 10000000 is used"},
+      {"number stored as text", 10059, TEXT_VALUE, 0, L"1500", {}, notOfItsKind},
+      {"text stored as number", 10869, DWORD_VALUE, 42, nullptr, {}, notOfItsKind},
+      {"text longer than its field", 10869, TEXT_VALUE, 0, longText.c_str(), {}, notOfItsKind},
   };
   const AppPrefs& d = AppPrefs_Defaults();
   // A text that is not this preference's takes the default, which the validation makes a folder that exists.
@@ -474,7 +509,15 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
     if (c.store == DWORD_VALUE) QzSetMetric(key, c.metric, static_cast<int32_t>(c.dword));
     if (c.store == TEXT_VALUE) QzSetMetricString(key, c.metric, c.text);
     if (c.store == BINARY_VALUE) QzSetMetricBinary(key, c.metric, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+    DebugOutput output;
     EXPECT_FALSE(Load());
+    // The value's own line, and no line for the values left as they were stored.
+    const std::wstring line = L"Preferences: the stored value " + std::to_wstring(c.metric) + L" ";
+    const size_t at = output.Text().find(line);
+    ASSERT_NE(at, std::wstring::npos) << "no line; the output: " << testing::PrintToString(output.Text());
+    const std::wstring own = output.Text().substr(at, output.Text().find(L'\n', at) - at);
+    EXPECT_NE(own.find(c.logged), std::wstring::npos) << testing::PrintToString(own);
+    EXPECT_EQ(output.Text().find(L"Preferences:", at + 1), std::wstring::npos) << testing::PrintToString(output.Text());
     const AppStartupPrefs& s = block->startup;
     switch (c.metric) {
       case 10486: EXPECT_EQ(s.enableAutoSave, 1); break;

@@ -7,17 +7,22 @@
 
 #include <mmsystem.h>
 
+#include <functional>
+
 #include <string>
 
 #include "audio/transportsync.h"
+#include "framework/preferencesdialog.h"
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/vocabulary/commandids.h"
 #include "midi/midiengineobject.h"
 #include "midi/midimetronome.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"
+#include "prefs/prefsheet.h"
 #include "shell/jobs/statusbar.h"
 #include "shell/tests/frametransportfixture.h"
+#include "ui/tests/dialogdriver.h"
 
 namespace {
 
@@ -136,6 +141,41 @@ TEST_F(SyncMenuTest, WhileTheTimelinePlaysTheItemsAreGrayedAndTheirCommandsChang
 }
 
 }  // namespace
+
+// Options > Preferences stops the timeline's playback and the listening to
+// the time code input while the sheet is open; once it closes the listening
+// runs again and the playback stays stopped.
+TEST_F(SyncMenuTest, ThePreferencesSheetStopsPlaybackAndListeningUntilItCloses) {
+  struct Installed {
+    IPreferencesDialog* previous = PreferencesDialog_Install(PrefsSheet_Dialog());
+    ~Installed() { PreferencesDialog_Install(previous); }
+  } installed;
+  // What the sheet's first turn sees, then Cancel.
+  auto openSheet = [&](const std::function<bool()>& seen) {
+    bool held = true;
+    DialogDriver driver({[&](HWND sheet) {
+      held = seen();
+      DialogDriver::Click(sheet, IDCANCEL);
+    }});
+    Send(CMD_OPTIONS_PREFERENCES);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.gaveUp());
+    return held;
+  };
+  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(Pump([] { return Playing(); }));
+  EXPECT_FALSE(openSheet([] { return Playing(); })) << "the timeline played under the sheet";
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
+  ASSERT_TRUE(PumpBlocks(4));
+  EXPECT_FALSE(Playing()) << "the playback started again by itself";
+
+  ASSERT_EQ(S_OK, Send(CMD_SYNC_LISTEN_TO_MTC).result);
+  ASSERT_TRUE(TransportClient_IsExternalSyncListening());
+  EXPECT_FALSE(openSheet([] { return TransportClient_IsExternalSyncListening() != FALSE; }))
+      << "the transport listened under the sheet";
+  EXPECT_TRUE(TransportClient_IsExternalSyncListening()) << "the listening did not run again";
+  EXPECT_EQ(UINT(MF_CHECKED), Open(Options()).chase);
+}
 
 // Without its port an item leaves its generator off, and its box and the
 // status bar say why: no port chosen, or the chosen one missing.

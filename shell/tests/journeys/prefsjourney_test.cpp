@@ -8,16 +8,26 @@
 // folders that are gone come back as folders that exist: the General page
 // shows the program's own temporary files folder and its free space, and the
 // store keeps the replacements; an audio editor that is gone is forgotten.
+// The Internal page (the sheet opened with Shift held): its filter keeps the
+// matching rows, text typed into a number is refused with a box and the value
+// kept, a count above its range is held to it when the edit is left, and OK
+// stores the held count. Apply tells what the changes need: a restart
+// preference the restart notice, the reopen preference the reopen notice,
+// both only the restart notice; the program neither restarts nor stops.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstddef>
+#include <cwctype>
+
 #include <string>
 #include <vector>
 
 #include "shell/tests/journeys/keyinput.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -184,6 +194,215 @@ TEST(PreferencesJourney, StoredFoldersThatAreGoneComeBackAsFoldersThatExist) {
   EXPECT_EQ(StoredText(kProjectsFolder), documents);
   EXPECT_EQ(StoredText(kSoundEditor), L"") << "an audio editor that is gone (and none registered) is forgotten";
   EXPECT_NE(GetFileAttributesW(ownTemp.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+// The text of a cell of a list view of the program's, read through the
+// program's memory (a list view's answer that carries a pointer is not
+// carried across processes).
+std::wstring InternalRowText(RunningProgram& program, HWND list, int row, int column) {
+  struct Cell {
+    LVITEMW item;
+    wchar_t text[260];
+  } cell{};
+  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"";
+  cell.item.iSubItem = column;
+  cell.item.cchTextMax = 260;
+  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
+  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
+  }
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return std::wstring(cell.text, wcsnlen(cell.text, 260));
+}
+
+// Characters typed as themselves into the window with the keyboard.
+void InternalTypeText(const std::wstring& text) {
+  std::vector<INPUT> keys;
+  for (wchar_t c : text) {
+    keys.push_back(CharInput(c, false));
+    keys.push_back(CharInput(c, true));
+  }
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// A click in the middle of a control until it has the keyboard (a click a
+// busy program did not take is made again).
+void InternalFocus(RunningProgram& program, HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  for (int click = 0; click < 3 && program.FocusWindow() != control; ++click) {
+    program.Click(control, {r.right / 2, r.bottom / 2});
+    program.WaitUntil([&] { return program.FocusWindow() == control; }, 5000);
+  }
+}
+
+// The edit given the keyboard, then its text deleted.
+void InternalClearEdit(RunningProgram& program, HWND edit) {
+  InternalFocus(program, edit);
+  TapKeys({VK_END});
+  TapKeys(std::vector<WORD>(WindowText(edit).size() + 2, VK_BACK));
+  program.WaitUntil([&] { return WindowText(edit).empty(); }, 5000);
+}
+
+std::wstring InternalLower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheHeldCount) {
+  constexpr int kRows = 1082, kFilter = 1087, kValue = 1088;
+  const std::wstring kRecentFilesRow = L"Maximum Recent Files in Menu";
+  PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND sheet = OpenPreferences(program, true);
+  ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+  ASSERT_STEP(ClickTab(program, sheet, TabCount(sheet) - 1), program);
+  HWND page = ShownPageWith(sheet, kFilter);
+  ASSERT_NE(page, nullptr) << "the last tab is not the Internal page";
+  HWND rows = GetDlgItem(page, kRows), filter = GetDlgItem(page, kFilter), value = GetDlgItem(page, kValue);
+  auto count = [&] { return static_cast<int>(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0)); };
+  const int all = count();
+  ASSERT_GT(all, 100);
+
+  // The filter: only rows whose names hold the text (and the separators between them).
+  InternalClearEdit(program, filter);
+  InternalTypeText(L"recent files");
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(filter) == L"recent files" && count() < all; }), program);
+  int recentRow = -1;
+  for (int row = 0; row < count(); ++row) {
+    const std::wstring name = InternalRowText(program, rows, row, 0);
+    if (name == kRecentFilesRow) recentRow = row;
+    if (!name.empty()) EXPECT_NE(InternalLower(name).find(L"recent files"), std::wstring::npos) << Narrow(name);
+  }
+  ASSERT_GE(recentRow, 0) << "no row for the recent files count";
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  ASSERT_TRUE(program.AskRect(rows, LVM_GETITEMRECT, static_cast<WPARAM>(recentRow), &rect));
+  for (int click = 0; click < 3 && WindowText(value) != L"6"; ++click) {
+    program.Click(rows, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    program.WaitUntil([&] { return WindowText(value) == L"6"; }, 5000);
+  }
+  ASSERT_EQ(WindowText(value), L"6") << "the recent files row was not chosen";
+
+  // Text in a number: refused with a box naming it when the edit is left, the value kept.
+  InternalClearEdit(program, value);
+  InternalTypeText(L"abc");
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"abc"; }), program);
+  HWND box = nullptr;
+  auto boxShown = [&] {
+    box = program.OpenBox();
+    return box && box != sheet;
+  };
+  RECT f{};
+  GetClientRect(filter, &f);
+  for (int click = 0; click < 3 && !boxShown(); ++click) {
+    program.Click(filter, {f.right / 2, f.bottom / 2});
+    program.WaitUntil(boxShown, 5000);
+  }
+  ASSERT_TRUE(boxShown()) << "no box refused the text; " << program.Failure();
+  EXPECT_NE(program.BoxText(box).find(L"abc is not a valid value"), std::wstring::npos)
+      << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box) && WindowText(value) == L"6"; }), program)
+      << Narrow(WindowText(value));
+
+  // A count above its range: held to 9 when the edit is left, and stored at OK.
+  InternalClearEdit(program, value);
+  InternalTypeText(L"12");
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"12"; }), program);
+  InternalFocus(program, filter);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"9"; }), program) << Narrow(WindowText(value));
+  EXPECT_EQ(InternalRowText(program, rows, recentRow, 1), L"9");
+
+  // The filter cleared: every row again.
+  InternalClearEdit(program, filter);
+  ASSERT_STEP(program.WaitUntil([&] { return count() == all; }), program) << count() << " rows of " << all;
+  PrefsJourneyClickButton(program, sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 9);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+}
+
+TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOnlyOfTheRestart) {
+  constexpr wchar_t kMediaDatabase[] = L"10828", kPulldownRemoval[] = L"10727";
+  constexpr int kRowMediaDatabase = 8, kRowPulldownRemoval = 14, kApply = 0x3021;
+  const std::wstring restart = L"One or more of the changed preferences take effect the next time you start the program.";
+  const std::wstring reopen = L"One or more of the changed preferences take effect the next time you open the project.";
+  struct PutBack {
+    ~PutBack() {
+      PrefsJourneyDeleteStored(L"10828");
+      PrefsJourneyDeleteStored(L"10727");
+    }
+  } putBack;
+  PrefsJourneyDeleteStored(kMediaDatabase);
+  PrefsJourneyDeleteStored(kPulldownRemoval);
+  struct Case {
+    const char* name;
+    std::vector<int> rows;
+    const std::wstring* notice;
+    long long storedMediaDatabase, storedPulldownRemoval;  // -1: not stored (the default)
+  };
+  // Both switches are on by default: turned off, then on again.
+  const Case cases[] = {
+      {"the media database, a restart preference", {kRowMediaDatabase}, &restart, 0, -1},
+      {"the pulldown removal, the reopen preference", {kRowPulldownRemoval}, &reopen, 0, 0},
+      {"both: only the restart notice", {kRowPulldownRemoval, kRowMediaDatabase}, &restart, -1, -1},
+  };
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND sheet = PrefsJourneyOpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND checks = GetDlgItem(PageOf(sheet), kCheckList);
+    auto checked = [&](int row) {
+      return ((SendMessageW(checks, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) >> 12) - 1) != 0;
+    };
+    InternalFocus(program, checks);
+    // Each row chosen with the keys from the first and its switch turned with Space.
+    for (int row : c.rows) {
+      const bool was = checked(row);
+      TapKeys({VK_HOME});
+      TapKeys(std::vector<WORD>(static_cast<size_t>(row), VK_DOWN));
+      TapKeys({VK_SPACE});
+      ASSERT_STEP(program.WaitUntil([&] { return checked(row) != was; }), program) << "row " << row;
+    }
+    PrefsJourneyClickButton(program, sheet, kApply);
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && box != sheet;
+    }),
+                program);
+    const std::wstring text = program.BoxText(box);  // its title, its buttons and its text
+    EXPECT_EQ(text.substr(text.rfind(L" | ") + 3), *c.notice) << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+    // One notice: the sheet is the only box left, and the program runs on.
+    ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(GetDlgItem(sheet, kApply)) == FALSE; }), program);
+    EXPECT_EQ(program.OpenBox(), sheet) << "a second box";
+    PrefsJourneyClickButton(program, sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    EXPECT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended";
+    // What Apply made live is stored once the sheet is gone (a switch back at its default leaves the store).
+    ASSERT_STEP(program.WaitUntil([&] {
+      return PrefsJourneyStoredValue(kMediaDatabase) == c.storedMediaDatabase &&
+             PrefsJourneyStoredValue(kPulldownRemoval) == c.storedPulldownRemoval;
+    }),
+                program)
+        << PrefsJourneyStoredValue(kMediaDatabase) << " " << PrefsJourneyStoredValue(kPulldownRemoval);
+  }
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
