@@ -214,6 +214,12 @@ void TransportPreview_OnStopped() {
 
 BOOL TransportState_IsPreviewPlaying() { return (TransportClient_GetState() & kTransportPreviewPlaying) ? TRUE : FALSE; }
 
+BOOL TransportState_IsPreviewEndPending() {
+  if (TransportState_IsPreviewPlaying() || !g_held) return FALSE;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  return context && InterlockedCompareExchange(&context->stopPending, 0, 0) ? TRUE : FALSE;
+}
+
 void TransportState_StopPreview() {
   // Without a transport only the state is left to clear.
   if (TransportClient_StopPreview(0) == kTransportNotDone)

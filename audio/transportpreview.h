@@ -77,5 +77,8 @@ void TransportPreview_OnStopped();
 
 // True while a media preview plays.
 BOOL TransportState_IsPreviewPlaying();
+// True when the preview has ended on the clock's side and its stop message
+// has not reached the GUI thread yet: a new preview cannot start until it has.
+BOOL TransportState_IsPreviewEndPending();
 // Stops the media preview; timeline playback goes on.
 void TransportState_StopPreview();

@@ -36,6 +36,7 @@
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "ui/keymap/keybinding.h"
@@ -346,7 +347,8 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
 
 // L pressed just after the preview played to the clip's end, before the
 // strip's follow timer has seen it end, plays again: the press is not lost
-// on the preview that is gone.
+// on the preview that is gone, whether the end's stop message has reached
+// the GUI thread yet or not.
 TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -357,26 +359,43 @@ TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
   keys.noWindow = true;
   ASSERT_EQ(KeyMap_LoadAll(keys), S_OK);
   const int64_t length = Trimmer_MediaLength(pane_);
-  TrackView_SetCursorAndSelection(pane_->ctx, length - 4 * kFrame, 0, 0);
-  Pump();
-  PostMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
-  PostMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
-  ASSERT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "L plays";
-  // Every message but the timers' until the preview has ended on its own.
-  const DWORD start = GetTickCount();
-  while (TransportState_IsPreviewPlaying() && GetTickCount() - start < 10000) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
-           PeekMessageW(&m, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE))
-      DispatchMessageW(&m);
+  const struct {
+    const char* what;
+    bool stopHandled;  // the GUI thread ran the end's stop message before the press
+  } cases[] = {{"the end's stop not handled yet", false}, {"the end's stop handled, the strip not told", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrimmerPlayback_Stop(pane_, false);
+    ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && !TransportState_IsPreviewEndPending(); }));
+    TrackView_SetCursorAndSelection(pane_->ctx, length - 4 * kFrame, 0, 0);
+    Pump();
+    PostMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
+    PostMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
+    ASSERT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "L plays";
+    // The clock ends the preview on its own thread; the GUI thread runs no message meanwhile.
+    const DWORD start = GetTickCount();
+    while (TransportState_IsPreviewPlaying() && GetTickCount() - start < 10000) Sleep(5);
+    ASSERT_FALSE(TransportState_IsPreviewPlaying()) << "the preview ends at the clip's end";
+    if (c.stopHandled) {
+      // Every message but the timers', until the stop message has been run.
+      const DWORD handled = GetTickCount();
+      while (TransportState_IsPreviewEndPending() && GetTickCount() - handled < 10000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+               PeekMessageW(&m, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE))
+          DispatchMessageW(&m);
+      }
+      ASSERT_FALSE(TransportState_IsPreviewEndPending());
+    } else {
+      ASSERT_TRUE(TransportState_IsPreviewEndPending());
+    }
+    ASSERT_EQ(pane_->playing, 1) << "the strip has not seen it end yet";
+    SendMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
+    SendMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
+    EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "the second L plays again";
+    EXPECT_EQ(pane_->playing, 1);
   }
-  ASSERT_FALSE(TransportState_IsPreviewPlaying()) << "the preview ends at the clip's end";
-  ASSERT_EQ(pane_->playing, 1) << "the strip has not seen it end yet";
-  SendMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
-  SendMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
-  EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "the second L plays again";
-  EXPECT_EQ(pane_->playing, 1);
   KeyMap_FreeAllLists();
   RemoveDirectoryW(folder.c_str());
 }

@@ -109,6 +109,7 @@ struct TrimmerPane {
   int32_t pressHit;
   LPARAM pressPoint;   // the press's client point, as its message carried it
   int32_t playing;    // a media preview of ours plays
+  double pendingRate;  // a shuttle rate pressed as the preview ended, played once the end is seen
   int32_t monitorLaidOut;  // the last layout showed the video monitor
 };
 

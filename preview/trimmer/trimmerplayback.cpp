@@ -66,7 +66,10 @@ void CALLBACK FollowTimer(HWND window, UINT, UINT_PTR, DWORD) {
     return;
   }
   if (!TransportState_IsPreviewPlaying()) {
+    // The preview's stop message has been handled before this timer came.
+    const double pending = pane->pendingRate;
     TrimmerPlayback_OnStopped(pane);
+    if (pending != 0) TrimmerPlayback_PlayAtRate(pane, pending);
     return;
   }
   const int64_t position = Transport_GetPreviewPos();
@@ -159,6 +162,12 @@ HRESULT TrimmerPlayback_PlayAtRate(TrimmerPane* pane, double rate) {
   if (!pane || !pane->area.media || rate == 0) return S_FALSE;
   // Started and not yet reported playing counts as playing: the rate goes to that preview.
   if (pane->playing) {
+    // Ended a moment ago and its stop not handled yet: the rate plays anew
+    // once the follow timer sees the end.
+    if (TransportState_IsPreviewEndPending()) {
+      pane->pendingRate = rate;
+      return S_OK;
+    }
     const HRESULT hr = TransportClient_SetPreviewRate(pane->ctx, rate);
     if (hr == S_OK) Trimmer_SetViewPlayRate(std::fabs(rate));
     // A preview that ended on its own before the follow timer saw it takes
@@ -200,6 +209,7 @@ bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition) {
 void TrimmerPlayback_OnStopped(TrimmerPane* pane) {
   if (!pane) return;
   pane->playing = 0;
+  pane->pendingRate = 0;
   pane->ctx->state &= ~kStatePlaying;
   Trimmer_SetViewPlayRate(0.0);
   if (pane->ctx->window) KillTimer(pane->ctx->window, kPlayTimerId);
