@@ -85,6 +85,8 @@
 #include "shell/frame/makemoviehost.h"
 #include "shell/files/externaleditors.h"
 #include "shell/files/filedrop.h"
+#include "shell/files/render/takerender.h"
+#include "shell/files/trackdefaults.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
@@ -367,9 +369,13 @@ void ProgramServices_InstallTimelineServices() {
   TrackView_InstallMediaWindow(MediaPoolPane_MediaWindow());
   TrackView_InstallExternalEditors(ExternalEditors_ForTimeline());
   PlayRate_InstallRate(&g_timelineTransportKeys);
+  TakeRender_InstallCommands(true);  // the event menu's take render commands
+  TrackDefaults_Install(true);       // the track menu's dialog of new tracks' defaults
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  TrackDefaults_Install(false);
+  TakeRender_InstallCommands(false);
   TrackView_InstallWindowServices(nullptr);
   QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
