@@ -21,6 +21,7 @@ constexpr uint8_t kParityOff = 0x7F;
 // Field 1 carries CC1 and CC2, field 2 CC3 and CC4.
 constexpr int kFields = 2;
 constexpr uint32_t kFieldTags[kFields] = {CCLib::kTagCea608Field1, CCLib::kTagCea608Field2};
+
 // A top-down row of a bottom-up 32-bit BGR frame as the 720-pixel UYVY line
 // the line-21 decoder reads (luma only; pixels past the row stay blank).
 void RowLine(const uint8_t* frame, int32_t width, int32_t height, uint32_t stride, int32_t row, uint8_t* line) {
