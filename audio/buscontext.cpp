@@ -1,11 +1,12 @@
 #include "audio/buscontext.h"
+#include "kernel/base/qzservice.h"
 
 #include <new>
 
 namespace {
 
 BOOL g_mixerWindowOpen = FALSE;
-IMixerStripMaker* g_maker = nullptr;
+QzService<IMixerStripMaker> g_maker;
 
 }  // namespace
 
@@ -13,8 +14,8 @@ void MixerWindow_SetOpen(BOOL open) { g_mixerWindowOpen = open ? TRUE : FALSE; }
 BOOL MixerWindow_IsOpen() { return g_mixerWindowOpen; }
 
 IMixerStripMaker* MixerWindow_InstallStripMaker(IMixerStripMaker* maker) {
-  IMixerStripMaker* previous = g_maker;
-  g_maker = maker;
+  IMixerStripMaker* previous = g_maker.Installed();
+  g_maker.Install(maker);
   return previous;
 }
 

@@ -6,6 +6,7 @@
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
+#include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 
@@ -23,7 +24,7 @@ static_assert(offsetof(QzTransportLoop, active) == 36, "loop record layout");
 HRESULT RenderSilence(void*, void*, int32_t, int64_t, float*, int32_t, int32_t) { return S_OK; }
 
 const AudioEngine_RenderCallbacks kDefaultCallbacks = {RenderSilence, RenderSilence, nullptr, nullptr};
-AudioEngine_RenderCallbacks g_callbacks = kDefaultCallbacks;
+QzService<const AudioEngine_RenderCallbacks> g_callbacks;  // none: silence
 HostMixerMixdownState g_mixdown = {};
 QzMixdownMixer* g_mixdownMixer = nullptr;  // flag 0x2 of the host: set exactly while it is open
 
@@ -90,10 +91,13 @@ void CloseMixdownMixer() {
 
 }  // namespace
 
-const AudioEngine_RenderCallbacks* AudioEngineCore_GetRenderCallbacks() { return &g_callbacks; }
+const AudioEngine_RenderCallbacks* AudioEngineCore_GetRenderCallbacks() {
+  const AudioEngine_RenderCallbacks* installed = g_callbacks.Installed();
+  return installed ? installed : &kDefaultCallbacks;
+}
 
-void AudioEngine_SetRenderCallbacks(const AudioEngine_RenderCallbacks* callbacks) {
-  g_callbacks = callbacks ? *callbacks : kDefaultCallbacks;
+const AudioEngine_RenderCallbacks* AudioEngine_InstallRenderCallbacks(const AudioEngine_RenderCallbacks* callbacks) {
+  return g_callbacks.Install(callbacks);
 }
 
 void Mixdown_BuildFormats(const WAVEFORMATEX& target, WAVEFORMATEX* mix, WAVEFORMATEX* file) {
@@ -134,7 +138,7 @@ HRESULT HostMixerEngine_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMAT
   record.size = sizeof record;
   record.window = TransportClient_GetFrameWindow();
   Mixdown_BuildFormats(*format, &record.mixFormat, &record.fileFormat);
-  record.renderCallback = reinterpret_cast<void*>(g_callbacks.render);
+  record.renderCallback = reinterpret_cast<void*>(AudioEngineCore_GetRenderCallbacks()->render);
   record.renderContext = project;
   hr = QzMixdownMixer::Open(engine, &record, mask, &g_mixdownMixer);
   if (SUCCEEDED(hr)) {

@@ -15,10 +15,13 @@
 
 struct QZPROJECT;
 
-// The callbacks handed to the mixer; the defaults render silence.
+// The callbacks handed to the mixer: the table installed at start-up (the
+// engine's mixdown, shell/startup/programservices.cpp); without one the
+// defaults render silence.
 const AudioEngine_RenderCallbacks* AudioEngineCore_GetRenderCallbacks();
-// Replaces the callbacks (null restores the defaults).
-void AudioEngine_SetRenderCallbacks(const AudioEngine_RenderCallbacks* callbacks);
+// Installs the table, which must outlive its installation (null restores the
+// defaults); returns the previous one.
+const AudioEngine_RenderCallbacks* AudioEngine_InstallRenderCallbacks(const AudioEngine_RenderCallbacks* callbacks);
 
 // Mixdown bus masks: bit 0 the master, bit n + 1 bus n (0-based); -1 the
 // master and every bus routed into a bus or the master.

@@ -61,13 +61,13 @@ set(TAVRO_UNITY_SKIP
   mediapool/tests/poolpreview_test.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
-  model/tests/busautomation_test.cpp
-  model/tests/channellist_test.cpp
-  model/tests/envelopestream_test.cpp
+  model/tests/automation/busautomation_test.cpp
+  model/tests/mixer/channellist_test.cpp
+  model/tests/automation/envelopestream_test.cpp
   model/tests/eventstream_test.cpp
   model/tests/mediaops_test.cpp
   model/tests/overwrite_test.cpp
-  model/tests/softsynthremoval_test.cpp
+  model/tests/mixer/softsynthremoval_test.cpp
   motion/masks/tests/maskcoverage_test.cpp
   motion/masks/tests/pathrasterizer_test.cpp
   motion/tests/modelviewfaces_test.cpp
@@ -115,11 +115,11 @@ set(TAVRO_UNITY_SKIP
   shell/frame/motiondocks.cpp
   shell/tests/journeys/aafexportjourney_test.cpp
   shell/tests/journeys/audiocdjourney_test.cpp
-  shell/tests/journeys/captionexportjourney_test.cpp
-  shell/tests/journeys/captionjourney_test.cpp
-  shell/tests/journeys/captionline21journey_test.cpp
+  shell/tests/journeys/captions/captionexportjourney_test.cpp
+  shell/tests/journeys/captions/captionjourney_test.cpp
+  shell/tests/journeys/captions/captionline21journey_test.cpp
   shell/tests/journeys/captionsteps.cpp
-  shell/tests/journeys/devicepagesjourney_test.cpp
+  shell/tests/journeys/prefs/devicepagesjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
   shell/tests/journeys/trimmerjourney_test.cpp
   shell/tests/mixerpane_test.cpp

@@ -1,34 +1,19 @@
-// Captions extracted from the line-21 rows of NTSC video into the caption side
-// file beside the media (the SCC form of the table of caption formats), as a
-// background job; the media's marker table is built again from the side file
-// once it exists.
+// Captions extracted from the line-21 rows of NTSC video
+// (captions/line21/line21extract.h) or a caption text stream
+// (captions/streams/captiontext.h) into the caption side file beside the
+// media (the SCC form of the table of caption formats), as a background job;
+// the media's marker table is built again from the side file once it exists.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "captions/files/captionsidefile.h"
-#include "kernel/fileio/qzreadinterfaces.h"
+#include "captions/line21/line21extract.h"
 
 struct QZMEDIA;
 
 enum : UINT { IDS_JOB_READ_CAPTIONS = 17408 };
-
-// True for video that can carry line-21 captions: 720 samples wide, 485 to
-// 575 lines, 29.97 frames per second.
-bool Line21_VideoQualifies(int32_t width, int32_t height, double frameRate);
-
-// Reads the caption rows of the stream's frames: probes a quarter, half and
-// three quarters in; when one carries line-21 data every frame's pair of each
-// field (CC1 and CC2 on field 1, CC3 and CC4 on field 2) goes into the opened
-// side file, which the caller commits. S_OK with
-// `captions` set when any caption data was found, S_FALSE without; a frame
-// read's or the side file's failure; QZ_E_CANCELLED when the cancel check
-// answers TRUE.
-typedef BOOL (*CaptionCancelCheck)(void* context, int percent);
-HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, int32_t fieldWord, CaptionCancelCheck cancel,
-                               void* context, CCLib::CaptionSideFile* file, bool* captions);
 
 // Queues the extraction from the media's caption text stream, or else from
 // its first video stream when it qualifies, unless an extraction of the media

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/base/qzservice.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-IMediaFxChainPersist* g_fxChainPersist = nullptr;
+QzService<IMediaFxChainPersist> g_fxChainPersist;
 
 constexpr uint32_t kHeaderCurrent = 96;
 constexpr uint32_t kStreamRecordCurrent = 80;
@@ -330,8 +331,8 @@ HRESULT TakeStabilizationItem(QZMEDIA* media) {
 }  // namespace
 
 IMediaFxChainPersist* Media_SetFxChainPersist(IMediaFxChainPersist* service) {
-  IMediaFxChainPersist* old = g_fxChainPersist;
-  g_fxChainPersist = service;
+  IMediaFxChainPersist* old = g_fxChainPersist.Installed();
+  g_fxChainPersist.Install(service);
   return old;
 }
 

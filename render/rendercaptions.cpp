@@ -8,7 +8,7 @@
 
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qztextstreamface.h"
-#include "media/captiontext.h"
+#include "captions/streams/captiontext.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

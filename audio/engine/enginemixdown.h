@@ -14,7 +14,7 @@
 
 struct QZPROJECT;
 
-// The callbacks to install with AudioEngine_SetRenderCallbacks.
+// The callbacks to install with AudioEngine_InstallRenderCallbacks.
 const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks();
 // The master's block of live playback: as the render callback, from a plan
 // built for playback ("Dim Mixer Output" applies); a render to a file and

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "audio/buscontext.h"
 #include "audio/hostmixer.h"
 #include "audio/mixer/mixersettings.h"
@@ -31,8 +32,8 @@ MixerSettings g_mixerSettings;
 
 namespace {
 
-IMixerWindowHost* g_host = nullptr;
-IMixerPlugInChooser* g_chooser = nullptr;
+QzService<IMixerWindowHost> g_host;
+QzService<IMixerPlugInChooser> g_chooser;
 OutMix* g_pane = nullptr;
 constexpr int kChooserCapacity = 64;
 
@@ -96,14 +97,14 @@ bool RunChooser(HWND owner, const MixerChannel* target, MixerDropItems* items) {
 }  // namespace
 
 IMixerWindowHost* MixerWindow_InstallHost(IMixerWindowHost* host) {
-  IMixerWindowHost* previous = g_host;
-  g_host = host;
+  IMixerWindowHost* previous = g_host.Installed();
+  g_host.Install(host);
   return previous;
 }
 
 IMixerPlugInChooser* MixerWindow_InstallChooser(IMixerPlugInChooser* chooser) {
-  IMixerPlugInChooser* previous = g_chooser;
-  g_chooser = chooser;
+  IMixerPlugInChooser* previous = g_chooser.Installed();
+  g_chooser.Install(chooser);
   return previous;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/base/qzservice.h"
 #include "audio/hostmixer.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/outmix.h"
@@ -37,7 +38,7 @@ constexpr LRESULT kAcceptNewFx = 16;
 constexpr LRESULT kAcceptOnBus = 16;
 constexpr uint32_t kItemRefused = 0x1, kItemSkipped = 0x4;
 
-IMixerDropDecoder* g_decoder = nullptr;
+QzService<IMixerDropDecoder> g_decoder;
 
 const wchar_t* NameOf(const MixerDropItems* items, size_t i) {
   if (i < items->names.size() && !items->names[i].empty()) return items->names[i].c_str();
@@ -174,8 +175,8 @@ HGLOBAL MixerDrop_MakePlugInData(const CLSID* classes, int count) {
 }
 
 IMixerDropDecoder* MixerDrop_InstallDecoder(IMixerDropDecoder* decoder) {
-  IMixerDropDecoder* previous = g_decoder;
-  g_decoder = decoder;
+  IMixerDropDecoder* previous = g_decoder.Installed();
+  g_decoder.Install(decoder);
   return previous;
 }
 

@@ -57,6 +57,16 @@ std::vector<std::wstring> CaptionFormats_SideFileSuffixes() {
   return suffixes;
 }
 
+namespace {
+class TableSideFileSuffixes final : public IQzCaptionSideSuffixes {
+ public:
+  std::vector<std::wstring> Suffixes() override { return CaptionFormats_SideFileSuffixes(); }
+};
+TableSideFileSuffixes g_sideFileSuffixes;
+}  // namespace
+
+IQzCaptionSideSuffixes* CaptionFormats_SideFileSuffixService() { return &g_sideFileSuffixes; }
+
 const wchar_t* CaptionFormats_WrittenSideFileSuffix() {
   for (const CaptionFormat& format : kFormats)
     if (format.sideFile && format.written == CaptionFileForm::kScc) return format.extension;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "captions/files/captionreader.h"
+#include "kernel/audio/qzsidefiles.h"
 
 namespace CCLib {
 
@@ -32,6 +33,8 @@ const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path);
 
 // The extensions of the side-file rows, in the table's order.
 std::vector<std::wstring> CaptionFormats_SideFileSuffixes();
+// The same as the kernel's caption side-file suffixes (kernel/audio/qzsidefiles.h).
+IQzCaptionSideSuffixes* CaptionFormats_SideFileSuffixService();
 // The extension of the side files the program writes (the side-file row
 // written in SCC form): "<media>" + it beside media or a render's output.
 const wchar_t* CaptionFormats_WrittenSideFileSuffix();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "kernel/base/qzservice.h"
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/controlviewdock.h"
 #include "controlsurface/views/controlviews.h"
@@ -15,7 +16,7 @@ constexpr int kDefaultWidth = 400, kDefaultHeight = 300;
 constexpr DWORD kPageStatusModeless = 0x100;
 constexpr DWORD kPageStatusNotModeless = 0x200;
 
-IControlViewDockHost* g_host = nullptr;
+QzService<IControlViewDockHost> g_host;
 
 // A view's page site: the page's status changes and the keys it does not take go to the program.
 class ViewPageSite final : public SurfacePageSite {
@@ -152,8 +153,8 @@ HWND CreateViewWindow(HWND owner, const wchar_t* title, ViewWindow* w, int numbe
 
 }  // namespace
 
-void ControlViews_SetDockHost(IControlViewDockHost* host) { g_host = host; }
-IControlViewDockHost* ControlViews_DockHost() { return g_host; }
+void ControlViews_SetDockHost(IControlViewDockHost* host) { g_host.Install(host); }
+IControlViewDockHost* ControlViews_DockHost() { return g_host.Installed(); }
 HWND ControlViews_ViewInDock(HWND dockWindow) {
   return dockWindow ? FindWindowExW(dockWindow, nullptr, kViewClass, nullptr) : nullptr;
 }

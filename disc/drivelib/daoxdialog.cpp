@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disc/drivelib/daoxburn.h"
+#include "kernel/base/qzservice.h"
 #include "disc/drivelib/discanswers.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -34,7 +35,7 @@ constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
 
 // What the dialog edits: the recorder and speed, for track-at-once the loop
 // region choice.
-IDiscAnswers* g_answers = nullptr;
+QzService<IDiscAnswers> g_answers;
 
 struct DialogState {
   int32_t* recorder;
@@ -236,12 +237,12 @@ void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail) {
 }
 
 IDiscAnswers* Disc_InstallAnswers(IDiscAnswers* answers) {
-  IDiscAnswers* previous = g_answers;
-  g_answers = answers;
+  IDiscAnswers* previous = g_answers.Installed();
+  g_answers.Install(answers);
   return previous;
 }
 
-IDiscAnswers* Disc_Answers() { return g_answers; }
+IDiscAnswers* Disc_Answers() { return g_answers.Installed(); }
 
 HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block) {
   if (!block) return E_POINTER;

@@ -53,7 +53,7 @@ enum : UINT {
 
 PlugInExplorer* g_manager = nullptr;
 PlugInExplorer* g_chooser = nullptr;
-IPlugInModalFrame* g_modalFrame = nullptr;
+QzService<IPlugInModalFrame> g_modalFrame;
 QzService<IQzWindowWatcher<PlugInExplorer*>> g_shownWatcher;
 
 QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
@@ -450,8 +450,8 @@ PlugInExplorer* PlugInExplorer_OpenChooser() { return g_chooser && !g_chooser->c
 PlugInTreeNode* PlugInExplorer_Tree(PlugInExplorer* w) { return w ? w->tree : nullptr; }
 
 IPlugInModalFrame* PlugInExplorer_InstallModalFrame(IPlugInModalFrame* frame) {
-  IPlugInModalFrame* previous = g_modalFrame;
-  g_modalFrame = frame;
+  IPlugInModalFrame* previous = g_modalFrame.Installed();
+  g_modalFrame.Install(frame);
   return previous;
 }
 
@@ -706,7 +706,7 @@ int PlugInExplorer_RunModal(HWND owner, const wchar_t* title, int view, ChooserC
                                 static_cast<short>(200), static_cast<short>(120), title ? title : L"");
   const DLGTEMPLATE* dialog = builder.Template();
   if (!dialog) return 1;
-  IPlugInModalFrame* frame = g_modalFrame;
+  IPlugInModalFrame* frame = g_modalFrame.Installed();
   if (frame) frame->Enter();
   const INT_PTR ended =
       DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog, owner, ModalProc, reinterpret_cast<LPARAM>(&run));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kernel/base/qzservice.h"
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/controls/fxviewstrip.h"
@@ -52,7 +53,7 @@ constexpr int kFitExtraHeight = 500;
 constexpr int kFitDefaultLines = 25;
 
 VideoFxRecord* g_view = nullptr;
-IVideoFxWindowHost* g_host = nullptr;
+QzService<IVideoFxWindowHost> g_host;
 constexpr UINT_PTR kHostSubclass = 0x56465848;  // keeps the window filling its tool window
 
 HFONT VideoFxWindowFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
@@ -462,7 +463,7 @@ VideoFxRecord* VideoFxView_Record() { return g_view && !g_view->closing ? g_view
 VideoFxRecord* VideoFxView_RecordEvenClosing() { return g_view; }
 HWND VideoFxView_Window() { return g_view ? g_view->frame : nullptr; }
 HWND VideoFxView_Host() { return g_view ? g_view->host : nullptr; }
-void VideoFxView_InstallHost(IVideoFxWindowHost* host) { g_host = host; }
+void VideoFxView_InstallHost(IVideoFxWindowHost* host) { g_host.Install(host); }
 void VideoFxView_FitToPage() {
   if (g_view && g_view->frame) SendMessageW(g_view->frame, kMsgVideoFxFitToPage, 0, 0);
 }

@@ -1,16 +1,21 @@
 #include "kernel/audio/qzsidefiles.h"
 
-#include <atomic>
 #include <cwchar>
 #include <string>
 
 #include "kernel/audio/qzaudiopeak.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
 constexpr int kProxySlots = 10;
 constexpr wchar_t kProjectLink[] = L".qzl";
-std::atomic<QzCaptionSideSuffixes> g_captionSuffixes{nullptr};
+// None: no caption side files.
+class NoCaptionSuffixes final : public IQzCaptionSideSuffixes {
+ public:
+  std::vector<std::wstring> Suffixes() override { return {}; }
+};
+QzService<IQzCaptionSideSuffixes, NoCaptionSuffixes> g_captionSuffixes;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -21,14 +26,15 @@ std::vector<std::wstring> SidePaths(const wchar_t* path) {
   if (SUCCEEDED(QzAudioPeak_PeakFilePath(path, peak, MAX_PATH * 2)) && lstrcmpiW(peak, path) != 0) out.push_back(peak);
   for (int i = 0; i < kProxySlots; ++i) out.push_back(std::wstring(path) + L".qzap" + std::to_wstring(i));
   out.push_back(std::wstring(path) + kProjectLink);
-  if (const QzCaptionSideSuffixes captions = g_captionSuffixes.load())
-    for (const std::wstring& suffix : captions()) out.push_back(std::wstring(path) + suffix);
+  for (const std::wstring& suffix : g_captionSuffixes->Suffixes()) out.push_back(std::wstring(path) + suffix);
   return out;
 }
 
 }  // namespace
 
-void QzSideFiles_InstallCaptionSuffixes(QzCaptionSideSuffixes suffixes) { g_captionSuffixes.store(suffixes); }
+IQzCaptionSideSuffixes* QzSideFiles_InstallCaptionSuffixes(IQzCaptionSideSuffixes* suffixes) {
+  return g_captionSuffixes.Install(suffixes);
+}
 
 HRESULT QzFillRenameFilenamesList(std::vector<QzRenamePair>* list, const wchar_t* oldPath, const wchar_t* newPath) {
   if (!list || !oldPath || !newPath) return E_POINTER;

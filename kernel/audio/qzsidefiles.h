@@ -23,6 +23,15 @@ HRESULT QzFillRenameFilenamesList(std::vector<QzRenamePair>* list, const wchar_t
 std::vector<std::wstring> QzSideFilesOf(const wchar_t* path);
 
 // The suffixes of the caption side files ("<media>" + suffix), in the order
-// opening media looks for them. Null (as before start-up) lists none.
-typedef std::vector<std::wstring> (*QzCaptionSideSuffixes)();
-void QzSideFiles_InstallCaptionSuffixes(QzCaptionSideSuffixes suffixes);
+// opening media looks for them, from the table of caption formats installed
+// at start-up (shell/startup/programservices.cpp). Without one (as before
+// start-up) there are none.
+class IQzCaptionSideSuffixes {
+ public:
+  virtual std::vector<std::wstring> Suffixes() = 0;
+
+ protected:
+  ~IQzCaptionSideSuffixes() = default;
+};
+// Installs the suffixes (null takes them back); returns the previous ones.
+IQzCaptionSideSuffixes* QzSideFiles_InstallCaptionSuffixes(IQzCaptionSideSuffixes* suffixes);

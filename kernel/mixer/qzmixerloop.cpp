@@ -1,24 +1,12 @@
 #include "kernel/mixer/qzmixerloop.h"
 
+#include "kernel/base/qzservice.h"
 
 namespace {
 
 constexpr double kTicksPerSecond = 10000000.0;
 
-struct LoopRoutines {
-  QzMixerAdjustLoop adjust;
-  QzMixerBoundLoop bound;
-  void* data;
-};
-SRWLOCK g_qzMixerLoopLock = SRWLOCK_INIT;
-LoopRoutines g_routines = {nullptr, nullptr, nullptr};
-
-LoopRoutines Routines() {
-  AcquireSRWLockShared(&g_qzMixerLoopLock);
-  const LoopRoutines r = g_routines;
-  ReleaseSRWLockShared(&g_qzMixerLoopLock);
-  return r;
-}
+QzService<IQzMixerLoopRules> g_rules;  // none: the built-in rules
 
 int64_t Frames(int64_t time, uint32_t rate) {
   const double f = double(time) * rate / kTicksPerSecond;
@@ -39,8 +27,7 @@ bool QZMixer_LoopFrames(const QzTransportLoop* loop, uint32_t rate, int64_t* sta
 void QZMixer_AdjustforLoop(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t* position,
                            int32_t flag) {
   if (!position) return;
-  const LoopRoutines r = Routines();
-  if (r.adjust) return r.adjust(r.data, loop, rate, playStart, position, flag);
+  if (IQzMixerLoopRules* rules = g_rules.Installed()) return rules->Adjust(loop, rate, playStart, position, flag);
   int64_t start = 0, end = 0;
   if (!QZMixer_LoopFrames(loop, rate, &start, &end) || playStart >= end || *position < end) return;
   *position = start + (*position - end) % (end - start);
@@ -49,15 +36,11 @@ void QZMixer_AdjustforLoop(const QzTransportLoop* loop, uint32_t rate, int64_t p
 void QZMixer_BoundbyLoop(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t position,
                          int64_t* length, int32_t flag) {
   if (!length) return;
-  const LoopRoutines r = Routines();
-  if (r.bound) return r.bound(r.data, loop, rate, playStart, position, length, flag);
+  if (IQzMixerLoopRules* rules = g_rules.Installed())
+    return rules->Bound(loop, rate, playStart, position, length, flag);
   int64_t start = 0, end = 0;
   if (!QZMixer_LoopFrames(loop, rate, &start, &end) || playStart >= end || position >= end) return;
   if (position + *length > end) *length = end - position;
 }
 
-void QZMixer_SetLoopFunctions(QzMixerAdjustLoop adjust, QzMixerBoundLoop bound, void* data) {
-  AcquireSRWLockExclusive(&g_qzMixerLoopLock);
-  g_routines = {adjust, bound, data};
-  ReleaseSRWLockExclusive(&g_qzMixerLoopLock);
-}
+IQzMixerLoopRules* QZMixer_InstallLoopRules(IQzMixerLoopRules* rules) { return g_rules.Install(rules); }

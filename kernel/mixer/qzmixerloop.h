@@ -23,10 +23,17 @@ void QZMixer_AdjustforLoop(const QzTransportLoop* loop, uint32_t rate, int64_t p
 void QZMixer_BoundbyLoop(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t position,
                          int64_t* length, int32_t flag);
 
-// Routines that take the place of the two above (the transport's own loop
-// rules), with their data; three nulls bring the built-in rules back.
-using QzMixerAdjustLoop = void (*)(void* data, const QzTransportLoop* loop, uint32_t rate, int64_t playStart,
-                                   int64_t* position, int32_t flag);
-using QzMixerBoundLoop = void (*)(void* data, const QzTransportLoop* loop, uint32_t rate, int64_t playStart,
-                                  int64_t position, int64_t* length, int32_t flag);
-void QZMixer_SetLoopFunctions(QzMixerAdjustLoop adjust, QzMixerBoundLoop bound, void* data);
+// Rules that take the place of the two above (the transport's own loop
+// rules) while installed; with none the built-in rules run.
+class IQzMixerLoopRules {
+ public:
+  virtual void Adjust(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t* position,
+                      int32_t flag) = 0;
+  virtual void Bound(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t position,
+                     int64_t* length, int32_t flag) = 0;
+
+ protected:
+  ~IQzMixerLoopRules() = default;
+};
+// Installs the rules (null brings the built-in ones back); returns the previous ones.
+IQzMixerLoopRules* QZMixer_InstallLoopRules(IQzMixerLoopRules* rules);

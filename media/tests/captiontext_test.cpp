@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/fileio/qztextstreamface.h"
-#include "media/captiontext.h"
+#include "captions/streams/captiontext.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"

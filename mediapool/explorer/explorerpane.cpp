@@ -56,7 +56,7 @@ struct Pane {
 };
 
 Pane* g_pane = nullptr;
-IExpStorage* g_storage = nullptr;
+QzService<IExpStorage> g_storage;  // holds a reference to the installed storage
 bool g_autoRefresh = true, g_refreshNetwork = false;
 QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
 
@@ -506,7 +506,7 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       p = static_cast<Pane*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-      if (!g_storage || FAILED(ExplorerDrop_WrapStorage(g_storage, &p->storage))) return -1;
+      if (!g_storage || FAILED(ExplorerDrop_WrapStorage(g_storage.Installed(), &p->storage))) return -1;
       p->window = w;
       SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
       LoadFavorites(p);
@@ -589,11 +589,10 @@ bool ExplorerPane_RegisterClasses(HINSTANCE instance) {
 
 void Explorer_SetStorage(IExpStorage* storage) {
   if (storage) storage->AddRef();
-  if (g_storage) g_storage->Release();
-  g_storage = storage;
+  if (IExpStorage* previous = g_storage.Install(storage)) previous->Release();
 }
 
-IExpStorage* Explorer_GetStorage() { return g_storage; }
+IExpStorage* Explorer_GetStorage() { return g_storage.Installed(); }
 
 HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* actions, HQZMETRIC settings) {
   if (g_pane) return g_pane->window;

@@ -491,7 +491,7 @@ TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
 class PoolRemoveTest : public PoolTest {
  protected:
   // A media file's caption side files are those start-up names.
-  PoolRemoveTest() { QzSideFiles_InstallCaptionSuffixes(&CCLib::CaptionFormats_SideFileSuffixes); }
+  PoolRemoveTest() { QzSideFiles_InstallCaptionSuffixes(CCLib::CaptionFormats_SideFileSuffixService()); }
   ~PoolRemoveTest() override { QzSideFiles_InstallCaptionSuffixes(nullptr); }
   void ShowWithUsed(QZMEDIA* used) {
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));

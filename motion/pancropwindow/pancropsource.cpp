@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/base/qzservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/event.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-IPanCropSourceOwner* g_owner = nullptr;
+QzService<IPanCropSourceOwner> g_owner;
 constexpr int kRows = 2;
 
 QZEVENT* EventOf(const KeyframeSourceDesc* desc) { return desc ? static_cast<QZEVENT*>(desc->owner) : nullptr; }
@@ -270,4 +271,4 @@ void PanCrop_MakeKeyframeSource(KeyframeSourceDesc* desc, QZEVENT* event) {
   desc->currentRow = event && (event->video.panCrop.flags & kPanCropInitialised) ? event->video.panCrop.currentRow : 0;
 }
 
-void PanCropSource_SetOwner(IPanCropSourceOwner* owner) { g_owner = owner; }
+void PanCropSource_SetOwner(IPanCropSourceOwner* owner) { g_owner.Install(owner); }

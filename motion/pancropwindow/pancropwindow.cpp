@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
@@ -50,7 +51,7 @@ constexpr int32_t kDefaultGrid = 16;
 constexpr int32_t kDefaultSectionBits = 11;
 
 EventPanCropWindow* g_window = nullptr;
-IMotionWindowHost* g_host = nullptr;
+QzService<IMotionWindowHost> g_host;
 // Refresh bits the window acts on: project word, then user-interface word.
 constexpr uint32_t kProjectEventsReordered = QZCHANGE_EVENT_ORDER;
 constexpr uint32_t kProjectEventContent = QZCHANGE_EVENT_CONTENT;
@@ -464,7 +465,7 @@ void EventPanCrop_Close() {
   if (g_window && (g_window->host || g_window->main)) DestroyWindow(g_window->host ? g_window->host : g_window->main);
 }
 
-void EventPanCrop_InstallHost(IMotionWindowHost* host) { g_host = host; }
+void EventPanCrop_InstallHost(IMotionWindowHost* host) { g_host.Install(host); }
 
 void EventPanCrop_OnRefreshFlags(const uint32_t words[4]) {
   EventPanCropWindow* w = g_window;

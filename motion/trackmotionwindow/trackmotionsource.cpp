@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
@@ -23,7 +24,7 @@ constexpr UINT kRowNames[kTrackMotionRows] = {17303, 17304, 17305};
 constexpr UINT kUnknownRowName = 1955;
 const wchar_t* const kRowFallbacks[kTrackMotionRows] = {L"Position", L"2D Shadow", L"2D Glow"};
 
-ITrackMotionSourceOwner* g_trackMotionSourceOwner = nullptr;
+QzService<ITrackMotionSourceOwner> g_trackMotionSourceOwner;
 
 QZTRACK* TrackOf(const KeyframeSourceDesc* desc) { return desc ? static_cast<QZTRACK*>(desc->owner) : nullptr; }
 bool IsParent(const KeyframeSourceDesc* desc) { return desc->kind == kKeyframeSourceParentMotion; }
@@ -308,7 +309,7 @@ TrackMotionData* TrackMotionSource_Set(const KeyframeSourceDesc* desc) {
   return TrackMotion_IsPresent(set) ? set : nullptr;
 }
 
-void TrackMotionSource_SetOwner(ITrackMotionSourceOwner* owner) { g_trackMotionSourceOwner = owner; }
+void TrackMotionSource_SetOwner(ITrackMotionSourceOwner* owner) { g_trackMotionSourceOwner.Install(owner); }
 
 void TrackMotionSource_Refresh(const KeyframeSourceDesc* desc) {
   if (g_trackMotionSourceOwner) g_trackMotionSourceOwner->OnSourceChanged(desc);

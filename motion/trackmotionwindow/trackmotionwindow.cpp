@@ -73,7 +73,7 @@ constexpr int kDefaultSnapDegrees = 5;
 
 TrackMotionWindow* g_window = nullptr;
 QzService<IQzMenuChooser> g_chooser;  // none: the system's popup menu
-IMotionWindowHost* g_host = nullptr;
+QzService<IMotionWindowHost> g_host;
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
@@ -1372,7 +1372,7 @@ KeyframeStrip* TrackMotionWindow_Strip(TrackMotionWindow* w) { return w ? w->str
 
 IQzMenuChooser* TrackMotionWindow_InstallMenuChooser(IQzMenuChooser* chooser) { return g_chooser.Install(chooser); }
 
-void TrackMotionWindow_InstallHost(IMotionWindowHost* host) { g_host = host; }
+void TrackMotionWindow_InstallHost(IMotionWindowHost* host) { g_host.Install(host); }
 
 void TrackMotionWindow_OnRefreshFlags(const uint32_t words[4]) {
   TrackMotionWindow* w = g_window;

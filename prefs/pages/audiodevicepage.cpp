@@ -8,6 +8,7 @@
 #include "audio/hostmixerdevices.h"
 #include "audio/hostmixerlive.h"
 #include "framework/appprefs.h"
+#include "kernel/base/qzservice.h"
 #include "model/mixer/audioproperties.h"
 #include "prefs/pages/midipage.h"
 #include "prefs/pages/pagecontrols.h"
@@ -54,7 +55,12 @@ const PlaybackBox kPlaybackBoxes[] = {
     {IDC_AUDIODEV_CENTRE, &AppPrefs::defaultCenterLfePort, &AppPrefs::defaultCenterLfeLabel, kMaskCentreLfe},
 };
 
-HRESULT (*g_enumModels)(IQzEnumDriverModel**) = Mixer_EnumDriverModels;
+QzService<IAudioDriverModelSource> g_modelSource;  // none: the kernel's models
+
+HRESULT EnumModels(IQzEnumDriverModel** out) {
+  if (IAudioDriverModelSource* source = g_modelSource.Installed()) return source->EnumModels(out);
+  return Mixer_EnumDriverModels(out);
+}
 
 // The lists of the open page (one page at a time).
 std::vector<PortRecord*> g_playback, g_record;
@@ -89,7 +95,7 @@ IQzDriverModel* SelectedModel(HWND page) {
 void FillModels(HWND page, const AppPrefs& w) {
   ReleaseModels(page);
   IQzEnumDriverModel* models = nullptr;
-  if (FAILED(g_enumModels(&models)) || !models) return;
+  if (FAILED(EnumModels(&models)) || !models) return;
   int selection = -1;
   bool exact = false;
   for (IQzDriverModel* model = nullptr; models->Next(1, &model, nullptr) == S_OK;) {
@@ -400,8 +406,8 @@ void Apply(HWND page, PrefsSheetContext* context) {
 
 }  // namespace
 
-void AudioDevicePage_SetModelSource(HRESULT (*source)(IQzEnumDriverModel** out)) {
-  g_enumModels = source ? source : Mixer_EnumDriverModels;
+IAudioDriverModelSource* AudioDevicePage_InstallModelSource(IAudioDriverModelSource* source) {
+  return g_modelSource.Install(source);
 }
 
 INT_PTR CALLBACK AudioDevicePage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -10,5 +10,14 @@
 #include "kernel/audio/qzdrivermodels.h"
 
 INT_PTR CALLBACK AudioDevicePage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-// Where the page takes its models from (null: the kernel's Mixer_EnumDriverModels).
-void AudioDevicePage_SetModelSource(HRESULT (*source)(IQzEnumDriverModel** out));
+// Where the page takes its driver models from in place of the kernel's
+// (Mixer_EnumDriverModels, which lists them while none is installed).
+class IAudioDriverModelSource {
+ public:
+  virtual HRESULT EnumModels(IQzEnumDriverModel** out) = 0;
+
+ protected:
+  ~IAudioDriverModelSource() = default;
+};
+// Installs the source (null takes it back); returns the previous one.
+IAudioDriverModelSource* AudioDevicePage_InstallModelSource(IAudioDriverModelSource* source);

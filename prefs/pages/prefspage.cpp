@@ -1,6 +1,7 @@
 #include "prefs/pages/prefspage.h"
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/previewview.h"
@@ -89,14 +90,19 @@ INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lP
 }
 
 namespace {
-void (*g_skinReload)(HWND owner) = nullptr;
-void (*g_help)(HWND page, int topic) = nullptr;
+// No program: no skin image reloaded, no help shown.
+class NoPageHost final : public IPrefsPageHost {
+ public:
+  void ReloadSkinImages(HWND) override {}
+  void ShowHelp(HWND, int) override {}
+};
+QzService<IPrefsPageHost, NoPageHost> g_pageHost;
 }  // namespace
 
-void PrefsPage_InstallHelp(void (*help)(HWND page, int topic)) { g_help = help; }
+IPrefsPageHost* PrefsPage_InstallHost(IPrefsPageHost* host) { return g_pageHost.Install(host); }
 
 void PrefsPage_ShowHelp(HWND page, int topic) {
-  if (g_help && topic) g_help(page, topic);
+  if (topic) g_pageHost->ShowHelp(page, topic);
 }
 
 void PrefsPage_ShowNotice(UINT text, HWND owner) {
@@ -108,9 +114,7 @@ void PrefsPage_ShowNotice(UINT text, HWND owner) {
   QzErrorHandler_ShowText(active ? active : owner, caption, message, MB_OK | MB_ICONINFORMATION);
 }
 
-void PrefsPage_InstallSkinReload(void (*reload)(HWND owner)) { g_skinReload = reload; }
-
 void PrefsPage_ReloadSkin(HWND owner) {
-  if (g_skinReload) g_skinReload(owner);
+  g_pageHost->ReloadSkinImages(owner);
   if (owner && IsWindow(owner)) RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

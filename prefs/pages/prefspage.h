@@ -57,14 +57,24 @@ struct PrefsSheetContext {
 
 // A notice of the sheet (caption "Preferences") over the active window, else `owner`.
 void PrefsPage_ShowNotice(UINT text, HWND owner);
-// What reloads the skin's images and repaints the owner with them (the
-// shell's frame installs it); null takes it back.
-void PrefsPage_InstallSkinReload(void (*reload)(HWND owner));
+// What the pages ask of the program, installed at start-up
+// (shell/startup/programservices.cpp). Without one no skin image is reloaded
+// (the owner is only repainted) and no help topic is shown.
+class IPrefsPageHost {
+ public:
+  // Reloads the skin's images and repaints `owner` (the frame) with them.
+  virtual void ReloadSkinImages(HWND owner) = 0;
+  // Shows the help topic of a page.
+  virtual void ShowHelp(HWND page, int topic) = 0;
+
+ protected:
+  ~IPrefsPageHost() = default;
+};
+// Installs the host (null takes it back); returns the previous one.
+IPrefsPageHost* PrefsPage_InstallHost(IPrefsPageHost* host);
 // The skin's images again after a new base skin or icon level, then the
 // repaint of `owner` (the sheet's owner).
 void PrefsPage_ReloadSkin(HWND owner);
-// What shows a page's help topic (the shell's help installs it); null takes it back.
-void PrefsPage_InstallHelp(void (*help)(HWND page, int topic));
 // The page's help topic shown (nothing without an installed help or a topic).
 void PrefsPage_ShowHelp(HWND page, int topic);
 

@@ -2,13 +2,22 @@
 
 #include <new>
 
+#include "kernel/base/qzservice.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 
 namespace {
 
-VstPrefsPageFactory g_factory = nullptr;
-void (*g_rebuild)() = nullptr;
+// No plug-in host: no page, nothing to rebuild.
+class NoVstHost final : public IVstPageHost {
+ public:
+  HRESULT MakePage(IPropertyPageSite*, IPropertyPage** page) override {
+    if (page) *page = nullptr;
+    return E_NOTIMPL;
+  }
+  void RebuildPluginTree() override {}
+};
+QzService<IVstPageHost, NoVstHost> g_host;
 int g_rebuilds = 0;
 
 // The page of the open sheet (one at a time).
@@ -58,7 +67,7 @@ class VstPageSite final : public IPropertyPageSite {
 void HostPage(HWND page, PrefsSheetContext* context) {
   g_hosted = nullptr;
   g_shown = false;
-  if (!g_factory) return;
+  if (!g_host.Installed()) return;
   auto* site = new (std::nothrow) VstPageSite(page, context);
   if (!site) return;
   IPropertyPage* hosted = nullptr;
@@ -66,7 +75,7 @@ void HostPage(HWND page, PrefsSheetContext* context) {
   info.cb = sizeof(info);
   RECT area{};
   GetClientRect(page, &area);
-  if (SUCCEEDED(g_factory(site, &hosted)) && hosted && SUCCEEDED(hosted->GetPageInfo(&info)) &&
+  if (SUCCEEDED(g_host->MakePage(site, &hosted)) && hosted && SUCCEEDED(hosted->GetPageInfo(&info)) &&
       SUCCEEDED(hosted->Activate(page, &area, FALSE))) {
     hosted->Show(SW_SHOWNORMAL);
     g_hosted = hosted;
@@ -97,7 +106,7 @@ void VstPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
   if (context->vstMark) {
     ++g_rebuilds;
-    if (g_rebuild) g_rebuild();
+    g_host->RebuildPluginTree();
   }
   context->vstMark = 0;
   if (g_hosted) g_hosted->Apply();
@@ -105,8 +114,7 @@ void VstPageApply(HWND, PrefsSheetContext* context) {
 
 }  // namespace
 
-void VstPage_InstallFactory(VstPrefsPageFactory factory) { g_factory = factory; }
-void VstPage_InstallRebuild(void (*rebuild)()) { g_rebuild = rebuild; }
+IVstPageHost* VstPage_InstallHost(IVstPageHost* host) { return g_host.Install(host); }
 int VstPage_RebuildCount() { return g_rebuilds; }
 
 INT_PTR CALLBACK VstPage_Proc(HWND page, UINT message, WPARAM, LPARAM lParam) {

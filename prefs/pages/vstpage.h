@@ -10,11 +10,21 @@
 
 INT_PTR CALLBACK VstPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Where the hosted page comes from: makes the plug-in host's VST preferences
-// page for the site (a failure leaves the tab empty). Null: none is offered.
-using VstPrefsPageFactory = HRESULT (*)(IPropertyPageSite* site, IPropertyPage** page);
-void VstPage_InstallFactory(VstPrefsPageFactory factory);
-// What an apply after a reported change runs (the audio plug-in tree's rebuild).
-void VstPage_InstallRebuild(void (*rebuild)());
+// Where the hosted page comes from and what an apply after a reported change
+// runs. Without one installed no page is offered (the tab stays empty) and
+// nothing is rebuilt.
+class IVstPageHost {
+ public:
+  // Makes the plug-in host's VST preferences page for the site (a failure
+  // leaves the tab empty).
+  virtual HRESULT MakePage(IPropertyPageSite* site, IPropertyPage** page) = 0;
+  // Rebuilds the audio plug-in tree.
+  virtual void RebuildPluginTree() = 0;
+
+ protected:
+  ~IVstPageHost() = default;
+};
+// Installs the host (null takes it back); returns the previous one.
+IVstPageHost* VstPage_InstallHost(IVstPageHost* host);
 // How many rebuilds the page has asked for since the program started.
 int VstPage_RebuildCount();

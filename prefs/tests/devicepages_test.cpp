@@ -141,10 +141,13 @@ class FakeModels final : public IQzEnumDriverModel {
   ULONG refs_ = 1;
 };
 
-HRESULT EnumFakeModels(IQzEnumDriverModel** out) {
-  *out = new FakeModels;
-  return S_OK;
-}
+struct FakeModelSource final : IAudioDriverModelSource {
+  HRESULT EnumModels(IQzEnumDriverModel** out) override {
+    *out = new FakeModels;
+    return S_OK;
+  }
+};
+FakeModelSource g_fakeModelSource;
 
 std::vector<std::wstring> ComboTexts(HWND page, int id) {
   std::vector<std::wstring> texts;
@@ -178,7 +181,7 @@ class DevicePagesTest : public testing::Test {
     live->defaultSampleRate = 48000;
     AppPrefs_Validate(live.get());
     previous = QzErrorHandler_InstallBox(&box);
-    AudioDevicePage_SetModelSource(EnumFakeModels);
+    AudioDevicePage_InstallModelSource(&g_fakeModelSource);
     g_specs = {
         {L"Plain", 2, {{L"Speakers", 3}, {L"Headphones", 3}}, {L"Line in"}},
         {L"Driver buffered", 3, {{L"Out 1/2", 3}}, {L"In 1/2", L"In 3/4"}},
@@ -187,7 +190,7 @@ class DevicePagesTest : public testing::Test {
     };
   }
   void TearDown() override {
-    AudioDevicePage_SetModelSource(nullptr);
+    AudioDevicePage_InstallModelSource(nullptr);
     QzErrorHandler_InstallBox(previous);
     EXPECT_EQ(g_liveModels, 0) << "the page kept references to the models";
   }
@@ -357,7 +360,7 @@ TEST(PageValuesTest, TypedValuesAreHeldAndRoundedAsThePagesKeepThem) {
 namespace {
 
 TEST_F(DevicePagesTest, AudioDevicePageListsTheKernelsModels) {
-  AudioDevicePage_SetModelSource(nullptr);
+  AudioDevicePage_InstallModelSource(nullptr);
   std::vector<std::wstring> models;
   bool found = false;
   Open(kPrefsPageAudioDevice, {[&](HWND sheet) {
@@ -403,15 +406,20 @@ class FakeVstPage final : public IPropertyPage {
 };
 FakeVstPage g_vstPage;
 
-HRESULT MakeFakeVstPage(IPropertyPageSite* site, IPropertyPage** page) {
-  g_vstPage.SetPageSite(site);
-  g_vstPage.AddRef();
-  *page = &g_vstPage;
-  return S_OK;
-}
+struct FakeVstHost final : IVstPageHost {
+  HRESULT MakePage(IPropertyPageSite* site, IPropertyPage** page) override {
+    g_vstPage.SetPageSite(site);
+    g_vstPage.AddRef();
+    *page = &g_vstPage;
+    return S_OK;
+  }
+  void RebuildPluginTree() override { ++rebuilds; }
+  int rebuilds = 0;
+};
+FakeVstHost g_vstHost;
 
 TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
-  VstPage_InstallFactory(MakeFakeVstPage);
+  VstPage_InstallHost(&g_vstHost);
   struct Case {
     const char* name;
     bool reportChange;
@@ -421,6 +429,7 @@ TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
     SCOPED_TRACE(c.name);
     g_vstPage.applied = 0;
     const int before = VstPage_RebuildCount();
+    g_vstHost.rebuilds = 0;
     bool applyLit = false;
     Open(kPrefsPageVstEffects, {
         [&](HWND) {
@@ -434,12 +443,13 @@ TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
     });
     EXPECT_EQ(applyLit, c.reportChange);
     EXPECT_EQ(VstPage_RebuildCount() - before, c.rebuilds);
+    EXPECT_EQ(g_vstHost.rebuilds, c.rebuilds) << "the host's plug-in tree rebuilt";
     EXPECT_EQ(g_vstPage.activated, g_vstPage.deactivated) << "the tab let the page go";
     EXPECT_GE(g_vstPage.applied, 1);
     EXPECT_EQ(g_vstPage.site, nullptr);
     EXPECT_EQ(g_vstPage.refs, 0u);
   }
-  VstPage_InstallFactory(nullptr);
+  VstPage_InstallHost(nullptr);
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ HWND Picker() {
 }
 
 int g_reloads = 0;
-void CountReload(HWND) { ++g_reloads; }
+struct CountingHost final : IPrefsPageHost {
+  void ReloadSkinImages(HWND) override { ++g_reloads; }
+  void ShowHelp(HWND, int) override {}
+};
+CountingHost g_countingHost;
 
 struct NoBox final : IQzErrorBox {
   int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
@@ -76,7 +80,7 @@ class DisplayPageTest : public testing::Test {
     live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
     AppPrefs_Validate(live.get());
     previous = QzErrorHandler_InstallBox(&box);
-    PrefsPage_InstallSkinReload(CountReload);
+    PrefsPage_InstallHost(&g_countingHost);
     Reset();
   }
   // The scheme, both sets and the icon levels at their defaults.
@@ -86,7 +90,7 @@ class DisplayPageTest : public testing::Test {
     g_reloads = 0;
   }
   void TearDown() override {
-    PrefsPage_InstallSkinReload(nullptr);
+    PrefsPage_InstallHost(nullptr);
     SkinColors_Reset();
     g_skinColourPrefs = SkinColourPrefs{};
     QzErrorHandler_InstallBox(previous);

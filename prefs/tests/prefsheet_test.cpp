@@ -818,11 +818,15 @@ TEST_F(PrefsSheetTest, InternalRefusesTextInANumberAndValidatesWhatItTakes) {
 // control of the Display page show their topics; a page without a topic
 // leaves the Help button away.
 std::vector<int> g_helpTopics;
-void RecordHelp(HWND, int topic) { g_helpTopics.push_back(topic); }
+struct RecordingHost final : IPrefsPageHost {
+  void ReloadSkinImages(HWND) override {}
+  void ShowHelp(HWND, int topic) override { g_helpTopics.push_back(topic); }
+};
+RecordingHost g_recordingHost;
 
 TEST_F(PrefsSheetTest, TheHelpButtonAndF1ShowThePagesHelpTopic) {
   g_helpTopics.clear();
-  PrefsPage_InstallHelp(RecordHelp);
+  PrefsPage_InstallHost(&g_recordingHost);
   bool helpOnMidi = true;
   int midiTab = -1, displayTab = -1;
   Open(kPrefsPageGeneral, {
@@ -853,7 +857,7 @@ TEST_F(PrefsSheetTest, TheHelpButtonAndF1ShowThePagesHelpTopic) {
       [](HWND) {},  // the key's turn
       [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
   });
-  PrefsPage_InstallHelp(nullptr);
+  PrefsPage_InstallHost(nullptr);
   EXPECT_EQ(g_helpTopics, (std::vector<int>{99033, 99037}));
   EXPECT_FALSE(helpOnMidi) << "the MIDI page has no topic";
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/fxwindows.h"
 #include "model/services/videoeffects.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kNoPackage = -1;
 
-IDropTarget* (*g_fallback)() = nullptr;
+QzService<IPreviewDropFallback> g_fallback;  // none: other drags are refused
 
 // The drag's plug-ins the output chain takes, as the add operation's choices.
 std::vector<VideoFxChoice> OutputChoices(const PlugInDrag& drag) {
@@ -45,7 +46,10 @@ class PreviewDropTarget final : public PlugInDropTarget {
 
  protected:
   bool Takes(const PlugInDrag& drag, POINTL) override { return Project() && !OutputChoices(drag).empty(); }
-  IDropTarget* Fallback() override { return g_fallback ? g_fallback() : nullptr; }
+  IDropTarget* Fallback() override {
+    IPreviewDropFallback* fallback = g_fallback.Installed();
+    return fallback ? fallback->Target() : nullptr;
+  }
   bool Place(const PlugInDrag& drag, POINTL) override {
     QZPROJECT* project = Project();
     const std::vector<VideoFxChoice> choices = OutputChoices(drag);
@@ -76,7 +80,9 @@ void PreviewDrop_Register(VideoPreviewWindow* w, HWND picture) {
   target->Release();
 }
 
-void PreviewDrop_InstallFallback(IDropTarget* (*fallback)()) { g_fallback = fallback; }
+IPreviewDropFallback* PreviewDrop_InstallFallback(IPreviewDropFallback* fallback) {
+  return g_fallback.Install(fallback);
+}
 
 void PreviewDrop_Revoke(HWND picture) {
   if (picture) RevokeDragDrop(picture);

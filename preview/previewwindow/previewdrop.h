@@ -17,5 +17,15 @@ struct VideoPreviewWindow;
 // The drop target of the preview window's picture, from its creation to its end.
 void PreviewDrop_Register(VideoPreviewWindow* w, HWND picture);
 void PreviewDrop_Revoke(HWND picture);
-// The target the other drags over the picture go to (null: none); installed at start-up.
-void PreviewDrop_InstallFallback(IDropTarget* (*fallback)());
+// Where the other drags over the picture go, installed at start-up
+// (shell/startup/programservices.cpp). Without one they are refused.
+class IPreviewDropFallback {
+ public:
+  // The target they go to (null: none just now).
+  virtual IDropTarget* Target() = 0;
+
+ protected:
+  ~IPreviewDropFallback() = default;
+};
+// Installs the fallback (null takes it back); returns the previous one.
+IPreviewDropFallback* PreviewDrop_InstallFallback(IPreviewDropFallback* fallback);

@@ -2,6 +2,7 @@
 // layout of its children, its messages, commands and context menu.
 #include "preview/previewwindow/previewwindow.h"
 
+#include "kernel/base/qzservice.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 
@@ -50,8 +51,7 @@ class NoTimeline final : public IPreviewTimeline {
   }
   void MoveCursor(int64_t) override {}
 };
-NoTimeline g_noTimeline;
-IPreviewTimeline* g_timeline = nullptr;
+QzService<IPreviewTimeline, NoTimeline> g_timeline;
 
 int StatusHeight(HWND window) {
   HDC dc = GetDC(window);
@@ -306,8 +306,8 @@ const wchar_t* PreviewText(UINT id, const wchar_t* fallback) {
   return text && *text ? text : fallback;
 }
 
-void VideoPreview_InstallTimeline(IPreviewTimeline* timeline) { g_timeline = timeline; }
-IPreviewTimeline* VideoPreview_Timeline() { return g_timeline ? g_timeline : &g_noTimeline; }
+void VideoPreview_InstallTimeline(IPreviewTimeline* timeline) { g_timeline.Install(timeline); }
+IPreviewTimeline* VideoPreview_Timeline() { return &g_timeline.Get(); }
 
 int32_t VideoPreview_KeepSizeOnSync() { return g_keepPreviewSizeOnSync; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
@@ -44,7 +45,7 @@ constexpr UINT kChannelLast = CMD_EVENT_CHANNEL_LAST;
 constexpr int kMaxStreamItems = 100;
 constexpr UINT kStepNotify = 2, kStepNotifyRepeat = 42, kStepEnd = 3;
 
-ITrimmerShell* g_shell = nullptr;
+QzService<ITrimmerShell> g_shell;
 
 void Reload(TrimmerPane* pane, int32_t audio, uint16_t first, uint16_t count, int32_t video) {
   Trimmer_LoadMedia(pane, pane->area.media, audio, first, count, video, nullptr, TRUE);
@@ -118,8 +119,8 @@ void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true, bool 
 
 }  // namespace
 
-void Trimmer_InstallShell(ITrimmerShell* shell) { g_shell = shell; }
-ITrimmerShell* Trimmer_Shell() { return g_shell; }
+void Trimmer_InstallShell(ITrimmerShell* shell) { g_shell.Install(shell); }
+ITrimmerShell* Trimmer_Shell() { return g_shell.Installed(); }
 
 const TrackViewHost* TrimmerCommands_HostTable() { return &kHost; }
 

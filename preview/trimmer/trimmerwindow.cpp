@@ -365,7 +365,7 @@ void ConfigureStrip(TrimmerPane* pane) {
   // The selection's start, end and length boxes spread under the strip (its toolbar shows none).
   panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
   panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
-  TrackView_InstallTimeBoxMenu(TrackView_ShowTimeBoxMenu);  // a right click on a box
+  ctx->timeBoxMenu = TrackView_ShowTimeBoxMenu;  // a right click on a box
   ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
   ctx->transport = TrimmerPlayback_TransportTable();
   ctx->host = TrimmerCommands_HostTable();

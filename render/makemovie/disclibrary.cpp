@@ -1,5 +1,6 @@
 #include "render/makemovie/disclibrary.h"
 
+#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -40,19 +41,18 @@ class NoDiscLibrary final : public IDiscLibrary {
   }
 };
 
-NoDiscLibrary g_none;
-IDiscLibrary* g_library = nullptr;
+QzService<IDiscLibrary, NoDiscLibrary> g_library;
 int g_lastRecorder = 0;
 
 }  // namespace
 
 IDiscLibrary* DiscLibrary_Install(IDiscLibrary* library) {
-  IDiscLibrary* previous = g_library;
-  g_library = library;
+  IDiscLibrary* previous = g_library.Installed();
+  g_library.Install(library);
   return previous;
 }
 
-IDiscLibrary* DiscLibrary_Get() { return g_library ? g_library : &g_none; }
+IDiscLibrary* DiscLibrary_Get() { return &g_library.Get(); }
 
 void DiscRecorder_Remember(int index) { g_lastRecorder = index; }
 

@@ -1,5 +1,6 @@
 #include "render/makemovie/makemoviehost.h"
 
+#include "kernel/base/qzservice.h"
 #include "render/makemovie/makemovieanswers.h"
 
 #include <commdlg.h>
@@ -52,9 +53,8 @@ class QuietHost final : public IMakeMovieHost {
   HRESULT last_ = S_OK;
 };
 
-QuietHost g_quiet;
-IMakeMovieHost* g_host = nullptr;
-IMakeMovieAnswers* g_answers = nullptr;
+QzService<IMakeMovieHost, QuietHost> g_host;
+QzService<IMakeMovieAnswers> g_answers;
 
 }  // namespace
 
@@ -83,17 +83,17 @@ BOOL MakeMovie_FileDialog(HWND owner, BOOL save, wchar_t* path, int size, const 
 }
 
 IMakeMovieHost* MakeMovie_InstallHost(IMakeMovieHost* host) {
-  IMakeMovieHost* previous = g_host;
-  g_host = host;
+  IMakeMovieHost* previous = g_host.Installed();
+  g_host.Install(host);
   return previous;
 }
 
-IMakeMovieHost* MakeMovie_Host() { return g_host ? g_host : &g_quiet; }
+IMakeMovieHost* MakeMovie_Host() { return &g_host.Get(); }
 
 IMakeMovieAnswers* MakeMovie_InstallAnswers(IMakeMovieAnswers* answers) {
-  IMakeMovieAnswers* previous = g_answers;
-  g_answers = answers;
+  IMakeMovieAnswers* previous = g_answers.Installed();
+  g_answers.Install(answers);
   return previous;
 }
 
-IMakeMovieAnswers* MakeMovie_Answers() { return g_answers; }
+IMakeMovieAnswers* MakeMovie_Answers() { return g_answers.Installed(); }

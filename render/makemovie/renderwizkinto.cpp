@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <new>
 
+#include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/projectaccessors.h"
@@ -65,8 +66,11 @@ class SystemDrives final : public IRenderWizDrives {
 };
 
 SystemDrives g_systemDrives;
-IRenderWizDrives* g_drives = nullptr;
-IRenderWizDrives* Drives() { return g_drives ? g_drives : &g_systemDrives; }
+QzService<IRenderWizDrives> g_drives;  // none: the system's drives
+IRenderWizDrives* Drives() {
+  IRenderWizDrives* installed = g_drives.Installed();
+  return installed ? installed : &g_systemDrives;
+}
 
 bool IsFolder(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
@@ -97,8 +101,8 @@ int LeadingNumber(const wchar_t* text, int digits) {
 }  // namespace
 
 IRenderWizDrives* RenderWizKinto_InstallDrives(IRenderWizDrives* drives) {
-  IRenderWizDrives* previous = g_drives;
-  g_drives = drives;
+  IRenderWizDrives* previous = g_drives.Installed();
+  g_drives.Install(drives);
   return previous;
 }
 

@@ -12,6 +12,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewdrop.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedropmediapool.h"
 #include "shell/app/framecontext.h"
@@ -232,6 +233,16 @@ int Frame_RevokeDropTarget(FrameContext* context) {
 }
 
 IDropTarget* Frame_GetDropTarget() { return g_target; }
+
+namespace {
+class FramePreviewFallback final : public IPreviewDropFallback {
+ public:
+  IDropTarget* Target() override { return Frame_GetDropTarget(); }
+};
+FramePreviewFallback g_previewFallback;
+}  // namespace
+
+IPreviewDropFallback* FileDrop_PreviewFallback() { return &g_previewFallback; }
 int FileDrop_SourceKey() { return g_drop.sourceKey; }
 
 int FileDrop_Enter(FrameContext* context, OpenList* list, int sourceKey) {

@@ -51,6 +51,10 @@ HRESULT Frame_RegisterDropTarget(FrameContext* context);
 int Frame_RevokeDropTarget(FrameContext* context);
 // The registered target (null when none), for drags driven in process.
 IDropTarget* Frame_GetDropTarget();
+// The frame's target as the one the Video Preview's picture hands the drags
+// it does not take to (preview/previewwindow/previewdrop.h).
+class IPreviewDropFallback;
+IPreviewDropFallback* FileDrop_PreviewFallback();
 
 int FileDrop_Enter(FrameContext* context, OpenList* list, int sourceKey);
 LRESULT FileDrop_Over(FrameContext* context, OpenList* list, int x, int y);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "kernel/base/qzservice.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
@@ -53,13 +54,13 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return FALSE;
 }
 
-IAboutBoxAnswers* g_answers = nullptr;
+QzService<IAboutBoxAnswers> g_answers;
 
 }  // namespace
 
 IAboutBoxAnswers* AboutBox_InstallAnswers(IAboutBoxAnswers* answers) {
-  IAboutBoxAnswers* previous = g_answers;
-  g_answers = answers;
+  IAboutBoxAnswers* previous = g_answers.Installed();
+  g_answers.Install(answers);
   return previous;
 }
 

@@ -1,6 +1,8 @@
 #include "shell/frame/prefscommithost.h"
 
+#include "prefs/pages/prefspage.h"
 #include "prefs/prefapply.h"
+#include "shell/frame/frame.h"
 #include "shell/app/programstate.h"
 #include "shell/frame/framekeys.h"
 #include "shell/jobs/helptopic.h"
@@ -17,10 +19,16 @@ class FrameCommitHost final : public IPrefsCommitHost {
   void AddShortcutTexts() override { FrameKeys_AddShortcutTexts(MainFrame()); }
 };
 
+class FramePageHost final : public IPrefsPageHost {
+ public:
+  void ReloadSkinImages(HWND owner) override { Frame_ReloadSkinImages(owner); }
+  void ShowHelp(HWND page, int topic) override { QzHelp_ContextHelp(1, page, topic, kHelpContextTopic, 0); }
+};
+
 FrameCommitHost g_prefsCommitHostHost;
+FramePageHost g_prefsPageHost;
 
 }  // namespace
 
 IPrefsCommitHost* PrefsCommitHost_Service() { return &g_prefsCommitHostHost; }
-
-void PrefsHelp_ShowTopic(HWND page, int topic) { QzHelp_ContextHelp(1, page, topic, kHelpContextTopic, 0); }
+IPrefsPageHost* PrefsPageHost_Service() { return &g_prefsPageHost; }

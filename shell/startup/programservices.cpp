@@ -85,6 +85,8 @@
 #include "shell/frame/makemoviehost.h"
 #include "shell/files/externaleditors.h"
 #include "shell/files/filedrop.h"
+#include "shell/files/render/takerender.h"
+#include "shell/files/trackdefaults.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
@@ -171,7 +173,7 @@ void ProgramServices_UninstallFrameworkServices() {
 
 // Shell: the frame's window table, the wait cursor and the question and error boxes.
 void ProgramServices_InstallShellServices() {
-  QzSideFiles_InstallCaptionSuffixes(CCLib::CaptionFormats_SideFileSuffixes);
+  QzSideFiles_InstallCaptionSuffixes(CCLib::CaptionFormats_SideFileSuffixService());
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
   ModelServices_SetQuestions(Questions_ModelService());
@@ -180,8 +182,7 @@ void ProgramServices_InstallShellServices() {
   MakeMovie_InstallDiscFormats(Disc_WizardStreamFormats());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   PreferencesDialog_Install(PrefsSheet_Dialog());
-  PrefsPage_InstallSkinReload(Frame_ReloadSkinImages);
-  PrefsPage_InstallHelp(PrefsHelp_ShowTopic);
+  PrefsPage_InstallHost(PrefsPageHost_Service());
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
   PrefsSheetLoop_Install(PrefsSheetLoop_Service());
   OpenList_InstallHost(OpenListHost_Service());
@@ -200,8 +201,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptDockHost_Install(nullptr);
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
-  PrefsPage_InstallSkinReload(nullptr);
-  PrefsPage_InstallHelp(nullptr);
+  PrefsPage_InstallHost(nullptr);
   Preferences_InstallCommitHost(nullptr);
   PrefsSheetLoop_Install(nullptr);
   Disc_InstallProgram(nullptr);
@@ -277,7 +277,7 @@ StopAllOnEngineError g_stopAllOnEngineError;
 void ProgramServices_InstallAudioServices() {
   ModelServices_SetTransport(TransportClient_ModelService());
   ModelServices_SetAudioEngine(AudioEngine_ModelService());
-  AudioEngine_SetRenderCallbacks(EngineMixdown_Callbacks());
+  AudioEngine_InstallRenderCallbacks(EngineMixdown_Callbacks());
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
@@ -324,7 +324,7 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);
   ModelServices_SetRecordInputs(nullptr);
-  AudioEngine_SetRenderCallbacks(nullptr);
+  AudioEngine_InstallRenderCallbacks(nullptr);
   EngineMixdown_Reset();
   ModelServices_SetAudioEngine(nullptr);
   ModelServices_SetTransport(nullptr);
@@ -359,7 +359,7 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
   PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
-  PreviewDrop_InstallFallback(&Frame_GetDropTarget);
+  PreviewDrop_InstallFallback(FileDrop_PreviewFallback());
   VideoPreview_InstallTimeline(VideoPreviewPane_TimelineAnswers());
   PreviewProgram_Install(VideoPreviewPane_ProgramDialogs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
@@ -369,9 +369,13 @@ void ProgramServices_InstallTimelineServices() {
   TrackView_InstallMediaWindow(MediaPoolPane_MediaWindow());
   TrackView_InstallExternalEditors(ExternalEditors_ForTimeline());
   PlayRate_InstallRate(&g_timelineTransportKeys);
+  TakeRender_InstallCommands(true);  // the event menu's take render commands
+  TrackDefaults_Install(true);       // the track menu's dialog of new tracks' defaults
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  TrackDefaults_Install(false);
+  TakeRender_InstallCommands(false);
   TrackView_InstallWindowServices(nullptr);
   QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);

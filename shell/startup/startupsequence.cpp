@@ -24,8 +24,6 @@
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/devices/devicemanager.h"
 #include "midi/pluginlistentries.h"
-#include "shell/files/render/takerender.h"
-#include "shell/files/trackdefaults.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/explorerpane.h"
@@ -268,20 +266,6 @@ HRESULT StartVideoEffectsInterface() {
 }
 void StopHostedComponents() { HostedComponents_Stop(); }
 
-// Take render's commands in the timeline's event menu.
-HRESULT StartTakeRender() {
-  TakeRender_InstallCommands(true);
-  return S_OK;
-}
-void StopTakeRender() { TakeRender_InstallCommands(false); }
-
-// The track menu's dialog of new tracks' defaults.
-HRESULT StartTrackDefaults() {
-  TrackDefaults_Install(true);
-  return S_OK;
-}
-void StopTrackDefaults() { TrackDefaults_Install(false); }
-
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
     {L"explorers and video-effects interface", 0, &StartVideoEffectsInterface, &StopHostedComponents},
@@ -301,8 +285,6 @@ const StartupStep kAfterFrame[] = {
     {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
     {L"video FX window", 0, &VideoFxDock_Start, &VideoFxDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
-    {L"take render", 0, &StartTakeRender, &StopTakeRender},
-    {L"default track properties", 0, &StartTrackDefaults, &StopTrackDefaults},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "timeline/edit/eventkeys.h"
+#include "kernel/base/qzservice.h"
 #include "timeline/edit/openers/eventopeners.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ struct KeyId {
   bool shift, ctrl, alt, repeat;
 };
 
-IEventKeysMarkerTime* g_markerTime = nullptr;  // GUI thread only
+QzService<IEventKeysMarkerTime> g_markerTime;  // GUI thread only
 
 HWND MarkerTimeWindow() { return g_markerTime ? g_markerTime->Window() : nullptr; }
 
@@ -595,7 +596,7 @@ LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UI
   return 0;
 }
 
-void EventKeys_SetMarkerTimeTarget(IEventKeysMarkerTime* target) { g_markerTime = target; }
+void EventKeys_SetMarkerTimeTarget(IEventKeysMarkerTime* target) { g_markerTime.Install(target); }
 
 int TrackView_SelectEdgeForKeys(TrackViewContext* ctx, int direction) {
   if (!ctx) return 0;

@@ -144,7 +144,7 @@ void ConfigurePanes(MainTimeline* timeline) {
   panes[kPaneBusRows]->handlers = BusRowsPane_Handlers();
   // Along the bottom: the transport buttons and the selection's time boxes.
   panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
-  TrackView_InstallTimeBoxMenu(TrackView_ShowTimeBoxMenu);
+  ctx->timeBoxMenu = TrackView_ShowTimeBoxMenu;
   ctx->toolbar.definitionId = kToolbarMainTimeline;
   TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
   for (int i = 0; i < kEditToolCount; ++i) area.toolTables[i] = &kToolTables[i];

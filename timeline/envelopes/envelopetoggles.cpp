@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-IEnvelopeSendSlider* g_sendSlider = nullptr;  // GUI thread only
+QzService<IEnvelopeSendSlider> g_sendSlider;  // GUI thread only
 
 constexpr int kUndoPartVideoBus = 30;
 constexpr uint32_t kEnvelopeHiddenFlag = 0x8;
@@ -249,7 +250,7 @@ HRESULT TrackHeader_SetSliderToEnvelope(TrackViewContext* ctx, QZTRACK* track, i
   return g_sendSlider ? g_sendSlider->ShowSend(ctx, track, busSend, index) : E_INVALIDARG;
 }
 
-void EnvelopeToggles_SetSendSlider(IEnvelopeSendSlider* slider) { g_sendSlider = slider; }
+void EnvelopeToggles_SetSendSlider(IEnvelopeSendSlider* slider) { g_sendSlider.Install(slider); }
 
 HRESULT Track_AddEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key) {
   if (!track) return E_POINTER;

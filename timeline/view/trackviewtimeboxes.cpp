@@ -161,7 +161,7 @@ LRESULT PaneMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WP
       // A box offers its edit item and the time formats, for the mouse only;
       // the band between the boxes offers nothing.
       const int box = static_cast<int>(ctx->menuHitCode & 0xffff);
-      const TimeBoxMenuHandler menu = TrackView_TimeBoxMenuHandler();
+      const TimeBoxMenuHandler menu = ctx->timeBoxMenu;
       if (!menu || !ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
       menu(ctx, pane, box, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, Trimmer_ShortcutKeyLists(),
            kTrimmerShortcutListCount);

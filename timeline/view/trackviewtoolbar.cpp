@@ -35,7 +35,6 @@ constexpr int kImageOffsetY = 3;
 constexpr int kDefaultImageSize = 16;
 constexpr int kSeparatorInset = 3;
 constexpr int kDragMode = 3;
-TimeBoxMenuHandler g_timeBoxMenu = nullptr;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
@@ -155,9 +154,6 @@ const TrackViewPaneHandlers kToolbarHandlers = {
 }  // namespace
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers() { return &kToolbarHandlers; }
-
-void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler) { g_timeBoxMenu = handler; }
-TimeBoxMenuHandler TrackView_TimeBoxMenuHandler() { return g_timeBoxMenu; }
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase != 0) return 1;
@@ -400,9 +396,9 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
     case WM_CONTEXTMENU: {
       // Only a box has a menu, and only for the mouse.
       const int box = static_cast<int>(ctx->menuHitCode & 0xffff);
-      if (!g_timeBoxMenu || !ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
+      if (!ctx->timeBoxMenu || !ctx->menuFlags || box < kTimeBoxStart || box > kTimeBoxLength) return 0;
       const int lists = ShortcutListCount(bar.definitionId);
-      g_timeBoxMenu(ctx, pane, box, POINT{x, y}, lists > 0 ? Toolbar_ShortcutKeyLists() : nullptr, lists);
+      ctx->timeBoxMenu(ctx, pane, box, POINT{x, y}, lists > 0 ? Toolbar_ShortcutKeyLists() : nullptr, lists);
       return 0;
     }
     case WM_CANCELMODE:

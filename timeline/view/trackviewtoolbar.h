@@ -46,14 +46,8 @@ enum : WORD {
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
 
-// What a right click on time box 1 to 3 opens (the menu at the screen point,
-// the keys of its items named from the lists); the strips whose ruler offers
-// the time formats install it. Without one a right click on a box opens nothing.
-using TimeBoxMenuHandler = int (*)(TrackViewContext* ctx, TrackViewPane* pane, int box, POINT screen,
-                                   const tQZLIST* const* lists, int listCount);
-void TrackView_InstallTimeBoxMenu(TimeBoxMenuHandler handler);
-// The menu installed (the time-box pane under a strip shows it too); null when none.
-TimeBoxMenuHandler TrackView_TimeBoxMenuHandler();
+// A right click on time box 1 to 3 of the toolbar (and of the time-box pane
+// under a strip) opens the strip's `timeBoxMenu` (TrackViewContext).
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane* pane, int phase);
 void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);

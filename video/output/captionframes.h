@@ -18,7 +18,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
-#include "media/captiontags.h"
+#include "captions/streams/captiontags.h"
 #include "captions/cc608/cc608codec.h"
 #include "captions/streams/cctextstream.h"
 

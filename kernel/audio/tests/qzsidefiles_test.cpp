@@ -17,7 +17,10 @@ std::wstring TempFolder() {
   return std::wstring(temp) + L"tavro_sidefiles_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
 }
 
-std::vector<std::wstring> CaptionSuffixes() { return {L".xcc", L".scc"}; }
+struct TwoCaptionSuffixes final : IQzCaptionSideSuffixes {
+  std::vector<std::wstring> Suffixes() override { return {L".xcc", L".scc"}; }
+};
+TwoCaptionSuffixes g_twoSuffixes;
 
 void Touch(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -42,7 +45,7 @@ TEST(SideFiles, CaptionFilesTravelWithTheirMediaOnceTheirSuffixesAreInstalled) {
   EXPECT_TRUE(Holds(sides, media + L".qzap0"));
   EXPECT_FALSE(Holds(sides, media + L".scc")) << "no caption suffixes before they are installed";
 
-  QzSideFiles_InstallCaptionSuffixes(CaptionSuffixes);
+  QzSideFiles_InstallCaptionSuffixes(&g_twoSuffixes);
   sides = QzSideFilesOf(media.c_str());
   EXPECT_TRUE(Holds(sides, media + L".scc"));
   EXPECT_TRUE(Holds(sides, media + L".xcc"));

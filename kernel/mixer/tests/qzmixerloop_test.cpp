@@ -16,8 +16,11 @@ QzTransportLoop Loop(bool active = true) {
   return loop;
 }
 
-void Moved(void*, const QzTransportLoop*, uint32_t, int64_t, int64_t* position, int32_t) { *position = 7; }
-void Halved(void*, const QzTransportLoop*, uint32_t, int64_t, int64_t, int64_t* length, int32_t) { *length /= 2; }
+// Moves every position to 7 and halves every length.
+struct OwnRules final : IQzMixerLoopRules {
+  void Adjust(const QzTransportLoop*, uint32_t, int64_t, int64_t* position, int32_t) override { *position = 7; }
+  void Bound(const QzTransportLoop*, uint32_t, int64_t, int64_t, int64_t* length, int32_t) override { *length /= 2; }
+};
 
 }  // namespace
 
@@ -58,13 +61,14 @@ TEST(MixerLoop, PositionsPastTheLoopsEndGoRoundFromItsStartAndBlocksStopAtTheEnd
 
 TEST(MixerLoop, LoopRoutinesTakeThePlaceOfTheBuiltInRulesUntilCleared) {
   const QzTransportLoop loop = Loop();
-  QZMixer_SetLoopFunctions(&Moved, &Halved, nullptr);
+  OwnRules rules;
+  QZMixer_InstallLoopRules(&rules);
   int64_t position = 10, length = 1000;
   QZMixer_AdjustforLoop(&loop, kRate, 0, &position, 0);
   QZMixer_BoundbyLoop(&loop, kRate, 0, 10, &length, 0);
   EXPECT_EQ(7, position);
   EXPECT_EQ(500, length);
-  QZMixer_SetLoopFunctions(nullptr, nullptr, nullptr);
+  QZMixer_InstallLoopRules(nullptr);
   position = 144000;
   QZMixer_AdjustforLoop(&loop, kRate, 0, &position, 0);
   EXPECT_EQ(48000, position);

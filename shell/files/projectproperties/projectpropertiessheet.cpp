@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "interchange/activeproject.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
@@ -904,12 +905,12 @@ HINSTANCE Instance() { return g_appState.instance ? g_appState.instance : GetMod
 }  // namespace
 
 namespace {
-IProjectPropertiesAnswers* g_answers = nullptr;
+QzService<IProjectPropertiesAnswers> g_answers;
 }  // namespace
 
 IProjectPropertiesAnswers* ProjectProperties_InstallAnswers(IProjectPropertiesAnswers* answers) {
-  IProjectPropertiesAnswers* previous = g_answers;
-  g_answers = answers;
+  IProjectPropertiesAnswers* previous = g_answers.Installed();
+  g_answers.Install(answers);
   return previous;
 }
 

@@ -149,7 +149,7 @@ HRESULT KeyframeStrip_Create(KeyframeStrip** out, HWND parent, int controlId) {
   ctx->panes[kPaneEventArea]->data.eventArea.toolTables[0] = KeyframeStrip_AreaHandlers();
   ctx->panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
   ctx->panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
-  TrackView_InstallTimeBoxMenu(TrackView_ShowTimeBoxMenu);
+  ctx->timeBoxMenu = TrackView_ShowTimeBoxMenu;
   ctx->toolbar.definitionId = kToolbarKeyframeStrip;
   ctx->timeFormat.timeFormat = kRulerTimeFormat;
   ctx->rightMargin = kKeyframeStripRightMargin;

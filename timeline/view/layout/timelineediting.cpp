@@ -1,4 +1,5 @@
 #include "timeline/view/layout/timelineediting.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -14,16 +15,15 @@ class QuietEditing final : public ITimelineEditing {
   int KeyTrimEdge(TrackViewContext*, QZEVENT*, int, int, BOOL, BOOL, BOOL) override { return 0; }
 };
 
-QuietEditing g_quiet;
-ITimelineEditing* g_service = nullptr;  // GUI thread only
+QzService<ITimelineEditing, QuietEditing> g_service;  // GUI thread only
 
-ITimelineEditing& Service() { return g_service ? *g_service : g_quiet; }
+ITimelineEditing& Service() { return g_service.Get(); }
 
 }  // namespace
 
-void TimelineEditing_SetService(ITimelineEditing* service) { g_service = service; }
+void TimelineEditing_SetService(ITimelineEditing* service) { g_service.Install(service); }
 
-ITimelineEditing* TimelineEditing_GetService() { return g_service; }
+ITimelineEditing* TimelineEditing_GetService() { return g_service.Installed(); }
 
 int64_t TimelineEditing_SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) {
   return Service().SnapTime(ctx, snapState, point, time);

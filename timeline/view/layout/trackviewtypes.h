@@ -270,6 +270,12 @@ struct TrackViewToolbar {
 // A millisecond clock; the strip's auto-scroll reads it (tests give their own).
 typedef uint32_t (*TrackViewClock)();
 
+struct TrackViewContext;
+// What a right click on time box 1 to 3 opens (the menu at the screen point,
+// the keys of its items named from the lists).
+using TimeBoxMenuHandler = int (*)(TrackViewContext* ctx, TrackViewPane* pane, int box, POINT screen,
+                                   const tQZLIST* const* lists, int listCount);
+
 struct TrackViewContext {
   HWND window;
   HFONT font;
@@ -427,6 +433,9 @@ struct TrackViewContext {
   RECT paneBoxes[3], paneBoxIcons[3];
   HWND timeBoxEditor;
   int32_t editingBox;  // 1 to 3 while an editor is open
+  // The boxes' menu: the strips whose ruler offers the time formats set it
+  // when they are made; null (the others) opens nothing on a right click.
+  TimeBoxMenuHandler timeBoxMenu;
 
   TrackViewToolbar toolbar;
 

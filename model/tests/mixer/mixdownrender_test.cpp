@@ -34,13 +34,13 @@ class MixdownRenderTest : public MixerTest {
   void SetUp() override {
     MixerTest::SetUp();
     g_pull = &pull;
-    const AudioEngine_RenderCallbacks callbacks = {BusSource, BusSource, nullptr};
-    AudioEngine_SetRenderCallbacks(&callbacks);
+    static const AudioEngine_RenderCallbacks callbacks = {BusSource, BusSource, nullptr};
+    AudioEngine_InstallRenderCallbacks(&callbacks);
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &out), S_OK);
   }
   void TearDown() override {
     out->Release();
-    AudioEngine_SetRenderCallbacks(nullptr);
+    AudioEngine_InstallRenderCallbacks(nullptr);
     g_pull = nullptr;
     MixerTest::TearDown();
   }

@@ -1,4 +1,4 @@
-// Engine utilities: the DIB compressions the clipboard stream takes, the FourCC
+// The DIB compressions the clipboard stream takes, the FourCC
 // aliases, the project's engine list items and the transfer curve.
 #include <windows.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 DWORD Code(const char* s) { return DWORD(uint8_t(s[0])) | DWORD(uint8_t(s[1])) << 8 | DWORD(uint8_t(s[2])) << 16 | DWORD(uint8_t(s[3])) << 24; }
 
-TEST(EngineUtilities, OnlyRgbBitfieldsAndTheTwoOwnCompressionsAreTaken) {
+TEST(FormatsAndCurves, OnlyRgbBitfieldsAndTheTwoOwnCompressionsAreTaken) {
   EXPECT_EQ(DibCompression_IsUnsupported(BI_RGB), 0);
   EXPECT_EQ(DibCompression_IsUnsupported(BI_BITFIELDS), 0);
   EXPECT_EQ(DibCompression_IsUnsupported(Code("QZGS")), 0);
@@ -28,7 +28,7 @@ TEST(EngineUtilities, OnlyRgbBitfieldsAndTheTwoOwnCompressionsAreTaken) {
   EXPECT_EQ(DibCompression_IsUnsupported(Code("UYVY")), 1);
 }
 
-TEST(EngineUtilities, AliasFourCCsMapToTheParsersCodes) {
+TEST(FormatsAndCurves, AliasFourCCsMapToTheParsersCodes) {
   const struct {
     const char* in;
     const char* out;
@@ -43,7 +43,7 @@ TEST(EngineUtilities, AliasFourCCsMapToTheParsersCodes) {
   VideoFourCC_Normalize(nullptr);
 }
 
-TEST(EngineUtilities, EngineListItemsAreZeroOutsideTheList) {
+TEST(FormatsAndCurves, EngineListItemsAreZeroOutsideTheList) {
   QZPROJECT* project = Project_Create(FALSE, 0);
   ASSERT_NE(project, nullptr);
   ProjectEngineLists* lists = Project_GetEngineLists(project);
@@ -60,7 +60,7 @@ TEST(EngineUtilities, EngineListItemsAreZeroOutsideTheList) {
   Project_Destroy(project, TRUE, TRUE);
 }
 
-TEST(EngineUtilities, TheTransferCurveOfPowerOneAndOthers) {
+TEST(FormatsAndCurves, TheTransferCurveOfPowerOneAndOthers) {
   TransferCurve curve;
   EXPECT_EQ(curve.tableCount, 0);
   EXPECT_EQ(curve.tableA, nullptr);

@@ -1,4 +1,4 @@
-#include "media/captiontext.h"
+#include "captions/streams/captiontext.h"
 
 #include <vector>
 

@@ -93,9 +93,9 @@ TEST(MediaListPoolTest, NodesComeFromBlocksOf128) {
   EXPECT_EQ(tree.blocks, nullptr);
 }
 
-class ModelHelpersTest : public ModelTest {};
+class ListsAndPathsTest : public ModelTest {};
 
-TEST_F(ModelHelpersTest, DiscImageNamesAndPaths) {
+TEST_F(ListsAndPathsTest, DiscImageNamesAndPaths) {
   wchar_t text[260];
   ASSERT_EQ(Project_GetDefaultDiscImageName(text, 260, project), S_OK);
   EXPECT_STREQ(text, L"Untitled.iso");
@@ -130,7 +130,7 @@ TEST_F(ModelHelpersTest, DiscImageNamesAndPaths) {
   EXPECT_STREQ(project->discImageName, L"Final.img");
 }
 
-TEST_F(ModelHelpersTest, DefaultFolder) {
+TEST_F(ListsAndPathsTest, DefaultFolder) {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   lstrcatW(folder, L"tavro_default_folder");
@@ -146,7 +146,7 @@ TEST_F(ModelHelpersTest, DefaultFolder) {
   EXPECT_EQ(App_GetDefaultFolder(text, 260, project, TRUE), QZ_E_FOLDERNOTMADE);
 }
 
-TEST_F(ModelHelpersTest, WholeCopyOfStreams) {
+TEST_F(ListsAndPathsTest, WholeCopyOfStreams) {
   ScopedVideoService<IModelVideoEngine> engine(ModelServices_SetVideoEngine, VideoEngine_ModelService());
   QZMEDIA* sound = Media(L"C:\\m\\a.wav", 2, kSecond);
   QZMEDIA* picture = Media(L"C:\\m\\v.avi", 3, kSecond);

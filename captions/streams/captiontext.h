@@ -14,8 +14,8 @@
 
 #include "captions/files/captionsidefile.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "media/captionextract.h"
-#include "media/captiontags.h"
+#include "captions/line21/line21extract.h"
+#include "captions/streams/captiontags.h"
 
 constexpr uint32_t kCaptionPacketBytes = 4000;  // the most one frame's data may hold
 // The data bytes a frame's read asks for: a pair a field and room for more.
