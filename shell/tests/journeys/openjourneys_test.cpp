@@ -977,11 +977,13 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
 }
 
 // The search dialog's controls.
-constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchList = 1712, kSearchStatus = 1713;
+constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchStop = 1710, kSearchList = 1712,
+              kSearchStatus = 1713;
 
 // The media moved to a folder deep in drive C:: the user asks the missing-media
-// dialog to search, looks in C: and searches; the file is listed while the
-// walk goes on (the frame answers meanwhile), OK takes it, and the tone
+// dialog to search, looks in C: (20,000 files more than the prefix's own) and
+// searches; the file is listed while the walk goes on (the frame answers
+// meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
 // beside it follows with "Yes to All".
 TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
   const std::wstring work = WorkFolder(L"SearchedFor");
@@ -1000,16 +1002,23 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   const std::wstring clip = deep + L"camera " + tick + L".dv", tone = deep + L"tone " + tick + L".wav";
   ASSERT_TRUE(MoveFileExW(laid.clip.c_str(), clip.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
   ASSERT_TRUE(MoveFileExW(laid.tone.c_str(), tone.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  // The drive holds 20,000 files more: the fixtures' tree of them, moved in
+  // below the searched-for files (the breadth-first walk reaches it after
+  // them) and moved back out at the end.
+  const std::wstring fillerHome = OpenFixtures() + L"search_filler", filler = deep + L"filler";
+  ASSERT_TRUE(MoveFileExW(fillerHome.c_str(), filler.c_str(), 0))
+      << GetLastError() << ": the fixtures and drive C: must lie on one file system";
   struct CleanUp {
-    std::wstring clip, tone, top;
+    std::wstring clip, tone, top, filler, fillerHome;
     ~CleanUp() {
+      MoveFileExW(filler.c_str(), fillerHome.c_str(), 0);
       DeleteFileW(clip.c_str());
       DeleteFileW(tone.c_str());
       RemoveDirectoryW((top + L"\\deep\\er").c_str());
       RemoveDirectoryW((top + L"\\deep").c_str());
       RemoveDirectoryW(top.c_str());
     }
-  } cleanUp{clip, tone, top};
+  } cleanUp{clip, tone, top, filler, fillerHome};
 
   RunningProgram program;
   program.AllowBoxes(true);
@@ -1039,11 +1048,15 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
                 return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1 && IsWindowEnabled(GetDlgItem(search, IDOK));
               }),
               program);
-  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
-  // The walk goes on to the drive's end; the status line then says how many it found.
+  // Listed while the walk goes on (Stop is offered until it ends); Stop ends
+  // it, the match stays, and the status line says how many were found.
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(search, kSearchStop))) << "the walk had ended before the match was listed";
+  program.ClickBoxButton(search, kSearchStop);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(search, kSearchStatus)).find(L"found") != std::wstring::npos; }),
               program);
+  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
   EXPECT_EQ(WindowText(GetDlgItem(search, kSearchStatus)), L"1 file(s) found");
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
   program.ClickBoxButton(search, IDOK);
   HWND found = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
