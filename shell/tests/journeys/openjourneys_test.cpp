@@ -711,14 +711,16 @@ void ExpectEventsOf(const ProjectSeen& seen, const std::wstring& clip, const std
   EXPECT_EQ(seen.events.size(), 3u) << Describe(seen);
 }
 
-// The project and its media folder moved together to another folder: every
-// medium is found at the same place beside the project, without a question.
+// The project and its media folder moved together to a folder of another
+// drive (from C: to Z:, where the fixtures lie): every medium is found at the
+// same place beside the project, without a question.
 TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDialog) {
   const std::wstring work = WorkFolder(L"MovedTogether");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"before"));
   ASSERT_TRUE(SUCCEEDED(ReadProject(laid.project).opened));
-  const std::wstring moved = work + L"after " + std::to_wstring(GetTickCount()) + L"\\";
+  ASSERT_NE(towupper(work[0]), towupper(OpenFixtures()[0])) << "the fixtures lie on the work folder's drive";
+  const std::wstring moved = OpenFixtures() + L"moved " + std::to_wstring(GetTickCount()) + L"\\";
   ASSERT_TRUE(MoveFileW(laid.root.substr(0, laid.root.size() - 1).c_str(), moved.substr(0, moved.size() - 1).c_str()))
       << GetLastError();
   const std::wstring project = moved + L"proj\\moved.tav";
