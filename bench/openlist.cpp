@@ -3,7 +3,7 @@
 // entry of the list gets it (its streams: `OpenList_ClassifyPath`), per file;
 // then opened through the list into a project's media (one undo step), beside
 // the peer, the media pool benchmark's import road over the same files into
-// a project of its own.
+// a project of its own; the two roads take turns, twice each.
 //   openlist.exe [count]
 #include <windows.h>
 #include <ole2.h>
@@ -47,6 +47,48 @@ class BenchHost final : public IOpenListHost {
 
 constexpr double kMsPerSecond = 1000.0;
 
+struct ListRun {
+  double seconds = 0;
+  int failed = 0;
+  int listed = 0;  // media in the project afterwards
+};
+
+// The files opened through the list into a new current project's media.
+ListRun ThroughTheList(const std::vector<std::wstring>& paths) {
+  ListRun run;
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  App_CurrentProject = project;
+  const double start = bench::WallSeconds();
+  OpenList* list = nullptr;
+  for (const std::wstring& p : paths) OpenList_Add(&list, p.c_str());
+  OpenList_OpenFiles(list);
+  run.seconds = bench::WallSeconds() - start;
+  for (const OpenListEntry& e : list->entries)
+    if (FAILED(e.status)) ++run.failed;
+  OpenList_Free(list);
+  run.listed = project->mediaList.GetCount();
+  App_CurrentProject = nullptr;
+  Project_Destroy(project, TRUE, TRUE);
+  MediaList_GetGlobal()->Clear();
+  return run;
+}
+
+// The peer: the import road over the same files into a project of its own.
+ListRun ByTheImportRoad(const std::vector<std::wstring>& paths) {
+  ListRun run;
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  const double start = bench::WallSeconds();
+  for (const std::wstring& p : paths) {
+    QZMEDIA* media = nullptr;
+    if (FAILED(Media_AddFileToList(p.c_str(), project, &media)) || !media) ++run.failed;
+  }
+  run.seconds = bench::WallSeconds() - start;
+  run.listed = project->mediaList.GetCount();
+  Project_Destroy(project, TRUE, TRUE);
+  MediaList_GetGlobal()->Clear();
+  return run;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -77,44 +119,29 @@ int wmain(int argc, wchar_t** argv) {
   for (const std::wstring& p : paths)
     if (!OpenType_IsMedia(OpenList_ClassifyPath(p.c_str()))) ++unread;
   const double byStreams = bench::WallSeconds() - start;
-
-  // Through the list into a project's media.
-  QZPROJECT* listed = Project_Create(TRUE, 0);
-  App_CurrentProject = listed;
-  start = bench::WallSeconds();
-  OpenList* list = nullptr;
-  for (const std::wstring& p : paths) OpenList_Add(&list, p.c_str());
-  OpenList_OpenFiles(list);
-  const double throughList = bench::WallSeconds() - start;
-  int failed = 0;
-  for (const OpenListEntry& e : list->entries)
-    if (FAILED(e.status)) ++failed;
-  OpenList_Free(list);
-  const int listedCount = listed->mediaList.GetCount();
-  App_CurrentProject = nullptr;
-  Project_Destroy(listed, TRUE, TRUE);
+  // The records the classification listed program-wide go, so that the list's
+  // open below classifies its files afresh as a user's first open does.
   MediaList_GetGlobal()->Clear();
 
-  // The peer: the import road over the same files.
-  QZPROJECT* imported = Project_Create(TRUE, 0);
-  start = bench::WallSeconds();
-  int importFailed = 0;
-  for (const std::wstring& p : paths) {
-    QZMEDIA* media = nullptr;
-    if (FAILED(Media_AddFileToList(p.c_str(), imported, &media)) || !media) ++importFailed;
-  }
-  const double importRoad = bench::WallSeconds() - start;
-  Project_Destroy(imported, TRUE, TRUE);
-  MediaList_GetGlobal()->Clear();
+  // The two roads take turns (list, import, import, list), so that neither
+  // has the warmer file cache or heap.
+  ListRun list[2], import[2];
+  list[0] = ThroughTheList(paths);
+  import[0] = ByTheImportRoad(paths);
+  import[1] = ByTheImportRoad(paths);
+  list[1] = ThroughTheList(paths);
+  const double throughList = list[0].seconds + list[1].seconds;
+  const double importRoad = import[0].seconds + import[1].seconds;
 
   printf("open list: %d files (%d WAV, %d PNG)\n", count, (count + 1) / 2, count / 2);
   printf("  quick signature test: %.4f ms a file (%d taken for no media)\n", quick * kMsPerSecond / count, notMedia);
   printf("  classified as a list entry (by its streams): %.4f ms a file (%d read as no media)\n",
          byStreams * kMsPerSecond / count, unread);
-  printf("  opened through the list into the project's media: %.3f s (%d failed, %d media listed)\n", throughList,
-         failed, listedCount);
-  printf("  peer, the import road into a project: %.3f s (%d failed); the list takes %.1f %% of it\n", importRoad,
-         importFailed, importRoad > 0 ? throughList * 100.0 / importRoad : 0.0);
+  printf("  opened through the list into the project's media: %.3f s and %.3f s (%d failed, %d media listed)\n",
+         list[0].seconds, list[1].seconds, list[0].failed + list[1].failed, list[1].listed);
+  printf("  peer, the import road into a project: %.3f s and %.3f s (%d failed); the list takes %.1f %% of it\n",
+         import[0].seconds, import[1].seconds, import[0].failed + import[1].failed,
+         importRoad > 0 ? throughList * 100.0 / importRoad : 0.0);
   fflush(stdout);
 
   OpenList_InstallHost(nullptr);

@@ -14,6 +14,11 @@ bool NamedAaf(const wchar_t* path) {
 
 bool AAF_IsAAFFile(HANDLE file, const wchar_t* path) {
   if (!path) return false;
-  const bool candidate = QzIsQuicklyIdentifiableMediaFileFormat(file, path, 0) == QZQUICK_STRUCTUREDSTORAGE || NamedAaf(path);
+  return AAF_IsAAFFileOfSignature(path, QzIsQuicklyIdentifiableMediaFileFormat(file, path, 0));
+}
+
+bool AAF_IsAAFFileOfSignature(const wchar_t* path, QzQuickFormat quick) {
+  if (!path) return false;
+  const bool candidate = quick == QZQUICK_STRUCTUREDSTORAGE || NamedAaf(path);
   return candidate && AafStore_IsAAFFile(path);
 }

@@ -6,4 +6,8 @@
 
 #include <windows.h>
 
+#include "kernel/fileio/formats/qzquicksignature.h"
+
 bool AAF_IsAAFFile(HANDLE file, const wchar_t* path);
+// The same for a caller that has the quick test's answer for the file already.
+bool AAF_IsAAFFileOfSignature(const wchar_t* path, QzQuickFormat quick);

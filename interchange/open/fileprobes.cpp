@@ -84,6 +84,10 @@ bool FileProbe_IsZip(HANDLE file) {
 bool FileProbe_IsText(HANDLE file, const wchar_t* path) {
   if (FileProbe_IsExecutable(file)) return false;
   if (QzQuickSignature_IsMedia(QzIsQuicklyIdentifiableMediaFileFormat(file, path, 0))) return false;
+  return FileProbe_IsTextBody(file);
+}
+
+bool FileProbe_IsTextBody(HANDLE file) {
   uint8_t data[kTextProbeBytes] = {};
   DWORD got = ReadAt(file, 0, data, sizeof(data));
   Rewind(file);

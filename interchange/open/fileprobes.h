@@ -13,6 +13,9 @@ bool FileProbe_IsZip(HANDLE file);
 // but tab, line and page ends, end-of-file mark and escape (in UTF-16 with a
 // byte-order mark: no such code unit), and a space, LF or CR among them.
 bool FileProbe_IsText(HANDLE file, const wchar_t* path);
+// The text test's bytes alone, for a caller that has found the file to be no
+// executable and to have no media signature (each asked once).
+bool FileProbe_IsTextBody(HANDLE file);
 // The text EDL the first 1,022 bytes hold, read as ANSI text: an open type
 // (OPENTYPE_EDL_CSV, OPENTYPE_EDL_REEL ... OPENTYPE_EDL_KQX_NARROW) or 0.
 // Fewer than 79 characters after the leading zero bytes are never an EDL.

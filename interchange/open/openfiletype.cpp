@@ -4,6 +4,7 @@
 #include "interchange/open/aafprobe.h"
 #include "interchange/open/fileprobes.h"
 #include "interchange/open/selfregister.h"
+#include "kernel/fileio/formats/qzquicksignature.h"
 #include "kernel/vocabulary/opentypes.h"
 #include "media/readers/metamediapath.h"
 #include "persistence/projectfile.h"
@@ -47,12 +48,14 @@ int ClassifyOpenFile(HANDLE file, const wchar_t* path, int fallback) {
   if (Path_IsCDAudioTrack(path)) return OPENTYPE_CDTRACK;
   if (FileProbe_IsCDProject(file)) return OPENTYPE_CDPROJECT;
   if (!FileProbe_IsExecutable(file)) {
-    if (FileProbe_IsText(file, path)) {
+    // The text and AAF tests share the quick signature test's one reading.
+    const QzQuickFormat quick = QzIsQuicklyIdentifiableMediaFileFormat(file, path, 0);
+    if (!QzQuickSignature_IsMedia(quick) && FileProbe_IsTextBody(file)) {
       if (IsScriptPath(path)) return OPENTYPE_SCRIPT;
       const int edl = FileProbe_DetectTextEDL(file);
       return edl ? edl : OPENTYPE_TEXT;
     }
-    if (AAF_IsAAFFile(file, path)) return OPENTYPE_AAF;
+    if (AAF_IsAAFFileOfSignature(path, quick)) return OPENTYPE_AAF;
     const int edl = FileProbe_DetectTextEDL(file);
     return edl ? edl : fallback;
   }

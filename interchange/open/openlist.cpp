@@ -12,6 +12,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "framework/appprefs.h"
+#include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "model/services/undorecorder.h"
@@ -26,9 +27,23 @@ constexpr int kAudioStream = 2;
 constexpr int kVideoStream = 3;
 
 // The type of a media file by its streams; the open's failure when it does not open.
-int TypeByStreams(const wchar_t* path, HRESULT* status) {
+// The record is found or made in the program-wide list, where the import that
+// follows finds it again instead of opening the file a second time. A record
+// made here lets its readers go, unless the list opens it next (its import
+// takes the record with its readers open, as the import road leaves them).
+int TypeByStreams(const wchar_t* path, bool opensNext, HRESULT* status) {
+  MediaList* global = MediaList_GetGlobal();
   QZMEDIA* media = nullptr;
-  const HRESULT hr = Media_Create(path, nullptr, &media, nullptr, 1);
+  HRESULT hr = E_FAIL;
+  if (global && SUCCEEDED(global->FindByPath(path, &media)) && media) {
+    HRESULT last = S_OK;
+    hr = SUCCEEDED(media->GetLastError(&last, nullptr, 0)) ? last : S_OK;
+  } else {
+    media = nullptr;
+    int added = 0;
+    hr = global ? global->FindOrCreate(path, nullptr, &media, 0, &added, 0) : E_FAIL;
+    if (SUCCEEDED(hr) && media && added && !opensNext) Media_ReleaseReaders(media, TRUE);
+  }
   int type = OPENTYPE_FILE;
   if (SUCCEEDED(hr) && media) {
     const bool audio = media->GetStreamOfType(kAudioStream, 0) != nullptr;
@@ -38,15 +53,22 @@ int TypeByStreams(const wchar_t* path, HRESULT* status) {
            : video        ? OPENTYPE_VIDEO
                           : OPENTYPE_MEDIA;
   }
-  if (media) Media_Destroy(media);
   if (hr == QZ_E_READERLOCKED) type = OPENTYPE_MEDIA;
   if (status) *status = FAILED(hr) ? hr : S_OK;
   return type;
 }
 
-void ClassifyEntry(OpenListEntry& e) {
+// A record the classification left open that nothing took lets its readers go.
+void ReleaseUntakenReaders(const wchar_t* path) {
+  MediaList* global = MediaList_GetGlobal();
+  QZMEDIA* media = nullptr;
+  if (global && SUCCEEDED(global->FindByPath(path, &media)) && media && media->useCount == 0)
+    Media_ReleaseReaders(media, TRUE);
+}
+
+void ClassifyEntry(OpenListEntry& e, bool opensNext = false) {
   if (e.type != OPENTYPE_FILE || FAILED(e.status)) return;
-  e.type = TypeByStreams(e.path, &e.status);
+  e.type = TypeByStreams(e.path, opensNext, &e.status);
   if (e.type == OPENTYPE_FILE && SUCCEEDED(e.status)) e.status = QZ_E_NOREADER;
   if (e.type == OPENTYPE_FILE) {
     // Why a file no reader opened does not open: it is gone, a folder, or of no format we read.
@@ -169,7 +191,7 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
       if (SUCCEEDED(extracted)) e.type = OPENTYPE_FILE;
       else e.status = extracted;
     }
-    ClassifyEntry(e);
+    ClassifyEntry(e, true);
     HRESULT hr;
     if (e.type == OPENTYPE_PROJECT) {
       if (stepProject) {
@@ -196,6 +218,7 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
         stepProject = project;
       hr = OpenMediaEntry(e);
       if (SUCCEEDED(hr) && stepProject) UndoMarkModified(stepProject);
+      if (FAILED(hr)) ReleaseUntakenReaders(e.path);
     } else if (FAILED(e.status)) {
       hr = e.status;
     } else if (OpenType_IsTextEDL(e.type)) {

@@ -18,6 +18,7 @@
 #include "shell/jobs/scriptjob.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/core/projectaccessors.h"
+#include "persistence/projectsave.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "shell/files/render/interchangerender.h"
@@ -322,6 +323,20 @@ HRESULT ReadResponseFile(const wchar_t* path, int depth) {
 
 // One group: flags, response files and the files to open first, then, once
 // the files are open and the jobs are done, the outputs in order.
+// A list whose last entry opened still tells of the others that did not: one
+// box names the first of them, with every such entry's line (a project that
+// did not open before others was named in a box of its own at once). A run
+// that ends with its line has nobody to answer a box.
+void ReportEntriesThatDidNotOpen(const OpenList& list) {
+  if (App_HasFlag(APPF_NO_WINDOW) || App_HasFlag(APPF_EXIT_WHEN_DONE)) return;
+  for (const OpenListEntry& e : list.entries) {
+    if (FAILED(e.status) && e.status != QZ_E_CANCELLED && e.type != OPENTYPE_PROJECT) {
+      QzErrorHandler_MsgBox(Frame_GetWindow(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, e.status, e.path, 0);
+      return;
+    }
+  }
+}
+
 HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, int depth) {
   HRESULT result = S_FALSE;
   bool secondPass = false;
@@ -373,6 +388,7 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
     // A file that does not open stops its group: its outputs would be made of
     // the project that was open before.
     const HRESULT opened = OpenList_OpenFiles(openList);
+    if (SUCCEEDED(opened)) ReportEntriesThatDidNotOpen(*openList);
     OpenList_Free(openList);
     if (FAILED(opened)) return opened;
   }

@@ -17,6 +17,7 @@
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
 #include "shell/docking/dockmanager.h"
+#include "shell/files/projectfiles.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/frame/menustate.h"
@@ -661,6 +662,29 @@ TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) 
   ASSERT_EQ(App_NewProject(FALSE), S_OK);
   EXPECT_EQ(Send(kRecentFilesFirstCommand).result, S_OK);
   EXPECT_FALSE(Project_IsUntitled(App_CurrentProject));
+
+  // The first entry added again changes nothing; an open of an entry that the
+  // user cancels (at the question about the open project's changes) keeps the
+  // list as it was and the project open.
+  auto entries = [] {
+    std::vector<std::wstring> entries;
+    for (int i = 0; i < RecentFiles_Count(); ++i) entries.push_back(RecentFiles_Get(i));
+    return entries;
+  };
+  const std::vector<std::wstring> before = entries();
+  RecentFiles_Add(frame, project.c_str());
+  EXPECT_EQ(entries(), before);
+  RecentFiles_Load();  // and the store holds the same
+  EXPECT_EQ(entries(), before);
+  QZPROJECT* open = App_CurrentProject;
+  Project_SetMediaChangedFlag(open, TRUE);
+  questions.clear();
+  answers = {IDCANCEL};
+  EXPECT_NE(Send(kRecentFilesFirstCommand).result, S_OK);  // nothing opened
+  EXPECT_EQ(questions, std::vector<UINT>{IDS_SAVE_CHANGES});
+  EXPECT_EQ(App_CurrentProject, open);
+  EXPECT_EQ(entries(), before);
+  Project_SetMediaChangedFlag(open, FALSE);
 
   // A listed file that is gone gives the error box and leaves the list.
   boxes.clear();

@@ -101,3 +101,12 @@ for f in *; do
   [ -f "$f" ] && [ "$f" != families.tsv ] || continue
   printf '%s\t%s\n' "$f" "$(file --brief "$f")" >> families.tsv
 done
+
+# 20,000 empty files in 20 folders, which the missing-file search journey
+# moves onto drive C: (a rename: the fixtures and the Wine prefix lie on one
+# file system) so that the walk crosses a drive of at least that many.
+mkdir search_filler
+for d in $(seq -w 0 19); do
+  mkdir "search_filler/f$d"
+  (cd "search_filler/f$d" && touch $(seq -f "n%04g.dat" 0 999))
+done

@@ -290,6 +290,7 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
     const wchar_t* name;  // the names sort in the table's order
     const wchar_t* type;  // the start of the type field
     bool audio, video;
+    bool still = false;  // a picture without a frame rate
   } const files[] = {
       {L"a.wav", L"alpha.wav", nullptr, true, false},
       {L"b.avi", L"bravo.avi", nullptr, true, true},
@@ -298,6 +299,15 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
       {L"reel.edl", L"foxtrot.edl", L"CMX 3600 EDL", false, false},
       {L"kqx_wide.txt", L"golf.txt", L"KQX 4400 EDL", false, false},
       {L"random.bin", L"hotel.bin", L"Unknown", false, false},
+      // A ZIP holding a project is an archive; scripts and plain texts have
+      // no description of their own (a UTF-16 list and 78 characters are no EDL).
+      {L"archive.zip", L"india.zip", L"Tavro archive file", false, false},
+      {L"script.js", L"juliet.js", L"Unknown file type", false, false},
+      {L"table.csv", L"kilo.csv", L"EDL table", false, false},
+      {L"utf16.edl", L"lima.edl", L"Unknown file type", false, false},
+      {L"img0001.png", L"mike.png", nullptr, false, true, true},
+      {L"short78.edl", L"november.edl", L"Unknown file type", false, false},
+      {L"b_u8.wav", L"oscar.wav", nullptr, true, false},
   };
   for (const Shown& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
   RunningProgram program;
@@ -330,7 +340,9 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
     const bool shown = program.WaitUntil([&] {
       const std::wstring type = PaneText(dialog, kInfoType);
       return !type.empty() && type != typeBefore &&
-             (f.type ? type.rfind(f.type, 0) == 0 : f.audio == !PaneText(dialog, kInfoAudio).empty());
+             (f.type ? type.rfind(f.type, 0) == 0
+                     : f.audio == !PaneText(dialog, kInfoAudio).empty() &&
+                           f.video == !PaneText(dialog, kInfoVideo).empty());
     });
     ASSERT_TRUE(shown) << "type \"" << Narrow(PaneText(dialog, kInfoType)) << "\" (before \"" << Narrow(typeBefore)
                        << "\")";
@@ -340,7 +352,7 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
     EXPECT_EQ(!audio.empty(), f.audio) << Narrow(audio);
     EXPECT_EQ(!video.empty(), f.video) << Narrow(video);
     if (f.audio) EXPECT_NE(audio.find(L" Hz, "), std::wstring::npos) << Narrow(audio);
-    if (f.video) EXPECT_NE(video.find(L" fps"), std::wstring::npos) << Narrow(video);
+    if (f.video) EXPECT_NE(video.find(f.still ? L", Still" : L" fps"), std::wstring::npos) << Narrow(video);
     EXPECT_EQ(PaneText(dialog, kInfoStreams).empty(), !f.audio && !f.video);
   }
   program.ClickBoxButton(dialog, IDCANCEL);
@@ -531,11 +543,14 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   struct Damaged {
     const wchar_t* name;
     std::vector<char> bytes;
+    const wchar_t* why;  // the reason the box gives
   } const damaged[] = {
-      {L"empty.tav", {}},
-      {L"random bytes.tav", BytesOf(OpenFixtures() + L"random.bin")},
-      {L"truncated.tav", std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))},
-      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22)},  // the central directory's end cut off
+      {L"empty.tav", {}, L"not a project file"},
+      {L"random bytes.tav", BytesOf(OpenFixtures() + L"random.bin"), L"not a project file"},
+      {L"truncated.tav", std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
+       L"End of file"},
+      // the central directory's end cut off
+      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22), L"No installed file format can read"},
   };
   for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
 
@@ -554,6 +569,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
     ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
     const std::wstring text = program.BoxText(box);
     EXPECT_NE(text.find(d.name), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+    EXPECT_NE(text.find(d.why), std::wstring::npos) << "the box does not say why: " << Narrow(text);
     program.ClickBoxButton(box, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
     EXPECT_EQ(WindowText(program.Frame()), title);
@@ -566,20 +582,23 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
-  // A command line naming a damaged project and a good file: the project is
-  // refused by name, the good file still opens (into a new project).
-  const std::wstring other = Copy(MediaFolder() + L"tone.wav", work, L"after the damaged one.wav");
+  // A command line naming every damaged file and a good one: each damaged
+  // file is refused by name, the good one still opens (into a new project).
+  const std::wstring other = Copy(MediaFolder() + L"tone.wav", work, L"after the damaged ones.wav");
   const NoPreviousProjectAtStart noReopen;
   RunningProgram second;
-  second.AllowBoxes(true);
-  ASSERT_TRUE(second.Start(OpenJourneysQuoted(work + L"truncated.tav") + L" " + OpenJourneysQuoted(other))) << second.Failure();
-  HWND box = nullptr;
-  ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
-  EXPECT_NE(second.BoxText(box).find(L"truncated.tav"), std::wstring::npos) << Narrow(second.BoxText(box));
-  second.ClickBoxButton(box, IDOK);
+  std::wstring told;  // the texts of the boxes the run showed
+  second.AnswerBoxes([&](const std::wstring& text) {
+    told += text + L"\n";
+    return IDOK;
+  });
+  std::wstring line;
+  for (const Damaged& d : damaged) line += OpenJourneysQuoted(work + d.name) + L" ";
+  ASSERT_TRUE(second.Start(line + OpenJourneysQuoted(other))) << second.Failure();
   ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  for (const Damaged& d : damaged)
+    EXPECT_NE(told.find(d.name), std::wstring::npos) << Narrow(d.name) << " is not named in: " << Narrow(told);
   ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
-  second.AllowBoxes(false);
   const std::wstring saved = work + L"the good one.tav";
   EXPECT_EQ(second.HandOver(L"-SAVEAS:" + OpenJourneysQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(second.WaitForExit(), 0u) << second.Failure();
@@ -692,14 +711,16 @@ void ExpectEventsOf(const ProjectSeen& seen, const std::wstring& clip, const std
   EXPECT_EQ(seen.events.size(), 3u) << Describe(seen);
 }
 
-// The project and its media folder moved together to another folder: every
-// medium is found at the same place beside the project, without a question.
+// The project and its media folder moved together to a folder of another
+// drive (from C: to Z:, where the fixtures lie): every medium is found at the
+// same place beside the project, without a question.
 TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDialog) {
   const std::wstring work = WorkFolder(L"MovedTogether");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"before"));
   ASSERT_TRUE(SUCCEEDED(ReadProject(laid.project).opened));
-  const std::wstring moved = work + L"after " + std::to_wstring(GetTickCount()) + L"\\";
+  ASSERT_NE(towupper(work[0]), towupper(OpenFixtures()[0])) << "the fixtures lie on the work folder's drive";
+  const std::wstring moved = OpenFixtures() + L"moved " + std::to_wstring(GetTickCount()) + L"\\";
   ASSERT_TRUE(MoveFileW(laid.root.substr(0, laid.root.size() - 1).c_str(), moved.substr(0, moved.size() - 1).c_str()))
       << GetLastError();
   const std::wstring project = moved + L"proj\\moved.tav";
@@ -958,11 +979,13 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
 }
 
 // The search dialog's controls.
-constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchList = 1712, kSearchStatus = 1713;
+constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchStop = 1710, kSearchList = 1712,
+              kSearchStatus = 1713;
 
 // The media moved to a folder deep in drive C:: the user asks the missing-media
-// dialog to search, looks in C: and searches; the file is listed while the
-// walk goes on (the frame answers meanwhile), OK takes it, and the tone
+// dialog to search, looks in C: (20,000 files more than the prefix's own) and
+// searches; the file is listed while the walk goes on (the frame answers
+// meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
 // beside it follows with "Yes to All".
 TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
   const std::wstring work = WorkFolder(L"SearchedFor");
@@ -981,16 +1004,23 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   const std::wstring clip = deep + L"camera " + tick + L".dv", tone = deep + L"tone " + tick + L".wav";
   ASSERT_TRUE(MoveFileExW(laid.clip.c_str(), clip.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
   ASSERT_TRUE(MoveFileExW(laid.tone.c_str(), tone.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  // The drive holds 20,000 files more: the fixtures' tree of them, moved in
+  // below the searched-for files (the breadth-first walk reaches it after
+  // them) and moved back out at the end.
+  const std::wstring fillerHome = OpenFixtures() + L"search_filler", filler = deep + L"filler";
+  ASSERT_TRUE(MoveFileExW(fillerHome.c_str(), filler.c_str(), 0))
+      << GetLastError() << ": the fixtures and drive C: must lie on one file system";
   struct CleanUp {
-    std::wstring clip, tone, top;
+    std::wstring clip, tone, top, filler, fillerHome;
     ~CleanUp() {
+      MoveFileExW(filler.c_str(), fillerHome.c_str(), 0);
       DeleteFileW(clip.c_str());
       DeleteFileW(tone.c_str());
       RemoveDirectoryW((top + L"\\deep\\er").c_str());
       RemoveDirectoryW((top + L"\\deep").c_str());
       RemoveDirectoryW(top.c_str());
     }
-  } cleanUp{clip, tone, top};
+  } cleanUp{clip, tone, top, filler, fillerHome};
 
   RunningProgram program;
   program.AllowBoxes(true);
@@ -1020,11 +1050,15 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
                 return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1 && IsWindowEnabled(GetDlgItem(search, IDOK));
               }),
               program);
-  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
-  // The walk goes on to the drive's end; the status line then says how many it found.
+  // Listed while the walk goes on (Stop is offered until it ends); Stop ends
+  // it, the match stays, and the status line says how many were found.
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(search, kSearchStop))) << "the walk had ended before the match was listed";
+  program.ClickBoxButton(search, kSearchStop);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(search, kSearchStatus)).find(L"found") != std::wstring::npos; }),
               program);
+  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
   EXPECT_EQ(WindowText(GetDlgItem(search, kSearchStatus)), L"1 file(s) found");
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
   program.ClickBoxButton(search, IDOK);
   HWND found = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
