@@ -756,7 +756,8 @@ constexpr const wchar_t* kRandomScript =
     L"var seed = +Tavro.Arguments, S = 10000000;\n"
     L"function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 65536) % n; }\n"
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take;\n"
-    L"var tracks = [], events = [], groups = [1, 424242];\n"
+    L"var tracks = [], events = [], groups = [1, 424242], bins = [Tavro.Bins.Root, 424242];\n"
+    L"var envelopeKeys = [0, 0, 1, 1, 96, 29, 30, 2, -1, 424242];\n"
     L"for (var i = 0; i < P.TrackCount; ++i) tracks.push(P.TrackId(i));\n"
     L"tracks.push(424242);\n"
     L"function track() { return tracks[rnd(tracks.length)]; }\n"
@@ -808,7 +809,35 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { E.Metadata(t, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'y' + rnd(9); },\n"
 
     L"  function (t, e) { var M = Tavro.Media, n = M.Count;\n"
-    L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; }\n"
+    L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; },\n"
+    // Envelopes of a track or an event: the volume, pan, front/back pan and kinds they do not take.
+    L"  function (t, e) { var V = rnd(2) ? T.Envelopes(t) : E.Envelopes(t, e), k = envelopeKeys[rnd(envelopeKeys.length)];\n"
+    L"    switch (rnd(5)) {\n"
+    L"      case 0: return V.Add(k);\n"
+    L"      case 1: if (V.Position(k) < 0) V.Add(k); return V.AddPoint(k, time(), rnd(300) / 100 - 1, rnd(7) - 1);\n"
+    L"      case 2: return V.DeletePoint(k, rnd(4) - 1);\n"
+    L"      case 3: V.PointCurve(k, rnd(3) - 1) = rnd(7) - 1; return 0;\n"
+    L"      default: return V.Remove(k); } },\n"
+    // Markers of every kind, and kinds past both ends, by ids they gave and ids they did not.
+    L"  function (t, e) { var MK = P.Markers(rnd(7)), n = MK.Count, id = n && rnd(4) ? MK.IdAt(rnd(n)) : rnd(50) - 1;\n"
+    L"    switch (rnd(7)) {\n"
+    L"      case 0: return MK.Add(time(), rnd(2) ? 0 : time(), 'm' + rnd(9));\n"
+    L"      case 1: return MK.Remove(id);\n"
+    L"      case 2: MK.Position(id) = time(); return 0;\n"
+    L"      case 3: MK.Length(id) = time(); return 0;\n"
+    L"      case 4: MK.Name(id) = 'n' + rnd(9); return MK.Number(id);\n"
+    L"      case 5: return MK.SetCommand(id, 'c' + rnd(3), 'p\\t' + rnd(3));\n"
+    L"      default: return MK.IndexOf(id) + MK.Position(id) + MK.Length(id); } },\n"
+    // The media pool's bins: made, named, deleted and given media, the root and bins that are not there among them.
+    L"  function (t, e) { var B = Tavro.Bins, M = Tavro.Media, bin = bins.length ? bins[rnd(bins.length)] : B.Root;\n"
+    L"    var m = M.Count && rnd(4) ? M.IdAt(rnd(M.Count)) : 424242;\n"
+    L"    switch (rnd(6)) {\n"
+    L"      case 0: bins.push(B.Create(rnd(3) ? B.Root : bin, 'b' + rnd(4))); return 0;\n"
+    L"      case 1: return B.Delete(bin);\n"
+    L"      case 2: return B.AddMedia(bin, m, rnd(4) - 2);\n"
+    L"      case 3: return B.RemoveMedia(bin, m);\n"
+    L"      case 4: B.Name(bin) = 'r' + rnd(4); return 0;\n"
+    L"      default: return B.Find(bin, m, rnd(4)) + B.ChildCount(bin); } }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
@@ -817,6 +846,22 @@ constexpr const wchar_t* kRandomScript =
     L"      throw new Error('call ' + c + ' at ' + i + ' failed with ' + x.number);\n"
     L"  }\n"
     L"}\n";
+
+// What the random calls reach besides the timeline's fields: the markers of
+// each list, the media pool's bins, and the envelopes of tracks and events.
+std::string DescribeMarkersBinsAndEnvelopes(QZPROJECT* project) {
+  std::string out = "markers=" + std::to_string(project->markers ? project->markers->count : 0) +
+                    " commands=" + std::to_string(project->commandMarkers ? project->commandMarkers->count : 0) +
+                    " bins=" + std::to_string(MediaBins_ChildCount(Project_GetMediaBins(project))) + " envelopes=";
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    int count = EnvelopeList_Count(&track->envelopes);
+    for (int e = 0; track->events && e < track->events->count; ++e)
+      count += EnvelopeList_Count(&(*QzList_Item<QZEVENT*>(track->events, e))->envelopes);
+    out += std::to_string(count) + ",";
+  }
+  return out;
+}
 
 TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObjectsCodesAndLeaveASoundProject) {
   ASSERT_NO_FATAL_FAILURE(ListMedia(project));
@@ -837,7 +882,8 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
   }
   InvariantChecks checks;
   checks.lengthIsLastEnd = false;
-  const std::string start = Describe(project);
+  const std::string start = Describe(project), startAround = DescribeMarkersBinsAndEnvelopes(project);
+  bool reachedAround = false;
   for (int seed = 1; seed <= 50; ++seed) {
     ASSERT_EQ(Run(kRandomScript, std::to_wstring(seed), L"random.js"), S_OK) << "seed " << seed << ": "
                                                                               << Narrow(Details());
@@ -845,12 +891,15 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
     // Every call let the modify lock go, the failing ones too.
     EXPECT_EQ(project->lock.modifyCount, 0) << "seed " << seed;
     EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << "seed " << seed;
+    reachedAround = reachedAround || DescribeMarkersBinsAndEnvelopes(project) != startAround;
     // Undo takes the run back whole, to the project the next seed starts from.
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << "seed " << seed;
     EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undone";
     EXPECT_EQ(Describe(project), start) << "seed " << seed << " undone";
     EXPECT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << "seed " << seed << ": the video bus undone";
+    EXPECT_EQ(DescribeMarkersBinsAndEnvelopes(project), startAround) << "seed " << seed << " undone";
   }
+  EXPECT_TRUE(reachedAround) << "no run changed a marker, bin or envelope";
 }
 
 }  // namespace
