@@ -19,6 +19,7 @@
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
+#include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/projectaccessors.h"
@@ -344,6 +345,9 @@ const EdgeRow kEdgeRows[] = {
     {L"a group member's keys", L"G.MemberTrackId(g, 0) == a && G.MemberEventId(g, 0) == e", L"true", nullptr},
     {L"the group of an event", L"E.Group(a, e)", L"g", nullptr},
     {L"media not in the project", L"M.FindByPath('C:\\\\nowhere.wav')", L"-1", nullptr},
+    {L"a path in other letters finds the media", L"M.FindByPath(path.toUpperCase()) == M.FindByPath(path) && M.FindByPath(path) != -1",
+     L"true", nullptr},
+    {L"a negative inner offset is kept as 0", L"(E.InnerOffset(a, e) = -S, E.InnerOffset(a, e))", L"0", nullptr},
     {L"a media's path", L"M.Path(M.FindByPath(path))", L"path", nullptr},
     {L"no such media", L"M.Path(424242)", nullptr, L"E_FAIL"},
     {L"a deleted event", L"(T.DeleteEvent(a, e), E.Start(a, e))", nullptr, L"E_FAIL"},
@@ -379,6 +383,8 @@ const EdgeRow kEdgeRows[] = {
     {L"a region leaves the markers' count", L"(RG.Add(S, 2 * S, 'r'), MK.Count + ':' + RG.Count)", L"'0:1'", nullptr},
     {L"a marker added with a length is a region", L"(MK.Add(S, 2 * S), MK.Count + ':' + RG.Count)", L"'0:1'",
      nullptr},
+    {L"a CD index marker added with a length is a CD region",
+     L"(P.Markers(3).Add(S, 2 * S), P.Markers(3).Count + ':' + P.Markers(4).Count)", L"'0:1'", nullptr},
     {L"a marker's length leaves it a marker", L"(mid = MK.Add(S), MK.Length(mid) = 5, MK.Count + ':' + RG.Count)",
      L"'1:0'", nullptr},
     {L"a region's position read through the markers", L"MK.Position(RG.Add(S, 2 * S))", L"S", nullptr},
@@ -484,6 +490,10 @@ const EdgeRow kEdgeRows[] = {
      L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; E.ResampleMode(v, x) = 0; "
      L"return E.ResampleMode(v, x); })()",
      L"0", nullptr},
+    {L"resampling off after forced",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; E.ResampleMode(v, x) = 2; "
+     L"return E.ResampleMode(v, x); })()",
+     L"2", nullptr},
     {L"a resample mode past off", L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 3; })()",
      nullptr, L"E_INVALIDARG"},
     {L"aspect kept", L"(function () { var x = T.AddEvent(v, 0, S); E.MaintainAspectRatio(v, x) = false; "
@@ -583,6 +593,31 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
+}
+
+// A CD index marker a script adds carries the CD track tag and its 32-byte
+// block whose first word is 1; a CD region it adds carries neither.
+TEST_F(ScriptProjectTest, ACdIndexMarkerAScriptAddsCarriesItsTagAndBlockAndACdRegionNeither) {
+  ASSERT_EQ(Run(L"var P = Tavro.Project;\n"
+                L"P.Markers(3).Add(10000000, 0, 'index');\n"
+                L"P.Markers(4).Add(20000000, 10000000, 'track');\n",
+                L"", L"cd.js"),
+            S_OK)
+      << Narrow(Details());
+  ASSERT_NE(project->cdTracks, nullptr);
+  ASSERT_EQ(project->cdTracks->count, 2);
+  const _qzmarker* index = *QzList_Item<_qzmarker*>(project->cdTracks, 0);
+  const _qzmarker* region = *QzList_Item<_qzmarker*>(project->cdTracks, 1);
+  EXPECT_EQ(index->position, kSecond);
+  EXPECT_EQ(index->flags & QZMARKER_F_REGION, 0);
+  EXPECT_EQ(index->tag, QZMARKER_TAG_CDTRACK);
+  ASSERT_NE(index->extra, nullptr);
+  EXPECT_EQ(index->extraSize, 32u);
+  EXPECT_EQ(*static_cast<const uint32_t*>(index->extra), 1u);
+  EXPECT_EQ(region->position, 2 * kSecond);
+  EXPECT_NE(region->flags & QZMARKER_F_REGION, 0);
+  EXPECT_EQ(region->tag, 0u);
+  EXPECT_EQ(region->extra, nullptr);
 }
 
 // A track group the user made of the first two of three tracks, as the
@@ -724,6 +759,23 @@ TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
   EXPECT_EQ(back->activeTake->media, restored);
 }
 
+// What the calls reach besides the timeline's fields: the markers of
+// each list, the media pool's bins, and the envelopes of tracks and events.
+std::string DescribeMarkersBinsAndEnvelopes(QZPROJECT* project) {
+  std::string out = "markers=" + std::to_string(project->markers ? project->markers->count : 0) +
+                    " commands=" + std::to_string(project->commandMarkers ? project->commandMarkers->count : 0) +
+                    " cd=" + std::to_string(project->cdTracks ? project->cdTracks->count : 0) +
+                    " bins=" + std::to_string(MediaBins_ChildCount(Project_GetMediaBins(project))) + " envelopes=";
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    int count = EnvelopeList_Count(&track->envelopes);
+    for (int e = 0; track->events && e < track->events->count; ++e)
+      count += EnvelopeList_Count(&(*QzList_Item<QZEVENT*>(track->events, e))->envelopes);
+    out += std::to_string(count) + ",";
+  }
+  return out;
+}
+
 TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
@@ -735,15 +787,19 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], E = Tavro.Event, T = Tavro.Track, n = 0;\n"
       L"var calls = [function () { E.FadeLength(t, e, 7) = 5; }, function () { E.Split(t, e, 10000000); },\n"
       L"  function () { T.AddEvent(t, 0, 10); }, function () { T.DeleteEvent(t, e); },\n"
-      L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); }];\n"
+      L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
+      L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
+      L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
+      L"  function () { E.Envelopes(t, e).Add(0); }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
-  const std::string before = Describe(project);
+  const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);
   root->SetArguments((std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity)).c_str());
   ScriptEngineError error;
   EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text.c_str(), root, kScriptRootName, false, &error), S_OK)
       << Narrow(error.message) << " line " << error.line;
   EXPECT_EQ(Describe(project), before);
+  EXPECT_EQ(DescribeMarkersBinsAndEnvelopes(project), beforeAround);
   EXPECT_EQ(project->lock.modifyCount, 0);
   root->Release();
 }
@@ -846,22 +902,6 @@ constexpr const wchar_t* kRandomScript =
     L"      throw new Error('call ' + c + ' at ' + i + ' failed with ' + x.number);\n"
     L"  }\n"
     L"}\n";
-
-// What the random calls reach besides the timeline's fields: the markers of
-// each list, the media pool's bins, and the envelopes of tracks and events.
-std::string DescribeMarkersBinsAndEnvelopes(QZPROJECT* project) {
-  std::string out = "markers=" + std::to_string(project->markers ? project->markers->count : 0) +
-                    " commands=" + std::to_string(project->commandMarkers ? project->commandMarkers->count : 0) +
-                    " bins=" + std::to_string(MediaBins_ChildCount(Project_GetMediaBins(project))) + " envelopes=";
-  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    int count = EnvelopeList_Count(&track->envelopes);
-    for (int e = 0; track->events && e < track->events->count; ++e)
-      count += EnvelopeList_Count(&(*QzList_Item<QZEVENT*>(track->events, e))->envelopes);
-    out += std::to_string(count) + ",";
-  }
-  return out;
-}
 
 TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObjectsCodesAndLeaveASoundProject) {
   ASSERT_NO_FATAL_FAILURE(ListMedia(project));
