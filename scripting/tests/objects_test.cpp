@@ -370,6 +370,13 @@ const EdgeRow kEdgeRows[] = {
     {L"a pan point deleted leaves the front/back pan too",
      L"(V.Add(1), V.Add(96), V.DeletePoint(1, V.AddPoint(1, 2 * S, 0.5)), V.PointCount(96))", L"1", nullptr},
     {L"the first point stays", L"(V.Add(0), V.DeletePoint(0, 0))", nullptr, L"E_FAIL"},
+    {L"the centre pan does not go alone", L"(V.Add(1), V.Add(97), V.Remove(97))", nullptr, L"E_FAIL"},
+    {L"the pan takes the centre and smoothness with it",
+     L"(V.Add(1), V.Add(96), V.Add(97), V.Add(101), V.Remove(1), V.Count)", L"0", nullptr},
+    {L"a file that does not open joins as offline media",
+     L"(mid = M.Add('C:\\\\nowhere\\\\missing.wav'), mid > 0 && M.FindByPath('C:\\\\nowhere\\\\missing.wav') == mid && "
+     L"M.IsOffline(mid))",
+     L"true", nullptr},
     {L"the front/back pan does not go alone", L"(V.Add(1), V.Add(96), V.Remove(96))", nullptr, L"E_FAIL"},
     {L"the pan takes the front/back pan with it", L"(V.Add(1), V.Add(96), V.Remove(1), V.Count)", L"0", nullptr},
     {L"the position of a missing envelope", L"V.Position(29)", L"-1", nullptr},
@@ -573,6 +580,7 @@ const EdgeRow kEdgeRows[] = {
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
   ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  const int media = project->mediaList.GetCount();
   for (const EdgeRow& row : kEdgeRows) {
     std::wstring text = std::wstring(kCodes) + kEdgeSetUp + L"var got;\ntry { got = (" + row.expression + L"); }\n";
     if (row.failure) {
@@ -590,6 +598,7 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
+    ASSERT_EQ(project->mediaList.GetCount(), media) << Narrow(row.name);
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
