@@ -28,7 +28,7 @@ bool BuildsPeaksOnAdd() {
 
 }  // namespace
 
-HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** out) {
+HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** out, DWORD listFlags) {
   if (out) *out = nullptr;
   if (!path || !path[0]) return E_INVALIDARG;
   MediaList* list = project ? &project->mediaList : MediaList_GetGlobal();
@@ -42,7 +42,7 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
       if (FAILED(hr)) return hr;
     }
     int added = 0;
-    hr = list->FindOrCreate(path, nullptr, &media, 0, &added, 0);
+    hr = list->FindOrCreate(path, nullptr, &media, listFlags, &added, 0);
     // A record the project lists already takes no use: the project is unchanged.
     if (SUCCEEDED(hr) && media && project) {
       if (added) {
@@ -51,6 +51,8 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
         const bool needsSettings = (media->flags & QZMEDIA_F_IMAGESEQUENCE) && !(media->flags & QZMEDIA_F_RATEAPPLIED);
         if (SUCCEEDED(hr) && needsSettings) g_prompt->ShowProperties(project, media);
         if (SUCCEEDED(hr)) {
+          // The bin's new reference goes with the step too.
+          UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
           MediaBins_AddMediaToCurrentBin(project, media);
           Project_SetMediaChangedFlag(project, TRUE);
           RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);

@@ -21,8 +21,9 @@ constexpr int kAddedMediaAudioOption = 1;
 // be null with a success code); on failure nothing changed.
 // A new record whose settings are the user's to give (an image sequence, its
 // frame rate not applied yet) is shown in the installed properties sheet first,
-// inside the step.
-HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** media);
+// inside the step. `listFlags` are the media list's MEDIALIST_* flags:
+// MEDIALIST_KEEPFAILED lists a file that does not open as an offline record.
+HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** media, DWORD listFlags = 0);
 // The properties sheet a newly added record that needs its settings (an
 // image sequence without its rate) shows, inside the add's undo step. The
 // media pool implements it (mediapool/mediapoolservices.h); start-up installs it.

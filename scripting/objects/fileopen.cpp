@@ -4,10 +4,12 @@
 #include <string>
 
 #include "interchange/open/openlist.h"
+#include "model/services/timelineview.h"
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 
@@ -139,6 +141,9 @@ HRESULT ScriptFileOpenObject::OpenFiles(const ScriptArgs& args) {
   option_ = option;
   if (OpenList_IsEmpty(list_)) return E_UNEXPECTED;
   if (FAILED(hr = BeforeOpen())) return hr;
+  // The main timeline's selection is the events' own flags again, so the
+  // open's new selection replaces what the script selected, as the user's does.
+  if (auto* timeline = static_cast<TrackViewContext*>(TrackView_Current)) TrackView_SyncSelectedEvents(timeline);
   const HRESULT opened = OpenList_OpenFiles(list_);
   AfterOpen(opened);
   return opened;

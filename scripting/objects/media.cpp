@@ -90,10 +90,12 @@ HRESULT ScriptMediaObject::Add(const ScriptArgs& args, VARIANT* result) {
   {
     ScriptProjectChange change;
     if (FAILED(change.Result())) return change.Result();
-    // The add is its own step inside the script's: undoing the run takes the media out.
-    hr = Media_AddFileToList(buffer.Text(), change.Project(), &media);
+    // The add is its own step inside the script's: undoing the run takes the
+    // media out. A file that does not open joins as offline media.
+    hr = Media_AddFileToList(buffer.Text(), change.Project(), &media, MEDIALIST_KEEPFAILED);
     if (FAILED(hr)) return hr;
-    if (!media) return E_FAIL;
+    // A path that makes no record: id 0, which no media takes.
+    if (!media) return ScriptResult_Long(result, 0);
   }
   // The media's background open ends before the script goes on.
   if (Root() && Root()->Running()) ScriptProgram().WaitForJobs();

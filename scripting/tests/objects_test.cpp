@@ -19,6 +19,7 @@
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
+#include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/projectaccessors.h"
@@ -344,6 +345,9 @@ const EdgeRow kEdgeRows[] = {
     {L"a group member's keys", L"G.MemberTrackId(g, 0) == a && G.MemberEventId(g, 0) == e", L"true", nullptr},
     {L"the group of an event", L"E.Group(a, e)", L"g", nullptr},
     {L"media not in the project", L"M.FindByPath('C:\\\\nowhere.wav')", L"-1", nullptr},
+    {L"a path in other letters finds the media",
+     L"M.FindByPath(path.toUpperCase()) == M.FindByPath(path) && M.FindByPath(path) != -1", L"true", nullptr},
+    {L"a negative inner offset is kept as 0", L"(E.InnerOffset(a, e) = -S, E.InnerOffset(a, e))", L"0", nullptr},
     {L"a media's path", L"M.Path(M.FindByPath(path))", L"path", nullptr},
     {L"no such media", L"M.Path(424242)", nullptr, L"E_FAIL"},
     {L"a deleted event", L"(T.DeleteEvent(a, e), E.Start(a, e))", nullptr, L"E_FAIL"},
@@ -366,6 +370,13 @@ const EdgeRow kEdgeRows[] = {
     {L"a pan point deleted leaves the front/back pan too",
      L"(V.Add(1), V.Add(96), V.DeletePoint(1, V.AddPoint(1, 2 * S, 0.5)), V.PointCount(96))", L"1", nullptr},
     {L"the first point stays", L"(V.Add(0), V.DeletePoint(0, 0))", nullptr, L"E_FAIL"},
+    {L"the centre pan does not go alone", L"(V.Add(1), V.Add(97), V.Remove(97))", nullptr, L"E_FAIL"},
+    {L"the pan takes the centre and smoothness with it",
+     L"(V.Add(1), V.Add(96), V.Add(97), V.Add(101), V.Remove(1), V.Count)", L"0", nullptr},
+    {L"a file that does not open joins as offline media",
+     L"(mid = M.Add('C:\\\\nowhere\\\\missing.wav'), mid > 0 && M.FindByPath('C:\\\\nowhere\\\\missing.wav') == mid && "
+     L"M.IsOffline(mid))",
+     L"true", nullptr},
     {L"the front/back pan does not go alone", L"(V.Add(1), V.Add(96), V.Remove(96))", nullptr, L"E_FAIL"},
     {L"the pan takes the front/back pan with it", L"(V.Add(1), V.Add(96), V.Remove(1), V.Count)", L"0", nullptr},
     {L"the position of a missing envelope", L"V.Position(29)", L"-1", nullptr},
@@ -379,6 +390,8 @@ const EdgeRow kEdgeRows[] = {
     {L"a region leaves the markers' count", L"(RG.Add(S, 2 * S, 'r'), MK.Count + ':' + RG.Count)", L"'0:1'", nullptr},
     {L"a marker added with a length is a region", L"(MK.Add(S, 2 * S), MK.Count + ':' + RG.Count)", L"'0:1'",
      nullptr},
+    {L"a CD index marker added with a length is a CD region",
+     L"(P.Markers(3).Add(S, 2 * S), P.Markers(3).Count + ':' + P.Markers(4).Count)", L"'0:1'", nullptr},
     {L"a marker's length leaves it a marker", L"(mid = MK.Add(S), MK.Length(mid) = 5, MK.Count + ':' + RG.Count)",
      L"'1:0'", nullptr},
     {L"a region's position read through the markers", L"MK.Position(RG.Add(S, 2 * S))", L"S", nullptr},
@@ -484,6 +497,10 @@ const EdgeRow kEdgeRows[] = {
      L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; E.ResampleMode(v, x) = 0; "
      L"return E.ResampleMode(v, x); })()",
      L"0", nullptr},
+    {L"resampling off after forced",
+     L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 1; E.ResampleMode(v, x) = 2; "
+     L"return E.ResampleMode(v, x); })()",
+     L"2", nullptr},
     {L"a resample mode past off", L"(function () { var x = T.AddEvent(v, 0, S); E.ResampleMode(v, x) = 3; })()",
      nullptr, L"E_INVALIDARG"},
     {L"aspect kept", L"(function () { var x = T.AddEvent(v, 0, S); E.MaintainAspectRatio(v, x) = false; "
@@ -563,6 +580,7 @@ const EdgeRow kEdgeRows[] = {
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
   ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  const int media = project->mediaList.GetCount();
   for (const EdgeRow& row : kEdgeRows) {
     std::wstring text = std::wstring(kCodes) + kEdgeSetUp + L"var got;\ntry { got = (" + row.expression + L"); }\n";
     if (row.failure) {
@@ -580,9 +598,35 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
+    ASSERT_EQ(project->mediaList.GetCount(), media) << Narrow(row.name);
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
   }
+}
+
+// A CD index marker a script adds carries the CD track tag and its 32-byte
+// block whose first word is 1; a CD region it adds carries neither.
+TEST_F(ScriptProjectTest, ACdIndexMarkerAScriptAddsCarriesItsTagAndBlockAndACdRegionNeither) {
+  ASSERT_EQ(Run(L"var P = Tavro.Project;\n"
+                L"P.Markers(3).Add(10000000, 0, 'index');\n"
+                L"P.Markers(4).Add(20000000, 10000000, 'track');\n",
+                L"", L"cd.js"),
+            S_OK)
+      << Narrow(Details());
+  ASSERT_NE(project->cdTracks, nullptr);
+  ASSERT_EQ(project->cdTracks->count, 2);
+  const _qzmarker* index = *QzList_Item<_qzmarker*>(project->cdTracks, 0);
+  const _qzmarker* region = *QzList_Item<_qzmarker*>(project->cdTracks, 1);
+  EXPECT_EQ(index->position, kSecond);
+  EXPECT_EQ(index->flags & QZMARKER_F_REGION, 0);
+  EXPECT_EQ(index->tag, QZMARKER_TAG_CDTRACK);
+  ASSERT_NE(index->extra, nullptr);
+  EXPECT_EQ(index->extraSize, 32u);
+  EXPECT_EQ(*static_cast<const uint32_t*>(index->extra), 1u);
+  EXPECT_EQ(region->position, 2 * kSecond);
+  EXPECT_NE(region->flags & QZMARKER_F_REGION, 0);
+  EXPECT_EQ(region->tag, 0u);
+  EXPECT_EQ(region->extra, nullptr);
 }
 
 // A track group the user made of the first two of three tracks, as the
@@ -724,6 +768,23 @@ TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
   EXPECT_EQ(back->activeTake->media, restored);
 }
 
+// What the calls reach besides the timeline's fields: the markers of
+// each list, the media pool's bins, and the envelopes of tracks and events.
+std::string DescribeMarkersBinsAndEnvelopes(QZPROJECT* project) {
+  std::string out = "markers=" + std::to_string(project->markers ? project->markers->count : 0) +
+                    " commands=" + std::to_string(project->commandMarkers ? project->commandMarkers->count : 0) +
+                    " cd=" + std::to_string(project->cdTracks ? project->cdTracks->count : 0) +
+                    " bins=" + std::to_string(MediaBins_ChildCount(Project_GetMediaBins(project))) + " envelopes=";
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    int count = EnvelopeList_Count(&track->envelopes);
+    for (int e = 0; track->events && e < track->events->count; ++e)
+      count += EnvelopeList_Count(&(*QzList_Item<QZEVENT*>(track->events, e))->envelopes);
+    out += std::to_string(count) + ",";
+  }
+  return out;
+}
+
 TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
@@ -735,15 +796,19 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], E = Tavro.Event, T = Tavro.Track, n = 0;\n"
       L"var calls = [function () { E.FadeLength(t, e, 7) = 5; }, function () { E.Split(t, e, 10000000); },\n"
       L"  function () { T.AddEvent(t, 0, 10); }, function () { T.DeleteEvent(t, e); },\n"
-      L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); }];\n"
+      L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
+      L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
+      L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
+      L"  function () { E.Envelopes(t, e).Add(0); }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
-  const std::string before = Describe(project);
+  const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);
   root->SetArguments((std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity)).c_str());
   ScriptEngineError error;
   EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text.c_str(), root, kScriptRootName, false, &error), S_OK)
       << Narrow(error.message) << " line " << error.line;
   EXPECT_EQ(Describe(project), before);
+  EXPECT_EQ(DescribeMarkersBinsAndEnvelopes(project), beforeAround);
   EXPECT_EQ(project->lock.modifyCount, 0);
   root->Release();
 }
@@ -756,7 +821,8 @@ constexpr const wchar_t* kRandomScript =
     L"var seed = +Tavro.Arguments, S = 10000000;\n"
     L"function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 65536) % n; }\n"
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take;\n"
-    L"var tracks = [], events = [], groups = [1, 424242];\n"
+    L"var tracks = [], events = [], groups = [1, 424242], bins = [Tavro.Bins.Root, 424242];\n"
+    L"var envelopeKeys = [0, 0, 1, 1, 96, 29, 30, 2, -1, 424242];\n"
     L"for (var i = 0; i < P.TrackCount; ++i) tracks.push(P.TrackId(i));\n"
     L"tracks.push(424242);\n"
     L"function track() { return tracks[rnd(tracks.length)]; }\n"
@@ -808,7 +874,35 @@ constexpr const wchar_t* kRandomScript =
     L"  function (t, e) { E.Metadata(t, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'y' + rnd(9); },\n"
 
     L"  function (t, e) { var M = Tavro.Media, n = M.Count;\n"
-    L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; }\n"
+    L"    return n ? M.Replace(M.IdAt(rnd(n)), M.IdAt(rnd(n))) : 0; },\n"
+    // Envelopes of a track or an event: the volume, pan, front/back pan and kinds they do not take.
+    L"  function (t, e) { var V = rnd(2) ? T.Envelopes(t) : E.Envelopes(t, e), k = envelopeKeys[rnd(envelopeKeys.length)];\n"
+    L"    switch (rnd(5)) {\n"
+    L"      case 0: return V.Add(k);\n"
+    L"      case 1: if (V.Position(k) < 0) V.Add(k); return V.AddPoint(k, time(), rnd(300) / 100 - 1, rnd(7) - 1);\n"
+    L"      case 2: return V.DeletePoint(k, rnd(4) - 1);\n"
+    L"      case 3: V.PointCurve(k, rnd(3) - 1) = rnd(7) - 1; return 0;\n"
+    L"      default: return V.Remove(k); } },\n"
+    // Markers of every kind, and kinds past both ends, by ids they gave and ids they did not.
+    L"  function (t, e) { var MK = P.Markers(rnd(7)), n = MK.Count, id = n && rnd(4) ? MK.IdAt(rnd(n)) : rnd(50) - 1;\n"
+    L"    switch (rnd(7)) {\n"
+    L"      case 0: return MK.Add(time(), rnd(2) ? 0 : time(), 'm' + rnd(9));\n"
+    L"      case 1: return MK.Remove(id);\n"
+    L"      case 2: MK.Position(id) = time(); return 0;\n"
+    L"      case 3: MK.Length(id) = time(); return 0;\n"
+    L"      case 4: MK.Name(id) = 'n' + rnd(9); return MK.Number(id);\n"
+    L"      case 5: return MK.SetCommand(id, 'c' + rnd(3), 'p\\t' + rnd(3));\n"
+    L"      default: return MK.IndexOf(id) + MK.Position(id) + MK.Length(id); } },\n"
+    // The media pool's bins: made, named, deleted and given media, the root and bins that are not there among them.
+    L"  function (t, e) { var B = Tavro.Bins, M = Tavro.Media, bin = bins.length ? bins[rnd(bins.length)] : B.Root;\n"
+    L"    var m = M.Count && rnd(4) ? M.IdAt(rnd(M.Count)) : 424242;\n"
+    L"    switch (rnd(6)) {\n"
+    L"      case 0: bins.push(B.Create(rnd(3) ? B.Root : bin, 'b' + rnd(4))); return 0;\n"
+    L"      case 1: return B.Delete(bin);\n"
+    L"      case 2: return B.AddMedia(bin, m, rnd(4) - 2);\n"
+    L"      case 3: return B.RemoveMedia(bin, m);\n"
+    L"      case 4: B.Name(bin) = 'r' + rnd(4); return 0;\n"
+    L"      default: return B.Find(bin, m, rnd(4)) + B.ChildCount(bin); } }\n"
     L"];\n"
     L"for (var i = 0; i < 5000; ++i) {\n"
     L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
@@ -837,7 +931,8 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
   }
   InvariantChecks checks;
   checks.lengthIsLastEnd = false;
-  const std::string start = Describe(project);
+  const std::string start = Describe(project), startAround = DescribeMarkersBinsAndEnvelopes(project);
+  bool reachedAround = false;
   for (int seed = 1; seed <= 50; ++seed) {
     ASSERT_EQ(Run(kRandomScript, std::to_wstring(seed), L"random.js"), S_OK) << "seed " << seed << ": "
                                                                               << Narrow(Details());
@@ -845,12 +940,15 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
     // Every call let the modify lock go, the failing ones too.
     EXPECT_EQ(project->lock.modifyCount, 0) << "seed " << seed;
     EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << "seed " << seed;
+    reachedAround = reachedAround || DescribeMarkersBinsAndEnvelopes(project) != startAround;
     // Undo takes the run back whole, to the project the next seed starts from.
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << "seed " << seed;
     EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undone";
     EXPECT_EQ(Describe(project), start) << "seed " << seed << " undone";
     EXPECT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << "seed " << seed << ": the video bus undone";
+    EXPECT_EQ(DescribeMarkersBinsAndEnvelopes(project), startAround) << "seed " << seed << " undone";
   }
+  EXPECT_TRUE(reachedAround) << "no run changed a marker, bin or envelope";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // command line: a 440 Hz tone plays on a track, the script adds a 660 Hz
 // tone, makes every take of the first play the second, removes the first
 // from the project (nothing plays it any more) and renders through the
-// project's own template. The render holds the second tone's samples, and
-// the saved project lists only the second tone, which its event plays.
+// project's own template; it then adds a file that is not there, which joins
+// as offline media. The render holds the second tone's samples, and the
+// saved project lists the second tone, which its event plays, and the
+// missing file, not the first tone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -45,6 +47,8 @@ constexpr const char* kSwapScript =
     "  uses = M.Remove(first);\r\n"
     "  check(uses == 0 && M.FindByPath(args[0]) == -1, 'the first tone: ' + uses + ' uses');\r\n"
     "  R.Template(R.Find('.wav'), 0).Render(args[2], 0, 2 * S);\r\n"
+    "  var gone = M.Add(args[4]);\r\n"
+    "  check(gone > 0 && M.IsOffline(gone) && M.FindByPath(args[4]) == gone, 'a missing file: ' + gone);\r\n"
     "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
     "check(Tavro.SaveProjectAs(args[3]), 'saved');\r\n";
 
@@ -52,14 +56,15 @@ TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRe
   const std::wstring work = WorkFolder(L"script media swap");
   const std::wstring first = work + L"first.wav", second = work + L"second.wav";
   const std::wstring empty = work + L"empty.tav", saved = work + L"swapped.tav", out = work + L"swapped.wav";
-  for (const std::wstring& path : {out, saved}) DeleteFileW(path.c_str());
+  const std::wstring missing = work + L"not there.wav";
+  for (const std::wstring& path : {out, saved, missing}) DeleteFileW(path.c_str());
   WriteToneWav(first, kScriptMediaJourneyToneRate, kScriptMediaJourneyToneSeconds);
   const std::vector<int16_t> wanted = WriteToneWav(second, kScriptMediaJourneyToneRate, kScriptMediaJourneyToneSeconds, kSecondToneHertz);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   const std::wstring script = work + L"swap.js";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSwapScript));
-  ASSERT_NO_FATAL_FAILURE(
-      RunRenderingScriptUntilSaved(empty, script, first + L"|" + second + L"|" + out + L"|" + saved, saved));
+  const std::wstring arguments = first + L"|" + second + L"|" + out + L"|" + saved + L"|" + missing;
+  ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(empty, script, arguments, saved));
 
   const ProjectSeen project = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(project.opened));
@@ -76,7 +81,7 @@ TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRe
 
   ASSERT_EQ(project.events.size(), 1u);
   EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, second), 1);
-  // The project's media list: the second tone alone.
+  // The project's media list: the second tone and the missing file.
   QZPROJECT* opened = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &opened, FALSE)) && opened);
   const int listed = opened->mediaList.GetCount();
@@ -84,8 +89,11 @@ TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRe
   const bool firstListed = SUCCEEDED(opened->mediaList.FindByPath(first.c_str(), &found)) && found;
   found = nullptr;
   const bool secondListed = SUCCEEDED(opened->mediaList.FindByPath(second.c_str(), &found)) && found;
+  found = nullptr;
+  const bool missingListed = SUCCEEDED(opened->mediaList.FindByPath(missing.c_str(), &found)) && found;
   Project_Destroy(opened, TRUE, FALSE);
-  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(listed, 2);
+  EXPECT_TRUE(missingListed);
   EXPECT_FALSE(firstListed);
   EXPECT_TRUE(secondListed);
 }

@@ -2,11 +2,12 @@
 // the command line, on a project whose first two tracks the user grouped: it
 // lays a tone on the group's first track and renders through the project's
 // own template with the track on the master, then fed to a bus the script
-// adds, then with that bus muted, then with the bus heard and the whole group
-// muted. The first two renders hold the tone, the other two
-// silence. It then names the group, hears it again, sets the track's
-// surround centre trim and keeps a text item on it; the saved project keeps
-// the output, the name, the trim and the item.
+// adds, then with that bus muted (its solo then unmutes it and a mute
+// unsolos it again), then with the bus heard and the whole group muted. The
+// first two renders hold the tone, the other two silence. It then names the
+// group, hears it again, sets the track's surround centre trim and keeps a
+// text item on it; the saved project keeps the output, the name, the trim
+// and the item.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -55,6 +56,10 @@ constexpr const char* kRoutingScript =
     "own.Render(args[2], 0, 2 * S);\r\n"
     "Tavro.Bus.Mute(bus) = true;\r\n"
     "own.Render(args[3], 0, 2 * S);\r\n"
+    "Tavro.Bus.Solo(bus) = true;\r\n"
+    "check(!Tavro.Bus.Mute(bus) && Tavro.Bus.Solo(bus), 'a solo unmutes the bus');\r\n"
+    "Tavro.Bus.Mute(bus) = true;\r\n"
+    "check(Tavro.Bus.Mute(bus) && !Tavro.Bus.Solo(bus), 'a mute unsolos the bus');\r\n"
     "Tavro.Bus.Mute(bus) = false;\r\n"
     "T.MuteGroup(t, true);\r\n"
     "check(T.GroupMuted(t) && T.Mute(other), 'the group muted');\r\n"
