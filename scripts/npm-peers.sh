@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the npm packages the host-side peer checks read with (time codes,
-# broadcast-wave chunks) into the folder given, unless they are there.
+# broadcast-wave chunks, compound files) into the folder given, unless they are
+# there.
 set -euo pipefail
 out="$1"
 mkdir -p "$out"
-want=(smpte-timecode@1.3.6 wavefile@11.0.0)
+want=(smpte-timecode@1.3.6 wavefile@11.0.0 cfb@1.2.2)
 have=1
 for p in "${want[@]}"; do
   name=${p%@*}

@@ -16,10 +16,13 @@
 #include "interchange/aaf/aafbuild.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/aaf/tests/aaffixture.h"
+#include "kernel/cfb/cfbformat.h"
+#include "kernel/cfb/tests/cfbdamage.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "persistence/tests/undo_fixture.h"
@@ -345,6 +348,56 @@ TEST_F(AafImportTest, DamagedFilesLeaveTheProjectAsItWasOrImportWhatReads) {
     }
   }
   EXPECT_GT(failed, 100);
+  DeleteFileW(damaged.c_str());
+}
+
+// Damage to the container's structure over a valid file of 4096-byte
+// sectors (allocation entries, chains made into cycles, directory sizes past
+// the end, sector numbers out of range; the file cut at every sector
+// boundary): the import fails as damaged or not opened and the project is
+// as it was, or it imports, and its one undo step takes all of it away.
+TEST_F(AafImportTest, ContainerDamageFailsAsDamagedOrImportsInOneUndoStep) {
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 2, true, 30, 1, 1000);
+  f.AddEmbeddedMaster(L"Voice", aaftest::WaveBytes(1, 48000, 6000), aaf::kCodecWAVE, 6000);
+  for (const wchar_t* name : {L"Scene 1", L"Scene 2"}) {
+    f.AddComposition(name);
+    f.AddPictureSlot(30, 1).Clip(clip, 1, 30, 0).Transition(10, 5, kDissolve, L"Dissolve").Clip(clip, 1, 30, 30);
+    f.AddSoundSlot(48000, 1).Clip(clip, 2, 4800, 0);
+  }
+  const std::wstring valid = File(L"valid.aaf");
+  ASSERT_EQ(f.Save(valid, cfb::kShift4096), S_OK);
+  std::ifstream in(valid.c_str(), std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t sector = size_t{1} << cfb::kShift4096;
+  ASSERT_GE(bytes.size(), 4 * sector);
+  const std::wstring damaged = File(L"damaged.aaf");
+  const std::string stored = Stored();
+  int failed = 0;
+  // Imports the bytes; "" when all held, else what did not.
+  const auto importOnce = [&](const std::vector<uint8_t>& copy) -> std::string {
+    std::ofstream(damaged.c_str(), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(copy.data()), copy.size());
+    const HRESULT hr = AAF_ImportFile(project, damaged.c_str());
+    if (FAILED(hr)) {
+      ++failed;
+      if (hr != AAF_E_DAMAGED && hr != AAF_E_NOTOPENED) return "failed with another result";
+      return Stored() == stored ? "" : "changed the project";
+    }
+    if (Project_GetTrackCount(project) > 0 && FAILED(Undo_OnCommand(project, kCmdEditUndo, 1))) return "no undo step";
+    return Stored() == stored ? "" : "left something after its undo";
+  };
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
+    std::vector<uint8_t> copy = bytes;
+    cfbtest::Damage(&copy, seed, cfb::kShift4096);
+    ASSERT_EQ(importOnce(copy), "") << "seed " << seed;
+  }
+  EXPECT_GT(failed, 100) << "the damage should stop most imports";
+  for (size_t cut = 0; cut < bytes.size(); cut += sector) {
+    failed = 0;
+    ASSERT_EQ(importOnce(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut))), "")
+        << "cut at " << cut;
+    EXPECT_EQ(failed, 1) << "cut at " << cut << " of " << bytes.size() << " imported";
+  }
   DeleteFileW(damaged.c_str());
 }
 

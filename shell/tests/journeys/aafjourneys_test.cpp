@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -269,9 +271,14 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
   })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
   HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+  const size_t mark = program.Notices().size();
   program.ClickBoxButton(dialog, IDOK);
-  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  // The dialog's end, then the import's: the audio proxy notice the import
+  // may bring comes at once after the dialog and is answered by the second
+  // wait (a wait for no box at all, boxes allowed, would meet it and never end).
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", mark), program);
   const ProjectSeen seen = AafJourneysSaveAndRead(program, project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
   EXPECT_EQ(seen.trackCount, 2) << AafJourneysDescribe(seen);
@@ -280,6 +287,154 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
   EXPECT_EQ(audio->start, kSecond);
   EXPECT_EQ(audio->length, kSecond / 4);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Two scenes of two picture and three sound tracks each, through File >
+// Import > AAF into an empty saved project: ten tracks named after their
+// slots and scenes (the picture slots in reverse order), the centred
+// dissolve named in the import log, the embedded wave written beside the
+// log as ffprobe reads the source (its sample count and decoded PCM), and
+// one Ctrl+Z takes all of it away.
+constexpr size_t kEmbeddedWaveBytes = 5000000;
+constexpr int kEmbeddedChannels = 2, kEmbeddedRate = 48000;
+
+std::string AafJourneysReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the host program printed to the work folder's log, as lines that begin with `key`.
+std::string AafJourneysPeerLine(const std::wstring& work, const std::string& key) {
+  std::istringstream lines(AafJourneysReadText(work + L"peer.log"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return "";
+}
+
+// ffmpeg's SHA-256 of the decoded PCM of a sound file.
+std::string AafJourneysPcmSha256(const std::wstring& file, const std::wstring& work) {
+  if (RunHostProgram("ffmpeg", {"-v", "error", "-i", UnixPath(file), "-map", "0:a", "-f", "hash", "-hash", "sha256", "-"},
+                     work) != 0)
+    return "";
+  return AafJourneysPeerLine(work, "SHA256=");
+}
+
+TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUndoTakesThemAway) {
+  const std::wstring work = WorkFolder(L"AafScenes");
+  const std::wstring cut = work + L"scenes.aaf";
+  const std::wstring project = work + L"project.tav";
+  const std::wstring source = work + L"interview.wav";
+  const std::vector<uint8_t> wave =
+      aaftest::WaveBytes(kEmbeddedChannels, kEmbeddedRate, (kEmbeddedWaveBytes - 44) / (2 * kEmbeddedChannels));
+  ASSERT_EQ(wave.size(), kEmbeddedWaveBytes);
+  {
+    FILE* f = _wfopen(source.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(wave.data(), 1, wave.size(), f);
+    fclose(f);
+    const int64_t frames = (kEmbeddedWaveBytes - 44) / (2 * kEmbeddedChannels);
+    aaftest::Fixture fx;
+    const auto picture = fx.AddFileMaster(L"Clip", aaftest::FileUrl(Media(L"clip.mp4")), 0, true, 30, 1, 60);
+    const auto tone = fx.AddFileMaster(L"Tone", aaftest::FileUrl(Media(L"tone.wav")), 2, false, 48000, 1, 96000);
+    const auto embedded = fx.AddEmbeddedMaster(L"Interview", wave, aaf::kCodecWAVE, frames);
+    for (const wchar_t* scene : {L"Scene 1", L"Scene 2"}) {
+      fx.AddComposition(scene);
+      fx.AddPictureSlot(30, 1).Clip(picture, 1, 30, 0);
+      fx.AddPictureSlot(30, 1).Clip(picture, 1, 30, 0).Transition(10, 5, aaf::kOpVideoDissolve, L"Dissolve").Clip(picture, 1, 30, 30);
+      fx.AddSoundSlot(48000, 1).Clip(tone, 1, 48000, 0);
+      fx.AddSoundSlot(48000, 1).Filler(24000).Clip(embedded, 1, 48000, 0);
+      fx.AddSoundSlot(48000, 1).Filler(48000);
+    }
+    ASSERT_EQ(fx.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+  const size_t mark = program.Notices().size();
+  program.ClickBoxButton(dialog, IDOK);
+  // The dialog's end, then the import's (the audio proxy notice answered on the way).
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", mark), program);
+  ProjectSeen seen = AafJourneysSaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  std::vector<std::wstring> names;
+  for (const TrackSeen& t : seen.tracks) names.push_back(t.name);
+  const std::vector<std::wstring> expected = {L"V1_Scene 1", L"V2_Scene 1", L"A1_Scene 1", L"A2_Scene 1", L"A3_Scene 1",
+                                              L"V1_Scene 2", L"V2_Scene 2", L"A1_Scene 2", L"A2_Scene 2", L"A3_Scene 2"};
+  EXPECT_EQ(names, expected) << AafJourneysDescribe(seen);
+  ASSERT_EQ(seen.tracks.size(), expected.size()) << AafJourneysDescribe(seen);
+  for (size_t i = 0; i < seen.tracks.size(); ++i)
+    EXPECT_EQ(seen.tracks[i].type, i % 5 < 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO) << "track " << i;
+
+  // The embedded wave's event plays the copy beside the log, a half second in.
+  std::wstring extracted;
+  for (const EventSeen& e : seen.events)
+    if (e.trackIndex == 3 && e.mediaPath.find(L"Interview") != std::wstring::npos) {
+      extracted = e.mediaPath;
+      EXPECT_EQ(e.start, kSecond / 2);
+      EXPECT_EQ(e.length, kSecond);
+    }
+  ASSERT_FALSE(extracted.empty()) << AafJourneysDescribe(seen);
+  EXPECT_EQ(_wcsnicmp(extracted.c_str(), cut.c_str(), cut.size()), 0) << Narrow(extracted);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, extracted), 2) << "one copy for both scenes";
+  ASSERT_EQ(RunHostProgram("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                       "stream=channels,sample_rate,duration_ts", "-of", "default=noprint_wrappers=1",
+                                       UnixPath(extracted)},
+                           work),
+            0u)
+      << AafJourneysReadText(work + L"peer.log");
+  EXPECT_EQ(AafJourneysPeerLine(work, "duration_ts="), std::to_string((kEmbeddedWaveBytes - 44) / (2 * kEmbeddedChannels)));
+  EXPECT_EQ(AafJourneysPeerLine(work, "channels="), std::to_string(kEmbeddedChannels));
+  EXPECT_EQ(AafJourneysPeerLine(work, "sample_rate="), std::to_string(kEmbeddedRate));
+  const std::string ours = AafJourneysPcmSha256(extracted, work), theirs = AafJourneysPcmSha256(source, work);
+  EXPECT_FALSE(theirs.empty()) << AafJourneysReadText(work + L"peer.log");
+  EXPECT_EQ(ours, theirs);
+
+  // The picture tracks stand in the reverse order of the file's picture
+  // slots: the second slot, two clips with the centred dissolve, is V1 and
+  // the dissolve is named in the log with it.
+  for (int scene = 0; scene < 2; ++scene) {
+    int v1 = 0, v2 = 0;
+    for (const EventSeen& e : seen.events) {
+      v1 += e.trackIndex == scene * 5;
+      v2 += e.trackIndex == scene * 5 + 1;
+    }
+    EXPECT_EQ(v1, 2) << "scene " << scene + 1;
+    EXPECT_EQ(v2, 1) << "scene " << scene + 1;
+  }
+  const std::string log = AafJourneysReadText(cut + L".import.log");
+  for (const char* track : {"V1_Scene 1", "V1_Scene 2"})
+    EXPECT_NE(log.find(std::string("Cannot import transition \"Dissolve\" (Track: ") + track), std::string::npos)
+        << track << ": " << log;
+
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+  seen = AafJourneysSaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.trackCount, 0) << AafJourneysDescribe(seen);
+  EXPECT_TRUE(seen.events.empty()) << AafJourneysDescribe(seen);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(source.c_str());
+  DeleteFileW(extracted.c_str());
 }
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {

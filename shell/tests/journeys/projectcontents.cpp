@@ -49,6 +49,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
     }
     TrackSeen levels{track->type};
     levels.height = track->height;
+    if (const wchar_t* name = Track_GetName(track)) levels.name = name;
     if (track->type == QZTRACK_AUDIO) {
       levels.volume = track->audio.volume;
       levels.pan = track->audio.params[0];

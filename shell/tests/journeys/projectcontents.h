@@ -35,6 +35,7 @@ struct EnvelopeSeen {
 
 struct TrackSeen {
   int type;
+  std::wstring name;
   float volume = 1.0f, pan = 0.0f;  // audio tracks
   std::vector<PointSeen> volumePoints, panPoints;  // empty without the envelope
   float topFade[4] = {}, bottomFade[4] = {};       // video tracks: red, green, blue, alpha
