@@ -11,6 +11,8 @@
 // Edit Details window. File > Extract Audio from CD rips a picked track of the
 // burned disc into the project's media with sox's and cd-read's samples, and
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
+// A burn asks before its dialog when media are offline; a remembered speed
+// the recorder lacks opens the dialog on its slowest.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +45,7 @@
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -1051,6 +1054,99 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
   EXPECT_EQ(u32(cuePoints + 12 + kCuePointBytes + kSampleOffsetAt), 75u * 588u) << "one second into the track";
   EXPECT_NE(file.find("rgn ", cuePoints), std::string::npos) << "as regions";
   DeleteFileW(wav.c_str());
+}
+
+// The burn dialog opened from Tools > Burn on the project, with no answer
+// given yet.
+HWND OpenBurnDialog(RunningProgram& program) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; });
+  return dialog;
+}
+
+// A write speed remembered from another drive (12x, which the recorder does
+// not offer) opens the burn dialog on its last speed, the slowest.
+TEST(AudioCdJourney, ARememberedSpeedTheRecorderLacksOffersItsLastSpeed) {
+  const std::wstring work = WorkFolder(L"audio cd lacking speed");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  StoreNumber(L"10489", 12);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenBurnDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  HWND speeds = GetDlgItem(dialog, kSpeedCombo);
+  const int count = static_cast<int>(SendMessageW(speeds, CB_GETCOUNT, 0, 0));
+  ASSERT_GT(count, 1);
+  EXPECT_EQ(SendMessageW(speeds, CB_GETCURSEL, 0, 0), count - 1);
+  EXPECT_EQ(ComboItem(speeds, count - 1), L"1x");
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+  DeleteStored(L"10489");
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// The tone moved away and left offline when the project opens: a burn asks
+// first whether to go on without it; No ends the command before its dialog
+// (nothing burned, no error box), Yes goes on to the burn dialog.
+TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
+  const std::wstring work = WorkFolder(L"audio cd offline");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const std::wstring away = work + L"away.wav";
+  DeleteFileW(away.c_str());
+  ASSERT_TRUE(MoveFileW(source.c_str(), away.c_str()));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
+      << program.Failure();
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT r{};
+  GetClientRect(leaveAll, &r);
+  program.Click(leaveAll, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  size_t done = 0;
+  while (program.Notices()[done].code != NOTIFY_COMMAND_LINE_DONE) ++done;
+  ASSERT_TRUE(program.WaitForStatus(L"Idle", done)) << program.Failure();
+
+  auto question = [&]() -> HWND {
+    HWND box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Some media is offline.") != std::wstring::npos ? box : nullptr;
+  };
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+  EXPECT_NE(program.BoxText(box).find(L"Are you sure you want to continue?"), std::wstring::npos)
+      << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDNO);
+  // No: the command ends there, a user's cancel, with no box after it.
+  ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
+  Sleep(kBurnSettledMs);
+  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  EXPECT_EQ(program.FindOwnWindow(kAudioCdJourneyDialogTitle), nullptr) << "No opens no burn dialog";
+  ExpectBlankDisc(recorder);
+  // Yes: the burn dialog comes next.
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+  program.ClickBoxButton(box, IDYES);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
+      << program.Failure();
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+  DeleteFileW(away.c_str());
 }
 
 }  // namespace
