@@ -175,6 +175,22 @@ TEST_F(DaoxBurnOnImage, AUsedRewritableDiscIsErasedFirst) {
   EXPECT_FALSE(state.blank);
 }
 
+// A used write-once disc is refused, never erased: what it holds stays.
+TEST_F(DaoxBurnOnImage, AUsedWriteOnceDiscIsRefusedAndNotErased) {
+  const std::wstring folder = FreshFolder(L"write once");
+  ASSERT_EQ(ImageRecorder_WriteState(folder, {ImageDisc::kCdR, false, kImageRecorderDefaultSectors, 0}), S_OK);
+  const std::string before(5000, 'x');
+  {
+    std::ofstream old(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str(), std::ios::binary);
+    old << before;
+  }
+  EXPECT_EQ(DaoxBurn_Run(&block_, folder, nullptr), kDiscE_MediumUnusable);
+  EXPECT_EQ(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin)), before);
+  const ImageRecorderState state = ImageRecorder_ReadState(folder);
+  EXPECT_EQ(state.disc, ImageDisc::kCdR);
+  EXPECT_FALSE(state.blank);
+}
+
 TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {
   QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
   _qzmarker m[3] = {};
