@@ -12,7 +12,8 @@
 // burned disc into the project's media with sox's and cd-read's samples, and
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
 // A burn asks before its dialog when media are offline; a remembered speed
-// the recorder lacks opens the dialog on its slowest.
+// the recorder lacks opens the dialog on its slowest; a test write is offered
+// only where the recorder can simulate and leaves the disc blank.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -1147,6 +1148,50 @@ TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
   DeleteFileW(away.c_str());
+}
+
+// The burn dialog's test write follows the recorder: one that cannot
+// simulate a write (its state file says test-write=0) has it grayed and
+// cleared; one that can burns a test at 4x, its progress showing the test's
+// steps, and the disc stays blank.
+TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNothing) {
+  constexpr int kTestWrite = 1006;
+  const std::wstring work = WorkFolder(L"audio cd test write");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\ntest-write=0\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenBurnDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kTestWrite)));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, kTestWrite), BST_UNCHECKED);
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  ASSERT_NE(dialog = OpenBurnDialog(program), nullptr) << program.Failure();
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kTestWrite)));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, kTestWrite), BST_UNCHECKED) << "a burn is not a test until asked";
+  program.ClickBoxButton(dialog, kTestWrite);
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(dialog, kTestWrite) == BST_CHECKED; }))
+      << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(dialog, L"4x"));
+  program.ClickBoxButton(dialog, IDOK);
+  HWND progress = nullptr;
+  std::wstring step;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    progress = program.FindOwnWindow(kProgressTitle);
+    wchar_t text[64] = {};
+    if (progress) GetDlgItemTextW(progress, kProgressText, text, 64);
+    step = text;
+    return step == L"Test-writing the tracks...";
+  })) << Narrow(step) << "; " << program.Failure();
+  ASSERT_TRUE(BurnEnded(program, [] { return true; }, kBurnTimeoutMs)) << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
 }
 
 }  // namespace
