@@ -13,7 +13,8 @@
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
 // A burn asks before its dialog when media are offline; a remembered speed
 // the recorder lacks opens the dialog on its slowest; a test write is offered
-// only where the recorder can simulate and leaves the disc blank.
+// only where the recorder can simulate and leaves the disc blank. The burn
+// commands stop playback first.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -42,6 +44,7 @@
 #include "model/mixer/audioproperties.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/projectcontents.h"
@@ -1190,6 +1193,48 @@ TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNoth
     return step == L"Test-writing the tracks...";
   })) << Narrow(step) << "; " << program.Failure();
   ASSERT_TRUE(BurnEnded(program, [] { return true; }, kBurnTimeoutMs)) << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// Whether the timeline plays, as the program tells its preview's state.
+bool TimelinePlays(RunningProgram& program) {
+  const std::vector<uint8_t> data = program.AskPreviewPicture();
+  PreviewPictureHeader head{};
+  if (data.size() < sizeof(head)) return false;
+  std::memcpy(&head, data.data(), sizeof(head));
+  return head.playing != 0;
+}
+
+// The project playing (Space): each burn command stops it before its
+// dialog opens; the dialog closed with Cancel, nothing is burned.
+TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
+  const std::wstring work = WorkFolder(L"audio cd stops playback");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  const struct {
+    UINT command;
+    const wchar_t* title;
+  } kBurns[] = {{CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle},
+                {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"}};
+  for (const auto& burn : kBurns) {
+    SCOPED_TRACE(Narrow(burn.title));
+    program.PressKeys({VK_HOME});
+    program.PressKeys({VK_SPACE});
+    ASSERT_TRUE(program.WaitUntil([&] { return TimelinePlays(program); })) << program.Failure();
+    PostMessageW(program.Frame(), WM_COMMAND, burn.command, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(burn.title)) != nullptr; }))
+        << program.Failure();
+    EXPECT_FALSE(TimelinePlays(program)) << "the timeline still plays under the burn dialog";
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(burn.title); })) << program.Failure();
+    EXPECT_FALSE(TimelinePlays(program));
+  }
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
 }
