@@ -1239,5 +1239,29 @@ TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
   CloseWithoutSaving(program);
 }
 
+// No disc, and the user gives up (Cancel on the question): the burn ends
+// there with no progress window and no further box, the disc slot empty.
+TEST(AudioCdJourney, GivingUpOnTheMissingDiscEndsTheBurnQuietly) {
+  const std::wstring work = WorkFolder(L"audio cd no disc given up");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=none\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Insert a blank disc") != std::wstring::npos;
+  })) << program.Failure();
+  program.ClickBoxButton(box, IDCANCEL);
+  ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+  EXPECT_EQ(program.FindOwnWindow(kAudioCdJourneyDialogTitle), nullptr);
+  for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.bin.writing~"})
+    EXPECT_FALSE(FileExists(recorder.File(name))) << Narrow(name);
+  EXPECT_EQ(ReadAll(recorder.File(L"drive.state")), "media=none\n") << "the drive is left as it was";
+  CloseWithoutSaving(program);
+}
+
 }  // namespace
 }  // namespace journey
