@@ -632,6 +632,7 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
   const RecorderFolder recorder(work + L"recorder");
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\nfail-at=50\n");
+  const std::string saved = ReadAll(project);
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
   HWND box = nullptr;
@@ -643,7 +644,10 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox(); })) << program.Failure();
   ExpectBlankDisc(recorder);
-  CloseWithoutSaving(program);
+  // The project is as it was: closing asks nothing, and its file is untouched.
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_TRUE(ReadAll(project) == saved) << "the project file changed";
 }
 
 // The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
