@@ -1267,5 +1267,51 @@ TEST(AudioCdJourney, GivingUpOnTheMissingDiscEndsTheBurnQuietly) {
   CloseWithoutSaving(program);
 }
 
+// A used disc in the recorder (an older image of another disc on it): a
+// rewritable one is erased and burned with the project, a write-once one is
+// refused with the library's box and keeps what it holds.
+TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs) {
+  const std::wstring work = WorkFolder(L"audio cd used discs");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const std::string older(3 * kSectorBytes, 'x');
+  const std::string olderCue = "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+  const struct {
+    const char* media;
+    const wchar_t* folder;
+    bool burned;
+  } kDiscs[] = {{"cd-rw", L"recorder rw", true}, {"cd-r", L"recorder r", false}};
+  for (const auto& disc : kDiscs) {
+    SCOPED_TRACE(disc.media);
+    const RecorderFolder recorder(work + disc.folder);
+    WriteText(recorder.File(L"drive.state"), std::string("media=") + disc.media + "\nblank=0\n");
+    WriteText(recorder.File(L"disc.bin"), older);
+    WriteText(recorder.File(L"disc.cue"), olderCue);
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    if (disc.burned) {
+      ASSERT_TRUE(BurnEnded(program, [&] { return ReadAll(recorder.File(L"disc.bin")).size() != older.size(); },
+                            kBurnTimeoutMs))
+          << program.Failure();
+      EXPECT_EQ(ReadAll(recorder.File(L"disc.bin")).size(),
+                size_t((kPregapSectors + kFirstTrackSectors + kSecondTrackSectors) * kSectorBytes));
+      EXPECT_NE(ReadAll(recorder.File(L"disc.cue")).find("TRACK 02 AUDIO"), std::string::npos);
+      EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("media=cd-rw"), std::string::npos);
+    } else {
+      HWND box = nullptr;
+      ASSERT_TRUE(program.WaitUntil([&] {
+        box = program.OpenBox();
+        return box && program.BoxText(box).find(L"cannot be written again") != std::wstring::npos;
+      }, kBurnTimeoutMs))
+          << program.Failure();
+      program.ClickBoxButton(box, IDOK);
+      ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+      EXPECT_TRUE(ReadAll(recorder.File(L"disc.bin")) == older) << "the write-once disc was written or erased";
+      EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), olderCue);
+    }
+    CloseWithoutSaving(program);
+  }
+}
+
 }  // namespace
 }  // namespace journey
