@@ -783,6 +783,40 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   CloseWithoutSaving(program);
 }
 
+// Markers at 0, 60 and 120 s of a 130-second tone and no CD layout: the
+// layout from markers (its command, which no menu shows) gives tracks at
+// 2, 60 and 120 s, each to the next one's start and the last to the end,
+// and one Ctrl+Z takes them all back.
+TEST(AudioCdJourney, TheLayoutFromMarkersStartsATrackAtEachInOneUndoStep) {
+  const std::wstring work = WorkFolder(L"audio cd from markers");
+  std::wstring made, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source, {}, L"", 130));
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &opened, FALSE)));
+  ASSERT_NE(opened->markers, nullptr);
+  for (int64_t at : {0, 60, 120}) {
+    _qzmarker* m = nullptr;
+    ASSERT_EQ(Marker_Create(&m, at * kSecond, 0, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(opened->markers, opened->markers->count, &m, 1), S_OK);
+  }
+  const std::wstring project = work + L"markers.tav";
+  ASSERT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(opened, TRUE, FALSE);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_CD_TRACKS_FROM_MARKERS, 0);
+  std::vector<std::pair<int64_t, int64_t>> tracks;
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdTracks(project, &tracks) && !tracks.empty(); }))
+      << program.Failure();
+  EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{
+                        {2 * kSecond, 58 * kSecond}, {60 * kSecond, 60 * kSecond}, {120 * kSecond, 10 * kSecond}}));
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
+  EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
+  CloseWithoutSaving(program);
+  DeleteFileW(source.c_str());
+}
+
 // ---- extraction from the image recorder's disc ----
 
 constexpr wchar_t kExtractTitle[] = L"Extract Audio from CD";
