@@ -375,13 +375,17 @@ bool SaveUntil(RunningProgram& program, const std::wstring& project, const std::
   return false;
 }
 
+// The CD list of the saved file as (position, length) pairs; false until it opens.
+bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks);
+
 // The Project Media window's two files (sox's 9-second tone and a 3-second
 // one, both on the timeline already) selected with a click and Shift+End,
 // then "Add as CD Track" from the right-click menu with its key: the disc's
 // layout gets one track per file from the cursor at 0, the second after the
 // first and the 2-second gap between CD tracks, each the file's length; the
 // files' audio lies under the tracks and the events that were there move on
-// behind them; the ruler shows CD time. Saved with Ctrl+S.
+// behind them; the ruler shows CD time. Saved with Ctrl+S; one Ctrl+Z takes
+// the whole of it back.
 TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   const std::wstring work = WorkFolder(L"audio cd add files");
   const std::wstring shortTone = work + L"short.wav";
@@ -458,6 +462,14 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   std::sort(starts.begin(), starts.end());
   std::sort(wanted.begin(), wanted.end());
   EXPECT_EQ(starts, wanted) << "the files' audio under the tracks, the earlier events after them";
+  // One Ctrl+Z takes the tracks and the files' events back, the earlier events to their places.
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  std::vector<std::pair<int64_t, int64_t>> undone{{-1, -1}};
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdTracks(project, &undone) && undone.empty(); }))
+      << undone.size() << " tracks after the undo; " << program.Failure();
+  const ProjectSeen restored = ReadProject(project);
+  ASSERT_EQ(restored.events.size(), before.events.size());
+  for (size_t i = 0; i < before.events.size(); ++i) EXPECT_EQ(restored.events[i].start, before.events[i].start) << i;
   CloseWithoutSaving(program);
 }
 
