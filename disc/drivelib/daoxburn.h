@@ -32,6 +32,9 @@ struct QzDaoxBurn {
   uint32_t strictRedBook = 1;                 // the layout must keep to the Red Book (kDiscE_NotRedBook)
   const wchar_t* imageCachePath = nullptr;
   QzCdiCreateProgress createProgress = nullptr;
+  // A test write: the drive simulates the whole burn and the disc stays as it
+  // was. The dialog clears it for a drive that cannot simulate.
+  BOOL testWrite = FALSE;
 };
 
 // The tracks of the disc: the sectors of each track's start, pregap and
@@ -39,14 +42,16 @@ struct QzDaoxBurn {
 // E_INVALIDARG when the list has no track. `discSectors` is the image's size.
 HRESULT DaoxBurn_LayOut(const tQZLIST* tracks, int32_t firstTrack, int64_t discSectors, std::vector<CueTrack>* out);
 
-// Burns the block's disc on the recorder whose folder is given, reporting
-// into the progress object (null: none). The image is written under
-// temporary names and takes the disc's names only when whole: a failure or
-// a cancel (0x8004E00C) leaves the disc as it was.
 // The Red Book's rules for a laid-out disc of `sectors`: at most 99 tracks,
 // each at least four seconds from its start to the next track's gap (or the
 // disc's end). S_OK, or kDiscE_NotRedBook.
 HRESULT DaoxBurn_CheckRedBook(const std::vector<CueTrack>& layout, int64_t sectors);
+// Burns the block's disc on the recorder whose folder is given, reporting
+// into the progress object (null: none). The image is written under
+// temporary names and takes the disc's names only when whole: a failure or
+// a cancel (0x8004E00C) leaves the disc as it was. A test write reads and
+// paces the whole disc, writes nothing and erases nothing;
+// kDiscE_NoTestWrite on a drive that cannot simulate.
 HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgressEx* progress);
 
 // The track-at-once block: the reader is opened by the library once the
@@ -58,6 +63,7 @@ struct QzTaoxBurn {
   BOOL hasLoopRegion = FALSE;              // the loop region may be burned alone
   BOOL useLoopRegion = FALSE;              // the user's choice, out
   QzCdiCreateProgress createProgress = nullptr;
+  BOOL testWrite = FALSE;                  // as the disc-at-once block's
 };
 
 // The library's track-at-once dialog: the mix (or the loop region) as one track.

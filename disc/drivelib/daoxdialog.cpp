@@ -25,11 +25,13 @@ enum : WORD {
   kSpeedCombo = 1003,
   kDiscSummary = 1004,
   kLoopRegionOnly = 1005,
+  kTestWrite = 1006,
 };
 
 constexpr wchar_t kTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kTaoTitle[] = L"Burn Track-at-Once Audio CD";
 constexpr wchar_t kProgressText[] = L"Writing the audio CD...";
+constexpr wchar_t kTestProgressText[] = L"Test-writing the audio CD...";
 constexpr wchar_t kInsertDiscText[] = L"There is no disc in the recorder.\n\nInsert a blank disc and press Retry.";
 constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
 
@@ -45,7 +47,19 @@ struct DialogState {
   bool trackAtOnce = false;
   BOOL hasLoopRegion = FALSE;
   BOOL* useLoopRegion = nullptr;
+  BOOL* testWrite = nullptr;
 };
+
+// The test-write choice follows the chosen recorder: a drive that cannot
+// simulate a write has it cleared and grayed.
+void UpdateTestWrite(HWND dialog, DialogState* state) {
+  const LRESULT chosen = SendDlgItemMessageW(dialog, kRecorderCombo, CB_GETCURSEL, 0, 0);
+  const bool canTest = chosen >= 0 && size_t(chosen) < state->recorders.size() &&
+                       ImageRecorder_ReadState(state->recorders[size_t(chosen)].folder).canTestWrite;
+  if (!canTest) *state->testWrite = FALSE;
+  EnableWindow(GetDlgItem(dialog, kTestWrite), canTest);
+  CheckDlgButton(dialog, kTestWrite, canTest && *state->testWrite ? BST_CHECKED : BST_UNCHECKED);
+}
 
 std::wstring SpeedText(uint32_t speed) {
   if (speed == kDaoxFastestSpeed) return L"Max";
@@ -90,10 +104,19 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         EnableWindow(GetDlgItem(dialog, kLoopRegionOnly), state->hasLoopRegion);
         CheckDlgButton(dialog, kLoopRegionOnly, state->hasLoopRegion && *state->useLoopRegion ? BST_CHECKED : BST_UNCHECKED);
       }
+      UpdateTestWrite(dialog, state);
       EnableWindow(GetDlgItem(dialog, IDOK), !state->recorders.empty());
       return TRUE;
     }
     case WM_COMMAND:
+      if (LOWORD(wParam) == kRecorderCombo && HIWORD(wParam) == CBN_SELCHANGE) {
+        UpdateTestWrite(dialog, state);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == kTestWrite && HIWORD(wParam) == BN_CLICKED) {
+        *state->testWrite = IsDlgButtonChecked(dialog, kTestWrite) == BST_CHECKED;
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDOK) {
         *state->recorder = static_cast<int32_t>(SendDlgItemMessageW(dialog, kRecorderCombo, CB_GETCURSEL, 0, 0));
         const LRESULT speed = SendDlgItemMessageW(dialog, kSpeedCombo, CB_GETCURSEL, 0, 0);
@@ -124,6 +147,7 @@ std::wstring CauseText(HRESULT result) {
       return L"The disc does not keep to the Red Book: a track is shorter than four seconds or the disc has more than 99 "
              L"tracks. To burn it anyway, turn off the strict Red Book verification in Options > Preferences > CD Settings.";
     case E_ABORT: return L"The disc is too small for the project's audio.";
+    case kDiscE_NoTestWrite: return L"The recorder cannot make a test write.";
     case E_INVALIDARG: return L"The project has no CD track.";
     default: break;
   }
@@ -136,7 +160,7 @@ std::wstring CauseText(HRESULT result) {
 // Shows the dialog; IDOK when the user pressed Burn.
 INT_PTR RunDialog(HWND owner, DialogState* state) {
   if (g_answers) return SUCCEEDED(g_answers->AnswerBurnDialog(state->trackAtOnce)) ? IDOK : IDCANCEL;
-  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 96,
+  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 106,
                                state->trackAtOnce ? kTaoTitle : kTitle);
   layout.Add(L"Static", L"&Recorder:", kRecorderLabel, SS_LEFT, 7, 9, 50, 8);
   layout.Add(L"ComboBox", L"", kRecorderCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 60, 7, 193, 80);
@@ -145,8 +169,10 @@ INT_PTR RunDialog(HWND owner, DialogState* state) {
   layout.Add(L"Static", L"", kDiscSummary, SS_LEFT, 7, 45, 246, 8);
   if (state->trackAtOnce)
     layout.Add(L"Button", L"Burn the &loop region only", kLoopRegionOnly, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 57, 180, 10);
-  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 142, 75, 54, 14);
-  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 199, 75, 54, 14);
+  layout.Add(L"Button", L"&Test write only (nothing is written)", kTestWrite, BS_AUTOCHECKBOX | WS_TABSTOP, 7,
+             state->trackAtOnce ? 69 : 57, 180, 10);
+  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 142, 85, 54, 14);
+  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 199, 85, 54, 14);
   if (layout.Failed() || !layout.Template()) return -1;
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &Proc,
                                  reinterpret_cast<LPARAM>(state));
@@ -209,7 +235,7 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
         return kDiscE_NoMedium;
     }
   }
-  IQZCDIProgressEx* progress = create ? create(owner, kProgressText) : nullptr;
+  IQZCDIProgressEx* progress = create ? create(owner, block->testWrite ? kTestProgressText : kProgressText) : nullptr;
   if (owner) EnableWindow(owner, FALSE);
   const HRESULT hr = DaoxBurn_Run(block, folder, progress);
   if (progress) {
@@ -249,6 +275,7 @@ HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block) {
   int tracks = 0, index = 0;
   CdLayout_Number(block->tracks, 1, nullptr, &tracks, &index);
   DialogState state{&block->recorder, &block->writeSpeed, ImageRecorder_List(), Summary(tracks, SampleCount(block->reader))};
+  state.testWrite = &block->testWrite;
   const INT_PTR answer = RunDialog(owner, &state);
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK) return QZ_E_CANCELLED;
@@ -267,6 +294,7 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
   state.trackAtOnce = true;
   state.hasLoopRegion = block->hasLoopRegion;
   state.useLoopRegion = &block->useLoopRegion;
+  state.testWrite = &block->testWrite;
   const INT_PTR answer = RunDialog(owner, &state);
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK) return QZ_E_CANCELLED;
@@ -289,6 +317,7 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
   disc.reader = block->reader;
   disc.tracks = &list;
   disc.strictRedBook = 0;  // only disc-at-once layouts are verified
+  disc.testWrite = block->testWrite;
   hr = BurnWithProgress(owner, &disc, state.recorders[size_t(block->recorder)].folder, block->createProgress);
   block->reader->Close();
   return hr;

@@ -65,11 +65,13 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
   ImageRecorderState state = ImageRecorder_ReadState(folder_);
   HRESULT hr = ImageRecorder_CheckDisc(state, sectors);
   if (FAILED(hr)) return hr;
+  const bool test = block_.testWrite != FALSE;
   const std::wstring binPath = ImageRecorder_DiscFile(folder_, kImageRecorderBin);
   const std::wstring cuePath = ImageRecorder_DiscFile(folder_, kImageRecorderCue);
   const std::wstring tocPath = ImageRecorder_DiscFile(folder_, kImageRecorderToc);
   WholeFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix), toc(tocPath + kWritingSuffix);
-  if (!bin.Create() || !cue.Create() || !toc.Create()) return kDiscE_WriteFailed;
+  // A test write simulates the disc's writing: nothing goes onto the disc.
+  if (!test && (!bin.Create() || !cue.Create() || !toc.Create())) return kDiscE_WriteFailed;
   const DWORD started = GetTickCount();
   std::vector<uint8_t> buffer(size_t(kSectorsPerStep * kCdBytesPerSector));
   int64_t written = 0;
@@ -90,8 +92,10 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
       if (read == 0 || hr == S_FALSE) break;  // the end: the last sector is padded with silence
     }
     if (state.failAtPercent > 0 && (written + run) * 100 >= int64_t(state.failAtPercent) * sectors) return kDiscE_WriteFailed;
-    hr = bin.Write(buffer.data(), static_cast<DWORD>(run * kCdBytesPerSector));
-    if (FAILED(hr)) return hr;
+    if (!test) {
+      hr = bin.Write(buffer.data(), static_cast<DWORD>(run * kCdBytesPerSector));
+      if (FAILED(hr)) return hr;
+    }
     written += run;
     time = TimeOfWork(block_.writeSpeed, started, written, sectors, step);
     step = time.step;
@@ -107,6 +111,7 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
     } while (GetTickCount() - started < due);
   }
   report.Set(kDiscJobClosing, 0, time.total, time.total);
+  if (test) return S_OK;
   const std::string text = CueSheet_Text(kImageRecorderBin, block_.catalog, layout_);
   const std::string contents = TocFile_Text(kImageRecorderBin, block_.catalog, layout_, sectors);
   hr = cue.Write(text.data(), static_cast<DWORD>(text.size()));
@@ -213,6 +218,7 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
   }
   // Nothing is erased or written for a disc the burn would refuse.
   ImageRecorderState state = ImageRecorder_ReadState(folder);
+  if (block->testWrite && !state.canTestWrite) return kDiscE_NoTestWrite;
   if (state.disc == ImageDisc::kCdRw) state.blank = true;
   hr = ImageRecorder_CheckDisc(state, sectors);
   if (FAILED(hr)) return hr;
@@ -221,6 +227,8 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
   QuietProgress quiet;
   DiscBurnOptions options;
   options.recorderFolder = folder;
+  options.testWrite = block->testWrite != FALSE;
+  options.eraseRewritable = !options.testWrite;  // a test leaves the disc as it is
   hr = DiscBurn_RunJob(job, progress ? progress : &quiet, options);
   job->Release();  // waits for the job's thread: a cancelled write is gone by now
   return hr;

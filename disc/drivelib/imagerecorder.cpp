@@ -92,6 +92,8 @@ ImageRecorderState ImageRecorder_ReadState(const std::wstring& folder) {
       state.sectors = v == "unknown" ? kImageRecorderUnknownSectors : std::strtoll(v.c_str(), nullptr, 10);
     } else if (key == "fail-at") {
       state.failAtPercent = std::atoi(v.c_str());
+    } else if (key == "test-write") {
+      state.canTestWrite = v != "0";
     }
   }
   return state;
@@ -102,7 +104,7 @@ HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorder
   out << "media=" << (state.disc == ImageDisc::kNone ? "none" : state.disc == ImageDisc::kCdRw ? "cd-rw" : "cd-r")
       << "\nblank=" << (state.blank ? 1 : 0) << "\nsectors="
       << (state.sectors < 0 ? std::string("unknown") : std::to_string(state.sectors)) << "\nfail-at=" << state.failAtPercent
-      << "\n";
+      << "\ntest-write=" << (state.canTestWrite ? 1 : 0) << "\n";
   const std::string text = out.str();
   HANDLE file = CreateFileW(ImageRecorder_DiscFile(folder, kImageRecorderStateFile).c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -19,6 +19,7 @@ constexpr HRESULT kDiscE_NoMedium = QZ_E_DISC_NOMEDIUM;
 constexpr HRESULT kDiscE_MediumUnusable = QZ_E_DISC_MEDIUMUNUSABLE;
 constexpr HRESULT kDiscE_WriteFailed = QZ_E_WRITEFAILED;
 constexpr HRESULT kDiscE_NotRedBook = QZ_E_DISC_NOTREDBOOK;
+constexpr HRESULT kDiscE_NoTestWrite = QZ_E_DISC_NOTESTWRITE;
 // An 80-minute CD-R.
 constexpr int64_t kImageRecorderDefaultSectors = 359999;
 // A drive that cannot report its disc's capacity ("sectors=unknown"): the
@@ -33,12 +34,14 @@ constexpr const wchar_t* kImageRecorderToc = L"disc.toc";
 enum class ImageDisc { kNone, kCdR, kCdRw };
 
 // The state file, one "key=value" a line: media=none|cd-r|cd-rw, blank=1|0,
-// sectors=N or unknown, fail-at=P (a write fails when P percent are written, 0 never).
+// sectors=N or unknown, fail-at=P (a write fails when P percent are written, 0 never),
+// test-write=1|0 (whether the drive can simulate a write).
 struct ImageRecorderState {
   ImageDisc disc = ImageDisc::kCdR;
   bool blank = true;
   int64_t sectors = kImageRecorderDefaultSectors;
   int failAtPercent = 0;
+  bool canTestWrite = true;
 };
 
 struct ImageRecorder {

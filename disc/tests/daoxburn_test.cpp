@@ -175,6 +175,63 @@ TEST_F(DaoxBurnOnImage, AUsedRewritableDiscIsErasedFirst) {
   EXPECT_FALSE(state.blank);
 }
 
+// A used write-once disc is refused, never erased: what it holds stays.
+TEST_F(DaoxBurnOnImage, AUsedWriteOnceDiscIsRefusedAndNotErased) {
+  const std::wstring folder = FreshFolder(L"write once");
+  ASSERT_EQ(ImageRecorder_WriteState(folder, {ImageDisc::kCdR, false, kImageRecorderDefaultSectors, 0}), S_OK);
+  const std::string before(5000, 'x');
+  {
+    std::ofstream old(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str(), std::ios::binary);
+    old << before;
+  }
+  EXPECT_EQ(DaoxBurn_Run(&block_, folder, nullptr), kDiscE_MediumUnusable);
+  EXPECT_EQ(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin)), before);
+  const ImageRecorderState state = ImageRecorder_ReadState(folder);
+  EXPECT_EQ(state.disc, ImageDisc::kCdR);
+  EXPECT_FALSE(state.blank);
+}
+
+// A test write reads the whole mix and writes nothing: a blank disc stays
+// blank, a used rewritable one is not erased. A drive that cannot simulate
+// refuses it before anything is read, and its state file says so.
+TEST_F(DaoxBurnOnImage, ATestWriteReadsTheMixAndLeavesTheDiscAsItWas) {
+  block_.testWrite = TRUE;
+  const struct {
+    const wchar_t* name;
+    ImageDisc disc;
+    bool blank, canTest;
+    HRESULT result;
+  } kCases[] = {
+      {L"test blank", ImageDisc::kCdR, true, true, S_OK},
+      {L"test used rw", ImageDisc::kCdRw, false, true, S_OK},
+      {L"test cannot", ImageDisc::kCdR, true, false, kDiscE_NoTestWrite},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring folder = FreshFolder(c.name);
+    ImageRecorderState state{c.disc, c.blank, kImageRecorderDefaultSectors, 0};
+    state.canTestWrite = c.canTest;
+    ASSERT_EQ(ImageRecorder_WriteState(folder, state), S_OK);
+    const std::string before = c.blank ? std::string() : std::string(5000, 'x');
+    if (!c.blank) {
+      std::ofstream old(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str(), std::ios::binary);
+      old << before;
+    }
+    RampReader reader(kSamples);
+    block_.reader = &reader;
+    CountingProgress progress;
+    EXPECT_EQ(DaoxBurn_Run(&block_, folder, &progress), c.result);
+    EXPECT_EQ(reader.SamplesRead(), SUCCEEDED(c.result) ? kSamples : 0);
+    if (SUCCEEDED(c.result)) EXPECT_EQ(progress.last, progress.range) << "the progress reaches its end";
+    EXPECT_EQ(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin)), before);
+    EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, kImageRecorderCue)));
+    EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, L"disc.bin.writing~")));
+    const ImageRecorderState after = ImageRecorder_ReadState(folder);
+    EXPECT_EQ(after.blank, c.blank);
+    EXPECT_EQ(after.canTestWrite, c.canTest);
+  }
+}
+
 TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {
   QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
   _qzmarker m[3] = {};

@@ -44,6 +44,7 @@ class RampReader final : public IQzCDAudioReaderStats {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetStats() override { return 1; }
+  int64_t SamplesRead() const { return position_; }
 
  private:
   static constexpr DWORD kMostHoldMs = 10000;

@@ -8,6 +8,7 @@ constexpr HRESULT QZ_E_CDNOTALIGNED = QzFail(0x109);        // a CD track entry 
 constexpr HRESULT QZ_E_DISC_NOMEDIUM = QzFail(0xC9);        // no usable medium in the drive
 constexpr HRESULT QZ_E_DISC_MEDIUMUNUSABLE = QzFail(0xCA);  // a disc is there but cannot be used
 constexpr HRESULT QZ_E_DISC_NOTREDBOOK = QzFail(0xCB);      // a strict verification refused the layout
+constexpr HRESULT QZ_E_DISC_NOTESTWRITE = QzFail(0xCC);     // a test write asked of a drive that cannot simulate
 constexpr HRESULT QZ_E_DISC_BADIMAGE = QzFail(0x08);        // a disc image or track file that does not read
 constexpr HRESULT QZ_E_DISC_NOTTRACKFILE = QzFail(0x16);    // a path that names no CD track file (".cda")
 constexpr HRESULT QZ_E_DISC_FILEDIALOG = QzFail(0x0D);      // the file dialog failed

@@ -11,6 +11,10 @@
 // Edit Details window. File > Extract Audio from CD rips a picked track of the
 // burned disc into the project's media with sox's and cd-read's samples, and
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
+// A burn asks before its dialog when media are offline; a remembered speed
+// the recorder lacks opens the dialog on its slowest; a test write is offered
+// only where the recorder can simulate and leaves the disc blank. The burn
+// commands stop playback first.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -39,10 +44,12 @@
 #include "model/mixer/audioproperties.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -368,13 +375,17 @@ bool SaveUntil(RunningProgram& program, const std::wstring& project, const std::
   return false;
 }
 
+// The CD list of the saved file as (position, length) pairs; false until it opens.
+bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks);
+
 // The Project Media window's two files (sox's 9-second tone and a 3-second
 // one, both on the timeline already) selected with a click and Shift+End,
 // then "Add as CD Track" from the right-click menu with its key: the disc's
 // layout gets one track per file from the cursor at 0, the second after the
 // first and the 2-second gap between CD tracks, each the file's length; the
 // files' audio lies under the tracks and the events that were there move on
-// behind them; the ruler shows CD time. Saved with Ctrl+S.
+// behind them; the ruler shows CD time. Saved with Ctrl+S; one Ctrl+Z takes
+// the whole of it back.
 TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   const std::wstring work = WorkFolder(L"audio cd add files");
   const std::wstring shortTone = work + L"short.wav";
@@ -451,6 +462,14 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   std::sort(starts.begin(), starts.end());
   std::sort(wanted.begin(), wanted.end());
   EXPECT_EQ(starts, wanted) << "the files' audio under the tracks, the earlier events after them";
+  // One Ctrl+Z takes the tracks and the files' events back, the earlier events to their places.
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  std::vector<std::pair<int64_t, int64_t>> undone{{-1, -1}};
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdTracks(project, &undone) && undone.empty(); }))
+      << undone.size() << " tracks after the undo; " << program.Failure();
+  const ProjectSeen restored = ReadProject(project);
+  ASSERT_EQ(restored.events.size(), before.events.size());
+  for (size_t i = 0; i < before.events.size(); ++i) EXPECT_EQ(restored.events[i].start, before.events[i].start) << i;
   CloseWithoutSaving(program);
 }
 
@@ -625,6 +644,7 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
   const RecorderFolder recorder(work + L"recorder");
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\nfail-at=50\n");
+  const std::string saved = ReadAll(project);
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
   HWND box = nullptr;
@@ -636,7 +656,10 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox(); })) << program.Failure();
   ExpectBlankDisc(recorder);
-  CloseWithoutSaving(program);
+  // The project is as it was: closing asks nothing, and its file is untouched.
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_TRUE(ReadAll(project) == saved) << "the project file changed";
 }
 
 // The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
@@ -770,6 +793,40 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
   CloseWithoutSaving(program);
+}
+
+// Markers at 0, 60 and 120 s of a 130-second tone and no CD layout: the
+// layout from markers (its command, which no menu shows) gives tracks at
+// 2, 60 and 120 s, each to the next one's start and the last to the end,
+// and one Ctrl+Z takes them all back.
+TEST(AudioCdJourney, TheLayoutFromMarkersStartsATrackAtEachInOneUndoStep) {
+  const std::wstring work = WorkFolder(L"audio cd from markers");
+  std::wstring made, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source, {}, L"", 130));
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &opened, FALSE)));
+  ASSERT_NE(opened->markers, nullptr);
+  for (int64_t at : {0, 60, 120}) {
+    _qzmarker* m = nullptr;
+    ASSERT_EQ(Marker_Create(&m, at * kSecond, 0, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(opened->markers, opened->markers->count, &m, 1), S_OK);
+  }
+  const std::wstring project = work + L"markers.tav";
+  ASSERT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(opened, TRUE, FALSE);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_CD_TRACKS_FROM_MARKERS, 0);
+  std::vector<std::pair<int64_t, int64_t>> tracks;
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdTracks(project, &tracks) && !tracks.empty(); }))
+      << program.Failure();
+  EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{
+                        {2 * kSecond, 58 * kSecond}, {60 * kSecond, 60 * kSecond}, {120 * kSecond, 10 * kSecond}}));
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
+  EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
+  CloseWithoutSaving(program);
+  DeleteFileW(source.c_str());
 }
 
 // ---- extraction from the image recorder's disc ----
@@ -1051,6 +1108,255 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
   EXPECT_EQ(u32(cuePoints + 12 + kCuePointBytes + kSampleOffsetAt), 75u * 588u) << "one second into the track";
   EXPECT_NE(file.find("rgn ", cuePoints), std::string::npos) << "as regions";
   DeleteFileW(wav.c_str());
+}
+
+// The burn dialog opened from Tools > Burn on the project, with no answer
+// given yet.
+HWND OpenBurnDialog(RunningProgram& program) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; });
+  return dialog;
+}
+
+// A write speed remembered from another drive (12x, which the recorder does
+// not offer) opens the burn dialog on its last speed, the slowest.
+TEST(AudioCdJourney, ARememberedSpeedTheRecorderLacksOffersItsLastSpeed) {
+  const std::wstring work = WorkFolder(L"audio cd lacking speed");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  StoreNumber(L"10489", 12);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenBurnDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  HWND speeds = GetDlgItem(dialog, kSpeedCombo);
+  const int count = static_cast<int>(SendMessageW(speeds, CB_GETCOUNT, 0, 0));
+  ASSERT_GT(count, 1);
+  EXPECT_EQ(SendMessageW(speeds, CB_GETCURSEL, 0, 0), count - 1);
+  EXPECT_EQ(ComboItem(speeds, count - 1), L"1x");
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+  DeleteStored(L"10489");
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// The tone moved away and left offline when the project opens: a burn asks
+// first whether to go on without it; No ends the command before its dialog
+// (nothing burned, no error box), Yes goes on to the burn dialog.
+TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
+  const std::wstring work = WorkFolder(L"audio cd offline");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const std::wstring away = work + L"away.wav";
+  DeleteFileW(away.c_str());
+  ASSERT_TRUE(MoveFileW(source.c_str(), away.c_str()));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
+      << program.Failure();
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT r{};
+  GetClientRect(leaveAll, &r);
+  program.Click(leaveAll, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  size_t done = 0;
+  while (program.Notices()[done].code != NOTIFY_COMMAND_LINE_DONE) ++done;
+  ASSERT_TRUE(program.WaitForStatus(L"Idle", done)) << program.Failure();
+
+  auto question = [&]() -> HWND {
+    HWND box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Some media is offline.") != std::wstring::npos ? box : nullptr;
+  };
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+  EXPECT_NE(program.BoxText(box).find(L"Are you sure you want to continue?"), std::wstring::npos)
+      << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDNO);
+  // No: the command ends there, a user's cancel, with no box after it.
+  ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
+  Sleep(kBurnSettledMs);
+  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  EXPECT_EQ(program.FindOwnWindow(kAudioCdJourneyDialogTitle), nullptr) << "No opens no burn dialog";
+  ExpectBlankDisc(recorder);
+  // Yes: the burn dialog comes next.
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+  program.ClickBoxButton(box, IDYES);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
+      << program.Failure();
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+  DeleteFileW(away.c_str());
+}
+
+// The burn dialog's test write follows the recorder: one that cannot
+// simulate a write (its state file says test-write=0) has it grayed and
+// cleared; one that can burns a test at 4x, its progress showing the test's
+// steps, and the disc stays blank.
+TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNothing) {
+  constexpr int kTestWrite = 1006;
+  const std::wstring work = WorkFolder(L"audio cd test write");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\ntest-write=0\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenBurnDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kTestWrite)));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, kTestWrite), BST_UNCHECKED);
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  ASSERT_NE(dialog = OpenBurnDialog(program), nullptr) << program.Failure();
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kTestWrite)));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, kTestWrite), BST_UNCHECKED) << "a burn is not a test until asked";
+  program.ClickBoxButton(dialog, kTestWrite);
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(dialog, kTestWrite) == BST_CHECKED; }))
+      << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(dialog, L"4x"));
+  program.ClickBoxButton(dialog, IDOK);
+  HWND progress = nullptr;
+  std::wstring step;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    progress = program.FindOwnWindow(kProgressTitle);
+    wchar_t text[64] = {};
+    if (progress) GetDlgItemTextW(progress, kProgressText, text, 64);
+    step = text;
+    return step == L"Test-writing the tracks...";
+  })) << Narrow(step) << "; " << program.Failure();
+  ASSERT_TRUE(BurnEnded(program, [] { return true; }, kBurnTimeoutMs)) << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// Whether the timeline plays, as the program tells its preview's state.
+bool TimelinePlays(RunningProgram& program) {
+  const std::vector<uint8_t> data = program.AskPreviewPicture();
+  PreviewPictureHeader head{};
+  if (data.size() < sizeof(head)) return false;
+  std::memcpy(&head, data.data(), sizeof(head));
+  return head.playing != 0;
+}
+
+// The project playing (Space): each burn command stops it before its
+// dialog opens; the dialog closed with Cancel, nothing is burned.
+TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
+  const std::wstring work = WorkFolder(L"audio cd stops playback");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  const struct {
+    UINT command;
+    const wchar_t* title;
+  } kBurns[] = {{CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle},
+                {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"}};
+  for (const auto& burn : kBurns) {
+    SCOPED_TRACE(Narrow(burn.title));
+    program.PressKeys({VK_HOME});
+    program.PressKeys({VK_SPACE});
+    ASSERT_TRUE(program.WaitUntil([&] { return TimelinePlays(program); })) << program.Failure();
+    PostMessageW(program.Frame(), WM_COMMAND, burn.command, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(burn.title)) != nullptr; }))
+        << program.Failure();
+    EXPECT_FALSE(TimelinePlays(program)) << "the timeline still plays under the burn dialog";
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(burn.title); })) << program.Failure();
+    EXPECT_FALSE(TimelinePlays(program));
+  }
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// No disc, and the user gives up (Cancel on the question): the burn ends
+// there with no progress window and no further box, the disc slot empty.
+TEST(AudioCdJourney, GivingUpOnTheMissingDiscEndsTheBurnQuietly) {
+  const std::wstring work = WorkFolder(L"audio cd no disc given up");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=none\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Insert a blank disc") != std::wstring::npos;
+  })) << program.Failure();
+  program.ClickBoxButton(box, IDCANCEL);
+  ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+  EXPECT_EQ(program.FindOwnWindow(kAudioCdJourneyDialogTitle), nullptr);
+  for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.bin.writing~"})
+    EXPECT_FALSE(FileExists(recorder.File(name))) << Narrow(name);
+  EXPECT_EQ(ReadAll(recorder.File(L"drive.state")), "media=none\n") << "the drive is left as it was";
+  CloseWithoutSaving(program);
+}
+
+// A used disc in the recorder (an older image of another disc on it): a
+// rewritable one is erased and burned with the project, a write-once one is
+// refused with the library's box and keeps what it holds.
+TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs) {
+  const std::wstring work = WorkFolder(L"audio cd used discs");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const std::string older(3 * kSectorBytes, 'x');
+  const std::string olderCue = "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+  const struct {
+    const char* media;
+    const wchar_t* folder;
+    bool burned;
+  } kDiscs[] = {{"cd-rw", L"recorder rw", true}, {"cd-r", L"recorder r", false}};
+  for (const auto& disc : kDiscs) {
+    SCOPED_TRACE(disc.media);
+    const RecorderFolder recorder(work + disc.folder);
+    WriteText(recorder.File(L"drive.state"), std::string("media=") + disc.media + "\nblank=0\n");
+    WriteText(recorder.File(L"disc.bin"), older);
+    WriteText(recorder.File(L"disc.cue"), olderCue);
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    if (disc.burned) {
+      ASSERT_TRUE(BurnEnded(program, [&] { return ReadAll(recorder.File(L"disc.bin")).size() != older.size(); },
+                            kBurnTimeoutMs))
+          << program.Failure();
+      EXPECT_EQ(ReadAll(recorder.File(L"disc.bin")).size(),
+                size_t((kPregapSectors + kFirstTrackSectors + kSecondTrackSectors) * kSectorBytes));
+      EXPECT_NE(ReadAll(recorder.File(L"disc.cue")).find("TRACK 02 AUDIO"), std::string::npos);
+      EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("media=cd-rw"), std::string::npos);
+    } else {
+      HWND box = nullptr;
+      ASSERT_TRUE(program.WaitUntil([&] {
+        box = program.OpenBox();
+        return box && program.BoxText(box).find(L"cannot be written again") != std::wstring::npos;
+      }, kBurnTimeoutMs))
+          << program.Failure();
+      program.ClickBoxButton(box, IDOK);
+      ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+      EXPECT_TRUE(ReadAll(recorder.File(L"disc.bin")) == older) << "the write-once disc was written or erased";
+      EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), olderCue);
+    }
+    CloseWithoutSaving(program);
+  }
 }
 
 }  // namespace
