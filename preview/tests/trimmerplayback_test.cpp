@@ -266,6 +266,29 @@ TEST_F(TrimmerPlaybackTest, TheNextPaneOpensWithTheSplitterAndLoopTheLastOneLeft
   EXPECT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping still on";
 }
 
+// The default key bindings loaded from an empty key map folder of the
+// test's own for as long as the object lives.
+struct DefaultKeys {
+  explicit DefaultKeys(const wchar_t* tag) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    KeyMapSettings keys;
+    keys.folder = folder.c_str();
+    keys.noWindow = true;
+    loaded = KeyMap_LoadAll(keys) == S_OK;
+  }
+  ~DefaultKeys() {
+    KeyMap_FreeAllLists();
+    RemoveDirectoryW(folder.c_str());
+  }
+  DefaultKeys(const DefaultKeys&) = delete;
+  DefaultKeys& operator=(const DefaultKeys&) = delete;
+  std::wstring folder;
+  bool loaded = false;
+};
+
 // The modifier keys a test holds, as the key map reads them.
 class HeldModifiers final : public IKeyModifierSource {
  public:
@@ -279,14 +302,8 @@ class HeldModifiers final : public IKeyModifierSource {
 // press, J turns it round at the normal rate and climbs backwards, and K
 // stops it with the cursor on the frame it played back to.
 TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItPlayed) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"tavro-trimmerjkl-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  KeyMapSettings keys;
-  keys.folder = folder.c_str();
-  keys.noWindow = true;
-  ASSERT_EQ(KeyMap_LoadAll(keys), S_OK);
+  const DefaultKeys defaultKeys(L"tavro-trimmerjkl");
+  ASSERT_TRUE(defaultKeys.loaded);
   const int savedRow = g_appPrefs.editing.shuttleSpeedRow;
   const float savedMost = g_appPrefs.maxScrubSpeed;
   g_appPrefs.editing.shuttleSpeedRow = 1;  // 1, 1.5, 2 and 4 at most
@@ -341,8 +358,6 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
   KeyMap_InstallModifierSource(previous);
   g_appPrefs.editing.shuttleSpeedRow = savedRow;
   g_appPrefs.maxScrubSpeed = savedMost;
-  KeyMap_FreeAllLists();
-  RemoveDirectoryW(folder.c_str());
 }
 
 // L pressed just after the preview played to the clip's end, before the
@@ -350,14 +365,8 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
 // on the preview that is gone, whether the end's stop message has reached
 // the GUI thread yet or not.
 TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"tavro-trimmerend-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  KeyMapSettings keys;
-  keys.folder = folder.c_str();
-  keys.noWindow = true;
-  ASSERT_EQ(KeyMap_LoadAll(keys), S_OK);
+  const DefaultKeys defaultKeys(L"tavro-trimmerend");
+  ASSERT_TRUE(defaultKeys.loaded);
   const int64_t length = Trimmer_MediaLength(pane_);
   const struct {
     const char* what;
@@ -396,8 +405,6 @@ TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
     EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "the second L plays again";
     EXPECT_EQ(pane_->playing, 1);
   }
-  KeyMap_FreeAllLists();
-  RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {
