@@ -120,21 +120,23 @@ void WSkyn_DrawTextAlpha(HDC dc, HFONT font, uint32_t colour, const wchar_t* tex
 
 // ---- GDI text ----
 
-CQzWSkynElementGDIText::~CQzWSkynElementGDIText() {
-  if (font_) DeleteObject(font_);
-}
+CQzWSkynElementGDIText::~CQzWSkynElementGDIText() = default;
 
 void CQzWSkynElementGDIText::Invalidate(DWORD flags) {
   colours_.text.cached = colours_.shadow.cached = 0;
-  if ((flags & WSKYN_REFRESH_FONTS) && font_) {
-    DeleteObject(font_);
-    font_ = nullptr;
-  }
+  if (flags & WSKYN_REFRESH_FONTS) font_ = nullptr;
 }
 
 HFONT CQzWSkynElementGDIText::GetFont(CQzWSkynManager* manager, const double* fontScale) {
-  if (!font_ && manager) font_ = manager->MakeFont(fontDef_, fontScale ? *fontScale : 1.0);
-  return font_ ? font_ : QzGetUIFont(kDefaultUIFont);
+  const double scale = fontScale && *fontScale > 0 ? *fontScale : 1.0;
+  if ((!font_ || scale != fontScale_) && manager) {
+    CQzPtr<CQzWSkynFontResource> shared;
+    if (SUCCEEDED(manager->GetFontResource(fontDef_, scale, &shared))) {
+      font_ = shared;
+      fontScale_ = scale;
+    }
+  }
+  return font_ ? font_->Font() : QzGetUIFont(kDefaultUIFont);
 }
 
 void CQzWSkynElementGDIText::PaintText(const CQzWSkynPaintContext& context, const wchar_t* text, int x, int y,

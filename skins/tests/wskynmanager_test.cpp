@@ -71,7 +71,58 @@ TEST_F(SkinManager, FontLookupWritesNullForOtherKinds) {
   CQzWSkynElementFont* font = manager.GetFontElement(1252, &out);
   ASSERT_NE(nullptr, font);
   EXPECT_EQ(font, out);
-  EXPECT_NE(nullptr, font->Font());
+  EXPECT_NE(nullptr, font->Font(&manager));
+}
+
+// Every request that ends in the same LOGFONT shares one font handle; a scale
+// or a single byte more makes another; nothing holding a font lets it go.
+TEST_F(SkinManager, FontsAreSharedByTheirLogFontAndLetGoWhenNoOneHoldsThem) {
+  CQzWSkynFontRefList& fonts = manager.FontRefs();
+  auto* element = manager.GetFontElement(1252, nullptr);
+  ASSERT_NE(nullptr, element);
+  WSKYN_FONT_DEF explicitDef{};
+  explicitDef.kind = WSKYN_FONTDEF_EXPLICIT;
+  explicitDef.font = element->LogFont();
+  const WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSKYN_COLOR_PAIR{});
+  auto* derived = new CQzWSkynElementGDIText(colours, WSkyn_DerivedFontDef(1252));
+  auto* spelled = new CQzWSkynElementGDIText(colours, explicitDef);
+  auto* larger = new CQzWSkynElementGDIText(colours, explicitDef);
+  ASSERT_EQ(S_OK, manager.SetSkinElement(1251, derived));
+  ASSERT_EQ(S_OK, manager.SetSkinElement(1253, spelled));
+  const int before = fonts.Count();
+  const HFONT shared = element->Font(&manager);
+  ASSERT_NE(nullptr, shared);
+  EXPECT_EQ(shared, derived->GetFont(&manager, nullptr));
+  EXPECT_EQ(shared, spelled->GetFont(&manager, nullptr));
+  const double half = 1.5;
+  const HFONT scaled = larger->GetFont(&manager, &half);
+  EXPECT_NE(shared, scaled);
+  EXPECT_EQ(before + 2, fonts.Count());
+  LOGFONTW tall = element->LogFont();
+  tall.lfHeight = -18;  // -12 at 1.5
+  EXPECT_EQ(before + 1, fonts.Find(tall));
+  // A face-name byte after its terminator makes another font.
+  LOGFONTW tail = element->LogFont();
+  tail.lfFaceName[LF_FACESIZE - 1] = L'x';
+  CQzPtr<CQzWSkynFontResource> out(nullptr);
+  EXPECT_EQ(QZSKYN_E_NOELEMENT, fonts.FindExisting(tail, &out));
+  EXPECT_FALSE(out);
+  ASSERT_EQ(S_OK, fonts.FindOrCreate(tail, &out));
+  EXPECT_NE(shared, out->Font());
+  EXPECT_EQ(before + 3, fonts.Count());
+  out = nullptr;
+  // The larger text's font and the tail's are held by no element: a purge drops them.
+  delete larger;
+  fonts.Purge();
+  EXPECT_EQ(before + 1, fonts.Count());
+  EXPECT_EQ(S_OK, fonts.FindExisting(element->LogFont(), &out));
+  EXPECT_EQ(shared, out->Font());
+  out = nullptr;
+  // A font refresh lets every element's font go; the next request makes a new one.
+  manager.Refresh(WSKYN_REFRESH_FONTS, FALSE);
+  EXPECT_EQ(-1, fonts.Find(element->LogFont()));
+  EXPECT_NE(nullptr, derived->GetFont(&manager, nullptr));
+  EXPECT_LE(0, fonts.Find(element->LogFont()));
 }
 
 TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {
