@@ -1,9 +1,23 @@
 #include "skins/fontrefs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "kernel/vocabulary/results.h"
+
+namespace {
+
+constexpr double kNegativeHeightNudge = 0.000000015;
+
+}  // namespace
+
+LONG WSkyn_ScaleFontHeight(LONG height, double scale) {
+  const double x = height * scale;
+  if (height > 0) return std::max(1L, static_cast<LONG>(x + 0.5));
+  return std::min(-1L, static_cast<LONG>(std::nearbyint(x + kNegativeHeightNudge)));
+}
 
 CQzWSkynFontResource::CQzWSkynFontResource() : QzRefCounted(0) {}
 

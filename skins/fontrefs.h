@@ -12,6 +12,11 @@
 #include "framework/refbase.h"
 #include "kernel/base/qzrefcounted.h"
 
+// A font height times a scale: a positive height rounds half up and stays at
+// least 1; any other rounds to the nearest (ties to even, after a nudge of
+// 1.5e-8 up) and stays at most -1, so a height of 0 becomes -1.
+LONG WSkyn_ScaleFontHeight(LONG height, double scale);
+
 class CQzWSkynFontResource : protected QzRefCounted {
  public:
   LONG AddRef() { return static_cast<LONG>(Add()); }

@@ -90,7 +90,7 @@ HRESULT CQzWSkynManager::GetFontResource(const WSKYN_FONT_DEF& definition, doubl
   LOGFONTW font{};
   const HRESULT hr = ResolveFontDef(definition, &font);
   if (FAILED(hr)) return hr;
-  if (scale > 0 && scale != 1.0) font.lfHeight = static_cast<LONG>(font.lfHeight * scale);
+  font.lfHeight = WSkyn_ScaleFontHeight(font.lfHeight, scale > 0 ? scale : 1.0);
   return fontRefs_.FindOrCreate(font, out);
 }
 

@@ -296,8 +296,8 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   // Font definitions: another font element with a style, a stock interface
   // font with a style or an explicit LOGFONT, as a LOGFONT.
   HRESULT ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFONTW* out) override;
-  // The shared font of the definition, its height times the scale (scale 1
-  // when not above 0): one resource for every request of the same LOGFONT.
+  // The shared font of the definition, its height scaled (WSkyn_ScaleFontHeight,
+  // scale 1 when not above 0): one resource for every request of the same LOGFONT.
   HRESULT GetFontResource(const WSKYN_FONT_DEF& definition, double scale, CQzPtr<CQzWSkynFontResource>* out);
   // Appends a state's fill or text to the user control of that id (the
   // manager takes the element); E_INVALIDARG when the id is not a user control.

@@ -94,6 +94,9 @@ TEST_F(SkinManager, FontsAreSharedByTheirLogFontAndLetGoWhenNoOneHoldsThem) {
   ASSERT_NE(nullptr, shared);
   EXPECT_EQ(shared, derived->GetFont(&manager, nullptr));
   EXPECT_EQ(shared, spelled->GetFont(&manager, nullptr));
+  manager.Refresh(WSKYN_REFRESH_SYSCOLORS, FALSE);  // not a font change: the same fonts stay
+  EXPECT_EQ(shared, derived->GetFont(&manager, nullptr));
+  EXPECT_EQ(before + 1, fonts.Count());
   const double half = 1.5;
   const HFONT scaled = larger->GetFont(&manager, &half);
   EXPECT_NE(shared, scaled);
@@ -123,6 +126,17 @@ TEST_F(SkinManager, FontsAreSharedByTheirLogFontAndLetGoWhenNoOneHoldsThem) {
   EXPECT_EQ(-1, fonts.Find(element->LogFont()));
   EXPECT_NE(nullptr, derived->GetFont(&manager, nullptr));
   EXPECT_LE(0, fonts.Find(element->LogFont()));
+}
+
+TEST(SkinFonts, HeightsScaleRoundedAndNeverReachZero) {
+  const struct {
+    LONG height;
+    double scale;
+    LONG scaled;
+  } cases[] = {{0, 1.0, -1},   {10, 1.0, 10},  {-12, 1.5, -18}, {7, 1.5, 11},   {-7, 1.5, -10},
+               {-3, 0.5, -1},  {-5, 0.5, -2},  {1, 0.1, 1},     {-1, 0.1, -1},  {-11, 1.0, -11}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.scaled, WSkyn_ScaleFontHeight(c.height, c.scale)) << c.height << " x " << c.scale;
 }
 
 TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {
