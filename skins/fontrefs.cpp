@@ -11,7 +11,55 @@ namespace {
 
 constexpr double kNegativeHeightNudge = 0.000000015;
 
+// A screen DC with the font selected, for measuring.
+class FontMeasureDc {
+ public:
+  explicit FontMeasureDc(HFONT font) : dc_(GetDC(nullptr)) {
+    if (dc_ && font) old_ = SelectObject(dc_, font);
+  }
+  ~FontMeasureDc() {
+    if (!dc_) return;
+    if (old_) SelectObject(dc_, old_);
+    ReleaseDC(nullptr, dc_);
+  }
+  FontMeasureDc(const FontMeasureDc&) = delete;
+  FontMeasureDc& operator=(const FontMeasureDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+// The C width of the text's last character when it is negative (the ink
+// reaching past its advance), else 0; 0 for fonts without ABC widths.
+int LastOverhang(HDC dc, const wchar_t* text, int count) {
+  if (!text || count <= 0) return 0;
+  ABC abc{};
+  if (!GetCharABCWidthsW(dc, text[count - 1], text[count - 1], &abc)) return 0;
+  return abc.abcC < 0 ? static_cast<int>(abc.abcC) : 0;
+}
+
 }  // namespace
+
+SIZE WSkyn_FontTextExtent(HFONT font, const wchar_t* text, int count) {
+  SIZE size{0, 0};
+  FontMeasureDc dc(font);
+  if (!dc.Get() || !text || count <= 0) return size;
+  GetTextExtentPoint32W(dc.Get(), text, count, &size);
+  size.cx -= LastOverhang(dc.Get(), text, count);
+  return size;
+}
+
+void WSkyn_FontCalcTextRect(HFONT font, const wchar_t* text, int count, UINT drawTextFlags, RECT* inOut) {
+  if (!inOut) return;
+  FontMeasureDc dc(font);
+  if (!dc.Get()) return;
+  const int c = LastOverhang(dc.Get(), text, count);
+  inOut->right += c;
+  DrawTextW(dc.Get(), text ? text : L"", text ? count : 0, inOut, drawTextFlags | DT_CALCRECT);
+  inOut->right -= c;
+}
 
 LONG WSkyn_ScaleFontHeight(LONG height, double scale) {
   const double x = height * scale;

@@ -17,6 +17,13 @@
 // 1.5e-8 up) and stays at most -1, so a height of 0 becomes -1.
 LONG WSkyn_ScaleFontHeight(LONG height, double scale);
 
+// The size of the text in the font, widened by the overhang of an italic last
+// character (its negative C width), so that the measure covers its ink.
+SIZE WSkyn_FontTextExtent(HFONT font, const wchar_t* text, int count);
+// DrawText's DT_CALCRECT of the text in the font from the rectangle, its
+// right edge widened by the overhang of the last character alike.
+void WSkyn_FontCalcTextRect(HFONT font, const wchar_t* text, int count, UINT drawTextFlags, RECT* inOut);
+
 class CQzWSkynFontResource : protected QzRefCounted {
  public:
   LONG AddRef() { return static_cast<LONG>(Add()); }

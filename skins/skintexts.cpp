@@ -42,16 +42,13 @@ class MeasureDc {
 };
 
 SIZE ExtentOf(HFONT font, const wchar_t* text, int count) {
+  if (count > 0) return WSkyn_FontTextExtent(font, text, count);
   MeasureDc dc(font);
   SIZE size{0, 0};
   if (!dc.Get()) return size;
-  if (count > 0) {
-    GetTextExtentPoint32W(dc.Get(), text, count, &size);
-  } else {
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc.Get(), &metrics);
-    size.cy = metrics.tmHeight;
-  }
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc.Get(), &metrics);
+  size.cy = metrics.tmHeight;
   return size;
 }
 
@@ -200,8 +197,7 @@ void CQzWSkynElementGDIText::CalcTextRect(CQzWSkynManager* manager, const wchar_
     text = capitals.c_str();
   }
   *out = bounds;
-  MeasureDc dc(GetFont(manager, fontScale));
-  if (dc.Get()) ::DrawTextW(dc.Get(), text ? text : L"", text ? count : 0, out, (format ? format->drawTextFlags : 0) | DT_CALCRECT);
+  WSkyn_FontCalcTextRect(GetFont(manager, fontScale), text, text ? count : 0, format ? format->drawTextFlags : 0, out);
   if (colours_.flags & WSKYN_TEXT_SHADOW) {
     out->right += colours_.shadowX < 0 ? -colours_.shadowX : colours_.shadowX;
     out->bottom += colours_.shadowY < 0 ? -colours_.shadowY : colours_.shadowY;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "kernel/vocabulary/results.h"
 #include "kernel/ui/qzdibgdi.h"
 
@@ -137,6 +140,58 @@ TEST(SkinFonts, HeightsScaleRoundedAndNeverReachZero) {
                {-3, 0.5, -1},  {-5, 0.5, -2},  {1, 0.1, 1},     {-1, 0.1, -1},  {-11, 1.0, -11}};
   for (const auto& c : cases)
     EXPECT_EQ(c.scaled, WSkyn_ScaleFontHeight(c.height, c.scale)) << c.height << " x " << c.scale;
+}
+
+// The rightmost column of ink of the text drawn at x 0 in black on white; -1 for none.
+int RightmostInk(HFONT font, const wchar_t* text) {
+  constexpr int kWidth = 300, kHeight = 60;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, section);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  memset(bits, 0xFF, kWidth * kHeight * 4);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutW(dc, 0, 0, text, lstrlenW(text));
+  GdiFlush();
+  int rightmost = -1;
+  const auto* px = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((px[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF && x > rightmost) rightmost = x;
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(section);
+  DeleteDC(dc);
+  return rightmost;
+}
+
+// An italic last character's ink reaches past its advance: the measure and the
+// layout rectangle take it in, a plain measure does not.
+TEST(SkinFonts, ItalicOverhangIsMeasured) {
+  LOGFONTW logFont{};
+  logFont.lfHeight = -40;
+  logFont.lfItalic = TRUE;
+  lstrcpyW(logFont.lfFaceName, L"Tahoma");
+  CQzPtr<CQzWSkynFontResource> font(new CQzWSkynFontResource());
+  ASSERT_EQ(S_OK, font->Create(logFont));
+  const wchar_t* text = L"Aff";
+  const int ink = RightmostInk(font->Font(), text);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, font->Font());
+  SIZE plain{};
+  GetTextExtentPoint32W(screen, text, 3, &plain);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  std::printf("[ NOTE     ] ink to column %d, plain extent %ld\n", ink, plain.cx);
+  ASSERT_GE(ink, plain.cx) << "the font's last character has no overhang to measure";
+  EXPECT_GT(WSkyn_FontTextExtent(font->Font(), text, 3).cx, ink);
+  RECT r{0, 0, 1000, 100};
+  WSkyn_FontCalcTextRect(font->Font(), text, 3, DT_SINGLELINE, &r);
+  EXPECT_GT(r.right, ink);
 }
 
 TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {
