@@ -94,6 +94,10 @@ HRESULT CQzWSkynElementImage::Draw(HDC dc, const RECT* rect, BYTE opacity) const
   RECT from{};
   const CQzDib* image = image_.Get() ? image_->GetDib(&from) : nullptr;
   if (!image || IsRectEmpty(&from)) return QZSKYN_E_BADIMAGE;
+  if (smooth_ && (rect->right - rect->left != from.right - from.left || rect->bottom - rect->top != from.bottom - from.top)) {
+    const WSKYN_IMAGE_PAINT_PARAMS params{opacity / 255.0f, 0, {}, WSKYN_IMAGE_PAINT_SMOOTH};
+    return WSkyn_PaintDibWithParams(dc, image, from, *rect, &params);
+  }
   BITMAPINFO info{};
   info.bmiHeader = *image->Header();
   info.bmiHeader.biSizeImage = 0;

@@ -97,11 +97,15 @@ class CQzWSkynElementImage : public CQzWSkynElement {
   explicit CQzWSkynElementImage(CQzWSkynImageRef* image);
   ~CQzWSkynElementImage() override;
   CQzWSkynImageRef* ImageRef() const { return image_.Get(); }
+  // The skin's "BICUBIC": a scaled picture is resampled smoothly.
+  void SetSmooth(bool smooth) { smooth_ = smooth; }
+  bool IsSmooth() const { return smooth_; }
   // Stretches the image's sub-rectangle over the rectangle.
   HRESULT Draw(HDC dc, const RECT* rect, BYTE opacity = 255) const;
 
  private:
   CQzPtr<CQzWSkynImageRef> image_;
+  bool smooth_ = false;
 };
 
 // Registration of new elements, handed to AddApplicationElements. Every
