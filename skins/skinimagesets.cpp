@@ -7,6 +7,20 @@
 #include "skins/wskynmanager.h"
 #include "ui/images/dib.h"
 
+namespace {
+
+// The resampling of a smooth paint: the picture copy's bilinear filter.
+constexpr DWORD kSmoothStretch = kDibCopyFlags;
+
+// A rectangle given from the top row, in the rows of the picture's memory.
+RECT SmoothSourceRect(const CQzDib* picture, const RECT& r) {
+  if (picture->Header()->biHeight < 0) return r;
+  const LONG h = picture->Height();
+  return RECT{r.left, h - r.bottom, r.right, h - r.top};
+}
+
+}  // namespace
+
 HRESULT WSkyn_PaintDibWithParams(HDC dc, const CQzDib* picture, const RECT& source, const RECT& rect,
                                  const WSKYN_IMAGE_PAINT_PARAMS* params) {
   if (!dc) return E_INVALIDARG;
@@ -15,6 +29,20 @@ HRESULT WSkyn_PaintDibWithParams(HDC dc, const CQzDib* picture, const RECT& sour
   opacity = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
   const auto alpha = static_cast<BYTE>(static_cast<int>(opacity * 255.0f + 0.5f));
   if (alpha == 0 || IsRectEmpty(&rect)) return S_OK;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (params && (params->flags & WSKYN_IMAGE_PAINT_SMOOTH) &&
+      (width != source.right - source.left || height != source.bottom - source.top)) {
+    // Resampled smoothly to the rectangle's size first, then drawn one to one.
+    CQzPtr<CQzDib> scaled(CQzDib::Create(picture->GetPixelType(), width, height));
+    if (scaled.Get()) {
+      const RECT from = SmoothSourceRect(picture, source);
+      if (SUCCEEDED(scaled->CopyFrom(picture, nullptr, &from, kSmoothStretch))) {
+        WSKYN_IMAGE_PAINT_PARAMS plain = *params;
+        plain.flags &= ~WSKYN_IMAGE_PAINT_SMOOTH;
+        return WSkyn_PaintDibWithParams(dc, scaled.Get(), RECT{0, 0, width, height}, rect, &plain);
+      }
+    }
+  }
   BITMAPINFO info{};
   info.bmiHeader = *picture->Header();
   info.bmiHeader.biSizeImage = 0;
@@ -112,7 +140,9 @@ HRESULT CQzWSkynElementImageSet::PaintItem(HDC dc, int item, const RECT& rect,
   const int n = item < 0 ? 0 : item >= info[2] ? info[2] - 1 : item;
   RECT source{area.left + n * info[0], area.top, area.left + (n + 1) * info[0], area.bottom};
   if (source.right > area.right) source.right = area.right;
-  return WSkyn_PaintDibWithParams(dc, picture, source, rect, params);
+  WSKYN_IMAGE_PAINT_PARAMS own = params ? *params : WSKYN_IMAGE_PAINT_PARAMS{1.0f, 0, {}, 0};
+  if (smooth_) own.flags |= WSKYN_IMAGE_PAINT_SMOOTH;
+  return WSkyn_PaintDibWithParams(dc, picture, source, rect, &own);
 }
 
 HRESULT CQzWSkynElementImageSet::PaintStrip(HDC dc, const RECT& rect, const WSKYN_IMAGE_PAINT_PARAMS* params) const {
@@ -132,7 +162,9 @@ HRESULT CQzWSkynElementImageSet::PaintStrip(HDC dc, const RECT& rect, const WSKY
   RECT area{};
   const CQzDib* picture = Strip(&area);
   if (!picture) return QZSKYN_E_BADIMAGE;
-  return WSkyn_PaintDibWithParams(dc, picture, area, rect, params);
+  WSKYN_IMAGE_PAINT_PARAMS own = params ? *params : WSKYN_IMAGE_PAINT_PARAMS{1.0f, 0, {}, 0};
+  if (smooth_) own.flags |= WSKYN_IMAGE_PAINT_SMOOTH;
+  return WSkyn_PaintDibWithParams(dc, picture, area, rect, &own);
 }
 
 int CQzWSkynElementImageSet::FrameCount() const {

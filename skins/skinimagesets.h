@@ -41,9 +41,15 @@ struct WSKYN_IMAGESET_DEF {
   int32_t bicubic;
 };
 
+// Flags bit 0 of the paint parameters: a scaled picture is resampled smoothly
+// (the skin's "BICUBIC").
+constexpr DWORD WSKYN_IMAGE_PAINT_SMOOTH = 0x1;
+
 // Draws the source rectangle of the (premultiplied 32-bit) picture into rect:
 // alpha byte trunc(opacity x 255 + 0.5), nothing at 0; the clip of the
-// parameters limits it. QZSKYN_E_BADIMAGE without a picture.
+// parameters limits it; with WSKYN_IMAGE_PAINT_SMOOTH a scaled picture is
+// first resampled smoothly to the rectangle's size. QZSKYN_E_BADIMAGE
+// without a picture.
 HRESULT WSkyn_PaintDibWithParams(HDC dc, const CQzDib* picture, const RECT& source, const RECT& rect,
                                  const WSKYN_IMAGE_PAINT_PARAMS* params);
 

@@ -42,16 +42,13 @@ class MeasureDc {
 };
 
 SIZE ExtentOf(HFONT font, const wchar_t* text, int count) {
+  if (count > 0) return WSkyn_FontTextExtent(font, text, count);
   MeasureDc dc(font);
   SIZE size{0, 0};
   if (!dc.Get()) return size;
-  if (count > 0) {
-    GetTextExtentPoint32W(dc.Get(), text, count, &size);
-  } else {
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc.Get(), &metrics);
-    size.cy = metrics.tmHeight;
-  }
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc.Get(), &metrics);
+  size.cy = metrics.tmHeight;
   return size;
 }
 
@@ -120,21 +117,23 @@ void WSkyn_DrawTextAlpha(HDC dc, HFONT font, uint32_t colour, const wchar_t* tex
 
 // ---- GDI text ----
 
-CQzWSkynElementGDIText::~CQzWSkynElementGDIText() {
-  if (font_) DeleteObject(font_);
-}
+CQzWSkynElementGDIText::~CQzWSkynElementGDIText() = default;
 
 void CQzWSkynElementGDIText::Invalidate(DWORD flags) {
   colours_.text.cached = colours_.shadow.cached = 0;
-  if ((flags & WSKYN_REFRESH_FONTS) && font_) {
-    DeleteObject(font_);
-    font_ = nullptr;
-  }
+  if (flags & WSKYN_REFRESH_FONTS) font_ = nullptr;
 }
 
 HFONT CQzWSkynElementGDIText::GetFont(CQzWSkynManager* manager, const double* fontScale) {
-  if (!font_ && manager) font_ = manager->MakeFont(fontDef_, fontScale ? *fontScale : 1.0);
-  return font_ ? font_ : QzGetUIFont(kDefaultUIFont);
+  const double scale = fontScale && *fontScale > 0 ? *fontScale : 1.0;
+  if ((!font_ || scale != fontScale_) && manager) {
+    CQzPtr<CQzWSkynFontResource> shared;
+    if (SUCCEEDED(manager->GetFontResource(fontDef_, scale, &shared))) {
+      font_ = shared;
+      fontScale_ = scale;
+    }
+  }
+  return font_ ? font_->Font() : QzGetUIFont(kDefaultUIFont);
 }
 
 void CQzWSkynElementGDIText::PaintText(const CQzWSkynPaintContext& context, const wchar_t* text, int x, int y,
@@ -198,8 +197,7 @@ void CQzWSkynElementGDIText::CalcTextRect(CQzWSkynManager* manager, const wchar_
     text = capitals.c_str();
   }
   *out = bounds;
-  MeasureDc dc(GetFont(manager, fontScale));
-  if (dc.Get()) ::DrawTextW(dc.Get(), text ? text : L"", text ? count : 0, out, (format ? format->drawTextFlags : 0) | DT_CALCRECT);
+  WSkyn_FontCalcTextRect(GetFont(manager, fontScale), text, text ? count : 0, format ? format->drawTextFlags : 0, out);
   if (colours_.flags & WSKYN_TEXT_SHADOW) {
     out->right += colours_.shadowX < 0 ? -colours_.shadowX : colours_.shadowX;
     out->bottom += colours_.shadowY < 0 ? -colours_.shadowY : colours_.shadowY;

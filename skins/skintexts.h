@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "skins/fontrefs.h"
 #include "skins/skinelement.h"
 #include "skins/skincolourpair.h"
 
@@ -81,14 +82,16 @@ class CQzWSkynElementGDIText : public CQzWSkynElementText {
                      const double* fontScale) override;
   void CalcTextRect(CQzWSkynManager* manager, const wchar_t* text, int count, const RECT& bounds,
                     const WSKYN_TEXT_FORMAT* format, RECT* out, const double* fontScale) override;
-  // The font is made on first use with that use's scale and kept until a font refresh.
+  // The manager's shared font of the definition at the use's scale, asked for
+  // on first use and again for another scale; let go of on a font refresh.
   HFONT GetFont(CQzWSkynManager* manager, const double* fontScale) override;
   void Invalidate(DWORD flags) override;
 
  private:
   WSKYN_TEXT_COLORS colours_;
   WSKYN_FONT_DEF fontDef_;
-  HFONT font_ = nullptr;
+  CQzPtr<CQzWSkynFontResource> font_;
+  double fontScale_ = 1.0;
 };
 
 class CQzWSkynElementThemeText : public CQzWSkynElementText {

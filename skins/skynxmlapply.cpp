@@ -632,6 +632,7 @@ void CQzWSkynXml::ApplyImage(const Context& context) {
     }
     return;
   }
+  static_cast<CQzWSkynElementImage*>(image)->SetSmooth(entry.bicubic.IsComplete() && entry.bicubic.value);
   CQzWSkynImageRef* ref = static_cast<CQzWSkynElementImage*>(image)->ImageRef();
   if (!ref || !ref->IsSubRectValid()) {
     CQzString text;

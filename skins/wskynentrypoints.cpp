@@ -83,11 +83,15 @@ HRESULT CQzWSkynManager::ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFON
   return S_OK;
 }
 
-HFONT CQzWSkynManager::MakeFont(const WSKYN_FONT_DEF& definition, double scale) {
+HRESULT CQzWSkynManager::GetFontResource(const WSKYN_FONT_DEF& definition, double scale,
+                                         CQzPtr<CQzWSkynFontResource>* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
   LOGFONTW font{};
-  if (FAILED(ResolveFontDef(definition, &font))) return nullptr;
-  if (scale > 0 && scale != 1.0) font.lfHeight = static_cast<LONG>(font.lfHeight * scale);
-  return CreateFontIndirectW(&font);
+  const HRESULT hr = ResolveFontDef(definition, &font);
+  if (FAILED(hr)) return hr;
+  font.lfHeight = WSkyn_ScaleFontHeight(font.lfHeight, scale > 0 ? scale : 1.0);
+  return fontRefs_.FindOrCreate(font, out);
 }
 
 HRESULT CQzWSkynManager::AddControlFillState(int32_t controlId, int32_t state, CQzWSkynElementFill* fill) {
@@ -374,13 +378,13 @@ SIZE MeasureWith(HFONT font, const wchar_t* text, int count) {
 void CQzWSkynManager::GetFontCharSize(int32_t id, SIZE* out) {
   if (!out) return;
   CQzWSkynElementFont* font = GetFontElement(id, nullptr);
-  *out = font ? MeasureWith(font->Font(), L"0", 1) : SIZE{0, 0};
+  *out = font ? MeasureWith(font->Font(this), L"0", 1) : SIZE{0, 0};
 }
 
 void CQzWSkynManager::GetFontTextExtent(int32_t id, const wchar_t* text, SIZE* out) {
   if (!out) return;
   CQzWSkynElementFont* font = GetFontElement(id, nullptr);
-  *out = font ? MeasureWith(font->Font(), text, text ? lstrlenW(text) : 0) : SIZE{0, 0};
+  *out = font ? MeasureWith(font->Font(this), text, text ? lstrlenW(text) : 0) : SIZE{0, 0};
 }
 
 void CQzWSkynManager::CalcFontTextRect(int32_t id, const wchar_t* text, const RECT& rect,
@@ -391,7 +395,7 @@ void CQzWSkynManager::CalcFontTextRect(int32_t id, const wchar_t* text, const RE
   if (!font) return;
   HDC dc = GetDC(nullptr);
   if (!dc) return;
-  HGDIOBJ old = SelectObject(dc, font->Font());
+  HGDIOBJ old = SelectObject(dc, font->Font(this));
   DrawTextW(dc, text ? text : L"", text ? lstrlenW(text) : 0, out, (format ? format->drawTextFlags : 0) | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -404,7 +408,7 @@ void CQzWSkynManager::SetWindowFont(HWND window, int32_t id, int32_t part) {
   if (auto* text = As<CQzWSkynElementText>(element)) {
     font = text->GetFont(this, nullptr);
   } else if (auto* fontElement = As<CQzWSkynElementFont>(element)) {
-    font = fontElement->Font();
+    font = fontElement->Font(this);
   } else if (As<CQzWSkynElementControl>(element)) {
     OnControl(this, id, [&](CQzWSkynElementControl* c) { return c->GetStateFont(this, part, &font, nullptr); });
   }

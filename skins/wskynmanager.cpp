@@ -83,10 +83,7 @@ int32_t CQzWSkynElementMetric::Value() const {
 }
 
 void CQzWSkynElementFont::Invalidate(DWORD flags) {
-  if ((flags & WSKYN_REFRESH_FONTS) && font_) {
-    DeleteObject(font_);
-    font_ = nullptr;
-  }
+  if (flags & WSKYN_REFRESH_FONTS) font_ = nullptr;
 }
 
 CQzWSkynElementImage::CQzWSkynElementImage(CQzWSkynImageRef* image) : CQzWSkynElement(WSKYN_KIND_IMAGE), image_(image) {}
@@ -97,6 +94,10 @@ HRESULT CQzWSkynElementImage::Draw(HDC dc, const RECT* rect, BYTE opacity) const
   RECT from{};
   const CQzDib* image = image_.Get() ? image_->GetDib(&from) : nullptr;
   if (!image || IsRectEmpty(&from)) return QZSKYN_E_BADIMAGE;
+  if (smooth_ && (rect->right - rect->left != from.right - from.left || rect->bottom - rect->top != from.bottom - from.top)) {
+    const WSKYN_IMAGE_PAINT_PARAMS params{opacity / 255.0f, 0, {}, WSKYN_IMAGE_PAINT_SMOOTH};
+    return WSkyn_PaintDibWithParams(dc, image, from, *rect, &params);
+  }
   BITMAPINFO info{};
   info.bmiHeader = *image->Header();
   info.bmiHeader.biSizeImage = 0;
@@ -120,13 +121,16 @@ HRESULT CQzWSkynElementImage::Draw(HDC dc, const RECT* rect, BYTE opacity) const
 
 
 
-CQzWSkynElementFont::~CQzWSkynElementFont() {
-  if (font_) DeleteObject(font_);
-}
+CQzWSkynElementFont::~CQzWSkynElementFont() = default;
 
-HFONT CQzWSkynElementFont::Font() {
-  if (!font_) font_ = CreateFontIndirectW(&logFont_);
-  return font_;
+HFONT CQzWSkynElementFont::Font(CQzWSkynManager* manager) {
+  if (!font_ && manager) {
+    WSKYN_FONT_DEF definition{};
+    definition.kind = WSKYN_FONTDEF_EXPLICIT;
+    definition.font = logFont_;
+    manager->GetFontResource(definition, 1.0, &font_);
+  }
+  return font_ ? font_->Font() : nullptr;
 }
 
 // ---- manager ----
@@ -460,6 +464,7 @@ void CQzWSkynManager::ReleaseAll() {
   rows_.clear();
   registryMade_ = false;
   imageRefs_.Clear();
+  fontRefs_.Clear();
   if (gdiObjects_[0]) DeleteObject(gdiObjects_[0]);
   gdiObjects_[0] = nullptr;
   if (drawDib_) DrawDibClose(drawDib_);
@@ -518,6 +523,7 @@ HRESULT CQzWSkynManager::LoadSkin(const wchar_t* name, CQzErrorLog* log) {
   }
   DropSkinElements();
   imageRefs_.Purge();
+  fontRefs_.Purge();
   skinName_ = skin;
   HRESULT hr = S_OK;
   if (source.IsOpen()) {
@@ -548,6 +554,8 @@ void CQzWSkynManager::Refresh(DWORD flags, BOOL broadcast) {
     if (row.builtin) row.builtin->Invalidate(flags);
     if (row.skin) row.skin->Invalidate(flags);
   }
+  // Fonts the elements let go of are made again from their LOGFONTs as asked for.
+  if (flags & WSKYN_REFRESH_FONTS) fontRefs_.Purge();
   OnSkinChanged(flags, broadcast);
   refreshing_ = false;
 }

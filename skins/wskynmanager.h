@@ -19,6 +19,7 @@
 #include "skins/skinfills.h"
 #include "skins/skincontrols.h"
 #include "skins/skintexts.h"
+#include "skins/fontrefs.h"
 #include "skins/imagerefs.h"
 #include "skins/skinimagesets.h"
 #include "skins/skinbitmapstyles.h"
@@ -60,13 +61,15 @@ class CQzWSkynElementFont : public CQzWSkynElement {
   explicit CQzWSkynElementFont(const LOGFONTW& font) : CQzWSkynElement(WSKYN_KIND_FONT), logFont_(font) {}
   ~CQzWSkynElementFont() override;
   const LOGFONTW& LogFont() const { return logFont_; }
-  HFONT Font();
-  // Fonts are made again after a font-affecting change.
+  // The element's font: the manager's shared font of its LOGFONT at scale 1,
+  // asked for on first use and kept; null when none can be made.
+  HFONT Font(CQzWSkynManager* manager);
+  // The font is asked for again after a font-affecting change.
   void Invalidate(DWORD flags) override;
 
  private:
   LOGFONTW logFont_;
-  HFONT font_ = nullptr;
+  CQzPtr<CQzWSkynFontResource> font_;
 };
 
 // Metric elements: a fixed value, or (system kind) a value the system supplies.
@@ -94,11 +97,15 @@ class CQzWSkynElementImage : public CQzWSkynElement {
   explicit CQzWSkynElementImage(CQzWSkynImageRef* image);
   ~CQzWSkynElementImage() override;
   CQzWSkynImageRef* ImageRef() const { return image_.Get(); }
+  // The skin's "BICUBIC": a scaled picture is resampled smoothly.
+  void SetSmooth(bool smooth) { smooth_ = smooth; }
+  bool IsSmooth() const { return smooth_; }
   // Stretches the image's sub-rectangle over the rectangle.
   HRESULT Draw(HDC dc, const RECT* rect, BYTE opacity = 255) const;
 
  private:
   CQzPtr<CQzWSkynImageRef> image_;
+  bool smooth_ = false;
 };
 
 // Registration of new elements, handed to AddApplicationElements. Every
@@ -293,8 +300,9 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   // Font definitions: another font element with a style, a stock interface
   // font with a style or an explicit LOGFONT, as a LOGFONT.
   HRESULT ResolveFontDef(const WSKYN_FONT_DEF& definition, LOGFONTW* out) override;
-  // A new font of the definition, its height times the scale (the caller deletes it).
-  HFONT MakeFont(const WSKYN_FONT_DEF& definition, double scale);
+  // The shared font of the definition, its height scaled (WSkyn_ScaleFontHeight,
+  // scale 1 when not above 0): one resource for every request of the same LOGFONT.
+  HRESULT GetFontResource(const WSKYN_FONT_DEF& definition, double scale, CQzPtr<CQzWSkynFontResource>* out);
   // Appends a state's fill or text to the user control of that id (the
   // manager takes the element); E_INVALIDARG when the id is not a user control.
   HRESULT AddControlFillState(int32_t controlId, int32_t state, CQzWSkynElementFill* fill);
@@ -426,6 +434,7 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   int ElementRowCount() const { return static_cast<int>(rows_.size()); }
   int RefreshCount() const { return refreshCount_; }
   CQzWSkynImageRefList& ImageRefs() { return imageRefs_; }
+  CQzWSkynFontRefList& FontRefs() { return fontRefs_; }
 
  protected:
   // Applies the skin's description ("Skyns.xml") from the source through the
@@ -452,6 +461,7 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   std::vector<Row> rows_;
   bool registryMade_ = false;
   CQzWSkynImageRefList imageRefs_;
+  CQzWSkynFontRefList fontRefs_;
   HGDIOBJ gdiObjects_[1] = {};
   QZDIB* scratch_ = nullptr;
   CQzPtr<CQzWSkynCachedPaintInfo> paintBuffer_;

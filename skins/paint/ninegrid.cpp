@@ -7,8 +7,10 @@
 
 namespace {
 
-constexpr DWORD kNineGridPlainCopy = 35;
-constexpr DWORD kSmoothCopy = 0x6000004;
+// The picture copy's flags: nearest sample for plain stretching, its bilinear
+// filter (0x20) for the smooth cells and the framed fit.
+constexpr DWORD kNineGridPlainCopy = 0;
+constexpr DWORD kSmoothCopy = kDibCopyFlags;
 
 int Round(double v) { return static_cast<int>(v + 0.5); }
 int W(const RECT& r) { return r.right - r.left; }

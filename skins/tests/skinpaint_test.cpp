@@ -394,6 +394,33 @@ TEST(SkinNineGrid, CompositedPixelsAreTheSampledOnes) {
   EXPECT_EQ(0xFF000004u, WSkyn_NineGridSample(strip.dib.Get(), RECT{0, 0, 16, 4}, flat, RECT{0, 0, 64, 8}, 17, 0, -3, 0));
 }
 
+// A stretched cell keeps the picture's own colours; a smooth one ("STRETCH_BICUBIC")
+// blends between them.
+TEST(SkinNineGrid, SmoothCellsBlendAndPlainOnesKeepTheColours) {
+  Image edge(2, 1);
+  const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
+  memcpy(edge.At(0, 0), &black, 4);
+  memcpy(edge.At(1, 0), &white, 4);
+  CQzPtr<CQzDib> scratch;
+  const struct {
+    uint32_t mode;
+    bool blended;
+  } cases[] = {{WSKYN_FILL_STRETCH, false}, {WSKYN_FILL_STRETCH | WSKYN_FILL_SMOOTH, true}};
+  for (const auto& c : cases) {
+    Image target(16, 1);
+    target.dib->Fill(0);
+    ASSERT_EQ(S_OK, WSkyn_NineGridComposite(0, target.dib.Get(), edge.dib.Get(), RECT{0, 0, 2, 1}, Grid(0, c.mode),
+                                            RECT{0, 0, 16, 1}, 255, 1, 1, &scratch));
+    bool between = false;
+    for (int x = 0; x < 16; ++x) {
+      uint32_t drawn = 0;
+      memcpy(&drawn, target.At(x, 0), 4);
+      between = between || (drawn != black && drawn != white);
+    }
+    EXPECT_EQ(c.blended, between) << "mode " << c.mode;
+  }
+}
+
 TEST(SkinNineGrid, FramedPicturesAreFittedInsideTheInsets) {
   const RECT insets{10, 10, 10, 10};
   EXPECT_TRUE(Same(RECT{10, 22, 110, 97}, WSkyn_FramedFitRect(insets, 120, 120, 40, 30)));

@@ -687,6 +687,101 @@ std::string StoredZip(const std::string& data) {
 // the entries that make elements give their strips' counts, timing and
 // pixels (each cell of the 96 x 4 strip one colour), and each entry that
 // cannot its one message.
+// A manager with an image and an image set of its own names for a skin to set.
+class PictureManager : public CQzWSkynManager {
+ public:
+  HRESULT AddAppElements(IQzWSkynManagerAdd* add) override {
+    HRESULT hr = S_OK;
+    for (const wchar_t* name : {L"Test.Sharp.Image", L"Test.Smooth.Image"})
+      if (SUCCEEDED(hr)) hr = add->AddElement(kFirstId + ElementRowCount(), name, new CQzWSkynElementImage(nullptr));
+    for (const wchar_t* name : {L"Test.Sharp.ImageSet", L"Test.Smooth.ImageSet"})
+      if (SUCCEEDED(hr))
+        hr = add->AddElement(kFirstId + ElementRowCount(), name,
+                             new CQzWSkynElementImageSet(static_cast<CQzWSkynImageRef*>(nullptr), 0, false));
+    return hr;
+  }
+};
+
+// Whether a pixel of the canvas row lies strictly between black and white.
+bool HasInBetween(Canvas& canvas, int width, int y) {
+  for (int x = 0; x < width; ++x) {
+    const uint32_t blue = canvas.At(x, y) & 0xFF;
+    if (blue > 8 && blue < 247) return true;
+  }
+  return false;
+}
+
+// "BICUBIC" resamples a scaled picture smoothly: a checkerboard shrunk to half
+// turns grey and a black-to-white edge stretched out gets its steps; without
+// it the same paints keep only black and white.
+TEST(SkinDescriptionPictures, BicubicPicturesAndImageSetsAreResampledSmoothly) {
+  ComScope com;
+  PictureManager manager;
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  ASSERT_EQ(S_OK, manager.Init(&start));
+  const HRESULT wic = QzInitWIC();
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-skynpictures-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  auto write = [&](const std::wstring& name, const std::string& bytes) {
+    HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+  };
+  write(L"checks.bmp", SkinTest_BitmapFile(8, 8, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; }));
+  write(L"edge.bmp", SkinTest_BitmapFile(4, 2, [](int x, int) { return x % 2 ? 0xFFFFFFu : 0u; }));
+  write(L"Skyns.xml",
+        "<Skyns><SKYN-LIST>"
+        "<SKYN type=\"Image\" name=\"Test.Sharp.Image\"><FILENAME>checks.bmp</FILENAME></SKYN>"
+        "<SKYN type=\"Image\" name=\"Test.Smooth.Image\"><FILENAME>checks.bmp</FILENAME><BICUBIC>1</BICUBIC></SKYN>"
+        "<SKYN type=\"ImageSet\" name=\"Test.Sharp.ImageSet\"><FILENAME>edge.bmp</FILENAME><ITEM-WIDTH>2</ITEM-WIDTH>"
+        "</SKYN>"
+        "<SKYN type=\"ImageSet\" name=\"Test.Smooth.ImageSet\"><FILENAME>edge.bmp</FILENAME><ITEM-WIDTH>2</ITEM-WIDTH>"
+        "<BICUBIC>1</BICUBIC></SKYN>"
+        "</SKYN-LIST></Skyns>");
+  CQzWSkynSkinSource source;
+  ASSERT_EQ(S_OK, source.SetFolder(folder.c_str()));
+  CQzErrorLog log;
+  ASSERT_EQ(S_OK, log.Init());
+  CQzWSkynXml reader;
+  ASSERT_EQ(S_OK, reader.Load(&manager, &source, &log));
+  EXPECT_EQ(0, log.Count(QZERRORLOG_ALL)) << Joined(Lines(log));
+  auto element = [&](const wchar_t* name) { return manager.FindElement(manager.FindElementId(name)); };
+  const struct {
+    const wchar_t* name;
+    bool smooth;
+  } cases[] = {{L"Test.Sharp", false}, {L"Test.Smooth", true}};
+  for (const auto& c : cases) {
+    auto* image = dynamic_cast<CQzWSkynElementImage*>(element((std::wstring(c.name) + L".Image").c_str()));
+    auto* set = dynamic_cast<CQzWSkynElementImageSet*>(element((std::wstring(c.name) + L".ImageSet").c_str()));
+    ASSERT_TRUE(image && set) << c.name;
+    EXPECT_EQ(c.smooth, image->IsSmooth());
+    Canvas shrunk(4, 4);
+    const RECT small{0, 0, 4, 4};
+    ASSERT_EQ(S_OK, image->Draw(shrunk.Dc(), &small));
+    EXPECT_EQ(c.smooth, HasInBetween(shrunk, 4, 1)) << "the checkerboard shrunk, " << c.name;
+    Canvas stretched(16, 1);
+    ASSERT_EQ(S_OK, set->PaintItem(stretched.Dc(), 1, RECT{0, 0, 16, 1}, nullptr));
+    EXPECT_EQ(c.smooth, HasInBetween(stretched, 16, 0)) << "the edge stretched, " << c.name;
+    EXPECT_EQ(0u, stretched.At(0, 0)) << c.name;
+    EXPECT_EQ(0xFFFFFFu, stretched.At(15, 0)) << c.name;
+    // Unscaled, a smooth picture is the picture.
+    Canvas same(8, 8);
+    const RECT whole{0, 0, 8, 8};
+    ASSERT_EQ(S_OK, image->Draw(same.Dc(), &whole));
+    EXPECT_EQ(0u, same.At(0, 0)) << c.name;
+    EXPECT_EQ(0xFFFFFFu, same.At(1, 0)) << c.name;
+  }
+  manager.Cleanup();
+  for (const wchar_t* name : {L"checks.bmp", L"edge.bmp", L"Skyns.xml"}) DeleteFileW((folder + name).c_str());
+  RemoveDirectoryW(folder.c_str());
+  if (wic == S_OK) QzDeInitWIC();
+}
+
 TEST(SkinDescriptionStrips, EntriesMakeImageSetsAnimationsAndStylesAndReportEachProblem) {
   ComScope com;
   StripManager manager;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "kernel/vocabulary/results.h"
 #include "kernel/ui/qzdibgdi.h"
 
@@ -71,7 +74,124 @@ TEST_F(SkinManager, FontLookupWritesNullForOtherKinds) {
   CQzWSkynElementFont* font = manager.GetFontElement(1252, &out);
   ASSERT_NE(nullptr, font);
   EXPECT_EQ(font, out);
-  EXPECT_NE(nullptr, font->Font());
+  EXPECT_NE(nullptr, font->Font(&manager));
+}
+
+// Every request that ends in the same LOGFONT shares one font handle; a scale
+// or a single byte more makes another; nothing holding a font lets it go.
+TEST_F(SkinManager, FontsAreSharedByTheirLogFontAndLetGoWhenNoOneHoldsThem) {
+  CQzWSkynFontRefList& fonts = manager.FontRefs();
+  auto* element = manager.GetFontElement(1252, nullptr);
+  ASSERT_NE(nullptr, element);
+  WSKYN_FONT_DEF explicitDef{};
+  explicitDef.kind = WSKYN_FONTDEF_EXPLICIT;
+  explicitDef.font = element->LogFont();
+  const WSKYN_TEXT_COLORS colours = WSkyn_TextColors(WSKYN_COLOR_PAIR{});
+  auto* derived = new CQzWSkynElementGDIText(colours, WSkyn_DerivedFontDef(1252));
+  auto* spelled = new CQzWSkynElementGDIText(colours, explicitDef);
+  auto* larger = new CQzWSkynElementGDIText(colours, explicitDef);
+  ASSERT_EQ(S_OK, manager.SetSkinElement(1251, derived));
+  ASSERT_EQ(S_OK, manager.SetSkinElement(1253, spelled));
+  const int before = fonts.Count();
+  const HFONT shared = element->Font(&manager);
+  ASSERT_NE(nullptr, shared);
+  EXPECT_EQ(shared, derived->GetFont(&manager, nullptr));
+  EXPECT_EQ(shared, spelled->GetFont(&manager, nullptr));
+  manager.Refresh(WSKYN_REFRESH_SYSCOLORS, FALSE);  // not a font change: the same fonts stay
+  EXPECT_EQ(shared, derived->GetFont(&manager, nullptr));
+  EXPECT_EQ(before + 1, fonts.Count());
+  const double half = 1.5;
+  const HFONT scaled = larger->GetFont(&manager, &half);
+  EXPECT_NE(shared, scaled);
+  EXPECT_EQ(before + 2, fonts.Count());
+  LOGFONTW tall = element->LogFont();
+  tall.lfHeight = -18;  // -12 at 1.5
+  EXPECT_EQ(before + 1, fonts.Find(tall));
+  // A face-name byte after its terminator makes another font.
+  LOGFONTW tail = element->LogFont();
+  tail.lfFaceName[LF_FACESIZE - 1] = L'x';
+  CQzPtr<CQzWSkynFontResource> out(nullptr);
+  EXPECT_EQ(QZSKYN_E_NOELEMENT, fonts.FindExisting(tail, &out));
+  EXPECT_FALSE(out);
+  ASSERT_EQ(S_OK, fonts.FindOrCreate(tail, &out));
+  EXPECT_NE(shared, out->Font());
+  EXPECT_EQ(before + 3, fonts.Count());
+  out = nullptr;
+  // The larger text's font and the tail's are held by no element: a purge drops them.
+  delete larger;
+  fonts.Purge();
+  EXPECT_EQ(before + 1, fonts.Count());
+  EXPECT_EQ(S_OK, fonts.FindExisting(element->LogFont(), &out));
+  EXPECT_EQ(shared, out->Font());
+  out = nullptr;
+  // A font refresh lets every element's font go; the next request makes a new one.
+  manager.Refresh(WSKYN_REFRESH_FONTS, FALSE);
+  EXPECT_EQ(-1, fonts.Find(element->LogFont()));
+  EXPECT_NE(nullptr, derived->GetFont(&manager, nullptr));
+  EXPECT_LE(0, fonts.Find(element->LogFont()));
+}
+
+TEST(SkinFonts, HeightsScaleRoundedAndNeverReachZero) {
+  const struct {
+    LONG height;
+    double scale;
+    LONG scaled;
+  } cases[] = {{0, 1.0, -1},   {10, 1.0, 10},  {-12, 1.5, -18}, {7, 1.5, 11},   {-7, 1.5, -10},
+               {-3, 0.5, -1},  {-5, 0.5, -2},  {1, 0.1, 1},     {-1, 0.1, -1},  {-11, 1.0, -11}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.scaled, WSkyn_ScaleFontHeight(c.height, c.scale)) << c.height << " x " << c.scale;
+}
+
+// The rightmost column of ink of the text drawn at x 0 in black on white; -1 for none.
+int RightmostInk(HFONT font, const wchar_t* text) {
+  constexpr int kWidth = 300, kHeight = 60;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, section);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  memset(bits, 0xFF, kWidth * kHeight * 4);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutW(dc, 0, 0, text, lstrlenW(text));
+  GdiFlush();
+  int rightmost = -1;
+  const auto* px = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((px[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF && x > rightmost) rightmost = x;
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(section);
+  DeleteDC(dc);
+  return rightmost;
+}
+
+// An italic last character's ink reaches past its advance: the measure and the
+// layout rectangle take it in, a plain measure does not.
+TEST(SkinFonts, ItalicOverhangIsMeasured) {
+  LOGFONTW logFont{};
+  logFont.lfHeight = -40;
+  logFont.lfItalic = TRUE;
+  lstrcpyW(logFont.lfFaceName, L"Tahoma");
+  CQzPtr<CQzWSkynFontResource> font(new CQzWSkynFontResource());
+  ASSERT_EQ(S_OK, font->Create(logFont));
+  const wchar_t* text = L"Aff";
+  const int ink = RightmostInk(font->Font(), text);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, font->Font());
+  SIZE plain{};
+  GetTextExtentPoint32W(screen, text, 3, &plain);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  std::printf("[ NOTE     ] ink to column %d, plain extent %ld\n", ink, plain.cx);
+  ASSERT_GE(ink, plain.cx) << "the font's last character has no overhang to measure";
+  EXPECT_GT(WSkyn_FontTextExtent(font->Font(), text, 3).cx, ink);
+  RECT r{0, 0, 1000, 100};
+  WSkyn_FontCalcTextRect(font->Font(), text, 3, DT_SINGLELINE, &r);
+  EXPECT_GT(r.right, ink);
 }
 
 TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {

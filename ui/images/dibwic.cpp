@@ -5,6 +5,7 @@
 
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/vocabulary/results.h"
+#include "ui/images/wicdecoders.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ HRESULT FrameInfo(IWICBitmapFrameDecode* frame, QZIMG_INFO* info) {
   return S_OK;
 }
 
+// A decoder of the kind the image's first bytes name, made from its kept
+// class; null when they name none or that decoder cannot read the image (the
+// imaging factory then looks through every decoder, as it always could).
+IWICBitmapDecoder* DecoderOfKind(IStream* stream, int kind) {
+  IWICBitmapDecoder* decoder = nullptr;
+  if (kind && FAILED(Wic_CreateDecoderOfKind(kind, stream, &decoder))) decoder = nullptr;
+  return decoder;
+}
+
 // Frame 0 of a decoder made from a file or from memory; the decoder's container
 // kind goes into info when it is given.
 HRESULT OpenFrame(const wchar_t* path, const void* data, UINT size, IWICBitmapFrameDecode** frame, QZIMG_INFO* info) {
@@ -88,13 +98,21 @@ HRESULT OpenFrame(const wchar_t* path, const void* data, UINT size, IWICBitmapFr
   IWICStream* stream = nullptr;
   HRESULT hr;
   if (path) {
-    hr = g_factory->CreateDecoderFromFilename(path, &GUID_VendorMicrosoft, GENERIC_READ,
-                                              WICDecodeMetadataCacheOnDemand, &decoder);
+    if (SUCCEEDED(g_factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(path, GENERIC_READ)))
+      decoder = DecoderOfKind(stream, Wic_ContainerKindOfStream(stream));
+    SafeRelease(stream);
+    hr = decoder ? S_OK
+                 : g_factory->CreateDecoderFromFilename(path, &GUID_VendorMicrosoft, GENERIC_READ,
+                                                        WICDecodeMetadataCacheOnDemand, &decoder);
   } else {
     hr = g_factory->CreateStream(&stream);
     if (SUCCEEDED(hr)) hr = stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size);
-    if (SUCCEEDED(hr))
-      hr = g_factory->CreateDecoderFromStream(stream, &GUID_VendorMicrosoft, WICDecodeMetadataCacheOnDemand, &decoder);
+    if (SUCCEEDED(hr)) {
+      decoder = DecoderOfKind(stream, Wic_ContainerKindFromSignature(static_cast<const BYTE*>(data), size));
+      if (!decoder)
+        hr = g_factory->CreateDecoderFromStream(stream, &GUID_VendorMicrosoft, WICDecodeMetadataCacheOnDemand,
+                                                &decoder);
+    }
   }
   if (SUCCEEDED(hr) && info) hr = ContainerKind(decoder, info);
   if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame);
@@ -186,6 +204,7 @@ HRESULT QzInitWIC() {
 }
 
 void QzDeInitWIC() {
+  Wic_ReleaseDecoderClasses();
   IWICImagingFactory* factory = g_factory;
   g_factory = nullptr;
   if (factory) factory->Release();

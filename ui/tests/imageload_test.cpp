@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,6 +20,7 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/vocabulary/results.h"
 #include "ui/images/dibwic.h"
+#include "ui/images/wicdecoders.h"
 
 namespace {
 
@@ -123,6 +125,59 @@ TEST_F(ImageLoading, EveryFormatFromDiskAndMemoryMatchesFfmpegsDecode) {
       EXPECT_EQ(c.containerKind, info.containerKind) << c.file;
     }
   }
+}
+
+// The loader picks a decoder by an image's first bytes: each fixture's bytes
+// name the container its decoder reports, and bytes that name none (or too few
+// of them) are left to the imaging factory's search.
+TEST_F(ImageLoading, FirstBytesNameTheContainerTheDecoderReports) {
+  for (const FormatCase& c : kFormats) {
+    const std::vector<uint8_t> bytes = ReadAll(Path(c.file));
+    EXPECT_EQ(c.containerKind, Wic_ContainerKindFromSignature(bytes.data(), bytes.size())) << c.file;
+  }
+  struct Head {
+    std::vector<uint8_t> bytes;
+    int kind;
+  };
+  const Head heads[] = {
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, QZIMGKIND_PNG},
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, 0},  // one byte short
+      {{'B', 'M'}, QZIMGKIND_BMP},
+      {{'B'}, 0},
+      {{0xFF, 0xD8, 0xFF, 0xE0}, QZIMGKIND_JPEG},
+      {{0xFF, 0xD8, 0x00}, 0},
+      {{'G', 'I', 'F', '8', '7', 'a'}, QZIMGKIND_GIF},
+      {{'G', 'I', 'F', '8', '8', 'a'}, 0},
+      {{0, 0, 1, 0, 1, 0}, QZIMGKIND_ICO},
+      {{0, 0, 2, 0}, 0},  // a cursor file
+      {{'I', 'I', 0x2A, 0}, QZIMGKIND_TIFF},
+      {{'M', 'M', 0, 0x2A}, QZIMGKIND_TIFF},
+      {{'I', 'I', 0xBC, 0x01}, 0},  // JPEG XR: the factory's search finds its decoder
+      {{}, 0},
+  };
+  for (const Head& h : heads) {
+    EXPECT_EQ(h.kind, Wic_ContainerKindFromSignature(h.bytes.data(), h.bytes.size())) << h.bytes.size() << " bytes";
+  }
+  EXPECT_EQ(0, Wic_ContainerKindFromSignature(nullptr, 8));
+  // A decoder of a kind is refused a stream of another kind, and the stream is left at its start.
+  const std::vector<uint8_t> bmp = ReadAll(Path("pic.bmp"));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bmp.size());
+  ASSERT_TRUE(block);
+  std::memcpy(GlobalLock(block), bmp.data(), bmp.size());
+  GlobalUnlock(block);
+  IStream* stream = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(block, TRUE, &stream));
+  EXPECT_EQ(QZIMGKIND_BMP, Wic_ContainerKindOfStream(stream));
+  IWICBitmapDecoder* decoder = nullptr;
+  EXPECT_TRUE(FAILED(Wic_CreateDecoderOfKind(QZIMGKIND_PNG, stream, &decoder)));
+  EXPECT_EQ(nullptr, decoder);
+  EXPECT_EQ(QZIMGKIND_BMP, Wic_ContainerKindOfStream(stream));
+  ASSERT_EQ(S_OK, Wic_CreateDecoderOfKind(QZIMGKIND_BMP, stream, &decoder));
+  GUID container{};
+  EXPECT_EQ(S_OK, decoder->GetContainerFormat(&container));
+  EXPECT_TRUE(IsEqualGUID(GUID_ContainerFormatBmp, container));
+  decoder->Release();
+  stream->Release();
 }
 
 TEST_F(ImageLoading, AlphaSurvivesAsAFullEightBitRamp) {
