@@ -15,6 +15,10 @@
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/controlsurfacefeed.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "skins/surfacebankcolours.h"
 
 namespace {
 
@@ -128,6 +132,7 @@ void CMPCtrlChannelList::Detach() {
   EnterCriticalSection(&queueLock_);
   attached_ = false;
   frame_ = nullptr;
+  devices_ = nullptr;  // the manager's devices go with it
   ReleaseCalls(queue_);
   queue_ = nullptr;
   LeaveCriticalSection(&queueLock_);
@@ -201,6 +206,7 @@ static bool IsEffectType(int type) { return type == kChannelObjectEffect || type
 
 bool CMPCtrlChannelList::Recognises(uint32_t word) {
   if (!word) return false;
+  if (word == ChannelList_HandleOf(&anchor_)) return true;
   for (const SurfaceChannel& c : Sequence(App_CurrentProject, kAnyFilter | kChannelFilterWithVideoBus))
     if (c.handle == word) return true;
   return false;
@@ -230,7 +236,7 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   // Input Off found through the MIDI inputs' filter alone leaves the record as it was.
   if ((filter & kAnyFilter) == kChannelFilterMidiInputs && sequence[first].kind == SurfaceChannel::kMidiInputOff)
     return S_OK;
-  return ChannelRules_Fill(project, sequence[first], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+  return Fill(project, sequence[first], info, request);
 }
 
 HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
@@ -257,7 +263,7 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
     id->channel = at;
     if (direction > 0 && i + 1 < sequence.size()) *cursor = sequence[i + 1].handle;
     if (direction < 0 && i > 0) *cursor = sequence[i - 1].handle;
-    return ChannelRules_Fill(project, sequence[i], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+    return Fill(project, sequence[i], info, request);
   }
   return kSurfaceUnknownObject;
 }
@@ -287,8 +293,45 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
                                                        : kSurfaceUnknownObject;
   }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
-    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+    if (c.handle == id->channel) return Fill(project, c, info, request);
   return kSurfaceUnknownObject;
+}
+
+uint32_t CMPCtrlChannelList::AssignmentOf(const void* track) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!track || !project) return 0;
+  const int count = Project_GetTrackCount(project);
+  for (int i = 0; i < count; ++i) {
+    const QZTRACK* t = Project_GetTrackAt(project, i);
+    if (t == track) return assignments_.Of(t->id);
+  }
+  return 0;
+}
+
+HRESULT CMPCtrlChannelList::Fill(QZPROJECT* project, const SurfaceChannel& channel, ChannelInfo* info,
+                                 uint32_t request) {
+  const uint32_t askedAssignment = info->assignment;  // the bits whose colour a colour read asks
+  const HRESULT hr = ChannelRules_Fill(project, channel, pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+  if (FAILED(hr) || !(request & kChannelRequestSurfaceAssignment)) return hr;
+  info->deviceCount = devices_ ? static_cast<uint32_t>(devices_->DeviceCount()) : 0;
+  if (info->options & kChannelOptionBankColour)
+    info->colour = ControlSurface_GetBankColor(SurfaceAssignments_HighestDevice(info->assignment = askedAssignment));
+  else
+    info->assignment = channel.kind == SurfaceChannel::kTrack ? assignments_.Of(channel.track->id) : 0;
+  return hr;
+}
+
+HRESULT CMPCtrlChannelList::WriteAssignment(QZPROJECT* project, const SurfaceChannel& channel,
+                                            const ChannelInfo& info) {
+  if (channel.kind != SurfaceChannel::kTrack) return kSurfaceNotApplicable;
+  const int device = devices_ ? devices_->DeviceIndexOf(info.device) : -1;
+  if (device < 0) return E_INVALIDARG;
+  const bool shown = !(info.options & kChannelOptionUnassign);
+  if (!assignments_.Set(channel.track->id, device, shown)) return S_OK;
+  // The headers draw the strip again; the drivers hear of it.
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS | QZCHANGE_BUSES);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskSurfaceAssignment, channel.track);
+  return S_OK;
 }
 
 bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
@@ -362,6 +405,13 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
     }
   }
   if (!known) return kSurfaceUnknownObject;
+  HRESULT assigned = S_OK;
+  if (request & kChannelRequestSurfaceAssignment) {
+    if (request & kChannelRequestQuery) return found.kind == SurfaceChannel::kTrack ? S_OK : kSurfaceNotApplicable;
+    assigned = WriteAssignment(project, found, info);
+    request &= ~kChannelRequestSurfaceAssignment;
+    if (FAILED(assigned) || !request) return assigned;
+  }
   const std::wstring name = (request & kChannelRequestName) && info.name ? info.name : L"";
   HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
   if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, pairs_, info, name, request);
@@ -472,6 +522,8 @@ int CMPCtrlChannelList::DrainQueue() {
     // (and to one object: a handle whose object was replaced between them names two).
     return a.id.channel == b.id.channel && a.id.effect == b.id.effect && a.id.parameter == b.id.parameter &&
            a.request == b.request && a.identity.track == b.identity.track &&
+           (!(a.request & kChannelRequestSurfaceAssignment) ||
+            (IsEqualGUID(a.info.device, b.info.device) && a.info.options == b.info.options)) &&
            a.identity.trackId == b.identity.trackId && a.identity.bus == b.identity.bus;
   };
   for (size_t i = 0; i < calls->size(); ++i) {

@@ -687,6 +687,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   if (track->type == QZTRACK_AUDIO) {
     AudioHeader_PaintPanControl(dc, h, pressed == kPartPanControl);
     TrackMeters_Paint(dc, state, h);
+    AudioHeader_PaintSurfaceStrip(dc, h);
   }
   TrackHeader_PaintGroupParts(dc, state, h);
   SetBkMode(dc, oldMode);
