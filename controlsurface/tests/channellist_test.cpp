@@ -14,6 +14,9 @@
 #include "controlsurface/manager/controlsurfaceentry.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/scales/surfacescales.h"
+#include "controlsurface/controlsurfacemodelservice.h"
+#include "controlsurface/tests/surfacefixture.h"
+#include "skins/surfacebankcolours.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/core/projectaccessors.h"
 #include "model/automation/automation.h"
@@ -724,6 +727,9 @@ TEST_F(ChannelListTest, TheSurroundMastersChannelsReportThroughTheirPairs) {
 // while no manager exists: before it is made and after its shutdown.
 TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerAndAfterItsShutdown) {
   ControlSurface_InstallManager(ControlSurface_ManagerService());
+  IModelControlSurfaceFeed* savedFeed = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());  // as the program's start-up does
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   int object = 0;
   const uint32_t words[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   struct Entry {
@@ -753,17 +759,106 @@ TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerA
          return answered;
        }},
       {"Manager", [] { return ControlSurface_Manager() == nullptr; }},
+      {"GetChannelListAnchor", [] { return ControlSurface_GetChannelListAnchor() == nullptr; }},
+      {"GetTrackChannelGroup", [&] { return ControlSurface_GetTrackChannelGroup(track) == 0; }},
+      {"GetBankColor", [] { return ControlSurface_GetBankColor(7) == ControlSurface_GetBankColor(1); }},
   };
   for (const char* phase : {"before the manager", "after its shutdown"}) {
     if (std::string(phase) == "after its shutdown") {
       ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
       ASSERT_NE(ControlSurface_Manager(), nullptr);
+      // With the manager: its channel list's anchor, the same bank colours.
+      EXPECT_EQ(ControlSurface_GetChannelListAnchor(), ControlSurface_Manager()->ChannelList()->Anchor());
+      EXPECT_NE(ControlSurface_GetChannelListAnchor(), nullptr);
+      EXPECT_EQ(ControlSurface_GetBankColor(7), ControlSurface_GetBankColor(1));
+      EXPECT_EQ(ControlSurface_GetTrackChannelGroup(track), 0u) << "no devices";
       EXPECT_EQ(ControlSurface_Shutdown(), 0);
     }
     for (const Entry& e : entries) EXPECT_TRUE(e.answersWithoutSurfaces()) << e.name << ", " << phase;
   }
   EXPECT_EQ(ControlSurface_Shutdown(), 0);  // a second shutdown is no fault
+  ModelServices_SetControlSurfaceFeed(savedFeed);
   ControlSurface_InstallManager(&manager);  // the fixture's again
+}
+
+// Every device class of the test makes the fixture's recording device driver.
+HRESULT __stdcall AnyDeviceClass(REFCLSID, REFIID iid, void** out) {
+  return SurfaceFixture_GetClassObject(kDeviceSinkClass, iid, out);
+}
+
+// Devices show tracks: a device's driver sets (or with option 0x10 clears)
+// its own bit of a track's assignment, one change report per change; a read
+// gives the bits and the device count, and with option 0x1000 the bank
+// colour of the highest bit the driver names. The bits follow the devices'
+// indexes when one leaves, and stay with the track's id.
+TEST_F(ChannelListTest, ADevicesDriverShowsATrackOnItsDeviceAndTheBitsFollowTheDevices) {
+  const CLSID kFirst = {0x6A1F0C21, 0x4D2B, 0x4E7A, {0x91, 0x5C, 0x20, 0x31, 0x42, 0x53, 0x64, 0x01}};
+  const CLSID kSecond = {0x6A1F0C21, 0x4D2B, 0x4E7A, {0x91, 0x5C, 0x20, 0x31, 0x42, 0x53, 0x64, 0x02}};
+  const CLSID kAbsent = {0x6A1F0C21, 0x4D2B, 0x4E7A, {0x91, 0x5C, 0x20, 0x31, 0x42, 0x53, 0x64, 0x03}};
+  ASSERT_EQ(surface->CreateDeviceHost(L"C:\\no such folder"), S_OK);
+  surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kFirst, L"First", 0), &AnyDeviceClass);
+  surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kSecond, L"Second", 0), &AnyDeviceClass);
+  ASSERT_EQ(surface->AddDevice(kFirst), S_OK);
+  ASSERT_EQ(surface->AddDevice(kSecond), S_OK);
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  const uint32_t handle = ChannelList_HandleOf(track);
+  auto assign = [&](const CLSID& device, uint32_t options) {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.device = device;
+    info.options = options;
+    return list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSurfaceAssignment);
+  };
+  const struct {
+    const char* step;
+    const CLSID* device;
+    uint32_t options;
+    HRESULT answer;
+    uint32_t bits;
+    int reports;  // change reports of the assignment so far
+  } steps[] = {
+      {"the second device shows it", &kSecond, 0, S_OK, 0x2, 1},
+      {"again: no change", &kSecond, 0, S_OK, 0x2, 1},
+      {"a class with no device", &kAbsent, 0, E_INVALIDARG, 0x2, 1},
+      {"the first device too", &kFirst, 0, S_OK, 0x3, 2},
+      {"the first clears its bit", &kFirst, kChannelOptionUnassign, S_OK, 0x2, 3},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    EXPECT_EQ(assign(*s.device, s.options), s.answer);
+    EXPECT_EQ(list->AssignmentOf(track), s.bits);
+    const ChannelInfo read = Read(handle, kChannelRequestSurfaceAssignment);
+    EXPECT_EQ(read.assignment, s.bits);
+    EXPECT_EQ(read.deviceCount, 2u);
+    EXPECT_EQ(Changes(track, kChangeMaskSurfaceAssignment), s.reports);
+  }
+  // The colour of the highest device the driver names.
+  ChannelObjectId id{handle, 0, 0, 0};
+  ChannelInfo colour{};
+  colour.options = kChannelOptionBankColour;
+  colour.assignment = 0x6;
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectChannel, &colour, 0, kChannelRequestSurfaceAssignment), S_OK);
+  EXPECT_EQ(colour.colour, ControlSurface_GetBankColor(2));
+  EXPECT_EQ(colour.assignment, 0x6u) << "the bits asked about, not the track's";
+  // A bus takes no assignment; the query answers without a change.
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ChannelObjectId master{ChannelList_HandleOf(Project_GetMasterBus(project)), 0, 0, 0};
+  ChannelInfo info{};
+  info.device = kSecond;
+  EXPECT_EQ(list->SetInfo(&master, kChannelObjectChannel, &info, kChannelRequestSurfaceAssignment), kSurfaceNotApplicable);
+  // From a driver's thread the write waits for the program's thread.
+  FromDriverThread([&] { EXPECT_EQ(assign(kFirst, 0), S_OK); });
+  EXPECT_EQ(list->AssignmentOf(track), 0x2u) << "queued";
+  list->DrainQueue();
+  EXPECT_EQ(list->AssignmentOf(track), 0x3u);
+  // The first device leaves: the second is device 0 now, and keeps showing the track.
+  ASSERT_EQ(surface->RemoveDevice(0), S_OK);
+  EXPECT_EQ(list->AssignmentOf(track), 0x1u);
+  // A track made in the removed one's place shows on no device.
+  ASSERT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
+  QZTRACK* made = AddTrack(QZTRACK_AUDIO);
+  EXPECT_EQ(list->AssignmentOf(made), 0u);
+  EXPECT_EQ(list->AssignmentOf(nullptr), 0u);
 }
 
 }  // namespace
