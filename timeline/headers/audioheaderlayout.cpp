@@ -380,7 +380,7 @@ bool AudioHeader_HasPanControl(const QZTRACK* track) {
          Project_GetMasterBusMode(track->project) == kMasterModeSurround;
 }
 
-void AudioHeader_PaintSurfaceStrip(HDC dc, const HeaderLayout* h) {
+void TrackHeader_PaintSurfaceStrip(HDC dc, const HeaderLayout* h) {
   if (!h->track || h->surfaceStrip.right <= h->surfaceStrip.left || h->surfaceStrip.bottom <= h->surfaceStrip.top) return;
   uint32_t shown = ControlSurface_GetTrackChannelGroup(h->track);
   const COLORREF background = GetBkColor(dc);

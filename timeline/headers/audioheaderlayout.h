@@ -25,11 +25,12 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
 // track routed to the master of a 5.1 project that is not panned to the LFE alone.
 bool AudioHeader_HasPanControl(const QZTRACK* track);
 
-// The width of one device's column of the surface strip.
+// The width of one device's column of the surface strip (audio and video headers).
 constexpr int kSurfaceStripCell = 4;
-// The surface strip: a column in the device's bank colour for each device
-// that shows the track, the other columns left as the header's background.
-void AudioHeader_PaintSurfaceStrip(HDC dc, const HeaderLayout* header);
+// The surface strip of a header: a column in the device's bank colour for
+// each device that shows the track, the other columns left as the header's
+// background.
+void TrackHeader_PaintSurfaceStrip(HDC dc, const HeaderLayout* header);
 
 // The number of control rows a header of that height gets (at least 1).
 int AudioHeader_RowCount(const HeaderMetrics& metrics, int height);

@@ -260,50 +260,56 @@ struct SurfaceDevices final : IModelControlSurfaceFeed {
   uint32_t bits = 0;
 };
 
-// With devices an audio header gives up a column per device at its left,
-// and each device that shows the track fills its column in its bank colour
-// (the scheme's stripe colours); the others keep the header's background.
-TEST_F(TrackListTest, AudioHeadersShowAColumnPerSurfaceDeviceInTheColoursOfThoseThatShowTheTrack) {
+// With devices an audio or video header gives up a column per device at its
+// left (past a video track's compositing indent), and each device that shows
+// the track fills its column in its bank colour (the scheme's stripe
+// colours); the others keep the header's background.
+TEST_F(TrackListTest, HeadersShowAColumnPerSurfaceDeviceInTheColoursOfThoseThatShowTheTrack) {
   const COLORREF stripes[3] = {RGB(0, 200, 0), RGB(255, 0, 128), RGB(20, 40, 240)};
   for (int i = 0; i < 3; ++i) SkinColors_ActiveSet().stripes[i] = stripes[i];
   SkinColors_SelectState(Skin_IsSchemeOn(), kColourStateToLive);
   ASSERT_EQ(ControlSurface_GetBankColor(7), stripes[1]) << "device 7 takes the second stripe colour";
   SurfaceDevices feed;
-  feed.shown = Track(0);
   IModelControlSurfaceFeed* previous = ModelServices_GetControlSurfaceFeed();
   ModelServices_SetControlSurfaceFeed(&feed);
-  TrackView_SetTrackRowHeight(ctx, Track(0), 0, 3 * (state->metrics.lineHeight + 2) + 3, FALSE);
-  auto layout = [&](int devices) {
-    feed.devices = devices;
-    state->flags |= kListRelayout;
-    Pump();
-    return *Header(0);
-  };
-  const HeaderLayout without = layout(0);
-  EXPECT_GE(without.surfaceStrip.left, without.surfaceStrip.right) << "no devices, no strip";
   const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
-  const struct {
-    int devices;
-    uint32_t bits;
-  } cases[] = {{3, 0}, {3, 0x1}, {3, 0x6}, {2, 0x3}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.devices << " devices, shown on 0x" << std::hex << c.bits);
-    feed.bits = c.bits;
-    const HeaderLayout with = layout(c.devices);
-    ASSERT_EQ(with.surfaceStrip.right - with.surfaceStrip.left, c.devices * kSurfaceStripCell);
-    EXPECT_EQ(with.minimize.left, without.minimize.left + c.devices * kSurfaceStripCell) << "the controls move right";
-    // Track 2's header (shown on no device) keeps its strip empty of colour.
-    EXPECT_EQ(Header(2)->surfaceStrip.right - Header(2)->surfaceStrip.left, c.devices * kSurfaceStripCell);
-    const Picture picture = PaintList(nullptr);
-    for (int device = 0; device < c.devices; ++device) {
-      const bool shows = (c.bits >> device) & 1;
-      for (int x = 0; x < kSurfaceStripCell; ++x) {
-        const POINT p{with.surfaceStrip.left + device * kSurfaceStripCell + x,
-                      (with.surfaceStrip.top + with.surfaceStrip.bottom) / 2};
-        if (shows) EXPECT_EQ(picture.At(pane, p), BitmapPixel(stripes[device])) << "device " << device << " x " << x;
-        else EXPECT_NE(picture.At(pane, p), BitmapPixel(stripes[device])) << "device " << device << " x " << x;
-        const POINT other{p.x, (Header(2)->surfaceStrip.top + Header(2)->surfaceStrip.bottom) / 2};
-        EXPECT_NE(picture.At(pane, other), BitmapPixel(stripes[device])) << "track 2, device " << device;
+  for (int row : {0, 1}) {  // an audio track, a video track
+    SCOPED_TRACE(row == 0 ? "audio" : "video");
+    feed.shown = Track(row);
+    const int other = row + 2;  // a track of the same type that no device shows
+    for (int r : {row, other}) TrackView_SetTrackRowHeight(ctx, Track(r), 0, 3 * (state->metrics.lineHeight + 2) + 3, FALSE);
+    auto layout = [&](int devices) {
+      feed.devices = devices;
+      state->flags |= kListRelayout;
+      Pump();
+      return *Header(row);
+    };
+    const HeaderLayout without = layout(0);
+    EXPECT_GE(without.surfaceStrip.left, without.surfaceStrip.right) << "no devices, no strip";
+    const struct {
+      int devices;
+      uint32_t bits;
+    } cases[] = {{3, 0}, {3, 0x1}, {3, 0x6}, {2, 0x3}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.devices << " devices, shown on 0x" << std::hex << c.bits);
+      feed.bits = c.bits;
+      const HeaderLayout with = layout(c.devices);
+      ASSERT_EQ(with.surfaceStrip.right - with.surfaceStrip.left, c.devices * kSurfaceStripCell);
+      EXPECT_EQ(with.minimize.left, without.minimize.left + c.devices * kSurfaceStripCell) << "the controls move right";
+      const HeaderLayout& unshown = *Header(other);
+      EXPECT_EQ(unshown.surfaceStrip.right - unshown.surfaceStrip.left, c.devices * kSurfaceStripCell);
+      const Picture picture = PaintList(nullptr);
+      for (int device = 0; device < c.devices; ++device) {
+        const bool shows = (c.bits >> device) & 1;
+        for (int x = 0; x < kSurfaceStripCell; ++x) {
+          const POINT p{with.surfaceStrip.left + device * kSurfaceStripCell + x,
+                        (with.surfaceStrip.top + with.surfaceStrip.bottom) / 2};
+          if (shows) EXPECT_EQ(picture.At(pane, p), BitmapPixel(stripes[device])) << "device " << device << " x " << x;
+          else EXPECT_NE(picture.At(pane, p), BitmapPixel(stripes[device])) << "device " << device << " x " << x;
+          const POINT q{unshown.surfaceStrip.left + device * kSurfaceStripCell + x,
+                        (unshown.surfaceStrip.top + unshown.surfaceStrip.bottom) / 2};
+          EXPECT_NE(picture.At(pane, q), BitmapPixel(stripes[device])) << "unshown track, device " << device;
+        }
       }
     }
   }
