@@ -18,6 +18,7 @@
 #include "controlsurface/tests/surfacefixture.h"
 #include "skins/surfacebankcolours.h"
 #include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/automation/automation.h"
 #include "model/core/projectlock.h"
@@ -859,6 +860,40 @@ TEST_F(ChannelListTest, ADevicesDriverShowsATrackOnItsDeviceAndTheBitsFollowTheD
   QZTRACK* made = AddTrack(QZTRACK_AUDIO);
   EXPECT_EQ(list->AssignmentOf(made), 0u);
   EXPECT_EQ(list->AssignmentOf(nullptr), 0u);
+}
+
+// The program's manager made while another instance owns the surfaces (the
+// fixture's manager, made first): its Options > External Control item is
+// grey and does nothing, and stays so after the owner went.
+TEST_F(ChannelListTest, ASecondInstancesExternalControlItemIsGreyForItsWholeLife) {
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+  ASSERT_NE(ControlSurface_Manager(), nullptr);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, CMD_OPTIONS_PREFERENCES, L"Preferences");
+  for (const char* phase : {"while the owner runs", "after the owner went"}) {
+    SCOPED_TRACE(phase);
+    if (std::string(phase) == "after the owner went") {
+      surface->TearDown();
+      surface->Release();
+      surface = nullptr;
+    }
+    ControlSurface_UpdateMenu(menu);
+    const UINT state = GetMenuState(menu, CMD_EXTERNAL_CONTROL_FIRST, MF_BYCOMMAND);
+    ASSERT_NE(state, static_cast<UINT>(-1)) << "the item is there";
+    EXPECT_TRUE(state & MF_GRAYED);
+    EXPECT_FALSE(state & MF_CHECKED);
+    EXPECT_EQ(ControlSurface_OnCommand(CMD_EXTERNAL_CONTROL_FIRST), S_FALSE) << "the command does nothing";
+    EXPECT_EQ(ControlSurface_OwnsDevices(), 0);
+    EXPECT_EQ(ControlSurface_Manager()->IsOwnedElsewhere(), 1);
+    EXPECT_EQ(GetMenuItemCount(menu), 3) << "put in once";
+  }
+  DestroyMenu(menu);
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);
+  ASSERT_EQ(CControlSurface::Create(nullptr, &surface), S_OK);  // the fixture's again
+  list = surface->ChannelList();
+  ControlSurface_InstallManager(&manager);
 }
 
 }  // namespace
