@@ -47,6 +47,10 @@ void* ControlSurfaceManager_ChannelListAnchor() {
   return manager ? manager->ChannelListAnchor() : nullptr;
 }
 
+void ControlSurfaceManager_RebuildInputChannels() {
+  if (IControlSurfaceManager* manager = g_manager.Installed()) manager->RebuildInputChannels();
+}
+
 IControlSurfaceModal* ControlSurface_InstallModal(IControlSurfaceModal* modal) { return g_modal.Install(modal); }
 
 void ControlSurface_SetModalDialog(int open, int second) { g_modal->ModalDialog(open, second); }

@@ -17,6 +17,7 @@ struct IControlSurfaceManager {
   virtual int DeviceCount() { return 0; }
   virtual uint32_t TrackChannelGroup(const void*) { return 0; }
   virtual void* ChannelListAnchor() { return nullptr; }
+  virtual void RebuildInputChannels() {}
 
  protected:
   ~IControlSurfaceManager() = default;
@@ -33,6 +34,7 @@ int ControlSurfaceManager_IsActive();
 int ControlSurfaceManager_DeviceCount();
 uint32_t ControlSurfaceManager_TrackChannelGroup(const void* track);
 void* ControlSurfaceManager_ChannelListAnchor();
+void ControlSurfaceManager_RebuildInputChannels();
 
 // What the manager hears of the program's modal dialogs: 1 when one opens, 0
 // when it closed, with a second word (0 from the program's own dialogs).

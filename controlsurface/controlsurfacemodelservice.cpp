@@ -15,6 +15,7 @@ class ControlSurfaceFeed final : public IModelControlSurfaceFeed {
   int DeviceCount() override { return ControlSurfaceManager_DeviceCount(); }
   uint32_t TrackChannelGroup(const void* track) override { return ControlSurfaceManager_TrackChannelGroup(track); }
   void* ChannelListAnchor() override { return ControlSurfaceManager_ChannelListAnchor(); }
+  void RebuildInputChannels() override { ControlSurfaceManager_RebuildInputChannels(); }
 };
 
 ControlSurfaceFeed g_feed;

@@ -96,6 +96,7 @@ HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
   auto* list = new (std::nothrow) CMPCtrlChannelList;
   if (!list) return E_OUTOFMEMORY;
   InitializeCriticalSection(&list->queueLock_);
+  InitializeCriticalSection(&list->inputLock_);
   list->attached_ = true;
   list->frame_ = frame;
   list->guiThread_ = GetCurrentThreadId();
@@ -107,6 +108,7 @@ HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
 CMPCtrlChannelList::~CMPCtrlChannelList() {
   ReleaseCalls(queue_);
   DeleteCriticalSection(&queueLock_);
+  DeleteCriticalSection(&inputLock_);
 }
 
 STDMETHODIMP CMPCtrlChannelList::QueryInterface(REFIID iid, void** out) {
@@ -174,6 +176,20 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
         out.push_back({SurfaceChannel::kOutputPort, nullptr, port, 0, ChannelList_HandleOf(port)});
     }
     out.push_back({SurfaceChannel::kNoOutput, nullptr, nullptr, 0, ChannelList_HandleOf(&noOutput_)});
+  }
+  if (filter & kChannelFilterInputs) {
+    EnterCriticalSection(&inputLock_);
+    if (!inputsMade_) {
+      LeaveCriticalSection(&inputLock_);
+      RebuildInputChannels(false);  // made on first use
+      EnterCriticalSection(&inputLock_);
+    }
+    for (const auto& entry : inputs_) {
+      SurfaceChannel c{SurfaceChannel::kInputChannel, nullptr, nullptr, entry->port, ChannelList_HandleOf(entry.get())};
+      c.input = entry.get();
+      out.push_back(c);
+    }
+    LeaveCriticalSection(&inputLock_);
   }
   if (filter & kChannelFilterMidiOutputs) {
     out.push_back({SurfaceChannel::kNoMidiOutput, nullptr, nullptr, -1, ChannelList_HandleOf(&noMidiOutput_)});
@@ -297,6 +313,36 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
   return kSurfaceUnknownObject;
 }
 
+void CMPCtrlChannelList::RebuildInputChannels(bool report) {
+  QZPROJECT* project = App_CurrentProject;
+  std::vector<std::unique_ptr<InputChannelEntry>> made;
+  try {
+    made.push_back(std::make_unique<InputChannelEntry>(InputChannelEntry{kInputStereo, -1}));
+    const int32_t ports = project ? Project_GetInputPortCount(project) : 0;
+    for (int32_t n = 0; n < ports; ++n)
+      for (int kind : {kInputStereo, kInputLeft, kInputRight})
+        made.push_back(std::make_unique<InputChannelEntry>(InputChannelEntry{kind, n}));
+  } catch (const std::bad_alloc&) {
+    return;  // the channels stay as they were
+  }
+  std::vector<void*> removed;
+  std::vector<uint32_t> added;
+  for (const auto& entry : made) added.push_back(ChannelList_HandleOf(entry.get()));
+  EnterCriticalSection(&inputLock_);
+  for (auto& entry : inputs_) {
+    removed.push_back(entry.get());
+    retiredInputs_.push_back(std::move(entry));
+  }
+  inputs_ = std::move(made);
+  inputsMade_ = true;
+  LeaveCriticalSection(&inputLock_);
+  if (!report) return;
+  for (void* entry : removed)
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, kChangeObjectInputChannel, entry);
+  for (uint32_t word : added)
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeObjectInputChannel, nullptr, word);
+}
+
 uint32_t CMPCtrlChannelList::AssignmentOf(const void* track) {
   QZPROJECT* project = App_CurrentProject;
   if (!track || !project) return 0;
@@ -405,6 +451,7 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
     }
   }
   if (!known) return kSurfaceUnknownObject;
+  if (found.kind == SurfaceChannel::kInputChannel) return S_OK;  // an input channel takes no writes
   HRESULT assigned = S_OK;
   if (request & kChannelRequestSurfaceAssignment) {
     if (request & kChannelRequestQuery) return found.kind == SurfaceChannel::kTrack ? S_OK : kSurfaceNotApplicable;

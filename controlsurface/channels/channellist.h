@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct SurfaceChannel {
     kMidiInputOff,
     kMidiAutoInput,
     kMidiInputPort,
+    kInputChannel,
   };
   Kind kind;
   QZTRACK* track;
@@ -53,7 +55,16 @@ struct SurfaceChannel {
   int pair;  // master pairs: 0 front, 1 rear, 2 centre, 3 LFE; MIDI ports: the port's index
   uint32_t handle;
   IQzMidiPort* port = nullptr;  // MIDI ports (the host mixer's, not referenced)
+  const struct InputChannelEntry* input = nullptr;  // audio-input channels
 };
+
+// An audio-input channel: an input port's stereo pair or one of its sides, or
+// the "Off" entry without a port. Its address is its handle.
+struct InputChannelEntry {
+  int kind;      // kInputStereo, kInputLeft or kInputRight
+  int32_t port;  // the port's index among the project's input ports; -1 none
+};
+constexpr int kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 
 // A MIDI placeholder row (no output, Input Off, Auto Input): its address is its handle.
 struct MidiPlaceholder {
@@ -121,6 +132,10 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   uint32_t AssignmentOf(const void* track);
   // A device left: the tracks' bits follow the devices' indexes.
   void DeviceRemoved(int device) { assignments_.RemoveDevice(device); }
+  // Makes the audio-input channels again from the project's input ports (the
+  // "Off" entry, then each port's stereo pair, left and right); with `report`
+  // the old ones are reported removed and the new ones added. GUI thread.
+  void RebuildInputChannels(bool report);
   // The stand-in for the project's video output in change reports (its handle is its address).
   void* Anchor() { return &anchor_; }
   // The thread that applies writes at once (the program's own).
@@ -172,6 +187,12 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   CRITICAL_SECTION queueLock_;
   std::vector<DeferredCall>* queue_ = nullptr;
   MasterPairEntry pairs_[4] = {{0, 3, 2}, {1, 48, 2}, {2, 4, 1}, {3, 8, 1}};
+  // The audio-input channels, made on first use. Entries a rebuild replaced
+  // stay until the list goes: a driver's thread may still be reading one.
+  CRITICAL_SECTION inputLock_;
+  bool inputsMade_ = false;
+  std::vector<std::unique_ptr<InputChannelEntry>> inputs_;
+  std::vector<std::unique_ptr<InputChannelEntry>> retiredInputs_;
   ISurfaceDeviceIndex* devices_ = nullptr;
   SurfaceAssignments assignments_;
   uint32_t anchor_ = 0;    // the video output's stand-in: its address is its handle

@@ -115,6 +115,7 @@ constexpr uint32_t kChannelClassSoftSynth = 0x1002;
 constexpr uint32_t kChannelClassOutputPort = 0x84002;
 constexpr uint32_t kChannelClassNoOutput = 0x84002;
 constexpr uint32_t kChannelClassVideoBusPlaceholder = 0x80;
+constexpr uint32_t kChannelClassInputChannel = 0x84004;
 
 // Filter bits of an enumeration.
 constexpr uint32_t kChannelFilterAudioTracks = 0x01;

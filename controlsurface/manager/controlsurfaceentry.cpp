@@ -47,6 +47,9 @@ class ManagerSeams final : public IControlSurfaceManager, public IControlSurface
     CMPCtrlChannelList* list = g_surface ? g_surface->ChannelList() : nullptr;
     return list ? list->Anchor() : nullptr;
   }
+  void RebuildInputChannels() override {
+    if (CMPCtrlChannelList* list = g_surface ? g_surface->ChannelList() : nullptr) list->RebuildInputChannels(true);
+  }
   void ModalDialog(int open, int second) override {
     if (g_surface) g_surface->SetModalDialog(open != 0, second != 0);
   }

@@ -3,6 +3,7 @@
 // replayed on the program's thread, and the values a write leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -763,6 +764,7 @@ TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerA
       {"GetChannelListAnchor", [] { return ControlSurface_GetChannelListAnchor() == nullptr; }},
       {"GetTrackChannelGroup", [&] { return ControlSurface_GetTrackChannelGroup(track) == 0; }},
       {"GetBankColor", [] { return ControlSurface_GetBankColor(7) == ControlSurface_GetBankColor(1); }},
+      {"RebuildInputChannels", [] { ControlSurface_RebuildInputChannels(); return true; }},
   };
   for (const char* phase : {"before the manager", "after its shutdown"}) {
     if (std::string(phase) == "after its shutdown") {
@@ -893,6 +895,93 @@ TEST_F(ChannelListTest, ASecondInstancesExternalControlItemIsGreyForItsWholeLife
   EXPECT_EQ(ControlSurface_Shutdown(), 0);
   ASSERT_EQ(CControlSurface::Create(nullptr, &surface), S_OK);  // the fixture's again
   list = surface->ChannelList();
+  ControlSurface_InstallManager(&manager);
+}
+
+// The audio-input channels (filter 0x04, after the busses and before the MIDI
+// rows): the "Off" entry, then each input port's stereo pair, its left and its
+// right side. They take no writes. A rebuild reports the old ones removed and
+// the new ones added, and the old handles name nothing after it; the program's
+// manager rebuilds them when the master bus mode changes.
+TEST_F(ChannelListTest, AudioInputChannelsFollowTheProjectsInputPorts) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  const int32_t ports = Project_GetInputPortCount(project);
+  ASSERT_GT(ports, 0) << "the fixture's engine has inputs";
+  struct Row {
+    uint32_t channelClass;
+    int32_t number;
+    uint32_t kind;
+    int32_t sides;
+    std::wstring name;
+    bool operator==(const Row&) const = default;
+  };
+  auto walk = [&](uint32_t filter, std::vector<uint32_t>* handles) {
+    std::vector<Row> rows;
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t cursor = 0;
+    HRESULT hr = list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, filter, kChannelRequestName);
+    while (hr == S_OK && id.channel) {
+      rows.push_back({info.channelClass, info.displayNumber, info.channelMask, info.panChannels, info.name ? info.name : L""});
+      if (handles) handles->push_back(id.channel);
+      CoTaskMemFree(info.name);
+      if (!cursor) break;
+      hr = list->GetNext(&id, kChannelObjectChannel, &info, &cursor, filter, kChannelRequestName);
+    }
+    return rows;
+  };
+  std::vector<uint32_t> before;
+  const std::vector<Row> inputs = walk(kChannelFilterInputs, &before);
+  std::vector<Row> expected{{kChannelClassInputChannel, -1, 3, 2, L"Off"}};
+  for (int32_t n = 0; n < ports; ++n) {
+    const std::wstring name = Project_GetInputPort(project, n)->GetName();
+    expected.push_back({kChannelClassInputChannel, n, 3, 2, name});
+    expected.push_back({kChannelClassInputChannel, n, 1, 1, name + L" Left"});
+    expected.push_back({kChannelClassInputChannel, n, 2, 1, name + L" Right"});
+  }
+  EXPECT_TRUE(inputs == expected) << inputs.size() << " rows, " << expected.size() << " expected";
+  // Between the no-output row and the no-MIDI-output row.
+  const std::vector<Row> around = walk(kChannelFilterBuses | kChannelFilterInputs | kChannelFilterMidiOutputs, nullptr);
+  const auto first = std::find(around.begin(), around.end(), expected.front());
+  ASSERT_NE(first, around.begin());
+  EXPECT_EQ((first - 1)->channelClass, kChannelClassNoOutput);
+  ASSERT_LE(first + static_cast<std::ptrdiff_t>(expected.size()), around.end());
+  EXPECT_EQ(std::vector<Row>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  // No writes: S_OK and nothing reported.
+  ChannelObjectId id{before[1], 0, 0, 0};
+  ChannelInfo info{};
+  info.volume = 0.25f;
+  changes.clear();
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume | kChannelRequestName), S_OK);
+  EXPECT_TRUE(changes.empty());
+  // A rebuild: each old one removed (its handle first), each new one added (its handle second).
+  list->RebuildInputChannels(true);
+  std::vector<uint32_t> after;
+  EXPECT_TRUE(walk(kChannelFilterInputs, &after) == expected);
+  std::vector<uint32_t> removed, added;
+  for (const auto& c : changes) {
+    if (c.type != kChangeKindObject || c.mask != kChangeObjectInputChannel) continue;
+    if (c.scope == kChangeScopeRemoved) removed.push_back(c.words[0]);
+    if (c.scope == kChangeScopeAdded) added.push_back(c.words[1]);
+  }
+  EXPECT_EQ(removed, before);
+  EXPECT_EQ(added, after);
+  for (uint32_t old : before) EXPECT_FALSE(list->Recognises(old)) << "an old handle names nothing";
+  for (uint32_t made : after) EXPECT_TRUE(list->Recognises(made));
+  // The program's manager hears of the master bus mode.
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  IModelControlSurfaceFeed* savedFeed = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+  ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+  CControlSurface* global = ControlSurface_Manager();
+  ASSERT_NE(global, nullptr);
+  const size_t pending = global->PendingCount();
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  EXPECT_GE(global->PendingCount(), pending + expected.size()) << "the new input channels are reported added";
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);
+  ModelServices_SetControlSurfaceFeed(savedFeed);
   ControlSurface_InstallManager(&manager);
 }
 

@@ -45,3 +45,5 @@ int ControlSurface_GetDeviceCount() { return g_feed->DeviceCount(); }
 uint32_t ControlSurface_GetTrackChannelGroup(const void* track) { return track ? g_feed->TrackChannelGroup(track) : 0; }
 
 void* ControlSurface_GetChannelListAnchor() { return g_feed->ChannelListAnchor(); }
+
+void ControlSurface_RebuildInputChannels() { g_feed->RebuildInputChannels(); }

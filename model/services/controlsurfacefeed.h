@@ -29,6 +29,8 @@ struct IModelControlSurfaceFeed {
   virtual uint32_t TrackChannelGroup(const void* /*track*/) { return 0; }
   // The channel list's stand-in for the project's video output in change reports; null without one.
   virtual void* ChannelListAnchor() { return nullptr; }
+  // Makes the channel list's audio-input channels again; nothing without a manager.
+  virtual void RebuildInputChannels() {}
 
  protected:
   ~IModelControlSurfaceFeed() = default;
@@ -58,3 +60,6 @@ int ControlSurface_GetDeviceCount();
 uint32_t ControlSurface_GetTrackChannelGroup(const void* track);
 // The owner of the project-level changes (the video output's FX chain); null without a feed.
 void* ControlSurface_GetChannelListAnchor();
+// The control surfaces' audio-input channels follow the project's input
+// ports (after a master bus mode or audio device change); nothing without a feed.
+void ControlSurface_RebuildInputChannels();

@@ -13,8 +13,8 @@
 // gain, as sox scales it.
 //
 // A driver's walk of every channel starts with the track; the busses end
-// with the no-output row, the MIDI rows follow, and the video bus
-// placeholder ends the walk.
+// with the no-output row, the audio-input channels and the MIDI rows follow,
+// and the video bus placeholder ends the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -370,7 +370,18 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
   const auto off = at("channel 0x84002 0 Off"), none = at("channel 0x84010 -1 None");
   const auto inputOff = at("channel 0x84020 -1 Input Off"), autoInput = at("channel 0x84020 -1 Auto Input");
   ASSERT_LT(autoInput, static_cast<std::ptrdiff_t>(lines.size()));
-  EXPECT_EQ(none, off + 1);
+  // Between them the audio-input channels: "Off", then each input port of the
+  // machine as a stereo pair, its left and its right side.
+  ASSERT_GT(none, off + 1);
+  EXPECT_EQ(lines[static_cast<size_t>(off + 1)], "channel 0x84004 -1 Off");
+  EXPECT_EQ((none - off - 2) % 3, 0) << "three rows per input port";
+  for (auto row = off + 2; row + 2 < none; row += 3) {
+    const std::string& stereo = lines[static_cast<size_t>(row)];
+    const std::string port = std::to_string((row - off - 2) / 3);
+    ASSERT_EQ(stereo.rfind("channel 0x84004 " + port + " ", 0), 0u) << stereo;
+    EXPECT_EQ(lines[static_cast<size_t>(row + 1)], stereo + " Left");
+    EXPECT_EQ(lines[static_cast<size_t>(row + 2)], stereo + " Right");
+  }
   EXPECT_GT(inputOff, none);
   EXPECT_EQ(autoInput, inputOff + 1);
   EXPECT_EQ(lines.back(), "channel 0x80 1 Vid Bus");
