@@ -32,6 +32,25 @@ int ControlSurfaceManager_IsActive() {
   return manager ? manager->IsActive() : 0;
 }
 
+int ControlSurfaceManager_DeviceCount() {
+  IControlSurfaceManager* manager = g_manager.Installed();
+  return manager ? manager->DeviceCount() : 0;
+}
+
+uint32_t ControlSurfaceManager_TrackChannelGroup(const void* track) {
+  IControlSurfaceManager* manager = g_manager.Installed();
+  return manager ? manager->TrackChannelGroup(track) : 0;
+}
+
+void* ControlSurfaceManager_ChannelListAnchor() {
+  IControlSurfaceManager* manager = g_manager.Installed();
+  return manager ? manager->ChannelListAnchor() : nullptr;
+}
+
+void ControlSurfaceManager_RebuildInputChannels() {
+  if (IControlSurfaceManager* manager = g_manager.Installed()) manager->RebuildInputChannels();
+}
+
 IControlSurfaceModal* ControlSurface_InstallModal(IControlSurfaceModal* modal) { return g_modal.Install(modal); }
 
 void ControlSurface_SetModalDialog(int open, int second) { g_modal->ModalDialog(open, second); }

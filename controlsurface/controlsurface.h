@@ -12,6 +12,12 @@ struct IControlSurfaceManager {
   virtual void QueueChange(const ControlSurfaceChangeEvent& change, void* object) = 0;
   // -1 when the devices are active and this instance owns them, else 0.
   virtual int IsActive() { return -1; }
+  // The device host's devices, the devices that show a track (a bit per
+  // device) and the channel list's video output anchor.
+  virtual int DeviceCount() { return 0; }
+  virtual uint32_t TrackChannelGroup(const void*) { return 0; }
+  virtual void* ChannelListAnchor() { return nullptr; }
+  virtual void RebuildInputChannels() {}
 
  protected:
   ~IControlSurfaceManager() = default;
@@ -24,6 +30,11 @@ void ControlSurface_TakeBackManager(IControlSurfaceManager* manager);
 HRESULT ControlSurfaceManager_QueueChange(const ControlSurfaceChangeEvent& change, void* object);
 // -1 when a manager exists, its devices are active and this instance owns them, else 0.
 int ControlSurfaceManager_IsActive();
+// The same three questions of the installed manager; 0 or null without one.
+int ControlSurfaceManager_DeviceCount();
+uint32_t ControlSurfaceManager_TrackChannelGroup(const void* track);
+void* ControlSurfaceManager_ChannelListAnchor();
+void ControlSurfaceManager_RebuildInputChannels();
 
 // What the manager hears of the program's modal dialogs: 1 when one opens, 0
 // when it closed, with a second word (0 from the program's own dialogs).

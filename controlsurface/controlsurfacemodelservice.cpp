@@ -12,6 +12,10 @@ class ControlSurfaceFeed final : public IModelControlSurfaceFeed {
   }
   int IsActive() override { return ControlSurfaceManager_IsActive(); }
   void RefreshChannelList() override { ControlSurfaceManager_RebuildChannelList(); }
+  int DeviceCount() override { return ControlSurfaceManager_DeviceCount(); }
+  uint32_t TrackChannelGroup(const void* track) override { return ControlSurfaceManager_TrackChannelGroup(track); }
+  void* ChannelListAnchor() override { return ControlSurfaceManager_ChannelListAnchor(); }
+  void RebuildInputChannels() override { ControlSurfaceManager_RebuildInputChannels(); }
 };
 
 ControlSurfaceFeed g_feed;

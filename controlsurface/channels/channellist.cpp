@@ -15,6 +15,10 @@
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/controlsurfacefeed.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "skins/surfacebankcolours.h"
 
 namespace {
 
@@ -92,6 +96,7 @@ HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
   auto* list = new (std::nothrow) CMPCtrlChannelList;
   if (!list) return E_OUTOFMEMORY;
   InitializeCriticalSection(&list->queueLock_);
+  InitializeCriticalSection(&list->inputLock_);
   list->attached_ = true;
   list->frame_ = frame;
   list->guiThread_ = GetCurrentThreadId();
@@ -103,6 +108,7 @@ HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
 CMPCtrlChannelList::~CMPCtrlChannelList() {
   ReleaseCalls(queue_);
   DeleteCriticalSection(&queueLock_);
+  DeleteCriticalSection(&inputLock_);
 }
 
 STDMETHODIMP CMPCtrlChannelList::QueryInterface(REFIID iid, void** out) {
@@ -128,6 +134,7 @@ void CMPCtrlChannelList::Detach() {
   EnterCriticalSection(&queueLock_);
   attached_ = false;
   frame_ = nullptr;
+  devices_ = nullptr;  // the manager's devices go with it
   ReleaseCalls(queue_);
   queue_ = nullptr;
   LeaveCriticalSection(&queueLock_);
@@ -170,6 +177,20 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
     }
     out.push_back({SurfaceChannel::kNoOutput, nullptr, nullptr, 0, ChannelList_HandleOf(&noOutput_)});
   }
+  if (filter & kChannelFilterInputs) {
+    EnterCriticalSection(&inputLock_);
+    if (!inputsMade_) {
+      LeaveCriticalSection(&inputLock_);
+      RebuildInputChannels(false);  // made on first use
+      EnterCriticalSection(&inputLock_);
+    }
+    for (const auto& entry : inputs_) {
+      SurfaceChannel c{SurfaceChannel::kInputChannel, nullptr, nullptr, entry->port, ChannelList_HandleOf(entry.get())};
+      c.input = entry.get();
+      out.push_back(c);
+    }
+    LeaveCriticalSection(&inputLock_);
+  }
   if (filter & kChannelFilterMidiOutputs) {
     out.push_back({SurfaceChannel::kNoMidiOutput, nullptr, nullptr, -1, ChannelList_HandleOf(&noMidiOutput_)});
     AddMidiPorts(TRUE, &out);
@@ -201,6 +222,7 @@ static bool IsEffectType(int type) { return type == kChannelObjectEffect || type
 
 bool CMPCtrlChannelList::Recognises(uint32_t word) {
   if (!word) return false;
+  if (word == ChannelList_HandleOf(&anchor_)) return true;
   for (const SurfaceChannel& c : Sequence(App_CurrentProject, kAnyFilter | kChannelFilterWithVideoBus))
     if (c.handle == word) return true;
   return false;
@@ -230,7 +252,7 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   // Input Off found through the MIDI inputs' filter alone leaves the record as it was.
   if ((filter & kAnyFilter) == kChannelFilterMidiInputs && sequence[first].kind == SurfaceChannel::kMidiInputOff)
     return S_OK;
-  return ChannelRules_Fill(project, sequence[first], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+  return Fill(project, sequence[first], info, request);
 }
 
 HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
@@ -257,7 +279,7 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
     id->channel = at;
     if (direction > 0 && i + 1 < sequence.size()) *cursor = sequence[i + 1].handle;
     if (direction < 0 && i > 0) *cursor = sequence[i - 1].handle;
-    return ChannelRules_Fill(project, sequence[i], pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+    return Fill(project, sequence[i], info, request);
   }
   return kSurfaceUnknownObject;
 }
@@ -287,8 +309,75 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
                                                        : kSurfaceUnknownObject;
   }
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
-    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+    if (c.handle == id->channel) return Fill(project, c, info, request);
   return kSurfaceUnknownObject;
+}
+
+void CMPCtrlChannelList::RebuildInputChannels(bool report) {
+  QZPROJECT* project = App_CurrentProject;
+  std::vector<std::unique_ptr<InputChannelEntry>> made;
+  try {
+    made.push_back(std::make_unique<InputChannelEntry>(InputChannelEntry{kInputStereo, -1}));
+    const int32_t ports = project ? Project_GetInputPortCount(project) : 0;
+    for (int32_t n = 0; n < ports; ++n)
+      for (int kind : {kInputStereo, kInputLeft, kInputRight})
+        made.push_back(std::make_unique<InputChannelEntry>(InputChannelEntry{kind, n}));
+  } catch (const std::bad_alloc&) {
+    return;  // the channels stay as they were
+  }
+  std::vector<void*> removed;
+  std::vector<uint32_t> added;
+  for (const auto& entry : made) added.push_back(ChannelList_HandleOf(entry.get()));
+  EnterCriticalSection(&inputLock_);
+  for (auto& entry : inputs_) {
+    removed.push_back(entry.get());
+    retiredInputs_.push_back(std::move(entry));
+  }
+  inputs_ = std::move(made);
+  inputsMade_ = true;
+  LeaveCriticalSection(&inputLock_);
+  if (!report) return;
+  for (void* entry : removed)
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, kChangeObjectInputChannel, entry);
+  for (uint32_t word : added)
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeObjectInputChannel, nullptr, word);
+}
+
+uint32_t CMPCtrlChannelList::AssignmentOf(const void* track) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!track || !project) return 0;
+  const int count = Project_GetTrackCount(project);
+  for (int i = 0; i < count; ++i) {
+    const QZTRACK* t = Project_GetTrackAt(project, i);
+    if (t == track) return assignments_.Of(t->id);
+  }
+  return 0;
+}
+
+HRESULT CMPCtrlChannelList::Fill(QZPROJECT* project, const SurfaceChannel& channel, ChannelInfo* info,
+                                 uint32_t request) {
+  const uint32_t askedAssignment = info->assignment;  // the bits whose colour a colour read asks
+  const HRESULT hr = ChannelRules_Fill(project, channel, pairs_, ChannelList_HandleOf(&noOutput_), info, request);
+  if (FAILED(hr) || !(request & kChannelRequestSurfaceAssignment)) return hr;
+  info->deviceCount = devices_ ? static_cast<uint32_t>(devices_->DeviceCount()) : 0;
+  if (info->options & kChannelOptionBankColour)
+    info->colour = ControlSurface_GetBankColor(SurfaceAssignments_HighestDevice(info->assignment = askedAssignment));
+  else
+    info->assignment = channel.kind == SurfaceChannel::kTrack ? assignments_.Of(channel.track->id) : 0;
+  return hr;
+}
+
+HRESULT CMPCtrlChannelList::WriteAssignment(QZPROJECT* project, const SurfaceChannel& channel,
+                                            const ChannelInfo& info) {
+  if (channel.kind != SurfaceChannel::kTrack) return kSurfaceNotApplicable;
+  const int device = devices_ ? devices_->DeviceIndexOf(info.device) : -1;
+  if (device < 0) return E_INVALIDARG;
+  const bool shown = !(info.options & kChannelOptionUnassign);
+  if (!assignments_.Set(channel.track->id, device, shown)) return S_OK;
+  // The headers draw the strip again; the drivers hear of it.
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS | QZCHANGE_BUSES);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskSurfaceAssignment, channel.track);
+  return S_OK;
 }
 
 bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
@@ -362,6 +451,14 @@ HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, int type, cons
     }
   }
   if (!known) return kSurfaceUnknownObject;
+  if (found.kind == SurfaceChannel::kInputChannel) return S_OK;  // an input channel takes no writes
+  HRESULT assigned = S_OK;
+  if (request & kChannelRequestSurfaceAssignment) {
+    if (request & kChannelRequestQuery) return found.kind == SurfaceChannel::kTrack ? S_OK : kSurfaceNotApplicable;
+    assigned = WriteAssignment(project, found, info);
+    request &= ~kChannelRequestSurfaceAssignment;
+    if (FAILED(assigned) || !request) return assigned;
+  }
   const std::wstring name = (request & kChannelRequestName) && info.name ? info.name : L"";
   HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
   if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, pairs_, info, name, request);
@@ -472,6 +569,8 @@ int CMPCtrlChannelList::DrainQueue() {
     // (and to one object: a handle whose object was replaced between them names two).
     return a.id.channel == b.id.channel && a.id.effect == b.id.effect && a.id.parameter == b.id.parameter &&
            a.request == b.request && a.identity.track == b.identity.track &&
+           (!(a.request & kChannelRequestSurfaceAssignment) ||
+            (IsEqualGUID(a.info.device, b.info.device) && a.info.options == b.info.options)) &&
            a.identity.trackId == b.identity.trackId && a.identity.bus == b.identity.bus;
   };
   for (size_t i = 0; i < calls->size(); ++i) {

@@ -15,9 +15,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controlsurface/channels/surfaceassignments.h"
 #include "controlsurface/effects/surfaceeffects.h"
 #include "controlsurface/host/surfacedriverapi.h"
 
@@ -45,6 +47,7 @@ struct SurfaceChannel {
     kMidiInputOff,
     kMidiAutoInput,
     kMidiInputPort,
+    kInputChannel,
   };
   Kind kind;
   QZTRACK* track;
@@ -52,7 +55,16 @@ struct SurfaceChannel {
   int pair;  // master pairs: 0 front, 1 rear, 2 centre, 3 LFE; MIDI ports: the port's index
   uint32_t handle;
   IQzMidiPort* port = nullptr;  // MIDI ports (the host mixer's, not referenced)
+  const struct InputChannelEntry* input = nullptr;  // audio-input channels
 };
+
+// An audio-input channel: an input port's stereo pair or one of its sides, or
+// the "Off" entry without a port. Its address is its handle.
+struct InputChannelEntry {
+  int kind;      // kInputStereo, kInputLeft or kInputRight
+  int32_t port;  // the port's index among the project's input ports; -1 none
+};
+constexpr int kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 
 // A MIDI placeholder row (no output, Input Off, Auto Input): its address is its handle.
 struct MidiPlaceholder {
@@ -72,6 +84,17 @@ struct ChannelIdentity {
   QZTRACK* track = nullptr;
   int32_t trackId = 0;
   MixerChannel* bus = nullptr;  // referenced while the call waits
+};
+
+// The manager's devices as the assignment bits count them (the device host's
+// devices in order).
+struct ISurfaceDeviceIndex {
+  virtual int DeviceCount() = 0;
+  // The index of the first device made of that driver class; -1 for none.
+  virtual int DeviceIndexOf(const GUID& driver) = 0;
+
+ protected:
+  ~ISurfaceDeviceIndex() = default;
 };
 
 class CMPCtrlChannelList final : public IMPCtrlChannelList {
@@ -102,6 +125,19 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   // The surround master's pair entries (their addresses are their handles).
   const void* PairEntry(int pair) const { return &pairs_[pair]; }
   uint32_t PairMask(int pair) const { return pairs_[pair].mask; }
+  // The devices the assignment bits count (null: no device; the manager's own).
+  void SetDevices(ISurfaceDeviceIndex* devices) { devices_ = devices; }
+  // The devices that show the track, one bit per device index; 0 for
+  // anything else and when none does (any thread).
+  uint32_t AssignmentOf(const void* track);
+  // A device left: the tracks' bits follow the devices' indexes.
+  void DeviceRemoved(int device) { assignments_.RemoveDevice(device); }
+  // Makes the audio-input channels again from the project's input ports (the
+  // "Off" entry, then each port's stereo pair, left and right); with `report`
+  // the old ones are reported removed and the new ones added. GUI thread.
+  void RebuildInputChannels(bool report);
+  // The stand-in for the project's video output in change reports (its handle is its address).
+  void* Anchor() { return &anchor_; }
   // The thread that applies writes at once (the program's own).
   void SetGuiThread(DWORD thread) { guiThread_ = thread; }
 
@@ -137,6 +173,12 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   HRESULT ApplyEffectRemoval(const ChannelObjectId& id, const ChannelIdentity* expected = nullptr);
   // The audio track or bus (not the video bus) whose effects a handle reaches; the project must be locked.
   bool EffectOwnerOf(QZPROJECT* project, uint32_t handle, SurfaceEffectOwner* out);
+  // Fills the record by the class's rules, then the assignment part (request 0x10000).
+  HRESULT Fill(QZPROJECT* project, const SurfaceChannel& channel, ChannelInfo* info, uint32_t request);
+  // Sets or clears (option 0x10) the calling device's bit of a track. S_OK,
+  // E_INVALIDARG when the record names no device of the manager,
+  // kSurfaceNotApplicable for a channel that is not a track.
+  HRESULT WriteAssignment(QZPROJECT* project, const SurfaceChannel& channel, const ChannelInfo& info);
 
   std::atomic<LONG> refs_{0};
   bool attached_ = false;
@@ -145,6 +187,15 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   CRITICAL_SECTION queueLock_;
   std::vector<DeferredCall>* queue_ = nullptr;
   MasterPairEntry pairs_[4] = {{0, 3, 2}, {1, 48, 2}, {2, 4, 1}, {3, 8, 1}};
+  // The audio-input channels, made on first use. Entries a rebuild replaced
+  // stay until the list goes: a driver's thread may still be reading one.
+  CRITICAL_SECTION inputLock_;
+  bool inputsMade_ = false;
+  std::vector<std::unique_ptr<InputChannelEntry>> inputs_;
+  std::vector<std::unique_ptr<InputChannelEntry>> retiredInputs_;
+  ISurfaceDeviceIndex* devices_ = nullptr;
+  SurfaceAssignments assignments_;
+  uint32_t anchor_ = 0;    // the video output's stand-in: its address is its handle
   uint32_t noOutput_ = 3;  // the no-output placeholder: its address is its handle
   uint32_t videoBus_ = kChannelClassVideoBusPlaceholder;  // the video bus placeholder, likewise
   MidiPlaceholder noMidiOutput_{0xFFFF, GUID_NULL};

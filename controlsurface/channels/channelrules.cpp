@@ -59,6 +59,8 @@ constexpr uint32_t kPairWritable = kChannelRequestState | kChannelRequestVolume;
 constexpr int32_t kBusValueSource = 0;
 constexpr int32_t kUndoOpSurfaceBusMute = 1093;
 constexpr wchar_t kNoOutputName[] = L"Off";
+constexpr wchar_t kInputLeftSuffix[] = L" Left", kInputRightSuffix[] = L" Right";
+constexpr uint32_t kChannelStateInputChannel = 0x8;
 // The video bus placeholder's fixed values: its number, name and texts, and
 // its monitor word (a driver's strip shows it as a one-channel row).
 constexpr int32_t kVideoBusPlaceholderNumber = 1;
@@ -642,6 +644,26 @@ HRESULT WritePair(QZPROJECT* project, MixerChannel* master, const MasterPairEntr
 
 namespace {
 
+// An audio-input channel: its port's index (-1 for the "Off" entry), its
+// kind, one side or two, and the port's name with the side it takes.
+void FillInputChannel(QZPROJECT* project, const InputChannelEntry& entry, ChannelInfo* info, uint32_t request) {
+  info->channelClass = kChannelClassInputChannel;
+  info->state |= kChannelStateInputChannel;
+  info->displayNumber = entry.port;
+  info->channelMask = static_cast<uint32_t>(entry.kind);
+  info->panChannels = entry.kind == kInputStereo ? 2 : 1;
+  if (!(request & kChannelRequestName)) return;
+  MixerChannel* port = entry.port >= 0 ? Project_GetInputPort(project, entry.port) : nullptr;
+  if (!port) {
+    info->name = ChannelRules_CopyText(kNoOutputName);
+    return;
+  }
+  std::wstring name = port->GetName() ? port->GetName() : L"";
+  if (entry.kind == kInputLeft) name += kInputLeftSuffix;
+  if (entry.kind == kInputRight) name += kInputRightSuffix;
+  info->name = ChannelRules_CopyText(name);
+}
+
 // A MIDI port row or placeholder: its class, the port's index (-1 for the
 // placeholders) and its name.
 void FillMidiRow(const SurfaceChannel& channel, ChannelInfo* info, uint32_t request) {
@@ -728,6 +750,7 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
       if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
       return S_OK;
     case SurfaceChannel::kVideoBusPlaceholder: FillVideoBusPlaceholder(info, request); return S_OK;
+    case SurfaceChannel::kInputChannel: FillInputChannel(project, *channel.input, info, request); return S_OK;
     case SurfaceChannel::kNoMidiOutput:
     case SurfaceChannel::kMidiOutputPort:
     case SurfaceChannel::kMidiInputOff:

@@ -117,6 +117,7 @@ constexpr uint32_t kChannelClassSoftSynth = 0x1002;
 constexpr uint32_t kChannelClassOutputPort = 0x84002;
 constexpr uint32_t kChannelClassNoOutput = 0x84002;
 constexpr uint32_t kChannelClassVideoBusPlaceholder = 0x80;
+constexpr uint32_t kChannelClassInputChannel = 0x84004;
 
 // Filter bits of an enumeration.
 constexpr uint32_t kChannelFilterAudioTracks = 0x01;
@@ -142,6 +143,10 @@ constexpr uint32_t kChannelRequestAutomationValues = 0x800;
 constexpr uint32_t kChannelRequestTexts = 0x1000;
 constexpr uint32_t kChannelRequestQuery = 0x2000;
 constexpr uint32_t kChannelRequestName = 0x4000;
+constexpr uint32_t kChannelRequestSurfaceAssignment = 0x10000;  // which devices show the channel, and their colour
+// Option bits of a record (its options word) for the assignment request.
+constexpr uint32_t kChannelOptionUnassign = 0x10;      // the write clears the calling device's bit
+constexpr uint32_t kChannelOptionBankColour = 0x1000;  // the read gives the colour of the highest assigned device
 // State bits of a record: the driver's raw-value flag survives every fill.
 constexpr uint32_t kChannelStateSolo = 0x1;
 constexpr uint32_t kChannelStateMute = 0x2;
@@ -220,6 +225,7 @@ struct ChannelInfo {
   wchar_t* panTypeName;
   wchar_t* monitorText;
   ChannelSendBlock send;
+  GUID device;  // the class of the calling device (assignment requests)
 };
 
 // The mixer as a driver sees it. Reads run on the caller's thread under the

@@ -38,6 +38,18 @@ class ManagerSeams final : public IControlSurfaceManager, public IControlSurface
   int IsActive() override {
     return g_surface && (g_surface->Flags() & kSurfaceDevicesActive) && !g_surface->IsOwnedElsewhere() ? -1 : 0;
   }
+  int DeviceCount() override { return g_surface ? g_surface->GetDeviceCount() : 0; }
+  uint32_t TrackChannelGroup(const void* track) override {
+    CMPCtrlChannelList* list = g_surface ? g_surface->ChannelList() : nullptr;
+    return list && g_surface->GetDeviceCount() > 0 ? list->AssignmentOf(track) : 0;
+  }
+  void* ChannelListAnchor() override {
+    CMPCtrlChannelList* list = g_surface ? g_surface->ChannelList() : nullptr;
+    return list ? list->Anchor() : nullptr;
+  }
+  void RebuildInputChannels() override {
+    if (CMPCtrlChannelList* list = g_surface ? g_surface->ChannelList() : nullptr) list->RebuildInputChannels(true);
+  }
   void ModalDialog(int open, int second) override {
     if (g_surface) g_surface->SetModalDialog(open != 0, second != 0);
   }
@@ -159,8 +171,6 @@ void ControlSurface_Suspend(bool suspend) {
 }
 
 int ControlSurface_OwnsDevices() { return g_surface && !g_surface->IsOwnedElsewhere() ? 1 : 0; }
-
-int ControlSurface_GetDeviceCount() { return g_surface ? g_surface->GetDeviceCount() : 0; }
 
 void ControlSurface_OnRefreshFlags(const uint32_t words[4], bool undoRunning) {
   if (g_surface) g_surface->OnRefreshFlags(words, undoRunning);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "kernel/base/qzmetric.h"
+#include "model/services/controlsurfacefeed.h"
+#include "skins/surfacebankcolours.h"
 
 class CControlSurface;
 struct IControlSurfaceManager;
@@ -43,7 +45,8 @@ HRESULT ControlSurface_Activate(bool on);
 void ControlSurface_Suspend(bool suspend);
 // 1 when the manager exists and this instance owns the surfaces.
 int ControlSurface_OwnsDevices();
-int ControlSurface_GetDeviceCount();
+// ControlSurface_GetDeviceCount, _GetTrackChannelGroup and _GetChannelListAnchor
+// are the model's (model/services/controlsurfacefeed.h), asked of the manager through its seam.
 // The refresh pass's four words; the drain waits while an undo or redo job runs.
 void ControlSurface_OnRefreshFlags(const uint32_t words[4], bool undoRunning);
 // The display refresh of every driver (the UI tick while playing).

@@ -57,6 +57,7 @@ HRESULT CControlSurface::Init(HWND frame) {
   frame_ = frame;
   HRESULT hr = ChannelList_Create(frame, &channelList_);
   if (FAILED(hr)) return hr;
+  channelList_->SetDevices(this);
   hr = CMPCtrlFunctionList::Create(frame, &functionList_);
   if (FAILED(hr)) return hr;
   hr = CSurfaceHostServices::Create(frame, this, &hostServices_);
@@ -349,8 +350,15 @@ HRESULT CControlSurface::RemoveDevice(int index) {
   if (index < 0 || index >= GetDeviceCount()) return S_FALSE;
   if (deviceHost_) deviceHost_->DestroyPlugin(devices_[static_cast<size_t>(index)].instance);
   devices_.erase(devices_.begin() + index);
+  if (channelList_) channelList_->DeviceRemoved(index);
   for (size_t i = 0; i < devices_.size(); ++i) devices_[i].slot = static_cast<int>(i);
   return S_OK;
+}
+
+int CControlSurface::DeviceIndexOf(const GUID& driver) {
+  for (size_t i = 0; i < devices_.size(); ++i)
+    if (IsEqualCLSID(devices_[i].driver.clsid, driver)) return static_cast<int>(i);
+  return -1;
 }
 
 const ControlDeviceRecord* CControlSurface::GetDevice(int index) const {

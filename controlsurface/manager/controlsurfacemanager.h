@@ -55,7 +55,7 @@ struct ControlDeviceRecord {
   int instance;  // the host's plug-in
 };
 
-class CControlSurface final : public IUnknown, private IControlViewDevices {
+class CControlSurface final : public IUnknown, private IControlViewDevices, private ISurfaceDeviceIndex {
  public:
   // A manager bound to the frame that takes its deferred work (null: none).
   static HRESULT Create(HWND frame, CControlSurface** out);
@@ -130,6 +130,8 @@ class CControlSurface final : public IUnknown, private IControlViewDevices {
     return record && viewHost_ ? viewHost_->GetPlugin(record->instance) : nullptr;
   }
   HWND ViewOwner() override { return frame_; }
+  int DeviceCount() override { return GetDeviceCount(); }
+  int DeviceIndexOf(const GUID& driver) override;
   void TellViews(const GUID& message, uint32_t param0) override;
   HRESULT Init(HWND frame);
   void CreateInstanceMarker();

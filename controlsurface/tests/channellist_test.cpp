@@ -3,6 +3,7 @@
 // replayed on the program's thread, and the values a write leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,7 +15,11 @@
 #include "controlsurface/manager/controlsurfaceentry.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/scales/surfacescales.h"
+#include "controlsurface/controlsurfacemodelservice.h"
+#include "controlsurface/tests/surfacefixture.h"
+#include "skins/surfacebankcolours.h"
 #include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/automation/automation.h"
 #include "model/core/projectlock.h"
@@ -724,6 +729,9 @@ TEST_F(ChannelListTest, TheSurroundMastersChannelsReportThroughTheirPairs) {
 // while no manager exists: before it is made and after its shutdown.
 TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerAndAfterItsShutdown) {
   ControlSurface_InstallManager(ControlSurface_ManagerService());
+  IModelControlSurfaceFeed* savedFeed = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());  // as the program's start-up does
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   int object = 0;
   const uint32_t words[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   struct Entry {
@@ -753,17 +761,228 @@ TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerA
          return answered;
        }},
       {"Manager", [] { return ControlSurface_Manager() == nullptr; }},
+      {"GetChannelListAnchor", [] { return ControlSurface_GetChannelListAnchor() == nullptr; }},
+      {"GetTrackChannelGroup", [&] { return ControlSurface_GetTrackChannelGroup(track) == 0; }},
+      {"GetBankColor", [] { return ControlSurface_GetBankColor(7) == ControlSurface_GetBankColor(1); }},
+      {"RebuildInputChannels", [] { ControlSurface_RebuildInputChannels(); return true; }},
   };
   for (const char* phase : {"before the manager", "after its shutdown"}) {
     if (std::string(phase) == "after its shutdown") {
       ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
       ASSERT_NE(ControlSurface_Manager(), nullptr);
+      // With the manager: its channel list's anchor, the same bank colours.
+      EXPECT_EQ(ControlSurface_GetChannelListAnchor(), ControlSurface_Manager()->ChannelList()->Anchor());
+      EXPECT_NE(ControlSurface_GetChannelListAnchor(), nullptr);
+      EXPECT_EQ(ControlSurface_GetBankColor(7), ControlSurface_GetBankColor(1));
+      EXPECT_EQ(ControlSurface_GetTrackChannelGroup(track), 0u) << "no devices";
       EXPECT_EQ(ControlSurface_Shutdown(), 0);
     }
     for (const Entry& e : entries) EXPECT_TRUE(e.answersWithoutSurfaces()) << e.name << ", " << phase;
   }
   EXPECT_EQ(ControlSurface_Shutdown(), 0);  // a second shutdown is no fault
+  ModelServices_SetControlSurfaceFeed(savedFeed);
   ControlSurface_InstallManager(&manager);  // the fixture's again
+}
+
+// Every device class of the test makes the fixture's recording device driver.
+HRESULT __stdcall AnyDeviceClass(REFCLSID, REFIID iid, void** out) {
+  return SurfaceFixture_GetClassObject(kDeviceSinkClass, iid, out);
+}
+
+// Devices show tracks: a device's driver sets (or with option 0x10 clears)
+// its own bit of a track's assignment, one change report per change; a read
+// gives the bits and the device count, and with option 0x1000 the bank
+// colour of the highest bit the driver names. The bits follow the devices'
+// indexes when one leaves, and stay with the track's id.
+TEST_F(ChannelListTest, ADevicesDriverShowsATrackOnItsDeviceAndTheBitsFollowTheDevices) {
+  const CLSID kFirst = {0x6A1F0C21, 0x4D2B, 0x4E7A, {0x91, 0x5C, 0x20, 0x31, 0x42, 0x53, 0x64, 0x01}};
+  const CLSID kSecond = {0x6A1F0C21, 0x4D2B, 0x4E7A, {0x91, 0x5C, 0x20, 0x31, 0x42, 0x53, 0x64, 0x02}};
+  const CLSID kAbsent = {0x6A1F0C21, 0x4D2B, 0x4E7A, {0x91, 0x5C, 0x20, 0x31, 0x42, 0x53, 0x64, 0x03}};
+  ASSERT_EQ(surface->CreateDeviceHost(L"C:\\no such folder"), S_OK);
+  surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kFirst, L"First", 0), &AnyDeviceClass);
+  surface->DeviceHost()->AddClass(SurfaceFixture_Entry(kSecond, L"Second", 0), &AnyDeviceClass);
+  ASSERT_EQ(surface->AddDevice(kFirst), S_OK);
+  ASSERT_EQ(surface->AddDevice(kSecond), S_OK);
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  const uint32_t handle = ChannelList_HandleOf(track);
+  auto assign = [&](const CLSID& device, uint32_t options) {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.device = device;
+    info.options = options;
+    return list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSurfaceAssignment);
+  };
+  const struct {
+    const char* step;
+    const CLSID* device;
+    uint32_t options;
+    HRESULT answer;
+    uint32_t bits;
+    int reports;  // change reports of the assignment so far
+  } steps[] = {
+      {"the second device shows it", &kSecond, 0, S_OK, 0x2, 1},
+      {"again: no change", &kSecond, 0, S_OK, 0x2, 1},
+      {"a class with no device", &kAbsent, 0, E_INVALIDARG, 0x2, 1},
+      {"the first device too", &kFirst, 0, S_OK, 0x3, 2},
+      {"the first clears its bit", &kFirst, kChannelOptionUnassign, S_OK, 0x2, 3},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    EXPECT_EQ(assign(*s.device, s.options), s.answer);
+    EXPECT_EQ(list->AssignmentOf(track), s.bits);
+    const ChannelInfo read = Read(handle, kChannelRequestSurfaceAssignment);
+    EXPECT_EQ(read.assignment, s.bits);
+    EXPECT_EQ(read.deviceCount, 2u);
+    EXPECT_EQ(Changes(track, kChangeMaskSurfaceAssignment), s.reports);
+  }
+  // The colour of the highest device the driver names.
+  ChannelObjectId id{handle, 0, 0, 0};
+  ChannelInfo colour{};
+  colour.options = kChannelOptionBankColour;
+  colour.assignment = 0x6;
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectChannel, &colour, 0, kChannelRequestSurfaceAssignment), S_OK);
+  EXPECT_EQ(colour.colour, ControlSurface_GetBankColor(2));
+  EXPECT_EQ(colour.assignment, 0x6u) << "the bits asked about, not the track's";
+  // A bus takes no assignment; the query answers without a change.
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ChannelObjectId master{ChannelList_HandleOf(Project_GetMasterBus(project)), 0, 0, 0};
+  ChannelInfo info{};
+  info.device = kSecond;
+  EXPECT_EQ(list->SetInfo(&master, kChannelObjectChannel, &info, kChannelRequestSurfaceAssignment), kSurfaceNotApplicable);
+  // From a driver's thread the write waits for the program's thread.
+  FromDriverThread([&] { EXPECT_EQ(assign(kFirst, 0), S_OK); });
+  EXPECT_EQ(list->AssignmentOf(track), 0x2u) << "queued";
+  list->DrainQueue();
+  EXPECT_EQ(list->AssignmentOf(track), 0x3u);
+  // The first device leaves: the second is device 0 now, and keeps showing the track.
+  ASSERT_EQ(surface->RemoveDevice(0), S_OK);
+  EXPECT_EQ(list->AssignmentOf(track), 0x1u);
+  // A track made in the removed one's place shows on no device.
+  ASSERT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
+  QZTRACK* made = AddTrack(QZTRACK_AUDIO);
+  EXPECT_EQ(list->AssignmentOf(made), 0u);
+  EXPECT_EQ(list->AssignmentOf(nullptr), 0u);
+}
+
+// The program's manager made while another instance owns the surfaces (the
+// fixture's manager, made first): its Options > External Control item is
+// grey and does nothing, and stays so after the owner went.
+TEST_F(ChannelListTest, ASecondInstancesExternalControlItemIsGreyForItsWholeLife) {
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+  ASSERT_NE(ControlSurface_Manager(), nullptr);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, CMD_OPTIONS_PREFERENCES, L"Preferences");
+  for (const char* phase : {"while the owner runs", "after the owner went"}) {
+    SCOPED_TRACE(phase);
+    if (std::string(phase) == "after the owner went") {
+      surface->TearDown();
+      surface->Release();
+      surface = nullptr;
+    }
+    ControlSurface_UpdateMenu(menu);
+    const UINT state = GetMenuState(menu, CMD_EXTERNAL_CONTROL_FIRST, MF_BYCOMMAND);
+    ASSERT_NE(state, static_cast<UINT>(-1)) << "the item is there";
+    EXPECT_TRUE(state & MF_GRAYED);
+    EXPECT_FALSE(state & MF_CHECKED);
+    EXPECT_EQ(ControlSurface_OnCommand(CMD_EXTERNAL_CONTROL_FIRST), S_FALSE) << "the command does nothing";
+    EXPECT_EQ(ControlSurface_OwnsDevices(), 0);
+    EXPECT_EQ(ControlSurface_Manager()->IsOwnedElsewhere(), 1);
+    EXPECT_EQ(GetMenuItemCount(menu), 3) << "put in once";
+  }
+  DestroyMenu(menu);
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);
+  ASSERT_EQ(CControlSurface::Create(nullptr, &surface), S_OK);  // the fixture's again
+  list = surface->ChannelList();
+  ControlSurface_InstallManager(&manager);
+}
+
+// The audio-input channels (filter 0x04, after the busses and before the MIDI
+// rows): the "Off" entry, then each input port's stereo pair, its left and its
+// right side. They take no writes. A rebuild reports the old ones removed and
+// the new ones added, and the old handles name nothing after it; the program's
+// manager rebuilds them when the master bus mode changes.
+TEST_F(ChannelListTest, AudioInputChannelsFollowTheProjectsInputPorts) {
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  const int32_t ports = Project_GetInputPortCount(project);
+  ASSERT_GT(ports, 0) << "the fixture's engine has inputs";
+  struct Row {
+    uint32_t channelClass;
+    int32_t number;
+    uint32_t kind;
+    int32_t sides;
+    std::wstring name;
+    bool operator==(const Row&) const = default;
+  };
+  auto walk = [&](uint32_t filter, std::vector<uint32_t>* handles) {
+    std::vector<Row> rows;
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t cursor = 0;
+    HRESULT hr = list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, filter, kChannelRequestName);
+    while (hr == S_OK && id.channel) {
+      rows.push_back({info.channelClass, info.displayNumber, info.channelMask, info.panChannels, info.name ? info.name : L""});
+      if (handles) handles->push_back(id.channel);
+      CoTaskMemFree(info.name);
+      if (!cursor) break;
+      hr = list->GetNext(&id, kChannelObjectChannel, &info, &cursor, filter, kChannelRequestName);
+    }
+    return rows;
+  };
+  std::vector<uint32_t> before;
+  const std::vector<Row> inputs = walk(kChannelFilterInputs, &before);
+  std::vector<Row> expected{{kChannelClassInputChannel, -1, 3, 2, L"Off"}};
+  for (int32_t n = 0; n < ports; ++n) {
+    const std::wstring name = Project_GetInputPort(project, n)->GetName();
+    expected.push_back({kChannelClassInputChannel, n, 3, 2, name});
+    expected.push_back({kChannelClassInputChannel, n, 1, 1, name + L" Left"});
+    expected.push_back({kChannelClassInputChannel, n, 2, 1, name + L" Right"});
+  }
+  EXPECT_TRUE(inputs == expected) << inputs.size() << " rows, " << expected.size() << " expected";
+  // Between the no-output row and the no-MIDI-output row.
+  const std::vector<Row> around = walk(kChannelFilterBuses | kChannelFilterInputs | kChannelFilterMidiOutputs, nullptr);
+  const auto first = std::find(around.begin(), around.end(), expected.front());
+  ASSERT_NE(first, around.begin());
+  EXPECT_EQ((first - 1)->channelClass, kChannelClassNoOutput);
+  ASSERT_LE(first + static_cast<std::ptrdiff_t>(expected.size()), around.end());
+  EXPECT_EQ(std::vector<Row>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  // No writes: S_OK and nothing reported.
+  ChannelObjectId id{before[1], 0, 0, 0};
+  ChannelInfo info{};
+  info.volume = 0.25f;
+  changes.clear();
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume | kChannelRequestName), S_OK);
+  EXPECT_TRUE(changes.empty());
+  // A rebuild: each old one removed (its handle first), each new one added (its handle second).
+  list->RebuildInputChannels(true);
+  std::vector<uint32_t> after;
+  EXPECT_TRUE(walk(kChannelFilterInputs, &after) == expected);
+  std::vector<uint32_t> removed, added;
+  for (const auto& c : changes) {
+    if (c.type != kChangeKindObject || c.mask != kChangeObjectInputChannel) continue;
+    if (c.scope == kChangeScopeRemoved) removed.push_back(c.words[0]);
+    if (c.scope == kChangeScopeAdded) added.push_back(c.words[1]);
+  }
+  EXPECT_EQ(removed, before);
+  EXPECT_EQ(added, after);
+  for (uint32_t old : before) EXPECT_FALSE(list->Recognises(old)) << "an old handle names nothing";
+  for (uint32_t made : after) EXPECT_TRUE(list->Recognises(made));
+  // The program's manager hears of the master bus mode.
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  IModelControlSurfaceFeed* savedFeed = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+  ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+  CControlSurface* global = ControlSurface_Manager();
+  ASSERT_NE(global, nullptr);
+  const size_t pending = global->PendingCount();
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  EXPECT_GE(global->PendingCount(), pending + expected.size()) << "the new input channels are reported added";
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);
+  ModelServices_SetControlSurfaceFeed(savedFeed);
+  ControlSurface_InstallManager(&manager);
 }
 
 }  // namespace

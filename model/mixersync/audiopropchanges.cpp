@@ -89,6 +89,8 @@ HRESULT Project_SetMasterBusMode(QZPROJECT* project, int32_t mode, uint32_t outp
   b->mixerDriverModel = driver;
   const HRESULT hr = SyncAndFix(project, flags, false, FALSE);
   transport.Resume(hr);
+  // The input channels follow the master's new layout.
+  if (SUCCEEDED(hr)) ControlSurface_RebuildInputChannels();
   return hr;
 }
 
@@ -113,6 +115,8 @@ HRESULT Project_SetMixerDriver(QZPROJECT* project, int32_t model, const wchar_t*
   b->midiDriverType = midiType;
   const HRESULT hr = SyncAndFix(project, flags, true, (flags & 0x4) ? TRUE : FALSE);
   transport.Resume(hr);
+  // Another device brings other input ports.
+  if (SUCCEEDED(hr)) ControlSurface_RebuildInputChannels();
   return hr;
 }
 

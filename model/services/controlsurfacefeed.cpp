@@ -39,3 +39,11 @@ HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32
 int ControlSurface_IsActive() { return g_feed->IsActive(); }
 
 void ControlSurface_RefreshChannelList() { g_feed->RefreshChannelList(); }
+
+int ControlSurface_GetDeviceCount() { return g_feed->DeviceCount(); }
+
+uint32_t ControlSurface_GetTrackChannelGroup(const void* track) { return track ? g_feed->TrackChannelGroup(track) : 0; }
+
+void* ControlSurface_GetChannelListAnchor() { return g_feed->ChannelListAnchor(); }
+
+void ControlSurface_RebuildInputChannels() { g_feed->RebuildInputChannels(); }

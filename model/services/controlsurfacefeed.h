@@ -23,6 +23,14 @@ struct IModelControlSurfaceFeed {
   virtual int IsActive() = 0;
   // Rebuilds the manager's channel list when it keeps one.
   virtual void RefreshChannelList() = 0;
+  // The number of devices of the manager's device host; 0 without a manager.
+  virtual int DeviceCount() { return 0; }
+  // The devices that show the track, one bit per device index; 0 when none does.
+  virtual uint32_t TrackChannelGroup(const void* /*track*/) { return 0; }
+  // The channel list's stand-in for the project's video output in change reports; null without one.
+  virtual void* ChannelListAnchor() { return nullptr; }
+  // Makes the channel list's audio-input channels again; nothing without a manager.
+  virtual void RebuildInputChannels() {}
 
  protected:
   ~IModelControlSurfaceFeed() = default;
@@ -45,3 +53,13 @@ HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32
 int ControlSurface_IsActive();
 // Nothing without a feed.
 void ControlSurface_RefreshChannelList();
+// 0 without a feed.
+int ControlSurface_GetDeviceCount();
+// The devices that show the track, one bit per device index (the track
+// headers' surface strip); 0 without a feed or when no device shows it.
+uint32_t ControlSurface_GetTrackChannelGroup(const void* track);
+// The owner of the project-level changes (the video output's FX chain); null without a feed.
+void* ControlSurface_GetChannelListAnchor();
+// The control surfaces' audio-input channels follow the project's input
+// ports (after a master bus mode or audio device change); nothing without a feed.
+void ControlSurface_RebuildInputChannels();

@@ -8,6 +8,8 @@
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/controlsurfacefeed.h"
+#include "skins/surfacebankcolours.h"
 #include "timeline/headers/headerroutines.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackrouting.h"
@@ -378,6 +380,20 @@ bool AudioHeader_HasPanControl(const QZTRACK* track) {
          Project_GetMasterBusMode(track->project) == kMasterModeSurround;
 }
 
+void TrackHeader_PaintSurfaceStrip(HDC dc, const HeaderLayout* h) {
+  if (!h->track || h->surfaceStrip.right <= h->surfaceStrip.left || h->surfaceStrip.bottom <= h->surfaceStrip.top) return;
+  uint32_t shown = ControlSurface_GetTrackChannelGroup(h->track);
+  const COLORREF background = GetBkColor(dc);
+  for (int i = 0; shown; ++i, shown >>= 1) {
+    if (!(shown & 1)) continue;
+    const RECT column{h->surfaceStrip.left + i * kSurfaceStripCell, h->surfaceStrip.top,
+                      h->surfaceStrip.left + (i + 1) * kSurfaceStripCell, h->surfaceStrip.bottom};
+    SetBkColor(dc, ControlSurface_GetBankColor(i));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &column, nullptr, 0, nullptr);
+  }
+  SetBkColor(dc, background);
+}
+
 int AudioHeader_RowCount(const HeaderMetrics& m, int height) {
   return std::max(1, (height + kRowGap) / (m.lineHeight + kRowGap));
 }
@@ -394,6 +410,12 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
   g.labelled = m.labelColumn;
   g.text = m.charHeight + 2;
   g.rows = AudioHeader_RowCount(m, bottom - top);
+  // The surface strip: a column per control-surface device at the left, when they all fit.
+  const int devices = ControlSurface_GetDeviceCount();
+  if (devices > 0 && right - left >= devices * kSurfaceStripCell) {
+    out->surfaceStrip = RECT{left, top, left + devices * kSurfaceStripCell, bottom};
+    left += devices * kSurfaceStripCell;
+  }
   g.left = left;
   g.right = right;
   g.armed = (track->flags & QZTRACK_F_ARMED) != 0;

@@ -8,6 +8,8 @@
 // the last row.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 #include "timeline/headers/tracklist.h"
@@ -22,6 +24,13 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
 // True when the track's header shows the surround pan control: an audio
 // track routed to the master of a 5.1 project that is not panned to the LFE alone.
 bool AudioHeader_HasPanControl(const QZTRACK* track);
+
+// The width of one device's column of the surface strip (audio and video headers).
+constexpr int kSurfaceStripCell = 4;
+// The surface strip of a header: a column in the device's bank colour for
+// each device that shows the track, the other columns left as the header's
+// background.
+void TrackHeader_PaintSurfaceStrip(HDC dc, const HeaderLayout* header);
 
 // The number of control rows a header of that height gets (at least 1).
 int AudioHeader_RowCount(const HeaderMetrics& metrics, int height);

@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "model/core/videoeffectchain.h"
+#include "model/services/controlsurfacefeed.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/headerroutines.h"
@@ -401,6 +402,12 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
     LayoutKeyframeButton(state, lanes, controlsBottom, out);
     return;
   }
+  // The control-surface strip, a column per device, when they all fit.
+  const int devices = ControlSurface_GetDeviceCount();
+  if (devices > 0 && right - left >= devices * kSurfaceStripCell) {
+    out->surfaceStrip = RECT{left, top, left + devices * kSurfaceStripCell, bottom};
+    left += devices * kSurfaceStripCell;
+  }
   out->minimize = RECT{left, top + 1, left + kMinimizeWidth, top + 1 + kMinimizeHeight};
   if (row->bottom - top >= kMaximizeMinRow)
     out->maximize = RECT{left, out->minimize.bottom + 1, left + kMinimizeWidth, out->minimize.bottom + 1 + kMinimizeHeight};
@@ -687,6 +694,9 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   if (track->type == QZTRACK_AUDIO) {
     AudioHeader_PaintPanControl(dc, h, pressed == kPartPanControl);
     TrackMeters_Paint(dc, state, h);
+    TrackHeader_PaintSurfaceStrip(dc, h);
+  } else {
+    TrackHeader_PaintSurfaceStrip(dc, h);
   }
   TrackHeader_PaintGroupParts(dc, state, h);
   SetBkMode(dc, oldMode);

@@ -186,6 +186,9 @@ struct HeaderLayout {
   // The level meters: the output meter column or row, and the record input
   // meter of an armed track with its label.
   RECT outputMeter, outputMeterLabel, inputMeter, inputMeterLabel;
+  // Audio headers while control-surface devices exist: one column per device
+  // at the header's left, in the colour of each device that shows the track.
+  RECT surfaceStrip;
   // The group header row above a group's first track, with its expand
   // button and name box, and the bracket column beside a group's tracks.
   RECT groupRow, groupExpand, groupName, groupColumn;

@@ -11,6 +11,7 @@
 #include "framework/streampeek.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
@@ -22,6 +23,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/media/mediafxchain.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
@@ -145,6 +147,10 @@ HRESULT VideoFx_AddToOutputChain(QZPROJECT* project, const VideoFxChoice* const*
         return result;
       });
   MarkChange(project, kChangeTrackFx);
+  // The video output's chain is the channel list's anchor's to the control surfaces.
+  if (SUCCEEDED(hr))
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectVideoOutput,
+                                ControlSurface_GetChannelListAnchor());
   return hr;
 }
 

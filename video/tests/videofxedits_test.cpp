@@ -26,6 +26,8 @@
 #include "media/medialist.h"
 #include "model/media/mediafxchain.h"
 #include "model/storage/mediafxchainstream.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videoeffects.h"
 #include "persistence/undobuffer.h"
@@ -231,7 +233,30 @@ TEST_F(VideoFxEditsTest, FiveOfferedToAnOutputChainOfThirtyAddTwoInOneStepThatUn
   const VideoFxChoice* list[5] = {&c[0], &c[1], &c[2], &c[3], &c[4]};
   const int steps = UndoSteps();
   if (project->changeWordPtr) *project->changeWordPtr = 0;
-  ASSERT_EQ(VideoFx_AddToOutputChain(project, list, 5, 30), S_OK);
+  // The control surfaces hear of the output's chain with the channel list's anchor as its owner.
+  struct AnchorFeed final : IModelControlSurfaceFeed {
+    HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void* object) override {
+      heard.push_back(change);
+      owners.push_back(object);
+      return S_OK;
+    }
+    int IsActive() override { return -1; }
+    void RefreshChannelList() override {}
+    void* ChannelListAnchor() override { return &anchor; }
+    int anchor = 0;
+    std::vector<ControlSurfaceChangeEvent> heard;
+    std::vector<void*> owners;
+  } feed;
+  IModelControlSurfaceFeed* previous = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(&feed);
+  const HRESULT added = VideoFx_AddToOutputChain(project, list, 5, 30);
+  ModelServices_SetControlSurfaceFeed(previous);
+  ASSERT_EQ(added, S_OK);
+  ASSERT_EQ(feed.heard.size(), 1u);
+  EXPECT_EQ(feed.heard[0].type, kChangeKindObject);
+  EXPECT_EQ(feed.heard[0].scope, kChangeScopeFxChain);
+  EXPECT_EQ(feed.heard[0].mask, kChangeObjectVideoOutput);
+  EXPECT_EQ(feed.owners[0], &feed.anchor);
   ASSERT_EQ(project->videoOutputFx->Count(), 32);
   EXPECT_EQ(static_cast<TestInstance*>(project->videoOutputFx->GetAt(30))->number, 1u);
   EXPECT_EQ(static_cast<TestInstance*>(project->videoOutputFx->GetAt(31))->number, 2u);

@@ -191,6 +191,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       if (!base_.empty()) base_ += L"-device";
       state_ = Narrow(EnvironmentText(L"TAVRO_SURFACE_DEVICE_STATE").c_str());
       setting_ = EnvironmentText(L"TAVRO_SURFACE_DEVICE_SETTING");
+      claimTrack_ = !EnvironmentText(L"TAVRO_SURFACE_DEVICE_CLAIM").empty();
       pages_ = 1;  // its configuration
       return;  // a device only listens, keeps its text and offers its configuration
     }
@@ -266,6 +267,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (IsEqualGUID(message->id, kSurfaceMsgObjectChanged) && (message->param1 & kVolumeField) && message->even[0])
       ReadVolume(message->even[0]);
     if (device_ && IsEqualGUID(message->id, kSurfaceMsgHostOpen) && message->param0 == 1) KeepSetting();
+    if (claimTrack_ && FirstTrack()) ClaimFirstTrack();
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
     if (listChannels_ && FirstTrack()) ListChannels();
@@ -399,6 +401,18 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     return id.channel;
   }
 
+  // The device shows the first audio track (its bit in the track's assignment), once.
+  void ClaimFirstTrack() {
+    ChannelObjectId id{FirstTrack(), 0, 0, 0};
+    ChannelInfo info{};
+    info.device = kRecordingDeviceClass;
+    const HRESULT hr = channels_->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestSurfaceAssignment);
+    claimTrack_ = false;
+    char line[96];
+    snprintf(line, sizeof line, "claimed %u 0x%08lX", id.channel, static_cast<unsigned long>(hr));
+    AppendLine(base_ + L".txt", line);
+  }
+
   void StartRunner() {
     if (!functions_) return;
     AddRef();
@@ -514,6 +528,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   HANDLE runner_ = nullptr;
   int pages_ = 0;
   bool listChannels_ = false;
+  bool claimTrack_ = false;  // a device: show the first track once it exists
   bool writeVolume_ = false;
   bool writeBus_ = false;  // the first bus's volume, not the first track's
   float target_ = 0.0f;

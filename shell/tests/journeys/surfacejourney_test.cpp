@@ -13,11 +13,12 @@
 // gain, as sox scales it.
 //
 // A driver's walk of every channel starts with the track; the busses end
-// with the no-output row, the MIDI rows follow, and the video bus
-// placeholder ends the walk.
+// with the no-output row, the audio-input channels and the MIDI rows follow,
+// and the video bus placeholder ends the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -34,12 +35,15 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixersync/channellistrestore.h"
 #include "audio/projectmixer.h"
+#include "framework/startupprefs.h"
 #include "persistence/projectsave.h"
+#include "prefs/table/prefstable.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/hostmixerforedits.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/skinfiles.h"
 #include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
@@ -366,7 +370,18 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
   const auto off = at("channel 0x84002 0 Off"), none = at("channel 0x84010 -1 None");
   const auto inputOff = at("channel 0x84020 -1 Input Off"), autoInput = at("channel 0x84020 -1 Auto Input");
   ASSERT_LT(autoInput, static_cast<std::ptrdiff_t>(lines.size()));
-  EXPECT_EQ(none, off + 1);
+  // Between them the audio-input channels: "Off", then each input port of the
+  // machine as a stereo pair, its left and its right side.
+  ASSERT_GT(none, off + 1);
+  EXPECT_EQ(lines[static_cast<size_t>(off + 1)], "channel 0x84004 -1 Off");
+  EXPECT_EQ((none - off - 2) % 3, 0) << "three rows per input port";
+  for (auto row = off + 2; row + 2 < none; row += 3) {
+    const std::string& stereo = lines[static_cast<size_t>(row)];
+    const std::string port = std::to_string((row - off - 2) / 3);
+    ASSERT_EQ(stereo.rfind("channel 0x84004 " + port + " ", 0), 0u) << stereo;
+    EXPECT_EQ(lines[static_cast<size_t>(row + 1)], stereo + " Left");
+    EXPECT_EQ(lines[static_cast<size_t>(row + 2)], stereo + " Right");
+  }
   EXPECT_GT(inputOff, none);
   EXPECT_EQ(autoInput, inputOff + 1);
   EXPECT_EQ(lines.back(), "channel 0x80 1 Vid Bus");
@@ -638,6 +653,133 @@ TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNext
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+}
+
+// The preferences the surface strip journey sets, as the settings store keeps them.
+constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768", kUseColourScheme[] = L"11217",
+                  kUseSkinsFile[] = L"11218", kSkinsFileName[] = L"11219";
+constexpr wchar_t kRecordingDeviceClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
+constexpr uint32_t kFirstStripe = 0xFF00FF;  // ExtCtlStripe1 of the journey's colours file, 0x00RRGGBB
+
+void StorePreference(const wchar_t* name, DWORD type, const void* value, DWORD size) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(value), size);
+  RegCloseKey(key);
+}
+
+// The stored device and colours, taken back when the journey ends.
+class SurfaceStripPreferences {
+ public:
+  explicit SurfaceStripPreferences(const std::wstring& colours) {
+    const DWORD on = 1, devicesOn = 0xFFFFFFFFu, version = kAppPrefsVersion;
+    // Without the block's version the program starts from the defaults, as a reset.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      hadVersion_ = RegQueryValueExW(key, kVersion.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+      RegCloseKey(key);
+    }
+    if (!hadVersion_) StorePreference(kVersion.c_str(), REG_DWORD, &version, sizeof version);
+    StoreText(kFirstDeviceSlot, kRecordingDeviceClassText);
+    StorePreference(kDevicesOnAtStart, REG_DWORD, &devicesOn, sizeof devicesOn);
+    StorePreference(kUseColourScheme, REG_DWORD, &on, sizeof on);
+    StorePreference(kUseSkinsFile, REG_DWORD, &on, sizeof on);
+    StoreText(kSkinsFileName, colours);
+  }
+  ~SurfaceStripPreferences() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+      for (const wchar_t* name : {kFirstDeviceSlot, kDevicesOnAtStart, kUseColourScheme, kUseSkinsFile, kSkinsFileName})
+        RegDeleteValueW(key, name);
+      if (!hadVersion_) RegDeleteValueW(key, kVersion.c_str());
+      RegCloseKey(key);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  }
+
+ private:
+  const std::wstring kVersion = std::to_wstring(kPrefMetricVersion);
+  bool hadVersion_ = false;
+  static void StoreText(const wchar_t* name, const std::wstring& text) {
+    StorePreference(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+};
+
+// Where the frame shows the colour: the smallest rectangle around its pixels
+// and how many there are.
+struct ColourPatch {
+  RECT bounds{INT_MAX, INT_MAX, -1, -1};
+  size_t pixels = 0;
+};
+ColourPatch PatchOf(const Picture& picture, uint32_t colour) {
+  ColourPatch patch;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.pixels[static_cast<size_t>(y) * picture.width + x] != colour) continue;
+      ++patch.pixels;
+      patch.bounds = RECT{std::min<LONG>(patch.bounds.left, x), std::min<LONG>(patch.bounds.top, y),
+                          std::max<LONG>(patch.bounds.right, x + 1), std::max<LONG>(patch.bounds.bottom, y + 1)};
+    }
+  return patch;
+}
+
+// A device made at start-up from the first "Control Plug-in" slot (the test
+// driver's "Recording Device") shows track 1 through the channel list: the
+// track's header gives a 4-pixel column to the device at its left and fills
+// it in the device's bank colour, the first stripe colour of the colour
+// scheme (here from a colours file). Without that write the header's column
+// keeps its background: the colour shows nowhere in the frame.
+TEST(ControlSurfaceJourney, ADeviceThatShowsATrackColoursItsColumnInTheTracksHeader) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"surface strip");
+  const std::wstring colours = work + L"stripes.ini";
+  {
+    std::ofstream out(colours.c_str(), std::ios::binary);
+    out << "[Colors]\r\nExtCtlStripe1=#FF00FF\r\n";
+  }
+  SurfaceStripPreferences preferences(colours);
+  for (const bool shows : {true, false}) {
+    SCOPED_TRACE(shows ? "the device shows the track" : "the device shows nothing");
+    const std::wstring log = work + (shows ? L"shows" : L"plain");
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_CLAIM", shows ? L"1" : nullptr);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    const std::wstring deviceLog = log + L"-device.txt";
+    if (shows) {
+      ASSERT_STEP(program.WaitUntil([&] { return ReadText(deviceLog).find("claimed ") != std::string::npos; }), program)
+          << ReadText(deviceLog);
+      EXPECT_NE(ReadText(deviceLog).find(" 0x00000000"), std::string::npos) << ReadText(deviceLog);
+    } else {
+      ASSERT_STEP(program.WaitUntil([&] { return ReadText(deviceLog).find("message ") != std::string::npos; }), program)
+          << "the device is made";
+    }
+    Picture picture;
+    if (shows)
+      program.WaitUntil([&] { return AskFramePicture(program, &picture) && PatchOf(picture, kFirstStripe).pixels > 0; });
+    else
+      ASSERT_TRUE(SettledFramePicture(program, &picture));
+    const ColourPatch patch = PatchOf(picture, kFirstStripe);
+    if (shows) {
+      ASSERT_GT(patch.pixels, 0u) << "the device's column shows";
+      EXPECT_EQ(patch.bounds.right - patch.bounds.left, 4) << "one column of the strip";
+      EXPECT_GE(patch.bounds.bottom - patch.bounds.top, 16) << "down the header";
+      EXPECT_EQ(patch.pixels, static_cast<size_t>((patch.bounds.right - patch.bounds.left) *
+                                                  (patch.bounds.bottom - patch.bounds.top)))
+          << "filled whole";
+    } else {
+      EXPECT_EQ(patch.pixels, 0u);
+    }
+    // The opened file's project is not kept.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_CLAIM", nullptr);
 }
 
 }  // namespace

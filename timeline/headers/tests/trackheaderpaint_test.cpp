@@ -6,6 +6,10 @@
 #include "timeline/headers/tracklist.h"
 
 #include "model/core/compositing.h"
+#include "model/services/controlsurfacefeed.h"
+#include "skins/skincolours.h"
+#include "skins/surfacebankcolours.h"
+#include "timeline/headers/audioheaderlayout.h"
 #include "model/core/track.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/view/paint/trackcolours.h"
@@ -238,6 +242,79 @@ TEST_F(TrackListTest, AHeaderBetweenACompositingParentAndItsChildKeepsItsPixels)
     EXPECT_NE(alone.At(pane, POINT{x, child.body.top + 2}), family.At(pane, POINT{x, child.body.top + 2}));
   }
   TrackView_SetTrackListWidth(ctx, kListDefaultWidth);
+}
+
+// A COLORREF as the painted bitmap holds it.
+uint32_t BitmapPixel(COLORREF c) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); }
+
+// The control-surface devices as the headers hear of them: a count, and the
+// devices (one bit each) that show one track.
+struct SurfaceDevices final : IModelControlSurfaceFeed {
+  HRESULT NotifyChange(const ControlSurfaceChangeEvent&, void*) override { return S_FALSE; }
+  int IsActive() override { return 0; }
+  void RefreshChannelList() override {}
+  int DeviceCount() override { return devices; }
+  uint32_t TrackChannelGroup(const void* track) override { return track == shown ? bits : 0; }
+  int devices = 0;
+  const void* shown = nullptr;
+  uint32_t bits = 0;
+};
+
+// With devices an audio or video header gives up a column per device at its
+// left (past a video track's compositing indent), and each device that shows
+// the track fills its column in its bank colour (the scheme's stripe
+// colours); the others keep the header's background.
+TEST_F(TrackListTest, HeadersShowAColumnPerSurfaceDeviceInTheColoursOfThoseThatShowTheTrack) {
+  const COLORREF stripes[3] = {RGB(0, 200, 0), RGB(255, 0, 128), RGB(20, 40, 240)};
+  for (int i = 0; i < 3; ++i) SkinColors_ActiveSet().stripes[i] = stripes[i];
+  SkinColors_SelectState(Skin_IsSchemeOn(), kColourStateToLive);
+  ASSERT_EQ(ControlSurface_GetBankColor(7), stripes[1]) << "device 7 takes the second stripe colour";
+  SurfaceDevices feed;
+  IModelControlSurfaceFeed* previous = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(&feed);
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  for (int row : {0, 1}) {  // an audio track, a video track
+    SCOPED_TRACE(row == 0 ? "audio" : "video");
+    feed.shown = Track(row);
+    const int other = row + 2;  // a track of the same type that no device shows
+    for (int r : {row, other}) TrackView_SetTrackRowHeight(ctx, Track(r), 0, 3 * (state->metrics.lineHeight + 2) + 3, FALSE);
+    auto layout = [&](int devices) {
+      feed.devices = devices;
+      state->flags |= kListRelayout;
+      Pump();
+      return *Header(row);
+    };
+    const HeaderLayout without = layout(0);
+    EXPECT_GE(without.surfaceStrip.left, without.surfaceStrip.right) << "no devices, no strip";
+    const struct {
+      int devices;
+      uint32_t bits;
+    } cases[] = {{3, 0}, {3, 0x1}, {3, 0x6}, {2, 0x3}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.devices << " devices, shown on 0x" << std::hex << c.bits);
+      feed.bits = c.bits;
+      const HeaderLayout with = layout(c.devices);
+      ASSERT_EQ(with.surfaceStrip.right - with.surfaceStrip.left, c.devices * kSurfaceStripCell);
+      EXPECT_EQ(with.minimize.left, without.minimize.left + c.devices * kSurfaceStripCell) << "the controls move right";
+      const HeaderLayout& unshown = *Header(other);
+      EXPECT_EQ(unshown.surfaceStrip.right - unshown.surfaceStrip.left, c.devices * kSurfaceStripCell);
+      const Picture picture = PaintList(nullptr);
+      for (int device = 0; device < c.devices; ++device) {
+        const bool shows = (c.bits >> device) & 1;
+        for (int x = 0; x < kSurfaceStripCell; ++x) {
+          const POINT p{with.surfaceStrip.left + device * kSurfaceStripCell + x,
+                        (with.surfaceStrip.top + with.surfaceStrip.bottom) / 2};
+          if (shows) EXPECT_EQ(picture.At(pane, p), BitmapPixel(stripes[device])) << "device " << device << " x " << x;
+          else EXPECT_NE(picture.At(pane, p), BitmapPixel(stripes[device])) << "device " << device << " x " << x;
+          const POINT q{unshown.surfaceStrip.left + device * kSurfaceStripCell + x,
+                        (unshown.surfaceStrip.top + unshown.surfaceStrip.bottom) / 2};
+          EXPECT_NE(picture.At(pane, q), BitmapPixel(stripes[device])) << "unshown track, device " << device;
+        }
+      }
+    }
+  }
+  ModelServices_SetControlSurfaceFeed(previous);
+  SkinColors_Reset();
 }
 
 }  // namespace
