@@ -45,11 +45,16 @@ namespace {
 std::wstring OpenJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The classifier's fixtures (interchange/open/tests/make_open_fixtures.sh), or empty.
+// The fixtures' folder as the program writes paths: the test's setting may
+// double its separators, which the file calls take and the program's stored
+// paths do not keep.
 std::wstring OpenFixtures() {
-  wchar_t folder[MAX_PATH] = {};
+  wchar_t folder[MAX_PATH] = {}, full[MAX_PATH] = {};
   const DWORD n = GetEnvironmentVariableW(L"TAVRO_OPEN_FIXTURES", folder, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return L"";
-  return std::wstring(folder) + L"\\";
+  const DWORD made = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
+  if (made == 0 || made >= MAX_PATH) return L"";
+  return std::wstring(full) + L"\\";
 }
 
 std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
