@@ -209,10 +209,12 @@ TEST_F(SurfaceFunctionsTest, HandlerRowsChangeWhatTheStripAndTheProjectShow) {
 // (on the frame that holds them) while the loop is on and nothing is
 // selected, a frame step right from a frame and back left lands where it
 // started (with the selection rows extending the selection), and the
-// minimum height row minimises every track and, again, gives them back.
+// minimum height row minimises every track and, again, gives them back; the
+// ruler's zero row puts the ruler's zero at the cursor.
 TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoopAndTheRowsSay) {
   TrackViewContext* strip = Strip();
   ASSERT_NE(strip, nullptr);
+  const int64_t offsetBefore = g_appPrefs.defaultTime.rulerOffset;
   const int64_t twoOnFrame = TrackView_QuantizeToFrame(strip, 2 * kSecond);
   const int64_t fourOnFrame = TrackView_QuantizeToFrame(strip, 4 * kSecond);
   auto select = [&] { TrackView_SetCursorAndSelection(strip, kSecond, 2 * kSecond, 0); };
@@ -242,6 +244,9 @@ TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoo
        "minimised"},
       {nullptr, L"TrackView.Track.MinTrackHeight", [&] { return !TrackView_AreAllTracksMinimized(strip); },
        "again, back"},
+      {[&] { TrackView_SetCursorAndSelection(strip, twoOnFrame, 0, 0); }, L"TrackView.Track.SetTimeAtCursorToZero",
+       [&] { return strip->timeFormat.rulerOffset == twoOnFrame && g_appPrefs.defaultTime.rulerOffset == twoOnFrame; },
+       "the ruler's zero at the cursor, kept for the next project"},
   };
   for (const auto& row : rows) {
     if (row.before) row.before();
@@ -251,6 +256,7 @@ TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoo
                                << " (cursor " << TrackView_GetCursorTime(strip) << ", selection "
                                << strip->selectionLength << ")";
   }
+  g_appPrefs.defaultTime.rulerOffset = offsetBefore;
 }
 
 // The marker bar's markers and regions as (position, length, region) rows.
