@@ -210,7 +210,8 @@ TEST_F(SurfaceFunctionsTest, HandlerRowsChangeWhatTheStripAndTheProjectShow) {
 // selected, a frame step right from a frame and back left lands where it
 // started (with the selection rows extending the selection), and the
 // minimum height row minimises every track and, again, gives them back; the
-// ruler's zero row puts the ruler's zero at the cursor.
+// ruler's zero row puts the ruler's zero at the cursor, and the cursor
+// preview plays the preview length around the cursor.
 TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoopAndTheRowsSay) {
   TrackViewContext* strip = Strip();
   ASSERT_NE(strip, nullptr);
@@ -247,6 +248,16 @@ TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoo
       {[&] { TrackView_SetCursorAndSelection(strip, twoOnFrame, 0, 0); }, L"TrackView.Track.SetTimeAtCursorToZero",
        [&] { return strip->timeFormat.rulerOffset == twoOnFrame && g_appPrefs.defaultTime.rulerOffset == twoOnFrame; },
        "the ruler's zero at the cursor, kept for the next project"},
+      {[&] { TrackView_SetCursorAndSelection(strip, 5 * kSecond, 0, 0); }, L"TrackView.CursorPreview",
+       [&] {
+         int64_t start = 0, length = 0;
+         TrackView_GetSelection(strip, &start, &length);
+         const int64_t half = g_appPrefs.editing.cursorPreviewLength / 2;
+         return Pump([] { return Playing(); }) &&
+                start == TrackView_QuantizeToFrame(strip, 5 * kSecond - half) &&
+                start + length == TrackView_QuantizeToFrame(strip, 5 * kSecond + half);
+       },
+       "the preview's length around the cursor selected and playing"},
   };
   for (const auto& row : rows) {
     if (row.before) row.before();
@@ -257,6 +268,8 @@ TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoo
                                << strip->selectionLength << ")";
   }
   g_appPrefs.defaultTime.rulerOffset = offsetBefore;
+  StopTransport();
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
 }
 
 // The marker bar's markers and regions as (position, length, region) rows.
