@@ -21,6 +21,8 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/trackheight.h"
+#include "timeline/rulers/shuttle.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/layout/trackviewrange.h"
@@ -189,6 +191,10 @@ HRESULT Timeline(TrackViewContext* view, QZPROJECT* project, const ControlFuncti
       TrackView_Zoom(view, wcsstr(row.name, L".In") ? -1 : 1, 0);
       return S_OK;
     case ControlHandler::kCenterCursor: TrackView_ResumeFollowingPlayback(view); return S_OK;
+    case ControlHandler::kCursorPreview:  // as the program's own command: the preference's length around the cursor
+      TrackView_CursorPreview(view, g_appPrefs.editing.cursorPreviewLength);
+      return S_OK;
+    case ControlHandler::kRulerZero: TimeRuler_ResetOffset(view); return S_OK;  // the ruler reads 0 at the cursor
     case ControlHandler::kLoopEdge:
       TrackView_CursorToEdge(view, wcsstr(row.name, L"LoopEnd") ? 1 : -1, 0, 0);
       return S_OK;

@@ -17,6 +17,7 @@
 #include "controlsurface/scales/surfacescales.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "controlsurface/tests/surfacefixture.h"
+#include "controlsurface/tests/surfacetestframe.h"
 #include "skins/surfacebankcolours.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/commandids.h"
@@ -94,6 +95,8 @@ TEST_F(ChannelListTest, BussesOfASurroundProjectInOrder) {
   Create(kMixerBus);
   Create(kMixerBus);
   ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  CountingMallocSpy spy;  // every name is the driver's to free
+  ASSERT_TRUE(spy.registered());
   std::vector<std::wstring> names;
   std::vector<uint32_t> classes;
   ChannelObjectId id{};
@@ -115,6 +118,8 @@ TEST_F(ChannelListTest, BussesOfASurroundProjectInOrder) {
   EXPECT_EQ(classes[6], kChannelClassBus);
   EXPECT_EQ(classes.back(), kChannelClassNoOutput);
   EXPECT_EQ(names.back(), L"Off");
+  EXPECT_GT(spy.allocs(), 0);
+  EXPECT_EQ(spy.Outstanding(), 0) << "every name handed out came back";
 }
 
 // The video bus placeholder ends the walk of every channel (filter 0x80):

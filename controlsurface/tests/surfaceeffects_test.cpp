@@ -13,6 +13,7 @@
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/effects/effectnames.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/tests/surfacetestframe.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/audio/qzaudiopresets.h"
 #include "model/automation/automation.h"
@@ -103,6 +104,8 @@ class SurfaceEffectsTest : public MixerTest {
 };
 
 TEST_F(SurfaceEffectsTest, ADriverWalksTheChainAndTheParametersOfAPlugIn) {
+  CountingMallocSpy spy;  // every name, unit and value text is the driver's to free
+  ASSERT_TRUE(spy.registered());
   ChannelObjectId id{channel, 0, 0, 0};
   SurfaceEffectInfo effect{};
   uint32_t cursor = 0;
@@ -145,6 +148,8 @@ TEST_F(SurfaceEffectsTest, ADriverWalksTheChainAndTheParametersOfAPlugIn) {
                        kParameterRequestValue | kAllTexts);
   }
   EXPECT_EQ(seen, 3);
+  EXPECT_GE(spy.allocs(), 1 + 3) << "the short name and three labels";
+  EXPECT_EQ(spy.Outstanding(), 0) << "every text handed out came back";
   // A parameter number past the count and an effect handle of nothing are unknown.
   id.parameter = 4;
   EXPECT_EQ(list->GetInfo(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), 0, 0),

@@ -25,6 +25,7 @@
 #include "timeline/headers/trackheight.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
 
 namespace framefixture {
@@ -201,6 +202,74 @@ TEST_F(SurfaceFunctionsTest, HandlerRowsChangeWhatTheStripAndTheProjectShow) {
   ASSERT_EQ(RunFromDriver(L"TrackView.Zoom.Out"), S_OK);
   ASSERT_TRUE(PumpRequests());
   EXPECT_EQ(strip->panes[kPaneHorizontalBar]->data.horizontal.zoomLevel, before);
+}
+
+// The cursor rows from a driver, each after the state it reads: the mark in
+// and out are the time selection's ends, the loop edges the loop region's
+// (on the frame that holds them) while the loop is on and nothing is
+// selected, a frame step right from a frame and back left lands where it
+// started (with the selection rows extending the selection), and the
+// minimum height row minimises every track and, again, gives them back; the
+// ruler's zero row puts the ruler's zero at the cursor, and the cursor
+// preview plays the preview length around the cursor.
+TEST_F(SurfaceFunctionsTest, CursorAndTrackHeightRowsLandWhereTheSelectionTheLoopAndTheRowsSay) {
+  TrackViewContext* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  const int64_t offsetBefore = g_appPrefs.defaultTime.rulerOffset;
+  const int64_t twoOnFrame = TrackView_QuantizeToFrame(strip, 2 * kSecond);
+  const int64_t fourOnFrame = TrackView_QuantizeToFrame(strip, 4 * kSecond);
+  auto select = [&] { TrackView_SetCursorAndSelection(strip, kSecond, 2 * kSecond, 0); };
+  auto loop = [&] {
+    TrackView_SetCursorAndSelection(strip, 5 * kSecond, 0, 0);
+    TrackView_SetLoopRegion(strip, 2 * kSecond, 2 * kSecond);
+    TrackView_SetLoop(strip, 1);
+  };
+  auto cursorAt = [&](int64_t t) { return [&, t] { return TrackView_GetCursorTime(strip) == t; }; };
+  const struct {
+    std::function<void()> before;
+    const wchar_t* name;
+    std::function<bool()> holds;
+    const char* what;
+  } rows[] = {
+      {select, L"TrackView.CursorTo.MarkIn", cursorAt(kSecond), "the selection's start"},
+      {select, L"TrackView.CursorTo.MarkOut", cursorAt(3 * kSecond), "the selection's end"},
+      {loop, L"TrackView.CursorTo.LoopHome", cursorAt(twoOnFrame), "the loop's start"},
+      {loop, L"TrackView.CursorTo.LoopEnd", cursorAt(fourOnFrame), "the loop's end"},
+      {[&] { TrackView_SetCursorAndSelection(strip, twoOnFrame, 0, 0); }, L"TrackView.CursorTo.RightByFrame",
+       [&] { return TrackView_GetCursorTime(strip) > twoOnFrame && strip->selectionLength == 0; }, "a frame on"},
+      {nullptr, L"TrackView.CursorTo.LeftByFrame", cursorAt(twoOnFrame), "and back"},
+      {nullptr, L"TrackView.SelectCursorTo.RightByFrame",
+       [&] { return TrackView_GetCursorTime(strip) > twoOnFrame && strip->selectionLength != 0; },
+       "the selection follows"},
+      {nullptr, L"TrackView.Track.MinTrackHeight", [&] { return TrackView_AreAllTracksMinimized(strip); },
+       "minimised"},
+      {nullptr, L"TrackView.Track.MinTrackHeight", [&] { return !TrackView_AreAllTracksMinimized(strip); },
+       "again, back"},
+      {[&] { TrackView_SetCursorAndSelection(strip, twoOnFrame, 0, 0); }, L"TrackView.Track.SetTimeAtCursorToZero",
+       [&] { return strip->timeFormat.rulerOffset == twoOnFrame && g_appPrefs.defaultTime.rulerOffset == twoOnFrame; },
+       "the ruler's zero at the cursor, kept for the next project"},
+      {[&] { TrackView_SetCursorAndSelection(strip, 5 * kSecond, 0, 0); }, L"TrackView.CursorPreview",
+       [&] {
+         int64_t start = 0, length = 0;
+         TrackView_GetSelection(strip, &start, &length);
+         const int64_t half = g_appPrefs.editing.cursorPreviewLength / 2;
+         return Pump([] { return Playing(); }) &&
+                start == TrackView_QuantizeToFrame(strip, 5 * kSecond - half) &&
+                start + length == TrackView_QuantizeToFrame(strip, 5 * kSecond + half);
+       },
+       "the preview's length around the cursor selected and playing"},
+  };
+  for (const auto& row : rows) {
+    if (row.before) row.before();
+    ASSERT_EQ(RunFromDriver(row.name), S_OK);
+    ASSERT_TRUE(PumpRequests());
+    EXPECT_TRUE(row.holds()) << std::string(row.name, row.name + wcslen(row.name)) << ": " << row.what
+                               << " (cursor " << TrackView_GetCursorTime(strip) << ", selection "
+                               << strip->selectionLength << ")";
+  }
+  g_appPrefs.defaultTime.rulerOffset = offsetBefore;
+  StopTransport();
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
 }
 
 // The marker bar's markers and regions as (position, length, region) rows.

@@ -15,6 +15,9 @@
 // A driver's walk of every channel starts with the track; the busses end
 // with the no-output row, the audio-input channels and the MIDI rows follow,
 // and the video bus placeholder ends the walk.
+//
+// A driver's named functions put the ruler's zero at the project's end, which
+// the saved project keeps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +332,39 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
+}
+
+// The ruler's offset of a saved project; -1 when it cannot be read.
+int64_t SavedRulerOffset(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  const int64_t offset = Project_GetRulerOffset(project);
+  Project_Destroy(project, TRUE, FALSE);
+  return offset;
+}
+
+// The driver moves the cursor to the end of the tone's project and puts the
+// ruler's zero there: the saved project's ruler is offset by the tone's
+// length, so its end reads 0.
+TEST(ControlSurfaceJourney, ADriverPutsTheRulersZeroAtTheCursorAndTheSavedProjectKeepsIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface ruler zero");
+  const std::wstring log = work + L"driver";
+  const std::wstring saved = work + L"zero.tav";
+  FunctionEnvironment environment(log, L"TrackView.CursorEnd;TrackView.Track.SetTimeAtCursorToZero");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return ReadText(log + L".txt").find("ran TrackView.Track.SetTimeAtCursorToZero") != std::string::npos;
+  }), program) << ReadText(log + L".txt");
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const Sound sound = ReadWave(tone);
+  ASSERT_GT(sound.rate, 0u);
+  EXPECT_EQ(SavedRulerOffset(saved), sound.Frames() * 10000000 / sound.rate) << "the ruler reads 0 at the end";
 }
 
 // The lines "channel <class> <number> <name>" the driver wrote, up to "channels end".
