@@ -125,8 +125,19 @@ class AafExportTest : public UndoTest {
   }
 };
 
+// Besides the timeline's cuts, overlap, fades, gains, pan and half speed, a
+// picture event at double speed and one looping through its first pass and
+// two and a half periods: the loop comes back as its four passes, end to end
+// over the event's span, from the same media.
 TEST_F(AafExportTest, BothFlavoursImportBackWithTheSameEventsRatesGainsAndPan) {
   ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  QZEVENT* looped = Events(Tracks()[1])[0];
+  looped->flags |= QZEVENT_F_LOOP;
+  looped->length = looped->activeTake->length * 7 / 2;
+  QZEVENT* afterLoop = Events(Tracks()[1])[1];
+  afterLoop->start = looped->start + looped->length + 10000000;
+  Events(Tracks()[0]).back()->rate = 2.0;
+  constexpr size_t kLoopPasses = 4;
   for (const bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy" : "edit protocol");
     const std::wstring path = File(legacy ? L"legacy.aaf" : L"protocol.aaf");
@@ -141,10 +152,29 @@ TEST_F(AafExportTest, BothFlavoursImportBackWithTheSameEventsRatesGainsAndPan) {
       QZTRACK* a = before[t];
       QZTRACK* b = all[all.size() - 4 + t];
       ASSERT_EQ(a->type, b->type) << "track " << t;
-      const std::vector<QZEVENT*> ea = Events(a), eb = Events(b);
-      ASSERT_EQ(ea.size(), eb.size()) << "track " << t;
+      std::vector<QZEVENT*> ea = Events(a), eb = Events(b);
       // A frame of the project's rate, a sample of its audio (or a frame when legacy counts audio in frames).
       const int64_t unit = a->type == QZTRACK_VIDEO || legacy ? int64_t{10000000} * 1001 / 30000 + 1 : int64_t{10000000} / 44100 + 1;
+      if (!ea.empty() && ea[0] == looped) {
+        ASSERT_GE(eb.size(), kLoopPasses);
+        int64_t end = looped->start;
+        for (size_t p = 0; p < kLoopPasses; ++p) {
+          SCOPED_TRACE(p);
+          EXPECT_NEAR(static_cast<double>(eb[p]->start), static_cast<double>(end), 2.0 * unit) << "the passes end to end";
+          end = eb[p]->start + eb[p]->length;
+          EXPECT_DOUBLE_EQ(eb[p]->rate, looped->rate);
+          ASSERT_TRUE(eb[p]->activeTake);
+          EXPECT_EQ(eb[p]->activeTake->media, looped->activeTake->media);
+          EXPECT_NEAR(static_cast<double>(eb[p]->activeTake->offset), p ? 0.0 : static_cast<double>(looped->activeTake->offset),
+                      2.0 * unit);
+        }
+        EXPECT_NEAR(static_cast<double>(end), static_cast<double>(looped->start + looped->length), 2.0 * unit);
+        EXPECT_NEAR(static_cast<double>(eb[kLoopPasses - 1]->length), static_cast<double>(looped->activeTake->length / 2),
+                    2.0 * unit) << "half a period last";
+        ea.erase(ea.begin());
+        eb.erase(eb.begin(), eb.begin() + kLoopPasses);
+      }
+      ASSERT_EQ(ea.size(), eb.size()) << "track " << t;
       for (size_t i = 0; i < ea.size(); ++i) {
         EXPECT_NEAR(static_cast<double>(ea[i]->start), static_cast<double>(eb[i]->start), unit) << t << "/" << i;
         EXPECT_NEAR(static_cast<double>(ea[i]->length), static_cast<double>(eb[i]->length), 2.0 * unit) << t << "/" << i;
