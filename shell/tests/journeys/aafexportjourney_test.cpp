@@ -211,7 +211,17 @@ out.sort();
 for (const line of out) console.log('stream ' + line);
 )JS";
 
-std::wstring NodeModules() { return MediaFolder() + L"npm_peer\\node_modules"; }
+// The npm peers' folder the test run installs (TAVRO_NPM_PEERS), else one put
+// beside the journey media by hand.
+std::wstring NpmPeersFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_NPM_PEERS", folder, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(folder);
+}
+std::wstring NodeModules() {
+  const std::wstring installed = NpmPeersFolder();
+  return installed.empty() ? MediaFolder() + L"npm_peer\\node_modules" : installed + L"\\node_modules";
+}
 bool HasNodePeer() { return GetFileAttributesW((NodeModules() + L"\\cfb\\package.json").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 PeerResult RunNodePeer(const std::wstring& file, const std::wstring& work) {
@@ -503,6 +513,10 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const std::vector<std::string> ours = OurStreams(exported);
   ASSERT_FALSE(ours.empty());
   EXPECT_EQ(peer.streams, ours) << ReadText(work + L"peer.log");
+  EXPECT_NE(std::find(peer.lines.begin(), peer.lines.end(), "reader olefile"), peer.lines.end())
+      << "python3-olefile read nothing\n" << ReadText(work + L"peer.log");
+  // Under the test run the peers' folder is installed first: a missing peer there is a fault.
+  EXPECT_TRUE(NpmPeersFolder().empty() || HasNodePeer()) << "npm's cfb is not in " << Narrow(NodeModules());
   if (HasNodePeer()) {
     for (const std::wstring& file : {exported, embedded, legacy}) {
       const PeerResult node = RunNodePeer(file, work);
@@ -515,6 +529,7 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   CoInitialize(nullptr);
   EXPECT_EQ(SystemStreams(exported), ours) << "the system's structured storage";
   EXPECT_EQ(SystemStreams(embedded), OurStreams(embedded)) << "the system's structured storage";
+  EXPECT_EQ(SystemStreams(legacy), OurStreams(legacy)) << "the system's structured storage";
   CoUninitialize();
 
   // The composition the timeline makes.
@@ -581,11 +596,15 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   EXPECT_EQ(legacyBack.trackCount, original.trackCount) << Describe(legacyBack);
   ExpectSameEvents(original, legacyBack, true);
   ExpectSameLevels(original, legacyBack, kSecond * 1001 / 30000 + 1);
-  EXPECT_EQ(RunPeer(legacy, work).streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
+  const PeerResult legacyPeer = RunPeer(legacy, work);
+  EXPECT_EQ(legacyPeer.streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
+  EXPECT_NE(std::find(legacyPeer.lines.begin(), legacyPeer.lines.end(), "reader olefile"), legacyPeer.lines.end());
 
   // Embedded: the tone's bytes inside the file, as one source mob without a locator.
   const PeerResult embeddedPeer = RunPeer(embedded, work, {tone});
   ASSERT_EQ(embeddedPeer.exit, 0u) << ReadText(work + L"peer.log");
+  EXPECT_EQ(embeddedPeer.streams, OurStreams(embedded)) << ReadText(work + L"peer.log");
+  EXPECT_NE(std::find(embeddedPeer.lines.begin(), embeddedPeer.lines.end(), "reader olefile"), embeddedPeer.lines.end());
   EXPECT_NE(std::find(embeddedPeer.lines.begin(), embeddedPeer.lines.end(), "file True"), embeddedPeer.lines.end())
       << ReadText(work + L"peer.log");
   AafStore inside;
