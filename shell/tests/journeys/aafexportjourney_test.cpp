@@ -337,7 +337,12 @@ void WriteSource(const std::wstring& path, const std::wstring& tone, const std::
   const auto clipMaster = f.AddFileMaster(L"Clip", aaftest::FileUrl(clip), 0, true, 30, 1, 60);
   f.AddComposition(L"Source");
   const aaftest::EffectSpec halfSpeed{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 1, 2};
-  f.AddPictureSlot(30, 1).Clip(clipMaster, 1, 30, 0).Filler(15).Clip(clipMaster, 1, 20, 0, {halfSpeed});
+  const aaftest::EffectSpec doubleSpeed{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 2, 1};
+  f.AddPictureSlot(30, 1)
+      .Clip(clipMaster, 1, 30, 0)
+      .Filler(15)
+      .Clip(clipMaster, 1, 20, 0, {halfSpeed})
+      .Clip(clipMaster, 1, 10, 0, {doubleSpeed});
   f.AddPictureSlot(30, 1)
       .Filler(6)
       .Clip(clipMaster, 1, 24, 6)
@@ -446,7 +451,7 @@ void ExpectSameEvents(const ProjectSeen& a, const ProjectSeen& b, bool audioInFr
       const EventSeen& o = b.events[i];
       if (used[i] || o.trackType != e.trackType || _wcsicmp(o.mediaPath.c_str(), e.mediaPath.c_str()) != 0) continue;
       if (!Near(o.start, e.start, unit) || !Near(o.length, e.length, 2 * unit) || !Near(o.mediaOffset, e.mediaOffset, 2 * unit) ||
-          !Near(o.fadeIn, e.fadeIn, 2 * unit) || !Near(o.fadeOut, e.fadeOut, 2 * unit))
+          !Near(o.fadeIn, e.fadeIn, 2 * unit) || !Near(o.fadeOut, e.fadeOut, 2 * unit) || o.rate != e.rate)
         continue;
       used[i] = found = true;
     }
@@ -489,7 +494,12 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const ProjectSeen original = ImportAndSave(source, project);
   ASSERT_TRUE(SUCCEEDED(original.opened)) << Describe(original);
   ASSERT_EQ(original.trackCount, 4) << Describe(original);
-  ASSERT_EQ(original.events.size(), 7u) << Describe(original);
+  ASSERT_EQ(original.events.size(), 8u) << Describe(original);
+  // The picture clips at half and at double speed.
+  std::multiset<double> rates;
+  for (const EventSeen& e : original.events) rates.insert(e.rate);
+  EXPECT_EQ(rates.count(0.5), 1u) << Describe(original);
+  EXPECT_EQ(rates.count(2.0), 1u) << Describe(original);
   ASSERT_EQ(original.tracks.size(), 4u);
   EXPECT_EQ(original.tracks[2].volumePoints.size(), 3u) << "the first sound track's rising gain";
 
@@ -582,7 +592,7 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
       for (const AafObject* child : p.objects) visit(child);
   };
   visit(compositions[0]);
-  EXPECT_EQ(clips, 4u + 2u * 3u) << "the picture clips and each sound clip once per channel";
+  EXPECT_EQ(clips, 5u + 2u * 3u) << "the picture clips and each sound clip once per channel";
 
   // Imported back: the same events.
   const ProjectSeen back = ImportAndSave(exported, roundTrip);
