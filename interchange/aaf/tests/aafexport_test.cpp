@@ -363,12 +363,25 @@ TEST_F(AafExportTest, EmbeddingPutsTheFileInsideAndReferencingGivesALocatorPerCh
     ASSERT_EQ(store.Open(path.c_str()), S_OK);
     const AafObject* content = store.Header()->Strong(aaf::kPidContent);
     int waveSources = 0, locators = 0;
+    size_t toneSlots = 0;
     for (const AafObject* mob : Items(content, aaf::kPidMobs)) {
+      std::wstring name;
+      if (mob->Is(aaf::kMasterMob) && mob->String(aaf::kPidMobName, &name)) {
+        for (wchar_t& c : name) c = towlower(c);
+        if (name.find(L"tone") != std::wstring::npos) toneSlots = Items(mob, aaf::kPidSlots).size();
+      }
       const AafObject* d = mob->Is(aaf::kSourceMob) ? mob->Strong(aaf::kPidEssenceDescription) : nullptr;
       if (!d || !d->Is(aaf::kWAVEDescriptor)) continue;
       ++waveSources;
-      locators += static_cast<int>(Items(d, aaf::kPidLocators).size());
+      for (const AafObject* locator : Items(d, aaf::kPidLocators)) {
+        ++locators;
+        std::wstring url;
+        EXPECT_TRUE(locator->Is(aaf::kNetworkLocator));
+        EXPECT_TRUE(locator->String(aaf::kPidUrl, &url));
+        EXPECT_EQ(_wcsicmp(url.c_str(), File(L"tone.wav").c_str()), 0) << "the locator names the file";
+      }
     }
+    EXPECT_EQ(toneSlots, embed ? 1u : 2u) << "the stereo file's master: one slot embedded, one per channel referenced";
     const std::vector<AafObject*>& essence = Items(content, aaf::kPidEssenceDataSet);
     if (embed) {
       EXPECT_EQ(waveSources, 1);
