@@ -269,6 +269,57 @@ TEST_F(AafExportTest, TrackEnvelopesComeBackAsTheSamePoints) {
   }
 }
 
+// A track volume other than 1 beside a volume envelope: the track's gain
+// effect has both, a constant amplitude of the volume and a varying one of
+// the envelope's points, on each channel's slot.
+TEST_F(AafExportTest, TrackVolumeAndVolumeEnvelopeGiveAConstantAndAVaryingAmplitude) {
+  ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  g_appPrefs.general.aafClipBasedEnvelopes = 0;
+  QZTRACK* plain = Tracks()[3];
+  ASSERT_EQ(plain->type, QZTRACK_AUDIO);
+  plain->audio.volume = 0.5f;
+  ASSERT_EQ(EnvelopeList_CreateTyped(project, &plain->envelopes, QZTRACK_AUDIO, kEnvVolume, nullptr), S_OK);
+  Envelope* envelope = EnvelopeList_Find(&plain->envelopes, kEnvVolume);
+  ASSERT_NE(envelope, nullptr);
+  ASSERT_GE(Envelope_InsertPoint(&plain->envelopes, envelope, 5000000, 0.25f, TRUE), 0);
+  const int32_t points = Envelope_PointCount(envelope);
+  const std::wstring path = File(L"volume.aaf");
+  ASSERT_EQ(Export(path), S_OK);
+  AafStore store;
+  ASSERT_EQ(store.Open(path.c_str()), S_OK);
+  const AafObject* composition = nullptr;
+  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
+    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  ASSERT_NE(composition, nullptr);
+  const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
+  ASSERT_EQ(slots.size(), 6u);
+  for (size_t channel = 3; channel <= 4; ++channel) {
+    SCOPED_TRACE(channel);
+    std::vector<double> constants;
+    std::vector<size_t> varying;
+    std::function<void(const AafObject*)> visit = [&](const AafObject* o) {
+      GUID parameter{};
+      if (o->Auid(aaf::kPidParameterDef, &parameter) && aaf::Same(parameter, aaf::kParamAmplitude)) {
+        std::vector<uint8_t> value;
+        if (o->Is(aaf::kConstantValue) && o->Indirect(aaf::kPidConstantValue, &value) && value.size() == 8) {
+          int32_t num = 0, den = 1;
+          std::memcpy(&num, value.data(), 4);
+          std::memcpy(&den, value.data() + 4, 4);
+          constants.push_back(static_cast<double>(num) / den);
+        }
+        if (o->Is(aaf::kVaryingValue)) varying.push_back(Items(o, aaf::kPidPointList).size());
+      }
+      for (const AafProperty& p : o->properties)
+        for (const AafObject* child : p.objects) visit(child);
+    };
+    visit(slots[channel]);
+    ASSERT_EQ(constants.size(), 1u);
+    EXPECT_DOUBLE_EQ(constants[0], 0.5);
+    ASSERT_EQ(varying.size(), 1u);
+    EXPECT_EQ(varying[0], static_cast<size_t>(points));
+  }
+}
+
 TEST_F(AafExportTest, OverlapsBecomeDissolvesCutInTheMiddleAndALoopOneClipPerPass) {
   ASSERT_NO_FATAL_FAILURE(BuildTimeline());
   // The first clip loops: its first pass and two and a half more.
