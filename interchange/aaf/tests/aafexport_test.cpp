@@ -320,6 +320,80 @@ TEST_F(AafExportTest, TrackVolumeAndVolumeEnvelopeGiveAConstantAndAVaryingAmplit
   }
 }
 
+// Inside the composition: the clip at half speed is the input sequence of
+// its speed effect, each sound slot's clips read their channel's slot of the
+// master (with and without a gain effect), and varying values interpolate
+// linearly.
+TEST_F(AafExportTest, SpeedClipsAreNestedChannelsReadTheirSlotAndVaryingValuesAreLinear) {
+  ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  g_appPrefs.general.aafClipBasedEnvelopes = 0;
+  QZTRACK* gained = Tracks()[2];
+  ASSERT_EQ(EnvelopeList_CreateTyped(project, &gained->envelopes, QZTRACK_AUDIO, kEnvVolume, nullptr), S_OK);
+  Envelope* envelope = EnvelopeList_Find(&gained->envelopes, kEnvVolume);
+  ASSERT_NE(envelope, nullptr);
+  ASSERT_GE(Envelope_InsertPoint(&gained->envelopes, envelope, 5000000, 0.25f, TRUE), 0);
+  const std::wstring path = File(L"inside.aaf");
+  ASSERT_EQ(Export(path), S_OK);
+  AafStore store;
+  ASSERT_EQ(store.Open(path.c_str()), S_OK);
+  const AafObject* composition = nullptr;
+  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
+    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  ASSERT_NE(composition, nullptr);
+  const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
+  ASSERT_EQ(slots.size(), 6u);
+  struct Seen {
+    std::vector<uint32_t> sourceSlots;
+    int speedGroups = 0, nestedSpeedClips = 0, varying = 0, linear = 0, clipsUnderGain = 0;
+  };
+  std::function<void(const AafObject*, Seen*, bool)> visit = [&](const AafObject* o, Seen* seen, bool underGain) {
+    uint32_t sourceSlot = 0;
+    if (o->Is(aaf::kSourceClip) && o->U32(aaf::kPidSourceSlotId, &sourceSlot)) {
+      seen->sourceSlots.push_back(sourceSlot);
+      seen->clipsUnderGain += underGain;
+    }
+    GUID def{};
+    bool gain = underGain;
+    if (o->Is(aaf::kOperationGroup) && o->WeakAuid(aaf::kPidOperation, &def)) {
+      gain = gain || aaf::Same(def, aaf::kOpMonoAudioGain);
+      if (aaf::Same(def, aaf::kOpVideoSpeedControl)) {
+        ++seen->speedGroups;
+        const std::vector<AafObject*>& inputs = Items(o, aaf::kPidInputSegments);
+        if (inputs.size() == 1 && inputs[0]->Is(aaf::kSequence)) {
+          const std::vector<AafObject*>& parts = Items(inputs[0], aaf::kPidComponents);
+          seen->nestedSpeedClips += parts.size() == 1 && parts[0]->Is(aaf::kSourceClip);
+        }
+      }
+    }
+    if (o->Is(aaf::kVaryingValue)) {
+      ++seen->varying;
+      GUID interpolation{};
+      seen->linear += o->WeakAuid(aaf::kPidInterpolation, &interpolation) && aaf::Same(interpolation, aaf::kInterpolationLinear);
+    }
+    for (const AafProperty& p : o->properties)
+      for (const AafObject* child : p.objects) visit(child, seen, gain);
+  };
+  Seen picture;
+  visit(slots[0], &picture, false);
+  EXPECT_EQ(picture.speedGroups, 1);
+  EXPECT_EQ(picture.nestedSpeedClips, 1) << "the half-speed clip alone in its effect's input sequence";
+  int varying = 0;
+  for (size_t i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    Seen sound;
+    visit(slots[i], &sound, false);
+    const uint32_t channel = i % 2 ? 1 : 2;
+    ASSERT_FALSE(sound.sourceSlots.empty());
+    for (const uint32_t s : sound.sourceSlots) EXPECT_EQ(s, channel) << "the clip reads its channel's slot of the master";
+    // The first stereo track's clips are under its gain effects, the second's under none.
+    EXPECT_EQ(sound.clipsUnderGain > 0, i <= 2);
+    EXPECT_EQ(sound.varying > 0, i <= 2) << "the first track's volume envelope";
+    EXPECT_EQ(sound.linear, sound.varying) << "every varying value interpolates linearly";
+    varying += sound.varying;
+  }
+  EXPECT_GE(varying, 2) << "the volume envelope on both channels";
+}
+
 TEST_F(AafExportTest, OverlapsBecomeDissolvesCutInTheMiddleAndALoopOneClipPerPass) {
   ASSERT_NO_FATAL_FAILURE(BuildTimeline());
   // The first clip loops: its first pass and two and a half more.
