@@ -125,8 +125,19 @@ class AafExportTest : public UndoTest {
   }
 };
 
+// Besides the timeline's cuts, overlap, fades, gains, pan and half speed, a
+// picture event at double speed and one looping through its first pass and
+// two and a half periods: the loop comes back as its four passes, end to end
+// over the event's span, from the same media.
 TEST_F(AafExportTest, BothFlavoursImportBackWithTheSameEventsRatesGainsAndPan) {
   ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  QZEVENT* looped = Events(Tracks()[1])[0];
+  looped->flags |= QZEVENT_F_LOOP;
+  looped->length = looped->activeTake->length * 7 / 2;
+  QZEVENT* afterLoop = Events(Tracks()[1])[1];
+  afterLoop->start = looped->start + looped->length + 10000000;
+  Events(Tracks()[0]).back()->rate = 2.0;
+  constexpr size_t kLoopPasses = 4;
   for (const bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy" : "edit protocol");
     const std::wstring path = File(legacy ? L"legacy.aaf" : L"protocol.aaf");
@@ -141,10 +152,29 @@ TEST_F(AafExportTest, BothFlavoursImportBackWithTheSameEventsRatesGainsAndPan) {
       QZTRACK* a = before[t];
       QZTRACK* b = all[all.size() - 4 + t];
       ASSERT_EQ(a->type, b->type) << "track " << t;
-      const std::vector<QZEVENT*> ea = Events(a), eb = Events(b);
-      ASSERT_EQ(ea.size(), eb.size()) << "track " << t;
+      std::vector<QZEVENT*> ea = Events(a), eb = Events(b);
       // A frame of the project's rate, a sample of its audio (or a frame when legacy counts audio in frames).
       const int64_t unit = a->type == QZTRACK_VIDEO || legacy ? int64_t{10000000} * 1001 / 30000 + 1 : int64_t{10000000} / 44100 + 1;
+      if (!ea.empty() && ea[0] == looped) {
+        ASSERT_GE(eb.size(), kLoopPasses);
+        int64_t end = looped->start;
+        for (size_t p = 0; p < kLoopPasses; ++p) {
+          SCOPED_TRACE(p);
+          EXPECT_NEAR(static_cast<double>(eb[p]->start), static_cast<double>(end), 2.0 * unit) << "the passes end to end";
+          end = eb[p]->start + eb[p]->length;
+          EXPECT_DOUBLE_EQ(eb[p]->rate, looped->rate);
+          ASSERT_TRUE(eb[p]->activeTake);
+          EXPECT_EQ(eb[p]->activeTake->media, looped->activeTake->media);
+          EXPECT_NEAR(static_cast<double>(eb[p]->activeTake->offset), p ? 0.0 : static_cast<double>(looped->activeTake->offset),
+                      2.0 * unit);
+        }
+        EXPECT_NEAR(static_cast<double>(end), static_cast<double>(looped->start + looped->length), 2.0 * unit);
+        EXPECT_NEAR(static_cast<double>(eb[kLoopPasses - 1]->length), static_cast<double>(looped->activeTake->length / 2),
+                    2.0 * unit) << "half a period last";
+        ea.erase(ea.begin());
+        eb.erase(eb.begin(), eb.begin() + kLoopPasses);
+      }
+      ASSERT_EQ(ea.size(), eb.size()) << "track " << t;
       for (size_t i = 0; i < ea.size(); ++i) {
         EXPECT_NEAR(static_cast<double>(ea[i]->start), static_cast<double>(eb[i]->start), unit) << t << "/" << i;
         EXPECT_NEAR(static_cast<double>(ea[i]->length), static_cast<double>(eb[i]->length), 2.0 * unit) << t << "/" << i;
@@ -237,6 +267,131 @@ TEST_F(AafExportTest, TrackEnvelopesComeBackAsTheSamePoints) {
     EXPECT_FLOAT_EQ(back->audio.volume, 1.0f);
     for (size_t t = had; t < Tracks().size(); ++t) Tracks()[t]->flags |= QZTRACK_F_MUTE;
   }
+}
+
+// A track volume other than 1 beside a volume envelope: the track's gain
+// effect has both, a constant amplitude of the volume and a varying one of
+// the envelope's points, on each channel's slot.
+TEST_F(AafExportTest, TrackVolumeAndVolumeEnvelopeGiveAConstantAndAVaryingAmplitude) {
+  ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  g_appPrefs.general.aafClipBasedEnvelopes = 0;
+  QZTRACK* plain = Tracks()[3];
+  ASSERT_EQ(plain->type, QZTRACK_AUDIO);
+  plain->audio.volume = 0.5f;
+  ASSERT_EQ(EnvelopeList_CreateTyped(project, &plain->envelopes, QZTRACK_AUDIO, kEnvVolume, nullptr), S_OK);
+  Envelope* envelope = EnvelopeList_Find(&plain->envelopes, kEnvVolume);
+  ASSERT_NE(envelope, nullptr);
+  ASSERT_GE(Envelope_InsertPoint(&plain->envelopes, envelope, 5000000, 0.25f, TRUE), 0);
+  const int32_t points = Envelope_PointCount(envelope);
+  const std::wstring path = File(L"volume.aaf");
+  ASSERT_EQ(Export(path), S_OK);
+  AafStore store;
+  ASSERT_EQ(store.Open(path.c_str()), S_OK);
+  const AafObject* composition = nullptr;
+  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
+    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  ASSERT_NE(composition, nullptr);
+  const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
+  ASSERT_EQ(slots.size(), 6u);
+  for (size_t channel = 3; channel <= 4; ++channel) {
+    SCOPED_TRACE(channel);
+    std::vector<double> constants;
+    std::vector<size_t> varying;
+    std::function<void(const AafObject*)> visit = [&](const AafObject* o) {
+      GUID parameter{};
+      if (o->Auid(aaf::kPidParameterDef, &parameter) && aaf::Same(parameter, aaf::kParamAmplitude)) {
+        std::vector<uint8_t> value;
+        if (o->Is(aaf::kConstantValue) && o->Indirect(aaf::kPidConstantValue, &value) && value.size() == 8) {
+          int32_t num = 0, den = 1;
+          std::memcpy(&num, value.data(), 4);
+          std::memcpy(&den, value.data() + 4, 4);
+          constants.push_back(static_cast<double>(num) / den);
+        }
+        if (o->Is(aaf::kVaryingValue)) varying.push_back(Items(o, aaf::kPidPointList).size());
+      }
+      for (const AafProperty& p : o->properties)
+        for (const AafObject* child : p.objects) visit(child);
+    };
+    visit(slots[channel]);
+    ASSERT_EQ(constants.size(), 1u);
+    EXPECT_DOUBLE_EQ(constants[0], 0.5);
+    ASSERT_EQ(varying.size(), 1u);
+    EXPECT_EQ(varying[0], static_cast<size_t>(points));
+  }
+}
+
+// Inside the composition: the clip at half speed is the input sequence of
+// its speed effect, each sound slot's clips read their channel's slot of the
+// master (with and without a gain effect), and varying values interpolate
+// linearly.
+TEST_F(AafExportTest, SpeedClipsAreNestedChannelsReadTheirSlotAndVaryingValuesAreLinear) {
+  ASSERT_NO_FATAL_FAILURE(BuildTimeline());
+  g_appPrefs.general.aafClipBasedEnvelopes = 0;
+  QZTRACK* gained = Tracks()[2];
+  ASSERT_EQ(EnvelopeList_CreateTyped(project, &gained->envelopes, QZTRACK_AUDIO, kEnvVolume, nullptr), S_OK);
+  Envelope* envelope = EnvelopeList_Find(&gained->envelopes, kEnvVolume);
+  ASSERT_NE(envelope, nullptr);
+  ASSERT_GE(Envelope_InsertPoint(&gained->envelopes, envelope, 5000000, 0.25f, TRUE), 0);
+  const std::wstring path = File(L"inside.aaf");
+  ASSERT_EQ(Export(path), S_OK);
+  AafStore store;
+  ASSERT_EQ(store.Open(path.c_str()), S_OK);
+  const AafObject* composition = nullptr;
+  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
+    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  ASSERT_NE(composition, nullptr);
+  const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
+  ASSERT_EQ(slots.size(), 6u);
+  struct Seen {
+    std::vector<uint32_t> sourceSlots;
+    int speedGroups = 0, nestedSpeedClips = 0, varying = 0, linear = 0, clipsUnderGain = 0;
+  };
+  std::function<void(const AafObject*, Seen*, bool)> visit = [&](const AafObject* o, Seen* seen, bool underGain) {
+    uint32_t sourceSlot = 0;
+    if (o->Is(aaf::kSourceClip) && o->U32(aaf::kPidSourceSlotId, &sourceSlot)) {
+      seen->sourceSlots.push_back(sourceSlot);
+      seen->clipsUnderGain += underGain;
+    }
+    GUID def{};
+    bool gain = underGain;
+    if (o->Is(aaf::kOperationGroup) && o->WeakAuid(aaf::kPidOperation, &def)) {
+      gain = gain || aaf::Same(def, aaf::kOpMonoAudioGain);
+      if (aaf::Same(def, aaf::kOpVideoSpeedControl)) {
+        ++seen->speedGroups;
+        const std::vector<AafObject*>& inputs = Items(o, aaf::kPidInputSegments);
+        if (inputs.size() == 1 && inputs[0]->Is(aaf::kSequence)) {
+          const std::vector<AafObject*>& parts = Items(inputs[0], aaf::kPidComponents);
+          seen->nestedSpeedClips += parts.size() == 1 && parts[0]->Is(aaf::kSourceClip);
+        }
+      }
+    }
+    if (o->Is(aaf::kVaryingValue)) {
+      ++seen->varying;
+      GUID interpolation{};
+      seen->linear += o->WeakAuid(aaf::kPidInterpolation, &interpolation) && aaf::Same(interpolation, aaf::kInterpolationLinear);
+    }
+    for (const AafProperty& p : o->properties)
+      for (const AafObject* child : p.objects) visit(child, seen, gain);
+  };
+  Seen picture;
+  visit(slots[0], &picture, false);
+  EXPECT_EQ(picture.speedGroups, 1);
+  EXPECT_EQ(picture.nestedSpeedClips, 1) << "the half-speed clip alone in its effect's input sequence";
+  int varying = 0;
+  for (size_t i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    Seen sound;
+    visit(slots[i], &sound, false);
+    const uint32_t channel = i % 2 ? 1 : 2;
+    ASSERT_FALSE(sound.sourceSlots.empty());
+    for (const uint32_t s : sound.sourceSlots) EXPECT_EQ(s, channel) << "the clip reads its channel's slot of the master";
+    // The first stereo track's clips are under its gain effects, the second's under none.
+    EXPECT_EQ(sound.clipsUnderGain > 0, i <= 2);
+    EXPECT_EQ(sound.varying > 0, i <= 2) << "the first track's volume envelope";
+    EXPECT_EQ(sound.linear, sound.varying) << "every varying value interpolates linearly";
+    varying += sound.varying;
+  }
+  EXPECT_GE(varying, 2) << "the volume envelope on both channels";
 }
 
 TEST_F(AafExportTest, OverlapsBecomeDissolvesCutInTheMiddleAndALoopOneClipPerPass) {
@@ -333,12 +488,25 @@ TEST_F(AafExportTest, EmbeddingPutsTheFileInsideAndReferencingGivesALocatorPerCh
     ASSERT_EQ(store.Open(path.c_str()), S_OK);
     const AafObject* content = store.Header()->Strong(aaf::kPidContent);
     int waveSources = 0, locators = 0;
+    size_t toneSlots = 0;
     for (const AafObject* mob : Items(content, aaf::kPidMobs)) {
+      std::wstring name;
+      if (mob->Is(aaf::kMasterMob) && mob->String(aaf::kPidMobName, &name)) {
+        for (wchar_t& c : name) c = towlower(c);
+        if (name.find(L"tone") != std::wstring::npos) toneSlots = Items(mob, aaf::kPidSlots).size();
+      }
       const AafObject* d = mob->Is(aaf::kSourceMob) ? mob->Strong(aaf::kPidEssenceDescription) : nullptr;
       if (!d || !d->Is(aaf::kWAVEDescriptor)) continue;
       ++waveSources;
-      locators += static_cast<int>(Items(d, aaf::kPidLocators).size());
+      for (const AafObject* locator : Items(d, aaf::kPidLocators)) {
+        ++locators;
+        std::wstring url;
+        EXPECT_TRUE(locator->Is(aaf::kNetworkLocator));
+        EXPECT_TRUE(locator->String(aaf::kPidUrl, &url));
+        EXPECT_EQ(_wcsicmp(url.c_str(), File(L"tone.wav").c_str()), 0) << "the locator names the file";
+      }
     }
+    EXPECT_EQ(toneSlots, embed ? 1u : 2u) << "the stereo file's master: one slot embedded, one per channel referenced";
     const std::vector<AafObject*>& essence = Items(content, aaf::kPidEssenceDataSet);
     if (embed) {
       EXPECT_EQ(waveSources, 1);

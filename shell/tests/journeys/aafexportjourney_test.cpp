@@ -211,7 +211,17 @@ out.sort();
 for (const line of out) console.log('stream ' + line);
 )JS";
 
-std::wstring NodeModules() { return MediaFolder() + L"npm_peer\\node_modules"; }
+// The npm peers' folder the test run installs (TAVRO_NPM_PEERS), else one put
+// beside the journey media by hand.
+std::wstring NpmPeersFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_NPM_PEERS", folder, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(folder);
+}
+std::wstring NodeModules() {
+  const std::wstring installed = NpmPeersFolder();
+  return installed.empty() ? MediaFolder() + L"npm_peer\\node_modules" : installed + L"\\node_modules";
+}
 bool HasNodePeer() { return GetFileAttributesW((NodeModules() + L"\\cfb\\package.json").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 PeerResult RunNodePeer(const std::wstring& file, const std::wstring& work) {
@@ -327,7 +337,12 @@ void WriteSource(const std::wstring& path, const std::wstring& tone, const std::
   const auto clipMaster = f.AddFileMaster(L"Clip", aaftest::FileUrl(clip), 0, true, 30, 1, 60);
   f.AddComposition(L"Source");
   const aaftest::EffectSpec halfSpeed{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 1, 2};
-  f.AddPictureSlot(30, 1).Clip(clipMaster, 1, 30, 0).Filler(15).Clip(clipMaster, 1, 20, 0, {halfSpeed});
+  const aaftest::EffectSpec doubleSpeed{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 2, 1};
+  f.AddPictureSlot(30, 1)
+      .Clip(clipMaster, 1, 30, 0)
+      .Filler(15)
+      .Clip(clipMaster, 1, 20, 0, {halfSpeed})
+      .Clip(clipMaster, 1, 10, 0, {doubleSpeed});
   f.AddPictureSlot(30, 1)
       .Filler(6)
       .Clip(clipMaster, 1, 24, 6)
@@ -436,7 +451,7 @@ void ExpectSameEvents(const ProjectSeen& a, const ProjectSeen& b, bool audioInFr
       const EventSeen& o = b.events[i];
       if (used[i] || o.trackType != e.trackType || _wcsicmp(o.mediaPath.c_str(), e.mediaPath.c_str()) != 0) continue;
       if (!Near(o.start, e.start, unit) || !Near(o.length, e.length, 2 * unit) || !Near(o.mediaOffset, e.mediaOffset, 2 * unit) ||
-          !Near(o.fadeIn, e.fadeIn, 2 * unit) || !Near(o.fadeOut, e.fadeOut, 2 * unit))
+          !Near(o.fadeIn, e.fadeIn, 2 * unit) || !Near(o.fadeOut, e.fadeOut, 2 * unit) || o.rate != e.rate)
         continue;
       used[i] = found = true;
     }
@@ -479,7 +494,12 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const ProjectSeen original = ImportAndSave(source, project);
   ASSERT_TRUE(SUCCEEDED(original.opened)) << Describe(original);
   ASSERT_EQ(original.trackCount, 4) << Describe(original);
-  ASSERT_EQ(original.events.size(), 7u) << Describe(original);
+  ASSERT_EQ(original.events.size(), 8u) << Describe(original);
+  // The picture clips at half and at double speed.
+  std::multiset<double> rates;
+  for (const EventSeen& e : original.events) rates.insert(e.rate);
+  EXPECT_EQ(rates.count(0.5), 1u) << Describe(original);
+  EXPECT_EQ(rates.count(2.0), 1u) << Describe(original);
   ASSERT_EQ(original.tracks.size(), 4u);
   EXPECT_EQ(original.tracks[2].volumePoints.size(), 3u) << "the first sound track's rising gain";
 
@@ -503,6 +523,10 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const std::vector<std::string> ours = OurStreams(exported);
   ASSERT_FALSE(ours.empty());
   EXPECT_EQ(peer.streams, ours) << ReadText(work + L"peer.log");
+  EXPECT_NE(std::find(peer.lines.begin(), peer.lines.end(), "reader olefile"), peer.lines.end())
+      << "python3-olefile read nothing\n" << ReadText(work + L"peer.log");
+  // Under the test run the peers' folder is installed first: a missing peer there is a fault.
+  EXPECT_TRUE(NpmPeersFolder().empty() || HasNodePeer()) << "npm's cfb is not in " << Narrow(NodeModules());
   if (HasNodePeer()) {
     for (const std::wstring& file : {exported, embedded, legacy}) {
       const PeerResult node = RunNodePeer(file, work);
@@ -515,6 +539,7 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   CoInitialize(nullptr);
   EXPECT_EQ(SystemStreams(exported), ours) << "the system's structured storage";
   EXPECT_EQ(SystemStreams(embedded), OurStreams(embedded)) << "the system's structured storage";
+  EXPECT_EQ(SystemStreams(legacy), OurStreams(legacy)) << "the system's structured storage";
   CoUninitialize();
 
   // The composition the timeline makes.
@@ -567,7 +592,7 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
       for (const AafObject* child : p.objects) visit(child);
   };
   visit(compositions[0]);
-  EXPECT_EQ(clips, 4u + 2u * 3u) << "the picture clips and each sound clip once per channel";
+  EXPECT_EQ(clips, 5u + 2u * 3u) << "the picture clips and each sound clip once per channel";
 
   // Imported back: the same events.
   const ProjectSeen back = ImportAndSave(exported, roundTrip);
@@ -581,11 +606,15 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   EXPECT_EQ(legacyBack.trackCount, original.trackCount) << Describe(legacyBack);
   ExpectSameEvents(original, legacyBack, true);
   ExpectSameLevels(original, legacyBack, kSecond * 1001 / 30000 + 1);
-  EXPECT_EQ(RunPeer(legacy, work).streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
+  const PeerResult legacyPeer = RunPeer(legacy, work);
+  EXPECT_EQ(legacyPeer.streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
+  EXPECT_NE(std::find(legacyPeer.lines.begin(), legacyPeer.lines.end(), "reader olefile"), legacyPeer.lines.end());
 
   // Embedded: the tone's bytes inside the file, as one source mob without a locator.
   const PeerResult embeddedPeer = RunPeer(embedded, work, {tone});
   ASSERT_EQ(embeddedPeer.exit, 0u) << ReadText(work + L"peer.log");
+  EXPECT_EQ(embeddedPeer.streams, OurStreams(embedded)) << ReadText(work + L"peer.log");
+  EXPECT_NE(std::find(embeddedPeer.lines.begin(), embeddedPeer.lines.end(), "reader olefile"), embeddedPeer.lines.end());
   EXPECT_NE(std::find(embeddedPeer.lines.begin(), embeddedPeer.lines.end(), "file True"), embeddedPeer.lines.end())
       << ReadText(work + L"peer.log");
   AafStore inside;

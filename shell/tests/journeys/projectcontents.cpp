@@ -73,6 +73,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       e.fadeIn = event->fade.fadeIn;
       e.fadeOut = event->fade.fadeOut;
       e.trackIndex = t;
+      e.rate = event->rate;
       seen.events.push_back(e);
     }
   }

@@ -19,6 +19,7 @@ struct EventSeen {
   int64_t fadeIn = 0, fadeOut = 0;  // the edges' fade (or crossfade) lengths
   int64_t mediaOffset = 0;          // where the active take starts in its media
   int trackIndex = -1;              // the track's place in the project
+  double rate = 1.0;                // the event's playback rate
 };
 
 struct PointSeen {
