@@ -48,7 +48,10 @@ void ResetPositions(UndoStepFile* file) {
   file->stepOpen = FALSE;
 }
 
-// A new empty file of a unique name in the folder; the path is kept.
+// A new empty file of a unique name in the folder, left open (read and write,
+// not shared) in file->file; the path is kept. It is never closed between its
+// making and its use: a starting instance deletes the undo files in the folder
+// that no one holds open (UndoBuffer_DeleteStaleFiles).
 HRESULT CreateUniqueFile(UndoStepFile* file, const wchar_t* folder, const wchar_t* prefix) {
   wchar_t base[MAX_PATH];
   if (!folder || !prefix || wcslen(folder) >= MAX_PATH - 1) return E_INVALIDARG;
@@ -59,9 +62,10 @@ HRESULT CreateUniqueFile(UndoStepFile* file, const wchar_t* folder, const wchar_
                             (GetTickCount() << 12) ^ (GetCurrentProcessId() << 20);
     const int n = _snwprintf(file->path, MAX_PATH, L"%ls%ls%08X%ls", base, prefix, unique, kTempExtension);
     if (n < 0 || n >= MAX_PATH) return E_INVALIDARG;
-    HANDLE h = CreateFileW(file->path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    HANDLE h = CreateFileW(file->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
+                           nullptr);
     if (h != INVALID_HANDLE_VALUE) {
-      CloseHandle(h);
+      file->file = h;
       return S_OK;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -82,13 +86,6 @@ HRESULT UndoStepFile_Create(UndoStepFile* file, QZPROJECT* project, int32_t kind
   ResetPositions(file);
   HRESULT hr = CreateUniqueFile(file, folder, prefix);
   if (FAILED(hr)) return hr;
-  file->file = CreateFileW(file->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (file->file == INVALID_HANDLE_VALUE) {
-    DeleteFileW(file->path);
-    file->path[0] = 0;
-    return QZ_E_FILEMISSING;
-  }
   file->stream = IQzFileStream::Create(file->file);
   if (!file->stream) {
     UndoStepFile_Destroy(file);

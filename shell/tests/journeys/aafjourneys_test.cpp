@@ -588,12 +588,14 @@ TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffs
   EXPECT_EQ(probed.height, 480) << probed.Describe();
   EXPECT_NEAR(probed.frames, kClipFrames, 1) << probed.Describe();
   ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
-  for (unsigned seed : kFrameSeeds) {
-    std::string why;
-    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
-    const std::vector<FramePsnr> measured = ComparedFrames(out, clip, kFromTheOffset, chosen, work, &why);
-    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
-    for (const FramePsnr& m : measured) {
+  std::string why;
+  const std::vector<std::vector<FramePsnr>> bySeed = ComparedSeededFrames(
+      out, clip, kFromTheOffset, {std::begin(kFrameSeeds), std::end(kFrameSeeds)}, probed.frames, kComparedFrames, work,
+      &why);
+  ASSERT_EQ(bySeed.size(), std::size(kFrameSeeds)) << why;
+  for (size_t s = 0; s < bySeed.size(); ++s) {
+    const unsigned seed = kFrameSeeds[s];
+    for (const FramePsnr& m : bySeed[s]) {
       EXPECT_GE(m.psnr, kMinPicturePsnr) << "seed " << seed << " frame " << m.frame;
       std::printf("imported picture seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
     }

@@ -124,12 +124,14 @@ TEST_P(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
   const std::string chain = "format=rgb24,lutrgb=r='" + Fade(255, kTrackFade) + "':g='" + Fade(0, kTrackFade) +
                             "':b='" + Fade(0, kTrackFade) + "',lutrgb=r='" + Fade(255, kBusFade) + "':g='" +
                             Fade(255, kBusFade) + "':b='" + Fade(255, kBusFade) + "'";
-  for (unsigned seed : kSeeds) {
-    const std::vector<int> chosen = SeededFrames(seed, kClipFrames, kFadeColourJourneyComparedFrames);
-    std::string why;
-    const std::vector<FramePsnr> measured = ComparedFrames(out, clip, chain, chosen, work, &why);
-    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
-    for (const FramePsnr& m : measured) {
+  std::string why;
+  const std::vector<std::vector<FramePsnr>> bySeed = ComparedSeededFrames(
+      out, clip, chain, {std::begin(kSeeds), std::end(kSeeds)}, kClipFrames, kFadeColourJourneyComparedFrames, work,
+      &why);
+  ASSERT_EQ(bySeed.size(), std::size(kSeeds)) << why;
+  for (size_t s = 0; s < bySeed.size(); ++s) {
+    const unsigned seed = kSeeds[s];
+    for (const FramePsnr& m : bySeed[s]) {
       std::printf("fade colours (%s), seed %u, frame %d: %.2f dB\n", pixels.name, seed, m.frame, m.psnr);
       EXPECT_GE(m.psnr, kFadeColourJourneyMinPsnr) << "seed " << seed << " frame " << m.frame;
     }

@@ -131,6 +131,32 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
   return out;
 }
 
+std::vector<std::vector<FramePsnr>> ComparedSeededFrames(const std::wstring& rendered, const std::wstring& source,
+                                                         const std::string& sourceChain,
+                                                         const std::vector<unsigned>& seeds, int frames, int count,
+                                                         const std::wstring& work, std::string* why) {
+  // Every seed's frames in one pass of the peer: it decodes both files once.
+  std::vector<std::vector<int>> chosen;
+  std::set<int> all;
+  for (unsigned seed : seeds) {
+    chosen.push_back(SeededFrames(seed, frames, count));
+    all.insert(chosen.back().begin(), chosen.back().end());
+  }
+  const std::vector<int> together(all.begin(), all.end());
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, source, sourceChain, together, work, why);
+  if (measured.size() != together.size()) return {};
+  std::vector<std::vector<FramePsnr>> out;
+  for (const std::vector<int>& picked : chosen) {
+    std::vector<FramePsnr> one;
+    for (int frame : picked) {
+      const auto at = std::lower_bound(together.begin(), together.end(), frame) - together.begin();
+      one.push_back(measured[static_cast<size_t>(at)]);
+    }
+    out.push_back(std::move(one));
+  }
+  return out;
+}
+
 std::string ProbedVideo::Describe() const {
   return codec + " " + std::to_string(width) + "x" + std::to_string(height) + " " + rate + " " + fieldOrder + " " +
          std::to_string(frames) + " frames, interlaced " + std::to_string(interlaced) + ", top field first " +

@@ -39,6 +39,15 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
                                       const std::string& sourceChain, const std::vector<int>& frames,
                                       const std::wstring& work, std::string* why);
 
+// The frames each seed picks (SeededFrames: `count` of `frames`), compared as
+// ComparedFrames compares them, in one run of the peer for all the seeds: the
+// PSNRs of each seed's frames, one list per seed in the order of `seeds`.
+// Empty on failure, with `why` said.
+std::vector<std::vector<FramePsnr>> ComparedSeededFrames(const std::wstring& rendered, const std::wstring& source,
+                                                         const std::string& sourceChain,
+                                                         const std::vector<unsigned>& seeds, int frames, int count,
+                                                         const std::wstring& work, std::string* why);
+
 // The chain that reads 625/50 DV (or a picture laid out as it is) as our
 // reader does: its chroma per field, each field (one half of the
 // deinterleaved picture) converted on its own with its edges repeated.

@@ -227,14 +227,17 @@ struct CropCase {
 };
 
 // Each crop on the one event of a project of its own (the clip's events do
-// not all last a whole number of frames), rendered and compared.
+// not all last a whole number of frames), rendered and compared. The program
+// makes the one-event project once; each crop is an edit of it saved in a
+// folder of the crop's own.
 void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wchar_t* name) {
+  const std::wstring shared = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, shared, 1, &made));
   for (size_t k = 0; k < crops.size(); ++k) {
     const CropCase& c = crops[k];
     SCOPED_TRACE(c.name);
     const std::wstring work = WorkFolder(std::wstring(name) + std::to_wstring(k));
-    std::wstring made;
-    ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
     const std::wstring saved = work + L"cropped.tav";
     ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
       ASSERT_EQ(on.size(), 1u);
@@ -246,8 +249,8 @@ void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wch
     }));
     const std::wstring rendered = work + L"cropped.avi";
     ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
-    ExpectFrames(clip, 1, 0, c.peer, c.least, c.name, rendered, work);
-    ForgetProjects(made, saved, rendered);
+    ExpectFrames(clip, 1, 0, c.peer, c.least, c.name, rendered, shared);
+    ForgetProjects(k + 1 == crops.size() ? made : std::wstring(), saved, rendered);
   }
 }
 
@@ -377,12 +380,15 @@ TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad
        "transpose=2,scale=608:1080,pad=1920:1080:656:0"},
       {"turned right, stretched", kPoolCmdRotateClockwise, false, "transpose=1,scale=1920:1080"},
   };
+  // The one-event project made once; each case turns an edit of it saved in
+  // a folder of the case's own.
+  const std::wstring shared = WorkFolder(L"MediaTurn");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, shared, 1, &made));
   for (size_t k = 0; k < std::size(cases); ++k) {
     const TurnCase& c = cases[k];
     SCOPED_TRACE(c.name);
     const std::wstring work = WorkFolder(L"MediaTurn" + std::to_wstring(k));
-    std::wstring made;
-    ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
     const std::wstring saved = work + L"turned.tav";
     ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
       ASSERT_EQ(on.size(), 1u);
@@ -392,8 +398,8 @@ TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad
     ASSERT_NO_FATAL_FAILURE(TurnInMediaPool(saved, c.command));
     const std::wstring rendered = work + L"turned.avi";
     ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
-    ExpectFrames(kHdH264, 1, 0, c.peer, kScaledPsnr, c.name, rendered, work);
-    ForgetProjects(made, saved, rendered);
+    ExpectFrames(kHdH264, 1, 0, c.peer, kScaledPsnr, c.name, rendered, shared);
+    ForgetProjects(k + 1 == std::size(cases) ? made : std::wstring(), saved, rendered);
   }
 }
 

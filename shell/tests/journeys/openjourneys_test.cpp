@@ -237,13 +237,12 @@ void ExpectTheRenderShowsTheSource(RunningProgram& program, const std::wstring& 
   ASSERT_TRUE(FileExists(out)) << Narrow(out);
   const int frames = ProbeVideo(source, work).frames;
   ASSERT_GT(frames, kComparedFrames);
-  for (unsigned seed : kFrameSeeds) {
-    const std::vector<int> chosen = SeededFrames(seed, frames, kComparedFrames);
-    std::string why;
-    const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
-    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
-    for (const FramePsnr& m : measured) EXPECT_GE(m.psnr, kMinPsnr) << "seed " << seed << " frame " << m.frame;
-  }
+  std::string why;
+  const std::vector<std::vector<FramePsnr>> bySeed = ComparedSeededFrames(
+      out, source, "", {std::begin(kFrameSeeds), std::end(kFrameSeeds)}, frames, kComparedFrames, work, &why);
+  ASSERT_EQ(bySeed.size(), std::size(kFrameSeeds)) << why;
+  for (size_t s = 0; s < bySeed.size(); ++s)
+    for (const FramePsnr& m : bySeed[s]) EXPECT_GE(m.psnr, kMinPsnr) << "seed " << kFrameSeeds[s] << " frame " << m.frame;
 }
 
 // File > Open (Ctrl+O), the clip's path typed into the name box, Enter: the

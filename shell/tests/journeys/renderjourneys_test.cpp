@@ -166,12 +166,13 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
   const int frames = probed.frames;
   ASSERT_GT(frames, kComparedFrames) << probed.Describe();
   double worst = 1e9;
-  for (unsigned seed : kSeeds) {
-    const std::vector<int> chosen = SeededFrames(seed, frames, kComparedFrames);
-    std::string why;
-    const std::vector<FramePsnr> measured = ComparedFrames(out, source, c.sourceChain, chosen, work, &why);
-    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
-    for (const FramePsnr& m : measured) {
+  std::string why;
+  const std::vector<std::vector<FramePsnr>> bySeed = ComparedSeededFrames(
+      out, source, c.sourceChain, {std::begin(kSeeds), std::end(kSeeds)}, frames, kComparedFrames, work, &why);
+  ASSERT_EQ(bySeed.size(), std::size(kSeeds)) << why;
+  for (size_t s = 0; s < bySeed.size(); ++s) {
+    const unsigned seed = kSeeds[s];
+    for (const FramePsnr& m : bySeed[s]) {
       if (!c.knownFault) {
         EXPECT_GE(m.psnr, c.minPsnr) << c.name << " seed " << seed << " frame " << m.frame;
       }
