@@ -108,8 +108,9 @@ int TrackListRepaints() {
       for (int i = 0; i < kRepaints; ++i) TrackList_Paint(ctx, pane, dc, &pane->rect);
       GdiFlush();
       const double ms = (bench::WallSeconds() - t0) * 1e3 / kRepaints;
-      std::printf("track list %4d x %4d  %7.3f ms/repaint\n", static_cast<int>(pane->width),
-                  static_cast<int>(pane->height), ms);
+      const TrackListState* state = TrackList_GetState(ctx);
+      std::printf("track list %4d x %4d  %7.3f ms/repaint  %3d headers\n", static_cast<int>(pane->width),
+                  static_cast<int>(pane->height), ms, state ? state->headerCount : 0);
       result = 0;
     }
   }
