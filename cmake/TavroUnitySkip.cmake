@@ -131,6 +131,7 @@ set(TAVRO_UNITY_SKIP
   skins/tests/skinbitmaps_test.cpp
   skins/tests/skinelements_test.cpp
   skins/tests/skynxml_test.cpp
+  timeline/edit/busrows/tests/tracklistlook_test.cpp
   timeline/edit/envelopetoolmouse.cpp
   timeline/edit/eventkeys.cpp
   timeline/edit/keyframestrip/tests/keyframestrip_test.cpp
