@@ -8,6 +8,7 @@
 # here (the compiler names it: "redefinition of", "conflicting declaration",
 # "ambiguous").
 set(TAVRO_UNITY_SKIP
+  audio/mixer/tests/mixerlook_test.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
   audio/tests/enginemetermodes_test.cpp
