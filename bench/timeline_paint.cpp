@@ -2,11 +2,17 @@
 // showing 20 tracks, into an off-screen bitmap, at three zoom levels, for a
 // project of 10,000 and one of 1,000,000 events (200 tracks each) with the
 // same content in view. Prints milliseconds per repaint and the events each
-// build of the visible item list looked at.
+// build of the visible item list looked at. Then full repaints of the track
+// list beside 20 shown tracks (its strips, background and headers, which
+// paint their fills through the application's skin manager, started as the
+// program starts it); --own-painting leaves the manager out, so the track
+// list paints with its own code (the figures to compare against).
+// Usage: timeline_paint.exe [--own-painting]
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "bench/benchproject.h"
 #include "bench/benchpaint.h"
@@ -14,6 +20,10 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "skins/frameworkskinmanager.h"
+#include "skins/wskynlook.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
@@ -43,9 +53,80 @@ QZPROJECT* MakeProject(int eventsPerTrack) {
   return project;
 }
 
+// The application's skin manager as the look's, for the run.
+struct ProgramSkin {
+  explicit ProgramSkin(bool on) {
+    if (!on) return;
+    WSKYN_START start{};
+    start.instance = GetModuleHandleW(nullptr);
+    start.themed = TRUE;
+    if (SUCCEEDED(manager.Init(&start))) WSkyn_SkinLook()->SetManager(&manager);
+  }
+  ~ProgramSkin() {
+    WSkyn_SkinLook()->SetManager(nullptr);
+    manager.Cleanup();
+  }
+  CQzWSkynManagerFramework manager;
+};
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// Repaints of the track list of a timeline window showing 20 of 200 tracks.
+int TrackListRepaints() {
+  QZPROJECT* project = MakeProject(1);
+  if (!project) return 1;
+  HWND parent = CreateWindowExW(0, L"STATIC", L"tracks", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth,
+                                kHeight + 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  MainTimeline* timeline = parent ? MainTimeline_Create(parent, project) : nullptr;
+  if (!timeline) {
+    if (parent) DestroyWindow(parent);
+    Project_Destroy(project, TRUE, TRUE);
+    return 1;
+  }
+  TrackViewContext* ctx = timeline->ctx;
+  MoveWindow(ctx->window, 0, 0, kWidth, kHeight + 200, TRUE);
+  Pump();
+  ctx->verticalPosition = 40 * kRowUnits;
+  ctx->verticalExtent = kShownTracks * kRowUnits;
+  ctx->focusTrack = 45;
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  int result = 1;
+  if (pane->width > 0 && pane->height > 0) {
+    bench::PaintTarget target(pane->width, pane->height);
+    if (target.Made()) {
+      const HDC dc = target.dc();
+      SetViewportOrgEx(dc, -pane->rect.left, -pane->rect.top, nullptr);
+      TrackList_Paint(ctx, pane, dc, &pane->rect);  // warm: the headers are laid out once
+      GdiFlush();
+      const double t0 = bench::WallSeconds();
+      for (int i = 0; i < kRepaints; ++i) TrackList_Paint(ctx, pane, dc, &pane->rect);
+      GdiFlush();
+      const double ms = (bench::WallSeconds() - t0) * 1e3 / kRepaints;
+      const TrackListState* state = TrackList_GetState(ctx);
+      std::printf("track list %4d x %4d  %7.3f ms/repaint  %3d headers\n", static_cast<int>(pane->width),
+                  static_cast<int>(pane->height), ms, state ? state->headerCount : 0);
+      result = 0;
+    }
+  }
+  MainTimeline_Destroy(timeline);
+  Pump();
+  DestroyWindow(parent);
+  Project_Destroy(project, TRUE, TRUE);
+  return result;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool engine = !(argc >= 2 && std::strcmp(argv[1], "--own-painting") == 0);
+  const ProgramSkin skin(engine);
+  std::printf("track list painted %s\n", engine ? "through the skin engine" : "with its own code");
   bench::PaintTarget target(kWidth, kHeight);
   if (!target.Made()) return 1;
   const HDC dc = target.dc();
@@ -79,5 +160,5 @@ int main() {
     TrackView_FreeContext(ctx);
     Project_Destroy(project, TRUE, TRUE);
   }
-  return 0;
+  return TrackListRepaints();
 }

@@ -8,6 +8,7 @@
 # here (the compiler names it: "redefinition of", "conflicting declaration",
 # "ambiguous").
 set(TAVRO_UNITY_SKIP
+  audio/mixer/tests/mixerlook_test.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
   audio/tests/enginemetermodes_test.cpp
@@ -131,6 +132,7 @@ set(TAVRO_UNITY_SKIP
   skins/tests/skinbitmaps_test.cpp
   skins/tests/skinelements_test.cpp
   skins/tests/skynxml_test.cpp
+  timeline/edit/busrows/tests/tracklistlook_test.cpp
   timeline/edit/envelopetoolmouse.cpp
   timeline/edit/eventkeys.cpp
   timeline/edit/keyframestrip/tests/keyframestrip_test.cpp

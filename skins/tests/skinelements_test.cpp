@@ -4,6 +4,9 @@
 // flags), text shadows and capitals, theme and user controls, and the list
 // items' sixteen states.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include <functional>
 #include <string>
@@ -379,6 +382,89 @@ TEST(ThemeControlPaths, APushButtonPaintsThemedAndClassic) {
     EXPECT_NE(40 * 24, canvas.Count(0)) << "not the missing element's black";
     manager.Cleanup();
   }
+}
+
+// The supported theme states written as the theme publishes them, part by
+// part: each part has states 1 to its count, and the part after a class's
+// last has none.
+TEST_F(DefaultSkin, ThemeControlsHaveEveryStateOfTheirPartAndNoOther) {
+  struct ClassStates {
+    int32_t themeClass;
+    std::vector<int32_t> counts;  // of parts 1, 2, ...
+  } classes[] = {
+      {1, {5, 8, 12, 2}},
+      {3, {6, 6, 6, 6, 6, 6}},
+      {6, {3, 3, 3, 2}},
+      {8, {5, 5, 5, 5, 5, 5, 5, 5}},
+      {9, {1, 0, 5}},
+      {11, {5, 2}},
+      {13, {20, 4, 4, 4, 4, 4, 4, 4, 4, 2}},
+      {15, {4}},
+  };
+  for (const ClassStates& c : classes) {
+    for (int32_t part = 1; part <= static_cast<int32_t>(c.counts.size()) + 1; ++part) {
+      const int32_t count = part <= static_cast<int32_t>(c.counts.size()) ? c.counts[part - 1] : 0;
+      CQzWSkynElementThemeControl control(c.themeClass, part);
+      for (int32_t state : {0, 1, count, count + 1, -1}) {
+        const bool expected = state >= 1 && state <= count;
+        EXPECT_EQ(expected, control.HasState(WSKYN_STATE_FILLS, state))
+            << "class " << c.themeClass << " part " << part << " state " << state;
+        EXPECT_EQ(expected, control.HasState(WSKYN_STATE_TEXTS, state)) << "the list is not looked at";
+      }
+    }
+  }
+  for (int32_t themeClass : {0, 2, 4, 5, 7, 10, 12, 14, 16}) {
+    CQzWSkynElementThemeControl control(themeClass, 1);
+    EXPECT_FALSE(control.HasState(WSKYN_STATE_FILLS, 1)) << "class " << themeClass << " is not in the table";
+  }
+}
+
+// The built-in push button and check box controls draw what the theme draws
+// for their part and state while the theme is on (the test prefix's theme is
+// active), and the classic frame controls with the theme turned off.
+TEST(ThemeControlPaths, ButtonsAndCheckBoxesMatchTheThemeOrTheClassicFrameControls) {
+  struct Case {
+    int32_t id, part, state;
+    UINT classic;
+  } cases[] = {
+      {1056, BP_PUSHBUTTON, PBS_NORMAL, DFCS_BUTTONPUSH},
+      {1056, BP_PUSHBUTTON, PBS_PRESSED, DFCS_BUTTONPUSH | DFCS_PUSHED},
+      {1056, BP_PUSHBUTTON, PBS_DISABLED, DFCS_BUTTONPUSH | DFCS_INACTIVE},
+      {1058, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, DFCS_BUTTONCHECK},
+      {1058, BP_CHECKBOX, CBS_CHECKEDNORMAL, DFCS_BUTTONCHECK | DFCS_CHECKED},
+  };
+  ASSERT_TRUE(IsThemeActive()) << "the test prefix's theme is off";
+  std::vector<uint32_t> normalButton[2];  // themed, classic
+  for (BOOL themed : {TRUE, FALSE}) {
+    CQzWSkynManager manager;
+    const WSKYN_START start = TestStartRecord(themed);
+    ASSERT_EQ(S_OK, manager.Init(&start));
+    EXPECT_EQ(themed, manager.IsThemeActive());
+    HTHEME theme = themed ? OpenThemeData(nullptr, L"BUTTON") : nullptr;
+    if (themed) {
+      ASSERT_NE(nullptr, theme);
+    }
+    for (const Case& c : cases) {
+      Canvas painted(26, 22), reference(26, 22);
+      RECT r = painted.Rect();
+      manager.PaintElementRect(nullptr, painted.Dc(), c.id, c.state, &r, FALSE, nullptr);
+      if (themed)
+        DrawThemeBackground(theme, reference.Dc(), c.part, c.state, &r, nullptr);
+      else
+        DrawFrameControl(reference.Dc(), &r, DFC_BUTTON, c.classic);
+      int differ = 0;
+      for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 26; ++x) differ += painted.At(x, y) != reference.At(x, y);
+      EXPECT_EQ(0, differ) << "themed " << themed << ", id " << c.id << " state " << c.state;
+      EXPECT_FALSE(painted.AllOf(kWhite)) << "themed " << themed << ", id " << c.id << " state " << c.state;
+      if (c.id == 1056 && c.state == PBS_NORMAL)
+        for (int y = 0; y < 22; ++y)
+          for (int x = 0; x < 26; ++x) normalButton[themed ? 0 : 1].push_back(painted.At(x, y));
+    }
+    if (theme) CloseThemeData(theme);
+    manager.Cleanup();
+  }
+  EXPECT_NE(normalButton[0], normalButton[1]) << "the theme's button looks like the classic one";
 }
 
 TEST_F(DefaultSkin, AUserControlAnswersOnlyForItsStates) {
