@@ -24,10 +24,15 @@ class RampReader final : public IQzCDAudioReaderStats {
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
   // Every read after the first waits for `event` (a burn job's reads run on
-  // its own thread; the test lets them go once it has cancelled).
+  // its own thread; the test lets them go once it has cancelled), and then
+  // takes a little while, so that the abort which follows the cancel finds
+  // the job still writing however late the cancelling thread comes to it.
   void HoldAfterFirstRead(HANDLE event) { hold_ = event; }
   HRESULT STDMETHODCALLTYPE Read(void* buffer, uint32_t count, uint32_t* read) override {
-    if (hold_ && position_ > 0) WaitForSingleObject(hold_, kMostHoldMs);
+    if (hold_ && position_ > 0) {
+      WaitForSingleObject(hold_, kMostHoldMs);
+      Sleep(kReadAfterReleaseMs);
+    }
     auto* out = static_cast<int16_t*>(buffer);
     uint32_t n = 0;
     for (; n < count && position_ < samples_; ++n, ++position_) {
@@ -48,6 +53,7 @@ class RampReader final : public IQzCDAudioReaderStats {
 
  private:
   static constexpr DWORD kMostHoldMs = 10000;
+  static constexpr DWORD kReadAfterReleaseMs = 2;
   int64_t samples_;
   int64_t position_ = 0;
   HANDLE hold_ = nullptr;
