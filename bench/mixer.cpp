@@ -41,12 +41,11 @@
 #include "model/edit/buses.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
-#include "skins/frameworkskinmanager.h"
-#include "skins/wskynlook.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/services/hostmixer.h"
 #include "model/services/mixerwindow.h"
+#include "bench/benchskin.h"
 
 namespace {
 
@@ -142,21 +141,7 @@ void PostReadings(std::mt19937& random, int64_t time, int buses) {
   }
 }
 
-// The application's skin manager as the look's, for the run.
-struct ProgramSkin {
-  explicit ProgramSkin(bool on) {
-    if (!on) return;
-    WSKYN_START start{};
-    start.instance = GetModuleHandleW(nullptr);
-    start.themed = TRUE;
-    if (SUCCEEDED(manager.Init(&start))) WSkyn_SkinLook()->SetManager(&manager);
-  }
-  ~ProgramSkin() {
-    WSkyn_SkinLook()->SetManager(nullptr);
-    manager.Cleanup();
-  }
-  CQzWSkynManagerFramework manager;
-};
+using benchskin::ProgramSkin;
 
 int Benchmark(bool engine) {
   const ProgramSkin skin(engine);

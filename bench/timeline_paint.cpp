@@ -17,11 +17,10 @@
 #include "bench/benchproject.h"
 #include "bench/benchpaint.h"
 #include "bench/benchutil.h"
+#include "bench/benchskin.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "skins/frameworkskinmanager.h"
-#include "skins/wskynlook.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -53,21 +52,7 @@ QZPROJECT* MakeProject(int eventsPerTrack) {
   return project;
 }
 
-// The application's skin manager as the look's, for the run.
-struct ProgramSkin {
-  explicit ProgramSkin(bool on) {
-    if (!on) return;
-    WSKYN_START start{};
-    start.instance = GetModuleHandleW(nullptr);
-    start.themed = TRUE;
-    if (SUCCEEDED(manager.Init(&start))) WSkyn_SkinLook()->SetManager(&manager);
-  }
-  ~ProgramSkin() {
-    WSkyn_SkinLook()->SetManager(nullptr);
-    manager.Cleanup();
-  }
-  CQzWSkynManagerFramework manager;
-};
+using benchskin::ProgramSkin;
 
 void Pump() {
   MSG msg;
