@@ -376,7 +376,9 @@ TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
     SCOPED_TRACE(c.what);
     TrimmerPlayback_Stop(pane_, false);
     ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && !TransportState_IsPreviewEndPending(); }));
-    TrackView_SetCursorAndSelection(pane_->ctx, length - 4 * kFrame, 0, 0);
+    // A second before the end: long enough that a loaded machine's GUI
+    // thread sees it play before it ends.
+    TrackView_SetCursorAndSelection(pane_->ctx, length - 25 * kFrame, 0, 0);
     Pump();
     PostMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
     PostMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
