@@ -1280,7 +1280,10 @@ TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
     HWND dialog = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(burn.title)) != nullptr; }))
         << program.Failure();
-    EXPECT_FALSE(TimelinePlays(program)) << "the timeline still plays under the burn dialog";
+    // The command asks the transport to stop before it opens the dialog;
+    // the engine's answer reaches the frame through the dialog's own loop.
+    EXPECT_TRUE(program.WaitUntil([&] { return !TimelinePlays(program) || !IsWindow(dialog); }) && IsWindow(dialog))
+        << "the timeline still plays under the burn dialog";
     program.ClickBoxButton(dialog, IDCANCEL);
     ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(burn.title); })) << program.Failure();
     EXPECT_FALSE(TimelinePlays(program));
