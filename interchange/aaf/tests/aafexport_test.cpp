@@ -54,6 +54,14 @@ const std::vector<AafObject*>& Items(const AafObject* o, uint16_t pid) {
   return list ? *list : kNone;
 }
 
+// The composition mob of an exported file (the last one, as the file lists them).
+const AafObject* TheComposition(const AafStore& store) {
+  const AafObject* composition = nullptr;
+  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
+    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  return composition;
+}
+
 // Writes what the output is given up to a byte limit, then fails as a full disk does.
 struct FullDisk : AAF::IExportOutput {
   explicit FullDisk(DWORD limit) : left(limit) {}
@@ -287,9 +295,7 @@ TEST_F(AafExportTest, TrackVolumeAndVolumeEnvelopeGiveAConstantAndAVaryingAmplit
   ASSERT_EQ(Export(path), S_OK);
   AafStore store;
   ASSERT_EQ(store.Open(path.c_str()), S_OK);
-  const AafObject* composition = nullptr;
-  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
-    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  const AafObject* composition = TheComposition(store);
   ASSERT_NE(composition, nullptr);
   const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
   ASSERT_EQ(slots.size(), 6u);
@@ -336,9 +342,7 @@ TEST_F(AafExportTest, SpeedClipsAreNestedChannelsReadTheirSlotAndVaryingValuesAr
   ASSERT_EQ(Export(path), S_OK);
   AafStore store;
   ASSERT_EQ(store.Open(path.c_str()), S_OK);
-  const AafObject* composition = nullptr;
-  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
-    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  const AafObject* composition = TheComposition(store);
   ASSERT_NE(composition, nullptr);
   const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
   ASSERT_EQ(slots.size(), 6u);
@@ -407,9 +411,7 @@ TEST_F(AafExportTest, OverlapsBecomeDissolvesCutInTheMiddleAndALoopOneClipPerPas
   ASSERT_EQ(Export(path), S_OK);
   AafStore store;
   ASSERT_EQ(store.Open(path.c_str()), S_OK);
-  const AafObject* composition = nullptr;
-  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
-    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  const AafObject* composition = TheComposition(store);
   ASSERT_NE(composition, nullptr);
   const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
   ASSERT_EQ(slots.size(), 6u);
@@ -666,9 +668,7 @@ TEST_F(AafExportTest, FramesForAudioAndFoldedVolumeFollowThePreferences) {
   ASSERT_EQ(exported, S_OK);
   AafStore store;
   ASSERT_EQ(store.Open(path.c_str()), S_OK);
-  const AafObject* composition = nullptr;
-  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
-    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  const AafObject* composition = TheComposition(store);
   ASSERT_NE(composition, nullptr);
   const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
   ASSERT_EQ(slots.size(), 2u) << "one sound slot and the time code";
