@@ -64,7 +64,7 @@ HRESULT CQzWSkynCtlHandler::Attach(CQzWSkynManager* manager, HWND parent) {
     if (!skinned) continue;
     const auto id = static_cast<int32_t>(GetWindowLongW(child, GWL_ID));
     if (FindControl(id)) continue;
-    auto* control = new (std::nothrow) CQzWSkynCtl(manager, skinned->ctlClass);
+    CQzWSkynCtl* control = WSkynCtl_Create(manager, skinned->ctlClass);
     if (!control) continue;
     bool listed = false;
     if (SUCCEEDED(control->Attach(this, parent, child, id))) {
@@ -93,7 +93,7 @@ BOOL CQzWSkynCtlHandler::HandleMessage(CQzWSkynManager* manager, HWND window, UI
     case WM_INITDIALOG: Attach(manager, window); return FALSE;
     case WM_DESTROY: DetachAll(); return FALSE;
     case WM_SYSCOLORCHANGE:
-      for (Entry& entry : controls_) entry.control->OnMessage(window, message, wParam, lParam, result);
+      for (Entry& entry : controls_) entry.control->OnParentMessage(window, message, wParam, lParam, result);
       return FALSE;
     case WM_WININICHANGE: {
       const bool skinned = manager && manager->AreDialogControlsSkinned(this);
@@ -102,7 +102,7 @@ BOOL CQzWSkynCtlHandler::HandleMessage(CQzWSkynManager* manager, HWND window, UI
       } else if (!skinned && attached_) {
         DetachAll();
       } else {
-        for (Entry& entry : controls_) entry.control->OnMessage(window, message, wParam, lParam, result);
+        for (Entry& entry : controls_) entry.control->OnParentMessage(window, message, wParam, lParam, result);
       }
       return FALSE;
     }
@@ -115,5 +115,5 @@ BOOL CQzWSkynCtlHandler::HandleMessage(CQzWSkynManager* manager, HWND window, UI
   }
   if (!attached_) return FALSE;
   CQzWSkynCtl* control = FindControl(id);
-  return control ? control->OnMessage(window, message, wParam, lParam, result) : FALSE;
+  return control ? control->OnParentMessage(window, message, wParam, lParam, result) : FALSE;
 }

@@ -384,6 +384,11 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   // controls are skinned; QZSKYN_E_NOELEMENT when they are not, E_INVALIDARG
   // for another index.
   HRESULT GetStandardControlId(IQzWSkynWindowContext* context, int32_t controlClass, int32_t index, int32_t* out);
+  // What the control window's parent shows under rect (the control's client
+  // coordinates): a child's parent paints its own background there (its
+  // skinned fill, its brush or the theme's page), a pop-up gets the skin's
+  // button-face colour; nothing without a window.
+  void PaintParentBackground(HWND window, HDC dc, const RECT* rect);
 
   void PaintImageRect(HDC dc, int32_t id, const RECT* rect, float opacity);
   void GetImageSize(int32_t id, SIZE* out);
@@ -471,3 +476,6 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
 
 // The id of the skin's colour element of a system colour index (0 to 30), 0 for another index.
 int32_t WSkyn_ColourIdOfIndex(int index);
+
+// The push offset of a pressed button's text: metrics 1052 and 1053.
+POINT WSkyn_GetButtonPushOffset(CQzWSkynManager* manager);

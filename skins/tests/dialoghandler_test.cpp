@@ -138,10 +138,10 @@ TEST_F(SkinnedPage, AGradientGivesButtonsTheColourAtTheMiddleAndPaintsTheBackgro
 }
 
 TEST_F(SkinnedPage, ControlsAreFoundByClassNameInAnyCaseOncePerId) {
-  // The skin skins dialog controls.
-  ASSERT_EQ(S_OK, manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 1)));
+  // The page opens unskinned (its own handler attaches nothing), then the skin skins dialog controls.
   HWND page = OpenPage();
   ASSERT_NE(nullptr, page);
+  ASSERT_EQ(S_OK, manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 1)));
   CQzWSkynDialogHandler handler;
   EXPECT_EQ(S_OK, handler.Attach(&manager, page));
   EXPECT_EQ(2, handler.AttachedCount()) << "the twin's id is taken by the first in z-order";
