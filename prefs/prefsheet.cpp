@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -228,8 +229,13 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
     const auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
     if (sheet && sheet != reinterpret_cast<HWND>(-1)) {
       g_sheet = sheet;
+      // The sheet's own buttons take the skin's controls as the pages' do.
+      std::unique_ptr<IQzDialogSkin> sheetSkin(QzDialogSkin_Create());
+      LRESULT ignored = 0;
+      if (sheetSkin) sheetSkin->HandleMessage(sheet, WM_CREATE, 0, 0, &ignored);
       // Refused while another modal loop runs: the sheet goes at once, nothing applied.
       PrefsSheetLoop_Run(sheet, owner, focus);
+      if (sheetSkin && IsWindow(sheet)) sheetSkin->HandleMessage(sheet, WM_DESTROY, 0, 0, &ignored);
       if (IsWindow(sheet)) DestroyWindow(sheet);
     }
     Preferences_SetRepaintWindow(nullptr);

@@ -6,7 +6,8 @@
 // offset; moved off and let go, it shows unpressed again. The recent-files check
 // box shows the skin's glyph for its value on the left at the text's height,
 // and a click on it shows the other one; the edit fields show the skin's
-// backgrounds, the read-only one its read-only colour. A run without the
+// backgrounds, the read-only one its read-only colour; the sheet's own
+// Cancel button shows the skin's button too. A run without the
 // skin shows none of those colours.
 #include <windows.h>
 
@@ -127,8 +128,8 @@ bool ReadPageUntil(RunningProgram& program, HWND page, const std::function<bool(
 }
 
 struct PageRun {
-  Picture normal, pressed, released, clicked;
-  RECT button{}, check{}, edit{}, readOnly{};
+  Picture normal, pressed, released, clicked, sheet;
+  RECT button{}, check{}, edit{}, readOnly{}, ok{};
   LRESULT checkBefore = 0, checkAfter = 0;
 };
 
@@ -167,6 +168,12 @@ void DriveTheGeneralPage(bool skinned, PageRun* run) {
   };
   ASSERT_STEP(settled(&run->normal, [&](const Picture& p) { return CountIn(p, run->button, kPushNormal) > 0; }),
               program);
+
+  // The sheet's own buttons: Cancel is neither default nor focused.
+  run->ok = PlaceOf(sheet, IDCANCEL);
+  ASSERT_STEP(ReadPageUntil(program, sheet, [&](const Picture& p) {
+    return !skinned || CountIn(p, run->ok, kPushNormal) > static_cast<size_t>(Area(run->ok) / 2);
+  }, &run->sheet), program);
 
   // Pressed and held on the button.
   const POINT middle{(run->button.left + run->button.right) / 2, (run->button.top + run->button.bottom) / 2};
@@ -233,6 +240,10 @@ TEST(SkinControlsJourney, PreferencesButtonsCheckBoxesAndEditsTakeTheSkinsContro
   EXPECT_EQ(text.right + kPushX, pushedText.right);
   EXPECT_EQ(text.bottom + kPushY, pushedText.bottom);
   EXPECT_EQ(0u, CountIn(skinned.released, skinned.button, kPushPressed));
+
+  // The sheet's Cancel button too.
+  EXPECT_GT(CountIn(skinned.sheet, skinned.ok, kPushNormal), static_cast<size_t>(Area(skinned.ok) / 2));
+  EXPECT_EQ(0u, CountIn(plain.sheet, plain.ok, kPushNormal));
 
   // The check box: the glyph of its value at the left, as high as it is wide, then the other value's.
   const uint32_t before = skinned.checkBefore == BST_CHECKED ? kChecked : kUnchecked;
