@@ -55,6 +55,13 @@ CQzWSkynCtl* CQzWSkynCtlHandler::FindControl(int32_t id) const {
   return it != controls_.end() && it->id == id ? it->control : nullptr;
 }
 
+CQzWSkynCtl* CQzWSkynCtlHandler::FindControlOf(HWND window) const {
+  if (!window) return nullptr;
+  for (const Entry& entry : controls_)
+    if (entry.window == window) return entry.control;
+  return nullptr;
+}
+
 HRESULT CQzWSkynCtlHandler::Attach(CQzWSkynManager* manager, HWND parent) {
   DetachAll();
   if (!manager || !manager->AreDialogControlsSkinned(this)) return QZSKYN_S_NOTHING;
@@ -63,15 +70,14 @@ HRESULT CQzWSkynCtlHandler::Attach(CQzWSkynManager* manager, HWND parent) {
     const SkinnedClass* skinned = ClassOf(child);
     if (!skinned) continue;
     const auto id = static_cast<int32_t>(GetWindowLongW(child, GWL_ID));
-    if (FindControl(id)) continue;
     CQzWSkynCtl* control = WSkynCtl_Create(manager, skinned->ctlClass);
     if (!control) continue;
     bool listed = false;
     if (SUCCEEDED(control->Attach(this, parent, child, id))) {
       try {
-        const auto at = std::lower_bound(controls_.begin(), controls_.end(), id,
-                                         [](const Entry& e, int32_t value) { return e.id < value; });
-        controls_.insert(at, Entry{id, control});
+        const auto at = std::upper_bound(controls_.begin(), controls_.end(), id,
+                                         [](int32_t value, const Entry& e) { return value < e.id; });
+        controls_.insert(at, Entry{id, child, control});
         listed = true;
       } catch (...) {
       }
@@ -88,6 +94,7 @@ HRESULT CQzWSkynCtlHandler::Attach(CQzWSkynManager* manager, HWND parent) {
 BOOL CQzWSkynCtlHandler::HandleMessage(CQzWSkynManager* manager, HWND window, UINT message, WPARAM wParam,
                                        LPARAM lParam, LRESULT* result) {
   int32_t id = 0;
+  HWND named = nullptr;
   switch (message) {
     case WM_CREATE:
     case WM_INITDIALOG: Attach(manager, window); return FALSE;
@@ -106,14 +113,26 @@ BOOL CQzWSkynCtlHandler::HandleMessage(CQzWSkynManager* manager, HWND window, UI
       }
       return FALSE;
     }
-    case WM_DRAWITEM: id = static_cast<int32_t>(wParam); break;
-    case WM_NOTIFY: id = lParam ? static_cast<int32_t>(reinterpret_cast<const NMHDR*>(lParam)->idFrom) : 0; break;
-    case WM_COMMAND: id = LOWORD(wParam); break;
+    case WM_DRAWITEM:
+      id = static_cast<int32_t>(wParam);
+      if (lParam) named = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+      break;
+    case WM_NOTIFY:
+      id = lParam ? static_cast<int32_t>(reinterpret_cast<const NMHDR*>(lParam)->idFrom) : 0;
+      if (lParam) named = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+      break;
+    case WM_COMMAND:
+      id = LOWORD(wParam);
+      named = reinterpret_cast<HWND>(lParam);
+      break;
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: id = static_cast<int32_t>(GetWindowLongW(reinterpret_cast<HWND>(lParam), GWL_ID)); break;
+    case WM_CTLCOLORSTATIC:
+      named = reinterpret_cast<HWND>(lParam);
+      id = static_cast<int32_t>(GetWindowLongW(named, GWL_ID));
+      break;
     default: return FALSE;
   }
   if (!attached_) return FALSE;
-  CQzWSkynCtl* control = FindControl(id);
+  CQzWSkynCtl* control = named ? FindControlOf(named) : FindControl(id);
   return control ? control->OnParentMessage(window, message, wParam, lParam, result) : FALSE;
 }

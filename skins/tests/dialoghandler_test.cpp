@@ -137,19 +137,24 @@ TEST_F(SkinnedPage, AGradientGivesButtonsTheColourAtTheMiddleAndPaintsTheBackgro
   DeleteDC(memory);
 }
 
-TEST_F(SkinnedPage, ControlsAreFoundByClassNameInAnyCaseOncePerId) {
+TEST_F(SkinnedPage, ControlsAreFoundByClassNameInAnyCaseForEveryChildWindow) {
   // The page opens unskinned (its own handler attaches nothing), then the skin skins dialog controls.
   HWND page = OpenPage();
   ASSERT_NE(nullptr, page);
   ASSERT_EQ(S_OK, manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 1)));
   CQzWSkynDialogHandler handler;
   EXPECT_EQ(S_OK, handler.Attach(&manager, page));
-  EXPECT_EQ(2, handler.AttachedCount()) << "the twin's id is taken by the first in z-order";
+  EXPECT_EQ(3, handler.AttachedCount()) << "the twin of the static's id too";
   ASSERT_NE(nullptr, handler.FindControl(kButtonId));
   EXPECT_EQ(WSKYN_CTL_BUTTON, handler.FindControl(kButtonId)->CtlClass()) << "\"button\" is a BUTTON";
   ASSERT_NE(nullptr, handler.FindControl(kStaticId));
-  EXPECT_EQ(WSKYN_CTL_STATIC, handler.FindControl(kStaticId)->CtlClass());
+  EXPECT_EQ(WSKYN_CTL_STATIC, handler.FindControl(kStaticId)->CtlClass()) << "the first of the id in z-order";
   EXPECT_EQ(nullptr, handler.FindControl(kTwinId));
+  // Each window of the shared id has its own control, and the messages naming a window reach it.
+  HWND twin = GetWindow(GetDlgItem(page, kStaticId), GW_HWNDNEXT);
+  ASSERT_NE(nullptr, handler.FindControlOf(twin));
+  EXPECT_EQ(WSKYN_CTL_BUTTON, handler.FindControlOf(twin)->CtlClass());
+  EXPECT_EQ(handler.FindControl(kStaticId), handler.FindControlOf(GetDlgItem(page, kStaticId)));
   // With controls not skinned nothing attaches.
   ASSERT_EQ(S_OK, manager.SetSkinElement(1047, new CQzWSkynElementMetric(false, 0)));
   EXPECT_EQ(QZSKYN_S_NOTHING, handler.Attach(&manager, page));

@@ -4,7 +4,8 @@
 // presses and toggles them, the pushed text moved by the push offset, the
 // glyph at the right with BS_LEFTTEXT, radio buttons left alone, edit colours
 // through the colour messages, static texts drawn owner-drawn over the
-// page's background and given back their style when detached.
+// page's background (every one of the labels that share an id) and given
+// back their style when detached.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -39,6 +40,7 @@ enum : WORD {
   kReadOnlyEditId,
   kStaticId,
   kEllipsisId,
+  kLabelId = 0xFFFF,  // the id the dialog editor gives every label
 };
 
 // The skin's colours (0xRRGGBB).
@@ -160,6 +162,8 @@ class SkinnedControls : public ::testing::Test {
     builder.Add(L"Static", L"Static text", kStaticId, SS_LEFT | WS_VISIBLE, 10, 84, 80, 10);
     builder.Add(L"Static", L"Cut by words here", kEllipsisId, SS_LEFT | SS_WORDELLIPSIS | WS_VISIBLE, 10, 100, 30,
                 10);
+    builder.Add(L"Static", L"First label", kLabelId, SS_LEFT | WS_VISIBLE, 100, 84, 80, 10);
+    builder.Add(L"Static", L"Second label", kLabelId, SS_LEFT | WS_VISIBLE, 100, 100, 80, 10);
     if (!builder.Template()) return nullptr;
     PROPSHEETPAGEW page{};
     page.dwSize = sizeof page;
@@ -381,6 +385,21 @@ TEST_F(SkinnedControls, StaticTextsAreOwnerDrawnInTheSkinsTextOverThePagesBackgr
   EXPECT_EQ(PageUnder(stat, 0, 0), canvas.At(0, 0));
   EXPECT_NE(canvas.At(0, 0), canvas.At(size.cx - 1, size.cy - 1)) << "the gradient runs under it";
   EXPECT_EQ(0, canvas.Count(kUnpainted));
+
+  // Labels that share one id each take the skin's text.
+  int labels = 0;
+  for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) != kLabelId) continue;
+    ++labels;
+    EXPECT_EQ(SS_OWNERDRAW, GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) << "label " << labels;
+    const SIZE labelSize = ClientSize(child);
+    Canvas label(labelSize.cx, labelSize.cy);
+    label.Clear(kUnpainted);
+    SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(label.Dc()), PRF_CLIENT);
+    EXPECT_GT(label.Count(kStaticInk), 0) << "label " << labels;
+    EXPECT_EQ(0, label.Count(kUnpainted)) << "label " << labels;
+  }
+  EXPECT_EQ(2, labels);
 
   // SS_WORDELLIPSIS: the word ellipsis.
   CQzWSkynStaticCtl control(&manager);
