@@ -56,7 +56,10 @@ HRESULT CQzWSkynButtonCtl::Attach(IQzWSkynWindowContext* context, HWND parent, H
   const HRESULT base = CQzWSkynCtl::Attach(context, parent, control, id);
   if (FAILED(base)) return base;
   HRESULT hr = S_OK;
-  switch (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) {
+  const LONG style = GetWindowLongW(control, GWL_STYLE);
+  // Buttons that show a picture, and check boxes drawn as push buttons, keep their own look.
+  if (style & (BS_BITMAP | BS_ICON | BS_PUSHLIKE)) return E_INVALIDARG;
+  switch (style & BS_TYPEMASK) {
     case BS_PUSHBUTTON:
     case BS_DEFPUSHBUTTON:
       kind_ = Kind::kPush;

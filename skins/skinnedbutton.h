@@ -2,8 +2,9 @@
 // itself in the skin's button or check-box control, its state from the
 // button's own state (disabled, pushed, under the mouse, focused; checked or
 // indeterminate), the focus fill around its focus place, a pushed button's
-// text moved by the skin's push offset. Radio buttons, group boxes and
-// owner-drawn buttons refuse to attach and keep the standard look.
+// text moved by the skin's push offset. Radio buttons, group boxes,
+// owner-drawn buttons, buttons that show a picture and push-like check boxes
+// refuse to attach and keep the standard look.
 #pragma once
 
 #include "skins/skinnedctl.h"

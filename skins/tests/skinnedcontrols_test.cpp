@@ -40,6 +40,7 @@ enum : WORD {
   kReadOnlyEditId,
   kStaticId,
   kEllipsisId,
+  kPushLikeId,
   kLabelId = 0xFFFF,  // the id the dialog editor gives every label
 };
 
@@ -162,6 +163,7 @@ class SkinnedControls : public ::testing::Test {
     builder.Add(L"Static", L"Static text", kStaticId, SS_LEFT | WS_VISIBLE, 10, 84, 80, 10);
     builder.Add(L"Static", L"Cut by words here", kEllipsisId, SS_LEFT | SS_WORDELLIPSIS | WS_VISIBLE, 10, 100, 30,
                 10);
+    builder.Add(L"Button", L"Like", kPushLikeId, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE, 150, 116, 40, 14);
     builder.Add(L"Static", L"First label", kLabelId, SS_LEFT | WS_VISIBLE, 100, 84, 80, 10);
     builder.Add(L"Static", L"Second label", kLabelId, SS_LEFT | WS_VISIBLE, 100, 100, 80, 10);
     if (!builder.Template()) return nullptr;
@@ -305,10 +307,12 @@ TEST_F(SkinnedControls, RadioButtonsKeepTheStandardLookAndDetachingGivesEveryCon
   Print(radio, canvas);
   EXPECT_EQ(0, canvas.Count(kUnchecked) + canvas.Count(kChecked)) << "not drawn as a check box";
 
-  // The button and the static are the skin's, the radio button keeps its procedure.
+  // The button and the static are the skin's; the radio button and the
+  // push-like check box keep their procedure.
   HWND push = GetDlgItem(page, kPushId), stat = GetDlgItem(page, kStaticId);
   const LONG_PTR own = GetWindowLongPtrW(radio, GWLP_WNDPROC);
   EXPECT_NE(own, GetWindowLongPtrW(push, GWLP_WNDPROC)) << "the push button is subclassed";
+  EXPECT_EQ(own, GetWindowLongPtrW(GetDlgItem(page, kPushLikeId), GWLP_WNDPROC)) << "a push-like check box is not";
   EXPECT_EQ(SS_OWNERDRAW, GetWindowLongW(stat, GWL_STYLE) & SS_TYPEMASK);
   // Skinning switched off: the page's handler lets the controls go.
   ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr));
