@@ -86,6 +86,8 @@ class CQzWSkynElementGDIText : public CQzWSkynElementText {
   // on first use and again for another scale; let go of on a font refresh.
   HFONT GetFont(CQzWSkynManager* manager, const double* fontScale) override;
   void Invalidate(DWORD flags) override;
+  // The text's colour as it is drawn now (0xAARRGGBB).
+  uint32_t TextColour(CQzWSkynManager* manager) { return WSkyn_EvaluateColourPair(&colours_.text, manager); }
 
  private:
   WSKYN_TEXT_COLORS colours_;

@@ -8,11 +8,14 @@ entries the reader must skip, colour fills, gradient fills (horizontal,
 vertical or of the default mode), either kind with a border of one colour
 at times, ellipses (their colour at the centre, nothing at the corners),
 image fills of a generated bitmap cut into nine-grids (each edge and the
-centre tiled or stretched), and texts whose
-FONT sets a size or a style; beside it "peer-N.expected", one line per
-value: "color NAME AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y
-AARRGGBB" (the colour the fill shows at (X, Y) painted into a W x H
-rectangle), "textheight NAME H", "textweight NAME W" or "textitalic NAME 0|1";
+centre tiled or stretched), texts of a colour whose FONT sets a size or a
+style, and user controls of colour states (a DEFAULT and some states of
+their own, the states up to the highest one's id); beside it "peer-N.expected", one line per value: "color NAME
+AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y AARRGGBB" (the colour the
+fill shows at (X, Y) painted into a W x H rectangle), "textcolor NAME
+AARRGGBB", "textheight NAME H", "textweight NAME W" or "textitalic NAME
+0|1", "control NAME STATE W H X Y AARRGGBB" (the colour the control's state
+shows at (X, Y) of a W x H rectangle: its own or the DEFAULT's);
 and image sets, a tri-state image set and an animation of generated PNG
 strips (cut from a larger picture by SUB-RECT at times), and a framed bitmap
 style: "strip NAME W H COUNT" (item size and count), "item NAME N X Y RRGGBB"
@@ -45,6 +48,8 @@ METRICS = ["System.Dialog.Background.Skynned.Metric", "System.Dialog.Controls.Sk
 FILLS = ["System.Dialog.Parent.Background.Fill", "System.Dialog.Child.Background.Fill", "System.DoneBar.Bar.Fill",
          "System.ComboBox.List.Background.Hot.Fill"]
 TEXTS = ["System.StaticText.Text", "System.DoneBar.Text", "System.ComboBox.Text", "Dezu.Property.Text"]
+# User controls and the states they have.
+CONTROLS = [("System.PushButton.Control", 5), ("System.CheckBox.Control", 12)]
 STRIPS = ["Peer.Strip.ImageSet", "Peer.Glyphs.ImageSet"]
 TRISTATE = "Peer.Tool.[NAME].Images"
 TRISTATE_STATES = ["Normal", "Hot", "Disabled"]
@@ -354,7 +359,9 @@ def add_texts(rng, skyns, lines):
     """Texts whose FONT sets a size, a style or both (the other fields stay the text's)."""
     for name in rng.sample(TEXTS, rng.randrange(0, 3)):
         entry = ET.SubElement(skyns, "SKYN", type=case(rng, "Text"), name=name)
-        ET.SubElement(entry, "COLOR").text = literal(rng)[0]
+        text, value = literal(rng)
+        ET.SubElement(entry, "COLOR").text = text
+        lines.append("textcolor %s %08X" % (name, value))
         font = ET.SubElement(entry, "FONT")
         which = rng.randrange(3)
         if which != 1:
@@ -367,6 +374,26 @@ def add_texts(rng, skyns, lines):
             ET.SubElement(font, "STYLE").text = ", ".join(words)
             lines.append("textweight %s %d" % (name, 700 if bold else 400))
             lines.append("textitalic %s %d" % (name, italic))
+
+
+def add_controls(rng, skyns, lines):
+    """User controls of colour fill states: every state up to the highest FILL-STATE id shows its own
+    colour, else the DEFAULT's (the states above it are the built-in control's)."""
+    for name, states in rng.sample(CONTROLS, rng.randrange(0, 3)):
+        entry = ET.SubElement(skyns, "SKYN", type=case(rng, "Control"), name=name)
+        fills = ET.SubElement(entry, case(rng, "FILL-STATE-LIST"))
+        default_text, default_value = literal(rng)
+        ET.SubElement(ET.SubElement(fills, "DEFAULT", mode="Color"), "COLOR").text = default_text
+        own = {}
+        for state in rng.sample(range(1, states + 1), rng.randrange(1, states + 1)):
+            text, own[state] = literal(rng)
+            ET.SubElement(ET.SubElement(fills, "FILL-STATE", id=str(state), mode="Color"), "COLOR").text = text
+        width, height = rng.randrange(4, 40), rng.randrange(4, 30)
+        # The control has the states up to its highest FILL-STATE id; these two have no state 0.
+        for state in range(1, max(own) + 1):
+            x, y = rng.randrange(width), rng.randrange(height)
+            lines.append("control %s %d %d %d %d %d %08X" % (name, state, width, height, x, y,
+                                                           own.get(state, default_value)))
 
 
 def make(seed):
@@ -422,6 +449,7 @@ def make(seed):
     pictures, drawn = {}, []
     add_fills(rng, skyns, pictures, drawn)
     add_texts(rng, skyns, drawn)
+    add_controls(rng, skyns, drawn)
     add_strips(rng, skyns, pictures, drawn)
     # Entries the reader skips: an unknown type and an unknown element.
     ET.SubElement(ET.SubElement(skyns, "SKYN", type="Brush", name="System.Color.Menu"), "COLOR").text = "#123456"

@@ -2,7 +2,9 @@
 // values it must give as that script works them out: every skin (folder or
 // zip archive) loads, every colour and metric it names has the script's
 // value, every colour, gradient, ellipse and image fill shows the script's
-// colours at its sampled points, every text the font fields its entry names,
+// colours at its sampled points, every text its colour and the font fields
+// its entry names, every user control's state its own colour or its
+// DEFAULT's,
 // every image set, tri-state set and animation its strip's item size, count
 // and timing and the PNG's pixels in its items and whole strip, every bitmap
 // style its content rectangles, no other element is set, and the empty skin
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "framework/errorlog.h"
+#include "skins/skintexts.h"
 #include "skins/tests/canvas.h"
 #include "skins/wskynmanager.h"
 #include "ui/images/dibwic.h"
@@ -189,8 +192,9 @@ TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
         ++compared;
         continue;
       }
-      int width = 0, height = 0, x = 0, y = 0;
-      if (kind == "fill" && !(fields >> width >> height >> x >> y)) continue;
+      int width = 0, height = 0, x = 0, y = 0, state = 0;
+      if (kind == "control" && !(fields >> state)) continue;
+      if ((kind == "fill" || kind == "control") && !(fields >> width >> height >> x >> y)) continue;
       if (!(fields >> value)) continue;
       named.insert(element);
       const int32_t id = manager.FindElementId(Wide(element).c_str());
@@ -202,6 +206,18 @@ TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
         char got[16];
         std::snprintf(got, sizeof got, "%08X", fill->SampleColor(&manager, RECT{0, 0, width, height}, x, y, nullptr));
         EXPECT_EQ(value, got) << where << " at " << x << ", " << y << " of " << width << " x " << height;
+      } else if (kind == "control") {
+        WSKYN_COLORVALUE c{};
+        manager.SampleControlColor(&c, id, state, RECT{0, 0, width, height}, x, y, nullptr);
+        char got[16];
+        std::snprintf(got, sizeof got, "%02X%02X%02X%02X", c.alpha, c.red, c.green, c.blue);
+        EXPECT_EQ(value, got) << where << " state " << state << " at " << x << ", " << y;
+      } else if (kind == "textcolor") {
+        auto* text = dynamic_cast<CQzWSkynElementGDIText*>(manager.FindElement(id));
+        ASSERT_NE(nullptr, text) << where;
+        char got[16];
+        std::snprintf(got, sizeof got, "%08X", text->TextColour(&manager));
+        EXPECT_EQ(value, got) << where << " text colour";
       } else if (kind.rfind("text", 0) == 0) {
         WSKYN_FONT_DEF font{};
         manager.GetTextFontDef(id, &font);
