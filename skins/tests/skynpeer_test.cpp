@@ -4,12 +4,11 @@
 // value, every colour, gradient, ellipse and image fill shows the script's
 // colours at its sampled points, every text its colour and the font fields
 // its entry names, every user control's state its own colour or its
-// DEFAULT's,
-// every image set, tri-state set and animation its strip's item size, count
-// and timing and the PNG's pixels in its items and whole strip, every bitmap
-// style its content rectangles, no other element is set, and the empty skin
-// brings the built-ins back. A difference names the skin's seed and the
-// element.
+// DEFAULT's, every image set, tri-state set and animation its strip's item
+// size, count and timing and the PNG's pixels in its items and whole strip,
+// every bitmap style its content rectangles, no other element is set, and the
+// empty skin brings the built-ins back. A difference names the skin's seed and
+// the element.
 #include <gtest/gtest.h>
 
 #include <cstdio>
