@@ -289,10 +289,13 @@ struct DialogCase {
 };
 const DialogCase kDialogCases[] = {
     {"PalDv", L"render_pal.dv", L"PAL DV", "", "dvvideo", 576, "25/1", 40.0, true},
+    {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", "", "mjpeg", 576, "25/1", 35.0, true},
     {"PalDvToUncompressed", L"render_pal.dv", L"PAL Uncompressed", kDvFields, "rawvideo", 576, "25/1", 38.0, true},
     // The clip, the project and the template share the 525/60 pixel: the
     // picture fills the frame as it stands.
     {"NtscDv", L"render_ntsc.dv", L"NTSC DV", "", "dvvideo", 480, "30000/1001", 35.0, false},
+    {"NtscDvToMotionJpeg", L"render_ntsc.dv", L"Journey NTSC Motion JPEG", "", "mjpeg", 480, "30000/1001", 35.0,
+     false, L"PAL Motion JPEG", &ToNtscFrame},
     {"NtscDvToUncompressed", L"render_ntsc.dv", L"NTSC Uncompressed", "", "rawvideo", 480, "30000/1001", 38.0, false},
     {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "", "mjpeg", 1080, "25/1", 35.0, true},
     {"H264ToUncompressed", L"render_hd.mp4", L"HD 1080-25p Uncompressed", "", "rawvideo", 1080, "25/1", 40.0, true},
