@@ -1,13 +1,13 @@
 # Sourced by the scripts that take screenshots of the program's windows.
-#   xvfb_start BUILD WIDTHxHEIGHT   an Xvfb display of its own and the build's
-#       prefix for Wine's X11 driver (BUILD/wineprefix-x11); exports DISPLAY,
-#       WINEPREFIX and the Wine settings, and ends the display and the prefix's
-#       server when the script exits.
+#   xvfb_start BUILD WIDTHxHEIGHT [PREFIX]   an Xvfb display of its own and a
+#       prefix for Wine's X11 driver (PREFIX, else BUILD/wineprefix-x11);
+#       exports DISPLAY, WINEPREFIX and the Wine settings, and ends the display
+#       and the prefix's server when the script exits.
 #   xvfb_grab FILE                   the whole screen as a PNG file; fails on a
 #       screen of one colour (nothing drawn: no window shown yet).
 # Installs Xvfb, ImageMagick and the X utilities when they are missing.
 xvfb_start() {
-  local build=$1 size=$2 display="" n
+  local build=$1 size=$2 prefix=${3:-$1/wineprefix-x11} display="" n
   command -v tavro_install >/dev/null || . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
   tavro_install xvfb imagemagick x11-utils
   for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
@@ -15,7 +15,7 @@ xvfb_start() {
   Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   xvfb_size=$size
-  export DISPLAY=$display WINEPREFIX="$build/wineprefix-x11" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export DISPLAY=$display WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb_pid 2>/dev/null || true' EXIT
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; return 1; }

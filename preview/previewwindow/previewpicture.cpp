@@ -99,6 +99,10 @@ HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
   if (FAILED(PreviewSurface_ReadPixels(w->outputWindow, picture, &shown))) shown.clear();
   head.width = picture.right - picture.left;
   head.height = picture.bottom - picture.top;
+  POINT corner{picture.left, picture.top};
+  ClientToScreen(w->outputWindow, &corner);
+  head.screenLeft = corner.x;
+  head.screenTop = corner.y;
   if (head.width <= 0 || head.height <= 0 || shown.size() != size_t(head.width) * head.height) return E_FAIL;
   for (uint32_t& p : shown) p &= kRgbMask;
   std::vector<uint32_t> engine;

@@ -23,6 +23,7 @@ struct PreviewPictureHeader {
   int64_t decodersReadyAhead; // decoders the process made ready ahead of the events starting to play them
   int64_t readSeeks;          // reads of video frames that had to seek a decoder (none at a cut made ready ahead)
   int64_t statusFrame;        // the frame number the status bar last showed (-1 without one)
+  int32_t screenLeft, screenTop;  // the picture's top left corner on the screen
 };
 // Followed by width x height shown pixels, then as many engine pixels, top
 // row first, 0x00RRGGBB each.

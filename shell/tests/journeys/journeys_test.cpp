@@ -30,6 +30,7 @@
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/screenpixels.h"
 #include "shell/tests/journeys/soundfiles.h"
 #include "shell/tests/journeys/skinfiles.h"
 #include "skins/tests/bitmapfile.h"
@@ -727,7 +728,10 @@ void ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens(const std::wstring
   EXPECT_EQ(names[0], L"New Bin");
 }
 
-// What the preview showed when the program was asked.
+// What the preview showed when the program was asked: under a display the
+// pixels the screen shows where the preview's picture lies, read back from
+// the screen just after the program answered; otherwise the picture the
+// preview draws on its window, as the program read it.
 struct PictureSeen {
   PreviewPictureHeader head{};
   std::vector<uint32_t> shown, engine;
@@ -744,6 +748,10 @@ PictureSeen ParsePicture(const std::vector<uint8_t>& data) {
   seen.engine.resize(pixels);
   std::memcpy(seen.shown.data(), data.data() + sizeof(seen.head), pixels * sizeof(uint32_t));
   std::memcpy(seen.engine.data(), data.data() + sizeof(seen.head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
+  if (OnADisplay()) {
+    seen.shown = ScreenPixels(seen.head.screenLeft, seen.head.screenTop, seen.head.width, seen.head.height);
+    if (seen.shown.size() != pixels) return seen;
+  }
   seen.ok = true;
   return seen;
 }
@@ -813,7 +821,8 @@ struct CursorClicks {
 // A click on the event (inside its two seconds) moves the cursor there:
 // two clicks in the event area give its scale, the third lands on the
 // video event (tried at a few heights, the upper row first: the rows share
-// the area above the timeline's toolbar); its x in `onSecond`, the cursor in
+// the area above the timeline's toolbar, or, on a large screen, keep their
+// height at the top of the area); its x in `onSecond`, the cursor in
 // `clicked`.
 void ClickOnTheEvent(CursorClicks& c, int* onSecond, int64_t* clicked) {
   RunningProgram& program = c.program;
@@ -826,7 +835,7 @@ void ClickOnTheEvent(CursorClicks& c, int* onSecond, int64_t* clicked) {
   const double perPixel = static_cast<double>(t1 - t0) / (x1 - x0);
   *onSecond = x0 + static_cast<int>(std::lround((kSecond - t0) / perPixel));
   bool onEvent = false;
-  for (int eighths : {3, 4, 5, 2, 6}) {
+  for (int eighths : {1, 3, 4, 5, 2, 6}) {
     c.y = c.client.bottom * eighths / 8;
     c.At(*onSecond);
     onEvent = c.seen.head.cursor > kSecond / 10 && c.seen.head.cursor < 19 * kSecond / 10;

@@ -1,5 +1,7 @@
-// Renders as a user asks for them from the command line: tavro.exe opens a
-// clip, renders it to the file named and ends by itself. The rendered file's
+// Renders as a user asks for them from the command line and from File >
+// Render As: tavro.exe opens a clip (the default 525/60 project) or the
+// project of the clip's own format the user saved after Match Media Settings,
+// renders it to the file named and, from the command line, ends by itself. The rendered file's
 // pictures are compared with ffmpeg's decode of the source at seeded frames
 // (frame N of the render against frame N of the source, through ffmpeg's own
 // scaling and rate conversion where the render changes the format), and every
@@ -15,6 +17,7 @@
 
 #include "kernel/dib/qzvideoextension.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/matchedproject.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/storedtemplate.h"
@@ -73,7 +76,34 @@ struct RenderCase {
   // from the built-in `madeFrom` with `change`; null when `templ` is built in.
   const wchar_t* madeFrom = nullptr;
   void (*change)(QZTEMPLATE*) = nullptr;
+  // Rendered from a saved project of the clip's own format (Match Media
+  // Settings), not from the default project the command line makes.
+  bool ownProject = false;
 };
+
+// The clip's frame size, for the project matched to it.
+struct ClipSize {
+  int width, height;
+};
+ClipSize SizeOfClip(const std::wstring& source) {
+  if (source.find(L"render_pal") != std::wstring::npos) return {720, 576};
+  if (source.find(L"render_hd") != std::wstring::npos) return {1920, 1080};
+  if (source.find(L"render_still") != std::wstring::npos) return {1280, 720};
+  return {720, 480};
+}
+
+bool IsStill(const std::wstring& source) { return source.find(L".png") != std::wstring::npos; }
+// A still lasts longer than a clip on the timeline: its first second is rendered.
+constexpr wchar_t kFirstSecond[] = L"-TIMESELECT:0;1";
+
+// What the command line or the program opens: the clip itself (the default
+// project), or the saved project matched to it (empty, with `failure` said,
+// when it could not be made).
+std::wstring OpenedFor(const std::wstring& source, bool ownProject, std::string* failure) {
+  if (!ownProject) return source;
+  const ClipSize size = SizeOfClip(source);
+  return MatchedProject(source, size.width, size.height, failure);
+}
 
 // Motion JPEG at 525/60: the user's copy of the PAL template given the NTSC
 // frame, rate and pixel (no built-in template has it).
@@ -90,7 +120,17 @@ void ToNtscFrame(QZTEMPLATE* t) {
 // (4:4:4) and is held against ffmpeg's plain reading of the source.
 constexpr const char* kDvFields = kDvFieldChain;
 
-// The project a command line makes from media is the default 525/60 one.
+// The still's project: its 1280 x 720 frame at the rate the project kept
+// (a still has none), the user's copy of an HD template (no built-in template
+// has it).
+void To720p(QZTEMPLATE* t) {
+  t->width = 1280;
+  t->height = 720;
+  t->videoExtension.frameRate = 30000.0 / 1001.0;
+}
+
+// The project a command line makes from media is the default 525/60 one; the
+// cases marked so render the saved project of the clip's own format.
 const RenderCase kRenderCases[] = {
     {"NtscDvToDv", L"render_ntsc.dv", L"", "", "dvvideo", 720, 480, "30000/1001", 35.0, nullptr},
     {"NtscDvToMotionJpeg", L"render_ntsc.dv", L"Journey NTSC Motion JPEG", "", "mjpeg", 720, 480, "30000/1001", 35.0,
@@ -99,20 +139,27 @@ const RenderCase kRenderCases[] = {
      nullptr},
     {"PalDvIntoTheNtscProject", L"render_pal.dv", L"", "scale=720:480,fps=30000/1001", "dvvideo", 720, 480,
      "30000/1001", 25.0, nullptr},
-    {"PalDvToPalDv", L"render_pal.dv", L"PAL DV", "", "dvvideo", 720, 576, "25/1", 40.0, nullptr},
-    {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", "", "mjpeg", 720, 576, "25/1", 35.0, nullptr},
+    {"PalDvToPalDv", L"render_pal.dv", L"PAL DV", "", "dvvideo", 720, 576, "25/1", 40.0, nullptr, nullptr, nullptr, true},
+    {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", "", "mjpeg", 720, 576, "25/1", 35.0, nullptr,
+     nullptr, nullptr, true},
     {"PalDvToUncompressed", L"render_pal.dv", L"PAL Uncompressed", kDvFields, "rawvideo", 720, 576, "25/1", 38.0,
-     nullptr},
+     nullptr, nullptr, nullptr, true},
+    // The same templates from the default 525/60 project the clip alone makes.
+    {"PalDvToPalDvFromTheNtscProject", L"render_pal.dv", L"PAL DV", "", "dvvideo", 720, 576, "25/1", 40.0, nullptr},
     {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "", "mjpeg", 1920, 1080, "25/1", 35.0,
-     nullptr},
+     nullptr, nullptr, nullptr, true},
     // The system decoder's 4:2:0 chroma interpolated as ffmpeg's default
     // decode interpolates it (measured 47.3 dB).
     {"H264ToUncompressed", L"render_hd.mp4", L"HD 1080-25p Uncompressed", "", "rawvideo", 1920, 1080, "25/1",
-     40.0, nullptr},
-    {"StillToMotionJpeg", L"render_still.png", L"HD 1080-25p Motion JPEG", "loop=loop=49:size=1,scale=1920:1080",
-     "mjpeg", 1920, 1080, "25/1", 35.0, nullptr},
-    {"StillToUncompressed", L"render_still.png", L"HD 1080-25p Uncompressed", "loop=loop=49:size=1,scale=1920:1080",
-     "rawvideo", 1920, 1080, "25/1", 38.0, nullptr},
+     40.0, nullptr, nullptr, nullptr, true},
+    // The still's own 1280 x 720 project, through the user's 720p copies of
+    // the HD templates.
+    {"StillToMotionJpeg", L"render_still.png", L"Journey 720p Motion JPEG", "loop=loop=59:size=1", "mjpeg", 1280,
+     720, "30000/1001", 35.0, nullptr, L"HD 1080-25p Motion JPEG", &To720p, true},
+    {"StillToUncompressed", L"render_still.png", L"Journey 720p Uncompressed", "loop=loop=59:size=1", "rawvideo",
+     1280, 720, "30000/1001", 38.0, nullptr, L"HD 1080-25p Uncompressed", &To720p, true},
+    {"StillScaledToHdUncompressed", L"render_still.png", L"HD 1080-25p Uncompressed",
+     "loop=loop=49:size=1,scale=1920:1080", "rawvideo", 1920, 1080, "25/1", 38.0, nullptr},
     // Wide media in the default 4:3 project keep their shape: the 16:9
     // picture spans the width (720 x 368.2 of the 10:11 pixels) between black
     // bars, as ffmpeg's scale and pad make it.
@@ -147,10 +194,11 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
   }
   std::wstring target = out;
   if (c.templ[0]) target += std::wstring(L"|") + c.templ;
-  // A still lasts longer than a clip on the timeline: its first second is rendered.
-  const std::wstring range = std::wstring(c.source).find(L".png") != std::wstring::npos ? L" -TIMESELECT:0;1" : L"";
   std::string failure;
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(source) + range + L" -RENDERAS " + RenderJourneysQuoted(target) + L" -EXIT", &failure), 0u)
+  const std::wstring opened = OpenedFor(source, c.ownProject, &failure);
+  ASSERT_FALSE(opened.empty()) << "the matched project: " << failure;
+  const std::wstring range = IsStill(source) ? std::wstring(L" ") + kFirstSecond : L"";
+  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(opened) + range + L" -RENDERAS " + RenderJourneysQuoted(target) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   EXPECT_FALSE(FileExists(out + L".rendering~"));
@@ -221,24 +269,42 @@ TEST(CommandLineRenderFields, AnUpperFieldFirstDvTemplateWritesFramesReadTopFiel
   }
 }
 
-// File > Render As with a template: a clip opened in the program (the default
-// 525/60 project), rendered through the dialog with the template, has the
-// source's pictures frame by frame (DV carries its lower field first both ways).
+// File > Render As with a template: a clip's project of its own format (the
+// saved project matched to it; the 525/60 DV clip's is the default project)
+// opened in the program and rendered through the dialog with the template has
+// the source's pictures frame by frame (DV carries its lower field first both ways).
 struct DialogCase {
   const char* name;
   const wchar_t* source;
   const wchar_t* templateName;
+  const char* sourceChain;  // ffmpeg's conversion of the source to the render's format
   const char* codec;
   int height;
   const char* rate;
   double minPsnr;
+  bool ownProject;
+  // A template of the user's that `templateName` names, made from the built-in `madeFrom`.
+  const wchar_t* madeFrom = nullptr;
+  void (*change)(QZTEMPLATE*) = nullptr;
 };
 const DialogCase kDialogCases[] = {
-    {"PalDv", L"render_pal.dv", L"PAL DV", "dvvideo", 576, "25/1", 40.0},
+    {"PalDv", L"render_pal.dv", L"PAL DV", "", "dvvideo", 576, "25/1", 40.0, true},
+    {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", "", "mjpeg", 576, "25/1", 35.0, true},
+    {"PalDvToUncompressed", L"render_pal.dv", L"PAL Uncompressed", kDvFields, "rawvideo", 576, "25/1", 38.0, true},
     // The clip, the project and the template share the 525/60 pixel: the
     // picture fills the frame as it stands.
-    {"NtscDv", L"render_ntsc.dv", L"NTSC DV", "dvvideo", 480, "30000/1001", 35.0},
-    {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "mjpeg", 1080, "25/1", 35.0},
+    {"NtscDv", L"render_ntsc.dv", L"NTSC DV", "", "dvvideo", 480, "30000/1001", 35.0, false},
+    {"NtscDvToMotionJpeg", L"render_ntsc.dv", L"Journey NTSC Motion JPEG", "", "mjpeg", 480, "30000/1001", 35.0,
+     false, L"PAL Motion JPEG", &ToNtscFrame},
+    {"NtscDvToUncompressed", L"render_ntsc.dv", L"NTSC Uncompressed", "", "rawvideo", 480, "30000/1001", 38.0, false},
+    {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "", "mjpeg", 1080, "25/1", 35.0, true},
+    {"H264ToUncompressed", L"render_hd.mp4", L"HD 1080-25p Uncompressed", "", "rawvideo", 1080, "25/1", 40.0, true},
+    // The still's first second selected on the command line that opens its
+    // project: the dialog renders the loop region alone.
+    {"StillToMotionJpeg", L"render_still.png", L"Journey 720p Motion JPEG", "loop=loop=59:size=1", "mjpeg", 720,
+     "30000/1001", 35.0, true, L"HD 1080-25p Motion JPEG", &To720p},
+    {"StillToUncompressed", L"render_still.png", L"Journey 720p Uncompressed", "loop=loop=59:size=1", "rawvideo",
+     720, "30000/1001", 38.0, true, L"HD 1080-25p Uncompressed", &To720p},
 };
 
 class RenderAsDialog : public ::testing::TestWithParam<DialogCase> {};
@@ -249,8 +315,17 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
   const std::wstring work = WorkFolder(L"render as dialog " + std::wstring(c.templateName));
   const std::wstring source = MediaFolder() + c.source;
   const std::wstring typed = work + L"dialog.avi";
+  std::optional<StoredTemplate> made;
+  if (c.madeFrom) {
+    made.emplace(c.madeFrom, c.templateName, c.change);
+    ASSERT_TRUE(made->Stored());
+  }
+  std::string failure;
+  const std::wstring opened = OpenedFor(source, c.ownProject, &failure);
+  ASSERT_FALSE(opened.empty()) << "the matched project: " << failure;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RenderJourneysQuoted(source))) << program.Failure();
+  const std::wstring range = IsStill(source) ? std::wstring(L" ") + kFirstSecond : L"";
+  ASSERT_TRUE(program.Start(RenderJourneysQuoted(opened) + range)) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   std::wstring out;
@@ -266,7 +341,7 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
   for (unsigned seed : kSeeds) {
     const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
     std::string why;
-    const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
+    const std::vector<FramePsnr> measured = ComparedFrames(out, source, c.sourceChain, chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
     for (const FramePsnr& m : measured) {
       EXPECT_GE(m.psnr, c.minPsnr) << "seed " << seed << " frame " << m.frame;

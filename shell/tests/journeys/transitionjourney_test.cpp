@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/matchedproject.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
@@ -384,15 +387,22 @@ std::string EventPictures(int input, const EventSeen& e, int64_t from, char labe
 // overlap's start; the outgoing clip fades by the curve's mirror image);
 // every frame of the overlap and frames either side of it are compared. The
 // project's template is set in its properties before the crossfade is made,
-// so that the crossfade lies on its frames. The incoming clip is PAL DV; the
-// outgoing one PAL DV or 1080p H.264 (kept at its shape between bars).
+// so that the crossfade lies on its frames. Each clip is PAL DV or 1080p
+// H.264 (kept at its shape between bars).
 struct XfadeCase {
   const wchar_t* outgoing;  // in the journey media (make_transition_media.sh)
   Pictures pictures;        // how its pictures are read
+  const wchar_t* incoming;
+  Pictures incomingPictures;
   double minimumPsnr;
   // The preference "Default Transition Alignment" (-1 the crossfade ends at
   // the cut, 0 centred on it, 1 starts at it), as the Editing page stores it.
   int alignment;
+  // The outgoing clip's project of its own format (Match Media Settings)
+  // made first and the incoming clip added to it, so that it starts at the
+  // first one's end exactly (added to the default project, it starts at the
+  // 525/60 frame after the end, a hairline gap that the crossfade closes).
+  bool inOwnProject = false;
 };
 
 // A preference stored for the program's next runs while the object lives.
@@ -412,11 +422,38 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
   const double kXfadeMinimumPsnr = c.minimumPsnr;
   const StoredPreference alignment(kTransitionAlignmentMetric, c.alignment);
   const std::wstring media = MediaFolder();
-  const std::wstring work = WorkFolder(std::wstring(L"CrossfadeAgainstXfade ") + c.outgoing);
+  const std::wstring work = WorkFolder(std::wstring(L"CrossfadeAgainstXfade ") + c.outgoing + L" " + c.incoming);
   const std::wstring first = TransitionJourneyCopy(media + c.outgoing, work, c.outgoing);
-  const std::wstring second = TransitionJourneyCopy(media + L"xfade_b.dv", work, L"xfade_b.dv");
+  const std::wstring second = TransitionJourneyCopy(media + c.incoming, work, c.incoming);
   const std::wstring saved = work + L"xfade.tav";
-  {
+  if (c.inOwnProject) {
+    // The matched project opened, the cursor to its end (End) and the
+    // incoming clip opened there by a second instance's hand-over.
+    std::string failure;
+    const std::wstring matched = MatchedProject(first, 720, 576, &failure);
+    ASSERT_FALSE(matched.empty()) << "the matched project: " << failure;
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(matched))) << maker.Failure();
+    ASSERT_STEP(maker.WaitForStatus(L"Init Complete"), maker);
+    ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
+    HWND strip = maker.FindChild(kTransitionJourneyTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    maker.PressKeys({VK_MENU, '0'});
+    ASSERT_STEP(maker.WaitUntil([&] { return maker.FocusWindow() == strip; }), maker);
+    // The cursor to the clip's end: the next edit from the start.
+    maker.PressKeys({VK_HOME});
+    maker.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
+    ASSERT_STEP(maker.WaitUntil([&] {
+                  const std::vector<uint8_t> record = maker.AskPreviewPicture();
+                  PreviewPictureHeader head{};
+                  if (record.size() >= sizeof head) std::memcpy(&head, record.data(), sizeof head);
+                  return record.size() >= sizeof head && head.cursor == kXfadeClipLength;
+                }),
+                maker);
+    ASSERT_STEP(maker.HandOverAndWait(TransitionJourneyQuoted(second)), maker);
+    EXPECT_EQ(maker.HandOver(L"-SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"), 0u);
+    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+  } else {
     RunningProgram maker;
     ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(first) + L" " + TransitionJourneyQuoted(second) + L" -SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"))
         << maker.Failure();
@@ -482,6 +519,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
   if (c.alignment == 0)
     EXPECT_NEAR(double(overlapStart + overlapEnd) / 2, double(kXfadeClipLength), double(kPalFrame))
         << "centred:" << Describe(faded);
+  if (c.alignment > 0) EXPECT_EQ(overlapStart, kXfadeClipLength) << "starts at the cut:" << Describe(faded);
   // An event the crossfade does not change (the outgoing one when it ends at
   // the cut) is left as it was: the incoming event fades in over it.
   EXPECT_EQ(outgoing.fadeOut, c.alignment < 0 ? 0 : overlapEnd - overlapStart) << Describe(faded);
@@ -505,8 +543,10 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
   const std::string smooth = "st(0\\,1-P);st(1\\,ld(0)*ld(0)*(3-2*ld(0)));A*(1-ld(1))+B*ld(1)";
   if (c.pictures == Pictures::kProgressiveHd)
     ASSERT_EQ((outgoing.mediaOffset - outgoing.start) % kPalFrame, 0) << "on the frame grid:" << Describe(faded);
+  if (c.incomingPictures == Pictures::kProgressiveHd)
+    ASSERT_EQ((incoming.mediaOffset - incoming.start) % kPalFrame, 0) << "on the frame grid:" << Describe(faded);
   const std::string graph = EventPictures(0, outgoing, 0, 'a', c.pictures) + ";" +
-                            EventPictures(2, incoming, firstFadedTime, 'p', Pictures::kPalDv) + ";[a]trim=end_frame=" +
+                            EventPictures(2, incoming, firstFadedTime, 'p', c.incomingPictures) + ";[a]trim=end_frame=" +
                             std::to_string(overlapEnd / kPalFrame + 1) + ",setsar=1[at];[p]setsar=1[ps];[at][ps]xfade=" +
                             "transition=custom:duration=" + Seconds(overlapEnd - overlapStart) +
                             ":offset=" + Seconds(overlapStart) + ":expr='" + smooth + "'";
@@ -544,7 +584,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
 // straight line measures 38.0-42 dB in its first and last thirds, below.
 TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  CrossfadeAgainstXfade({L"xfade_a.dv", Pictures::kPalDv, 41.0, 0});
+  CrossfadeAgainstXfade({L"xfade_a.dv", Pictures::kPalDv, L"xfade_b.dv", Pictures::kPalDv, 41.0, 0});
 }
 
 // From a 1080p H.264 clip into a PAL DV clip in the PAL project, with the
@@ -552,7 +592,7 @@ TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
 // its end, and the DV event starts a second earlier.
 TEST(TransitionJourney, ACrossfadeFromH264IntoDvEndingAtTheCutMatchesFfmpegsXfade) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, 30.0, -1});
+  CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, L"xfade_b.dv", Pictures::kPalDv, 30.0, -1});
 }
 
 // The same H.264 clip with the crossfade centred on the cut: the H.264
@@ -562,7 +602,16 @@ TEST(TransitionJourney, ACrossfadeFromH264IntoDvEndingAtTheCutMatchesFfmpegsXfad
 // 43.5-45.4 dB in every frame, those past the media's end among them.
 TEST(TransitionJourney, ACrossfadeCentredAfterAnH264ClipRepeatsItsMediaPastTheEnd) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, 41.0, 0});
+  CrossfadeAgainstXfade({L"xfade_hd.mp4", Pictures::kProgressiveHd, L"xfade_b.dv", Pictures::kPalDv, 41.0, 0});
+}
+
+// From a PAL DV clip into a 1080p H.264 clip, with the crossfade set to
+// start at the cut: the H.264 event keeps its start and its media from their
+// first picture, and the DV event grows past its media's end, repeating them.
+// Measured 42.1-46 dB in every frame.
+TEST(TransitionJourney, ACrossfadeFromDvIntoH264StartingAtTheCutMatchesFfmpegsXfade) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CrossfadeAgainstXfade({L"xfade_a.dv", Pictures::kPalDv, L"xfade_hd.mp4", Pictures::kProgressiveHd, 41.0, 1, true});
 }
 
 }  // namespace
