@@ -148,8 +148,12 @@ std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstri
     int h = 0, m = 0, s = 0, ms = 0;
     if (line.find("-->") == std::string::npos || std::sscanf(line.c_str(), "%d:%d:%d,%d", &h, &m, &s, &ms) != 4)
       continue;
+    int eh = 0, em = 0, es = 0, ems = 0;
+    const size_t arrow = line.find("-->");
+    std::sscanf(line.c_str() + arrow + 3, "%d:%d:%d,%d", &eh, &em, &es, &ems);
     std::string text;
-    while (std::getline(in, line) && !line.empty() && line != "\r") text += line.substr(0, line.find('\r'));
+    while (std::getline(in, line) && !line.empty() && line != "\r")
+      text += (text.empty() ? "" : "\n") + line.substr(0, line.find('\r'));
     // The font and placement tags are layout, not text.
     for (const char* open : {"<", "{"}) {
       const char close = *open == '<' ? '>' : '}';
@@ -158,7 +162,12 @@ std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstri
         text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
       }
     }
-    out.push_back({(int64_t(h) * 3600000 + m * 60000 + s * 1000 + ms) * 10000, 0, std::wstring(text.begin(), text.end())});
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(text.empty() ? 0
+                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                                   static_cast<int>(wide.size())));
+    out.push_back({(int64_t(h) * 3600000 + m * 60000 + s * 1000 + ms) * 10000,
+                   (int64_t(eh) * 3600000 + em * 60000 + es * 1000 + ems) * 10000, wide});
   }
   return out;
 }
