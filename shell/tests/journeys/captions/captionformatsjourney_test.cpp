@@ -12,7 +12,9 @@
 // below. The erasures ("{EDM}" markers) lie where the file puts them: at the
 // end of a caption that a gap follows (".sub", SubRip), at an empty caption
 // (SAMI, RealText, QuickTime text), at the frame after an erase line's last
-// pair (SCC).
+// pair (SCC). Damaged files of the formats that can be damaged (plain text
+// and ".sub" lines take any line) show the error box naming them and leave
+// the project as it was saved, byte for byte.
 #include <windows.h>
 
 #include <dlgs.h>
@@ -137,6 +139,17 @@ std::wstring Comparable(const std::wstring& text) {
     out += c;
   }
   return out;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
 }
 
 // A caption of a plain reference: its time in the file and its text.
@@ -310,6 +323,45 @@ TEST(CaptionFormatsJourney, EveryOfferedFormatImportsAtTheCursorAsItsPeerReadsIt
     ASSERT_TRUE(undone.commands.empty()) << "one Ctrl+Z left" << Describe(undone);
   }
   std::printf("caption formats at cursor %lld:%s\n", static_cast<long long>(cursor), summary.c_str());
+
+  // Damaged files: the error box names each, and the project saved after
+  // them is the one saved before, byte for byte.
+  const std::vector<std::pair<const wchar_t*, std::string>> damaged = {
+      {L"damaged.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + std::string(400, 'x') + "\r\n"},
+      {L"damaged.scc", "Scenarist_SCC V1.0\r\n\r\nno time code\r\n"},
+      {L"damaged.smi", "<SAMI>\r\n<BODY>\r\n<P>no sync</P>\r\n</BODY>\r\n</SAMI>\r\n"},
+      {L"damaged.rt", "<window>\nno time\n</window>\n"},
+      {L"damaged.mcc", std::string("File Format=MacCaption_MCC V1.0\r\n\r\n00:00:00:00\tT52S524F67\0\x01\xFFZZ\r\n", 64)},
+      {L"damaged.xcc", std::string("Ulvo_Tavro_XCC_V1.0\r\n\r\n") + std::string(600, '9') + "\r\n"},
+  };
+  const std::string before = ReadFileBytes(project);
+  ASSERT_FALSE(before.empty());
+  std::string boxes;
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(Narrow(name));
+    const std::wstring path = work + name;
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_IMPORT_CLOSED_CAPTIONING, 0), 0);
+    HWND open = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr && FileNameBox(open); }), program);
+    SendMessageW(FileNameBox(open), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    program.ClickBoxButton(open, IDOK);
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr && box != open && IsWindow(box); }),
+                program)
+        << "no error box";
+    const std::wstring text = program.BoxText(box);
+    EXPECT_NE(text.find(name), std::wstring::npos) << Narrow(text);
+    boxes += " " + Narrow(name) + ": '" + Narrow(text.substr(0, text.find(L'\n'))) + "'";
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+    program.AllowBoxes(false);
+  }
+  const CaptionsSeen after = SaveAndRead(program, project);
+  EXPECT_TRUE(after.commands.empty()) << Describe(after);
+  EXPECT_TRUE(ReadFileBytes(project) == before) << "the project saved after the damaged files differs";
+  std::printf("damaged caption files:%s\n", boxes.c_str());
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
