@@ -134,14 +134,11 @@ HRESULT ReadSideCaptions(const std::wstring& file, double frameRate, std::vector
   return CCLib::CaptionFile_Import(file.c_str(), reader);
 }
 
-std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work) {
-  const std::wstring srt = work + L"peer.srt";
-  DeleteFileW(srt.c_str());
+namespace {
+
+// The captions of a SubRip file a peer wrote.
+std::vector<SideCaption> ReadPeerSubRip(const std::wstring& srt) {
   std::vector<SideCaption> out;
-  if (RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(file), "-f", "srt",
-                                UnixPath(srt)},
-                     work) != 0)
-    return out;
   std::ifstream in(srt.c_str(), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
@@ -170,6 +167,27 @@ std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstri
                    (int64_t(eh) * 3600000 + em * 60000 + es * 1000 + ems) * 10000, wide});
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work) {
+  const std::wstring srt = work + L"peer.srt";
+  DeleteFileW(srt.c_str());
+  if (RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(file), "-f", "srt",
+                                UnixPath(srt)},
+                     work) != 0)
+    return {};
+  return ReadPeerSubRip(srt);
+}
+
+std::vector<SideCaption> TtconvCaptions(const std::wstring& file, const std::wstring& work) {
+  const std::wstring srt = work + L"ttconv.srt";
+  DeleteFileW(srt.c_str());
+  if (RunHostProgram("sh", {"-c", "exec ttconv convert -i \"$0\" -o \"$1\" >/dev/null 2>&1", UnixPath(file), UnixPath(srt)},
+                     work) != 0)
+    return {};
+  return ReadPeerSubRip(srt);
 }
 
 }  // namespace journey

@@ -7,7 +7,8 @@
 // ffmpeg's readeia608 reads both line-21 rows of every rendered frame: field
 // 1 carries the caption text stream's CC1 pairs, field 2 its CC3 pairs. The
 // side file "out.avi.scc" the render writes from the text stream is the one
-// made from ffmpeg's pairs, with the CC3 caption on a line of its own. The
+// made from ffmpeg's pairs, with the CC3 caption on a line of its own, and
+// ttconv reads it into the same captions, shown within a frame of ours. The
 // AVI opened again without its side file: the program reads its line-21 rows
 // back into the same side file.
 #include <gtest/gtest.h>
@@ -271,6 +272,16 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
     EXPECT_EQ(marker->command, expected[i].command);
     EXPECT_LT(std::llabs(ours[i].display - marker->position), frame / 2)
         << i << ": shown at " << ours[i].display << ", marker at " << marker->position;
+  }
+  // ttconv reads the side file into the same captions, each shown within a
+  // frame of where ours shows it (the side file doubles no control pair).
+  const std::vector<SideCaption> ttconv = TtconvCaptions(side, work);
+  ASSERT_EQ(ttconv.size(), ours.size()) << "ttconv read " << ttconv.size() << " captions";
+  constexpr int64_t kSrtStep = 10000;  // SubRip's milliseconds
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ttconv[i].text, ours[i].text) << i;
+    EXPECT_LE(std::llabs(ttconv[i].start - ours[i].display), frame + kSrtStep)
+        << i << ": ttconv shows it at " << ttconv[i].start << ", ours at " << ours[i].display;
   }
 
   // The AVI opened again without its side file: its line-21 rows give it back.
