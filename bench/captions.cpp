@@ -7,8 +7,13 @@
 // stream of those captions read a frame at a time for the two hours. Prints
 // the seconds of each and whether the line-21 pass, the SCC read and the
 // text-stream reads meet their goals (0.5 s, 50 ms and 0.5 s), so that
-// captions never slow a render or an import.
-// Usage: captions [--captions N] [--frames N]
+// captions never slow a render or an import. Both SCC files, the pop-on one
+// and a two-hour roll-up one with a pair on every frame (9,819 lines), are
+// also read and decoded into markup (goals 50 ms and 250 ms), and the dense
+// one imported into a project as command markers in one undo step (goal
+// 1 s; the undo takes them all away). With --out FOLDER both files are kept
+// there (captions_ffmpeg.sh times ffmpeg on them in the same run).
+// Usage: captions [--captions N] [--frames N] [--out FOLDER]
 #include <windows.h>
 
 #include <cstdio>
@@ -29,6 +34,15 @@
 #include "captions/line21/line21waveform.h"
 #include "captions/streams/cctextstream.h"
 #include "framework/rounding.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/markerstreams.h"
+#include "model/services/undorecorder.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/undocommands.h"
+#include "persistence/undorecordermodelservice.h"
+#include "shell/files/captions/captionimport.h"
 
 namespace {
 constexpr double kLine21GoalSeconds = 0.5;
@@ -36,6 +50,10 @@ constexpr double kSccReadGoalSeconds = 0.05;
 constexpr double kTextStreamGoalSeconds = 0.5;
 constexpr int kTwoHourCaptions = 1833;
 constexpr int64_t kTwoHourFrames = 215784;  // two hours at 29.97
+constexpr double kDecodedPopOnGoalSeconds = 0.05;
+constexpr double kDecodedRollUpGoalSeconds = 0.25;
+constexpr double kImportGoalSeconds = 1.0;
+constexpr int kRollUpLines = 9819;
 
 HRESULT CountRecord(CCLib::CaptionData* record, void* user) {
   ++*static_cast<int*>(user);
@@ -190,6 +208,101 @@ bool BenchTwoHourReads(const std::string& scc, const std::string& markupFile) {
   return sccRecords == kTwoHourCaptions && markupRecords == kTwoHourCaptions;
 }
 
+// Two hours of two-row roll-up captions, a line every 22 frames or so, each of
+// 22 pairs (roll-up, carriage return, preamble, 32 letters), so that a pair
+// goes out on every frame.
+std::string MakeDenseRollUpScc() {
+  auto parity = [](unsigned byte) {
+    unsigned ones = 0;
+    for (unsigned b = byte; b; b >>= 1) ones += b & 1;
+    return ones % 2 ? byte : byte | 0x80;
+  };
+  std::string scc = "Scenarist_SCC V1.0\r\n";
+  for (int i = 0; i < kRollUpLines; ++i) {
+    const CCLib::CaptionTimecode t = CCLib::CaptionTimecode_FromTime(
+        FrameToTime(i * kTwoHourFrames / kRollUpLines, kCc608DefaultFrameRate), kCc608DefaultFrameRate);
+    char line[160];
+    int n = std::snprintf(line, sizeof(line), "\r\n%02d:%02d:%02d;%02d\t9425 9425 94ad 94ad 9470 9470", t.hours,
+                          t.minutes, t.seconds, t.frames);
+    for (int k = 0; k < 16; ++k)
+      n += std::snprintf(line + n, sizeof(line) - n, " %02x%02x", parity('A' + (i + 2 * k) % 26),
+                         parity('a' + (i + 2 * k + 1) % 26));
+    scc += std::string(line, n) + "\r\n";
+  }
+  return scc;
+}
+
+HRESULT DecodeRecord(CCLib::CaptionData* record, void* user) {
+  CCLib::CaptionText markup;
+  if (SUCCEEDED(CC608_DataToMarkup(record, &markup, true)) && markup.text) ++*static_cast<int*>(user);
+  free(const_cast<wchar_t*>(markup.text));
+  free(record);
+  return S_OK;
+}
+
+// Each SCC file read and every record decoded into markup; true when every
+// line gave its markup.
+bool BenchDecodedReads(const std::string& popOn, const std::string& rollUp) {
+  bool whole = true;
+  const struct {
+    const char* name;
+    const std::string* text;
+    int lines;
+    double goal;
+  } files[] = {{"pop-on", &popOn, kTwoHourCaptions, kDecodedPopOnGoalSeconds},
+               {"roll-up", &rollUp, kRollUpLines, kDecodedRollUpGoalSeconds}};
+  for (const auto& file : files) {
+    int decoded = 0;
+    CCLib::CaptionReader reader;
+    reader.callback = DecodeRecord;
+    reader.user = &decoded;
+    const double start = bench::WallSeconds();
+    const HRESULT hr = CCLib::CaptionReader_ReadScc(
+        reader, CCLib::CaptionFileBytes{reinterpret_cast<const uint8_t*>(file.text->data()), file.text->size()});
+    const double seconds = bench::WallSeconds() - start;
+    std::printf("two-hour %s SCC: %d lines (%zu bytes) read and decoded into markup in %.3f s (goal %.2f s: %s)\n",
+                file.name, decoded, file.text->size(), seconds, file.goal,
+                SUCCEEDED(hr) && seconds <= file.goal ? "met" : "missed");
+    whole = whole && SUCCEEDED(hr) && decoded == file.lines;
+  }
+  return whole;
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+// The dense file imported into a new project as one undo step, and undone.
+bool BenchImport(const std::wstring& path) {
+  ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  QZPROJECT* project = Project_Create(FALSE, 0);
+  bool ok = project != nullptr;
+  if (ok) {
+    int added = 0;
+    const double start = bench::WallSeconds();
+    const HRESULT hr = Captions_ImportFile(project, path.c_str(), 0, &added);
+    const double seconds = bench::WallSeconds() - start;
+    const int markers = Project_GetCommandMarkerList(project)->count;
+    Undo_OnCommand(project, kCmdEditUndo, 1);
+    const int undone = Project_GetCommandMarkerList(project)->count;
+    std::printf("two-hour roll-up SCC imported: %d command markers in %.3f s (goal %.1f s: %s), %d left after one undo\n",
+                markers, seconds, kImportGoalSeconds, hr == S_OK && seconds <= kImportGoalSeconds ? "met" : "missed",
+                undone);
+    ok = hr == S_OK && added == kRollUpLines && markers == kRollUpLines && undone == 0;
+    Project_Destroy(project, TRUE, TRUE);
+  }
+  ModelServices_SetMarkerStreams(nullptr);
+  ModelServices_SetUndoRecorder(nullptr);
+  return ok;
+}
+
 // The caption text stream's source: the two-hour captions, one every
 // 117 frames from frame 60, made by the 608 codec.
 struct StreamItems {
@@ -240,9 +353,14 @@ bool BenchTextStream(const std::vector<std::wstring>& markups) {
 
 int main(int argc, char** argv) {
   int captions = 100000, frames = 216000;
+  std::wstring out;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--captions") && i + 1 < argc) captions = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--frames") && i + 1 < argc) frames = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--out") && i + 1 < argc) {
+      const std::string folder = argv[++i];
+      out.assign(folder.begin(), folder.end());
+    }
   }
   // A few caption texts of the lengths captions have, made into pop-on markup once.
   std::vector<std::wstring> markups;
@@ -258,5 +376,14 @@ int main(int argc, char** argv) {
   if (!MakeTwoHourFiles(markups, &scc, &markupFile)) return 1;
   const bool filesRead = BenchTwoHourReads(scc, markupFile);
   const bool streamRead = BenchTextStream(markups);
-  return mismatches == 0 && filesRead && streamRead ? 0 : 1;
+  const std::string rollUp = MakeDenseRollUpScc();
+  const bool decoded = BenchDecodedReads(scc, rollUp);
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = out.empty() ? std::wstring(temp) : out + L"\\";
+  const std::wstring popOnPath = folder + L"captions_popon.scc", rollUpPath = folder + L"captions_rollup.scc";
+  bool imported = WriteWhole(rollUpPath, rollUp) && (out.empty() || WriteWhole(popOnPath, scc));
+  imported = imported && BenchImport(rollUpPath);
+  if (out.empty()) DeleteFileW(rollUpPath.c_str());
+  return mismatches == 0 && filesRead && streamRead && decoded && imported ? 0 : 1;
 }

@@ -5,13 +5,20 @@ decoder; the SCC files are those converted from our caption text files, the
 "v.mcc" files hold the CDPs of our VANC packet builder) and writes them as
 SubRip, a batch of files a run; each caption's text (tags and layout dropped,
 rows and runs of spaces as one space) must equal our reader's and its start
-lie within one frame at 29.97 (33.4 ms). Usage: captionfiles_peer_check.py <folder>"""
+lie within one frame at 29.97 (33.4 ms). The SubRip files are read by the
+srt library (Debian's python3-srt) too, with the same rule. Usage: captionfiles_peer_check.py <folder>"""
 import collections
 import os
 import re
 import subprocess
 import sys
 import tempfile
+
+try:
+    import srt
+except ImportError:  # a Python of its own, beside Debian's (where python3-srt installs)
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import srt
 
 FRAME_TICKS = 334000  # 33.4 ms in 100-ns units
 
@@ -45,9 +52,16 @@ def subrip_texts(paths):
     return texts
 
 
-def peer_captions(srt):
+def plain(text):
+    """A caption's text without tags and layout, rows and runs of spaces as one space."""
+    text = re.sub(r"<[^>]*>", "", text)
+    text = re.sub(r"\{[^}]*\}", "", text)
+    return " ".join(text.replace("\u00a0", " ").split())
+
+
+def peer_captions(subrip):
     captions = []
-    lines = srt.splitlines()
+    lines = subrip.splitlines()
     for i, line in enumerate(lines):
         timing = re.match(r"(\d+):(\d+):(\d+),(\d+) -->", line)
         if not timing:
@@ -59,10 +73,7 @@ def peer_captions(srt):
             if not row.strip():
                 break
             rows.append(row)
-        text = " ".join(rows)
-        text = re.sub(r"<[^>]*>", "", text)
-        text = re.sub(r"\{[^}]*\}", "", text)
-        text = " ".join(text.replace("\u00a0", " ").split())
+        text = plain(" ".join(rows))
         if text:
             captions.append((start, text))
     return captions
@@ -79,9 +90,9 @@ def main():
     checked = 0
     names = [name for name in sorted(os.listdir(folder))
              if re.match(r"seed\d+(\.(srt|smi|rt|mcc)|x\.scc|v\.mcc)$", name)]
-    for name, srt in zip(names, subrip_texts([os.path.join(folder, name) for name in names])):
+    for name, subrip in zip(names, subrip_texts([os.path.join(folder, name) for name in names])):
         mine = ours.get(name, [])
-        peer = peer_captions(srt)
+        peer = peer_captions(subrip)
         checked += 1
         if len(mine) != len(peer):
             failures.append("%s: ours %d captions, ffmpeg %d: %r / %r" % (name, len(mine), len(peer), mine, peer))
@@ -91,6 +102,22 @@ def main():
                 failures.append("%s caption %d: ours %r, ffmpeg %r" % (name, i, x1, x2))
             if abs(t1 - t2) > FRAME_TICKS:
                 failures.append("%s caption %d: ours at %.4f s, ffmpeg at %.4f s" % (name, i, t1 / 1e7, t2 / 1e7))
+    # The SubRip files also through the srt library (Debian's python3-srt).
+    for name in [name for name in names if name.endswith(".srt")]:
+        with open(os.path.join(folder, name), encoding="utf-8-sig") as f:
+            library = [(int(cue.start.total_seconds() * 1000 + 0.5) * 10000, plain(cue.content))
+                       for cue in srt.parse(f.read())]
+        library = [cue for cue in library if cue[1]]
+        mine = ours.get(name, [])
+        checked += 1
+        if len(mine) != len(library):
+            failures.append("%s: ours %d captions, srt %d" % (name, len(mine), len(library)))
+            continue
+        for i, ((t1, x1), (t2, x2)) in enumerate(zip(mine, library)):
+            if x1 != x2:
+                failures.append("%s caption %d: ours %r, srt %r" % (name, i, x1, x2))
+            if abs(t1 - t2) > FRAME_TICKS:
+                failures.append("%s caption %d: ours at %.4f s, srt at %.4f s" % (name, i, t1 / 1e7, t2 / 1e7))
     for failure in failures[:20]:
         print(failure, file=sys.stderr)
     if checked == 0:

@@ -21,7 +21,7 @@
 namespace {
 
 #ifdef TAVRO_LONG_SEED_TABLES
-constexpr int kCaptionFilesBadInputSeeds = 10000;
+constexpr int kCaptionFilesBadInputSeeds = 20000;
 #else
 constexpr int kCaptionFilesBadInputSeeds = 300;
 #endif

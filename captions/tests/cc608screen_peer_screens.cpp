@@ -1,7 +1,8 @@
 // Writes seeded random captions as SCC files and the cells the CEA-608
 // screen decoder shows after each (row, column, character, colour, style,
 // background), for ffmpeg's cc_dec to decode the same pairs
-// (cc608screen_peer_check.py): pop-on captions of CC1 and CC3 (one to three
+// (cc608screen_peer_check.py) and ttconv to convert them to TTML
+// (cc608screen_ttconv_check.py, CC1 to CC4): pop-on captions of CC1 to CC4 (one to three
 // rows in top-down order), roll-up captions of two, three and four rows (one
 // row a caption on the bottom row; in one file of three rows some captions go
 // on in the row of the caption before) and paint-on captions (one to three
@@ -240,6 +241,7 @@ struct ScreenFile {
 };
 constexpr ScreenFile kFiles[] = {
     {"screens_cc1", Style::kPopOn, 0, 0},          {"screens_cc3", Style::kPopOn, 2, 0},
+    {"screens_cc2", Style::kPopOn, 1, 0},          {"screens_cc4", Style::kPopOn, 3, 0},
     {"screens_rollup2_cc1", Style::kRollUp, 0, 2}, {"screens_rollup3_cc1", Style::kRollUp, 0, 3},
     {"screens_rollup4_cc1", Style::kRollUp, 0, 4}, {"screens_rollup3_continued_cc1", Style::kRollUpContinued, 0, 3},
     {"screens_painton_cc1", Style::kPaintOn, 0, 0},          {"screens_painton_over_cc1", Style::kPaintOnOver, 0, 0},

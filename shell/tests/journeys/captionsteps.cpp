@@ -134,22 +134,23 @@ HRESULT ReadSideCaptions(const std::wstring& file, double frameRate, std::vector
   return CCLib::CaptionFile_Import(file.c_str(), reader);
 }
 
-std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work) {
-  const std::wstring srt = work + L"peer.srt";
-  DeleteFileW(srt.c_str());
+namespace {
+
+// The captions of a SubRip file a peer wrote.
+std::vector<SideCaption> ReadPeerSubRip(const std::wstring& srt) {
   std::vector<SideCaption> out;
-  if (RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(file), "-f", "srt",
-                                UnixPath(srt)},
-                     work) != 0)
-    return out;
   std::ifstream in(srt.c_str(), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     int h = 0, m = 0, s = 0, ms = 0;
     if (line.find("-->") == std::string::npos || std::sscanf(line.c_str(), "%d:%d:%d,%d", &h, &m, &s, &ms) != 4)
       continue;
+    int eh = 0, em = 0, es = 0, ems = 0;
+    const size_t arrow = line.find("-->");
+    std::sscanf(line.c_str() + arrow + 3, "%d:%d:%d,%d", &eh, &em, &es, &ems);
     std::string text;
-    while (std::getline(in, line) && !line.empty() && line != "\r") text += line.substr(0, line.find('\r'));
+    while (std::getline(in, line) && !line.empty() && line != "\r")
+      text += (text.empty() ? "" : "\n") + line.substr(0, line.find('\r'));
     // The font and placement tags are layout, not text.
     for (const char* open : {"<", "{"}) {
       const char close = *open == '<' ? '>' : '}';
@@ -158,9 +159,35 @@ std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstri
         text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
       }
     }
-    out.push_back({(int64_t(h) * 3600000 + m * 60000 + s * 1000 + ms) * 10000, 0, std::wstring(text.begin(), text.end())});
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(text.empty() ? 0
+                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                                   static_cast<int>(wide.size())));
+    out.push_back({(int64_t(h) * 3600000 + m * 60000 + s * 1000 + ms) * 10000,
+                   (int64_t(eh) * 3600000 + em * 60000 + es * 1000 + ems) * 10000, wide});
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work) {
+  const std::wstring srt = work + L"peer.srt";
+  DeleteFileW(srt.c_str());
+  if (RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(file), "-f", "srt",
+                                UnixPath(srt)},
+                     work) != 0)
+    return {};
+  return ReadPeerSubRip(srt);
+}
+
+std::vector<SideCaption> TtconvCaptions(const std::wstring& file, const std::wstring& work) {
+  const std::wstring srt = work + L"ttconv.srt";
+  DeleteFileW(srt.c_str());
+  if (RunHostProgram("sh", {"-c", "exec ttconv convert -i \"$0\" -o \"$1\" >/dev/null 2>&1", UnixPath(file), UnixPath(srt)},
+                     work) != 0)
+    return {};
+  return ReadPeerSubRip(srt);
 }
 
 }  // namespace journey

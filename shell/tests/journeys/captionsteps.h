@@ -59,7 +59,12 @@ struct SideCaption {
 };
 // Our reader's captions of a caption file (those with text), in file order.
 HRESULT ReadSideCaptions(const std::wstring& file, double frameRate, std::vector<SideCaption>* captions);
-// ffmpeg's SubRip of a caption file: each caption's start and text.
+// ffmpeg's SubRip of a caption file: each caption's start, end (as
+// `display`) and text (UTF-8 read, its rows joined by '\n', tags dropped).
 std::vector<SideCaption> PeerCaptions(const std::wstring& file, const std::wstring& work);
+// ttconv's SubRip of an SCC file, read the same way. ttconv shows a line's
+// caption as many frames after its time code as the line has pairs, a
+// doubled control pair counted once.
+std::vector<SideCaption> TtconvCaptions(const std::wstring& file, const std::wstring& work);
 
 }  // namespace journey

@@ -67,6 +67,16 @@ void StoreNumber(const wchar_t* name, DWORD value) {
   RegCloseKey(key);
 }
 
+void StoreTime(const wchar_t* name, int64_t value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  StoreBlockVersionIfAbsent(key, name);
+  RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+}
+
 void StoreText(const wchar_t* name, const wchar_t* text) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,

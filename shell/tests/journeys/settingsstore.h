@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace journey {
@@ -16,6 +17,8 @@ void StoreThisVersionsBlock();
 long StoredNumber(const wchar_t* name);
 void StoreNumber(const wchar_t* name, DWORD value);
 void DeleteStored(const wchar_t* name);
+// A stored time (100-ns units, as the preferences of times are kept).
+void StoreTime(const wchar_t* name, int64_t value);
 void StoreText(const wchar_t* name, const wchar_t* text);
 // A stored text of the settings key, or empty when it is not there.
 std::wstring StoredText(const wchar_t* name);

@@ -7,10 +7,11 @@
 // file. A damaged file shows the error box naming it and changes nothing.
 // The program's exchange files of caption markup and caption text import
 // with their own channels and times. The Video Preview, its caption channel
-// chosen from the overlays menu, shows CC1's caption on the bottom row and
-// CC3's near the top, special and extended characters drawn as themselves
-// (not as asterisks). A render of a project with caption markers writes "<output>.scc" beside
-// it, which ffmpeg reads into the same captions at the same times.
+// chosen from the overlays menu, shows CC1's caption on the bottom row,
+// CC3's near the top and CC4's in the middle, special and extended
+// characters drawn as themselves (not as asterisks). A render of a project
+// with caption markers writes "<output>.scc" beside it, which ffmpeg reads
+// into the same captions at the same times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,11 +308,13 @@ void KeepPicture(const OverlaySeen& seen, const std::wstring& path) {
 // Paint-on captions (they show from their time code): on CC1 at the start
 // special and extended characters, "*x*x" a second later in the same cells
 // (an asterisk where the half and the A with acute stood);
-// on CC3 a word on a blue background near the top.
+// on CC3 a word on a blue background near the top; on CC4 a word in the
+// middle rows.
 const char kOverlayMarkup[] =
     "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n"
     "00:00:00;00\\00\n{RDC}{R15In00Wh}\xC2\xBD\xE2\x99\xAA\xC3\x81\xC2\xAB\n\n"
     "00:00:00;00\\02\n{RDC}{R02In00Wh}{BgBl}THIRD\n\n"
+    "00:00:00;00\\03\n{RDC}{R08In16Wh}FOUR\n\n"
     "00:00:01;00\\00\n{RDC}{EDM}{R15In00Wh}*x*x\n";
 
 TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharacters) {
@@ -379,6 +382,18 @@ TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharact
   constexpr size_t kBackgroundPixels = 50;
   EXPECT_GT(blue, kBackgroundPixels) << "CC3's caption stands on its blue background";
 
+  choose(kPreviewCmdCaptionFirst + 3);  // CC4: its row in the middle, from the middle column
+  OverlaySeen fourth;
+  ASSERT_STEP(wait(&fourth,
+                   [&](const OverlaySeen& s) {
+                     return s.changed > 0 && s.top > height / 4 && s.bottom < 3 * height / 4 &&
+                            s.left > s.head.width / 3;
+                   }),
+              program)
+      << "CC4's caption never showed in the middle: rows " << fourth.top << "-" << fourth.bottom << ", columns "
+      << fourth.left << "-" << fourth.right;
+  KeepPicture(fourth, work + L"cc4.bmp");
+
   // Back on CC1, at the end of the still: "****" in the cells of the
   // special characters, which are drawn as themselves, not as asterisks.
   choose(kPreviewCmdCaptionFirst);
@@ -421,10 +436,10 @@ TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharact
     counts += " " + std::to_string(differ);
     EXPECT_GT(differ, kGlyphPixels) << "character " << k << " looks like an asterisk";
   }
-  std::printf("overlay: CC1 rows %d-%d columns %d-%d (%zu pixels), CC3 rows %d-%d, CC1 later rows %d-%d; pixels of "
-              "each character's cell unlike an asterisk's:%s; %zu blue pixels behind CC3's\n",
+  std::printf("overlay: CC1 rows %d-%d columns %d-%d (%zu pixels), CC3 rows %d-%d, CC4 rows %d-%d columns %d-%d, CC1 "
+              "later rows %d-%d; pixels of each character's cell unlike an asterisk's:%s; %zu blue pixels behind CC3's\n",
               special.top, special.bottom, special.left, special.right, special.changed, third.top, third.bottom,
-              stars.top, stars.bottom, counts.c_str(), blue);
+              fourth.top, fourth.bottom, fourth.left, fourth.right, stars.top, stars.bottom, counts.c_str(), blue);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

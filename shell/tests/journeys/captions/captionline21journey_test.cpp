@@ -7,7 +7,8 @@
 // ffmpeg's readeia608 reads both line-21 rows of every rendered frame: field
 // 1 carries the caption text stream's CC1 pairs, field 2 its CC3 pairs. The
 // side file "out.avi.scc" the render writes from the text stream is the one
-// made from ffmpeg's pairs, with the CC3 caption on a line of its own. The
+// made from ffmpeg's pairs, with the CC3 caption on a line of its own, and
+// ttconv reads it into the same captions, shown within a frame of ours. The
 // AVI opened again without its side file: the program reads its line-21 rows
 // back into the same side file.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <objidl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,6 +25,7 @@
 
 #include "captions/files/captionformats.h"
 #include "captions/files/captionsidefile.h"
+#include "captions/files/timecodes.h"
 #include "framework/rounding.h"
 #include "kernel/fileio/qzrenderformat.h"
 #include "captions/streams/captiontags.h"
@@ -35,6 +38,7 @@
 #include "shell/tests/journeys/captionsteps.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/storedtemplate.h"
 
 namespace journey {
@@ -272,6 +276,16 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
     EXPECT_LT(std::llabs(ours[i].display - marker->position), frame / 2)
         << i << ": shown at " << ours[i].display << ", marker at " << marker->position;
   }
+  // ttconv reads the side file into the same captions, each shown within a
+  // frame of where ours shows it (the side file doubles no control pair).
+  const std::vector<SideCaption> ttconv = TtconvCaptions(side, work);
+  ASSERT_EQ(ttconv.size(), ours.size()) << "ttconv read " << ttconv.size() << " captions";
+  constexpr int64_t kSrtStep = 10000;  // SubRip's milliseconds
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ttconv[i].text, ours[i].text) << i;
+    EXPECT_LE(std::llabs(ttconv[i].start - ours[i].display), frame + kSrtStep)
+        << i << ": ttconv shows it at " << ttconv[i].start << ", ours at " << ours[i].display;
+  }
 
   // The AVI opened again without its side file: its line-21 rows give it back.
   ASSERT_TRUE(DeleteFileW(side.c_str()));
@@ -314,6 +328,115 @@ TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSetting
   EXPECT_EQ(Mismatches(peer, TextStreamLine21(project, probed.frames, rate), &first), 0) << first;
   DeleteFileW(out.c_str());
   DeleteFileW((out + CCLib::CaptionFormats_WrittenSideFileSuffix()).c_str());
+}
+
+// Twenty pop-on captions, "Caption 1" to "Caption 20", loaded every three
+// seconds from frame 10 (each replaces the one before).
+std::string TwentyCaptionsScc() {
+  auto parity = [](unsigned byte) {
+    unsigned ones = 0;
+    for (unsigned b = byte; b; b >>= 1) ones += b & 1;
+    return ones % 2 ? byte : byte | 0x80;
+  };
+  std::string scc = "Scenarist_SCC V1.0\r\n";
+  constexpr int kFramesApart = 90;
+  for (int i = 0; i < 20; ++i) {
+    const int frame = 10 + kFramesApart * i;
+    char line[160];
+    int n = std::snprintf(line, sizeof(line), "\r\n00:00:%02d:%02d\t9420 9420 94ae 94ae 9452 9452", frame / 30,
+                          frame % 30);
+    std::string text = "Caption " + std::to_string(i + 1);
+    if (text.size() % 2) text += '\0';
+    for (size_t k = 0; k < text.size(); k += 2)
+      n += std::snprintf(line + n, sizeof(line) - n, " %02x%02x", text[k] ? parity(uint8_t(text[k])) : 0x80u,
+                         text[k + 1] ? parity(uint8_t(text[k + 1])) : 0x80u);
+    n += std::snprintf(line + n, sizeof(line) - n, " 942f 942f\r\n");
+    scc += std::string(line, n);
+  }
+  return scc;
+}
+
+// A minute of a still with twenty captions, rendered to the 720 x 486 AVI:
+// ffmpeg's readeia608 reads every frame's line 21 as the text stream's pairs,
+// and the side file gives the twenty captions to ffmpeg (starting within a
+// frame of the time code ours starts at) and to ttconv (shown within a frame
+// of ours). Its
+// render and reads take a minute and more than a gigabyte: it runs only when
+// TAVRO_LONG_JOURNEYS is set (the Long ctest configuration sets it).
+TEST(CaptionLine21Journey, AMinuteOfTwentyCaptionsRendersEveryFramesLine21AndItsSideFile) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (!std::getenv("TAVRO_LONG_JOURNEYS")) GTEST_SKIP() << "a long journey: TAVRO_LONG_JOURNEYS is not set";
+  const std::wstring work = WorkFolder(L"CaptionLine21Minute");
+  const std::wstring project = work + L"minute.tav", scc = work + L"twenty.scc", out = work + L"minute.avi";
+  const std::wstring side = out + CCLib::CaptionFormats_WrittenSideFileSuffix();
+  // The render's gigabyte goes however the journey ends.
+  struct Removed {
+    std::vector<std::wstring> paths;
+    ~Removed() {
+      for (const std::wstring& path : paths) DeleteFileW(path.c_str());
+    }
+  } removed{{out, side}};
+  DeleteFileW(out.c_str());
+  DeleteFileW(side.c_str());
+  // The still lasts a minute on the timeline (the stored still length, taken
+  // away again when the journey ends).
+  constexpr int64_t kMinute = 600000000;
+  StoreTime(L"11303", kMinute);
+  struct StillLengthCleared {
+    ~StillLengthCleared() { DeleteStored(L"11303"); }
+  } cleared;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_still.png"), project));
+  ASSERT_TRUE(WriteBytes(scc, TwentyCaptionsScc()));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 20));
+  const StoredTemplate d1(L"NTSC Uncompressed", kD1TemplateName, [](QZTEMPLATE* t) { t->height = kLine21Height; });
+  ASSERT_TRUE(d1.Stored());
+  const CaptionsSeen markers = ReadCommands(project);
+  const double rate = markers.frameRate > 0.0001 ? markers.frameRate : kTemplateRate;
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out + L"|" + kD1TemplateName));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
+  ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();
+  const int minute = static_cast<int>(std::ceil(60.0 * kTemplateRate));  // 1,799: the last one partly
+  EXPECT_EQ(probed.frames, minute) << probed.Describe();
+  ASSERT_TRUE(FileExists(side)) << "no caption side file beside the render";
+
+  const std::vector<Line21Frame> peer = PeerLine21(out, work);
+  ASSERT_EQ(static_cast<int>(peer.size()), probed.frames) << "ffmpeg's readeia608 read " << peer.size() << " frames";
+  const std::vector<Line21Frame> stream = TextStreamLine21(project, probed.frames, kTemplateRate);
+  std::string first;
+  const int mismatches = Mismatches(peer, stream, &first);
+  EXPECT_EQ(mismatches, 0) << first;
+
+  std::vector<SideCaption> ours;
+  ASSERT_EQ(ReadSideCaptions(side, rate, &ours), S_OK);
+  const std::vector<SideCaption> ffmpeg = PeerCaptions(side, work), ttconv = TtconvCaptions(side, work);
+  ASSERT_EQ(ours.size(), 20u);
+  ASSERT_EQ(ffmpeg.size(), ours.size());
+  ASSERT_EQ(ttconv.size(), ours.size());
+  const int64_t frame = FrameToTime(1, rate);
+  constexpr int64_t kSrtStep = 10000;  // SubRip's milliseconds
+  int64_t worstStart = 0, worstShown = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].text, L"Caption " + std::to_wstring(i + 1)) << i;
+    EXPECT_EQ(ffmpeg[i].text, ours[i].text) << i;
+    EXPECT_EQ(ttconv[i].text, ours[i].text) << i;
+    // ffmpeg counts a time code's seconds as seconds and 33 ms a frame, not
+    // the 29.97 frames its drop-frame code counts (0.1 % slower): its start
+    // is compared as the time code it read.
+    const int64_t ms = ffmpeg[i].start / kSrtStep;
+    const int64_t ffmpegCode = ms / 1000 * 30 + ms % 1000 / 33;
+    const CCLib::CaptionTimecode t = CCLib::CaptionTimecode_FromTime(ours[i].start, rate);
+    const int64_t ourCode = ((int64_t(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 30 + t.frames;
+    worstStart = std::max(worstStart, std::llabs(ffmpegCode - ourCode));
+    worstShown = std::max(worstShown, std::llabs(ttconv[i].start - ours[i].display));
+    EXPECT_LE(std::llabs(ffmpegCode - ourCode), 1) << i << ": ffmpeg's time code frame " << ffmpegCode << ", ours " << ourCode;
+    EXPECT_LE(std::llabs(ttconv[i].start - ours[i].display), frame + kSrtStep) << i;
+    EXPECT_LT(std::llabs(ours[i].display - markers.commands[i].position), frame / 2) << i;
+  }
+  std::printf("a minute of captions: %d frames, %d line-21 mismatches; 20 captions, start off ffmpeg's by at most %lld "
+              "time code frames, shown off ttconv's by at most %lld ms\n",
+              probed.frames, mismatches, static_cast<long long>(worstStart),
+              static_cast<long long>(worstShown / kSrtStep));
 }
 
 }  // namespace
