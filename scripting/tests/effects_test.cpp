@@ -253,7 +253,14 @@ TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWork
                                     L"Tavro.Event.SetStartAndLength(video, event, 2 * 10000000, 4 * 10000000);\n"
                                     L"check(Tavro.Event.Start(video, event) == 2 * 10000000, 'moved');\n"
                                     L"check(fx.PlugIn(a) == INVERT && p.Value(mix) == 0.75, 'after the move');\n"
-                                    L"check(fx.EffectId(0) == a, 'the id');\n"));
+                                    L"check(fx.EffectId(0) == a, 'the id');\n"
+                                    // Moved within its chain by one put in front: still reached by its id.
+                                    L"var c = fx.Add(PARAMS, 0);\n"
+                                    L"check(fx.FindIndex(a) == 1 && fx.FindIndex(c) == 0, 'moved along');\n"
+                                    L"check(fx.PlugIn(a) == INVERT && p.Value(mix) == 0.75, 'after its move');\n"
+                                    L"p.SetValue(mix, 0.5); check(p.Value(mix) == 0.5, 'changed where it is');\n"
+                                    L"fx.Remove(c); check(fx.FindIndex(a) == 0 && p.Value(mix) == 0.5, 'back at 0');\n"
+                                    L"p.SetValue(mix, 0.75);\n"));
   CVideoEffectChain* chain = EventChain();
   ASSERT_NE(chain, nullptr);
   ASSERT_EQ(chain->Count(), 2);
