@@ -325,6 +325,29 @@ int CVideoPluginInstancePlume::MoveKeyframe(int64_t, int index, int64_t newTime,
   return static_cast<int>(summary_.size());
 }
 
+int CVideoPluginInstancePlume::GetKeyframeCurve(int index) {
+  if (index < 0 || index >= GetKeyframeCount() || plugin_ == nullptr) return 0;
+  const double at = Frames(summary_[static_cast<size_t>(index)].time);
+  for (CPlumePlugInParameter* param : plugin_->parameters) {
+    int key = 0;
+    if (param->curve != nullptr && param->curve->FindKey(at, 0, &key) == S_OK)
+      return CallerInterpolationOf(param->curve->GetKeyInterpolation(key));
+  }
+  return 0;
+}
+
+HRESULT CVideoPluginInstancePlume::SetKeyframeCurve(int index, int curve) {
+  if (index < 0 || index >= GetKeyframeCount() || plugin_ == nullptr) return E_FAIL;
+  const double at = Frames(summary_[static_cast<size_t>(index)].time);
+  for (CPlumePlugInParameter* param : plugin_->parameters) {
+    int key = 0;
+    if (param->curve == nullptr || param->curve->FindKey(at, 0, &key) != S_OK) continue;
+    param->curve->SetKeyInterpolation(key, KeyInterpolationOf(curve));
+    param->flags |= kPlumeParamKeysChanged;
+  }
+  return S_OK;
+}
+
 int CVideoPluginInstancePlume::DeleteKeyframe(int index) {
   if (index < 0 || index >= GetKeyframeCount() || plugin_ == nullptr) return 0;
   const double at = Frames(summary_[static_cast<size_t>(index)].time);

@@ -78,6 +78,10 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT SetKeyframeInfo(const VideoFxKeyframeInfo* info, int index) override;
   int GetKeyframeCount() override;
   int64_t GetKeyframeTime(int index) override;
+  // A keyframe's curve: the interpolation of the parameters' keys at its
+  // time (the first animated one's when read), in the callers' codes.
+  int GetKeyframeCurve(int index) override;
+  HRESULT SetKeyframeCurve(int index, int curve) override;
   int GetKeyframeRecordSize() const override { return kPlumeKeyframeRecordBytes; }
 
   HRESULT SetParamsFromTime(int64_t time) override;

@@ -404,6 +404,8 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
       ScriptResult_Bool(result, true);
     }
   }
+  // The effect's own keyframes are the parameters' key times: read again.
+  bound.effect->SortKeyframes(0);
   bound.owner.MarkChanged();
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshUiOfxParameter);
   return NotifyChange();

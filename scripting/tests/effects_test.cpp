@@ -368,6 +368,51 @@ TEST_F(ScriptEffectsTest, TheInvertFiltersFramesAtItsKeyframesAreTheFilterComput
   EXPECT_FALSE(frame(kSecond / 2) == InvertExpected(0.2)) << "moving towards the second key";
 }
 
+// An effect's keyframe is the keys of all its parameters at one time: moved
+// by the effect object, the mix's and the size's keys go together; its curve
+// set there is every parameter key's interpolation there (the keys at other
+// times keep theirs); a time with no keyframe, a negative time and codes
+// outside the curves are refused; one undo takes the run back.
+TEST_F(ScriptEffectsTest, AnEffectsKeyframeMovesWithItsParametersKeysAndTakesACurve) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(PARAMS), p = fx.Parameters(a);\n"
+                                    L"var mix = p.FindParameter('mix'), size = p.FindParameter('size'), S = 10000000;\n"
+                                    L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, S, 0.5); p.SetValueAt(size, S, 40, 50);\n"
+                                    L"check(fx.KeyframeCount(a) == 2, 'two keyframes: ' + fx.KeyframeCount(a));\n"));
+  CVideoPluginInstance* effect = EventChain()->GetAt(0);
+  const int64_t second = effect->GetKeyframeTime(1);
+  const int curve = effect->GetKeyframeCurve(1);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0), p = fx.Parameters(a), S = 10000000;\n"
+      L"var mix = p.FindParameter('mix'), size = p.FindParameter('size');\n"
+      L"var from = fx.KeyframeTime(a, 1);\n"
+      L"check(fx.MoveKeyframe(a, from, 2 * S) == 1, 'the second moved');\n"
+      L"var t = fx.KeyframeTime(a, 1); check(t <= 2 * S && t >= 2 * S - 1, 'its time ' + t);\n"
+      L"check(fx.KeyframeCount(a) == 2 && p.KeyframeCount(mix) == 2 && p.ValueAt(mix, t) == 0.5, 'the mix key went');\n"
+      L"var last = p.KeyframeId(size, p.KeyframeCount(size) - 1);\n"
+      L"var mk = p.KeyframeTime(mix, p.KeyframeId(mix, 1)), sk = p.KeyframeTime(size, last);\n"
+      L"check(mk == t && sk == t && p.ValueAt(size, t, 0) == 40, 'the size key went with it: ' + mk + ' ' + sk);\n"
+      L"fx.KeyframeCurve(a, t) = 3;\n"
+      L"check(fx.KeyframeCurve(a, t) == 3, 'the curve');\n"
+      L"check(p.Interpolation(mix, p.KeyframeId(mix, 1)) == 3 && p.Interpolation(size, last) == 3, "
+      L"'every key there');\n"
+      L"check(p.Interpolation(mix, p.KeyframeId(mix, 0)) != 3, 'not the first');\n"
+      L"var E_FAIL = 0x80004005, E_INVALIDARG = 0x80070057;\n"
+      L"fails(function () { fx.MoveKeyframe(a, 3 * S, 0); }, E_FAIL, 'no keyframe there');\n"
+      L"fails(function () { fx.MoveKeyframe(a, from, -1); }, E_INVALIDARG, 'a negative time');\n"
+      L"fails(function () { fx.KeyframeCurve(a, 3 * S); }, E_FAIL, 'no keyframe to read');\n"
+      L"fails(function () { fx.KeyframeCurve(a, t) = 8; }, E_INVALIDARG, 'no such curve');\n"
+      L"check(fx.KeyframeCurve(a, t) == 3, 'kept');\n"));
+  Undo();
+  effect = EventChain()->GetAt(0);
+  ASSERT_EQ(effect->GetKeyframeCount(), 2);
+  EXPECT_EQ(effect->GetKeyframeTime(0), 0);
+  EXPECT_EQ(effect->GetKeyframeTime(1), second);
+  EXPECT_EQ(effect->GetKeyframeCurve(1), curve);
+  const CPlumePlugInParameter* mix = effect->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_TRUE(mix && mix->curve && mix->curve->KeyCount() == 2);
+  EXPECT_DOUBLE_EQ(mix->curve->KeyAt(1)->values[0], 0.5);
+}
+
 // The renderer object over the file-I/O manager's own classes: each class
 // it lists is the manager's, template 0 of a class is the one of the
 // project's settings, the others the class's own, and one past the last
