@@ -308,6 +308,20 @@ HRESULT CVideoPluginInstancePlume::SetKeyframeInfo(const VideoFxKeyframeInfo* in
   return 0;
 }
 
+HRESULT CVideoPluginInstancePlume::InsertKeyframe(int64_t time) {
+  if (plugin_ == nullptr) return E_UNEXPECTED;
+  if (time < 0) return E_INVALIDARG;
+  plugin_->current_time = time;
+  plugin_->ApplyAnimationAt(time);  // the values there, which the new keys hold
+  for (CPlumePlugInParameter* param : plugin_->parameters) {
+    if ((param->flags & kPlumeParamSecret) != 0 || (param->flags & kPlumeParamAnimates) == 0) continue;
+    param->SetKeyAtTime(time);
+    param->flags |= kPlumeParamKeysChanged;
+  }
+  RebuildSummary();
+  return S_OK;
+}
+
 int CVideoPluginInstancePlume::CopyKeyframe(int sourceIndex, int64_t time, BOOL) {
   if (sourceIndex < 0 || sourceIndex >= GetKeyframeCount()) return 0;
   const int done = ForEachKeyAt(Frames(summary_[static_cast<size_t>(sourceIndex)].time), Frames(time), true);

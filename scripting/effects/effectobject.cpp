@@ -84,6 +84,13 @@ int KeyframeAt(CVideoPluginInstance* effect, int64_t time) {
   return -1;
 }
 
+// The keyframe at the time or one tick before it (keyframe times go through
+// the effect's frames, which truncate), or -1.
+int KeyframeNear(CVideoPluginInstance* effect, int64_t time) {
+  const int exact = KeyframeAt(effect, time);
+  return exact >= 0 ? exact : KeyframeAt(effect, time - 1);
+}
+
 // The plug-in at a place of the graph (referenced), or null.
 IQzAudioFilter* AudioPlugInAt(CQzAudioGraph* graph, LONG position) {
   IQzAudioFilter* plugin = nullptr;
@@ -292,7 +299,8 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
     case kApplyPreset:
       // A negative time is the first keyframe's.
       if (time < 0) time = effect->GetKeyframeCount() > 0 ? effect->GetKeyframeTime(0) : 0;
-      if (FAILED(hr = effect->InsertKeyframe(time))) return hr;
+      // The effect set to that time loads the preset there.
+      if (FAILED(hr = effect->SetParamsFromTime(time))) return hr;
       if (FAILED(hr = effect->LoadPreset(name.c_str()))) return hr;
       break;
     case kAddKeyframe:
@@ -312,7 +320,7 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
   }
   owner.MarkChanged();
   if (FAILED(hr = NotifyChange())) return hr;
-  if (id == kAddKeyframe) return ScriptResult_Long(result, KeyframeAt(effect, time));
+  if (id == kAddKeyframe) return ScriptResult_Long(result, KeyframeNear(effect, time));
   if (id == kEffectObjectMoveKeyframe) return ScriptResult_Long(result, keyframe);
   return id == kDeleteKeyframe ? ScriptResult_Bool(result, true) : S_OK;
 }

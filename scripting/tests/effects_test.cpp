@@ -54,6 +54,7 @@
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepresets.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
@@ -411,6 +412,57 @@ TEST_F(ScriptEffectsTest, AnEffectsKeyframeMovesWithItsParametersKeysAndTakesACu
   const CPlumePlugInParameter* mix = effect->GetPlumePlugIn()->FindParameter(L"mix");
   ASSERT_TRUE(mix && mix->curve && mix->curve->KeyCount() == 2);
   EXPECT_DOUBLE_EQ(mix->curve->KeyAt(1)->values[0], 0.5);
+}
+
+// An effect's own keyframes and presets: a keyframe added at a time keys
+// every parameter that animates with its value there, found again at its
+// time and deleted; the last one stays (false). A preset the user saved in
+// the effect's folder is listed after the default and applied by name, the
+// default one giving the defaults back; an empty or unknown name is refused.
+TEST_F(ScriptEffectsTest, AnEffectsKeyframesAndPresetsAsAScriptReachesThem) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(PARAMS), p = fx.Parameters(a);\n"
+                                    L"p.SetValue(p.FindParameter('mix'), 0.9);\n"));
+  // Saved as the effect window saves a preset, into a folder of the test's own.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-script-presets-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CVideoPluginInstance* effect = EventChain()->GetAt(0);
+  effect->GetPlumePlugIn()->PresetList()->SetFolders((folder + L"none\\").c_str(), folder.c_str());
+  ASSERT_EQ(effect->SavePreset(L"Bright"), S_OK);
+  struct RemoveFolder {
+    std::wstring folder;
+    ~RemoveFolder() {
+      DeleteFileW((folder + L"Bright.xml").c_str());
+      RemoveDirectoryW(folder.c_str());
+    }
+  } removeFolder{folder};
+
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0), p = fx.Parameters(a), S = 10000000;\n"
+      L"var mix = p.FindParameter('mix'), E_FAIL = 0x80004005, E_INVALIDARG = 0x80070057;\n"
+      L"check(fx.PresetCount(a) == 2 && fx.PresetName(a, 0) == '(Default)' && fx.PresetName(a, 1) == 'Bright', "
+      L"'the presets');\n"
+      L"fails(function () { fx.PresetName(a, 2); }, E_INVALIDARG, 'past the presets');\n"
+      L"fx.ApplyPreset(a, '(Default)'); check(p.Value(mix) == 0.25, 'the default: ' + p.Value(mix));\n"
+      L"fx.ApplyPreset(a, 'bright'); check(p.Value(mix) == 0.9, 'the saved one: ' + p.Value(mix));\n"
+      L"fails(function () { fx.ApplyPreset(a, ''); }, E_FAIL, 'no name');\n"
+      L"fails(function () { fx.ApplyPreset(a, 'none'); }, E_FAIL, 'no such preset');\n"
+      L"check(fx.KeyframeCount(a) == 1, 'one keyframe');\n"
+      L"var k = fx.AddKeyframe(a, S);\n"
+      L"check(k == 1 && fx.KeyframeCount(a) == 2, 'added: ' + k);\n"
+      L"var t = fx.KeyframeTime(a, 1); check(fx.FindKeyframe(a, t) == 1 && fx.FindKeyframe(a, t + 1) == -1, 'found');\n"
+      L"check(p.Animated(mix) && p.KeyframeCount(mix) == 1 && p.ValueAt(mix, t) == 0.9, 'the mix keyed there');\n"
+      L"check(p.Animated(p.FindParameter('size')), 'the size keyed too');\n"
+      L"check(fx.DeleteKeyframe(a, t) === true && fx.KeyframeCount(a) == 1, 'deleted');\n"
+      L"check(fx.DeleteKeyframe(a, 0) === false && fx.KeyframeCount(a) == 1, 'the last stays');\n"
+      L"fails(function () { fx.AddKeyframe(a, -1); }, E_INVALIDARG, 'a negative time');\n"));
+  // One undo takes the run back: the mix static again at the value it had.
+  Undo();
+  const CPlumePlugInParameter* mix = EventChain()->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_EQ(mix->curve, nullptr);
+  EXPECT_DOUBLE_EQ(mix->double_value[0], 0.9);
 }
 
 // The renderer object over the file-I/O manager's own classes: each class
