@@ -111,6 +111,7 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
     ScriptProjectTest::SetUp();
     // The host's test plug-ins and the parameter filter built beside this test.
     const std::wstring folders = ExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins;" + ExeFolder() +
+                                 L"..\\plumeengine\\OFX Video Plug-Ins\\Generators;" + ExeFolder() +
                                  L"OFX Script Plug-Ins";
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folders.c_str());
     HRESULT hr = E_FAIL;
@@ -767,6 +768,27 @@ TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
       L"check(Tavro.PlugIns(1).FindByIdString(PARAMS).IdString == PARAMS, 'from the top');\n"));
   ASSERT_NE(EventChain(), nullptr);
   EXPECT_EQ(EventChain()->Count(), 1);
+}
+
+// A plug-in node's presets (the default entry first; a folder has none) and
+// a media generator's node naming a new generated medium each time it is
+// asked, which the project's media take (the script journeys play it).
+TEST_F(ScriptEffectsTest, PlugInNodesListPresetsAndAGeneratorsNodeNamesNewGeneratedMedia) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var COLOUR = '{Plume:net.tavro.test.colour}', E_UNEXPECTED = 0x8000FFFF, E_INVALIDARG = 0x80070057;\n"
+      L"var g = Tavro.PlugIns(13).FindByIdString(COLOUR);\n"
+      L"check(g != null, 'the colour generator');\n"
+      L"var a = g.MediaPath, b = g.MediaPath;\n"
+      L"check(a.indexOf('META:\\\\') == 0 && a.indexOf(COLOUR) > 0 && a != b, 'a new path each time: ' + a + ' ' + b);\n"
+      L"var effects = Tavro.PlugIns(9), inv = effects.FindByIdString(INVERT);\n"
+      L"fails(function () { inv.MediaPath; }, E_UNEXPECTED, 'an effect');\n"
+      L"fails(function () { effects.MediaPath; }, E_UNEXPECTED, 'a folder');\n"
+      L"check(inv.PresetCount >= 1 && inv.PresetName(0) == '(Default)', 'the default preset');\n"
+      L"fails(function () { inv.PresetName(inv.PresetCount); }, E_INVALIDARG, 'past the presets');\n"
+      L"check(effects.PresetCount == 0, 'a folder has none');\n"
+      L"fails(function () { effects.PresetName(0); }, E_UNEXPECTED, 'nor their names');\n"
+      L"var m = Tavro.Media.Add(a);\n"
+      L"check(m > 0 && Tavro.Media.Path(m) == a, 'a medium of the path: ' + m);\n"));
 }
 
 // An event's effect pinned to the front goes before the others, keeps its
