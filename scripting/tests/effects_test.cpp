@@ -936,6 +936,23 @@ const ParameterCase kParameterCases[] = {
      L"check(p.KeyValue(mix, k1) == 0.5, 'its value');\n"
      L"p.Interpolation(mix, k1) = 6; check(p.Interpolation(mix, k1) == 6, 'hold');\n"
      L"fails(function () { p.Interpolation(mix, k1) = 9; }, 0x80070057, 'no such interpolation');\n"},
+    {"BezierHandlesSitOnTheirSideOfTheKeyframeWithinTheLimits",
+     L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, 10000000, 0.5);\n"
+     L"var k = p.KeyframeId(mix, 1), t = p.KeyframeTime(mix, k);\n"
+     L"p.Interpolation(mix, k) = 7;\n"
+     L"check(p.HandleValue(mix, k, 1, 0) == 0.5 && p.HandleValue(mix, k, 2, 0) == 0.5, 'set up at the value');\n"
+     L"check(p.HandleTime(mix, k, 1, 0) < t && p.HandleTime(mix, k, 2, 0) > t, 'either side');\n"
+     L"check(p.HandleTime(mix, k, 1, 0) > 0, 'a third of the way back');\n"
+     L"p.Interpolation(mix, k) = 8;\n"
+     L"p.SetHandle(mix, k, 1, 0, 20000000, 0.3);\n"
+     L"var h = p.HandleTime(mix, k, 1, 0); check(h <= t && h >= t - 1 && p.HandleValue(mix, k, 1, 0) == 0.3, 'on the key: ' + h);\n"
+     L"p.SetHandle(mix, k, 2, 0, 15000000, 5);\n"
+     L"check(p.HandleValue(mix, k, 2, 0) == 1, 'the maximum: ' + p.HandleValue(mix, k, 2, 0));\n"
+     L"p.SetValueAt(size, 0, 1, 2);\n"
+     L"fails(function () { p.HandleTime(size, p.KeyframeId(size, 0), 1, 0); }, 0x80070057, 'an integer');\n"
+     L"fails(function () { p.HandleTime(mix, k, 3, 0); }, 0x80070057, 'no third kind');\n"
+     L"fails(function () { p.HandleValue(mix, k, 1, 1); }, 0x80070057, 'no second component');\n"
+     L"fails(function () { p.SetHandle(mix, 424242, 1, 0, 0, 0.5); }, 0x80070057, 'no such keyframe');\n"},
     {"TextsAndSwitchesReadBackAsWritten",
      L"check(p.Value(title) == 'none', 'the default text'); p.SetValue(title, 'Opening');\n"
      L"check(p.Value(title) == 'Opening', 'the text');\n"
