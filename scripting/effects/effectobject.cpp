@@ -158,6 +158,13 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
   int index = -1;
   CVideoPluginInstance* effect = owner.Effect(effectId, &index);
   if (id == kFindIndex) return ScriptResult_Long(result, index);
+  if (id == kParameters) {
+    // Made for any id: it finds its effect again on every call, and each
+    // call fails while there is none (or it is no plug-in of the host's own).
+    ScriptOfxObject* parameters = ScriptOfxObject::Create(Root(), key_, effectId);
+    if (!parameters) return E_OUTOFMEMORY;
+    return ScriptResult_Object(result, parameters);
+  }
   if (!effect) return E_FAIL;
   switch (id) {
     case kPlugIn: {
@@ -222,13 +229,6 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
       int64_t time = 0;
       if (FAILED(hr = args.Int64(1, &time))) return hr;
       return ScriptResult_Long(result, KeyframeAt(effect, time));
-    }
-    case kParameters: {
-      // Only the host's own plug-ins have parameters scripts can reach.
-      if (!effect->GetPlumePlugIn()) return E_FAIL;
-      ScriptOfxObject* parameters = ScriptOfxObject::Create(Root(), key_, effectId);
-      if (!parameters) return E_OUTOFMEMORY;
-      return ScriptResult_Object(result, parameters);
     }
     case kEffectObjectKeyframeCurve: {
       if (flags == DISPATCH_PROPERTYPUT) return VideoKeyframeChange(id, owner, args, result);

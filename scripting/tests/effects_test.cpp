@@ -283,7 +283,9 @@ TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWork
       L"fails(function () { fx.KeyframeCount(a); }, E_FAIL, 'keyframes');\n"
       L"fails(function () { fx.AddKeyframe(a, 0); }, E_FAIL, 'add keyframe');\n"
       L"fails(function () { fx.Remove(a); }, E_FAIL, 'remove again');\n"
-      L"fails(function () { fx.Parameters(a); }, E_FAIL, 'parameters');\n"
+      L"var q = fx.Parameters(a);\n"
+      L"fails(function () { q.ParameterCount; }, E_FAIL, 'parameters of an effect that went');\n"
+      L"fails(function () { fx.Parameters(424242).Label; }, E_FAIL, 'parameters of no effect');\n"
       L"fails(function () { p.ParameterCount; }, E_FAIL, 'parameter count');\n"
       L"fails(function () { p.SetValue(0, 0.5); }, E_FAIL, 'set value');\n"));
   ASSERT_EQ(EventChain()->Count(), 1);
@@ -681,10 +683,17 @@ TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
                                     L"check(fx.PlugIn(0) == '" + Text(kGain) + L"', 'in front');\n"
                                     L"var b = Tavro.Project.BusEffects(1);\n"
                                     L"check(b.Count == 0, 'no bus B to count');\n"
-                                    L"fails(function () { b.Add('" + Text(kEcho) + L"'); }, 0x80004005, 'no bus B');\n"));
+                                    L"fails(function () { b.Add('" + Text(kEcho) + L"'); }, 0x80004005, 'no bus B');\n"
+                                    // The video bus (-2) is the video output, with or without audio buses.
+                                    L"var v = Tavro.Project.BusEffects(-2), o = v.Add(PARAMS);\n"
+                                    L"check(Tavro.Project.OutputEffects.Count == 1 && Tavro.Project.OutputEffects.PlugIn(o) == PARAMS, "
+                                    L"'the video bus');\n"
+                                    L"fails(function () { Tavro.Project.BusEffects(-3).Add('" + Text(kEcho) + L"'); }, 0x80004005, "
+                                    L"'no bus -3');\n"));
   CQzAudioGraph* graph = Bus_GetFxChain(Project_GetBus(project, 0));
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->Count(), 34);
+  EXPECT_EQ(VideoEffectChain_Count(project->videoOutputFx), 1);
   // One undo takes the whole run back.
   Undo();
   graph = Bus_GetFxChain(Project_GetBus(project, 0));
