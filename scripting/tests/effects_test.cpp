@@ -304,6 +304,24 @@ TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWork
   EXPECT_TRUE(EventChain()->GetAt(0)->IsBypassed());
 }
 
+// An effect put in front of an older one has the larger id; the chain read
+// back by an undo names each effect by the id it had, not by its place.
+TEST_F(ScriptEffectsTest, AnUndoGivesEveryEventEffectTheIdItHadWhateverItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(INVERT), c = fx.Add(PARAMS, 0);\n"
+                                    L"check(c > a && fx.FindIndex(c) == 0, 'the newer in front');\n"));
+  const int32_t older = EventChain()->GetAt(1)->chainId, newer = EventChain()->GetAt(0)->chainId;
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event); fx.Remove(" + std::to_wstring(older) +
+                                    L"); check(fx.Count == 1, 'removed');\n"));
+  Undo();
+  ASSERT_EQ(EventChain()->Count(), 2);
+  EXPECT_EQ(EventChain()->GetAt(0)->chainId, newer);
+  EXPECT_EQ(EventChain()->GetAt(1)->chainId, older);
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"check(fx.PlugIn(" + std::to_wstring(older) + L") == INVERT && fx.PlugIn(" +
+                                    std::to_wstring(newer) + L") == PARAMS, 'each by its id');\n"
+                                    L"var d = fx.Add(INVERT); check(d > " + std::to_wstring(newer) + L", 'a new id');\n"));
+}
+
 TEST_F(ScriptEffectsTest, ChainsOfAnOwnerThatWentAreEmptyRefuseEditsAndComeBackWithUndo) {
   ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(video);\n"
                                     L"check(fx.Add(INVERT) > 0 && fx.Count == 1, 'a track chain made on first use');\n"
