@@ -111,6 +111,7 @@ set(TAVRO_UNITY_SKIP
   render/tests/videopresets_test.cpp
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
+  scripting/tests/motionwindows_test.cpp
   scripting/tests/objects_test.cpp
   shell/frame/mediapoolpane.cpp
   shell/frame/motiondocks.cpp

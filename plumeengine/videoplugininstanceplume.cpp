@@ -308,6 +308,20 @@ HRESULT CVideoPluginInstancePlume::SetKeyframeInfo(const VideoFxKeyframeInfo* in
   return 0;
 }
 
+HRESULT CVideoPluginInstancePlume::InsertKeyframe(int64_t time) {
+  if (plugin_ == nullptr) return E_UNEXPECTED;
+  if (time < 0) return E_INVALIDARG;
+  plugin_->current_time = time;
+  plugin_->ApplyAnimationAt(time);  // the values there, which the new keys hold
+  for (CPlumePlugInParameter* param : plugin_->parameters) {
+    if ((param->flags & kPlumeParamSecret) != 0 || (param->flags & kPlumeParamAnimates) == 0) continue;
+    param->SetKeyAtTime(time);
+    param->flags |= kPlumeParamKeysChanged;
+  }
+  RebuildSummary();
+  return S_OK;
+}
+
 int CVideoPluginInstancePlume::CopyKeyframe(int sourceIndex, int64_t time, BOOL) {
   if (sourceIndex < 0 || sourceIndex >= GetKeyframeCount()) return 0;
   const int done = ForEachKeyAt(Frames(summary_[static_cast<size_t>(sourceIndex)].time), Frames(time), true);
@@ -323,6 +337,29 @@ int CVideoPluginInstancePlume::MoveKeyframe(int64_t, int index, int64_t newTime,
     if (summary_[i].time >= newTime) return static_cast<int>(i);
   }
   return static_cast<int>(summary_.size());
+}
+
+int CVideoPluginInstancePlume::GetKeyframeCurve(int index) {
+  if (index < 0 || index >= GetKeyframeCount() || plugin_ == nullptr) return 0;
+  const double at = Frames(summary_[static_cast<size_t>(index)].time);
+  for (CPlumePlugInParameter* param : plugin_->parameters) {
+    int key = 0;
+    if (param->curve != nullptr && param->curve->FindKey(at, 0, &key) == S_OK)
+      return CallerInterpolationOf(param->curve->GetKeyInterpolation(key));
+  }
+  return 0;
+}
+
+HRESULT CVideoPluginInstancePlume::SetKeyframeCurve(int index, int curve) {
+  if (index < 0 || index >= GetKeyframeCount() || plugin_ == nullptr) return E_FAIL;
+  const double at = Frames(summary_[static_cast<size_t>(index)].time);
+  for (CPlumePlugInParameter* param : plugin_->parameters) {
+    int key = 0;
+    if (param->curve == nullptr || param->curve->FindKey(at, 0, &key) != S_OK) continue;
+    param->curve->SetKeyInterpolation(key, KeyInterpolationOf(curve));
+    param->flags |= kPlumeParamKeysChanged;
+  }
+  return S_OK;
 }
 
 int CVideoPluginInstancePlume::DeleteKeyframe(int index) {

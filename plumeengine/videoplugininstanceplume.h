@@ -70,6 +70,9 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT GetPresetName(int index, wchar_t* buffer, int size) override;
   BOOL IsPluginPreset(int index) override;
 
+  // A keyframe at the time: a key there of every parameter that animates,
+  // holding its value at that time.
+  HRESULT InsertKeyframe(int64_t time) override;
   int CopyKeyframe(int sourceIndex, int64_t time, BOOL select) override;
   int MoveKeyframe(int64_t limit, int index, int64_t newTime, int64_t spacing) override;
   int DeleteKeyframe(int index) override;
@@ -78,6 +81,10 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT SetKeyframeInfo(const VideoFxKeyframeInfo* info, int index) override;
   int GetKeyframeCount() override;
   int64_t GetKeyframeTime(int index) override;
+  // A keyframe's curve: the interpolation of the parameters' keys at its
+  // time (the first animated one's when read), in the callers' codes.
+  int GetKeyframeCurve(int index) override;
+  HRESULT SetKeyframeCurve(int index, int curve) override;
   int GetKeyframeRecordSize() const override { return kPlumeKeyframeRecordBytes; }
 
   HRESULT SetParamsFromTime(int64_t time) override;

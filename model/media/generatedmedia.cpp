@@ -25,6 +25,16 @@ HRESULT GeneratedMedia_GetPrivate(QZMEDIA* media, IQzVideoGeneratorPrivate** out
   return hr;
 }
 
+void GeneratedMedia_UseProjectFormat(QZPROJECT* project) {
+  if (!project) return;
+  int32_t pixelType = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
+  tQZVIDEOEXTENSION format{};
+  const double rate = Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), &pixelType,
+                                             &format, size, &rotation, &stereo, nullptr);
+  if (size[0] > 0 && size[1] > 0 && rate > 0)
+    GeneratedMedia_SetDefaultFormat({size[0], size[1], rate, format.pixelAspect > 0 ? format.pixelAspect : 1.0});
+}
+
 HRESULT Project_CreateGeneratedMedia(QZPROJECT* project, const wchar_t* generatorId, int64_t length, QZMEDIA** media,
                                      int32_t preset) {
   if (!media) return E_POINTER;
@@ -40,14 +50,7 @@ HRESULT Project_CreateGeneratedMedia(QZPROJECT* project, const wchar_t* generato
   wchar_t path[kMediaPathChars];
   HRESULT hr = MetaMediaPath_Build(&d, kMediaPathChars, path);
   if (hr != S_OK) return FAILED(hr) ? hr : E_INVALIDARG;
-  // The generator draws at the project's frame size, rate and pixel aspect
-  // ratio, so that its picture fills the frame as it stands.
-  int32_t pixelType = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
-  tQZVIDEOEXTENSION format{};
-  const double rate = Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), &pixelType,
-                                             &format, size, &rotation, &stereo, nullptr);
-  if (size[0] > 0 && size[1] > 0 && rate > 0)
-    GeneratedMedia_SetDefaultFormat({size[0], size[1], rate, format.pixelAspect > 0 ? format.pixelAspect : 1.0});
+  GeneratedMedia_UseProjectFormat(project);
   QZMEDIA* made = nullptr;
   int added = 0;
   hr = project->mediaList.FindOrCreate(path, nullptr, &made, 0, &added, 0);

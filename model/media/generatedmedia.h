@@ -19,5 +19,8 @@ struct QZMEDIA;
 // that does not fit a path.
 HRESULT Project_CreateGeneratedMedia(QZPROJECT* project, const wchar_t* generatorId, int64_t length, QZMEDIA** media,
                                      int32_t preset);
+// Generated media opened from now on draw at the project's frame size, rate
+// and pixel aspect ratio, so that their picture fills its frame as it stands.
+void GeneratedMedia_UseProjectFormat(QZPROJECT* project);
 // The first stream's private generator face, with a reference.
 HRESULT GeneratedMedia_GetPrivate(QZMEDIA* media, IQzVideoGeneratorPrivate** out);

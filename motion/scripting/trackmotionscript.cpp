@@ -244,6 +244,9 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     return Write(code, kMotionRefreshPicture, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
       const int at = Find(list, id);
       if (at < 0) return E_FAIL;
+      // Depth, the Z of position and centre and the turns about X and Y
+      // belong to 3-D motion alone.
+      if (IsThreeDimensionalValue(what) && !TrackMotion_Is3D(set)) return E_ACCESSDENIED;
       TrackMotionKeyframeHead* k = Item(list, at);
       tBOUNDINGEDITBOX box = ScriptBox(set, code, k);
       if (what >= kScriptBoxOrientationX) {
@@ -261,6 +264,20 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
   }
 
  private:
+  static bool IsThreeDimensionalValue(int32_t what) {
+    switch (what) {
+      case kScriptBoxPositionZ:
+      case kScriptBoxDepth:
+      case kScriptBoxRotationX:
+      case kScriptBoxRotationY:
+      case kScriptBoxCentreZ:
+      case kScriptBoxOrientationX:
+      case kScriptBoxOrientationY:
+        return true;
+      default:
+        return false;
+    }
+  }
   static TrackMotionKeyframeHead* Item(tQZLIST* list, int i) {
     return reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(list->items) +
                                                       static_cast<size_t>(i) * list->itemSize);

@@ -2,6 +2,8 @@
 // host calls them, through their COM interfaces, then the records checked.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 #include "media/mediarecord.h"
@@ -298,9 +300,25 @@ TEST_F(TrackMotionScriptTest, ParentsRowsAndThreeDimensionalSets) {
   int32_t has = -1;
   ASSERT_EQ(script->HasMotion(0, &has), S_OK);
   EXPECT_EQ(has, 0);
+  // On a 2-D set the values of 3-D motion are refused and left as they were.
+  int32_t pos = 0;
+  ASSERT_EQ(script->GetKeyframeId(0, 0, &pos), S_OK);
+  const TrackMotionKeyframeHead before = *QzList_Item<TrackMotionKeyframeHead>(TrackMotion_RowList(Set(), 0), 0);
+  for (int32_t what : {kScriptBoxPositionZ, kScriptBoxDepth, kScriptBoxRotationX, kScriptBoxRotationY,
+                       kScriptBoxCentreZ, kScriptBoxOrientationX, kScriptBoxOrientationY})
+    EXPECT_EQ(script->SetBoxValue(0, pos, what, 0.25), E_ACCESSDENIED) << what;
+  const TrackMotionKeyframeHead after = *QzList_Item<TrackMotionKeyframeHead>(TrackMotion_RowList(Set(), 0), 0);
+  EXPECT_EQ(std::memcmp(&before.box, &after.box, sizeof(before.box)), 0);
+  EXPECT_EQ(script->SetBoxValue(0, pos, kScriptBoxPositionX, 0.25), S_OK);
+  EXPECT_EQ(script->SetBoxValue(0, pos, kScriptBoxRotationZ, 0.25), S_OK);
   track->video.blocks[0].mode = kCompositing3DSourceAlpha;
   TrackMotion_SetMode3D(Set(), TRUE);
   EXPECT_EQ(script->SetRowOn(2, 1), E_ACCESSDENIED);
+  // On a 3-D set they are taken.
+  double z = 0;
+  ASSERT_EQ(script->SetBoxValue(0, pos, kScriptBoxPositionZ, 0.25), S_OK);
+  ASSERT_EQ(script->GetBoxValue(0, pos, kScriptBoxPositionZ, &z), S_OK);
+  EXPECT_DOUBLE_EQ(z, 0.25);
   // A compositing parent's set is made on the first write.
   track->video.switches |= 0x40;
   ASSERT_EQ(script->AddKeyframe(3, kSecond, &id), S_OK);

@@ -44,6 +44,8 @@ enum : DISPID {
   kParameters,
   kPlugInNode,
   kFrontPinned,
+  kEffectObjectMoveKeyframe,
+  kEffectObjectKeyframeCurve,
 };
 
 constexpr ScriptMember kEffectObjectMembers[] = {
@@ -65,7 +67,12 @@ constexpr ScriptMember kEffectObjectMembers[] = {
     {L"Parameters", kParameters},
     {L"PlugInNode", kPlugInNode},
     {L"FrontPinned", kFrontPinned},
+    {L"MoveKeyframe", kEffectObjectMoveKeyframe},
+    {L"KeyframeCurve", kEffectObjectKeyframeCurve},
 };
+
+// The callers' keyframe curve codes (hold, the five curves, manual, split).
+constexpr LONG kLastKeyframeCurve = 7;
 
 constexpr int kIdTextChars = 260;
 
@@ -75,6 +82,13 @@ int KeyframeAt(CVideoPluginInstance* effect, int64_t time) {
   for (int i = 0; i < count; ++i)
     if (effect->GetKeyframeTime(i) == time) return i;
   return -1;
+}
+
+// The keyframe at the time or one tick before it (keyframe times go through
+// the effect's frames, which truncate), or -1.
+int KeyframeNear(CVideoPluginInstance* effect, int64_t time) {
+  const int exact = KeyframeAt(effect, time);
+  return exact >= 0 ? exact : KeyframeAt(effect, time - 1);
 }
 
 // The plug-in at a place of the graph (referenced), or null.
@@ -108,7 +122,8 @@ const ScriptMember* ScriptEffectObject::Members(int* count) const {
 }
 
 HRESULT ScriptEffectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
-  if (flags == DISPATCH_PROPERTYPUT && id != kBypassed && id != kFrontPinned) return DISP_E_MEMBERNOTFOUND;
+  if (flags == DISPATCH_PROPERTYPUT && id != kBypassed && id != kFrontPinned && id != kEffectObjectKeyframeCurve)
+    return DISP_E_MEMBERNOTFOUND;
   ScriptFxOwner owner;
   const HRESULT found = owner.Find(key_);
   // An owner that went has no effects; everything else about it fails.
@@ -143,6 +158,13 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
   int index = -1;
   CVideoPluginInstance* effect = owner.Effect(effectId, &index);
   if (id == kFindIndex) return ScriptResult_Long(result, index);
+  if (id == kParameters) {
+    // Made for any id: it finds its effect again on every call, and each
+    // call fails while there is none (or it is no plug-in of the host's own).
+    ScriptOfxObject* parameters = ScriptOfxObject::Create(Root(), key_, effectId);
+    if (!parameters) return E_OUTOFMEMORY;
+    return ScriptResult_Object(result, parameters);
+  }
   if (!effect) return E_FAIL;
   switch (id) {
     case kPlugIn: {
@@ -208,16 +230,17 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
       if (FAILED(hr = args.Int64(1, &time))) return hr;
       return ScriptResult_Long(result, KeyframeAt(effect, time));
     }
-    case kParameters: {
-      // Only the host's own plug-ins have parameters scripts can reach.
-      if (!effect->GetPlumePlugIn()) return E_FAIL;
-      ScriptOfxObject* parameters = ScriptOfxObject::Create(Root(), key_, effectId);
-      if (!parameters) return E_OUTOFMEMORY;
-      return ScriptResult_Object(result, parameters);
+    case kEffectObjectKeyframeCurve: {
+      if (flags == DISPATCH_PROPERTYPUT) return VideoKeyframeChange(id, owner, args, result);
+      int64_t time = 0;
+      if (FAILED(hr = args.Int64(1, &time))) return hr;
+      const int keyframe = KeyframeAt(effect, time);
+      return keyframe < 0 ? E_FAIL : ScriptResult_Long(result, effect->GetKeyframeCurve(keyframe));
     }
     case kRemove:
       if (!owner.TakesEffects()) return E_FAIL;  // a generator stays in its chain
       return VideoKeyframeChange(id, owner, args, result);
+    case kEffectObjectMoveKeyframe:
     case kApplyPreset:
     case kAddKeyframe:
     case kDeleteKeyframe:
@@ -243,12 +266,23 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
   } else if (id != kRemove && FAILED(hr = args.Int64(1, &time))) {
     return hr;
   }
+  int64_t newTime = 0;
+  LONG curve = 0;
+  if (id == kEffectObjectMoveKeyframe) {
+    if (FAILED(hr = args.Int64(2, &newTime))) return hr;
+    if (newTime < 0) return E_INVALIDARG;
+  } else if (id == kEffectObjectKeyframeCurve) {
+    if (FAILED(hr = args.Long(2, &curve))) return hr;
+    if (curve < 0 || curve > kLastKeyframeCurve) return E_INVALIDARG;
+  }
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   int index = -1;
   CVideoPluginInstance* effect = owner.Effect(effectId, &index);
   if (!effect) return E_FAIL;
   int keyframe = -1;
+  if ((id == kEffectObjectMoveKeyframe || id == kEffectObjectKeyframeCurve) && (keyframe = KeyframeAt(effect, time)) < 0)
+    return E_FAIL;
   if (id == kDeleteKeyframe) {
     // The last keyframe stays: an effect always has one.
     if (effect->GetKeyframeCount() <= 1) {
@@ -265,7 +299,8 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
     case kApplyPreset:
       // A negative time is the first keyframe's.
       if (time < 0) time = effect->GetKeyframeCount() > 0 ? effect->GetKeyframeTime(0) : 0;
-      if (FAILED(hr = effect->InsertKeyframe(time))) return hr;
+      // The effect set to that time loads the preset there.
+      if (FAILED(hr = effect->SetParamsFromTime(time))) return hr;
       if (FAILED(hr = effect->LoadPreset(name.c_str()))) return hr;
       break;
     case kAddKeyframe:
@@ -274,12 +309,19 @@ HRESULT ScriptEffectObject::VideoKeyframeChange(DISPID id, ScriptFxOwner& owner,
     case kDeleteKeyframe:
       effect->DeleteKeyframe(keyframe);
       break;
+    case kEffectObjectMoveKeyframe:
+      keyframe = effect->MoveKeyframe(0, keyframe, newTime, 0);
+      break;
+    case kEffectObjectKeyframeCurve:
+      if (FAILED(hr = effect->SetKeyframeCurve(keyframe, curve))) return hr;
+      break;
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
   owner.MarkChanged();
   if (FAILED(hr = NotifyChange())) return hr;
-  if (id == kAddKeyframe) return ScriptResult_Long(result, KeyframeAt(effect, time));
+  if (id == kAddKeyframe) return ScriptResult_Long(result, KeyframeNear(effect, time));
+  if (id == kEffectObjectMoveKeyframe) return ScriptResult_Long(result, keyframe);
   return id == kDeleteKeyframe ? ScriptResult_Bool(result, true) : S_OK;
 }
 

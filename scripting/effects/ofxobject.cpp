@@ -1,5 +1,6 @@
 #include "scripting/effects/ofxobject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -45,12 +46,15 @@ enum : DISPID {
   kValue,
   kValueAt,
   kKeyValue,
+  kHandleTime,
+  kHandleValue,
   // Changes.
   kMoveKeyframe,
   kOfxObjectDeleteKeyframe,
   kSetValue,
   kSetValueAt,
   kSetKeyValue,
+  kSetHandle,
 };
 
 constexpr ScriptMember kOfxObjectMembers[] = {
@@ -69,7 +73,8 @@ constexpr ScriptMember kOfxObjectMembers[] = {
     {L"ValueAt", kValueAt},             {L"KeyValue", kKeyValue},
     {L"MoveKeyframe", kMoveKeyframe},   {L"DeleteKeyframe", kOfxObjectDeleteKeyframe},
     {L"SetValue", kSetValue},           {L"SetValueAt", kSetValueAt},
-    {L"SetKeyValue", kSetKeyValue},
+    {L"SetKeyValue", kSetKeyValue},    {L"HandleTime", kHandleTime},
+    {L"HandleValue", kHandleValue},     {L"SetHandle", kSetHandle},
 };
 
 // The effect windows' refresh word: a parameter changed.
@@ -85,6 +90,18 @@ bool IsIntKind(int32_t kind) {
          kind == kPlumeParamInteger2D || kind == kPlumeParamInteger3D;
 }
 bool IsDoubleKind(int32_t kind) { return PlumeParamKind_IsColour(kind) || PlumeParamKind_IsDouble(kind); }
+
+// The handle a script names after the keyframe: its side (1 incoming, 2
+// outgoing) and component, of a floating-point parameter only.
+HRESULT HandleArgs(const CPlumePlugInParameter* param, const ScriptArgs& args, LONG* side, LONG* component) {
+  HRESULT hr = args.Long(2, side);
+  if (SUCCEEDED(hr)) hr = args.Long(3, component);
+  if (FAILED(hr)) return hr;
+  if (!PlumeParamKind_IsDouble(param->kind) || (*side != kPlumeHandleIn && *side != kPlumeHandleOut) ||
+      *component < 0 || *component >= PlumeParamKind_Components(param->kind))
+    return E_INVALIDARG;
+  return S_OK;
+}
 
 double FramesFromUnits(int64_t time, double rate) { return static_cast<double>(time) / kPlumeTimeUnitsPerSecond * rate; }
 int64_t UnitsFromFrames(double frames, double rate) {
@@ -314,6 +331,13 @@ HRESULT ScriptOfxObject::ReadParameter(DISPID id, CPlumePlugInParameter* param, 
     case kKeyValue:
       if (!PlumeParamKind_IsText(param->kind) && !IsIntKind(param->kind) && !IsDoubleKind(param->kind)) return E_FAIL;
       return ComponentResult(param->kind, key->ints, key->values, key->text, args, 2, result);
+    case kHandleTime:
+    case kHandleValue: {
+      LONG side = 0, component = 0;
+      if (FAILED(hr = HandleArgs(param, args, &side, &component))) return hr;
+      if (id == kHandleValue) return ScriptResult_Double(result, (side == kPlumeHandleIn ? key->in_value : key->out_value)[component]);
+      return ScriptResult_Int64(result, UnitsFromFrames((side == kPlumeHandleIn ? key->in_time : key->out_time)[component], rate));
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
@@ -337,12 +361,19 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
     CPlumePlugInParameter* param = nullptr;
     if (FAILED(hr = ParameterArg(plugin, args, &param))) return hr;
     int index = -1;
-    const bool keyed = id == kMoveKeyframe || id == kOfxObjectDeleteKeyframe || id == kSetKeyValue || id == kInterpolation;
+    const bool keyed = id == kMoveKeyframe || id == kOfxObjectDeleteKeyframe || id == kSetKeyValue ||
+                       id == kInterpolation || id == kSetHandle;
     if (keyed && FAILED(hr = KeyframeArg(param, args, 1, &index))) return hr;
     int64_t time = 0;
     bool on = false;
-    LONG code = 0;
+    LONG code = 0, side = 0, component = 0;
+    double value = 0;
     switch (id) {
+      case kSetHandle:
+        if (FAILED(hr = HandleArgs(param, args, &side, &component))) return hr;
+        if (FAILED(hr = args.Int64(4, &time)) || FAILED(hr = args.Double(5, &value))) return hr;
+        if (std::isnan(value)) return E_INVALIDARG;
+        break;
       case kAnimated:
         if (FAILED(hr = args.Bool(1, &on))) return hr;
         if (on == (param->curve != nullptr)) return S_FALSE;  // as it is already
@@ -377,6 +408,17 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
       case kInterpolation:
         param->curve->SetKeyInterpolation(index, code);
         break;
+      case kSetHandle: {
+        // An incoming handle lies at or before its keyframe, an outgoing one
+        // at or after it; the value within the parameter's limits.
+        const double at = param->curve->KeyAt(index)->time;
+        double frames = FramesFromUnits(time, bound.rate);
+        if (side == kPlumeHandleIn ? frames > at : frames < at) frames = at;
+        const double limited = std::min(std::max(value, param->double_min[component]), param->double_max[component]);
+        param->curve->SetKeyHandle(index, side, component, frames, limited);
+        param->flags |= kPlumeParamKeysChanged;
+        break;
+      }
       case kOfxObjectDeleteKeyframe:
         param->curve->DeleteKey(index);
         break;
@@ -404,6 +446,8 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
       ScriptResult_Bool(result, true);
     }
   }
+  // The effect's own keyframes are the parameters' key times: read again.
+  bound.effect->SortKeyframes(0);
   bound.owner.MarkChanged();
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshUiOfxParameter);
   return NotifyChange();

@@ -4,8 +4,15 @@
 
 #include <new>
 
+#include <memory>
+
 #include "effectsui/plugintree/plugintree.h"
 #include "effectsui/plugintree/plugintreenode.h"
+#include "media/mediarecord.h"
+#include "media/readers/generated.h"
+#include "media/readers/metamediapath.h"
+#include "model/core/videoplugininstance.h"
+#include "plumeengine/videopluginlist.h"
 #include "scripting/bstr.h"
 
 // The copy of the plug-in tree a walk reads, freed with its last node.
@@ -42,13 +49,17 @@ enum : DISPID {
   kFlags,
   kIsFolder,
   kKind,
+  kNodePresetCount,
+  kNodePresetName,
+  kMediaPath,
 };
 
 constexpr ScriptMember kPluginNodeMembers[] = {
     {L"ChildCount", kChildCount}, {L"Child", kChild},     {L"FindByClassId", kFindByClassId},
     {L"FindByIdString", kFindByIdString}, {L"FindByName", kFindByName}, {L"Name", kPluginNodeName},
     {L"ClassId", kClassId},       {L"IdString", kIdString}, {L"Flags", kFlags},
-    {L"IsFolder", kIsFolder},     {L"Kind", kKind},
+    {L"IsFolder", kIsFolder},     {L"Kind", kKind},       {L"PresetCount", kNodePresetCount},
+    {L"PresetName", kNodePresetName}, {L"MediaPath", kMediaPath},
 };
 
 // The built-in folder a walk of each kind starts at (kind 1 is the tree's top).
@@ -66,6 +77,42 @@ constexpr LONG kTopKind = 1;
 
 bool IsVideoPlugIn(const PlugInTreeNode* node) {
   return (node->desc.flags & kPlugInNodeVideo) && !(node->desc.flags & kPlugInNodeFolder) && node->desc.idString[0];
+}
+
+// The video plug-in of a node in the program's list, or null (folders, audio
+// plug-ins, a plug-in the list no longer holds).
+const VideoPlugInDescriptor* VideoDescriptorOf(const PlugInTreeNode* node) {
+  if (!IsVideoPlugIn(node)) return nullptr;
+  const VideoPlugInList* list = VideoPlugInList_Get();
+  return list ? list->FindById(node->desc.idString, node->desc.plugInClass) : nullptr;
+}
+
+// A new instance of the node's video plug-in, for what its presets are.
+HRESULT PresetInstanceOf(const PlugInTreeNode* node, std::unique_ptr<CVideoPluginInstance>* out) {
+  const VideoPlugInDescriptor* descriptor = VideoDescriptorOf(node);
+  if (!descriptor) return E_FAIL;
+  HRESULT hr = E_FAIL;
+  out->reset(descriptor->CreateInstance(&hr));
+  if (!*out) return FAILED(hr) ? hr : E_FAIL;
+  return S_OK;
+}
+
+// The path of a new generated medium of a media generator's node: a pseudo
+// path with the generator's id text and the next instance number.
+HRESULT GeneratedMediaPath(const PlugInTreeNode* node, std::wstring* path) {
+  if (!IsVideoPlugIn(node)) return E_UNEXPECTED;
+  const VideoPlugInDescriptor* descriptor = VideoDescriptorOf(node);
+  if (!descriptor) return E_FAIL;
+  if (descriptor->GetKind() != kVideoPlugInKindGenerator) return E_UNEXPECTED;
+  MetaMediaDescriptor d{};
+  d.kind = kMetaMediaGenerator;
+  d.variant = -1;
+  if (FAILED(descriptor->GetIdString(d.name, kMetaMediaNameChars))) return E_FAIL;
+  d.number = GeneratedMedia_TakeNumber(nullptr, 0, nullptr, TRUE);
+  wchar_t text[kMediaPathChars] = {};
+  if (MetaMediaPath_Build(&d, kMediaPathChars, text) != S_OK) return E_FAIL;
+  *path = text;
+  return S_OK;
 }
 
 std::wstring GuidText(const GUID& id) {
@@ -198,6 +245,27 @@ HRESULT ScriptPlugInNodeObject::Call(DISPID id, WORD flags, const ScriptArgs& ar
       return ScriptResult_Bool(result, (node_->desc.flags & kPlugInNodeFolder) != 0);
     case kKind:
       return ScriptResult_Long(result, node_->desc.plugInClass);
+    case kNodePresetCount: {
+      // Folders and audio plug-ins have none here; a video plug-in's count
+      // the default entry.
+      std::unique_ptr<CVideoPluginInstance> instance;
+      if (FAILED(PresetInstanceOf(node_, &instance))) return ScriptResult_Long(result, 0);
+      return ScriptResult_Long(result, instance->GetPresetCount());
+    }
+    case kNodePresetName: {
+      LONG index = 0;
+      if (FAILED(hr = args.Long(0, &index))) return hr;
+      if (!VideoDescriptorOf(node_)) return E_UNEXPECTED;
+      std::unique_ptr<CVideoPluginInstance> instance;
+      if (FAILED(hr = PresetInstanceOf(node_, &instance))) return hr;
+      if (index < 0 || index >= instance->GetPresetCount()) return E_INVALIDARG;
+      wchar_t name[kVideoFxPresetNameChars] = {};
+      if (FAILED(instance->GetPresetName(index, name, kVideoFxPresetNameChars))) name[0] = 0;
+      return ScriptResult_Text(result, name);
+    }
+    case kMediaPath:
+      if (FAILED(hr = GeneratedMediaPath(node_, &text))) return hr;
+      return ScriptResult_Text(result, text.c_str());
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

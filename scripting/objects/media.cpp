@@ -9,8 +9,10 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
+#include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/application.h"
@@ -90,6 +92,12 @@ HRESULT ScriptMediaObject::Add(const ScriptArgs& args, VARIANT* result) {
   {
     ScriptProjectChange change;
     if (FAILED(change.Result())) return change.Result();
+    // A generator's medium draws in the project's format, as the program's
+    // own generated media do.
+    MetaMediaDescriptor meta{};
+    if (IsMetaMediaPath(buffer.Text()) && SUCCEEDED(MetaMediaPath_Parse(buffer.Text(), &meta)) &&
+        meta.kind == kMetaMediaGenerator)
+      GeneratedMedia_UseProjectFormat(change.Project());
     // The add is its own step inside the script's: undoing the run takes the
     // media out. A file that does not open joins as offline media.
     hr = Media_AddFileToList(buffer.Text(), change.Project(), &media, MEDIALIST_KEEPFAILED);

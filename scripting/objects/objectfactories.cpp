@@ -4,6 +4,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/effects/pluginnode.h"
 #include "scripting/objectbase.h"
+#include "scripting/objectkeys.h"
 #include "scripting/render/renderer.h"
 #include "scripting/objects/bus.h"
 #include "scripting/objects/envelope.h"
@@ -42,13 +43,15 @@ HRESULT MakeOutputEffects(ScriptRoot* root, const ScriptArgs&, IDispatch** out) 
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// The plug-ins of the audio bus at the index (0 is bus A).
+// The effects of a bus: -2 the video bus (the video output's), else the
+// plug-ins of the audio bus at the index (0 is bus A).
 HRESULT MakeBusEffects(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
   *out = nullptr;
   ScriptFxOwnerKey key;
   key.kind = ScriptFxOwnerKind::kAudioBus;
   const HRESULT hr = args.Long(0, &key.busIndex);
   if (FAILED(hr)) return hr;
+  if (key.busIndex == kScriptVideoBus) key = ScriptFxOwnerKey{};
   *out = ScriptEffectObject::Create(root, key);
   return *out ? S_OK : E_OUTOFMEMORY;
 }

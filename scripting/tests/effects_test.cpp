@@ -54,6 +54,7 @@
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepresets.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
@@ -110,6 +111,7 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
     ScriptProjectTest::SetUp();
     // The host's test plug-ins and the parameter filter built beside this test.
     const std::wstring folders = ExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins;" + ExeFolder() +
+                                 L"..\\plumeengine\\OFX Video Plug-Ins\\Generators;" + ExeFolder() +
                                  L"OFX Script Plug-Ins";
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folders.c_str());
     HRESULT hr = E_FAIL;
@@ -253,7 +255,14 @@ TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWork
                                     L"Tavro.Event.SetStartAndLength(video, event, 2 * 10000000, 4 * 10000000);\n"
                                     L"check(Tavro.Event.Start(video, event) == 2 * 10000000, 'moved');\n"
                                     L"check(fx.PlugIn(a) == INVERT && p.Value(mix) == 0.75, 'after the move');\n"
-                                    L"check(fx.EffectId(0) == a, 'the id');\n"));
+                                    L"check(fx.EffectId(0) == a, 'the id');\n"
+                                    // Moved within its chain by one put in front: still reached by its id.
+                                    L"var c = fx.Add(PARAMS, 0);\n"
+                                    L"check(fx.FindIndex(a) == 1 && fx.FindIndex(c) == 0, 'moved along');\n"
+                                    L"check(fx.PlugIn(a) == INVERT && p.Value(mix) == 0.75, 'after its move');\n"
+                                    L"p.SetValue(mix, 0.5); check(p.Value(mix) == 0.5, 'changed where it is');\n"
+                                    L"fx.Remove(c); check(fx.FindIndex(a) == 0 && p.Value(mix) == 0.5, 'back at 0');\n"
+                                    L"p.SetValue(mix, 0.75);\n"));
   CVideoEffectChain* chain = EventChain();
   ASSERT_NE(chain, nullptr);
   ASSERT_EQ(chain->Count(), 2);
@@ -274,7 +283,9 @@ TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWork
       L"fails(function () { fx.KeyframeCount(a); }, E_FAIL, 'keyframes');\n"
       L"fails(function () { fx.AddKeyframe(a, 0); }, E_FAIL, 'add keyframe');\n"
       L"fails(function () { fx.Remove(a); }, E_FAIL, 'remove again');\n"
-      L"fails(function () { fx.Parameters(a); }, E_FAIL, 'parameters');\n"
+      L"var q = fx.Parameters(a);\n"
+      L"fails(function () { q.ParameterCount; }, E_FAIL, 'parameters of an effect that went');\n"
+      L"fails(function () { fx.Parameters(424242).Label; }, E_FAIL, 'parameters of no effect');\n"
       L"fails(function () { p.ParameterCount; }, E_FAIL, 'parameter count');\n"
       L"fails(function () { p.SetValue(0, 0.5); }, E_FAIL, 'set value');\n"));
   ASSERT_EQ(EventChain()->Count(), 1);
@@ -291,6 +302,24 @@ TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWork
                                     L"check(p.Value(p.FindParameter('mix')) == 0.75, 'its value');\n"
                                     L"fx.Bypassed(a) = true;\n"));
   EXPECT_TRUE(EventChain()->GetAt(0)->IsBypassed());
+}
+
+// An effect put in front of an older one has the larger id; the chain read
+// back by an undo names each effect by the id it had, not by its place.
+TEST_F(ScriptEffectsTest, AnUndoGivesEveryEventEffectTheIdItHadWhateverItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(INVERT), c = fx.Add(PARAMS, 0);\n"
+                                    L"check(c > a && fx.FindIndex(c) == 0, 'the newer in front');\n"));
+  const int32_t older = EventChain()->GetAt(1)->chainId, newer = EventChain()->GetAt(0)->chainId;
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event); fx.Remove(" + std::to_wstring(older) +
+                                    L"); check(fx.Count == 1, 'removed');\n"));
+  Undo();
+  ASSERT_EQ(EventChain()->Count(), 2);
+  EXPECT_EQ(EventChain()->GetAt(0)->chainId, newer);
+  EXPECT_EQ(EventChain()->GetAt(1)->chainId, older);
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"check(fx.PlugIn(" + std::to_wstring(older) + L") == INVERT && fx.PlugIn(" +
+                                    std::to_wstring(newer) + L") == PARAMS, 'each by its id');\n"
+                                    L"var d = fx.Add(INVERT); check(d > " + std::to_wstring(newer) + L", 'a new id');\n"));
 }
 
 TEST_F(ScriptEffectsTest, ChainsOfAnOwnerThatWentAreEmptyRefuseEditsAndComeBackWithUndo) {
@@ -359,6 +388,102 @@ TEST_F(ScriptEffectsTest, TheInvertFiltersFramesAtItsKeyframesAreTheFilterComput
   for (const Key& key : keys) EXPECT_TRUE(frame(key.time) == InvertExpected(key.mix)) << "at " << key.time;
   EXPECT_TRUE(frame(2 * kSecond) == InvertExpected(0.6)) << "held from the second key";
   EXPECT_FALSE(frame(kSecond / 2) == InvertExpected(0.2)) << "moving towards the second key";
+}
+
+// An effect's keyframe is the keys of all its parameters at one time: moved
+// by the effect object, the mix's and the size's keys go together; its curve
+// set there is every parameter key's interpolation there (the keys at other
+// times keep theirs); a time with no keyframe, a negative time and codes
+// outside the curves are refused; one undo takes the run back.
+TEST_F(ScriptEffectsTest, AnEffectsKeyframeMovesWithItsParametersKeysAndTakesACurve) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(PARAMS), p = fx.Parameters(a);\n"
+                                    L"var mix = p.FindParameter('mix'), size = p.FindParameter('size'), S = 10000000;\n"
+                                    L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, S, 0.5); p.SetValueAt(size, S, 40, 50);\n"
+                                    L"check(fx.KeyframeCount(a) == 2, 'two keyframes: ' + fx.KeyframeCount(a));\n"));
+  CVideoPluginInstance* effect = EventChain()->GetAt(0);
+  const int64_t second = effect->GetKeyframeTime(1);
+  const int curve = effect->GetKeyframeCurve(1);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0), p = fx.Parameters(a), S = 10000000;\n"
+      L"var mix = p.FindParameter('mix'), size = p.FindParameter('size');\n"
+      L"var from = fx.KeyframeTime(a, 1);\n"
+      L"check(fx.MoveKeyframe(a, from, 2 * S) == 1, 'the second moved');\n"
+      L"var t = fx.KeyframeTime(a, 1); check(t <= 2 * S && t >= 2 * S - 1, 'its time ' + t);\n"
+      L"check(fx.KeyframeCount(a) == 2 && p.KeyframeCount(mix) == 2 && p.ValueAt(mix, t) == 0.5, 'the mix key went');\n"
+      L"var last = p.KeyframeId(size, p.KeyframeCount(size) - 1);\n"
+      L"var mk = p.KeyframeTime(mix, p.KeyframeId(mix, 1)), sk = p.KeyframeTime(size, last);\n"
+      L"check(mk == t && sk == t && p.ValueAt(size, t, 0) == 40, 'the size key went with it: ' + mk + ' ' + sk);\n"
+      L"fx.KeyframeCurve(a, t) = 3;\n"
+      L"check(fx.KeyframeCurve(a, t) == 3, 'the curve');\n"
+      L"check(p.Interpolation(mix, p.KeyframeId(mix, 1)) == 3 && p.Interpolation(size, last) == 3, "
+      L"'every key there');\n"
+      L"check(p.Interpolation(mix, p.KeyframeId(mix, 0)) != 3, 'not the first');\n"
+      L"var E_FAIL = 0x80004005, E_INVALIDARG = 0x80070057;\n"
+      L"fails(function () { fx.MoveKeyframe(a, 3 * S, 0); }, E_FAIL, 'no keyframe there');\n"
+      L"fails(function () { fx.MoveKeyframe(a, from, -1); }, E_INVALIDARG, 'a negative time');\n"
+      L"fails(function () { fx.KeyframeCurve(a, 3 * S); }, E_FAIL, 'no keyframe to read');\n"
+      L"fails(function () { fx.KeyframeCurve(a, t) = 8; }, E_INVALIDARG, 'no such curve');\n"
+      L"check(fx.KeyframeCurve(a, t) == 3, 'kept');\n"));
+  Undo();
+  effect = EventChain()->GetAt(0);
+  ASSERT_EQ(effect->GetKeyframeCount(), 2);
+  EXPECT_EQ(effect->GetKeyframeTime(0), 0);
+  EXPECT_EQ(effect->GetKeyframeTime(1), second);
+  EXPECT_EQ(effect->GetKeyframeCurve(1), curve);
+  const CPlumePlugInParameter* mix = effect->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_TRUE(mix && mix->curve && mix->curve->KeyCount() == 2);
+  EXPECT_DOUBLE_EQ(mix->curve->KeyAt(1)->values[0], 0.5);
+}
+
+// An effect's own keyframes and presets: a keyframe added at a time keys
+// every parameter that animates with its value there, found again at its
+// time and deleted; the last one stays (false). A preset the user saved in
+// the effect's folder is listed after the default and applied by name, the
+// default one giving the defaults back; an empty or unknown name is refused.
+TEST_F(ScriptEffectsTest, AnEffectsKeyframesAndPresetsAsAScriptReachesThem) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(PARAMS), p = fx.Parameters(a);\n"
+                                    L"p.SetValue(p.FindParameter('mix'), 0.9);\n"));
+  // Saved as the effect window saves a preset, into a folder of the test's own.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-script-presets-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CVideoPluginInstance* effect = EventChain()->GetAt(0);
+  effect->GetPlumePlugIn()->PresetList()->SetFolders((folder + L"none\\").c_str(), folder.c_str());
+  ASSERT_EQ(effect->SavePreset(L"Bright"), S_OK);
+  struct RemoveFolder {
+    std::wstring folder;
+    ~RemoveFolder() {
+      DeleteFileW((folder + L"Bright.xml").c_str());
+      RemoveDirectoryW(folder.c_str());
+    }
+  } removeFolder{folder};
+
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0), p = fx.Parameters(a), S = 10000000;\n"
+      L"var mix = p.FindParameter('mix'), E_FAIL = 0x80004005, E_INVALIDARG = 0x80070057;\n"
+      L"check(fx.PresetCount(a) == 2 && fx.PresetName(a, 0) == '(Default)' && fx.PresetName(a, 1) == 'Bright', "
+      L"'the presets');\n"
+      L"fails(function () { fx.PresetName(a, 2); }, E_INVALIDARG, 'past the presets');\n"
+      L"fx.ApplyPreset(a, '(Default)'); check(p.Value(mix) == 0.25, 'the default: ' + p.Value(mix));\n"
+      L"fx.ApplyPreset(a, 'bright'); check(p.Value(mix) == 0.9, 'the saved one: ' + p.Value(mix));\n"
+      L"fails(function () { fx.ApplyPreset(a, ''); }, E_FAIL, 'no name');\n"
+      L"fails(function () { fx.ApplyPreset(a, 'none'); }, E_FAIL, 'no such preset');\n"
+      L"check(fx.KeyframeCount(a) == 1, 'one keyframe');\n"
+      L"var k = fx.AddKeyframe(a, S);\n"
+      L"check(k == 1 && fx.KeyframeCount(a) == 2, 'added: ' + k);\n"
+      L"var t = fx.KeyframeTime(a, 1); check(fx.FindKeyframe(a, t) == 1 && fx.FindKeyframe(a, t + 1) == -1, 'found');\n"
+      L"check(p.Animated(mix) && p.KeyframeCount(mix) == 1 && p.ValueAt(mix, t) == 0.9, 'the mix keyed there');\n"
+      L"check(p.Animated(p.FindParameter('size')), 'the size keyed too');\n"
+      L"check(fx.DeleteKeyframe(a, t) === true && fx.KeyframeCount(a) == 1, 'deleted');\n"
+      L"check(fx.DeleteKeyframe(a, 0) === false && fx.KeyframeCount(a) == 1, 'the last stays');\n"
+      L"fails(function () { fx.AddKeyframe(a, -1); }, E_INVALIDARG, 'a negative time');\n"));
+  // One undo takes the run back: the mix static again at the value it had.
+  Undo();
+  const CPlumePlugInParameter* mix = EventChain()->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_EQ(mix->curve, nullptr);
+  EXPECT_DOUBLE_EQ(mix->double_value[0], 0.9);
 }
 
 // The renderer object over the file-I/O manager's own classes: each class
@@ -576,10 +701,17 @@ TEST_F(ScriptBusEffectsTest, ABusChainTakesA33rdPlugIn) {
                                     L"check(fx.PlugIn(0) == '" + Text(kGain) + L"', 'in front');\n"
                                     L"var b = Tavro.Project.BusEffects(1);\n"
                                     L"check(b.Count == 0, 'no bus B to count');\n"
-                                    L"fails(function () { b.Add('" + Text(kEcho) + L"'); }, 0x80004005, 'no bus B');\n"));
+                                    L"fails(function () { b.Add('" + Text(kEcho) + L"'); }, 0x80004005, 'no bus B');\n"
+                                    // The video bus (-2) is the video output, with or without audio buses.
+                                    L"var v = Tavro.Project.BusEffects(-2), o = v.Add(PARAMS);\n"
+                                    L"check(Tavro.Project.OutputEffects.Count == 1 && Tavro.Project.OutputEffects.PlugIn(o) == PARAMS, "
+                                    L"'the video bus');\n"
+                                    L"fails(function () { Tavro.Project.BusEffects(-3).Add('" + Text(kEcho) + L"'); }, 0x80004005, "
+                                    L"'no bus -3');\n"));
   CQzAudioGraph* graph = Bus_GetFxChain(Project_GetBus(project, 0));
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->Count(), 34);
+  EXPECT_EQ(VideoEffectChain_Count(project->videoOutputFx), 1);
   // One undo takes the whole run back.
   Undo();
   graph = Bus_GetFxChain(Project_GetBus(project, 0));
@@ -663,6 +795,27 @@ TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
       L"check(Tavro.PlugIns(1).FindByIdString(PARAMS).IdString == PARAMS, 'from the top');\n"));
   ASSERT_NE(EventChain(), nullptr);
   EXPECT_EQ(EventChain()->Count(), 1);
+}
+
+// A plug-in node's presets (the default entry first; a folder has none) and
+// a media generator's node naming a new generated medium each time it is
+// asked, which the project's media take (the script journeys play it).
+TEST_F(ScriptEffectsTest, PlugInNodesListPresetsAndAGeneratorsNodeNamesNewGeneratedMedia) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var COLOUR = '{Plume:net.tavro.test.colour}', E_UNEXPECTED = 0x8000FFFF, E_INVALIDARG = 0x80070057;\n"
+      L"var g = Tavro.PlugIns(13).FindByIdString(COLOUR);\n"
+      L"check(g != null, 'the colour generator');\n"
+      L"var a = g.MediaPath, b = g.MediaPath;\n"
+      L"check(a.indexOf('META:\\\\') == 0 && a.indexOf(COLOUR) > 0 && a != b, 'a new path each time: ' + a + ' ' + b);\n"
+      L"var effects = Tavro.PlugIns(9), inv = effects.FindByIdString(INVERT);\n"
+      L"fails(function () { inv.MediaPath; }, E_UNEXPECTED, 'an effect');\n"
+      L"fails(function () { effects.MediaPath; }, E_UNEXPECTED, 'a folder');\n"
+      L"check(inv.PresetCount >= 1 && inv.PresetName(0) == '(Default)', 'the default preset');\n"
+      L"fails(function () { inv.PresetName(inv.PresetCount); }, E_INVALIDARG, 'past the presets');\n"
+      L"check(effects.PresetCount == 0, 'a folder has none');\n"
+      L"fails(function () { effects.PresetName(0); }, E_UNEXPECTED, 'nor their names');\n"
+      L"var m = Tavro.Media.Add(a);\n"
+      L"check(m > 0 && Tavro.Media.Path(m) == a, 'a medium of the path: ' + m);\n"));
 }
 
 // An event's effect pinned to the front goes before the others, keeps its
@@ -810,6 +963,23 @@ const ParameterCase kParameterCases[] = {
      L"check(p.KeyValue(mix, k1) == 0.5, 'its value');\n"
      L"p.Interpolation(mix, k1) = 6; check(p.Interpolation(mix, k1) == 6, 'hold');\n"
      L"fails(function () { p.Interpolation(mix, k1) = 9; }, 0x80070057, 'no such interpolation');\n"},
+    {"BezierHandlesSitOnTheirSideOfTheKeyframeWithinTheLimits",
+     L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, 10000000, 0.5);\n"
+     L"var k = p.KeyframeId(mix, 1), t = p.KeyframeTime(mix, k);\n"
+     L"p.Interpolation(mix, k) = 7;\n"
+     L"check(p.HandleValue(mix, k, 1, 0) == 0.5 && p.HandleValue(mix, k, 2, 0) == 0.5, 'set up at the value');\n"
+     L"check(p.HandleTime(mix, k, 1, 0) < t && p.HandleTime(mix, k, 2, 0) > t, 'either side');\n"
+     L"check(p.HandleTime(mix, k, 1, 0) > 0, 'a third of the way back');\n"
+     L"p.Interpolation(mix, k) = 8;\n"
+     L"p.SetHandle(mix, k, 1, 0, 20000000, 0.3);\n"
+     L"var h = p.HandleTime(mix, k, 1, 0); check(h <= t && h >= t - 1 && p.HandleValue(mix, k, 1, 0) == 0.3, 'on the key: ' + h);\n"
+     L"p.SetHandle(mix, k, 2, 0, 15000000, 5);\n"
+     L"check(p.HandleValue(mix, k, 2, 0) == 1, 'the maximum: ' + p.HandleValue(mix, k, 2, 0));\n"
+     L"p.SetValueAt(size, 0, 1, 2);\n"
+     L"fails(function () { p.HandleTime(size, p.KeyframeId(size, 0), 1, 0); }, 0x80070057, 'an integer');\n"
+     L"fails(function () { p.HandleTime(mix, k, 3, 0); }, 0x80070057, 'no third kind');\n"
+     L"fails(function () { p.HandleValue(mix, k, 1, 1); }, 0x80070057, 'no second component');\n"
+     L"fails(function () { p.SetHandle(mix, 424242, 1, 0, 0, 0.5); }, 0x80070057, 'no such keyframe');\n"},
     {"TextsAndSwitchesReadBackAsWritten",
      L"check(p.Value(title) == 'none', 'the default text'); p.SetValue(title, 'Opening');\n"
      L"check(p.Value(title) == 'Opening', 'the text');\n"

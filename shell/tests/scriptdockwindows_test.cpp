@@ -2,7 +2,7 @@
 // the test's own over the script objects' IDispatch: the control is told of
 // each stage, a control that keeps its window open makes WM_CLOSE do
 // nothing, the child fills the client area, a floating window activates on a
-// client click, the fit-to-content message takes the control's size, the
+// client click (a docked one does not), the fit-to-content message takes the control's size, the
 // script window (17) opens floating at 745 x 350 over the frame, and a
 // control refusing its window leaves nothing behind.
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ TEST_F(ScriptDockWindowsTest, AControlThatKeepsItsWindowOpenMakesCloseDoNothingU
   EXPECT_EQ(ScriptObject::LiveCount(), objectsBefore) << "objects kept after the window went";
 }
 
-TEST_F(ScriptDockWindowsTest, TheChildFillsTheClientAreaAndAFloatingWindowActivatesOnAClientClick) {
+TEST_F(ScriptDockWindowsTest, TheChildFillsTheClientAreaAndAFloatingWindowActivatesOnAClientClickADockedOneNot) {
   ASSERT_EQ(Make(), S_OK);
   DockWindow* w = Window();
   ASSERT_NE(w, nullptr);
@@ -219,6 +219,11 @@ TEST_F(ScriptDockWindowsTest, TheChildFillsTheClientAreaAndAFloatingWindowActiva
   ASSERT_EQ(DockWindow_DockAt(w, DockWordA(0, 0), DockWordB(0, 0, 0, true), nullptr), 1);
   EXPECT_GT(Heard(L"ParentChanged"), parentsHeard);
   EXPECT_EQ(GetParent(child), w->window);
+  // Docked, a press in the client area leaves the frame active.
+  SetActiveWindow(Frame_GetWindow());
+  SendMessageW(w->window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Frame_GetWindow()),
+               MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(GetActiveWindow(), Frame_GetWindow());
 }
 
 TEST_F(ScriptDockWindowsTest, FitToContentTakesTheControlsSize) {

@@ -8,8 +8,9 @@
 // invert filter computed here over the decode of the other, pixel for pixel
 // (through the writer's studio-to-computer levels, which both renders pass).
 // The other journeys here put effects on a medium's own chain, an event's
-// fade-in and an upper track's compositing-mode chain, and pin an event's
-// effect to the front, through the same command line.
+// fade-in and an upper track's compositing-mode chain, pin an event's
+// effect to the front and make a generated medium from a generator's node,
+// through the same command line.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -377,6 +378,56 @@ TEST(ScriptEffectsJourney, AScriptsCompositorOnTheUpperTrackSubtractsItFromThePi
   // Every channel of the colour (0.2, 0.4, 0.6) stays well above black beneath alone.
   EXPECT_EQ(dark, 0) << "first pixel " << int(beneath[0]) << " " << int(beneath[1]) << " "
                                     << int(beneath[2]);
+}
+
+// A generated medium a script makes from the colour generator's node in the
+// plug-in tree: the path the node names, added as media, plays in place of
+// the project's own medium of that generator (made by the program's own
+// code), set to the same colour; both renders are the same frames.
+TEST(ScriptEffectsJourney, AScriptMakesAGeneratedMediumFromTheGeneratorsNodeAndItPlaysAsTheProgramsOwn) {
+  const std::wstring work = WorkFolder(L"script generated media");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  struct ClearPath {
+    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearPath;
+  const std::wstring script = work + L"generated media.js";
+  const std::wstring own = work + L"own.tav", made = work + L"scripted.tav";
+  WriteText(script,
+            "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, S = 10000000;\r\n"
+            "var args = Tavro.Arguments.split('|');\r\n"
+            "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+            "function colour(m) {\r\n"
+            "  var g = M.GeneratorEffects(m), p = g.Parameters(g.EffectId(0));\r\n"
+            "  check(g.Count == 1 && g.PlugIn(g.EffectId(0)) == '{Plume:net.tavro.test.colour}', 'the generator');\r\n"
+            "  p.SetValue(p.FindParameter('colour'), 0.2, 0.4, 0.6, 1.0);\r\n"
+            "}\r\n"
+            "var video = -1;\r\n"
+            "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+            "colour(M.IdAt(0));\r\n"
+            "check(Tavro.SaveProjectAs(args[0]), 'the project with its own medium');\r\n"
+            "var node = Tavro.PlugIns(13).FindByIdString('{Plume:net.tavro.test.colour}');\r\n"
+            "var path = node.MediaPath, m = M.Add(path);\r\n"
+            "check(m > 0 && M.Path(m) == path && path != node.MediaPath, 'the new medium ' + path);\r\n"
+            "colour(m);\r\n"
+            "T.DeleteEvent(video, T.EventId(video, 0));\r\n"
+            "var e = T.AddEvent(video, 0, 2 * S);\r\n"
+            "E.AddTake(video, e, path);\r\n"
+            "check(Tavro.SaveProjectAs(args[1]), 'the project with the new medium');\r\n");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, script, own + L"|" + made, made));
+  const std::wstring ownOut = work + L"own.avi", madeOut = work + L"scripted.avi";
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(own, ownOut));
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(made, madeOut));
+  for (const int frame : {0, 45}) {
+    const std::vector<uint8_t> want = DecodedRgbFrame(ownOut, frame, work);
+    const std::vector<uint8_t> got = DecodedRgbFrame(madeOut, frame, work);
+    ASSERT_EQ(want.size(), size_t(kWidth) * kHeight * 3) << "frame " << frame;
+    EXPECT_TRUE(got == want) << "frame " << frame << " differs";
+    EXPECT_GT(want[0] + want[1] + want[2], 0) << "frame " << frame << " is black";
+  }
 }
 
 // Pan/crop and track motion keyframes (a shadow keyframe with its blur,
