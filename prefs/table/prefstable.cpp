@@ -350,6 +350,18 @@ const PrefRow kRows[] = {
     {L"RAM Preview Limit (MB)", PREF_AT(general.ramPreviewLimitMB), PREF_INT, 11233},
     {L"Autocalculate Video Memory", PREF_AT(general.autocalculateVideoMemory), PREF_BOOL, 11234},
     {L"cmbMaxVideoRamBuffer_ByBitness", PREF_AT(video.maxVideoRamBufferMiB), PREF_INT, 10968},
+    {L"RAM Cache Insertion Threshold (percent)", PREF_AT(video.cacheInsertionThreshold), PREF_INT, 10819},
+    // The preview's split view: on, its rectangle as fractions of the frame, what it shows.
+    {L"Enable Video Bypass Selection", PREF_AT(video.bypassSelectionOn), PREF_BOOL, 10619},
+    {L"video Bypass Selection x", PREF_AT(video.bypassSelection[0]), PREF_FLOAT, 10620},
+    {L"Video Bypass Selection y", PREF_AT(video.bypassSelection[1]), PREF_FLOAT, 10621},
+    {L"Video Bypass Selection width", PREF_AT(video.bypassSelection[2]), PREF_FLOAT, 10622},
+    {L"Video Bypass Selection height", PREF_AT(video.bypassSelection[3]), PREF_FLOAT, 10623},
+    {L"Auxilary Video Source", PREF_AT(video.auxiliaryVideoSource), PREF_INT, 10662},
+    // The colour shown for a frame that failed to render.
+    {L"DefVidErrRed", PREF_AT(video.errorColour[0]), PREF_FLOAT, 10128},
+    {L"DefVidErrGreen", PREF_AT(video.errorColour[1]), PREF_FLOAT, 10129},
+    {L"DefVidErrBlue", PREF_AT(video.errorColour[2]), PREF_FLOAT, 10130},
     {L"Video Thumbnails Shown", PREF_AT(video.thumbnailsShown), PREF_INT, kPrefMetricThumbnailsShown},
     {L"Draw Video Frame Nums", PREF_AT(video.drawFrameNumbers), PREF_BOOL, kPrefMetricDrawFrameNumbers},
     {L"Video Frame Num Format", PREF_AT(video.frameNumberFormat), PREF_INT, kPrefMetricFrameNumberFormat},
