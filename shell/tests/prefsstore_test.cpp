@@ -175,9 +175,10 @@ TEST_F(PrefsStoreTest, TheVideoRenderAndReaderThreadPreferencesAreStored) {
 }
 
 // The preview's split view (on, its rectangle, what it shows), the cache
-// insertion threshold and the failed-frame colour. (Dynamic caching is
+// insertion threshold, the failed-frame colour, the effect chains' tiles and
+// the checkerboard's colours. (Dynamic caching is
 // forced on by the validation, so it is not kept.)
-TEST_F(PrefsStoreTest, TheSplitViewCachingAndFailedFrameColourPreferencesAreStored) {
+TEST_F(PrefsStoreTest, TheSplitViewCacheTileCheckerAndFailedFrameColourPreferencesAreStored) {
   struct Row {
     int32_t metric;
     int32_t* (*field)(AppVideoPrefs&);
@@ -195,6 +196,12 @@ TEST_F(PrefsStoreTest, TheSplitViewCachingAndFailedFrameColourPreferencesAreStor
       {10128, nullptr, [](AppVideoPrefs& v) { return &v.errorColour[0]; }, 0.5, 3, 1},
       {10129, nullptr, [](AppVideoPrefs& v) { return &v.errorColour[1]; }, 0.25, 3, 1},
       {10130, nullptr, [](AppVideoPrefs& v) { return &v.errorColour[2]; }, 0.75, 3, 1},
+      {11014, [](AppVideoPrefs& v) { return &v.tileWidth; }, nullptr, 256, 90000, 16384},
+      {11015, [](AppVideoPrefs& v) { return &v.tileHeight; }, nullptr, 128, 90000, 16384},
+      {10537, [](AppVideoPrefs& v) { return reinterpret_cast<int32_t*>(&v.checkerColours[0]); }, nullptr, 0x102030,
+       0x7F000000, 0xFFFFFF},
+      {10538, [](AppVideoPrefs& v) { return reinterpret_cast<int32_t*>(&v.checkerColours[1]); }, nullptr, 0x405060,
+       0x7F000000, 0xFFFFFF},
   };
   auto get = [](const Row& r, AppVideoPrefs& v) { return r.field ? double(*r.field(v)) : double(*r.real(v)); };
   auto set = [](const Row& r, AppVideoPrefs& v, double x) {

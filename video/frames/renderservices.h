@@ -161,7 +161,8 @@ void DestroyVideoServices();
 
 // The start-up table's step: create, initialise and configure from the
 // preferences; and its stop. VideoServices_ApplyPreferences runs the
-// configuration again (`atStartup` false caps the thread maximum).
+// configuration again (`atStartup` false caps the thread maximum); the
+// effect chains' tile size is set from the preferences even without services.
 HRESULT VideoServices_Start();
 void VideoServices_Stop();
 void VideoServices_ApplyPreferences(bool atStartup);
