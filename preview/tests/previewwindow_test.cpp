@@ -23,9 +23,11 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewengineviews.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
 #include "video/frames/frameentry.h"
+#include "video/frames/renderservices.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
 
@@ -311,6 +313,26 @@ TEST_F(PreviewWindowTest, TheSplitViewsClipboardSourceShowsTheCopiedPicture) {
   EXPECT_EQ(g_appPrefs.video.auxiliaryVideoSource, 0);
   MoveCursorAndWait(11);
   ExpectShowsFrame(11, "split view of the bypassed effects");
+}
+
+// The engine's change handling over the preview: a track's level changed
+// while nothing plays raises only the "show the frame again when idle" bit;
+// the window shows the new frame once the engine hears of it.
+struct EngineViews final : PreviewEngineViews {};
+
+TEST_F(PreviewWindowTest, ALevelChangedWhileStoppedShowsOnceTheEngineHearsOfIt) {
+  MoveCursorAndWait(20);
+  ExpectShowsFrame(20, "before");
+  const std::vector<uint32_t> before = ShownPicture();
+  project_->StoreTrackValue(project_->tracks()[0], kParamCompositeLevel, 0.25f);
+  SettleOutput();
+  EXPECT_EQ(ShownPicture(), before) << "nothing else shows the frame again";
+  EngineViews views;
+  const uint32_t words[4] = {kEngineShowFrameWhenIdle, 0, 0, 0};
+  CVideoServices* services = GetVideoServices();
+  ASSERT_EQ(RenderEngine_OnRefresh(words, project_->get(), services->GetImageBufferPool(), &views, nullptr), S_OK);
+  ExpectShowsFrame(20, "after the engine heard of the change");
+  EXPECT_NE(ShownPicture(), before) << "the picture shows the new level";
 }
 
 TEST_F(PreviewWindowTest, EscapeAndSpaceReachTheTimelinesTransport) {
