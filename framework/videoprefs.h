@@ -60,6 +60,12 @@ struct AppVideoPrefs {
   float bypassSelection[4] = {0.0f, 0.0f, 0.5f, 1.0f};  // x, y, width, height as fractions
   int32_t auxiliaryVideoSource = 0;                      // "Auxilary Video Source"
   float errorColour[3] = {1.0f, 0.0f, 0.0f};             // "DefVidErrRed", "DefVidErrGreen", "DefVidErrBlue"
+  // The tiles effect chains that work in place render in ("Tile Width",
+  // "Tile Height"; 0: the whole frame) and the two greys of the checkerboard
+  // behind pictures with alpha ("rgbChecker1", "rgbChecker2", 0x00BBGGRR).
+  int32_t tileWidth = 0;
+  int32_t tileHeight = 0;
+  uint32_t checkerColours[2] = {0x00A0A0A0, 0x00C4C4C4};
 
   // Render and reader threads.
   int32_t minRenderThreads = 1;           // "Minimum Video Render Threads"

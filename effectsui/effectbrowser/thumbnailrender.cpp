@@ -8,6 +8,7 @@
 
 #include "effectsui/effectbrowser/effectbrowserpane.h"
 #include "effectsui/effectbrowser/thumbnailview.h"
+#include "framework/appprefs.h"
 #include "kernel/dib/qzdib.h"
 #include "kernel/dib/qzdibfill.h"
 #include "kernel/dib/qzpixeltype.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kSampleFont = 104;  // the bold UI font
 constexpr int kSampleLetterHeight = 40;
-constexpr COLORREF kChecker1 = 0xA0A0A0;
-constexpr COLORREF kChecker2 = 0xC4C4C4;
 constexpr int kCheckerSquare = 8;
 constexpr COLORREF kThumbnailRenderNoPicture = 0x408080;
 constexpr int kThumbnailRenderSkinSelectedFocus = 13;
@@ -99,7 +98,7 @@ void OverCheckers(BITMAPINFOHEADER* image) {
     const int top = image->biHeight > 0 ? height - 1 - y : y;  // squares counted from the picture's top
     for (int x = 0; x < image->biWidth; ++x) {
       BYTE* p = row + x * 4;
-      const COLORREF checker = (((x / kCheckerSquare) + (top / kCheckerSquare)) & 1) ? kChecker2 : kChecker1;
+      const COLORREF checker = g_appPrefs.video.checkerColours[((x / kCheckerSquare) + (top / kCheckerSquare)) & 1];
       const int a = p[3];
       const int under[3] = {GetBValue(checker), GetGValue(checker), GetRValue(checker)};
       for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>((p[c] * a + under[c] * (255 - a) + 127) / 255);

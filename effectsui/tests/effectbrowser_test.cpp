@@ -16,6 +16,7 @@
 #include "effectsui/effectbrowser/thumbnailview.h"
 #include "effectsui/plugintree/plugindrag.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "framework/appprefs.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "media/mediarecord.h"
 #include "mediapool/tests/windowshot.h"
@@ -365,6 +366,16 @@ TEST_F(EffectBrowserTest, APresetThatDrawsNothingShowsTheCheckerboard) {
   EXPECT_TRUE(Near(PixelAt(image, 8, 0), Bgra{0xC4, 0xC4, 0xC4, 255}));
   EXPECT_TRUE(Near(PixelAt(image, 0, 8), Bgra{0xC4, 0xC4, 0xC4, 255}));
   EXPECT_TRUE(Near(PixelAt(image, 15, 15), Bgra{0xA0, 0xA0, 0xA0, 255}));
+  ThumbnailView_FreeImage(&image);
+  // The checkers' colours are the preferences' ("rgbChecker1", "rgbChecker2", 0x00BBGGRR).
+  const AppVideoPrefs saved = g_appPrefs.video;
+  g_appPrefs.video.checkerColours[0] = 0x00102030;
+  g_appPrefs.video.checkerColours[1] = 0x00405060;
+  image = ThumbnailView_AllocImage();
+  ThumbnailView_RenderFrame(instance.get(), image, view_->sampleX, view_->sampleX, 0.5);
+  g_appPrefs.video = saved;
+  EXPECT_TRUE(Near(PixelAt(image, 0, 0), Bgra{0x10, 0x20, 0x30, 255})) << Text(PixelAt(image, 0, 0));
+  EXPECT_TRUE(Near(PixelAt(image, 8, 0), Bgra{0x40, 0x50, 0x60, 255})) << Text(PixelAt(image, 8, 0));
   ThumbnailView_FreeImage(&image);
 }
 

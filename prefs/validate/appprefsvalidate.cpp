@@ -27,6 +27,10 @@ constexpr int32_t kMeterRangeWide = 8388608;
 constexpr int32_t kMeterRangeDefault = 32768;
 constexpr int32_t kMeterFloorDefault = 1024;
 constexpr int32_t kRamPreviewLimitMaxMB = 1 << 20;
+// A frame kept only when it took a hundred frame times to render.
+constexpr int32_t kCacheInsertionThresholdMax = 10000;
+constexpr int32_t kTileSideMax = 16384;       // the largest frame side
+constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
 constexpr double kSafeAreaPercent = 100.0;
 // The point curves an envelope may start with: fast, slow, smooth, sharp, hold, linear.
 constexpr int32_t kEnvelopeCurves[] = {1, 2, -2, 4, -4, 0};
@@ -266,6 +270,20 @@ const PrefRangeRule kRules[] = {
     {L"RAM Preview Limit (MB)", 11233, AT(general.ramPreviewLimitMB), kRuleI32, 0, kRamPreviewLimitMaxMB},
     {L"Autocalculate Video Memory", 11234, AT(general.autocalculateVideoMemory), kRuleI32, 0, 1},
     {L"cmbMaxVideoRamBuffer_ByBitness", 10968, AT(video.maxVideoRamBufferMiB), kRuleI32, 0, kRamPreviewLimitMaxMB},
+    {L"RAM Cache Insertion Threshold (percent)", 10819, AT(video.cacheInsertionThreshold), kRuleI32, 0, kCacheInsertionThresholdMax},
+    {L"Enable Video Bypass Selection", 10619, AT(video.bypassSelectionOn), kRuleI32, 0, 1},
+    {L"video Bypass Selection x", 10620, AT(video.bypassSelection[0]), kRuleF32, 0, 1},
+    {L"Video Bypass Selection y", 10621, AT(video.bypassSelection[1]), kRuleF32, 0, 1},
+    {L"Video Bypass Selection width", 10622, AT(video.bypassSelection[2]), kRuleF32, 0, 1},
+    {L"Video Bypass Selection height", 10623, AT(video.bypassSelection[3]), kRuleF32, 0, 1},
+    {L"Auxilary Video Source", 10662, AT(video.auxiliaryVideoSource), kRuleI32, 0, 1},
+    {L"DefVidErrRed", 10128, AT(video.errorColour[0]), kRuleF32, 0, 1},
+    {L"DefVidErrGreen", 10129, AT(video.errorColour[1]), kRuleF32, 0, 1},
+    {L"DefVidErrBlue", 10130, AT(video.errorColour[2]), kRuleF32, 0, 1},
+    {L"Tile Width", 11014, AT(video.tileWidth), kRuleI32, 0, kTileSideMax},
+    {L"Tile Height", 11015, AT(video.tileHeight), kRuleI32, 0, kTileSideMax},
+    {L"rgbChecker1", 10537, AT(video.checkerColours[0]), kRuleU32, 0, kColourRefMax},
+    {L"rgbChecker2", 10538, AT(video.checkerColours[1]), kRuleU32, 0, kColourRefMax},
     {L"Video Thumbnails Shown", kPrefMetricThumbnailsShown, AT(video.thumbnailsShown), kRuleI32, 0, 4},
     {L"Draw Video Frame Nums", kPrefMetricDrawFrameNumbers, AT(video.drawFrameNumbers), kRuleI32, 0, 1},
     {L"Video Frame Num Format", kPrefMetricFrameNumberFormat, AT(video.frameNumberFormat), kRuleI32, 0, 2},

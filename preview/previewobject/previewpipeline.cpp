@@ -173,15 +173,16 @@ void CQzAXVideoPreview2::ShowTimelineFrame(int64_t n, double rate, const Preview
                                            bool playing, PreviewShowResult* result, ShowAttempt* attempt) {
   int64_t chosen = n;
   const int32_t lookAhead = lookAhead_;
-  const bool catchUp =
-      playing && g_previewPrefs.prefetchEnabled && g_previewPrefs.renderCacheMiB != 0 && lookAhead > 0 && prefetch_;
+  const AppVideoPrefs& video = g_appPrefs.video;
+  const bool catchUp = playing && video.enableDynamicVideoCaching && video.maxVideoRamBufferMiB != 0 && lookAhead > 0 &&
+                       prefetch_;
   if (catchUp && frameState_) {
     StateQuery q{frameState_, owner_};
     chosen = PreviewTime_ChooseCatchUp(n, g_lastChosen.load(), lookAhead, &AskState, &q);
   }
   g_lastChosen.store(chosen);
   if (!getFrame_) return;
-  if (prefetch && prefetch_ && g_previewPrefs.prefetchEnabled && lookAhead > 0) {
+  if (prefetch && prefetch_ && video.enableDynamicVideoCaching && lookAhead > 0) {
     int32_t count = lookAhead;
     if (playing) count = std::min(count, chosen != n ? 1 : kPlayingLookAheadCap);
     for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);

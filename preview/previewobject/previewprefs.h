@@ -1,7 +1,7 @@
 // The preview's preferences: how the preview objects pace, catch up, warn
-// and draw, and the view options of the preview window. The split view
-// and the failed-frame colour are the video preferences the engine reads
-// (g_appPrefs.video). Read on every frame
+// and draw, and the view options of the preview window. The split view,
+// the failed-frame colour, dynamic caching and the RAM budget are the stored
+// video preferences the engine reads (g_appPrefs.video). Read on every frame
 // (plain words, written on the GUI thread). The window's view options, the
 // quality and size, the grid, the display mode and the overlay state are
 // kept between runs (preview/previewwindow/previewviewstore.h); the preview
@@ -34,8 +34,6 @@ struct PreviewPrefs {
   int32_t keepUpLateStart = 1;         // 11083
   int32_t fallBehindSizeMode = 1;      // 10090
   int32_t previewQuality = 2;          // 10182: low four bits 1 Draft, 2 Preview, 3 Good, 4 Best
-  int32_t prefetchEnabled = 1;         // 10566
-  int32_t renderCacheMiB = 64;         // 10968
   int32_t displayMode = kPreviewDisplayResampled;  // 10885
   // The grid's divisions are the preference block's (video.gridColumns and gridRows, metrics 10310 and 10311).
   // The safe areas are the preference block's (general.actionSafe and titleSafe, metrics 10308 and 10309).

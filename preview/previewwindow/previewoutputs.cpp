@@ -445,7 +445,7 @@ int32_t VideoPreview_CanBuildRamPreview() {
   if (!W() || (TransportClient_GetState() & (kTransportPlaying | kTransportPreviewPlaying))) return 0;
   int64_t start = 0, length = 0;
   VideoPreview_Timeline()->LoopRegion(&start, &length);
-  return g_previewPrefs.renderCacheMiB > 0 && g_previewPrefs.prefetchEnabled && length > 0 ? 1 : 0;
+  return g_appPrefs.video.maxVideoRamBufferMiB > 0 && g_appPrefs.video.enableDynamicVideoCaching && length > 0 ? 1 : 0;
 }
 
 HRESULT VideoPreview_BuildRamPreview() {
@@ -495,7 +495,7 @@ int32_t VideoPreview_HasRoomForFrames() {
   int32_t type = 0, size[2] = {0, 0};
   VideoPreview_GetPreviewFormat(w->ownerRecords[0].project, 0, &type, nullptr, size);
   const uint64_t frameBytes = uint64_t(std::max(1, size[0])) * uint64_t(std::max(1, size[1])) * 4u;
-  const uint64_t budget = uint64_t(std::max(0, g_previewPrefs.renderCacheMiB)) << 20;
+  const uint64_t budget = uint64_t(std::max(0, g_appPrefs.video.maxVideoRamBufferMiB)) << 20;
   uint64_t inUse = 0;
   pool->GetTotalBytes(&inUse);
   return budget > inUse && (budget - inUse) / frameBytes > uint64_t(kRoomFrames) ? 1 : 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewengineviews.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
 #include "video/frames/frameentry.h"
+#include "video/frames/renderservices.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
 
@@ -226,6 +229,110 @@ TEST_F(PreviewWindowTest, DraggingOnThePictureSetsTheSplitScreenSelection) {
   ExpectShowsFrame(8, "split view");
   SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdSplitScreen, 0);
   EXPECT_EQ(g_appPrefs.video.bypassSelectionOn, 0);
+}
+
+// Puts a 24-bit picture on the clipboard, as a paint program copies one: its
+// top half `top`, its bottom half `bottom` (0xRRGGBB).
+bool CopyPictureToClipboard(int width, int height, uint32_t top, uint32_t bottom) {
+  const int stride = (width * 3 + 3) & ~3;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + size_t(stride) * height);
+  if (!block) return false;
+  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BYTE* rows = reinterpret_cast<BYTE*>(h + 1);
+  for (int y = 0; y < height; ++y) {  // bottom-up rows
+    const uint32_t c = y < height / 2 ? bottom : top;
+    for (int x = 0; x < width; ++x) {
+      BYTE* p = rows + size_t(y) * stride + size_t(x) * 3;
+      p[0] = BYTE(c), p[1] = BYTE(c >> 8), p[2] = BYTE(c >> 16);
+    }
+  }
+  GlobalUnlock(block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!ok) GlobalFree(block);
+  CloseClipboard();
+  return ok;
+}
+
+// Within a few codes of `colour` (0xRRGGBB).
+bool Near(uint32_t pixel, uint32_t colour) {
+  for (int c = 0; c < 24; c += 8)
+    if (std::abs(int((pixel >> c) & 0xFF) - int((colour >> c) & 0xFF)) > 4) return false;
+  return true;
+}
+
+TEST_F(PreviewWindowTest, TheSplitViewsClipboardSourceShowsTheCopiedPicture) {
+  if (!CopyPictureToClipboard(64, 48, 0xFF0000, 0x0000FF)) GTEST_SKIP() << "the clipboard takes no picture here";
+  MoveCursorAndWait(8);
+  // Split > Clipboard, then Select Left Half, as the split button's menu sends them.
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdSplitClipboard, 0);
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdSplitLeft, 0);
+  ASSERT_EQ(g_appPrefs.video.auxiliaryVideoSource, 1);
+  ASSERT_EQ(g_appPrefs.video.bypassSelectionOn, 1);
+  MoveCursorAndWait(9);
+  SettleOutput();
+  const RECT pic = PreviewOutputArea_PictureRect(window_);
+  const int w = pic.right - pic.left, h = pic.bottom - pic.top;
+  int fw = 0, fh = 0;
+  const std::vector<uint32_t> frame = EngineFrame(9, &fw, &fh);
+  ASSERT_EQ(fw, w);
+  ASSERT_EQ(fh, h);
+  std::vector<uint32_t> shown;
+  ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, pic, &shown), S_OK);
+  ASSERT_EQ(shown.size(), size_t(w) * h);
+  // The left half is the left half of the clipboard's picture, stretched: red above, blue below.
+  size_t wrong = 0, checked = 0;
+  for (int y = 2; y < h - 2; ++y) {
+    if (std::abs(y - h / 2) < 3) continue;  // the filtered edge between the colours
+    for (int x = 0; x < w / 2 - 2; ++x, ++checked)
+      wrong += !Near(shown[size_t(y) * w + x], y < h / 2 ? 0xFF0000u : 0x0000FFu);
+  }
+  EXPECT_EQ(wrong, 0u) << "of " << checked << " pixels of the clipboard half (top left "
+                       << std::hex << shown[size_t(2) * w + 2] << ")";
+  // The right half is the timeline's frame.
+  size_t differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = w / 2 + 1; x < w; ++x) differ += shown[size_t(y) * w + x] != frame[size_t(y) * w + x];
+  EXPECT_EQ(differ, 0u) << "pixels of the frame's half differ";
+
+  // A new copy shows at the next frame shown.
+  ASSERT_TRUE(CopyPictureToClipboard(32, 32, 0x00FF00, 0x00FF00));
+  MoveCursorAndWait(10);
+  SettleOutput();
+  ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, pic, &shown), S_OK);
+  EXPECT_TRUE(Near(shown[size_t(h / 4) * w + w / 4], 0x00FF00u)) << std::hex << shown[size_t(h / 4) * w + w / 4];
+  EXPECT_TRUE(Near(shown[size_t(3 * h / 4) * w + w / 4], 0x00FF00u));
+
+  // Split > Bypass Effects: the split half is the frame again (it has no effects).
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdSplitBypassed, 0);
+  EXPECT_EQ(g_appPrefs.video.auxiliaryVideoSource, 0);
+  MoveCursorAndWait(11);
+  ExpectShowsFrame(11, "split view of the bypassed effects");
+}
+
+// The engine's change handling over the preview: a track's level changed
+// while nothing plays raises only the "show the frame again when idle" bit;
+// the window shows the new frame once the engine hears of it.
+struct EngineViews final : PreviewEngineViews {};
+
+TEST_F(PreviewWindowTest, ALevelChangedWhileStoppedShowsOnceTheEngineHearsOfIt) {
+  MoveCursorAndWait(20);
+  ExpectShowsFrame(20, "before");
+  const std::vector<uint32_t> before = ShownPicture();
+  project_->StoreTrackValue(project_->tracks()[0], kParamCompositeLevel, 0.25f);
+  SettleOutput();
+  EXPECT_EQ(ShownPicture(), before) << "nothing else shows the frame again";
+  EngineViews views;
+  const uint32_t words[4] = {kEngineShowFrameWhenIdle, 0, 0, 0};
+  CVideoServices* services = GetVideoServices();
+  ASSERT_EQ(RenderEngine_OnRefresh(words, project_->get(), services->GetImageBufferPool(), &views, nullptr), S_OK);
+  ExpectShowsFrame(20, "after the engine heard of the change");
+  EXPECT_NE(ShownPicture(), before) << "the picture shows the new level";
 }
 
 TEST_F(PreviewWindowTest, EscapeAndSpaceReachTheTimelinesTransport) {

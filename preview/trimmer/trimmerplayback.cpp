@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "audio/transportclient.h"
+#include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/transport/qztransportclock.h"

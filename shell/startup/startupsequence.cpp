@@ -31,6 +31,7 @@
 #include "shell/frame/pluginmanagerpane.h"
 #include "shell/frame/scripteditorpane.h"
 #include "shell/frame/motiondocks.h"
+#include "shell/frame/videoenginerefresh.h"
 #include "shell/frame/videofxdock.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
@@ -283,6 +284,7 @@ const StartupStep kAfterFrame[] = {
     {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
+    {L"video engine's refresh", 0, &VideoEngineRefresh_Start, &VideoEngineRefresh_Stop},
     {L"video FX window", 0, &VideoFxDock_Start, &VideoFxDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };

@@ -174,6 +174,56 @@ TEST_F(PrefsStoreTest, TheVideoRenderAndReaderThreadPreferencesAreStored) {
   }
 }
 
+// The preview's split view (on, its rectangle, what it shows), the cache
+// insertion threshold, the failed-frame colour, the effect chains' tiles and
+// the checkerboard's colours. (Dynamic caching is
+// forced on by the validation, so it is not kept.)
+TEST_F(PrefsStoreTest, TheSplitViewCacheTileCheckerAndFailedFrameColourPreferencesAreStored) {
+  struct Row {
+    int32_t metric;
+    int32_t* (*field)(AppVideoPrefs&);
+    float* (*real)(AppVideoPrefs&);
+    double value, tooLarge, readBack;
+  };
+  const Row rows[] = {
+      {10819, [](AppVideoPrefs& v) { return &v.cacheInsertionThreshold; }, nullptr, 40, 90000, 10000},
+      {10619, [](AppVideoPrefs& v) { return &v.bypassSelectionOn; }, nullptr, 1, 5, 1},
+      {10620, nullptr, [](AppVideoPrefs& v) { return &v.bypassSelection[0]; }, 0.5, 3, 1},
+      {10621, nullptr, [](AppVideoPrefs& v) { return &v.bypassSelection[1]; }, 0.25, 3, 1},
+      {10622, nullptr, [](AppVideoPrefs& v) { return &v.bypassSelection[2]; }, 0.75, 3, 1},
+      {10623, nullptr, [](AppVideoPrefs& v) { return &v.bypassSelection[3]; }, 0.5, 3, 1},
+      {10662, [](AppVideoPrefs& v) { return &v.auxiliaryVideoSource; }, nullptr, 1, 7, 1},
+      {10128, nullptr, [](AppVideoPrefs& v) { return &v.errorColour[0]; }, 0.5, 3, 1},
+      {10129, nullptr, [](AppVideoPrefs& v) { return &v.errorColour[1]; }, 0.25, 3, 1},
+      {10130, nullptr, [](AppVideoPrefs& v) { return &v.errorColour[2]; }, 0.75, 3, 1},
+      {11014, [](AppVideoPrefs& v) { return &v.tileWidth; }, nullptr, 256, 90000, 16384},
+      {11015, [](AppVideoPrefs& v) { return &v.tileHeight; }, nullptr, 128, 90000, 16384},
+      {10537, [](AppVideoPrefs& v) { return reinterpret_cast<int32_t*>(&v.checkerColours[0]); }, nullptr, 0x102030,
+       0x7F000000, 0xFFFFFF},
+      {10538, [](AppVideoPrefs& v) { return reinterpret_cast<int32_t*>(&v.checkerColours[1]); }, nullptr, 0x405060,
+       0x7F000000, 0xFFFFFF},
+  };
+  auto get = [](const Row& r, AppVideoPrefs& v) { return r.field ? double(*r.field(v)) : double(*r.real(v)); };
+  auto set = [](const Row& r, AppVideoPrefs& v, double x) {
+    if (r.field) *r.field(v) = int32_t(x);
+    else *r.real(v) = float(x);
+  };
+  AppVideoPrefs factory;
+  for (const Row& r : rows) ASSERT_NE(get(r, factory), r.value) << r.metric;
+  for (bool inRange : {true, false}) {
+    Load();
+    for (const Row& r : rows) set(r, block->video, inRange ? r.value : r.tooLarge);
+    AppPrefs_SaveTo(key, block.get());
+    auto again = std::make_unique<AppPrefs>();
+    BOOL reset = FALSE;
+    AppPrefs_LoadFrom(key, again.get(), &reset);
+    for (const Row& r : rows) {
+      EXPECT_TRUE(QzDoesMetricExist(key, r.metric)) << r.metric;
+      EXPECT_EQ(get(r, again->video), inRange ? r.value : r.readBack) << r.metric << (inRange ? "" : " out of range");
+    }
+  }
+}
+
 TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored) {
   Load();
   const AppTransitionPrefs factory;

@@ -9,9 +9,12 @@
 // shell implements over its preview and tool windows (a null views object:
 // only the model and the cache are touched).
 //
+// The program calls it from the frame's refresh (shell/frame/videoenginerefresh.h)
+// with the masks in their order: the user interface's word first, the
+// project's third.
+//
 // Not here yet: the display-aspect update of track motion comes with the
-// track motion evaluation; the shell's refresh receiver that calls
-// RenderEngine_OnRefresh is wired with the video services' start-up.
+// track motion evaluation.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 #include "video/compositing/framescenebuilder.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "media/mediarecord.h"
@@ -128,7 +129,12 @@ class FrameSceneBuilder final : public ISubFrameBuilder {
   BOOL HasPrerenderedSegment(QZPROJECT* project, int64_t time) override {
     return project && PrerenderedVideo_FindSegmentAt(project, time) ? TRUE : FALSE;
   }
-  IQzReadVideoStream* GetClipboardStream() override { return nullptr; }
+  IQzReadVideoStream* GetClipboardStream() override {
+    const ClipboardStreamSource source = clipboardSource.load();
+    return source ? source() : nullptr;
+  }
+
+  std::atomic<ClipboardStreamSource> clipboardSource{nullptr};
 };
 
 FrameSceneBuilder g_builder;
@@ -138,6 +144,8 @@ bool g_installed = false;
 }  // namespace
 
 ISubFrameBuilder* FrameSceneBuilder_Get() { return &g_builder; }
+
+void FrameSceneBuilder_InstallClipboardSource(ClipboardStreamSource source) { g_builder.clipboardSource.store(source); }
 
 void FrameSceneBuilder_Install(bool install) {
   if (install == g_installed) return;

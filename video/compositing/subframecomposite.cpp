@@ -437,10 +437,11 @@ int32_t SubFrame_AllEffectsThreadSafe(void* r) {
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
                              const EffectPassValues& pass, CImageBuffer** out, double pixelAspect) {
   *out = nullptr;
-  // A prerendered file's frame is the whole picture.
-  if ((record->flags & kSubFrameDirect) && !(record->flags & kSubFrameClipboard) && record->direct.stream)
+  // A prerendered file's frame, or the clipboard's picture (its one frame), is the whole picture.
+  if ((record->flags & kSubFrameDirect) && record->direct.stream)
     return MediaStream_ReadFrame(record->direct.stream, context->pool, record->pixelType, context->gamma, 0, nullptr,
-                                 record->quality, out, nullptr, record->direct.frameIndex, 0, nullptr);
+                                 record->quality, out, nullptr,
+                                 (record->flags & kSubFrameClipboard) ? 0 : record->direct.frameIndex, 0, nullptr);
   if (!QzPixelType_IsBgra32(record->pixelType) && record->pixelType != QZPIXEL_RGBAFLOAT) return E_NOTIMPL;
   Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK,
                 pixelAspect > 0.0 ? pixelAspect : 1.0};

@@ -13,7 +13,9 @@
 #include "video/buffers/imagebuffer.h"
 #include "video/sources/mediareadstate.h"
 #include "video/buffers/imagebufferpool.h"
+#include "video/sources/clipboardstream.h"
 #include "video/sources/readerservice.h"
+#include "video/compositing/framescenebuilder.h"
 #include "video/compositing/renderer.h"
 #include "video/compositing/rendererrecords.h"
 #include "video/sha1hash.h"
@@ -97,13 +99,23 @@ int32_t ProcessorCount() {
 
 bool SameKey(IHash* a, IHash* b) { return a && b && a->Compare(b) == 0; }
 
+// The program's clipboard picture for the sub-frame builder.
+IQzReadVideoStream* ServicesClipboardStream() {
+  CVideoServices* services = GetVideoServices();
+  return services ? services->GetClipboardStream() : nullptr;
+}
+
 }  // namespace
 
 CVideoServices::CVideoServices() = default;
 
 CVideoServices::~CVideoServices() { Shutdown(); }
 
-HRESULT CVideoServices::Init() { return InitWithOps(&EngineOps()); }
+HRESULT CVideoServices::Init() {
+  const HRESULT hr = InitWithOps(&EngineOps());
+  if (SUCCEEDED(hr)) FrameSceneBuilder_InstallClipboardSource(ServicesClipboardStream);
+  return hr;
+}
 
 HRESULT CVideoServices::InitWithOps(const RendererSubFrameOps* ops) {
   if (!ops) return E_INVALIDARG;
@@ -134,12 +146,17 @@ HRESULT CVideoServices::InitWithOps(const RendererSubFrameOps* ops) {
     Shutdown();
     return hr;
   }
+  // Without a clipboard stream the split view shows the frame with its effects bypassed instead.
+  if (FAILED(VideoClipboardStream_Create(TRUE, &clipboard_))) clipboard_ = nullptr;
   pool_->SetPickupLimit(std::min<uint64_t>(kDefaultPickupLimit, static_cast<uint64_t>(ProcessorCount())));
   SetThreadCount(1);
   return S_OK;
 }
 
-IQzReadVideoStream* CVideoServices::GetClipboardStream() { return clipboard_; }
+IQzReadVideoStream* CVideoServices::GetClipboardStream() {
+  if (clipboard_) clipboard_->AddRef();
+  return clipboard_;
+}
 
 void CVideoServices::SetTrackCacheSize(int32_t a, int32_t b, int32_t c) {
   c = std::min(c, ProcessorCount());

@@ -20,9 +20,12 @@
 // kernels an equal share of the processors; media reads of queued frames go
 // to the prefetch readers in queue order.
 //
-// How it stands meanwhile: there is no clipboard video stream yet
-// (GetClipboardStream answers null); the 3-D track-cache size is kept for
-// the renderers the 3-D compositor will read it from.
+// The clipboard video stream (the split view's auxiliary picture) is made
+// at Init and handed to the sub-frame builder; a stream that cannot be made
+// leaves the services without one (GetClipboardStream answers null).
+//
+// How it stands meanwhile: the 3-D track-cache size is kept for the
+// renderers the 3-D compositor will read it from.
 #pragma once
 
 #include <windows.h>
@@ -158,7 +161,8 @@ void DestroyVideoServices();
 
 // The start-up table's step: create, initialise and configure from the
 // preferences; and its stop. VideoServices_ApplyPreferences runs the
-// configuration again (`atStartup` false caps the thread maximum).
+// configuration again (`atStartup` false caps the thread maximum); the
+// effect chains' tile size is set from the preferences even without services.
 HRESULT VideoServices_Start();
 void VideoServices_Stop();
 void VideoServices_ApplyPreferences(bool atStartup);

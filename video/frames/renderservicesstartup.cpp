@@ -1,9 +1,10 @@
 // The video services' step of the program's start-up table and the
-// preferences that configure them.
+// preferences that configure them (and the effect chains' tile size).
 #include <algorithm>
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzcpu.h"
+#include "video/buffers/frameset.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/frames/previewbuffers.h"
 #include "video/sources/readerservice.h"
@@ -18,9 +19,10 @@ int32_t Processors() {
 }  // namespace
 
 void VideoServices_ApplyPreferences(bool atStartup) {
+  const AppVideoPrefs& p = g_appPrefs.video;
+  EffectChain_SetTileSize(p.tileWidth, p.tileHeight);
   CVideoServices* services = GetVideoServices();
   if (!services) return;
-  const AppVideoPrefs& p = g_appPrefs.video;
   int32_t maximum = p.disableMultiCoreRendering ? 0 : p.maxRenderThreads;
   if (!atStartup) maximum = std::min(maximum, p.maxForMaxRenderThreads);
   services->SetTrackCacheSize(p.maxTrackCacheElements3D, p.maxTotalCacheElements3D,

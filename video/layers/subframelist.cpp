@@ -9,6 +9,7 @@
 #include "model/automation/videobusautomation.h"
 #include "model/video/videocontext.h"
 #include "video/layers/eventlayer.h"
+#include "video/layers/layerprepare.h"
 #include "video/sources/mediaframeread.h"
 #include "video/sha1hash.h"
 
@@ -361,6 +362,7 @@ HRESULT SubFrameList_FillClipboardFrom(ISubFrameBuilder& builder, const QZVIDEOC
     return E_OUTOFMEMORY;
   }
   record->quality = context->effectiveQuality;
+  record->pixelType = VideoContext_WorkPixelType(context);
   record->contextValues[0] = context->deinterlaceMethod;
   record->contextValues[1] = context->adaptSourceMedia;
   record->blurType = context->motionBlurType;

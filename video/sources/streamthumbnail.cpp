@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/dib/qzdibfill.h"
 #include "kernel/dib/qzdibgeometry.h"
 #include "kernel/dib/qzdibops.h"
@@ -48,13 +49,20 @@ HRESULT DrawUpright(const StreamThumbnailPicture& dst, const StreamThumbnailPict
 // Shows the picture's alpha over the checkerboard (premultiplied colour
 // unless `straight`); the result is opaque.
 void OverCheckers(const StreamThumbnailPicture& dst, bool straight) {
+  BYTE checkers[2][3];  // blue, green, red
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t colour = g_appPrefs.video.checkerColours[i];  // 0x00BBGGRR
+    checkers[i][0] = static_cast<BYTE>(colour >> 16);
+    checkers[i][1] = static_cast<BYTE>(colour >> 8);
+    checkers[i][2] = static_cast<BYTE>(colour);
+  }
   const int32_t w = dst.header.biWidth, h = std::abs(dst.header.biHeight);
   const bool floats = QzGetPixelType(&dst.header) == QZPIXEL_RGBAFLOAT;
   for (int32_t y = 0; y < h; ++y) {
     const int32_t shown = dst.header.biHeight > 0 ? h - 1 - y : y;
     BYTE* row = dst.pixels + static_cast<ptrdiff_t>(y) * dst.stride;
     for (int32_t x = 0; x < w; ++x) {
-      const BYTE* c = ((x / kCheckerSquare + shown / kCheckerSquare) & 1) ? kChecker2 : kChecker1;
+      const BYTE* c = checkers[(x / kCheckerSquare + shown / kCheckerSquare) & 1];
       if (floats) {
         float* p = reinterpret_cast<float*>(row) + 4 * x;
         const float a = p[3];

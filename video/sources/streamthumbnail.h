@@ -19,10 +19,8 @@ struct StereoSelection {
 };
 
 // The checkerboard behind pictures with alpha: 8 x 8-pixel squares of the
-// two greys (blue, green, red).
+// two colours of the preferences ("rgbChecker1", "rgbChecker2").
 constexpr int kCheckerSquare = 8;
-constexpr BYTE kChecker1[3] = {160, 160, 160};
-constexpr BYTE kChecker2[3] = {196, 196, 196};
 
 // Draws frame `position` into the DIB (pixels null: right after the header;
 // stride 0: the natural row; rotation 0 to 3 quarter turns clockwise for 1;

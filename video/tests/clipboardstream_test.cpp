@@ -1,5 +1,5 @@
 // The clipboard video stream against pictures put on the real clipboard.
-#include "video/output/clipboardstream.h"
+#include "video/sources/clipboardstream.h"
 
 #include <gtest/gtest.h>
 

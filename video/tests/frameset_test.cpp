@@ -8,10 +8,12 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "video/buffers/frameset.h"
 #include "video/buffers/framesurface.h"
 #include "video/buffers/imagebufferpool.h"
+#include "video/frames/renderservices.h"
 #include "video/sources/mediaframeread.h"
 #include "video/tests/framefixtures.h"
 #include "video/tests/testeffects.h"
@@ -200,7 +202,12 @@ TEST_F(EffectChains, PixelTypesAreNegotiatedPerEffectAndAFloatRequestComesBackFl
 }
 
 TEST_F(EffectChains, InPlaceChainsRunInTilesAndOthersOnTheWholeFrame) {
-  EffectChain_SetTileSize(256, 200);
+  // The tile size of the preferences ("Tile Width", "Tile Height"), as applying them sets it.
+  const AppVideoPrefs saved = g_appPrefs.video;
+  g_appPrefs.video.tileWidth = 256;
+  g_appPrefs.video.tileHeight = 200;
+  VideoServices_ApplyPreferences(false);
+  g_appPrefs.video = saved;
   Invert invert;
   const CookedEffectEntry inPlace[] = {{&invert, 0.0, 1, 0, 0}};
   CImageBuffer* frame = Frame(4);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/dib/qzdibalpha.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "video/sources/streamthumbnail.h"
@@ -171,9 +173,22 @@ TEST_F(Thumbnails, ACheckerboardNeedsAlphaInTheDestination) {
   ASSERT_EQ(VideoStream_DrawToDib(stream_, 3, &wideChecked.header, wideChecked.pixels.data(), 0, 3, 0, nullptr, kClear,
                                   nullptr, 1, &ext, 0.0),
             S_OK);
-  EXPECT_EQ(wideChecked.Pixel(0, 0)[0], kChecker1[0]);
-  EXPECT_EQ(wideChecked.Pixel(8, 0)[0], kChecker2[0]);
+  EXPECT_EQ(wideChecked.Pixel(0, 0)[0], 160);
+  EXPECT_EQ(wideChecked.Pixel(8, 0)[0], 196);
   EXPECT_EQ(wideChecked.Pixel(8, 0)[3], 255);
+  // The two colours are the preferences' (0x00BBGGRR; the DIB's bytes blue, green, red).
+  const AppVideoPrefs saved = g_appPrefs.video;
+  g_appPrefs.video.checkerColours[0] = 0x00102030;
+  g_appPrefs.video.checkerColours[1] = 0x00405060;
+  Dib coloured(120, 60);
+  ASSERT_EQ(VideoStream_DrawToDib(stream_, 3, &coloured.header, coloured.pixels.data(), 0, 3, 0, nullptr, kClear,
+                                  nullptr, 1, &ext, 0.0),
+            S_OK);
+  g_appPrefs.video = saved;
+  const BYTE first[3] = {0x10, 0x20, 0x30}, second[3] = {0x40, 0x50, 0x60};
+  EXPECT_EQ(std::memcmp(coloured.Pixel(0, 0), first, 3), 0);
+  EXPECT_EQ(std::memcmp(coloured.Pixel(8, 0), second, 3), 0);
+  EXPECT_EQ(std::memcmp(coloured.Pixel(8, 8), first, 3), 0);
 }
 
 }  // namespace

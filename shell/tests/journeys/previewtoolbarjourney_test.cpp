@@ -10,7 +10,10 @@
 // lines, which lie at the tenths of the picture. The window menu's Show
 // Toolbar, switched off, stays off after a restart (and on again after the
 // next). A snapshot saved as PNG from the Save Snapshot to File dialog is a
-// PNG file, and the dialog of the restarted program offers PNG again.
+// PNG file, and the dialog of the restarted program offers PNG again. The
+// split view's menu set to the clipboard and the right half shows the
+// picture copied to the clipboard there, and the restarted program shows it
+// the same way.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -159,7 +163,8 @@ struct PreviewStoreCleared {
   static void Clear() {
     for (const wchar_t* name : {L"10182", L"10310", L"10311", L"10885", L"3910", L"3911", L"3912", L"3913", L"3914",
                                 L"3915", L"3916", L"3917", L"3918", L"3919", L"3920", L"3921", L"3922", L"3923",
-                                L"3924", L"3925", L"3926", L"10553", L"3928", L"3929"})
+                                L"3924", L"3925", L"3926", L"10553", L"3928", L"3929", L"10619", L"10620",
+                                L"10621", L"10622", L"10623", L"10662"})
       DeleteStored(name);
   }
 };
@@ -471,6 +476,93 @@ TEST(PreviewToolbarJourney, HidingTheToolbarLastsThroughARestart) {
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
   EXPECT_EQ(StoredValue(kShowToolbarValue), 1);
+}
+
+constexpr wchar_t kSplitOnValue[] = L"10619";      // "Enable Video Bypass Selection"
+constexpr wchar_t kSplitSourceValue[] = L"10662";  // "Auxilary Video Source"
+constexpr uint32_t kCopiedRed = 0xFF0000u;
+
+// Puts a red 24-bit picture on the clipboard, as a paint program copies one.
+bool CopyRedPicture() {
+  constexpr int kSide = 16, kStride = kSide * 3;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + kStride * kSide);
+  if (!block) return false;
+  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BYTE* p = reinterpret_cast<BYTE*>(h + 1);
+  for (int i = 0; i < kSide * kSide; ++i) p[3 * i] = 0, p[3 * i + 1] = 0, p[3 * i + 2] = 0xFF;
+  GlobalUnlock(block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!ok) GlobalFree(block);
+  CloseClipboard();
+  return ok;
+}
+
+bool NearColour(uint32_t pixel, uint32_t colour) {
+  for (int c = 0; c < 24; c += 8)
+    if (std::abs(int((pixel >> c) & 0xFF) - int((colour >> c) & 0xFF)) > 6) return false;
+  return true;
+}
+
+// The shown picture's right half is the copied red and its left half the grey ramp.
+bool ShowsClipboardOnTheRight(RunningProgram& program) {
+  PreviewToolbarJourneyPicture p;
+  if (!ReadPicture(program.AskPreviewPicture(), &p)) return false;
+  const int y = p.height / 2;
+  for (int x : {p.width / 2 + 4, 3 * p.width / 4, p.width - 4})
+    if (!NearColour(p.Shown(x, y), kCopiedRed)) return false;
+  const uint32_t left = p.Shown(p.width / 4, y);
+  return ((left >> 16) & 0xFF) == (left & 0xFF);  // grey
+}
+
+// The split button's arrow, then a key of its menu.
+void ChooseFromSplitMenu(RunningProgram& program, HWND toolbar, WORD key) {
+  RECT split{};
+  ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, kPreviewCmdSplitScreen, &split));
+  const POINT arrow{split.right - 3, (split.top + split.bottom) / 2};
+  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, arrow); }), program) << "no split menu";
+  TapKeys({key});
+  ASSERT_STEP(program.WaitUntil([] { return !MenuUp(); }), program);
+}
+
+TEST(PreviewToolbarJourney, TheSplitViewShowsTheClipboardAndKeepsItThroughARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  ASSERT_TRUE(CopyRedPicture()) << "the clipboard took no picture";
+  auto answerNo = [](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; };
+  {
+    RunningProgram program;
+    ASSERT_STEP(StartOnTheRamp(program), program);
+    HWND host = program.FindChild(kPreviewToolbarHostClass);
+    HWND toolbar = host ? FindDescendant(host, TOOLBARCLASSNAMEW) : nullptr;
+    ASSERT_NE(toolbar, nullptr);
+    ChooseFromSplitMenu(program, toolbar, 'C');  // Clipboard
+    ChooseFromSplitMenu(program, toolbar, 'R');  // Select Right Half
+    ASSERT_STEP(program.WaitUntil([&] { return ShowsClipboardOnTheRight(program); }), program)
+        << "the right half does not show the copied picture";
+    program.AnswerBoxes(answerNo);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(kSplitOnValue), 1) << "the split view stored on";
+  EXPECT_EQ(StoredValue(kSplitSourceValue), 1) << "the clipboard stored as its source";
+  {
+    RunningProgram again;
+    // Its picture is not the engine's plain frame: the split half shows the clipboard.
+    ASSERT_TRUE(again.Start(PreviewToolbarJourneyQuoted(MediaFolder() + L"ramp.png"))) << again.Failure();
+    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    again.PressKeys({VK_HOME});
+    EXPECT_TRUE(again.WaitUntil([&] { return ShowsClipboardOnTheRight(again); }))
+        << "the restarted program does not show the clipboard in the right half" << again.Failure();
+    again.AnswerBoxes(answerNo);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredValue(kSplitSourceValue), 1) << "the restarted program read the source and kept it";
 }
 
 constexpr int kFileTypeCombo = 0x470, kPreviewToolbarJourneyFileNameCombo = 0x47C, kPreviewToolbarJourneyFileNameEdit = 0x480;

@@ -1,4 +1,4 @@
-#include "video/output/clipboardstream.h"
+#include "video/sources/clipboardstream.h"
 
 #include <cstring>
 #include <new>
