@@ -24,6 +24,7 @@ struct Pass {
   double seconds = 0;
   double bits = 0;
   double lowestBuffer = 0;  // bits
+  int64_t slicePasses = 0;  // the encoder's codings of a picture's slices
 };
 
 Pass Encode(const Mpeg2StreamSettings& s, const std::vector<uint8_t>& source, int frames, int threads, FILE* out) {
@@ -51,6 +52,7 @@ Pass Encode(const Mpeg2StreamSettings& s, const std::vector<uint8_t>& source, in
     pass.lowestBuffer = std::min(pass.lowestBuffer, buffer);
     if (out) fwrite(coded.data(), 1, coded.size(), out);
   }
+  pass.slicePasses = encoder.SlicePasses();
   pass.seconds = (threads == 1 ? bench::ThreadSeconds() : bench::WallSeconds()) - start;
   if (out) {
     coded.clear();
@@ -88,9 +90,9 @@ int main(int argc, char** argv) {
   const Pass all = Encode(s, source, frames, omp_get_num_procs(), nullptr);
   const double rate = Mpeg2_FrameRate(s.frameRateCode);
   std::printf("%dx%d %d frames at %.1f Mbit/s: one thread %.1f fps (processor time), %d threads %.1f fps (wall), "
-              "%.2fx real time; average rate %.3f of the target; decoder's buffer at least %.0f of %u bits\n",
+              "%.2fx real time; average rate %.3f of the target; decoder's buffer at least %.0f of %u bits; %.2f codings a picture\n",
               s.width, s.height, frames, double(s.bitRate) / 1e6, frames / one.seconds, omp_get_num_procs(),
               frames / all.seconds, frames / all.seconds / rate, one.bits / frames * rate / double(s.bitRate), one.lowestBuffer,
-              unsigned(s.vbvBufferBits));
+              unsigned(s.vbvBufferBits), double(one.slicePasses) / frames);
   return 0;
 }
