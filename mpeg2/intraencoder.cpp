@@ -112,11 +112,11 @@ void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint
   owed_ += double(bits) + headerBits - frameBits_;
   fullness_ -= double(bits) + headerBits;
 
-  size_t total = headers.Bytes().size();
-  for (const Mpeg2BitPacker& s : slices_) total += s.Bytes().size();
+  size_t total = headers.Size();
+  for (const Mpeg2BitPacker& s : slices_) total += s.Size();
   coded->reserve(coded->size() + total);
-  coded->insert(coded->end(), headers.Bytes().begin(), headers.Bytes().end());
-  for (const Mpeg2BitPacker& s : slices_) coded->insert(coded->end(), s.Bytes().begin(), s.Bytes().end());
+  coded->insert(coded->end(), headers.Data(), headers.Data() + headers.Size());
+  for (const Mpeg2BitPacker& s : slices_) coded->insert(coded->end(), s.Data(), s.Data() + s.Size());
   ++frames_;
 }
 
@@ -130,5 +130,5 @@ bool Mpeg2IntraEncoder::EncodeFrame(const uint8_t* top, ptrdiff_t stride, int bi
 void Mpeg2IntraEncoder::Finish(std::vector<uint8_t>* coded) {
   Mpeg2BitPacker end;
   Mpeg2_WriteSequenceEnd(&end);
-  coded->insert(coded->end(), end.Bytes().begin(), end.Bytes().end());
+  coded->insert(coded->end(), end.Data(), end.Data() + end.Size());
 }

@@ -51,7 +51,7 @@ const AanScale kAan;
 // Reciprocals of the quantiser steps of each code, 16 / (W x quantiser_scale),
 // with the fast transform's factor folded in.
 struct StepTable {
-  float reciprocal[kMpeg2MaxQuantiserCode + 1][64];
+  alignas(16) float reciprocal[kMpeg2MaxQuantiserCode + 1][64];
   StepTable() {
     for (int q = kMpeg2MinQuantiserCode; q <= kMpeg2MaxQuantiserCode; ++q)
       for (int i = 0; i < 64; ++i)
@@ -59,6 +59,8 @@ struct StepTable {
   }
 };
 const StepTable kSteps;
+
+const Mpeg2AcGrid& kGrid = Mpeg2_AcGrid();
 
 // One 8-point pass of the fast transform on four lanes at once.
 inline void FastDct8(__m128* d) {
@@ -110,15 +112,22 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   PutDc(dc - *predictor, dcSizes, out);
   *predictor = dc;
 
-  // Levels of all 64 in scan order, then the runs between those not zero.
+  // Levels of all 64, four at a time in the transform's order (the
+  // magnitude rounded, then the sign put back), then put in scan order;
+  // then the runs between those not zero.
   const float* reciprocal = kSteps.reciprocal[quantiserCode];
-  alignas(16) int32_t levels[64];
-  for (int k = 0; k < 64; ++k) {
-    const int at = kMpeg2Zigzag[k];
-    const float scaled = coefficients[at] * reciprocal[at];
-    const int32_t magnitude = int32_t(std::fabs(scaled) + kAcRounding);
-    levels[k] = scaled < 0 ? -magnitude : magnitude;
+  alignas(16) int32_t natural[64];
+  const __m128 rounding = _mm_set1_ps(kAcRounding);
+  const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  for (int i = 0; i < 64; i += 4) {
+    const __m128 scaled = _mm_mul_ps(_mm_load_ps(coefficients + i), _mm_load_ps(reciprocal + i));
+    const __m128i magnitude = _mm_cvttps_epi32(_mm_add_ps(_mm_and_ps(scaled, magnitudeBits), rounding));
+    const __m128i negative = _mm_castps_si128(_mm_cmplt_ps(scaled, _mm_setzero_ps()));
+    _mm_store_si128(reinterpret_cast<__m128i*>(natural + i),
+                    _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
   }
+  alignas(16) int32_t levels[64];
+  for (int k = 0; k < 64; ++k) levels[k] = natural[kMpeg2Zigzag[k]];
   uint64_t nonzero = 0;
   const __m128i zero = _mm_setzero_si128();
   for (int k = 0; k < 64; k += 4) {
@@ -137,7 +146,7 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
     const bool negative = level < 0;
     if (negative) level = -level;
     if (level > kMpeg2MaxLevel) level = kMpeg2MaxLevel;
-    const Mpeg2Code code = Mpeg2_AcCode(run, level);
+    const Mpeg2Code code = run < kMpeg2TableRuns && level < kMpeg2TableLevels ? kGrid.code[run][level] : Mpeg2Code{0, 0};
     if (code.length) {
       out->Put((uint32_t(code.bits) << 1) | (negative ? 1u : 0u), code.length + 1);
     } else {
@@ -207,8 +216,7 @@ void Mpeg2_EncodeSlice(const Mpeg2Planes& planes, int row, int quantiserCode, Mp
   out->Put(0, 1);  // extra_bit_slice
   int predictors[3] = {kDcPredictorReset, kDcPredictorReset, kDcPredictorReset};
   for (int mb = 0; mb < planes.macroblocksWide; ++mb) {
-    out->Put(1, 1);  // macroblock_address_increment 1
-    out->Put(1, 1);  // macroblock_type: intra, the slice's quantiser
+    out->Put(3, 2);  // macroblock_address_increment 1, macroblock_type intra with the slice's quantiser
     const uint8_t* y = planes.y + ptrdiff_t(row) * 16 * planes.yPitch + mb * 16;
     EncodeBlock(y, planes.yPitch, quantiserCode, kMpeg2DcSizeLuma, &predictors[0], out);
     EncodeBlock(y + 8, planes.yPitch, quantiserCode, kMpeg2DcSizeLuma, &predictors[0], out);
