@@ -62,6 +62,15 @@ const StepTable kSteps;
 
 const Mpeg2AcGrid& kGrid = Mpeg2_AcGrid();
 
+// Where each coefficient of natural order comes in the zigzag scan.
+struct ScanPositions {
+  uint8_t at[64];
+  ScanPositions() {
+    for (int k = 0; k < 64; ++k) at[kMpeg2Zigzag[k]] = uint8_t(k);
+  }
+};
+const ScanPositions kScanOf;
+
 // One 8-point pass of the fast transform on four lanes at once.
 inline void FastDct8(__m128* d) {
   QzFastDct8(
@@ -86,13 +95,10 @@ inline void Transpose(__m128* r) {
   r[9] = d0, r[11] = d1, r[13] = d2, r[15] = d3;
 }
 
+// The bits of the magnitude of `value` (0 for 0).
 int SizeOf(int value) {
-  int magnitude = std::abs(value), size = 0;
-  while (magnitude) {
-    ++size;
-    magnitude >>= 1;
-  }
-  return size;
+  const unsigned magnitude = unsigned(std::abs(value));
+  return magnitude ? 32 - __builtin_clz(magnitude) : 0;
 }
 
 void PutDc(int differential, const Mpeg2Code* sizes, Mpeg2BitPacker* out) {
@@ -113,36 +119,34 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   *predictor = dc;
 
   // Levels of all 64, four at a time in the transform's order (the
-  // magnitude rounded, then the sign put back), then put in scan order;
-  // then the runs between those not zero.
+  // magnitude rounded, then the sign put back), with a mask of those not
+  // zero; the mask is then turned to scan order, and the runs are walked
+  // between the levels it marks.
   const float* reciprocal = kSteps.reciprocal[quantiserCode];
   alignas(16) int32_t natural[64];
   const __m128 rounding = _mm_set1_ps(kAcRounding);
   const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t inNatural = 0;
   for (int i = 0; i < 64; i += 4) {
     const __m128 scaled = _mm_mul_ps(_mm_load_ps(coefficients + i), _mm_load_ps(reciprocal + i));
     const __m128i magnitude = _mm_cvttps_epi32(_mm_add_ps(_mm_and_ps(scaled, magnitudeBits), rounding));
     const __m128i negative = _mm_castps_si128(_mm_cmplt_ps(scaled, _mm_setzero_ps()));
     _mm_store_si128(reinterpret_cast<__m128i*>(natural + i),
                     _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
+    const int isZero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(magnitude, zero)));
+    inNatural |= uint64_t(~isZero & 0xF) << i;
   }
-  alignas(16) int32_t levels[64];
-  for (int k = 0; k < 64; ++k) levels[k] = natural[kMpeg2Zigzag[k]];
+  inNatural &= ~uint64_t(1);  // the DC is coded apart
   uint64_t nonzero = 0;
-  const __m128i zero = _mm_setzero_si128();
-  for (int k = 0; k < 64; k += 4) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(levels + k));
-    const int isZero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero)));
-    nonzero |= uint64_t(~isZero & 0xF) << k;
-  }
-  nonzero &= ~uint64_t(1);  // the DC is coded apart
+  for (; inNatural; inNatural &= inNatural - 1) nonzero |= uint64_t(1) << kScanOf.at[__builtin_ctzll(inNatural)];
   int last = 0;
   while (nonzero) {
     const int k = __builtin_ctzll(nonzero);
     nonzero &= nonzero - 1;
     const int run = k - last - 1;
     last = k;
-    int level = levels[k];
+    int level = natural[kMpeg2Zigzag[k]];
     const bool negative = level < 0;
     if (negative) level = -level;
     if (level > kMpeg2MaxLevel) level = kMpeg2MaxLevel;
