@@ -55,7 +55,9 @@ for entry in "dvdpal|pal|dvd.mpg|DVD PAL|8000000|1835008|25" \
     *.m2t) demux=(-t "$(ffprobe -v error -select_streams v:0 -show_entries stream=id -of default=nw=1:nk=1 "$out" | head -1)") ;;
     *) demux=() ;;
   esac
-  said=$(mpeg2dec "${demux[@]}" -o null "$out" 2>&1 | grep -v -e '^libmpeg2-' -e '^$' -e ' frames decoded in ' | head -3 || true)
+  # What mpeg2dec says beyond its banner, its count and its progress lines (ended by a carriage return or an erase).
+  said=$(mpeg2dec "${demux[@]}" -o null "$out" 2>&1 | tr '\r' '\n' | sed 's/\x1b\[K/\n/g' |
+    grep -v -e '^libmpeg2-' -e '^$' -e ' frames decoded in ' -e '^[0-9]* frames in .* sec' | head -3 || true)
   printf '%s: %s; rendered in %s s; ffmpeg says "%s", mpeg2dec "%s"\n' "$templ" "$figures" "$seconds" "$words" "$said"
   rm -f "$out"
 done

@@ -61,18 +61,25 @@ std::string CheckMpeg2decDecode(const std::wstring& file, const std::string& con
   }
   arguments.insert(arguments.end(), {"-o", "pgmpipe", UnixPath(file)});
   const DWORD status = RunHostProgram("sh", arguments, work);
-  // What mpeg2dec says beyond its banner and its count is a complaint.
-  std::istringstream said(Mpeg2decPeerText(work + L"peer.log"));
+  // What mpeg2dec says beyond its banner, its count and its progress (lines
+  // ended by a carriage return or an erase, on a long decode) is a complaint.
+  std::string text = Mpeg2decPeerText(work + L"peer.log");
+  for (char& ch : text)
+    if (ch == '\r' || ch == '\x1b') ch = '\n';
+  std::istringstream said(text);
   std::string words;
   int counted = -1;
   for (std::string line; std::getline(said, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.rfind("libmpeg2-", 0) == 0) continue;
+    if (line.empty() || line.rfind("libmpeg2-", 0) == 0 || line == "[K") continue;
+    if (line.rfind("[K", 0) == 0) line = line.substr(2);
     int n = 0;
-    if (std::sscanf(line.c_str(), "%d frames decoded in", &n) == 1) {
+    float seconds = 0;
+    if (std::sscanf(line.c_str(), "%d frames decoded in", &n) == 1 && line.find(" decoded in ") != std::string::npos) {
       counted = n;
       continue;
     }
+    if (std::sscanf(line.c_str(), "%d frames in %f sec", &n, &seconds) == 2) continue;
+    if (line.empty()) continue;
     words += line + "\n";
   }
   std::string failure;
