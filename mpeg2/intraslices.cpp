@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kernel/base/qzcpu.h"
 #include "kernel/maths/fastdct8.h"
 #include "mpeg2/headers.h"
 #include "mpeg2/scantables.h"
@@ -62,6 +63,9 @@ const StepTable kSteps;
 
 const Mpeg2AcGrid& kGrid = Mpeg2_AcGrid();
 
+// Every x86-64 processor has SSE2; the transform and quantiser take AVX2 where there is one.
+const bool kAvx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+
 // Where each coefficient of natural order comes in the zigzag scan.
 struct ScanPositions {
   uint8_t at[64];
@@ -110,7 +114,11 @@ void PutDc(int differential, const Mpeg2Code* sizes, Mpeg2BitPacker* out) {
 void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, const Mpeg2Code* dcSizes,
                  int* predictor, Mpeg2BitPacker* out) {
   alignas(16) float coefficients[64];
-  Mpeg2_ForwardDctScaled(pixels, pitch, coefficients);
+  if (kAvx2) {
+    Mpeg2_ForwardDctScaled_Avx2(pixels, pitch, coefficients);
+  } else {
+    Mpeg2_ForwardDctScaled(pixels, pitch, coefficients);
+  }
 
   // Rounded to nearest by the processor (a library call here costs more than the block's transform).
   int dc = _mm_cvtss_si32(_mm_set_ss(coefficients[0] * kAan.factor[0] / float(kDcMultiplier)));
@@ -128,7 +136,8 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128i zero = _mm_setzero_si128();
   uint64_t inNatural = 0;
-  for (int i = 0; i < 64; i += 4) {
+  if (kAvx2) inNatural = Mpeg2_QuantiseLevels_Avx2(coefficients, reciprocal, kAcRounding, natural);
+  for (int i = 0; i < 64 && !kAvx2; i += 4) {
     const __m128 scaled = _mm_mul_ps(_mm_load_ps(coefficients + i), _mm_load_ps(reciprocal + i));
     const __m128i magnitude = _mm_cvttps_epi32(_mm_add_ps(_mm_and_ps(scaled, magnitudeBits), rounding));
     const __m128i negative = _mm_castps_si128(_mm_cmplt_ps(scaled, _mm_setzero_ps()));
