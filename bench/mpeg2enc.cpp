@@ -1,13 +1,16 @@
 // Encode speed of the intra-only MPEG-2 encoder: raw 4:2:0 pictures (a file
 // of whole frames, used in a loop) coded for the frames asked at the rate
 // asked, on one thread (frames per second of the thread's processor time)
-// and on all (wall clock), with the average rate the stream kept; the
-// stream of the first pass is written for the PSNR against the source.
+// and on all (wall clock), with the average rate the stream kept and the
+// lowest the decoder's buffer came to (filled at the rate up to its size, a
+// picture taken out whole at its time; below 0 it ran dry); the stream of the
+// first pass is written for the PSNR against the source.
 // Usage: mpeg2enc WIDTH HEIGHT RATECODE BITRATE FRAMES SOURCE.yuv OUT.m2v [progressive]
 #include <windows.h>
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -20,6 +23,8 @@ namespace {
 struct Pass {
   double seconds = 0;
   double bits = 0;
+  double lowestBuffer = 0;  // bits
+  int64_t slicePasses = 0;  // the encoder's codings of a picture's slices
 };
 
 Pass Encode(const Mpeg2StreamSettings& s, const std::vector<uint8_t>& source, int frames, int threads, FILE* out) {
@@ -30,6 +35,9 @@ Pass Encode(const Mpeg2StreamSettings& s, const std::vector<uint8_t>& source, in
   const size_t luma = size_t(s.width) * size_t(s.height), frame = luma * 3 / 2;
   const size_t pictures = source.size() / frame;
   std::vector<uint8_t> coded;
+  const double share = double(s.bitRate) / Mpeg2_FrameRate(s.frameRateCode);
+  double buffer = double(s.vbvBufferBits);
+  pass.lowestBuffer = buffer;
   const double start = threads == 1 ? bench::ThreadSeconds() : bench::WallSeconds();
   for (int f = 0; f < frames; ++f) {
     const uint8_t* p = source.data() + frame * (size_t(f) % pictures);
@@ -40,8 +48,11 @@ Pass Encode(const Mpeg2StreamSettings& s, const std::vector<uint8_t>& source, in
     coded.clear();
     encoder.EncodePlanes(planes, &coded);
     pass.bits += double(coded.size()) * 8;
+    buffer = std::min(buffer + share, double(s.vbvBufferBits)) - double(coded.size()) * 8;
+    pass.lowestBuffer = std::min(pass.lowestBuffer, buffer);
     if (out) fwrite(coded.data(), 1, coded.size(), out);
   }
+  pass.slicePasses = encoder.SlicePasses();
   pass.seconds = (threads == 1 ? bench::ThreadSeconds() : bench::WallSeconds()) - start;
   if (out) {
     coded.clear();
@@ -79,8 +90,9 @@ int main(int argc, char** argv) {
   const Pass all = Encode(s, source, frames, omp_get_num_procs(), nullptr);
   const double rate = Mpeg2_FrameRate(s.frameRateCode);
   std::printf("%dx%d %d frames at %.1f Mbit/s: one thread %.1f fps (processor time), %d threads %.1f fps (wall), "
-              "%.2fx real time; average rate %.3f of the target\n",
+              "%.2fx real time; average rate %.3f of the target; decoder's buffer at least %.0f of %u bits; %.2f codings a picture\n",
               s.width, s.height, frames, double(s.bitRate) / 1e6, frames / one.seconds, omp_get_num_procs(),
-              frames / all.seconds, frames / all.seconds / rate, one.bits / frames * rate / double(s.bitRate));
+              frames / all.seconds, frames / all.seconds / rate, one.bits / frames * rate / double(s.bitRate), one.lowestBuffer,
+              unsigned(s.vbvBufferBits), double(one.slicePasses) / frames);
   return 0;
 }

@@ -3,7 +3,8 @@
 # mpeg2video with every picture an I-picture (-g 1), both on one thread, on
 # 60 s of detailed pictures (testsrc2 with moving noise, 2 s used in a loop)
 # at 720x576 25i (8 Mbit/s) and 1920x1088 25i (25 Mbit/s), and prints the PSNR
-# of each encode of the first 2 s against its source. Each case runs RUNS
+# of each encode of the first 2 s against its source, and the average rate
+# and the lowest of the decoder's buffer of ours over the 60 s. Each case runs RUNS
 # times (3), ours and ffmpeg's taking turns; medians are printed.
 # Usage: bench/mpeg2enc.sh [build dir]
 set -euo pipefail
@@ -35,6 +36,7 @@ for figures in "720x576 3 8000000" "1920x1088 3 25000000"; do
     line=$(WINEPREFIX="$build/wineprefix" "$build/wine-exec.sh" "$build/bench/mpeg2enc.exe" "$w" "$h" "$code" "$bitrate" \
       "$frames" "Z:$work/src.yuv" "Z:$work/ours.m2v" 2>/dev/null | tr -d '\r')
     ours+=("$(sed -n 's/.*one thread \([0-9.]*\) fps.*/\1/p' <<<"$line")")
+    kept=$(sed -n 's/.*real time; \(.*\)$/\1/p' <<<"$line")
     allthreads+=("$(sed -n 's/.*threads \([0-9.]*\) fps.*/\1/p' <<<"$line")")
     start=$(date +%s.%N)
     ff -f rawvideo -pix_fmt yuv420p -s "$size" -r 25 -stream_loop 29 -i "$work/src.yuv" -frames:v $frames \
@@ -47,6 +49,7 @@ for figures in "720x576 3 8000000" "1920x1088 3 25000000"; do
   o=$(median "${ours[@]}") t=$(median "${theirs[@]}") a=$(median "${allthreads[@]}")
   printf '%s at %s bit/s, one thread: ours %s fps, ffmpeg mpeg2video -g 1 %s fps (%sx); ours on all threads %s fps\n' \
     "$size" "$bitrate" "$o" "$t" "$(awk -v a="$o" -v b="$t" 'BEGIN {printf "%.2f", a / b}')" "$a"
+  printf '%s over 60 s (ours, one thread): %s\n' "$size" "$kept"
   printf '%s PSNR of the first 2 s: ours %s dB, ffmpeg %s dB\n' "$size" \
     "$(psnr "$work/ours.m2v" "$work/src.yuv" "$size")" "$(psnr "$work/theirs.m2v" "$work/src.yuv" "$size")"
 done

@@ -14,6 +14,10 @@ constexpr double kMaxBufferShare = 0.8;
 // A picture that lands this far off its budget is coded again with a
 // quantiser the first try predicts.
 constexpr double kRetryAbove = 1.08, kRetryBelow = 0.80;
+// A picture's bits go as its quantiser to the power minus this exponent;
+// it is learnt from each picture coded twice (the two codings' bits and
+// quantisers), within these bounds.
+constexpr double kFirstExponent = 1.0, kLeastExponent = 0.5, kMostExponent = 3.0;
 // Of the bits owed, the share each picture pays back.
 constexpr double kPayBack = 0.15;
 // The budget of one picture stays within these shares of the rate's.
@@ -40,8 +44,10 @@ bool Mpeg2IntraEncoder::Start(const Mpeg2StreamSettings& settings) {
   frameBits_ = double(settings.bitRate) / (settings.pulldown ? rate * kPulldownPictures / kPulldownFrames : rate);
   fieldBits_ = double(settings.bitRate) / (2 * rate);
   quantiser_ = 4.0;
+  exponent_ = kFirstExponent;
   owed_ = 0;
   frames_ = 0;
+  slicePasses_ = 0;
   fullness_ = double(settings.vbvBufferBits);  // no start delay: the buffer is full before the first picture
   return true;
 }
@@ -62,6 +68,7 @@ uint64_t Mpeg2IntraEncoder::CodeSlices(const Mpeg2Planes& planes, double q) {
   uint64_t bits = 0;
   for (int row = 0; row < rows; ++row) bits += slices_[size_t(row)].BitCount();
   lastQuantiser_ = q;
+  ++slicePasses_;
   return bits;
 }
 
@@ -84,28 +91,32 @@ void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint
 
   double q = quantiser_;
   uint64_t bits = CodeSlices(planes, q);
-  // The bits of a picture go roughly as one over its quantiser.
   const double ratio = double(bits) / std::max(budget, 1.0);
   const bool over = ratio > kRetryAbove || double(bits) + headerBits > most;
   if ((over && q < kMpeg2MaxQuantiserCode) || (ratio < kRetryBelow && q > kMpeg2MinQuantiserCode)) {
-    q = std::clamp(q * ratio, double(kMpeg2MinQuantiserCode), double(kMpeg2MaxQuantiserCode));
+    const double firstQ = q, firstBits = double(bits);
+    q = std::clamp(q * std::pow(ratio, 1.0 / exponent_), double(kMpeg2MinQuantiserCode),
+                   double(kMpeg2MaxQuantiserCode));
     bits = CodeSlices(planes, q);
+    // The two codings of one picture tell how its bits follow the quantiser.
+    if (q != firstQ && bits > 0 && firstBits > 0 && double(bits) != firstBits)
+      exponent_ = std::clamp(std::log(firstBits / double(bits)) / std::log(q / firstQ), kLeastExponent, kMostExponent);
     // Still beyond what the buffer holds: the coarsest steps that fit.
     while (double(bits) + headerBits > most && q < kMpeg2MaxQuantiserCode) {
       q = std::min(q * 1.25 + 1, double(kMpeg2MaxQuantiserCode));
       bits = CodeSlices(planes, q);
     }
   }
-  quantiser_ = std::clamp(q * double(bits) / std::max(budget, 1.0), double(kMpeg2MinQuantiserCode),
-                          double(kMpeg2MaxQuantiserCode));
+  quantiser_ = std::clamp(q * std::pow(double(bits) / std::max(budget, 1.0), 1.0 / exponent_),
+                          double(kMpeg2MinQuantiserCode), double(kMpeg2MaxQuantiserCode));
   owed_ += double(bits) + headerBits - frameBits_;
   fullness_ -= double(bits) + headerBits;
 
-  size_t total = headers.Bytes().size();
-  for (const Mpeg2BitPacker& s : slices_) total += s.Bytes().size();
+  size_t total = headers.Size();
+  for (const Mpeg2BitPacker& s : slices_) total += s.Size();
   coded->reserve(coded->size() + total);
-  coded->insert(coded->end(), headers.Bytes().begin(), headers.Bytes().end());
-  for (const Mpeg2BitPacker& s : slices_) coded->insert(coded->end(), s.Bytes().begin(), s.Bytes().end());
+  coded->insert(coded->end(), headers.Data(), headers.Data() + headers.Size());
+  for (const Mpeg2BitPacker& s : slices_) coded->insert(coded->end(), s.Data(), s.Data() + s.Size());
   ++frames_;
 }
 
@@ -119,5 +130,5 @@ bool Mpeg2IntraEncoder::EncodeFrame(const uint8_t* top, ptrdiff_t stride, int bi
 void Mpeg2IntraEncoder::Finish(std::vector<uint8_t>* coded) {
   Mpeg2BitPacker end;
   Mpeg2_WriteSequenceEnd(&end);
-  coded->insert(coded->end(), end.Bytes().begin(), end.Bytes().end());
+  coded->insert(coded->end(), end.Data(), end.Data() + end.Size());
 }

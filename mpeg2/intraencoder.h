@@ -27,6 +27,8 @@ class Mpeg2IntraEncoder {
 
   int64_t FramesCoded() const { return frames_; }
   double LastQuantiser() const { return lastQuantiser_; }
+  // Times the slices were coded (a picture off its budget is coded again).
+  int64_t SlicePasses() const { return slicePasses_; }
 
  private:
   // Codes the picture's slices at quantiser `q` (fractional: each slice's
@@ -39,8 +41,10 @@ class Mpeg2IntraEncoder {
   double frameBits_ = 0;       // the rate's share of one picture
   double fieldBits_ = 0;       // the rate's share of one field period
   double quantiser_ = 4.0;     // the estimate for the next picture
+  double exponent_ = 1.0;      // bits go as the quantiser to the power minus this
   double lastQuantiser_ = 0;
   double owed_ = 0;            // bits spent beyond the rate's share so far
   double fullness_ = 0;        // the decoder's buffer before the next picture's share arrives
   int64_t frames_ = 0;
+  int64_t slicePasses_ = 0;
 };

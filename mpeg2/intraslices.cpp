@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kernel/base/qzcpu.h"
 #include "kernel/maths/fastdct8.h"
 #include "mpeg2/headers.h"
 #include "mpeg2/scantables.h"
@@ -51,7 +52,7 @@ const AanScale kAan;
 // Reciprocals of the quantiser steps of each code, 16 / (W x quantiser_scale),
 // with the fast transform's factor folded in.
 struct StepTable {
-  float reciprocal[kMpeg2MaxQuantiserCode + 1][64];
+  alignas(16) float reciprocal[kMpeg2MaxQuantiserCode + 1][64];
   StepTable() {
     for (int q = kMpeg2MinQuantiserCode; q <= kMpeg2MaxQuantiserCode; ++q)
       for (int i = 0; i < 64; ++i)
@@ -59,6 +60,20 @@ struct StepTable {
   }
 };
 const StepTable kSteps;
+
+const Mpeg2AcGrid& kGrid = Mpeg2_AcGrid();
+
+// Every x86-64 processor has SSE2; the transform and quantiser take AVX2 where there is one.
+const bool kAvx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+
+// Where each coefficient of natural order comes in the zigzag scan.
+struct ScanPositions {
+  uint8_t at[64];
+  ScanPositions() {
+    for (int k = 0; k < 64; ++k) at[kMpeg2Zigzag[k]] = uint8_t(k);
+  }
+};
+const ScanPositions kScanOf;
 
 // One 8-point pass of the fast transform on four lanes at once.
 inline void FastDct8(__m128* d) {
@@ -84,13 +99,10 @@ inline void Transpose(__m128* r) {
   r[9] = d0, r[11] = d1, r[13] = d2, r[15] = d3;
 }
 
+// The bits of the magnitude of `value` (0 for 0).
 int SizeOf(int value) {
-  int magnitude = std::abs(value), size = 0;
-  while (magnitude) {
-    ++size;
-    magnitude >>= 1;
-  }
-  return size;
+  const unsigned magnitude = unsigned(std::abs(value));
+  return magnitude ? 32 - __builtin_clz(magnitude) : 0;
 }
 
 void PutDc(int differential, const Mpeg2Code* sizes, Mpeg2BitPacker* out) {
@@ -102,7 +114,11 @@ void PutDc(int differential, const Mpeg2Code* sizes, Mpeg2BitPacker* out) {
 void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, const Mpeg2Code* dcSizes,
                  int* predictor, Mpeg2BitPacker* out) {
   alignas(16) float coefficients[64];
-  Mpeg2_ForwardDctScaled(pixels, pitch, coefficients);
+  if (kAvx2) {
+    Mpeg2_ForwardDctScaled_Avx2(pixels, pitch, coefficients);
+  } else {
+    Mpeg2_ForwardDctScaled(pixels, pitch, coefficients);
+  }
 
   // Rounded to nearest by the processor (a library call here costs more than the block's transform).
   int dc = _mm_cvtss_si32(_mm_set_ss(coefficients[0] * kAan.factor[0] / float(kDcMultiplier)));
@@ -110,34 +126,40 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   PutDc(dc - *predictor, dcSizes, out);
   *predictor = dc;
 
-  // Levels of all 64 in scan order, then the runs between those not zero.
+  // Levels of all 64, four at a time in the transform's order (the
+  // magnitude rounded, then the sign put back), with a mask of those not
+  // zero; the mask is then turned to scan order, and the runs are walked
+  // between the levels it marks.
   const float* reciprocal = kSteps.reciprocal[quantiserCode];
-  alignas(16) int32_t levels[64];
-  for (int k = 0; k < 64; ++k) {
-    const int at = kMpeg2Zigzag[k];
-    const float scaled = coefficients[at] * reciprocal[at];
-    const int32_t magnitude = int32_t(std::fabs(scaled) + kAcRounding);
-    levels[k] = scaled < 0 ? -magnitude : magnitude;
-  }
-  uint64_t nonzero = 0;
+  alignas(16) int32_t natural[64];
+  const __m128 rounding = _mm_set1_ps(kAcRounding);
+  const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128i zero = _mm_setzero_si128();
-  for (int k = 0; k < 64; k += 4) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(levels + k));
-    const int isZero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero)));
-    nonzero |= uint64_t(~isZero & 0xF) << k;
+  uint64_t inNatural = 0;
+  if (kAvx2) inNatural = Mpeg2_QuantiseLevels_Avx2(coefficients, reciprocal, kAcRounding, natural);
+  for (int i = 0; i < 64 && !kAvx2; i += 4) {
+    const __m128 scaled = _mm_mul_ps(_mm_load_ps(coefficients + i), _mm_load_ps(reciprocal + i));
+    const __m128i magnitude = _mm_cvttps_epi32(_mm_add_ps(_mm_and_ps(scaled, magnitudeBits), rounding));
+    const __m128i negative = _mm_castps_si128(_mm_cmplt_ps(scaled, _mm_setzero_ps()));
+    _mm_store_si128(reinterpret_cast<__m128i*>(natural + i),
+                    _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative));
+    const int isZero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(magnitude, zero)));
+    inNatural |= uint64_t(~isZero & 0xF) << i;
   }
-  nonzero &= ~uint64_t(1);  // the DC is coded apart
+  inNatural &= ~uint64_t(1);  // the DC is coded apart
+  uint64_t nonzero = 0;
+  for (; inNatural; inNatural &= inNatural - 1) nonzero |= uint64_t(1) << kScanOf.at[__builtin_ctzll(inNatural)];
   int last = 0;
   while (nonzero) {
     const int k = __builtin_ctzll(nonzero);
     nonzero &= nonzero - 1;
     const int run = k - last - 1;
     last = k;
-    int level = levels[k];
+    int level = natural[kMpeg2Zigzag[k]];
     const bool negative = level < 0;
     if (negative) level = -level;
     if (level > kMpeg2MaxLevel) level = kMpeg2MaxLevel;
-    const Mpeg2Code code = Mpeg2_AcCode(run, level);
+    const Mpeg2Code code = run < kMpeg2TableRuns && level < kMpeg2TableLevels ? kGrid.code[run][level] : Mpeg2Code{0, 0};
     if (code.length) {
       out->Put((uint32_t(code.bits) << 1) | (negative ? 1u : 0u), code.length + 1);
     } else {
@@ -207,8 +229,7 @@ void Mpeg2_EncodeSlice(const Mpeg2Planes& planes, int row, int quantiserCode, Mp
   out->Put(0, 1);  // extra_bit_slice
   int predictors[3] = {kDcPredictorReset, kDcPredictorReset, kDcPredictorReset};
   for (int mb = 0; mb < planes.macroblocksWide; ++mb) {
-    out->Put(1, 1);  // macroblock_address_increment 1
-    out->Put(1, 1);  // macroblock_type: intra, the slice's quantiser
+    out->Put(3, 2);  // macroblock_address_increment 1, macroblock_type intra with the slice's quantiser
     const uint8_t* y = planes.y + ptrdiff_t(row) * 16 * planes.yPitch + mb * 16;
     EncodeBlock(y, planes.yPitch, quantiserCode, kMpeg2DcSizeLuma, &predictors[0], out);
     EncodeBlock(y + 8, planes.yPitch, quantiserCode, kMpeg2DcSizeLuma, &predictors[0], out);

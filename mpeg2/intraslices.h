@@ -32,3 +32,13 @@ void Mpeg2_ForwardDct(const int16_t in[64], float out[64]);
 // a factor the quantiser steps fold in. `out` is 16-byte aligned.
 void Mpeg2_ForwardDctScaled(const uint8_t* pixels, ptrdiff_t pitch, float out[64]);
 float Mpeg2_FastDctFactor(int index);
+
+// The same transform eight columns at a time (AVX2, only where the processor
+// has it): the same outputs bit for bit.
+void Mpeg2_ForwardDctScaled_Avx2(const uint8_t* pixels, ptrdiff_t pitch, float out[64]);
+// The levels of a block in natural order: each coefficient times its step's
+// reciprocal, its magnitude plus `rounding` truncated, the sign put back;
+// the answer marks the levels that are not zero (bit i for coefficient i).
+// AVX2 only where the processor has it; the encoder's SSE2 loop gives the same.
+uint64_t Mpeg2_QuantiseLevels_Avx2(const float coefficients[64], const float reciprocal[64], float rounding,
+                                   int32_t levels[64]);

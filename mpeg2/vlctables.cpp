@@ -1,6 +1,5 @@
 #include "mpeg2/vlctables.h"
 
-#include <array>
 #include <cstddef>
 
 const Mpeg2Code kMpeg2DcSizeLuma[12] = {{0x4, 3}, {0x0, 2}, {0x1, 2}, {0x5, 3}, {0x6, 3}, {0xE, 4},
@@ -43,20 +42,20 @@ constexpr Entry kTableZero[] = {
     {27, 1, 16, 0x1F},
 };
 
-using Grid = std::array<std::array<Mpeg2Code, kMpeg2TableLevels>, kMpeg2TableRuns>;
-
-const Grid& TheGrid() {
-  static const Grid grid = [] {
-    Grid g{};
-    for (const Entry& e : kTableZero) g[e.run][e.level] = {e.bits, e.length};
-    return g;
-  }();
-  return grid;
+constexpr Mpeg2AcGrid MakeGrid() {
+  Mpeg2AcGrid g{};
+  for (const Entry& e : kTableZero) g.code[e.run][e.level] = {e.bits, e.length};
+  return g;
 }
 
 }  // namespace
 
+// Made by the compiler, so the encoder's lookups need no guard.
+constexpr Mpeg2AcGrid kMpeg2AcGrid = MakeGrid();
+
+const Mpeg2AcGrid& Mpeg2_AcGrid() { return kMpeg2AcGrid; }
+
 Mpeg2Code Mpeg2_AcCode(int run, int level) {
   if (run < 0 || run >= kMpeg2TableRuns || level <= 0 || level >= kMpeg2TableLevels) return {0, 0};
-  return TheGrid()[size_t(run)][size_t(level)];
+  return kMpeg2AcGrid.code[run][level];
 }

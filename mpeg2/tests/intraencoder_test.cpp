@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "mpeg2/intraencoder.h"
+#include "kernel/base/qzcpu.h"
 #include "mpeg2/intraslices.h"
 #include "mpeg2/vlctables.h"
 
@@ -59,8 +61,11 @@ TEST(Mpeg2Dct, MatchesTheDefiningSum) {
   }
 }
 
-// The encoder's fast transform, its factors taken back, is the reference's.
+// The encoder's fast transform, its factors taken back, is the reference's;
+// where the processor has AVX2 its eight-column transform gives the same
+// coefficients bit for bit, and its quantiser the SSE2 loop's levels.
 TEST(Mpeg2Dct, TheFastTransformMatchesTheReference) {
+  const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
   for (unsigned seed : {2u, 9u, 77u, 1234u}) {
     std::mt19937 random(seed);
     uint8_t pixels[8 * 12];
@@ -74,6 +79,23 @@ TEST(Mpeg2Dct, TheFastTransformMatchesTheReference) {
     Mpeg2_ForwardDctScaled(pixels, 12, fast);
     for (int i = 0; i < 64; ++i)
       EXPECT_NEAR(fast[i] * Mpeg2_FastDctFactor(i), reference[i], 0.01) << "seed " << seed << " coefficient " << i;
+    if (!avx2) continue;
+    float wide[64];
+    Mpeg2_ForwardDctScaled_Avx2(pixels, 12, wide);
+    EXPECT_EQ(std::memcmp(wide, fast, sizeof wide), 0) << "seed " << seed;
+    // Steps of every size, coefficients of either sign and the rounding's edge.
+    float steps[64];
+    for (int i = 0; i < 64; ++i) steps[i] = float(random() % 1000) / 4000.0f;
+    steps[5] = 1.0f, fast[5] = -2.625f;  // a magnitude of 2.625 + 0.375 lands on 3 exactly
+    int32_t levels[64];
+    const uint64_t marked = Mpeg2_QuantiseLevels_Avx2(fast, steps, 0.375f, levels);
+    for (int i = 0; i < 64; ++i) {
+      const float scaled = fast[i] * steps[i];
+      const int32_t magnitude = int32_t(std::fabs(scaled) + 0.375f);
+      EXPECT_EQ(levels[i], scaled < 0 ? -magnitude : magnitude) << "seed " << seed << " coefficient " << i;
+      EXPECT_EQ((marked >> i) & 1, magnitude != 0 ? 1u : 0u) << "seed " << seed << " coefficient " << i;
+    }
+    EXPECT_EQ(levels[5], -3);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disc/mpeg/dvdmultiplexer.h"
@@ -456,11 +457,27 @@ TEST_F(RenderFiles, ACancelledOrFailedRenderLeavesTheTargetAsItWas) {
   RenderTarget_Free(&target);
 }
 
+// A progress whose cancel is asked for once the render has reported the
+// given share of its way (0: at once).
+struct CancelAtPercent {
+  int at = 0;
+  int percent = 0;
+  int asked = 0;
+};
+void CancelAtPercentReport(void* context, int percent) { static_cast<CancelAtPercent*>(context)->percent = percent; }
+BOOL CancelAtPercentAsked(void* context) {
+  CancelAtPercent* c = static_cast<CancelAtPercent*>(context);
+  ++c->asked;
+  return c->percent >= c->at;
+}
+
 // With the MPEG-2 encoder and the DVD multiplexer installed (as the program
-// installs them), a cancelled render to a DVD's video object or a transport
-// stream leaves no file either; without the multiplexer a DVD's render
-// answers the missing-codec error and leaves none.
-TEST_F(RenderFiles, ACancelledMpeg2RenderLeavesNoFile) {
+// installs them), a render to an elementary stream, a DVD's video object or
+// a transport stream cancelled at once or half way leaves no file under the target
+// name (a file that was there stays as it was), nor the one it wrote into;
+// without the multiplexer a DVD's render answers the missing-codec error and
+// leaves none.
+TEST_F(RenderFiles, ACancelledMpeg2RenderLeavesTheTargetAsItWas) {
   IQzMpeg2CodecService* previous = QzFio_GetMpeg2CodecService();
   IQzDvdMuxService* previousMux = QzFio_GetDvdMuxService();
   QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
@@ -475,21 +492,40 @@ TEST_F(RenderFiles, ACancelledMpeg2RenderLeavesNoFile) {
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
   }
   QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
-  for (const auto& [file, templateName] : {std::pair{L"cancel.mpg", L"DVD PAL"}, std::pair{L"cancel.m2t", L"HDV 1080-50i"}}) {
-    SCOPED_TRACE(Narrow(file));
+  const std::vector<uint8_t> before = {'k', 'e', 'e', 'p'};
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"cancel.mpg", L"DVD PAL"}, {L"cancel.m2t", L"HDV 1080-50i"}, {L"cancel.m2v", L"Blu-ray 1920 x 1080-50i"}};
+  for (const auto& [file, templateName] : cases) {
     const std::wstring path = InFolder(file);
-    DeleteFileW(path.c_str());
-    RenderTarget target;
-    RenderTarget_Init(&target);
-    ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), templateName), S_OK);
-    EXPECT_EQ(target.fileClass->CheckAccessible(), S_OK);
-    IQzRenderProgress* progress = nullptr;
-    ASSERT_EQ(RenderProgress_Create(nullptr, &CancelAtOnce, nullptr, &progress), S_OK);
-    EXPECT_EQ(Render_RenderNow(project_, &target, progress), QZ_E_CANCELLED);
-    progress->Release();
-    RenderTarget_Free(&target);
-    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetFileAttributesW((path + L".rendering~").c_str()), INVALID_FILE_ATTRIBUTES);
+    for (const auto& [existed, at] : {std::pair{false, 0}, std::pair{false, 50}, std::pair{true, 50}}) {
+      SCOPED_TRACE(Narrow(file) + (existed ? " over a file" : "") + " cancelled at " + std::to_string(at) + "%");
+      DeleteFileW(path.c_str());
+      if (existed) ASSERT_TRUE(WriteBytes(path, before));
+      RenderTarget target;
+      RenderTarget_Init(&target);
+      ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), templateName), S_OK);
+      EXPECT_EQ(target.fileClass->CheckAccessible(), S_OK);
+      CancelAtPercent cancel;
+      cancel.at = at;
+      IQzRenderProgress* progress = nullptr;
+      ASSERT_EQ(RenderProgress_Create(&CancelAtPercentReport, &CancelAtPercentAsked, &cancel, &progress), S_OK);
+      EXPECT_EQ(Render_RenderNow(project_, &target, progress), QZ_E_CANCELLED);
+      progress->Release();
+      RenderTarget_Free(&target);
+      if (at > 0) {  // the render got under way: it reported half its frames and was asked more than once
+        EXPECT_GE(cancel.percent, at);
+        EXPECT_LT(cancel.percent, 100);
+        EXPECT_GT(cancel.asked, 1);
+      }
+      if (existed) {
+        std::ifstream in(Narrow(path), std::ios::binary);
+        const std::vector<uint8_t> now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(now, before);
+      } else {
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+      }
+      EXPECT_EQ(GetFileAttributesW((path + L".rendering~").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
   }
   QzFio_InstallDvdMux(previousMux);
   QzFio_InstallMpeg2Codec(previous);

@@ -1,9 +1,9 @@
 // MPEG-2 renders as a user asks for them from the command line: tavro.exe
 // opens a clip, renders it with a DVD, HDV or Blu-ray template to the file
 // named and ends by itself. ffprobe reads the file's stream (size, rate,
-// display aspect, field order, profile and level), ffmpeg decodes it without
-// a complaint, and its pictures are compared with ffmpeg's decode of the
-// source at seeded frames. The program and transport streams carry the
+// display aspect, field order, profile and level), ffmpeg and mpeg2dec decode
+// it without a complaint to the same pictures, and its pictures are compared
+// with ffmpeg's decode of the source at seeded frames. The program and transport streams carry the
 // clip's sound: ffprobe finds the DVD's LPCM or HDV's Layer II stream
 // starting with the pictures, and ffmpeg's decode of it matches ffmpeg's
 // decode of the clip's own sound sample for sample, also when the HDV
@@ -25,6 +25,7 @@
 
 #include "shell/tests/journeys/dvdvideoobject.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/mpeg2decpeer.h"
 #include "shell/tests/journeys/programstreamindex.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -35,6 +36,11 @@ namespace {
 constexpr DWORD kMpeg2JourneyRenderTimeoutMs = 180000;
 constexpr int kMpeg2JourneyComparedFrames = 5;
 constexpr unsigned kMpeg2JourneySeeds[] = {116u, 2116u};
+// mpeg2dec's pictures against ffmpeg's: the two decoders' inverse transforms
+// round a few samples apart, nothing more (measured 71.8 to 73.6 dB for the
+// four templates' lowest pictures; a misread macroblock would take a picture
+// under 40).
+constexpr double kMpeg2JourneyTwoDecodersPsnr = 60.0;
 
 std::wstring Mpeg2JourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -143,6 +149,14 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
 
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_GT(probed.frames, kMpeg2JourneyComparedFrames) << probed.Describe();
+  // mpeg2dec decodes it as well, without a word, to ffmpeg's pictures.
+  Mpeg2decDecode second;
+  EXPECT_EQ(CheckMpeg2decDecode(out, c.formatName, c.width, c.height, probed.frames, kMpeg2JourneyTwoDecodersPsnr,
+                                work, &second),
+            "")
+      << c.name;
+  std::printf("%s: mpeg2dec's %d pictures at %.2f dB or more against ffmpeg's\n", c.name, second.pictures,
+              second.lowestPsnr);
   // A DVD's program stream as the disc library's reader indexes it.
   if (std::string(c.formatName) == "mpeg") {
     EXPECT_EQ(CheckProgramStreamIndex(out, work, probed.frames), "") << c.name;
