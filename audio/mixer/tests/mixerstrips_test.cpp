@@ -288,6 +288,41 @@ TEST_F(MixerStripsTest, TheStripsInputSubmenuSetsTheBusInputInOneStep) {
   EXPECT_LT(port, 0);
 }
 
+// Delete on the strips takes the selected buses and assignable effects out,
+// the ones the user selected and no others (the ids of those after them
+// move down as each goes); a selection holding the master deletes nothing,
+// and the pane menu's Delete is grayed for it.
+TEST_F(MixerStripsTest, DeleteRemovesTheSelectedBusesAndNeverTheMaster) {
+  ASSERT_EQ(S_OK, Project_AddBus(project, kMixerFxSend, nullptr, FALSE));
+  Pump();
+  MixerChannel* fx = Project_GetBusByKind(project, kMixerFxSend, 0);
+  ASSERT_NE(nullptr, fx);
+  ASSERT_NE(nullptr, StripOf(fx));
+  MixerChannel* kept[2] = {Bus(1), Bus(3)};
+  for (MixerChannel* c : kept) c->AddRef();
+
+  Click(window, Centre(Master()->nameRect));
+  Click(window, Centre(BusStrip(1)->nameRect), MK_CONTROL);
+  ASSERT_TRUE(Master()->Selected() && BusStrip(1)->Selected());
+  EXPECT_FALSE(pane->CanDeleteSelection()) << "the pane menu grays Delete";
+  Key(VK_DELETE);
+  EXPECT_EQ(4, Project_GetBusCount(project)) << "nothing goes with the master selected";
+
+  Click(window, Centre(BusStrip(2)->nameRect));
+  Click(window, Centre(BusStrip(4)->nameRect), MK_CONTROL);
+  Click(window, Centre(StripOf(fx)->nameRect), MK_CONTROL);
+  ASSERT_TRUE(pane->CanDeleteSelection());
+  Key(VK_DELETE);
+  Pump();
+  EXPECT_EQ(2, Project_GetBusCount(project));
+  EXPECT_EQ(0, Project_GetFxSendCount(project));
+  EXPECT_EQ(kept[0], Bus(1)) << "bus A stays";
+  EXPECT_EQ(kept[1], Bus(2)) << "bus C stays, now the second";
+  EXPECT_NE(nullptr, BusStrip(1));
+  EXPECT_NE(nullptr, BusStrip(2));
+  for (MixerChannel* c : kept) c->Release();
+}
+
 // What one strip shows, as the user sees it: which of its controls have room.
 struct Shown {
   bool name, mute, fader, meter, pan, readout;
