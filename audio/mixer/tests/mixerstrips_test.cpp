@@ -323,6 +323,40 @@ TEST_F(MixerStripsTest, DeleteRemovesTheSelectedBusesAndNeverTheMaster) {
   for (MixerChannel* c : kept) c->Release();
 }
 
+// In automation mode the mute button follows the automation's state: in
+// Read the click is refused (the envelope decides), in Write (touch) it mutes.
+// The state is chosen from the strip's automation settings button.
+TEST_F(MixerStripsTest, MuteIsRefusedInAutomationReadAndWrittenInWrite) {
+  MixerStrip* strip = BusStrip(1);
+  pane->SetStripAutomationMode(strip, TRUE);
+  Pump();
+  ASSERT_TRUE(strip->automationMode);
+  CAutomationInterface* automation = pane->AutomationOf(strip);
+  ASSERT_NE(nullptr, automation);
+  ASSERT_FALSE(IsRectEmpty(&strip->automationSettings));
+  // The menu: show automation controls, then off, read, write (touch), write (latch).
+  const struct {
+    int item;
+    int32_t mode;
+    float mutedAfterClick;
+  } cases[] = {{3, kAutomationRead, 0.0f}, {4, kAutomationWrite, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    {
+      MenuChooser choose(Down(c.item) + "E");
+      Click(window, Centre(strip->automationSettings));
+      EXPECT_TRUE(choose.Chose());
+    }
+    Pump();
+    ASSERT_EQ(c.mode, automation->GetAutomationMode());
+    ASSERT_TRUE(strip->automationMode) << "the settings menu leaves the strip in automation";
+    ASSERT_EQ(0.0f, automation->GetValue(kParamMute, 0));
+    Click(window, Centre(strip->mute));
+    EXPECT_EQ(c.mutedAfterClick, automation->GetValue(kParamMute, 0));
+    EXPECT_EQ(0.0f, automation->GetValue(kParamMuteTrim, 0)) << "the trim mute stays";
+  }
+}
+
 // What one strip shows, as the user sees it: which of its controls have room.
 struct Shown {
   bool name, mute, fader, meter, pan, readout;
