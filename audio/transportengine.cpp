@@ -452,6 +452,7 @@ int TransportClient_IdleUpdate(void* context) {
     position = TransportClient_GetPositionAs(&format);
     InterlockedExchange64(&g_playCursor, position);
     TransportView_Moved(position);
+    TransportView_FollowAutomation(position, GetTickCount64());
     if (state & kTransportRecording) Recorder_UpdateGrowingEvents(play->project);
     TransportView_RefreshTimeDisplay(TRUE);
   } else if (state & kExternalSyncBits) {

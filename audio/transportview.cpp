@@ -22,6 +22,10 @@ class QuietTimeDisplay final : public ITransportTimeDisplay {
 };
 QzService<ITransportTimeDisplay, QuietTimeDisplay> g_timeDisplay;
 
+// How often the controls that follow automation read the played position.
+constexpr uint64_t kAutomationDisplayPeriodMs = 75;
+uint64_t g_lastAutomationDisplay = 0;
+
 }  // namespace
 
 void TransportClient_InstallView(ITransportView* view) { g_view.Install(view); }
@@ -38,6 +42,13 @@ void TransportView_Started(int64_t position) {
 void TransportView_Moved(int64_t position) {
   ITransportView& shown = g_view.Get();
   if (void* view = shown.MainView()) shown.Moved(view, position);
+}
+
+void TransportView_FollowAutomation(int64_t position, uint64_t now) {
+  if (g_lastAutomationDisplay && now - g_lastAutomationDisplay < kAutomationDisplayPeriodMs) return;
+  g_lastAutomationDisplay = now;
+  ITransportView& shown = g_view.Get();
+  if (void* view = shown.MainView()) shown.FollowAutomation(view, position);
 }
 
 void TransportView_Stopped() {

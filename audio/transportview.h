@@ -15,6 +15,10 @@ class ITransportView {
   virtual void Started(void* view, int64_t position) = 0;
   virtual void Moved(void* view, int64_t position) = 0;
   virtual void Stopped(void* view) = 0;
+  // The controls that follow automation (the mixer's strips in automation
+  // mode, the surround panner) read the played position again; at most once
+  // per automation display period while the timeline plays or records.
+  virtual void FollowAutomation(void* /*view*/, int64_t /*position*/) {}
 
  protected:
   ~ITransportView() = default;
@@ -27,6 +31,9 @@ void TransportClient_InstallView(ITransportView* view);
 // the run stopped.
 void TransportView_Started(int64_t position);
 void TransportView_Moved(int64_t position);
+// The automation display's turn, when its period has passed since the last
+// one (`now` in milliseconds of the system's tick count).
+void TransportView_FollowAutomation(int64_t position, uint64_t now);
 void TransportView_Stopped();
 
 // The time display the transport keeps up to date: the program installs its

@@ -124,6 +124,7 @@ set(TAVRO_UNITY_SKIP
   shell/tests/journeys/prefs/devicepagesjourney_test.cpp
   shell/tests/journeys/prefsheetdriver.cpp
   shell/tests/journeys/trimmerjourney_test.cpp
+  shell/tests/mixerautomation_test.cpp
   shell/tests/mixerpane_test.cpp
   shell/tests/motiondocks_test.cpp
   shell/transport/motionfollow.cpp

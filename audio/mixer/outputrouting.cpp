@@ -395,6 +395,11 @@ int Output_GetPlugInChainName(QZPROJECT*, const MixerChannel* channel, wchar_t* 
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   if (!channel) return 0;
+  // A name the user gave is the send's whatever its chain holds.
+  if (channel->HasUserName()) {
+    lstrcpynW(buffer, channel->GetName(), size);
+    return lstrlenW(buffer);
+  }
   auto* graph = static_cast<CQzAudioGraph*>(channel->GetFxChain());
   std::vector<std::wstring> names;
   if (graph) {

@@ -1026,7 +1026,9 @@ void SurroundPanner_OnOutputChanged() {
 void SurroundPanner_OnRefreshFlags(uint32_t projectMask, uint32_t) {
   if (!g_panner || !g_panner->window) return;
   if (projectMask & QZCHANGE_BUSES) SurroundPanner_OnOutputChanged();
-  if (projectMask & (QZCHANGE_ENVELOPES | kRefreshPannerLayout)) SurroundPanner_Revalidate(TRUE);
+  // A bus routed away from the 5.1 master (or gone) is let go at once, not
+  // only at the next play's update.
+  if (projectMask & (QZCHANGE_ENVELOPES | kRefreshPannerLayout | QZCHANGE_BUSES)) SurroundPanner_Revalidate(TRUE);
 }
 
 BOOL SurroundPanner_GetTarget(SurroundPannerTarget* target) {

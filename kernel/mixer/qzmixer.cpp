@@ -46,6 +46,15 @@ LONG MixerChannel::Release() { return LONG(Drop()); }
 HRESULT MixerChannel::SetName(const wchar_t* name) {
   if (!name) return E_POINTER;
   lstrcpynW(name_, name, ARRAYSIZE(name_));
+  userNamed_ = !defaultName_[0] || lstrcmpW(name_, defaultName_) != 0;
+  return S_OK;
+}
+
+HRESULT MixerChannel::SetDefaultName(const wchar_t* name) {
+  if (!name) return E_POINTER;
+  lstrcpynW(defaultName_, name, ARRAYSIZE(defaultName_));
+  if (!userNamed_) lstrcpynW(name_, defaultName_, ARRAYSIZE(name_));
+  else if (lstrcmpW(name_, defaultName_) == 0) userNamed_ = FALSE;
   return S_OK;
 }
 

@@ -77,10 +77,18 @@ class MixerChannel : private QzRefCounted {
   int32_t GetKind() const { return kind_; }
   int32_t GetIndex() const { return index_; }
   void SetIndex(int32_t index) { index_ = index; }
-  // The name; empty until set.
+  // The name shown: the one the user gave, else the channel's own name
+  // (its place in the project's list); empty until either is set.
   const wchar_t* GetName() const { return name_; }
-  // E_POINTER for null; longer names are cut to 63 characters.
+  // The user's name. The channel's own name given this way is no name of
+  // the user's: the channel goes back to following its place. E_POINTER for
+  // null; longer names are cut to 63 characters.
   HRESULT SetName(const wchar_t* name);
+  // The channel's own name (its kind and place, given again whenever the
+  // list is renumbered); shown while the user has given none.
+  HRESULT SetDefaultName(const wchar_t* name);
+  const wchar_t* GetDefaultName() const { return defaultName_; }
+  BOOL HasUserName() const { return userNamed_; }
   // Row of the channel's bus track, -1 without one.
   int32_t GetTimelinePosition() const { return timelinePosition_; }
   // E_INVALIDARG below -1.
@@ -182,6 +190,8 @@ class MixerChannel : private QzRefCounted {
   BOOL active_ = TRUE;
   QzMixerPortFormats portFormats_;
   wchar_t name_[64] = {};
+  wchar_t defaultName_[64] = {};
+  BOOL userNamed_ = FALSE;
   BOOL inUse_ = FALSE;
   BOOL inUseInEffect_ = FALSE;
   QzMixerChannelParams params_ = DefaultParams();  // strip parameters, under paramsLock_

@@ -202,7 +202,7 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
         continue;
     }
     channel->SetIndex(index);
-    channel->SetName(name.c_str());
+    channel->SetDefaultName(name.c_str());
     NotifyContexts(channel, project, 0, true);
     ++i;
   }

@@ -230,3 +230,8 @@ void MixerPane_UpdateMeters(long long time, bool clear) {
   if (clear) MixerWindow_ResetMeters();
   else MixerWindow_UpdateMeters(time, time);
 }
+
+void MixerPane_FollowAutomation() {
+  MixerWindow_IdleUpdate();
+  SurroundPanner_Revalidate(FALSE);
+}

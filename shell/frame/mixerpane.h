@@ -19,3 +19,6 @@ HRESULT PannerPane_Toggle(CommandCall* call);
 HRESULT MixerPane_FrameCommand(CommandCall* call);
 // The meters at the time the transport plays (100-ns units; -1 the newest readings).
 void MixerPane_UpdateMeters(long long time, bool clear);
+// While the timeline plays: the strips in automation mode and the surround
+// panner show the automation at the played position.
+void MixerPane_FollowAutomation();

@@ -245,6 +245,7 @@ class MainPlayView final : public ITransportView {
     TrackView_SetPlayPosition(static_cast<TrackViewContext*>(view), position);
   }
   void Stopped(void* view) override { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
+  void FollowAutomation(void*, int64_t) override { MixerPane_FollowAutomation(); }
 };
 MainPlayView g_mainPlayView;
 

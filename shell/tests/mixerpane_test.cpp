@@ -6,6 +6,10 @@
 // in its own tool window.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <vector>
+
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixer/mixersettings.h"
@@ -14,6 +18,9 @@
 #include "audio/mixer/surroundpanner.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "framework/engineprefs.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
@@ -28,6 +35,7 @@
 #include "shell/frame/mixerpane.h"
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framefixture.h"
+#include "ui/toolbars/toolbarwrapper.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "persistence/undocommands.h"
@@ -365,6 +373,55 @@ TEST_F(MixerPaneTest, TheMixersKeyBringsItForwardAndClosesItOnlyInFront) {
   Send(CMD_VIEW_MIXER);
   EXPECT_EQ(nullptr, Tool(CMD_VIEW_MIXER)) << "the menu's item closes it";
   Send(CMD_VIEW_SURROUND_PANNER);
+}
+
+// The frame's Dim and Downmix commands (their keys, Ctrl+Shift+F12 for Dim)
+// work whether the mixer is open or not: closed, Dim flips the stored
+// preference and Downmix the host mixer's monitor switch; open, the mixer
+// runs them and its header's buttons follow. Either way the control
+// surfaces hear of a transport-options change once per press.
+TEST_F(MixerPaneTest, DimAndDownmixWorkFromTheFrameWithTheMixerOpenOrClosed) {
+  struct Feed final : IModelControlSurfaceFeed {
+    HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void*) override {
+      types.push_back(change.type);
+      return S_OK;
+    }
+    int IsActive() override { return -1; }
+    void RefreshChannelList() override {}
+    std::vector<int32_t> types;
+  } feed;
+  IModelControlSurfaceFeed* const savedFeed = ModelServices_GetControlSurfaceFeed();
+  ModelServices_SetControlSurfaceFeed(&feed);
+  const int32_t savedDim = g_enginePrefs.dimMixerOutput;
+  const auto pressKey = [&](UINT command) { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 1), 0); };
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "mixer open" : "mixer closed");
+    if ((Tool(CMD_VIEW_MIXER) != nullptr) != open) Send(CMD_VIEW_MIXER);
+    ASSERT_EQ(open, MixerWindow_Handle() != nullptr);
+    HWND bar = nullptr;
+    if (open) {
+      bar = ToolbarWrapper_GetToolbar(MixerWindow_Pane()->header.toolbar);
+      ASSERT_NE(nullptr, bar) << "the mixer's header has its buttons";
+    }
+    for (int press = 0; press < 2; ++press) {
+      feed.types.clear();
+      const int32_t dim = g_enginePrefs.dimMixerOutput;
+      pressKey(CMD_MIXER_DIM);
+      EXPECT_EQ(dim ? 0 : 1, g_enginePrefs.dimMixerOutput);
+      if (bar) {
+        EXPECT_EQ(g_enginePrefs.dimMixerOutput != 0, SendMessageW(bar, TB_ISBUTTONCHECKED, CMD_MIXER_DIM, 0) != 0);
+      }
+      const BOOL downmix = MixerWindow_IsDownmixOn();
+      pressKey(CMD_MIXER_DOWNMIX);
+      EXPECT_EQ(!downmix, !!MixerWindow_IsDownmixOn());
+      if (bar) {
+        EXPECT_EQ(MixerWindow_IsDownmixOn() != FALSE, SendMessageW(bar, TB_ISBUTTONCHECKED, CMD_MIXER_DOWNMIX, 0) != 0);
+      }
+      EXPECT_EQ(feed.types, (std::vector<int32_t>{kChangeKindTransportOptions, kChangeKindTransportOptions}));
+    }
+  }
+  g_enginePrefs.dimMixerOutput = savedDim;
+  ModelServices_SetControlSurfaceFeed(savedFeed);
 }
 
 TEST_F(MixerPaneTest, TheSurroundPannerOpensInItsOwnDockWindow) {

@@ -33,6 +33,7 @@
 #include "shell/files/projectproperties/projectpropertiessheet.h"
 #include "shell/tests/framefixture.h"
 #include "shell/tests/frametransportfixture.h"
+#include "persistence/undocommands.h"
 #include "audio/transportresume.h"
 #include "timeline/view/layout/maintimelinestate.h"
 
@@ -603,6 +604,73 @@ TEST_F(ProjectPropertiesTest, ATypedSampleRateIsListedAndCheckedAgainstTheOutput
   ModelServices_SetHostMixer(nullptr);
   HostMixer_Shutdown();
   engine->Release();
+}
+
+// The entries of a combo box's list, in order.
+std::vector<std::wstring> ListedEntries(HWND page, int combo) {
+  HWND box = GetDlgItem(page, combo);
+  std::vector<std::wstring> entries;
+  const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[64] = {};
+    if (SendMessageW(box, CB_GETLBTEXTLEN, i, 0) < 64) SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    entries.push_back(text);
+  }
+  return entries;
+}
+
+// The Audio page's LFE filter: a cutoff typed out of range is brought into
+// range when the field is left and listed as a custom entry at its place,
+// what lies in the list is chosen there; the filter's controls are enabled
+// only in 5.1 with the filter on, and going back to stereo disables them.
+// OK with nothing changed writes nothing: no undo step, not changed.
+TEST_F(ProjectPropertiesTest, TheLfeFilterKeepsItsCutoffInRangeAndAnUnchangedSheetWritesNothing) {
+  QZPROJECT* project = App_CurrentProject;
+  App_MarkProjectClean(project);
+  const int32_t steps = Undo_GetStepCount(project, CMD_EDIT_UNDO);
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    ShowPage(sheet, kSheetPageAudio);
+    Click(GetDlgItem(sheet, IDOK));
+  });
+  EXPECT_EQ(steps, Undo_GetStepCount(project, CMD_EDIT_UNDO)) << "nothing recorded";
+  EXPECT_FALSE(Project_IsDirty(project));
+
+  struct Case {
+    const wchar_t* typed;
+    std::wstring shown;
+    std::vector<std::wstring> listed;
+  };
+  const std::wstring dvd = L"80 (Dolby consumer/DVD)", dts = L"116 (DTS)", film = L"120 (Dolby pro/film)";
+  const Case cases[] = {
+      {L"300", L"240 (custom)", {dvd, dts, film, L"180", L"240 (custom)"}},
+      {L"5", L"20 (custom)", {L"20 (custom)", dvd, dts, film, L"180"}},
+      {L"100", L"100 (custom)", {dvd, L"100 (custom)", dts, film, L"180"}},
+      {L"116", dts, {dvd, dts, film, L"180"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+    std::wstring shown;
+    std::vector<std::wstring> listed;
+    std::vector<bool> surroundOn, stereoOn;
+    const int lfe[] = {IDC_AUDIO_LFE_LOW_PASS, IDC_AUDIO_LFE_CUTOFF, IDC_AUDIO_LFE_QUALITY};
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND audio = ShowPage(sheet, kSheetPageAudio);
+      ChooseEntry(audio, IDC_AUDIO_MASTER_MODE, L"5.1 Surround");
+      if (IsDlgButtonChecked(audio, IDC_AUDIO_LFE_LOW_PASS) != BST_CHECKED) Click(GetDlgItem(audio, IDC_AUDIO_LFE_LOW_PASS));
+      Type(ComboEdit(audio, IDC_AUDIO_LFE_CUTOFF), c.typed);
+      SetFocus(GetDlgItem(audio, IDC_AUDIO_LFE_QUALITY));  // the field is left
+      shown = ControlText(audio, IDC_AUDIO_LFE_CUTOFF);
+      listed = ListedEntries(audio, IDC_AUDIO_LFE_CUTOFF);
+      for (int id : lfe) surroundOn.push_back(IsWindowEnabled(GetDlgItem(audio, id)) != FALSE);
+      ChooseEntry(audio, IDC_AUDIO_MASTER_MODE, L"Stereo");
+      for (int id : lfe) stereoOn.push_back(IsWindowEnabled(GetDlgItem(audio, id)) != FALSE);
+      Click(GetDlgItem(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(surroundOn, (std::vector<bool>{true, true, true})) << "5.1 with the filter on";
+    EXPECT_EQ(stereoOn, (std::vector<bool>{false, false, false})) << "stereo has no LFE";
+  }
 }
 
 // The bus count alone changed on the Audio page (applied after the Video

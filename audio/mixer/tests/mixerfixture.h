@@ -196,13 +196,16 @@ class MixerWindowTest : public ProjectMixdownTest {
     RemoveDirectoryW(undoFolder_.c_str());
   }
 
-  // The idle loop: messages, then the project's change word to the views.
+  // The idle loop: messages, then the project's change word to the views
+  // (the mixer's and the panner's, as the program's idle flush gives it).
   void Pump() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     if (project->changeWordPtr)
-      if (const uint32_t changes = uint32_t(InterlockedExchange(project->changeWordPtr, 0)))
+      if (const uint32_t changes = uint32_t(InterlockedExchange(project->changeWordPtr, 0))) {
         MixerWindow_OnRefreshFlags(changes, 0);
+        SurroundPanner_OnRefreshFlags(changes, 0);
+      }
     if (window) UpdateWindow(window);
   }
   // A mouse message at a client point of a window, the real cursor there too.

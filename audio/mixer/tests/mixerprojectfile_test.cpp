@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "audio/mixer/outputrouting.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
 
@@ -102,6 +104,27 @@ TEST_F(MixerProjectFileTest, StripsComeBackFromTheFileAsTheyWereSavedAndSaveTheS
   }
   Save();
   EXPECT_EQ(first, FileBytes(path)) << "saved again, the same bytes";
+}
+
+// A bus's name the user gave comes back from the file as the user's (it
+// stays when a bus is added later), and the other buses keep their own
+// names, which follow their places.
+TEST_F(MixerProjectFileTest, ABusNameTheUserGaveComesBackAsTheUsers) {
+  const std::wstring own = Bus(2)->GetName();
+  ASSERT_EQ(S_OK, Bus_Rename(project, Bus(2), nullptr, nullptr, L"Strings", nullptr, 0, FALSE));
+  Save();
+  ASSERT_EQ(S_OK, Bus_Rename(project, Bus(2), nullptr, nullptr, own.c_str(), nullptr, 0, FALSE));
+  ASSERT_FALSE(Bus(2)->HasUserName());
+
+  OpenSaved();
+  EXPECT_EQ(std::wstring(L"Strings"), std::wstring(Bus(2)->GetName()));
+  EXPECT_TRUE(Bus(2)->HasUserName());
+  EXPECT_FALSE(Bus(1)->HasUserName());
+  EXPECT_FALSE(Bus(3)->HasUserName());
+  ASSERT_EQ(S_OK, MixerWindow_RunFrameCommand(CMD_INSERT_AUDIO_BUS));
+  Pump();
+  EXPECT_EQ(std::wstring(L"Strings"), std::wstring(Bus(2)->GetName())) << "a bus added keeps it";
+  EXPECT_EQ(std::wstring(L"Strings"), std::wstring(BusStrip(2)->name)) << "and its strip shows it";
 }
 
 TEST_F(MixerProjectFileTest, AClosedMixerKeepsTheStripsStateForTheFileAndTheNextMixer) {

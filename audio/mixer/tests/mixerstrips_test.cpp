@@ -6,6 +6,7 @@
 #include "audio/mixer/tests/mixerfixture.h"
 
 #include <cmath>
+#include <ostream>
 
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixersettings.h"
@@ -15,6 +16,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/mixervisibility.h"
+#include "model/mixersync/audiopropchanges.h"
 #include "timeline/view/paint/gainlevels.h"
 
 namespace mixer_test {
@@ -284,6 +286,230 @@ TEST_F(MixerStripsTest, TheStripsInputSubmenuSetsTheBusInputInOneStep) {
   UndoOnce();
   ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
   EXPECT_LT(port, 0);
+}
+
+// Delete on the strips takes the selected buses and assignable effects out,
+// the ones the user selected and no others (the ids of those after them
+// move down as each goes); a selection holding the master deletes nothing,
+// and the pane menu's Delete is grayed for it.
+TEST_F(MixerStripsTest, DeleteRemovesTheSelectedBusesAndNeverTheMaster) {
+  ASSERT_EQ(S_OK, Project_AddBus(project, kMixerFxSend, nullptr, FALSE));
+  Pump();
+  MixerChannel* fx = Project_GetBusByKind(project, kMixerFxSend, 0);
+  ASSERT_NE(nullptr, fx);
+  ASSERT_NE(nullptr, StripOf(fx));
+  MixerChannel* kept[2] = {Bus(1), Bus(3)};
+  for (MixerChannel* c : kept) c->AddRef();
+
+  Click(window, Centre(Master()->nameRect));
+  Click(window, Centre(BusStrip(1)->nameRect), MK_CONTROL);
+  ASSERT_TRUE(Master()->Selected() && BusStrip(1)->Selected());
+  EXPECT_FALSE(pane->CanDeleteSelection()) << "the pane menu grays Delete";
+  Key(VK_DELETE);
+  EXPECT_EQ(4, Project_GetBusCount(project)) << "nothing goes with the master selected";
+
+  Click(window, Centre(BusStrip(2)->nameRect));
+  Click(window, Centre(BusStrip(4)->nameRect), MK_CONTROL);
+  Click(window, Centre(StripOf(fx)->nameRect), MK_CONTROL);
+  ASSERT_TRUE(pane->CanDeleteSelection());
+  Key(VK_DELETE);
+  Pump();
+  EXPECT_EQ(2, Project_GetBusCount(project));
+  EXPECT_EQ(0, Project_GetFxSendCount(project));
+  EXPECT_EQ(kept[0], Bus(1)) << "bus A stays";
+  EXPECT_EQ(kept[1], Bus(2)) << "bus C stays, now the second";
+  EXPECT_NE(nullptr, BusStrip(1));
+  EXPECT_NE(nullptr, BusStrip(2));
+  for (MixerChannel* c : kept) c->Release();
+}
+
+// In automation mode the mute button follows the automation's state: in
+// Read the click is refused (the envelope decides), in Write (touch) it mutes.
+// The state is chosen from the strip's automation settings button.
+TEST_F(MixerStripsTest, MuteIsRefusedInAutomationReadAndWrittenInWrite) {
+  MixerStrip* strip = BusStrip(1);
+  pane->SetStripAutomationMode(strip, TRUE);
+  Pump();
+  ASSERT_TRUE(strip->automationMode);
+  CAutomationInterface* automation = pane->AutomationOf(strip);
+  ASSERT_NE(nullptr, automation);
+  ASSERT_FALSE(IsRectEmpty(&strip->automationSettings));
+  // The menu: show automation controls, then off, read, write (touch), write (latch).
+  const struct {
+    int item;
+    int32_t mode;
+    float mutedAfterClick;
+  } cases[] = {{3, kAutomationRead, 0.0f}, {4, kAutomationWrite, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    {
+      MenuChooser choose(Down(c.item) + "E");
+      Click(window, Centre(strip->automationSettings));
+      EXPECT_TRUE(choose.Chose());
+    }
+    Pump();
+    ASSERT_EQ(c.mode, automation->GetAutomationMode());
+    ASSERT_TRUE(strip->automationMode) << "the settings menu leaves the strip in automation";
+    ASSERT_EQ(0.0f, automation->GetValue(kParamMute, 0));
+    Click(window, Centre(strip->mute));
+    EXPECT_EQ(c.mutedAfterClick, automation->GetValue(kParamMute, 0));
+    EXPECT_EQ(0.0f, automation->GetValue(kParamMuteTrim, 0)) << "the trim mute stays";
+  }
+}
+
+// What one strip shows, as the user sees it: which of its controls have room.
+struct Shown {
+  bool name, mute, fader, meter, pan, readout;
+  bool operator==(const Shown& o) const {
+    return name == o.name && mute == o.mute && fader == o.fader && meter == o.meter && pan == o.pan &&
+           readout == o.readout;
+  }
+};
+Shown ShownOf(const MixerStrip* s) {
+  return Shown{!IsRectEmpty(&s->nameRect), !IsRectEmpty(&s->mute),  !IsRectEmpty(&s->fader.rect),
+               !IsRectEmpty(&s->meterRect), !IsRectEmpty(&s->pan), !IsRectEmpty(&s->readout)};
+}
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+  return out << "name " << s.name << " mute " << s.mute << " fader " << s.fader << " meter " << s.meter << " pan "
+             << s.pan << " readout " << s.readout;
+}
+
+// A bus routed by its output menu straight to a hardware port has no pan
+// control (the port chosen again changes nothing), one that feeds the
+// master has one; a mixer too low for faders
+// keeps the strips' names and buttons and drops the faders (their meters
+// stay); given room again, everything is back.
+TEST_F(MixerStripsTest, APortRoutedBusHasNoPanAndALowMixerDropsTheFaders) {
+  MixerStrip* routed = BusStrip(1);
+  MixerStrip* feeding = BusStrip(2);
+  ASSERT_FALSE(IsRectEmpty(&routed->pan)) << "feeding the master at first";
+  // The output menu: the master, buses B to D, then the first port.
+  {
+    MenuChooser choose(Down(5) + "E");
+    Click(window, Centre(routed->output));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  ASSERT_EQ(0, Project_GetBusOutputAssignment(project, Bus(1))) << "the first port";
+  // The output it has, chosen again, is no change and no undo step.
+  const int steps = UndoSteps();
+  {
+    MenuChooser choose(Down(5) + "E");
+    Click(window, Centre(routed->output));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  EXPECT_EQ(0, Project_GetBusOutputAssignment(project, Bus(1)));
+  EXPECT_EQ(steps, UndoSteps());
+  EXPECT_EQ((Shown{true, true, true, true, false, true}), ShownOf(routed));
+  EXPECT_EQ((Shown{true, true, true, true, true, true}), ShownOf(feeding));
+  EXPECT_EQ(nullptr, routed->panTrackbar);
+  EXPECT_NE(nullptr, feeding->panTrackbar);
+
+  for (const int height : {150, kHeight}) {
+    SCOPED_TRACE(height);
+    MoveWindow(window, 0, 0, kWidth, height, TRUE);
+    Pump();
+    const bool room = height == kHeight;
+    EXPECT_EQ((Shown{true, true, room, true, room, true}), ShownOf(feeding));
+    EXPECT_EQ((Shown{true, true, room, true, false, true}), ShownOf(routed));
+    EXPECT_EQ(room, Master()->fader.thumbs[0] != nullptr && IsWindowVisible(Master()->fader.thumbs[0]))
+        << "the master's fader window";
+  }
+  UndoOnce();
+  EXPECT_FALSE(IsRectEmpty(&routed->pan)) << "back to the master";
+}
+
+// A 5.1 master shows its own fader and meter with rear, centre and LFE
+// columns beside them; in automation mode the channel faders go and the
+// master's value shows under its fader. Back in stereo the columns go.
+TEST_F(MixerStripsTest, ASurroundMasterShowsItsChannelColumns) {
+  QZAUDIOPROPS props{};
+  ASSERT_EQ(S_OK, Project_GetAudioProperties(project, &props));
+  props.masterBusMode = kMasterModeSurround;
+  props.outputChannelCount = 6;
+  ASSERT_EQ(S_OK, Project_SetAudioProperties(project, &props, FALSE));
+  Pump();
+  MixerStrip* master = Master();
+  ASSERT_NE(nullptr, master);
+  ASSERT_EQ(3, master->pairCount);
+  const uint32_t masks[] = {0x30, 0x4, 0x8};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(masks[i], master->pairs[i].mask);
+    EXPECT_FALSE(IsRectEmpty(&master->pairs[i].fader.rect)) << "trim mode has the channel faders";
+    EXPECT_FALSE(IsRectEmpty(&master->pairs[i].meterRect));
+    EXPECT_FALSE(IsRectEmpty(&master->pairs[i].readoutRect));
+    if (i) EXPECT_GT(master->pairs[i].meterRect.left, master->pairs[i - 1].meterRect.left) << "left to right";
+  }
+  EXPECT_GT(master->pairs[0].meterRect.left, master->meterRect.left) << "beside the master's own meter";
+  const auto centre = [](const RECT& r) { return (r.left + r.right) / 2; };
+  EXPECT_EQ(centre(master->meterRect), centre(master->readout)) << "the value under the master's meter";
+  const int trimWidth = master->width;
+
+  pane->SetStripAutomationMode(master, TRUE);
+  Pump();
+  ASSERT_TRUE(master->automationMode);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(IsRectEmpty(&master->pairs[i].fader.rect)) << "no channel faders in automation mode";
+    EXPECT_FALSE(IsRectEmpty(&master->pairs[i].meterRect));
+  }
+  EXPECT_EQ(centre(master->fader.rect), centre(master->readout)) << "the value under the master's fader";
+  EXPECT_GE(master->readout.top, master->fader.rect.bottom);
+  EXPECT_LT(master->width, trimWidth) << "narrower without the channel faders";
+
+  pane->SetStripAutomationMode(master, FALSE);
+  props.masterBusMode = kMasterModeStereo;
+  props.outputChannelCount = 2;
+  ASSERT_EQ(S_OK, Project_SetAudioProperties(project, &props, FALSE));
+  Pump();
+  EXPECT_EQ(0, Master()->pairCount);
+}
+
+// What the user types into the in-place name editor (a rich edit) once it
+// is up (the editor runs its own loop, which dispatches this timer), then Enter.
+std::wstring g_typedName;
+void CALLBACK TypeIntoEditor(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND edit = GetFocus();
+  wchar_t name[32] = {};
+  if (!edit || !GetClassNameW(edit, name, 32) || lstrcmpiW(name, L"RichEdit20W") != 0) return;
+  KillTimer(nullptr, timer);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t c : g_typedName) PostMessageW(edit, WM_CHAR, c, 1);
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+// F2 on a focused strip renames its bus in one undo step; the name the user
+// gave stays when buses are added and removed (the others keep their
+// letters), and Undo brings back the bus's own name.
+TEST_F(MixerStripsTest, ARenamedBusKeepsItsNameWhenBusesComeAndGo) {
+  MixerChannel* one = Bus(1);
+  MixerChannel* three = Bus(3);
+  ASSERT_TRUE(one && three);
+  const std::wstring ownName = one->GetName(), thirdName = three->GetName();
+  Click(window, Centre(BusStrip(1)->nameRect));
+  ASSERT_EQ(BusStrip(1), pane->GetFocusedStrip());
+  const int steps = UndoSteps();
+  g_typedName = L"Drums";
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &TypeIntoEditor);
+  Key(VK_F2);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(std::wstring(L"Drums"), one->GetName());
+  EXPECT_EQ(std::wstring(L"Drums"), std::wstring(BusStrip(1)->name)) << "the strip shows it";
+  EXPECT_EQ(steps + 1, UndoSteps());
+
+  ASSERT_EQ(S_OK, MixerWindow_RunFrameCommand(CMD_INSERT_AUDIO_BUS));
+  Pump();
+  ASSERT_NE(nullptr, Bus(5));
+  EXPECT_EQ(std::wstring(L"Drums"), std::wstring(Bus(1)->GetName())) << "a bus added keeps the given name";
+  EXPECT_EQ(thirdName, std::wstring(Bus(3)->GetName()));
+  UndoOnce();  // the added bus goes
+  ASSERT_EQ(nullptr, Bus(5));
+  EXPECT_EQ(std::wstring(L"Drums"), std::wstring(Bus(1)->GetName())) << "a bus removed keeps the given name";
+  UndoOnce();  // the rename
+  EXPECT_EQ(ownName, std::wstring(Bus(1)->GetName()));
 }
 
 }  // namespace

@@ -209,6 +209,47 @@ TEST_F(SurroundPannerTest, TheToolbarShowsTheModesButtonsAndARemovedTrackIsLetGo
   EXPECT_EQ(nullptr, target.object);
 }
 
+// Opened for a second track while it shows a first, the panner retargets
+// its one window and its move mode starts free again; opened on a bus that
+// feeds the 5.1 master, it lets the bus go once the bus's output menu routes
+// it straight to a hardware port.
+TEST_F(SurroundPannerTest, ItRetargetsItsWindowAndLetsGoABusRoutedAwayFromTheMaster) {
+  HWND window = SurroundPanner_Window();
+  ASSERT_NE(nullptr, window);
+  SendMessageW(window, WM_COMMAND, CMD_PANNER_MOVE_FREE, 0);  // the toolbar's button steps to X only
+  Pump();
+  ASSERT_EQ(kPanMoveX, SurroundPanner_GetMoveMode());
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, L"second", FALSE)));
+  ASSERT_EQ(S_OK, SurroundPanner_OpenTrack(second, nullptr, nullptr, FALSE));
+  Pump();
+  EXPECT_EQ(window, SurroundPanner_Window()) << "the same window";
+  SurroundPannerTarget target{};
+  ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+  EXPECT_EQ(static_cast<void*>(second), target.object);
+  EXPECT_EQ(kPanMoveFree, SurroundPanner_GetMoveMode());
+
+  MixerChannel* bus = Bus(1);
+  ASSERT_TRUE(Project_BusFeedsSurroundMaster(project, bus));
+  ASSERT_EQ(S_OK, SurroundPanner_OpenBus(bus, nullptr, nullptr, FALSE));
+  Pump();
+  ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+  ASSERT_EQ(kPannerBus, target.kind);
+  MixerStrip* strip = BusStrip(1);
+  ASSERT_NE(nullptr, strip);
+  ASSERT_FALSE(IsRectEmpty(&strip->output));
+  {
+    MenuChooser choose(Down(5) + "E");  // the master, buses B to D, then the first port
+    Click(this->window, Centre(strip->output));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  ASSERT_EQ(0, Project_GetBusOutputAssignment(project, bus)) << "the first port";
+  target = SurroundPannerTarget{};
+  SurroundPanner_GetTarget(&target);
+  EXPECT_EQ(kPannerNone, target.kind) << "a bus off the 5.1 master leaves the panner";
+}
+
 // A modifier state of the test's own: no modifier is down.
 class NoModifiers final : public IKeyModifierSource {
  public:

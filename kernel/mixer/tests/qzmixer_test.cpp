@@ -106,4 +106,35 @@ TEST_F(MixerTest, ChannelFieldsValidateInput) {
   EXPECT_EQ(lstrlenW(bus->GetName()), 63);
 }
 
+// A channel shows the user's name while it has one and its own name (which
+// follows its place) otherwise; its own name given as the user's is none.
+TEST_F(MixerTest, AUserNameOutlivesTheChannelsOwnNameChanging) {
+  struct Step {
+    const wchar_t* own;   // SetDefaultName, or null
+    const wchar_t* user;  // SetName, or null
+    const wchar_t* shown;
+    BOOL userNamed;
+  };
+  const Step steps[] = {
+      {nullptr, L"Early", L"Early", TRUE},         // a name before the list named the channel
+      {L"Bus A", nullptr, L"Early", TRUE},         // the list's name leaves it
+      {nullptr, L"Bus A", L"Bus A", FALSE},        // the own name typed back: the user's is gone
+      {L"Bus B", nullptr, L"Bus B", FALSE},        // and the place's name shows again
+      {nullptr, L"Drums", L"Drums", TRUE},
+      {L"Bus C", nullptr, L"Drums", TRUE},
+      {L"Drums", nullptr, L"Drums", FALSE},        // an own name that matches takes the user's over
+      {L"Bus A", nullptr, L"Bus A", FALSE},
+  };
+  MixerChannel* bus = Add(kMixerBus, 1);
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(n++);
+    if (s.own) EXPECT_EQ(S_OK, bus->SetDefaultName(s.own));
+    if (s.user) EXPECT_EQ(S_OK, bus->SetName(s.user));
+    EXPECT_STREQ(s.shown, bus->GetName());
+    EXPECT_EQ(s.userNamed, bus->HasUserName());
+  }
+  EXPECT_EQ(E_POINTER, bus->SetDefaultName(nullptr));
+}
+
 }  // namespace

@@ -9,9 +9,11 @@
 // rate's half at sox's level, the tones above it gone (not folded back).
 // The mixer's key (Alt+3) opens the mixer with the focus, brings it forward
 // when another window is in front of it and closes it only when it floats in
-// front; View > Mixer closes it wherever it is.
+// front; View > Mixer closes it wherever it is. The mixer's Dim, switched by
+// its key, is stored, and a project opened plays undimmed.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <prsht.h>
 
 #include <algorithm>
@@ -291,5 +293,56 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   }
 }
 
+// The mixer's header toolbar (the one holding the Dim button), or null.
+constexpr UINT kMixerDim = 32707;  // Mixer.Dim (Ctrl+Shift+F12)
+constexpr wchar_t kDimMixerOutput[] = L"10690";
+BOOL CALLBACK FindDimBar(HWND window, LPARAM lParam) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, L"ToolbarWindow32") != 0 || SendMessageW(window, TB_COMMANDTOINDEX, kMixerDim, 0) < 0) return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = window;
+  return FALSE;
+}
+HWND MixerDimBar(HWND pane) {
+  HWND bar = nullptr;
+  if (pane) EnumChildWindows(pane, &FindDimBar, reinterpret_cast<LPARAM>(&bar));
+  return bar;
+}
+
+// The mixer open in a started program (View > Mixer when the layout has none).
+::testing::AssertionResult OpenMixer(RunningProgram& program, HWND* pane) {
+  if (!(*pane = MixerPane(program))) PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
+  if (!program.WaitUntil([&] { return (*pane = MixerPane(program)) != nullptr && MixerDimBar(*pane); }))
+    return ::testing::AssertionFailure() << "no mixer with its Dim button: " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+// The mixer's Dim, switched on by its key, is shown checked on the mixer's
+// header and stored on the way out; the next run's project, made the
+// current one, plays undimmed again (the audio engine's sync of a project
+// switches Dim off), and the store then holds no Dim.
+TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
+  const std::wstring work = WorkFolder(L"mixer dim");
+  const std::wstring empty = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  for (const bool press : {true, false}) {
+    SCOPED_TRACE(press ? "the first run" : "the next run");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND pane = nullptr;
+    ASSERT_TRUE(OpenMixer(program, &pane));
+    const auto checked = [&] { return SendMessageW(MixerDimBar(pane), TB_ISBUTTONCHECKED, kMixerDim, 0) != 0; };
+    EXPECT_FALSE(checked()) << "the opened project plays undimmed";
+    if (press) {
+      program.PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+      EXPECT_TRUE(program.WaitUntil(checked)) << "the key switches Dim on";
+    }
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    if (press) EXPECT_EQ(1, StoredValue(kDimMixerOutput)) << "stored on the way out";
+    else EXPECT_EQ(kNotStored, StoredValue(kDimMixerOutput)) << "off is the default: nothing stored";
+  }
+}
 }  // namespace
 }  // namespace journey
