@@ -30,8 +30,9 @@ class MemoryVideoStream final : public IQzReadVideoStream {
   MemoryVideoStream(IQzReadVideoStream* inner, int64_t held) : inner_(inner), held_(held > 0 ? held : 1) {
     inner_->AddRef();
   }
-  // Reads that went to the real stream (each kept once).
+  // Reads that went to the real stream (each kept once), and all reads.
   int InnerReads() const { return innerReads_; }
+  int Reads() const { return reads_; }
   int64_t HeldBytes() {
     std::lock_guard<std::mutex> hold(lock_);
     int64_t bytes = 0;
@@ -79,6 +80,7 @@ class MemoryVideoStream final : public IQzReadVideoStream {
   }
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* r, _qzmemorytoken buffer,
                                       QzFrameRecord* rec, int32_t* written) override {
+    ++reads_;
     const int64_t source = frame % held_;
     std::string key(reinterpret_cast<const char*>(&source), sizeof(source));
     if (r) key.append(reinterpret_cast<const char*>(r), sizeof(*r));
@@ -131,6 +133,7 @@ class MemoryVideoStream final : public IQzReadVideoStream {
   const int64_t held_;
   std::atomic<LONG> refs_{1};
   std::atomic<int> innerReads_{0};
+  std::atomic<int> reads_{0};
   std::mutex lock_;
   std::map<std::string, Held> frames_;
 };

@@ -51,7 +51,17 @@ HRESULT Get(VideoFrameContextRef* context, int64_t frame, CImageBuffer** buffer)
 // Renders frames 0..n-1 with `threads` render threads; false on a failed frame.
 int g_readers = -1;  // -1: the services' default
 
+bench::MemoryVideoStream* g_memory[5] = {};
+
+int MemoryReads() {
+  int reads = 0;
+  for (bench::MemoryVideoStream* m : g_memory)
+    if (m) reads += m->Reads();
+  return reads;
+}
+
 bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const char* tag) {
+  const int reads0 = MemoryReads();
   enginetest::ServicesScope services(threads);
   if (g_readers >= 0) GetVideoServices()->GetReaderService()->Configure(g_readers > 0, g_readers);
   VideoFrameContextRef context{project, 0};
@@ -74,6 +84,7 @@ bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const ch
   // machine's other programs take the rest).
   std::printf("%-34s %7.2f fps  %8.2f ms processor a frame (%.2f in the kernel), %.2f processors busy\n", label,
               n / wall, cpu * 1000 / n, (kernel1 - kernel0) * 1000 / n, cpu / wall);
+  if (g_memory[0]) std::printf("%-34s %7.2f source reads a frame\n", "", double(MemoryReads() - reads0) / n);
   if (tag) std::printf("RESULT|%s|%.3f|%.3f\n", tag, n / wall, cpu * 1000 / n);
   return true;
 }
@@ -112,16 +123,16 @@ int main(int argc, char** argv) {
   QZMEDIA* media[5];
   const wchar_t* h264[5] = {L"hA.mp4", L"hB.mp4", L"hC.mp4", L"hD.mp4", L"hE.mp4"};
   const wchar_t* dvFiles[5] = {L"dA.avi", L"dB.avi", L"dC.avi", L"dD.avi", L"dE.avi"};
-  bench::MemoryVideoStream* memory[5] = {};
+
   for (int i = 0; i < 5; ++i) {
     media[i] = p.AddMedia(dv ? dvFiles[i] : h264[i], width, height, aspect, mediaFrames);
     if (!media[i]) return 1;
     MediaStream* s = media[i]->GetStreamOfType(kMediaStreamVideo, 0);
     if (held > 0 && s && s->typedInterface) {
       auto* inner = static_cast<IQzReadVideoStream*>(s->typedInterface);
-      memory[i] = new bench::MemoryVideoStream(inner, held);
+      g_memory[i] = new bench::MemoryVideoStream(inner, held);
       inner->Release();
-      s->typedInterface = memory[i];
+      s->typedInterface = g_memory[i];
     }
   }
   QZTRACK* front = p.AddTrack(0.75f);
@@ -142,7 +153,7 @@ int main(int argc, char** argv) {
     if (!Run(p.get(), 0, frames, "filling the pictures in memory", nullptr)) return 1;
     int64_t bytes = 0;
     int reads = 0;
-    for (bench::MemoryVideoStream* m : memory)
+    for (bench::MemoryVideoStream* m : g_memory)
       if (m) bytes += m->HeldBytes(), reads += m->InnerReads();
     std::printf("%-34s %7lld MB, %d decoded reads\n", "held in memory", static_cast<long long>(bytes >> 20), reads);
   }
@@ -152,7 +163,7 @@ int main(int argc, char** argv) {
   if (!Run(p.get(), all, frames, label, "all")) return 1;
   if (held > 0) {
     int reads = 0;
-    for (bench::MemoryVideoStream* m : memory)
+    for (bench::MemoryVideoStream* m : g_memory)
       if (m) reads += m->InnerReads();
     std::printf("%-34s %d (none after the filling pass, when the timed runs read from memory alone)\n",
                 "decoded reads in all", reads);
