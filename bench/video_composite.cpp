@@ -7,7 +7,14 @@
 // services' look-ahead count. Then the same frame twice: the cached frame.
 // Prints frames a second of wall time, processor time a frame, and a RESULT
 // line per run for the script.
-// Usage: video_composite FIXTURE_FOLDER (TAVRO_FRAME_FIXTURES is set from it) [--frames N] [--readers N (0: off)] [--threads N]
+// --memory N: the sources' decoded pictures held in memory (the first N frames
+// of each file, frame n answered by frame n mod N; bench/memorystream.h), filled
+// by one pass before the timed ones, so the runs time the compositing apart
+// from the media decoders.
+// --dv: the sources are 720x576 DV AVI files (dA.avi to dE.avi) in a 720x576
+// project of the same format, decoded by the engine's DV reader.
+// Usage: video_composite FIXTURE_FOLDER (TAVRO_FRAME_FIXTURES is set from it) [--frames N] [--readers N (0: off)]
+//        [--threads N] [--memory N] [--dv]
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +23,7 @@
 #include <string>
 
 #include "bench/benchutil.h"
+#include "bench/memorystream.h"
 #include "kernel/base/qzcpu.h"
 #include "video/frames/frameentry.h"
 #include "video/buffers/imagebuffer.h"
@@ -27,10 +35,11 @@ namespace {
 using enginetest::EngineProject;
 using enginetest::kSecond;
 
-double ProcessSeconds() {
+double ProcessSeconds(double* kernelSeconds = nullptr) {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
   const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  if (kernelSeconds) *kernelSeconds = double(ticks(kernel)) * 1e-7;
   return double(ticks(kernel) + ticks(user)) * 1e-7;
 }
 
@@ -42,14 +51,26 @@ HRESULT Get(VideoFrameContextRef* context, int64_t frame, CImageBuffer** buffer)
 // Renders frames 0..n-1 with `threads` render threads; false on a failed frame.
 int g_readers = -1;  // -1: the services' default
 
-bool Run(QZPROJECT* project, int threads, int64_t n, const char* label) {
+bench::MemoryVideoStream* g_memory[5] = {};
+
+int MemoryReads() {
+  int reads = 0;
+  for (bench::MemoryVideoStream* m : g_memory)
+    if (m) reads += m->Reads();
+  return reads;
+}
+
+bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const char* tag) {
+  const int reads0 = MemoryReads();
   enginetest::ServicesScope services(threads);
   if (g_readers >= 0) GetVideoServices()->GetReaderService()->Configure(g_readers > 0, g_readers);
   VideoFrameContextRef context{project, 0};
   const int ahead = GetVideoServices()->GetLookAheadCount() + (threads > 0 ? threads : 0);
-  const double wall0 = bench::WallSeconds(), cpu0 = ProcessSeconds();
+  double kernel0 = 0.0, kernel1 = 0.0;
+  const double wall0 = bench::WallSeconds(), cpu0 = ProcessSeconds(&kernel0);
+  int64_t queued = 1;  // each frame is queued once, as a render stream queues its look-ahead
   for (int64_t f = 0; f < n; ++f) {
-    for (int64_t k = f + 1; k < std::min(n, f + 1 + ahead); ++k) VideoFrame_QueueRender(&context, k, 0, 1, 0, 0, 0, -1);
+    for (; threads > 0 && queued < std::min(n, f + 1 + ahead); ++queued) VideoFrame_QueueRender(&context, queued, 0, 1, 0, 0, 0, -1);
     CImageBuffer* buffer = nullptr;
     const HRESULT hr = Get(&context, f, &buffer);
     if (hr != S_OK || !buffer) {
@@ -58,9 +79,13 @@ bool Run(QZPROJECT* project, int threads, int64_t n, const char* label) {
     }
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   }
-  const double wall = bench::WallSeconds() - wall0, cpu = ProcessSeconds() - cpu0;
-  std::printf("%-34s %7.2f fps  %8.2f ms processor a frame\n", label, n / wall, cpu * 1000 / n);
-  std::printf("RESULT|%s|%.3f|%.3f\n", threads == 0 ? "one" : "all", n / wall, cpu * 1000 / n);
+  const double wall = bench::WallSeconds() - wall0, cpu = ProcessSeconds(&kernel1) - cpu0;
+  // Processors busy: how much of the machine's share the run kept working (a loaded
+  // machine's other programs take the rest).
+  std::printf("%-34s %7.2f fps  %8.2f ms processor a frame (%.2f in the kernel), %.2f processors busy\n", label,
+              n / wall, cpu * 1000 / n, (kernel1 - kernel0) * 1000 / n, cpu / wall);
+  if (g_memory[0]) std::printf("%-34s %7.2f source reads a frame\n", "", double(MemoryReads() - reads0) / n);
+  if (tag) std::printf("RESULT|%s|%.3f|%.3f\n", tag, n / wall, cpu * 1000 / n);
   return true;
 }
 
@@ -74,8 +99,16 @@ int main(int argc, char** argv) {
   SetEnvironmentVariableA("TAVRO_FRAME_FIXTURES", argv[1]);
   int64_t frames = 100;
   int threads = 0;  // 0: one for each processor, up to the most there may be
-  for (int i = 2; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--frames") == 0)
+  int64_t held = 0;  // 0: read from the files
+  bool dv = false;
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "--dv") == 0)
+      dv = true;
+    else if (i + 1 >= argc)
+      break;
+    else if (std::strcmp(argv[i], "--memory") == 0)
+      held = std::atoll(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--frames") == 0)
       frames = std::atoll(argv[i + 1]);
     else if (std::strcmp(argv[i], "--readers") == 0)
       g_readers = std::atoi(argv[i + 1]);
@@ -83,13 +116,24 @@ int main(int argc, char** argv) {
       threads = std::atoi(argv[i + 1]);
   frametest::ManagerScope manager;
   EngineProject p(manager.get());
-  p.SetOutput({1920, 1080, 1.0, 0});
+  const int32_t width = dv ? 720 : 1920, height = dv ? 576 : 1080;
+  const double aspect = dv ? 16.0 / 15.0 : 1.0;
+  p.SetOutput({width, height, aspect, 0});
   const int64_t mediaFrames = 100;
   QZMEDIA* media[5];
-  const wchar_t* names[5] = {L"hA.mp4", L"hB.mp4", L"hC.mp4", L"hD.mp4", L"hE.mp4"};
+  const wchar_t* h264[5] = {L"hA.mp4", L"hB.mp4", L"hC.mp4", L"hD.mp4", L"hE.mp4"};
+  const wchar_t* dvFiles[5] = {L"dA.avi", L"dB.avi", L"dC.avi", L"dD.avi", L"dE.avi"};
+
   for (int i = 0; i < 5; ++i) {
-    media[i] = p.AddMedia(names[i], 1920, 1080, 1.0, mediaFrames);
+    media[i] = p.AddMedia(dv ? dvFiles[i] : h264[i], width, height, aspect, mediaFrames);
     if (!media[i]) return 1;
+    MediaStream* s = media[i]->GetStreamOfType(kMediaStreamVideo, 0);
+    if (held > 0 && s && s->typedInterface) {
+      auto* inner = static_cast<IQzReadVideoStream*>(s->typedInterface);
+      g_memory[i] = new bench::MemoryVideoStream(inner, held);
+      inner->Release();
+      s->typedInterface = g_memory[i];
+    }
   }
   QZTRACK* front = p.AddTrack(0.75f);
   QZTRACK* second = p.AddTrack(0.5f);
@@ -102,11 +146,28 @@ int main(int argc, char** argv) {
   p.AddEvent(back, media[0], 0, 4 * kSecond, 0);
   p.Finish();
   const int all = threads > 0 ? threads : std::min<int>(kMaxRenderThreads, QzGetProcessorCount());
-  std::printf("1920x1080, 4 tracks, %lld frames, %d processors\n", static_cast<long long>(frames), all);
-  if (!Run(p.get(), 0, frames, "0 render threads (on the caller)")) return 1;
+  std::printf("%dx%d, 4 tracks of %s, %lld frames, %d processors\n", width, height,
+              held > 0 ? "decoded pictures in memory" : dv ? "DV files" : "H.264 files", static_cast<long long>(frames),
+              all);
+  if (held > 0) {
+    if (!Run(p.get(), 0, frames, "filling the pictures in memory", nullptr)) return 1;
+    int64_t bytes = 0;
+    int reads = 0;
+    for (bench::MemoryVideoStream* m : g_memory)
+      if (m) bytes += m->HeldBytes(), reads += m->InnerReads();
+    std::printf("%-34s %7lld MB, %d decoded reads\n", "held in memory", static_cast<long long>(bytes >> 20), reads);
+  }
+  if (!Run(p.get(), 0, frames, "0 render threads (on the caller)", "one")) return 1;
   char label[64];
   std::snprintf(label, sizeof(label), "%d render threads", all);
-  if (!Run(p.get(), all, frames, label)) return 1;
+  if (!Run(p.get(), all, frames, label, "all")) return 1;
+  if (held > 0) {
+    int reads = 0;
+    for (bench::MemoryVideoStream* m : g_memory)
+      if (m) reads += m->InnerReads();
+    std::printf("%-34s %d (none after the filling pass, when the timed runs read from memory alone)\n",
+                "decoded reads in all", reads);
+  }
 
   g_appPrefs.video.cacheInsertionThreshold = 0;
   enginetest::ServicesScope services(0);
