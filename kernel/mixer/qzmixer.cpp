@@ -45,8 +45,9 @@ LONG MixerChannel::Release() { return LONG(Drop()); }
 
 HRESULT MixerChannel::SetName(const wchar_t* name) {
   if (!name) return E_POINTER;
-  lstrcpynW(name_, name, ARRAYSIZE(name_));
-  userNamed_ = !defaultName_[0] || lstrcmpW(name_, defaultName_) != 0;
+  // An empty name is none of the user's: the channel shows its own again.
+  userNamed_ = name[0] && (!defaultName_[0] || lstrcmpW(name, defaultName_) != 0);
+  lstrcpynW(name_, userNamed_ || !defaultName_[0] ? name : defaultName_, ARRAYSIZE(name_));
   return S_OK;
 }
 

@@ -80,9 +80,9 @@ class MixerChannel : private QzRefCounted {
   // The name shown: the one the user gave, else the channel's own name
   // (its place in the project's list); empty until either is set.
   const wchar_t* GetName() const { return name_; }
-  // The user's name. The channel's own name given this way is no name of
-  // the user's: the channel goes back to following its place. E_POINTER for
-  // null; longer names are cut to 63 characters.
+  // The user's name. An empty name, or the channel's own name given this
+  // way, is no name of the user's: the channel goes back to following its
+  // place. E_POINTER for null; longer names are cut to 63 characters.
   HRESULT SetName(const wchar_t* name);
   // The channel's own name (its kind and place, given again whenever the
   // list is renumbered); shown while the user has given none.

@@ -124,8 +124,16 @@ TEST_F(MixerTest, AUserNameOutlivesTheChannelsOwnNameChanging) {
       {L"Bus C", nullptr, L"Drums", TRUE},
       {L"Drums", nullptr, L"Drums", FALSE},        // an own name that matches takes the user's over
       {L"Bus A", nullptr, L"Bus A", FALSE},
+      {nullptr, L"Keys", L"Keys", TRUE},
+      {nullptr, L"", L"Bus A", FALSE},             // an empty name clears the user's
+      {L"Bus D", nullptr, L"Bus D", FALSE},
   };
   MixerChannel* bus = Add(kMixerBus, 1);
+  MixerChannel* fresh = Add(kMixerBus, 2);
+  EXPECT_EQ(S_OK, fresh->SetName(L""));  // an empty name on a channel not yet named is none either
+  EXPECT_EQ(S_OK, fresh->SetDefaultName(L"Bus 2"));
+  EXPECT_STREQ(L"Bus 2", fresh->GetName());
+  EXPECT_FALSE(fresh->HasUserName());
   int n = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(n++);

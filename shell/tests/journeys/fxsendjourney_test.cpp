@@ -251,7 +251,9 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
   const SendSeen back = SaveAndReadSend(program, undone);
   ASSERT_TRUE(SUCCEEDED(back.opened));
   EXPECT_EQ(back.sends, 1) << "Ctrl+Z brought the send back";
-  EXPECT_EQ(back.name, first.name);
+  // The program saves the name it shows: a send the user never named comes
+  // back under its own ("FX 1"; this process has no string table to name it).
+  EXPECT_EQ(back.name, first.name.empty() ? std::wstring(L"FX 1") : first.name);
   EXPECT_EQ(back.inputLeft, kInputLeft);
   EXPECT_EQ(back.inputRight, kInputRight);
   EXPECT_EQ(back.trackSend, first.trackSend) << "the track's send to it";

@@ -42,7 +42,8 @@ std::string MakeMatchedProject(const std::wstring& clip, int height, const std::
   HWND chooser = nullptr;
   if (!program.WaitUntil([&] { return (chooser = DialogBesides(program, sheet)) != nullptr; }))
     return "no Match Media dialog: " + program.Failure();
-  if (!ChooseInOpenDialog(program, chooser, clip)) return "the clip was not chosen";
+  if (const ::testing::AssertionResult chosen = ChooseInOpenDialog(program, chooser, clip); !chosen)
+    return std::string("the clip was not chosen: ") + chosen.message();
   const std::wstring shown = std::to_wstring(height);
   if (!program.WaitUntil([&] { return WindowText(GetDlgItem(page, kMatchedProjectVideoHeight)) == shown; }))
     return "height shown: " + Narrow(WindowText(GetDlgItem(page, kMatchedProjectVideoHeight)));
