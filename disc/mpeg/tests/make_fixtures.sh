@@ -21,7 +21,9 @@ for f in mpeg1.m1v progressive.m2v interlaced.m2v leadingzeros.m2v; do
 done
 # Program streams: a DVD's (-f vob: MPEG-2 with B-pictures, LPCM sound) and
 # an MPEG-1 system stream (-f mpeg, Layer II sound); beside each the picture
-# counts and ffprobe's video packets, "pts dts flags" in 90 kHz ticks.
+# counts and ffprobe's video packets that carry their own time stamps, "pts
+# dts flags" in 90 kHz ticks (a picture that starts in a packet after another
+# picture's start has none in the file: ffprobe would work one out for it).
 ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3" -f lavfi -i "sine=frequency=440:duration=3:sample_rate=48000" \
   -c:v mpeg2video -bf 2 -g 12 -b:v 6M -c:a pcm_s16be -ac 2 -f vob "$out/vob.mpg" 2>/dev/null
 ff -f lavfi -i "testsrc2=size=352x288:rate=25:duration=3" -f lavfi -i "sine=duration=3" \
@@ -32,8 +34,8 @@ ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=2" -f lavfi -i "sine=freq
 for f in vob.mpg mpeg1.mpg dvd.vob; do
   ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of default=noprint_wrappers=1 "$out/$f" |
     awk -F= '$1 == "pict_type" {n++; c[$2]++} END {printf "%d %d %d %d\n", n, c["I"], c["P"], c["B"]}' > "$out/$f.types"
-  ffprobe -v error -select_streams v:0 -show_entries packet=pts,dts,flags -of csv=p=0 "$out/$f" |
-    awk -F, '{print $1, $2, $3}' > "$out/$f.packets"
+  ffprobe -v error -fflags +nofillin -select_streams v:0 -show_entries packet=pts,dts,flags -of csv=p=0 "$out/$f" |
+    awk -F, '$1 != "N/A" {print $1, $2, $3}' > "$out/$f.packets"
 done
 # Their sound as ffmpeg reads it: the DVD's LPCM decoded to big-endian
 # 16-bit samples, the MPEG-1 stream's Layer II frames copied out, and

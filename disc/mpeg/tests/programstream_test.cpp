@@ -397,7 +397,8 @@ TEST(MpegIStreamReader, AReaderAsAReadOnlyStream) {
 
 // ---- ffmpeg's program streams against ffprobe ----
 
-// "pictures I P B" and one "pts dts" line (90 kHz) per video packet.
+// "pictures I P B" and one "pts dts" line (90 kHz) per video packet that
+// carries its own time stamps.
 struct Probed {
   int pictures = 0, i = 0, p = 0, b = 0;
   std::vector<std::pair<int64_t, int64_t>> packets;
@@ -446,7 +447,7 @@ TEST(MpegProgramStreamPeer, FfmpegsProgramStreamsAsFfprobeReadsThem) {
     EXPECT_EQ(reader->FirstPresentationTime(), probed.packets.front().first * kTicksPer90k);
     EXPECT_EQ(reader->FirstDecodeTime(), probed.packets.front().second * kTicksPer90k);
     EXPECT_EQ(reader->DurationFrames(), uint64_t(probed.pictures));
-    // The stamped packets of the video stream, one per picture, in order.
+    // The stamped packets of the video stream, in order.
     auto* demux = static_cast<CQzMpegReadStreamBufferMux*>(reader->Buffer());
     CQzMpegFileReader* file = demux->FileReader();
     EXPECT_EQ(file->SystemKind(), c.systemKind);
