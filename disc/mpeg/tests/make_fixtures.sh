@@ -2,8 +2,9 @@
 # Makes the video elementary streams the MPEG readers walk, with ffmpeg as
 # another encoder makes them: MPEG-1 with B-pictures, progressive MPEG-2
 # with B-pictures, interlaced MPEG-2 (field DCT and field prediction, top
-# field first) and one that starts with zero bytes; beside each, ffprobe's
-# count of its pictures and of each picture type ("pictures I P B").
+# field first), one that starts with zero bytes and film flagged for 3:2
+# pulldown; beside each, ffprobe's count of its pictures and of each picture
+# type ("pictures I P B") and each picture's type and fields.
 # Usage: make_fixtures.sh OUT
 set -euo pipefail
 out=${1:?output folder}
@@ -15,9 +16,18 @@ ff -f lavfi -i "$src" -c:v mpeg2video -bf 2 -g 12 -b:v 3M "$out/progressive.m2v"
 ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=2" -vf "setfield=tff" -c:v mpeg2video -bf 2 -g 15 \
   -flags +ilme+ildct -top 1 -b:v 6M "$out/interlaced.m2v"
 { head -c 7 /dev/zero; cat "$out/progressive.m2v"; } > "$out/leadingzeros.m2v"
-for f in mpeg1.m1v progressive.m2v interlaced.m2v leadingzeros.m2v; do
+# Film with 3:2 pulldown flags: ffmpeg's progressive stream at 24,000/1,001
+# (no B-pictures) flagged as soft telecine flags it, an interlaced sequence
+# at 30,000/1,001 whose pictures last three fields and two in turn.
+ff -f lavfi -i "testsrc2=size=352x288:rate=24000/1001:duration=2" -c:v mpeg2video -bf 0 -g 12 -b:v 3M "$out/film24.m2v"
+python3 "$(dirname "${BASH_SOURCE[0]}")/flag_pulldown.py" "$out/film24.m2v" "$out/pulldown.m2v"
+# Beside each, ffprobe's "pictures I P B" and each picture's "type fields" in
+# the order shown (fields: two plus ffprobe's repeat_pict).
+for f in mpeg1.m1v progressive.m2v interlaced.m2v leadingzeros.m2v pulldown.m2v; do
   ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of default=noprint_wrappers=1 "$out/$f" |
     awk -F= '$1 == "pict_type" {n++; c[$2]++} END {printf "%d %d %d %d\n", n, c["I"], c["P"], c["B"]}' > "$out/$f.types"
+  ffprobe -v error -select_streams v:0 -show_entries frame=pict_type,repeat_pict -of default=noprint_wrappers=1 "$out/$f" |
+    awk -F= '$1 == "pict_type" {t = $2} $1 == "repeat_pict" {print t, 2 + $2}' > "$out/$f.fields"
 done
 # Program streams: a DVD's (-f vob: MPEG-2 with B-pictures, LPCM sound) and
 # an MPEG-1 system stream (-f mpeg, Layer II sound); beside each the picture

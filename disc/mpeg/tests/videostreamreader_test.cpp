@@ -1,16 +1,18 @@
 // The video reader over streams made three ways: headers written field by
 // field for the syntax cases, our own encoder's stream, and ffmpeg's MPEG-1
-// and MPEG-2 streams (the fixtures) whose picture counts and types ffprobe
-// gives; then seeded mutations and truncations of them, which must end in
+// and MPEG-2 streams (the fixtures, film flagged for 3:2 pulldown among them)
+// whose pictures' types and fields ffprobe gives; then seeded mutations and truncations of them, which must end in
 // one of the reader's two statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disc/mpeg/tests/fixturefiles.h"
@@ -89,6 +91,7 @@ struct Walk {
   HRESULT end = S_OK;
   int pictures = 0, types[5] = {};
   std::vector<uint32_t> fields;
+  std::vector<std::pair<char, uint32_t>> shown;  // each picture's type letter and fields, in coding order
 };
 
 Walk WalkPictures(CQzMpegVideoStreamReader* reader, int most) {
@@ -103,6 +106,7 @@ Walk WalkPictures(CQzMpegVideoStreamReader* reader, int most) {
     ++walk.pictures;
     if (found.codingType < 5) ++walk.types[found.codingType];
     walk.fields.push_back(found.fields);
+    walk.shown.emplace_back(found.codingType < 4 ? " IPB"[found.codingType] : '?', found.fields);
   }
   walk.end = E_UNEXPECTED;  // more pictures than the stream can hold
   return walk;
@@ -242,15 +246,31 @@ TEST(MpegVideoReader, WalksOurOwnStream) {
 std::wstring Fixtures() { return DiscMpegFixtures(); }
 std::vector<uint8_t> ReadFile(const std::wstring& path) { return ReadWholeFile(path); }
 
-// ffprobe's "pictures I P B" beside each fixture.
+// ffprobe's each picture's "type fields" (in the order shown) beside a fixture.
+std::vector<std::pair<char, uint32_t>> ProbedPictures(const std::wstring& path) {
+  const std::vector<uint8_t> text = ReadFile(path);
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::vector<std::pair<char, uint32_t>> pictures;
+  char type = 0;
+  uint32_t fields = 0;
+  while (lines >> type >> fields) pictures.emplace_back(type, fields);
+  return pictures;
+}
+
+// ffprobe's "pictures I P B" and each picture's type and fields beside each
+// fixture: the same pictures in coding order, or in the order shown where
+// there are no B-pictures (film flagged for 3:2 pulldown among them).
 TEST(MpegVideoReaderPeer, WalksFfmpegsStreamsAsFfprobeCountsThem) {
   if (Fixtures().empty()) GTEST_SKIP() << "TAVRO_DISCMPEG_FIXTURES names no fixtures";
   struct Case {
     const wchar_t* file;
     bool mpeg2, progressive;
+    uint32_t width;
+    double rate;
   };
-  for (const Case& c : {Case{L"mpeg1.m1v", false, true}, Case{L"progressive.m2v", true, true},
-                        Case{L"interlaced.m2v", true, false}, Case{L"leadingzeros.m2v", true, true}}) {
+  for (const Case& c : {Case{L"mpeg1.m1v", false, true, 352, 25.0}, Case{L"progressive.m2v", true, true, 352, 25.0},
+                        Case{L"interlaced.m2v", true, false, 720, 25.0}, Case{L"leadingzeros.m2v", true, true, 352, 25.0},
+                        Case{L"pulldown.m2v", true, false, 352, 30000.0 / 1001.0}}) {
     SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
     const std::wstring path = Fixtures() + c.file;
     const std::vector<uint8_t> counts = ReadFile(path + L".types");
@@ -262,8 +282,8 @@ TEST(MpegVideoReaderPeer, WalksFfmpegsStreamsAsFfprobeCountsThem) {
     CQzMpegVideoStreamReader* reader = new CQzMpegVideoStreamReader(file, kVideoStream, CQzMpegStreamReader::kNoEnd);
     ASSERT_EQ(reader->ScanVideoHeaders(), S_OK);
     EXPECT_EQ(reader->IsMpeg2(), c.mpeg2);
-    EXPECT_EQ(reader->Width(), c.progressive ? 352u : 720u);
-    EXPECT_EQ(reader->FrameRate(), 25.0);
+    EXPECT_EQ(reader->Width(), c.width);
+    EXPECT_NEAR(reader->FrameRate(), c.rate, 1e-9);
     if (c.mpeg2) {
       EXPECT_EQ(reader->Sequence().progressiveSequence, c.progressive);
     }
@@ -273,7 +293,14 @@ TEST(MpegVideoReaderPeer, WalksFfmpegsStreamsAsFfprobeCountsThem) {
     EXPECT_EQ(walk.types[1], i);
     EXPECT_EQ(walk.types[2], p);
     EXPECT_EQ(walk.types[3], b);
-    for (uint32_t fields : walk.fields) EXPECT_EQ(fields, 2u);
+    std::vector<std::pair<char, uint32_t>> probed = ProbedPictures(path + L".fields");
+    ASSERT_EQ(probed.size(), size_t(pictures));
+    std::vector<std::pair<char, uint32_t>> walked = walk.shown;
+    if (b > 0) {  // B-pictures come in another order than shown
+      std::sort(probed.begin(), probed.end());
+      std::sort(walked.begin(), walked.end());
+    }
+    EXPECT_EQ(walked, probed);
     uint32_t percent = 0;
     EXPECT_EQ(file->Progress(&percent), S_OK);
     EXPECT_EQ(percent, 100u);
@@ -299,6 +326,7 @@ TEST(MpegVideoReaderMutations, DamagedStreamsEndInTheReadersStatuses) {
   std::vector<std::vector<uint8_t>> sources = {OurStream(4)};
   if (!Fixtures().empty()) {
     sources.push_back(FixtureHead(L"interlaced.m2v", 120000));  // the first pictures
+    sources.push_back(FixtureHead(L"pulldown.m2v", 60000));
   }
   constexpr int kMutationsPerSeed = 2500;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
