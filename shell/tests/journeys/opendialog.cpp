@@ -88,7 +88,21 @@ HWND DialogBesides(const RunningProgram& program, HWND except) {
   return search.found;
 }
 
-::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
+namespace {
+
+// The path with each run of separators after its first character made one:
+// the system's file dialog takes "Z:\\work\\x" for a name, not a folder.
+std::wstring OneSeparatorEach(const std::wstring& path) {
+  std::wstring one;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (!(i > 1 && path[i] == L'\\' && one.back() == L'\\')) one += path[i];
+  return one;
+}
+
+}  // namespace
+
+::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& typed) {
+  const std::wstring path = OneSeparatorEach(typed);
   constexpr int kAttempts = 10;
   constexpr DWORD kAttemptMs = 3000;
   const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
