@@ -10,7 +10,8 @@
 // The mixer's key (Alt+3) opens the mixer with the focus, brings it forward
 // when another window is in front of it and closes it only when it floats in
 // front; View > Mixer closes it wherever it is. The mixer's Dim, switched by
-// its key, is stored, and a project opened plays undimmed.
+// its key, is stored, and a project opened plays undimmed. The stored master
+// channel mode is the first project's, repaired to stereo when it is none.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -29,6 +30,7 @@
 #include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
@@ -344,5 +346,42 @@ TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
     else EXPECT_EQ(kNotStored, StoredValue(kDimMixerOutput)) << "off is the default: nothing stored";
   }
 }
+
+// The master channel mode the mixer opens in is the stored "default master
+// bus mode" (metric 10151): stored as 5.1, the first project of a run has a
+// 5.1 master; a stored value that is no mode is taken as stereo and so left
+// in the store on the way out.
+TEST(AudioJourney, TheStoredMasterModeIsTheFirstProjectsAndAModeThatIsNoneIsStereo) {
+  constexpr wchar_t kMasterMode[] = L"10151";
+  constexpr int kMasterModeCombo = 1345;
+  const long before = StoredNumber(kMasterMode);
+  struct Case {
+    const char* name;
+    DWORD stored;
+    const wchar_t* shown;  // the Audio page's master bus mode
+    long storedAfter;      // -1: nothing stored (stereo is the default)
+  };
+  const Case cases[] = {{"5.1", 2, L"5.1 Surround", 2}, {"no mode", 9, L"Stereo", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreNumber(kMasterMode, c.stored);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    HWND sheet = nullptr, page = nullptr;
+    ASSERT_TRUE(OpenAudioPage(program, &sheet, &page));
+    EXPECT_EQ(WindowText(GetDlgItem(page, kMasterModeCombo)), c.shown);
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(StoredNumber(kMasterMode), c.storedAfter) << "stored on the way out";
+  }
+  if (before < 0) DeleteStored(kMasterMode);
+  else StoreNumber(kMasterMode, DWORD(before));
+}
+
 }  // namespace
 }  // namespace journey
