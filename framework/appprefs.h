@@ -131,6 +131,7 @@ struct AppPrefs {
   // Audio properties and automation (added with the mixer channel layout).
   int32_t defaultMasterBusMode = 1;          // metric 10151
   int32_t defaultBusCount = 0;               // metric 10152
+  int32_t maxBusCount = 26;                  // metric 10153: the most buses a project's Audio page offers
   int32_t defaultSampleRate = 44100;         // metric 10115
   int32_t defaultBitDepth = 16;              // metric 10114
   int32_t mixerDriverModel = 0;              // "Mixer Driver Model"

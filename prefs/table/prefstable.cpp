@@ -51,6 +51,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(defaultBitDepth), PREF_UINT, 10114},
     {nullptr, PREF_AT(defaultMasterBusMode), PREF_INT, 10151},
     {nullptr, PREF_AT(defaultBusCount), PREF_UINT, 10152},
+    {nullptr, PREF_AT(maxBusCount), PREF_UINT, 10153},
     {L"Default Event Group Flags", PREF_AT(defaultEventGroupFlags), PREF_HEX, 10474},
     {nullptr, PREF_AT(autoCrossfade), PREF_BOOL, 10025},
     {nullptr, PREF_AT(audioQuickFadeOn), PREF_BOOL, 10251},

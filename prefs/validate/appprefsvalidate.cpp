@@ -67,6 +67,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10114, AT(defaultBitDepth), kRuleU32, 8, 32},
     {nullptr, 10151, AT(defaultMasterBusMode), kRuleI32, 0, 16},
     {nullptr, 10152, AT(defaultBusCount), kRuleU32, 0, 26},
+    {nullptr, 10153, AT(maxBusCount), kRuleU32, 0, 26},
     {nullptr, 10025, AT(autoCrossfade), kRuleI32, 0, 1},
     {nullptr, 10251, AT(audioQuickFadeOn), kRuleI32, 0, 1},
     {nullptr, 10252, AT(audioQuickFadeLength), kRuleI64, 0, 20000000},
@@ -461,6 +462,9 @@ void AppPrefs_Validate(AppPrefs* block) {
     block->mixerDriverModel = defaults.mixerDriverModel;
     block->mixerDriverModelName[0] = L'\0';
   }
+
+  // A new project's buses are no more than a project may have.
+  block->defaultBusCount = std::min(block->defaultBusCount, block->maxBusCount);
 
   // The mixer's ring buffer follows the playback buffering.
   block->engine.circbufTime = block->engine.engineTime * block->engine.circbufMultiplier / 2;

@@ -17,6 +17,7 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
 #include "model/services/hostmixer.h"
+#include "framework/appprefs.h"
 #include "framework/engineprefs.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/mixer/qzmixerengine.h"
@@ -709,6 +710,56 @@ TEST_F(ProjectPropertiesTest, ABusCountChangedAloneIsOneUndoStep) {
       engine->Release();
     }
   }
+}
+
+// The Audio page takes no more buses than the preference "maximum bus
+// count" allows (the spinner's range too); a project that has more keeps
+// them, through an OK that changed nothing as through a count typed above.
+TEST_F(ProjectPropertiesTest, TheBusCountIsHeldToTheMostBusesAndAProjectKeepsTheMoreItHas) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 0));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ModelServices_SetHostMixer(HostMixer_ModelService());
+  const int32_t savedMost = g_appPrefs.maxBusCount;
+  struct Case {
+    const char* name;
+    int32_t most;
+    const wchar_t* typed;  // null: OK with the count as it is
+    int32_t buses, spinnerTop;
+  };
+  // One project through the table: each case starts from the count the one before left.
+  const Case cases[] = {
+      {"typed above the most", 4, L"9", 4, 4},
+      {"typed within the most", 26, L"6", 6, 26},
+      {"more than the most kept through an unchanged OK", 4, nullptr, 6, 6},
+      {"typed above the most: the project's own count", 4, L"9", 6, 6},
+      {"typed below the most", 4, L"2", 2, 6},
+  };
+  QZPROJECT* project = App_CurrentProject;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.maxBusCount = c.most;
+    int spinnerLow = -1, spinnerTop = -1;
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND audio = ShowPage(sheet, kSheetPageAudio);
+      SendDlgItemMessageW(audio, IDC_AUDIO_BUS_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&spinnerLow),
+                          reinterpret_cast<LPARAM>(&spinnerTop));
+      if (c.typed) {
+        Type(GetDlgItem(audio, IDC_AUDIO_BUS_COUNT), c.typed);
+        SetFocus(GetDlgItem(audio, IDC_AUDIO_QUALITY));  // the field is left
+      }
+      Click(GetDlgItem(sheet, IDOK));
+    });
+    QZAUDIOPROPS now{};
+    ASSERT_EQ(S_OK, Project_GetAudioProperties(project, &now));
+    EXPECT_EQ(now.busCount, c.buses);
+    EXPECT_EQ(spinnerLow, 0);
+    EXPECT_EQ(spinnerTop, c.spinnerTop);
+  }
+  g_appPrefs.maxBusCount = savedMost;
+  ModelServices_SetHostMixer(nullptr);
+  HostMixer_Shutdown();
+  engine->Release();
 }
 
 // File.New as a user fills the sheet: values out of range are brought into

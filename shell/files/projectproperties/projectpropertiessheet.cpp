@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzservice.h"
 #include "interchange/activeproject.h"
 #include "kernel/text/qzlang.h"
@@ -87,6 +88,7 @@ struct SheetState {
   uint32_t modifiedPages;     // a bit for each page kind edited since it last applied
   int32_t projectSampleRate;  // the rate the project had when the sheet opened
   int32_t typedSampleRate;    // the rate last typed on the Audio page, 0 for none
+  int32_t busCountMax;        // the most buses the Audio page takes
 };
 
 HWND g_openSheet = nullptr;
@@ -626,7 +628,10 @@ void InitAudio(HWND page, SheetState* state) {
     if (kMasterModes[i] == a.masterBusMode) Select(page, IDC_AUDIO_MASTER_MODE, static_cast<int>(i));
   }
   if (Selection(page, IDC_AUDIO_MASTER_MODE) < 0) Select(page, IDC_AUDIO_MASTER_MODE, 0);
-  SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETRANGE32, 0, kBusCountMax);
+  // The preference bounds the buses a user gives a project; a project that
+  // has more keeps them (an OK that changed nothing takes none away).
+  state->busCountMax = std::max(std::clamp(g_appPrefs.maxBusCount, 0, kBusCountMax), a.busCount);
+  SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETRANGE32, 0, state->busCountMax);
   SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETPOS32, 0, a.busCount);
   SetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, static_cast<UINT>(a.busCount), FALSE);
   state->projectSampleRate = a.sampleRate;
@@ -661,7 +666,7 @@ void ReadAudio(HWND page, SheetState* state) {
   }
   BOOL ok = FALSE;
   const UINT buses = GetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, &ok, FALSE);
-  if (ok) a.busCount = static_cast<int32_t>(Clamp(buses, 0, kBusCountMax));
+  if (ok) a.busCount = static_cast<int32_t>(Clamp(buses, 0, state->busCountMax));
   const UINT rate = GetDlgItemInt(page, IDC_AUDIO_SAMPLE_RATE, &ok, FALSE);
   if (ok) a.sampleRate = static_cast<int32_t>(Clamp(rate, kSampleRateMin, kSampleRateMax));
   const int depth = Selection(page, IDC_AUDIO_BIT_DEPTH);
@@ -690,7 +695,8 @@ bool AudioCommand(HWND page, SheetState* state, int id, int code) {
         // Typed counts are kept within what the mixer holds.
         BOOL ok = FALSE;
         const UINT buses = GetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, &ok, FALSE);
-        const int32_t count = ok ? static_cast<int32_t>(Clamp(buses, 0, kBusCountMax)) : state->work.audio.busCount;
+        const int32_t count =
+            ok ? static_cast<int32_t>(Clamp(buses, 0, state->busCountMax)) : state->work.audio.busCount;
         state->filling = TRUE;
         SetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, static_cast<UINT>(count), FALSE);
         state->filling = FALSE;

@@ -10,7 +10,9 @@
 // The mixer's key (Alt+3) opens the mixer with the focus, brings it forward
 // when another window is in front of it and closes it only when it floats in
 // front; View > Mixer closes it wherever it is. The mixer's Dim, switched by
-// its key, is stored, and a project opened plays undimmed.
+// its key, is stored, and a project opened plays undimmed. The stored master
+// channel mode is the first project's, repaired to stereo when it is none;
+// the stored most buses bound the buses typed on the Audio page.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -29,6 +31,7 @@
 #include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/opendialog.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 #include "shell/tests/journeys/soundfiles.h"
 
 namespace journey {
@@ -344,5 +347,89 @@ TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
     else EXPECT_EQ(kNotStored, StoredValue(kDimMixerOutput)) << "off is the default: nothing stored";
   }
 }
+
+// A number stored for a journey, and the one stored before it put back afterwards.
+class StoredForTheJourney {
+ public:
+  StoredForTheJourney(const wchar_t* name, DWORD value) : name_(name), before_(StoredNumber(name)) {
+    StoreNumber(name, value);
+  }
+  ~StoredForTheJourney() {
+    if (before_ < 0) DeleteStored(name_);
+    else StoreNumber(name_, DWORD(before_));
+  }
+  void Store(DWORD value) const { StoreNumber(name_, value); }
+
+ private:
+  const wchar_t* name_;
+  long before_;
+};
+
+// The program started with no project named, then File > Properties on its Audio page.
+::testing::AssertionResult StartOnTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
+  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << program.Failure();
+  program.AllowBoxes(true);
+  return OpenAudioPage(program, sheet, page);
+}
+
+// The master channel mode the mixer opens in is the stored "default master
+// bus mode" (metric 10151): stored as 5.1, the first project of a run has a
+// 5.1 master; a stored value that is no mode is taken as stereo and so left
+// in the store on the way out.
+TEST(AudioJourney, TheStoredMasterModeIsTheFirstProjectsAndAModeThatIsNoneIsStereo) {
+  constexpr wchar_t kMasterMode[] = L"10151";
+  constexpr int kMasterModeCombo = 1345;
+  const StoredForTheJourney stored(kMasterMode, 1);
+  struct Case {
+    const char* name;
+    DWORD stored;
+    const wchar_t* shown;  // the Audio page's master bus mode
+    long storedAfter;      // -1: nothing stored (stereo is the default)
+  };
+  const Case cases[] = {{"5.1", 2, L"5.1 Surround", 2}, {"no mode", 9, L"Stereo", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stored.Store(c.stored);
+    RunningProgram program;
+    HWND sheet = nullptr, page = nullptr;
+    ASSERT_TRUE(StartOnTheAudioPage(program, &sheet, &page));
+    EXPECT_EQ(WindowText(GetDlgItem(page, kMasterModeCombo)), c.shown);
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(StoredNumber(kMasterMode), c.storedAfter) << "stored on the way out";
+  }
+}
+
+// The stored "maximum bus count" (metric 10153) bounds the buses typed on
+// the Audio page: nine typed where three are the most is three once the
+// field is left, and the project takes three buses with OK.
+TEST(AudioJourney, TheStoredMostBusesBoundTheBusesTypedOnTheAudioPage) {
+  constexpr wchar_t kMostBuses[] = L"10153";
+  constexpr int kBusCountEdit = 1350;
+  const StoredForTheJourney stored(kMostBuses, 3);
+  RunningProgram program;
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_TRUE(StartOnTheAudioPage(program, &sheet, &page));
+  HWND count = GetDlgItem(page, kBusCountEdit);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(count), TRUE);
+  SendMessageW(count, WM_CHAR, L'9', 1);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kBitDepthCombo)), TRUE);
+  EXPECT_EQ(WindowText(count), L"3") << "the typed count held to the most buses";
+  program.ClickBoxButton(sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  // The project's count as the page shows it again.
+  ASSERT_TRUE(OpenAudioPage(program, &sheet, &page));
+  EXPECT_EQ(WindowText(GetDlgItem(page, kBusCountEdit)), L"3");
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(StoredNumber(kMostBuses), 3) << "the preference kept";
+}
+
 }  // namespace
 }  // namespace journey

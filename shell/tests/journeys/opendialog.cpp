@@ -64,6 +64,8 @@ struct OwnDialogSearch {
   DWORD process;
   HWND except;
   HWND found;
+  const RunningProgram* program = nullptr;  // with `words`: only a dialog whose text holds them
+  const std::wstring* words = nullptr;
 };
 
 BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
@@ -73,7 +75,8 @@ BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
   wchar_t cls[16] = {};
   GetClassNameW(window, cls, 16);
   if (process == search->process && window != search->except && lstrcmpW(cls, L"#32770") == 0 &&
-      IsWindowVisible(window)) {
+      IsWindowVisible(window) &&
+      (!search->words || search->program->BoxText(window).find(*search->words) != std::wstring::npos)) {
     search->found = window;
     return FALSE;
   }
@@ -84,6 +87,12 @@ BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
 
 HWND DialogBesides(const RunningProgram& program, HWND except) {
   OwnDialogSearch search{GetProcessId(program.Process()), except, nullptr};
+  EnumWindows(&FindOwnDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND DialogSaying(const RunningProgram& program, const std::wstring& words) {
+  OwnDialogSearch search{GetProcessId(program.Process()), nullptr, nullptr, &program, &words};
   EnumWindows(&FindOwnDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

@@ -32,6 +32,8 @@ constexpr int kMediaErrorPath = 1250, kMediaErrorText = 1251, kMediaErrorReplace
 HWND DialogWith(const RunningProgram& program, int control);
 // A visible dialog of the program's other than `except`, or null.
 HWND DialogBesides(const RunningProgram& program, HWND except);
+// A visible dialog of the program's whose title or texts hold `words`, or null.
+HWND DialogSaying(const RunningProgram& program, const std::wstring& words);
 
 // Puts the path into the open dialog's name box and presses Open; a dialog
 // that is still there a while later gets the name and the press again (a

@@ -10,9 +10,13 @@
 // rendered through it holds the same samples as the real-time file. A rate
 // typed on File > Properties' Audio page while the project plays in real
 // time ends the play there: the file holds what played, at the rate it began
-// at, sox's tone frame for frame.
+// at, sox's tone frame for frame. A rate the audio outputs cannot play, typed
+// there while it plays, shows the box naming it and ends the play the same
+// way, the project keeping its rate; the program then lets its ports go while
+// it is in the background, a preference the next run's Preferences show.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <prsht.h>
 
 #include <windows.h>
@@ -24,6 +28,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/opendialog.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/projectmaker.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -225,20 +230,23 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
 INSTANTIATE_TEST_SUITE_P(Journeys, ProjectRateJourney, ::testing::ValuesIn(kRates),
                          [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
-TEST(ProjectRateChangeJourney, ARateTypedWhileTheProjectPlaysInRealTimeEndsThePlayWithItsFileWhole) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  constexpr uint32_t kToneRate = 44100, kNewRate = 48000;
-  constexpr int64_t kToneSeconds = 8, kFrameBytes = 4, kBeforeChange = kToneRate * 13 / 10;
-  const std::wstring work = WorkFolder(L"ProjectRateChange");
-  const std::wstring tone = work + L"tone8.wav", project = work + L"ratechange.tav", heard = work + L"heard.wav";
+// The eight-second tone at 44.1 kHz as a project of that rate in `work`.
+constexpr uint32_t kRealTimeToneRate = 44100;
+constexpr int64_t kRealTimeToneSeconds = 8, kRealTimeToneFrameBytes = 4, kRealTimeBeforeChange = kRealTimeToneRate * 13 / 10;
+void ProjectRateJourneyMakeToneProject(const std::wstring& work, std::wstring* project) {
+  const std::wstring tone = work + L"tone8.wav";
+  *project = work + L"ratechange.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
-  const NewProjectRate rate(kToneRate);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ProjectRateJourneyQuoted(tone), project));
-  RunningProgram program;
+  const NewProjectRate rate(kRealTimeToneRate);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ProjectRateJourneyQuoted(tone), *project));
+}
+
+// The program started on the project and Tools > Render in Real Time
+// playing it into `heard` for a second and more.
+void ProjectRateJourneyPlayTone(RunningProgram& program, const std::wstring& project, const std::wstring& heard) {
   ASSERT_TRUE(program.Start(ProjectRateJourneyQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
   HWND dialog = nullptr;
@@ -248,16 +256,14 @@ TEST(ProjectRateChangeJourney, ARateTypedWhileTheProjectPlaysInRealTimeEndsThePl
   }),
               program);
   ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
-  // A second and more of the play in the file, then the new rate taken with OK.
-  ASSERT_STEP(program.WaitUntil([&] { return ProjectRateJourneyFileBytes(heard) >= kBeforeChange * kFrameBytes; }),
+  ASSERT_STEP(program.WaitUntil([&] { return ProjectRateJourneyFileBytes(heard) >= kRealTimeBeforeChange * kRealTimeToneFrameBytes; }),
               program);
-  HWND sheet = nullptr, page = nullptr;
-  ASSERT_TRUE(ProjectRateJourneyOpenAudioPage(program, &sheet, &page));
-  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyTypeRate(page, std::to_wstring(kNewRate)));
-  EXPECT_EQ(WindowText(GetDlgItem(page, kProjectRateJourneyRateCombo)), std::to_wstring(kNewRate));
-  program.ClickBoxButton(sheet, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
-  // The play ends there: the progress dialog offers the file.
+}
+
+// The play ended before the project's end: the progress dialog offers the
+// file, which holds sox's tone frame for frame at the rate the play began
+// at, up to where it ended. The dialog is closed.
+void ProjectRateJourneyExpectPlayEnded(RunningProgram& program, const std::wstring& heard) {
   HWND done = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
     done = program.OpenBox();
@@ -268,23 +274,108 @@ TEST(ProjectRateChangeJourney, ARateTypedWhileTheProjectPlaysInRealTimeEndsThePl
               program);
   const Sound render = ReadWave(heard);
   ASSERT_EQ(render.channels, 2);
-  EXPECT_EQ(render.rate, kToneRate) << "the file keeps the rate its play began at";
-  EXPECT_GE(render.Frames(), kBeforeChange);
-  EXPECT_LT(render.Frames(), (kToneSeconds - 1) * kToneRate) << "the play ended at the change, not at the project's end";
-  const Sound peer = ReadRawFloats(MediaFolder() + L"tone8.sox.f32", kToneRate, 2);
-  const int64_t to = std::min(render.Frames(), peer.Frames()) - kToneRate / 10;
+  EXPECT_EQ(render.rate, kRealTimeToneRate) << "the file keeps the rate its play began at";
+  EXPECT_GE(render.Frames(), kRealTimeBeforeChange);
+  EXPECT_LT(render.Frames(), (kRealTimeToneSeconds - 1) * kRealTimeToneRate) << "the play ended at the change, not at the project's end";
+  const Sound peer = ReadRawFloats(MediaFolder() + L"tone8.sox.f32", kRealTimeToneRate, 2);
+  const int64_t to = std::min(render.Frames(), peer.Frames()) - kRealTimeToneRate / 10;
   for (int channel = 0; channel < 2; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
     const ProjectRateJourneyFit fit = ProjectRateJourneyFitGain(render, peer, channel, 0, to);
-    std::printf("rate change channel %d: gain %.5f, worst difference %.6f over %lld frames\n", channel, fit.gain,
+    std::printf("play ended, channel %d: gain %.5f, worst difference %.6f over %lld frames\n", channel, fit.gain,
                 fit.worst, static_cast<long long>(render.Frames()));
     EXPECT_GT(fit.gain, 0.5) << "the tone is heard at the master's gain";
     EXPECT_LT(fit.worst, kProjectRateJourneyRounding * (1 + fit.gain)) << "the file is the tone, frame for frame";
   }
   program.ClickBoxButton(done, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
+}
+
+// File > Properties' Audio page opened, the rate typed into it and shown
+// there, OK clicked; the sheet in `*sheet`.
+void ProjectRateJourneyApplyRate(RunningProgram& program, const std::wstring& rate, HWND* sheet) {
+  HWND page = nullptr;
+  ASSERT_TRUE(ProjectRateJourneyOpenAudioPage(program, sheet, &page));
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyTypeRate(page, rate));
+  EXPECT_EQ(WindowText(GetDlgItem(page, kProjectRateJourneyRateCombo)), rate);
+  program.ClickBoxButton(*sheet, IDOK);
+}
+
+void ProjectRateJourneyCloseUnsaved(RunningProgram& program) {
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(ProjectRateChangeJourney, ARateTypedWhileTheProjectPlaysInRealTimeEndsThePlayWithItsFileWhole) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr uint32_t kNewRate = 48000;
+  const std::wstring work = WorkFolder(L"ProjectRateChange"), heard = work + L"heard.wav";
+  std::wstring project;
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyMakeToneProject(work, &project));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyPlayTone(program, project, heard));
+  // The new rate taken with OK.
+  HWND sheet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyApplyRate(program, std::to_wstring(kNewRate), &sheet));
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyExpectPlayEnded(program, heard));
+  ProjectRateJourneyCloseUnsaved(program);
+}
+
+// The stored "Close Ports on Focus Loss" (off for the journey), and the one
+// before it afterwards.
+constexpr wchar_t kProjectRateJourneyClosePorts[] = L"10634";
+class ProjectRateJourneyClosePorts {
+ public:
+  ProjectRateJourneyClosePorts() : before_(StoredNumber(kProjectRateJourneyClosePorts)) { StoreNumber(kProjectRateJourneyClosePorts, 0); }
+  ~ProjectRateJourneyClosePorts() {
+    if (before_ < 0) DeleteStored(kProjectRateJourneyClosePorts);
+    else StoreNumber(kProjectRateJourneyClosePorts, DWORD(before_));
+  }
+
+ private:
+  long before_;
+};
+
+// A rate the audio outputs cannot play, typed on the Audio page while the
+// project plays in real time: OK shows the box naming the format, the play
+// ends there with its file whole (the Audio journey shows the project keeping
+// its rate), and "Close Ports on Focus Loss" is switched on: stored on the
+// way out, and shown on the General page of the Preferences at the next start.
+TEST(ProjectRateChangeJourney, ARateTheOutputsCannotPlayShowsTheBoxStopsThePlayAndLetsThePortsGo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProjectRateJourneyClosePorts closePorts;
+  const std::wstring work = WorkFolder(L"ProjectRateRefused"), heard = work + L"heard.wav";
+  std::wstring project;
+  ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyMakeToneProject(work, &project));
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyPlayTone(program, project, heard));
+    // 5000 Hz lies within what the page takes, below what the outputs play.
+    HWND sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyApplyRate(program, L"5000", &sheet));
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = DialogSaying(program, L"cannot play 5000 Hz")) != nullptr; }),
+                program);
+    EXPECT_NE(program.BoxText(box).find(L"keeps its sample rate"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    ASSERT_NO_FATAL_FAILURE(ProjectRateJourneyExpectPlayEnded(program, heard));
+    ProjectRateJourneyCloseUnsaved(program);
+  }
+  // On is the default, which the store keeps as nothing stored.
+  EXPECT_EQ(StoredNumber(kProjectRateJourneyClosePorts), -1) << "the switch is stored on the way out";
+  // The next run shows it on.
+  constexpr int kProjectRateJourneyGeneralChecks = 1082, kProjectRateJourneyClosePortsRow = 4;
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND general = StartOnPage(program, L"", kProjectRateJourneyGeneralChecks, &sheet);
+  ASSERT_NE(general, nullptr) << program.Failure();
+  HWND checks = GetDlgItem(general, kProjectRateJourneyGeneralChecks);
+  const LRESULT state = SendMessageW(checks, LVM_GETITEMSTATE, kProjectRateJourneyClosePortsRow, LVIS_STATEIMAGEMASK);
+  EXPECT_EQ((state >> 12) - 1, 1) << "Close Ports on Focus Loss is on";
+  ASSERT_TRUE(CloseSheet(program, sheet, IDCANCEL)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
