@@ -17,6 +17,7 @@
 //        [--threads N] [--memory N] [--dv]
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "bench/memorystream.h"
 #include "kernel/base/qzcpu.h"
 #include "video/frames/frameentry.h"
+#include "video/buffers/framememory.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/sources/readerservice.h"
 #include "video/tests/engineproject.h"
@@ -53,6 +55,25 @@ int g_readers = -1;  // -1: the services' default
 
 bench::MemoryVideoStream* g_memory[5] = {};
 
+// Frame memory taken from the system while a run renders: each new mapping or
+// view of a frame buffer is pages the process faults in again.
+std::atomic<int> g_mappings{0}, g_views{0}, g_allocations{0};
+HANDLE CountedMapping(uint64_t bytes) {
+  ++g_mappings;
+  return FrameMemory_SystemOps().createMapping(bytes);
+}
+void* CountedView(HANDLE mapping, uint64_t bytes) {
+  ++g_views;
+  return FrameMemory_SystemOps().mapView(mapping, bytes);
+}
+void* CountedAllocation(uint64_t bytes) {
+  ++g_allocations;
+  return FrameMemory_SystemOps().allocate(bytes);
+}
+const FrameMemoryOps kCountedOps = {CountedMapping, CountedView, FrameMemory_SystemOps().unmapView,
+                                    FrameMemory_SystemOps().closeMapping, CountedAllocation,
+                                    FrameMemory_SystemOps().release};
+
 int MemoryReads() {
   int reads = 0;
   for (bench::MemoryVideoStream* m : g_memory)
@@ -62,6 +83,7 @@ int MemoryReads() {
 
 bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const char* tag) {
   const int reads0 = MemoryReads();
+  const int mappings0 = g_mappings, views0 = g_views, allocations0 = g_allocations;
   enginetest::ServicesScope services(threads);
   if (g_readers >= 0) GetVideoServices()->GetReaderService()->Configure(g_readers > 0, g_readers);
   VideoFrameContextRef context{project, 0};
@@ -85,6 +107,9 @@ bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const ch
   std::printf("%-34s %7.2f fps  %8.2f ms processor a frame (%.2f in the kernel), %.2f processors busy\n", label,
               n / wall, cpu * 1000 / n, (kernel1 - kernel0) * 1000 / n, cpu / wall);
   if (g_memory[0]) std::printf("%-34s %7.2f source reads a frame\n", "", double(MemoryReads() - reads0) / n);
+  std::printf("%-34s %7.2f frame buffers mapped a frame (%.2f new mappings, %.2f private allocations)\n", "",
+              double(g_views - views0) / n, double(g_mappings - mappings0) / n,
+              double(g_allocations - allocations0) / n);
   if (tag) std::printf("RESULT|%s|%.3f|%.3f\n", tag, n / wall, cpu * 1000 / n);
   return true;
 }
@@ -114,6 +139,7 @@ int main(int argc, char** argv) {
       g_readers = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--threads") == 0)
       threads = std::atoi(argv[i + 1]);
+  FrameMemory_SetOps(&kCountedOps);
   frametest::ManagerScope manager;
   EngineProject p(manager.get());
   const int32_t width = dv ? 720 : 1920, height = dv ? 576 : 1080;
