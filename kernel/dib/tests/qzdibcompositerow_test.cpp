@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/base/qzcpu.h"
+#include "kernel/dib/tests/rowforms.h"
 
 namespace {
 
@@ -20,15 +21,9 @@ const uint32_t kCompositeSeeds[] = {1, 7, 20261231, 424242, 99991};
 const int kCompositeWidths[] = {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 1920};
 
 using CompositeRowFn = void (*)(BYTE*, const BYTE*, int, unsigned);
-struct CompositeForm {
-  const char* name;
-  CompositeRowFn row;
-  DWORD needs;  // the processor's feature, 0 for none
-};
-const CompositeForm kCompositeForms[] = {{"chosen", QzDibCompositeRow32, 0},
-                       {"SSE2", QzDibCompositeRow32_Sse2, 0},
-                       {"AVX2", QzDibCompositeRow32_Avx2, QZCPU_AVX2}};
-bool CompositeRuns(const CompositeForm& form) { return form.needs == 0 || (QzGetCPUSupport(form.needs) & form.needs) != 0; }
+const RowForm<CompositeRowFn> kCompositeForms[] = {{"chosen", QzDibCompositeRow32, 0},
+                                                   {"SSE2", QzDibCompositeRow32_Sse2, 0},
+                                                   {"AVX2", QzDibCompositeRow32_Avx2, QZCPU_AVX2}};
 
 // A premultiplied pixel: channels at most its alpha. Runs of opaque, empty
 // and translucent pixels (lengths 1 to 12) when `runs` is set.
@@ -47,8 +42,8 @@ std::vector<BYTE> PremultipliedRow(std::mt19937& random, int width, bool runs) {
 }
 
 TEST(QzDibCompositeRow, EqualsThePlainRowByteForByte) {
-  for (const CompositeForm& form : kCompositeForms) {
-    if (!CompositeRuns(form)) continue;
+  for (const RowForm<CompositeRowFn>& form : kCompositeForms) {
+    if (!RowFormRuns(form)) continue;
     for (uint32_t seed : kCompositeSeeds)
       for (int width : kCompositeWidths)
         for (bool runs : {false, true}) {
