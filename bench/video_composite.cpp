@@ -14,9 +14,15 @@
 // --dv: the sources are 720x576 DV AVI files (dA.avi to dE.avi) in a 720x576
 // project of the same format, decoded by the engine's DV reader.
 // Usage: video_composite FIXTURE_FOLDER (TAVRO_FRAME_FIXTURES is set from it) [--frames N] [--readers N (0: off)]
-//        [--threads N] [--memory N] [--dv]
+//        [--threads N] [--memory N] [--dv] [--cold]
+// Each run first renders its frames once untimed (the pool's buffers made, as
+// a longer render has them), then times a second pass; --cold times the first.
+// "1 thread" keeps the caller's pixel kernels on its own thread; "on the
+// caller" lets them share the processors.
+#include <omp.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +32,7 @@
 #include "bench/memorystream.h"
 #include "kernel/base/qzcpu.h"
 #include "video/frames/frameentry.h"
+#include "video/buffers/framememory.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/sources/readerservice.h"
 #include "video/tests/engineproject.h"
@@ -53,6 +60,25 @@ int g_readers = -1;  // -1: the services' default
 
 bench::MemoryVideoStream* g_memory[5] = {};
 
+// Frame memory taken from the system while a run renders: each new mapping or
+// view of a frame buffer is pages the process faults in again.
+std::atomic<int> g_mappings{0}, g_views{0}, g_allocations{0};
+HANDLE CountedMapping(uint64_t bytes) {
+  ++g_mappings;
+  return FrameMemory_SystemOps().createMapping(bytes);
+}
+void* CountedView(HANDLE mapping, uint64_t bytes) {
+  ++g_views;
+  return FrameMemory_SystemOps().mapView(mapping, bytes);
+}
+void* CountedAllocation(uint64_t bytes) {
+  ++g_allocations;
+  return FrameMemory_SystemOps().allocate(bytes);
+}
+const FrameMemoryOps kCountedOps = {CountedMapping, CountedView, FrameMemory_SystemOps().unmapView,
+                                    FrameMemory_SystemOps().closeMapping, CountedAllocation,
+                                    FrameMemory_SystemOps().release};
+
 int MemoryReads() {
   int reads = 0;
   for (bench::MemoryVideoStream* m : g_memory)
@@ -60,31 +86,57 @@ int MemoryReads() {
   return reads;
 }
 
-bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const char* tag) {
-  const int reads0 = MemoryReads();
-  enginetest::ServicesScope services(threads);
-  if (g_readers >= 0) GetVideoServices()->GetReaderService()->Configure(g_readers > 0, g_readers);
-  VideoFrameContextRef context{project, 0};
+// Frames 0..n-1 once, each queued once ahead as a render stream queues its look-ahead.
+bool Pass(VideoFrameContextRef* context, int threads, int64_t n) {
   const int ahead = GetVideoServices()->GetLookAheadCount() + (threads > 0 ? threads : 0);
-  double kernel0 = 0.0, kernel1 = 0.0;
-  const double wall0 = bench::WallSeconds(), cpu0 = ProcessSeconds(&kernel0);
-  int64_t queued = 1;  // each frame is queued once, as a render stream queues its look-ahead
+  int64_t queued = 1;
   for (int64_t f = 0; f < n; ++f) {
-    for (; threads > 0 && queued < std::min(n, f + 1 + ahead); ++queued) VideoFrame_QueueRender(&context, queued, 0, 1, 0, 0, 0, -1);
+    for (; threads > 0 && queued < std::min(n, f + 1 + ahead); ++queued) VideoFrame_QueueRender(context, queued, 0, 1, 0, 0, 0, -1);
     CImageBuffer* buffer = nullptr;
-    const HRESULT hr = Get(&context, f, &buffer);
+    const HRESULT hr = Get(context, f, &buffer);
     if (hr != S_OK || !buffer) {
       std::printf("frame %lld failed: 0x%08lx\n", static_cast<long long>(f), static_cast<unsigned long>(hr));
       return false;
     }
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   }
+  return true;
+}
+
+constexpr int32_t kNoFrameKept = 10000;  // the insertion threshold's most: 100 frame times
+bool g_warm = true;  // --cold: time the services' first pass, the pool's new buffers with it
+
+// With `single`, the pixel kernels of the caller's renders run on its thread alone.
+bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const char* tag, bool single = false) {
+  enginetest::ServicesScope services(threads);
+  if (g_readers >= 0) GetVideoServices()->GetReaderService()->Configure(g_readers > 0, g_readers);
+  const int kernelThreads = omp_get_max_threads();
+  if (single) omp_set_num_threads(1);
+  VideoFrameContextRef context{project, 0};
+  // A render of more than these few frames runs on a pool that holds the
+  // buffers it needs: a first pass fills it (each new buffer is memory the
+  // system hands over page by page), untimed unless --cold.
+  if (g_warm) {
+    const int mappings = g_mappings;
+    if (!Pass(&context, threads, n)) return false;
+    std::printf("%-34s %7d new frame buffers in the untimed first pass\n", label, g_mappings - mappings);
+  }
+  const int reads0 = MemoryReads();
+  const int mappings0 = g_mappings, views0 = g_views, allocations0 = g_allocations;
+  double kernel0 = 0.0, kernel1 = 0.0;
+  const double wall0 = bench::WallSeconds(), cpu0 = ProcessSeconds(&kernel0);
+  const bool passed = Pass(&context, threads, n);
+  if (single) omp_set_num_threads(kernelThreads);
+  if (!passed) return false;
   const double wall = bench::WallSeconds() - wall0, cpu = ProcessSeconds(&kernel1) - cpu0;
   // Processors busy: how much of the machine's share the run kept working (a loaded
   // machine's other programs take the rest).
   std::printf("%-34s %7.2f fps  %8.2f ms processor a frame (%.2f in the kernel), %.2f processors busy\n", label,
               n / wall, cpu * 1000 / n, (kernel1 - kernel0) * 1000 / n, cpu / wall);
   if (g_memory[0]) std::printf("%-34s %7.2f source reads a frame\n", "", double(MemoryReads() - reads0) / n);
+  std::printf("%-34s %7.2f frame buffers mapped a frame (%.2f new mappings, %.2f private allocations)\n", "",
+              double(g_views - views0) / n, double(g_mappings - mappings0) / n,
+              double(g_allocations - allocations0) / n);
   if (tag) std::printf("RESULT|%s|%.3f|%.3f\n", tag, n / wall, cpu * 1000 / n);
   return true;
 }
@@ -104,6 +156,8 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i)
     if (std::strcmp(argv[i], "--dv") == 0)
       dv = true;
+    else if (std::strcmp(argv[i], "--cold") == 0)
+      g_warm = false;
     else if (i + 1 >= argc)
       break;
     else if (std::strcmp(argv[i], "--memory") == 0)
@@ -114,6 +168,7 @@ int main(int argc, char** argv) {
       g_readers = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--threads") == 0)
       threads = std::atoi(argv[i + 1]);
+  FrameMemory_SetOps(&kCountedOps);
   frametest::ManagerScope manager;
   EngineProject p(manager.get());
   const int32_t width = dv ? 720 : 1920, height = dv ? 576 : 1080;
@@ -157,6 +212,9 @@ int main(int argc, char** argv) {
       if (m) bytes += m->HeldBytes(), reads += m->InnerReads();
     std::printf("%-34s %7lld MB, %d decoded reads\n", "held in memory", static_cast<long long>(bytes >> 20), reads);
   }
+  // No frame is kept for its render time: every pass renders every frame.
+  g_appPrefs.video.cacheInsertionThreshold = kNoFrameKept;
+  if (!Run(p.get(), 0, frames, "1 thread (kernels on the caller)", "single", true)) return 1;
   if (!Run(p.get(), 0, frames, "0 render threads (on the caller)", "one")) return 1;
   char label[64];
   std::snprintf(label, sizeof(label), "%d render threads", all);

@@ -13,10 +13,13 @@
 #           BGRA files of the same pictures from /dev/shm (-stream_loop -1);
 #   dv      720x576 DV AVI files of the same photographs panned with noise, in
 #           a 720x576 project, end to end through the engine's DV reader.
-# Each case runs RUNS times (3), ours and ffmpeg's taking turns; medians. Per
-# core is processor time a frame (ffmpeg's with one thread over ours on the
-# caller); scaling is our frames a second with all render threads over ours on
-# the caller.
+# Each case runs RUNS times (3), ours and ffmpeg's taking turns; medians. Each
+# of our runs renders its frames once untimed (the frame pool's buffers made,
+# as in a longer render) and times a second pass. Per core is processor time a
+# frame (ffmpeg's with one thread over ours on the caller); scaling is our
+# frames a second with all render threads over ours on one thread (the
+# caller's pixel kernels on its own thread too) and over ours on the caller
+# (its kernels sharing the processors).
 # Usage: [RUNS=3] [CASES="h264 memory dv"] bench/video_composite.sh [build folder]
 # (on two processors: taskset -c 0,1 bench/video_composite.sh)
 set -euo pipefail
@@ -72,7 +75,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 field() { awk -v n="$2" '{ print $n }' <<< "$1"; }
 for kind in h264 memory dv; do
   [[ $cases == *" $kind "* ]] || continue
-  declare -a oneFps=() oneMs=() allFps=() allMs=() ffOneFps=() ffOneMs=() ffAllFps=() cached=()
+  declare -a singleFps=() oneFps=() oneMs=() allFps=() allMs=() ffOneFps=() ffOneMs=() ffAllFps=() cached=()
   options=()
   case $kind in memory) options=(--memory "$held") ;; dv) options=(--dv) ;; esac
   echo "== $kind"
@@ -80,6 +83,7 @@ for kind in h264 memory dv; do
     "$build/wine-exec.sh" "$build/bench/video_composite.exe" "Z:${tmp//\//\\}" --frames $FRAMES "${options[@]}" |
       tr -d '\r' > "$tmp/ours.txt"
     grep -v '^RESULT' "$tmp/ours.txt"
+    r=$(grep '^RESULT|single|' "$tmp/ours.txt") && singleFps+=("$(cut -d'|' -f3 <<< "$r")")
     r=$(grep '^RESULT|one|' "$tmp/ours.txt") && oneFps+=("$(cut -d'|' -f3 <<< "$r")") && oneMs+=("$(cut -d'|' -f4 <<< "$r")")
     r=$(grep '^RESULT|all|' "$tmp/ours.txt") && allFps+=("$(cut -d'|' -f3 <<< "$r")") && allMs+=("$(cut -d'|' -f4 <<< "$r")")
     cached+=("$(grep '^RESULT|cached|' "$tmp/ours.txt" | cut -d'|' -f3)")
@@ -92,8 +96,8 @@ for kind in h264 memory dv; do
   done
   awk -v k="$kind" -v of="$(median "${oneFps[@]}")" -v om="$(median "${oneMs[@]}")" -v af="$(median "${allFps[@]}")" \
     -v am="$(median "${allMs[@]}")" -v ff="$(median "${ffOneFps[@]}")" -v fm="$(median "${ffOneMs[@]}")" \
-    -v fa="$(median "${ffAllFps[@]}")" -v c="$(median "${cached[@]}")" -v n="$runs" 'BEGIN {
+    -v fa="$(median "${ffAllFps[@]}")" -v sf="$(median "${singleFps[@]}")" -v c="$(median "${cached[@]}")" -v n="$runs" 'BEGIN {
     printf "%s, medians of %d: ours %.2f fps on the caller (%.1f ms processor a frame), %.2f fps with all render threads (%.1f ms);", k, n, of, om, af, am
     printf " ffmpeg %.2f fps with one thread (%.1f ms), %.2f fps with its default threads; a cached frame %.3f ms\n", ff, fm, fa, c
-    printf "%s: per core %.2fx ffmpeg (processor time a frame); all threads %.2fx ours on the caller; all threads %.2fx ffmpeg default (frames a second)\n", k, fm / om, af / of, af / fa }'
+    printf "%s: per core %.2fx ffmpeg (processor time a frame); all threads %.2fx ours on one thread (%.2f fps), %.2fx ours on the caller; all threads %.2fx ffmpeg default (frames a second)\n", k, fm / om, af / sf, sf, af / of, af / fa }'
 done

@@ -1,12 +1,11 @@
 #include "kernel/dib/qzdibops.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "kernel/dib/qzdibcompositerow.h"
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/dib/qzgammapow.h"
 #include "kernel/dib/qzpixeltype.h"
@@ -433,58 +432,6 @@ HRESULT QzDibPremultiply(void* firstRow, const RECT* rect, int stride, const REC
 
 namespace {
 
-// One premultiplied pixel over another at opacity k / 256: each channel
-// becomes its source times k, plus the destination times the inverse of
-// the weighted source alpha, over 255 (rounded), capped at 255.
-inline void CompositePixel(BYTE* out, const BYTE* in, unsigned k) {
-  const unsigned a = (in[3] * k) >> 8;
-  for (int c = 0; c < 4; ++c) {
-    const unsigned sc = (in[c] * k) >> 8;
-    // t / 255 for t below 65535, without the division.
-    const unsigned t = out[c] * (255 - a) + 127;
-    const unsigned v = sc + ((t + 1 + (t >> 8)) >> 8);
-    out[c] = static_cast<BYTE>(std::min(v, 255u));
-  }
-}
-
-// The same for a row, four pixels at a time in 16-bit lanes (every
-// intermediate stays below 65536, so the results are the same bytes).
-void CompositeRow(BYTE* out, const BYTE* in, int width, unsigned k) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i weight = _mm_set1_epi16(static_cast<short>(k));
-  const __m128i full = _mm_set1_epi16(255);
-  const __m128i half = _mm_set1_epi16(127);
-  const __m128i one = _mm_set1_epi16(1);
-  auto two = [&](__m128i source, __m128i target) {
-    const __m128i sc = _mm_srli_epi16(_mm_mullo_epi16(source, weight), 8);
-    // Each pixel's weighted alpha in its four lanes.
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(target, _mm_sub_epi16(full, a)), half);
-    const __m128i scaled = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
-    return _mm_add_epi16(sc, scaled);
-  };
-  // At full opacity four pixels of alpha 255 are the source's bytes and four
-  // of nothing leave the destination's, as the sums below give them.
-  const bool opaque = k == 256;
-  const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int x = 0;
-  for (; x + 4 <= width; x += 4, out += 16, in += 16) {
-    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    if (opaque) {
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(source, alphas), alphas)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), source);
-        continue;
-      }
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(source, zero)) == 0xFFFF) continue;
-    }
-    const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i low = two(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(target, zero));
-    const __m128i high = two(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(target, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
-  }
-  for (; x < width; ++x, out += 4, in += 4) CompositePixel(out, in, k);
-}
-
 // A row of premultiplied float pixels over another at the opacity: each
 // channel becomes the source's times the opacity plus the destination's times
 // the inverse of the weighted source alpha (no cap: float keeps what lies
@@ -534,7 +481,7 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   for (int y = 0; y < h; ++y) {
     BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride + static_cast<ptrdiff_t>(d.left) * 4;
     const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride + static_cast<ptrdiff_t>(s.left) * 4;
-    CompositeRow(out, in, w, k);
+    QzDibCompositeRow32(out, in, w, k);
   }
   return S_OK;
 }

@@ -250,6 +250,7 @@ EffectPassValues TrackEffectPass(const Composition& c, const MotionLayerRecord& 
 }
 
 // The node's layer at full level: its own picture over the composite of its children; null for nothing.
+// The picture may be one the pool shares (a cached source read): a caller that changes it makes it writable.
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node);
 
 // A child's picture for a 3-D scene: its layer faded by its level.
@@ -259,6 +260,11 @@ CImageBuffer* ScenePicture(void* state, CompositingNode* child) {
   if (!layer || FAILED(c.error)) return layer;
   const float level = child->record->own.level;
   if (level < 1.0f) {
+    layer = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
+    if (!layer) {
+      c.error = E_OUTOFMEMORY;
+      return nullptr;
+    }
     const float amount = level > 0.0f ? 1.0f - level : 1.0f;
     QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), kSubFrameCompositeTransparent, amount,
                          0, 0);
@@ -352,7 +358,11 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
       c.error = E_OUTOFMEMORY;
       return nullptr;
     }
-    layer = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
+    // Only a layer that effects or a fade will change is copied off a picture
+    // the pool shares (a cached source read); the composite only reads it.
+    const bool changed = (record->trackEffectCount > 0 && record->trackEffects) || record->fadeAmount > 0.0f;
+    layer = changed ? c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1)
+                    : c.context->pool->ConvertFormat(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
     if (!layer) {
       c.error = E_OUTOFMEMORY;
       return nullptr;

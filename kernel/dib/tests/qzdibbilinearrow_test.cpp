@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/base/qzcpu.h"
+#include "kernel/dib/tests/rowforms.h"
 
 namespace {
 
@@ -19,15 +20,9 @@ constexpr int kLastWeight = (1 << 14) - 1;
 const uint32_t kSeeds[] = {1, 7, 20261229, 424242, 99991};
 
 using RowFn = void (*)(BYTE*, const BYTE*, const BYTE*, const int*, const int*, const int*, int, int);
-struct Form {
-  const char* name;
-  RowFn row;
-  DWORD needs;  // the processor's feature, 0 for none
-};
-const Form kForms[] = {{"chosen", QzDibBilinearRow32, 0},
-                       {"SSE2", QzDibBilinearRow32_Sse2, 0},
-                       {"AVX2", QzDibBilinearRow32_Avx2, QZCPU_AVX2}};
-bool Runs(const Form& form) { return form.needs == 0 || (QzGetCPUSupport(form.needs) & form.needs) != 0; }
+const RowForm<RowFn> kForms[] = {{"chosen", QzDibBilinearRow32, 0},
+                                 {"SSE2", QzDibBilinearRow32_Sse2, 0},
+                                 {"AVX2", QzDibBilinearRow32_Avx2, QZCPU_AVX2}};
 
 struct Row {
   std::vector<BYTE> r0, r1;
@@ -54,8 +49,8 @@ Row MakeRow(std::mt19937& random, int sourceWidth, int count) {
 }
 
 TEST(QzDibBilinearRow, EqualsThePlainRowByteForByte) {
-  for (const Form& form : kForms) {
-    if (!Runs(form)) continue;
+  for (const RowForm<RowFn>& form : kForms) {
+    if (!RowFormRuns(form)) continue;
     for (uint32_t seed : kSeeds) {
       std::mt19937 random(seed);
       std::uniform_int_distribution<int> width(1, 400);
@@ -87,8 +82,8 @@ TEST(QzDibBilinearRow, AFlatPictureStaysFlat) {
       b[i] = std::min(i + 1, count - 1);
       fx[i] = i * kLastWeight / (count - 1);
     }
-    for (const Form& form : kForms) {
-      if (!Runs(form)) continue;
+    for (const RowForm<RowFn>& form : kForms) {
+      if (!RowFormRuns(form)) continue;
       for (const int fy : {0, 1, 8192, kLastWeight}) {
         form.row(out.data(), r0.data(), r1.data(), a.data(), b.data(), fx.data(), count, fy);
         for (BYTE v : out) ASSERT_EQ(v, level) << form.name << " level " << int(level) << " fy " << fy;

@@ -487,7 +487,9 @@ TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
   EXPECT_NE(narrow.find("bypassed for this frame"), std::string::npos) << narrow;
 }
 
-// A layer at half level in a project of 32-bit floating point, full range
+// A layer at half level over another: in the project's 8-bit pictures the
+// mix is the plain mean of the two clips' colours (within rounding of the
+// levels). Then in a project of 32-bit floating point, full range
 // (Project Properties' third pixel format), composited in that project's
 // float pictures at its compositing gamma: at the video gamma the mix is the
 // plain mean of the two clips' computer RGB; at a gamma of 1 it is the mean
@@ -495,7 +497,7 @@ TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
 // taken back). ffmpeg's blend of its own decode of the two clips makes the
 // same mix in the same way.
 // The plain mean and the mean of light differ by 29.1 dB on these clips.
-// Measured 56.1 dB (video gamma) and 55.8 dB (linear light); mixed in 8-bit
+// Measured 56.5 dB in 8-bit pictures; 56.1 dB (video gamma) and 55.8 dB (linear light); mixed in 8-bit
 // pictures, as before float compositing, they measured 53.9 and 50.2 dB (the
 // darks of an 8-bit picture in linear light fall to a few codes).
 constexpr float kHalfLevel = 0.5f;
@@ -510,7 +512,7 @@ const FloatMixCase kFloatMixes[] = {
     {"linear light", 1.0, "255*pow((pow(A/255,2.222)+pow(B/255,2.222))/2,1/2.222)", 53.0},
 };
 
-TEST(CompositingJourney, AFullRangeFloatProjectMixesLayersAtItsGamma) {
+TEST(CompositingJourney, HalfLevelLayersMixInEightBitAndInAFullRangeFloatProjectAtItsGamma) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"FloatMix");
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
@@ -535,23 +537,34 @@ TEST(CompositingJourney, AFullRangeFloatProjectMixesLayersAtItsGamma) {
   }
   const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
   ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
-  for (const FloatMixCase& c : kFloatMixes) {
-    SCOPED_TRACE(c.name);
-    const std::wstring saved = work + L"float.tav", rendered = work + L"float.avi";
-    ASSERT_NO_FATAL_FAILURE(SaveAsFloat(laid, saved, c.gamma));
+  const auto renderAndCompare = [&](const std::wstring& project, const char* name, const char* blend, double minPsnr) {
+    const std::wstring rendered = work + L"mix.avi";
     DeleteFileW(rendered.c_str());
-    ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(saved, L"0;1", rendered));
+    ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(project, L"0;1", rendered));
     ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
     const std::string chain = DvChain('f') + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
-                              ",format=gbrp[cb];[ca][cb]blend=all_expr='" + c.blend + "'";
+                              ",format=gbrp[cb];[ca][cb]blend=all_expr='" + blend + "'";
     const std::vector<int> frames = {8, 15, 22};
     std::string why;
     const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
     ASSERT_EQ(measured.size(), frames.size()) << why;
     for (const FramePsnr& m : measured) {
-      std::printf("float full range, %s, half level, frame %d: %.2f dB\n", c.name, m.frame, m.psnr);
-      EXPECT_GE(m.psnr, c.minPsnr) << "frame " << m.frame;
+      std::printf("%s, half level, frame %d: %.2f dB\n", name, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, minPsnr) << "frame " << m.frame;
     }
+  };
+  // The project's own 8-bit pictures first: the upper layer, which nothing
+  // changes, is laid over straight from its source picture.
+  {
+    SCOPED_TRACE("8-bit");
+    ASSERT_NO_FATAL_FAILURE(renderAndCompare(laid, "8-bit video levels", "(A+B)/2", 40.0));
+  }
+  for (const FloatMixCase& c : kFloatMixes) {
+    SCOPED_TRACE(c.name);
+    const std::wstring saved = work + L"float.tav";
+    ASSERT_NO_FATAL_FAILURE(SaveAsFloat(laid, saved, c.gamma));
+    const std::string name = std::string("float full range, ") + c.name;
+    ASSERT_NO_FATAL_FAILURE(renderAndCompare(saved, name.c_str(), c.blend, c.minPsnr));
   }
 }
 
