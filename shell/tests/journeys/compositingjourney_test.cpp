@@ -57,6 +57,13 @@ constexpr int kCompositingJourneyClipFrames = 30;  // each clip's second at 3000
 
 std::wstring CompositingJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+// The command line's media: the two clips `pairs` times over.
+std::wstring ClipPairs(const std::wstring& below, const std::wstring& above, size_t pairs) {
+  std::wstring line;
+  for (size_t k = 0; k < pairs; ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
+  return line;
+}
+
 std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
   CopyFileW(file.c_str(), to.c_str(), FALSE);
@@ -136,33 +143,37 @@ void LayOutPairs(const std::wstring& made, const std::wstring& saved) {
   ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved, choices, 0));
 }
 
+// tavro.exe opens the media of its command line and saves them as `made`.
+void MakeProject(const std::wstring& media, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+// tavro.exe renders the time range of `saved` into `rendered` with the NTSC uncompressed template.
+void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& range, const std::wstring& rendered) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
+                             CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+}
+
 TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"CompositingModes");
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
-  {
-    std::wstring line;
-    for (size_t k = 0; k < std::size(kModes); ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(ClipPairs(below, above, std::size(kModes)), made));
   const std::wstring saved = work + L"modes.tav";
   ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved));
 
   const std::wstring rendered = work + L"modes.avi";
-  {
-    RunningProgram renderer;
-    renderer.AllowBoxes(true);
-    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:0;3 -RENDERAS " +
-                               CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
-        << renderer.Failure();
-    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(saved, L"0;3", rendered));
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
 
   // The movie filter reads the media folder's clip (its path holds no ':', which the filter's options take).
@@ -224,14 +235,7 @@ TEST(CompositingJourney, KernelCompositorsRenderAsFfmpegsBlend) {
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
   const size_t pairs = std::size(kCompositorCases);
-  {
-    std::wstring line;
-    for (size_t k = 0; k < pairs; ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(ClipPairs(below, above, pairs), made));
   const std::wstring saved = work + L"compositors.tav";
   {
     KernelCompositors compositors;
@@ -250,15 +254,7 @@ TEST(CompositingJourney, KernelCompositorsRenderAsFfmpegsBlend) {
 
   const std::wstring rendered = work + L"compositors.avi";
   const double seconds = double(pairs * kCompositorPairFrames) * 1001.0 / 30000.0;
-  {
-    RunningProgram renderer;
-    renderer.AllowBoxes(true);
-    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:0;" + std::to_wstring(int(seconds) + 1) +
-                               L" -RENDERAS " + CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
-        << renderer.Failure();
-    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(saved, L"0;" + std::to_wstring(int(seconds) + 1), rendered));
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
 
   const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
@@ -310,14 +306,7 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
-  {
-    std::wstring line;
-    for (size_t k = 0; k < std::size(kModes); ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(ClipPairs(below, above, std::size(kModes)), made));
   const std::wstring laid = work + L"laid.tav";
   ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, laid));
   const std::wstring saved = work + L"float.tav";
@@ -402,23 +391,6 @@ void EditWithPlugIns(const std::wstring& from, const std::wstring& to,
   }
   ModelServices_SetVideoEffects(previous);
   VideoPlugInList_Shutdown();
-}
-
-void MakeProject(const std::wstring& media, const std::wstring& made) {
-  RunningProgram maker;
-  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-  ASSERT_EQ(maker.WaitForExit(), 0u);
-}
-
-void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& range, const std::wstring& rendered) {
-  RunningProgram renderer;
-  renderer.AllowBoxes(true);
-  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
-                             CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
-      << renderer.Failure();
-  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
 // The two still clips one after the other in a project tavro.exe makes, in a
