@@ -46,18 +46,29 @@ int QzOverlay_FindById(const GUID& id) {
   return -1;
 }
 
-HRESULT QzOverlay_Register(const GUID& id, const wchar_t* name) {
-  if (QzOverlay_FindById(id) >= 0) return S_FALSE;
+HRESULT QzOverlay_Register(const GUID& id, const wchar_t* name) { return QzOverlay_RegisterBlend(id, name, nullptr); }
+
+HRESULT QzOverlay_RegisterBlend(const GUID& id, const wchar_t* name, QzOverlayBlend blend) {
   QzOverlayInfo info{};
   info.id = id;
   lstrcpynW(info.name, name ? name : L"", QZOVERLAY_NAME_MAX);
+  info.blend = blend;
   Lock lock;
+  for (const QzOverlayInfo& known : Overlays())
+    if (IsEqualGUID(known.id, id)) return S_FALSE;
   try {
     Overlays().push_back(info);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
+}
+
+QzOverlayBlend QzOverlay_GetCompositor(const GUID& id) {
+  Lock lock;
+  for (const QzOverlayInfo& known : Overlays())
+    if (IsEqualGUID(known.id, id)) return known.blend;
+  return nullptr;
 }
 
 void QzOverlay_Clear() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/services/controlsurfacefeed.h"
+#include "kernel/dib/qzoverlay.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "model/automation/automation.h"
@@ -57,7 +58,9 @@ const wchar_t* Label(UINT id) {
 
 int ChainCount(const CVideoEffectChain* chain) { return chain ? chain->Count() : 0; }
 
+// A kernel compositor (the track's mode menu lists them) or a compositor plug-in.
 bool CompositorInstalled(const GUID& id) {
+  if (QzOverlay_FindById(id) >= 0) return true;
   wchar_t text[40];
   if (!StringFromGUID2(id, text, 40)) return false;
   return VideoPluginList_FindById(text, kCompositorPluginKind) != nullptr;

@@ -18,6 +18,8 @@
 #include "effectsui/plugintree/pluginlists.h"
 #include "effectsui/plugintree/plugintreenode.h"
 #include "interchange/activeproject.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/dib/qzoverlaycompositors.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "media/medialist.h"
@@ -150,10 +152,13 @@ void StopVideoPlugIns() {
     delete g_plugInManager;
     g_plugInManager = nullptr;
   }
+  QzOverlay_Clear();
 }
 
 HRESULT StartVideoPlugIns() {
-  HRESULT hr = S_OK;
+  // The kernel's own compositors, which video tracks offer after their built-in modes.
+  HRESULT hr = QzOverlayCompositors_Register();
+  if (FAILED(hr)) return hr;
   g_plugInManager = new (std::nothrow) CPlumePlugInManager(&hr);
   if (!g_plugInManager) return E_OUTOFMEMORY;
   g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzoverlay.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "video/kernels/blendmodes.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int32_t kSubFrameCompositeMode3D = 12;
 constexpr int32_t kModeCompositor = 1000;  // a compositor effect of the layer's chain
+constexpr int32_t kModeOverlayCompositor = -1;  // a kernel compositor named by the layer's id
 constexpr float kSubFrameCompositeTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kSubFrameCompositeFixedOne = 16384.0;
 constexpr double kShortestEdge = 1e-6;
@@ -79,19 +81,27 @@ CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEff
   return ApplyEffects(c, buffer, entries, count, c.pass);
 }
 
-HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float level) {
+// The blend of a layer's mode: a separable mode's, or for mode -1 that of the
+// kernel compositor the layer names (null, laid over as it is, when the
+// compositor is not installed or blends nothing of its own).
+QzOverlayBlend LayerBlend(int32_t mode, const GUID& compositor) {
+  return mode == kModeOverlayCompositor ? QzOverlay_GetCompositor(compositor) : Blend_ForMode(mode);
+}
+
+HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, const GUID& compositor, float level) {
   if (!(level > 0.0f)) return S_OK;
   BYTE* d = dst->GetData(0);
   const BYTE* s = src->GetData(0);
   if (!d || !s) return E_OUTOFMEMORY;
-  if (Blend_IsSeparableMode(mode)) {
+  if (const QzOverlayBlend blend = LayerBlend(mode, compositor)) {
     if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight()) return E_INVALIDARG;
     if (dst->GetPixelType() != src->GetPixelType()) return E_INVALIDARG;
     const int height = std::abs(dst->GetHeight());
     if (dst->GetPixelType() == QZPIXEL_RGBAFLOAT)
-      return Blend_CompositeFloat(reinterpret_cast<float*>(d), dst->GetStride(0), reinterpret_cast<const float*>(s),
-                                  src->GetStride(0), dst->GetWidth(), height, mode, level, dst->GetGamma() == 0.0);
-    return Blend_Composite(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), height, mode, level);
+      return Blend_CompositeFloatWith(reinterpret_cast<float*>(d), dst->GetStride(0),
+                                      reinterpret_cast<const float*>(s), src->GetStride(0), dst->GetWidth(), height,
+                                      blend, level, dst->GetGamma() == 0.0);
+    return Blend_CompositeWith(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), height, blend, level);
   }
   QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, level, 0};
   return QzDibComposite(dst->GetHeader(), d, nullptr, dst->GetStride(0), src->GetHeader(), s, nullptr,
@@ -204,7 +214,7 @@ HRESULT CompositeThroughEffect(Composition& c, CImageBuffer* target, CImageBuffe
 // A layer composited in 2-D with its motion: its shadows and glows first,
 // then the picture at its destination rectangle or quad, with the mode and level.
 HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture, const MotionLayerRecord& layer,
-                    int32_t mode, float level) {
+                    int32_t mode, const GUID& compositor, float level) {
   if (layer.shadowGlow)
     for (int i = 0; i < layer.shadowGlow->count; ++i) {
       const HRESULT hr =
@@ -219,13 +229,13 @@ HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture,
     QuadOf(layer.destination, quad);
   else
     return throughEffect ? CompositeThroughEffect(c, target, picture, layer, level)
-                         : CompositeLayer(target, picture, mode, level);
+                         : CompositeLayer(target, picture, mode, compositor, level);
   CImageBuffer* placed = Blank(c);
   if (!placed) return E_OUTOFMEMORY;
   HRESULT hr = DrawQuad(placed, picture, quad);
   if (SUCCEEDED(hr))
     hr = throughEffect ? CompositeThroughEffect(c, target, placed, layer, level)
-                       : CompositeLayer(target, placed, mode, level);
+                       : CompositeLayer(target, placed, mode, compositor, level);
   c.context->pool->Release(placed);
   return hr;
 }
@@ -330,7 +340,8 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer** 
       if (leaf && child->record->postMotionEffectCount > 0) return E_OUTOFMEMORY;
       continue;
     }
-    hr = Composite2D(c, *target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.level);
+    hr = Composite2D(c, *target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.compositor,
+                     child->record->own.level);
     c.context->pool->Release(layer);
     if (SUCCEEDED(hr) && leaf) hr = ApplyPostMotion(c, target, child->record);
     if (FAILED(hr)) return hr;
@@ -392,7 +403,7 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
     if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
     // The parent's own picture goes over its children where its own motion
     // puts it; then its effects after the motion.
-    if (SUCCEEDED(hr) && layer) hr = Composite2D(c, group, layer, record->own, 0, 1.0f);
+    if (SUCCEEDED(hr) && layer) hr = Composite2D(c, group, layer, record->own, 0, GUID{}, 1.0f);
     if (layer) c.context->pool->Release(layer);
     if (SUCCEEDED(hr)) hr = ApplyPostMotion(c, &group, record);
     if (FAILED(hr)) {

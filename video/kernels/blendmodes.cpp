@@ -15,15 +15,11 @@ constexpr int kBytesPerPixel = 4;
 constexpr int kAlpha = 3;
 constexpr int kChannels = 4;
 
-// The mode's blend of one computer-RGB channel (0 to 1) of the picture below
-// and of the source.
-double BlendChannel(int32_t mode, double below, double source) {
-  switch (mode) {
-    case kModeAdd: return std::min(1.0, below + source);
-    case kModeSubtract: return std::max(0.0, below - source);
-    default: return below * source;
-  }
-}
+// The modes' blends of one computer-RGB channel (0 to 1) of the picture
+// below and of the source.
+double Add(double below, double source) { return std::min(1.0, below + source); }
+double Subtract(double below, double source) { return std::max(0.0, below - source); }
+double Multiply(double below, double source) { return below * source; }
 
 // Straight (not premultiplied) colour of a row, alpha kept as it is.
 void Unpremultiply(const BYTE* in, BYTE* out, int width) {
@@ -39,13 +35,30 @@ BYTE ToByte(double v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.
 
 }  // namespace
 
-bool Blend_IsSeparableMode(int32_t mode) {
-  return mode == kModeAdd || mode == kModeSubtract || mode == kModeMultiply;
+QzOverlayBlend Blend_ForMode(int32_t mode) {
+  switch (mode) {
+    case kModeAdd: return &Add;
+    case kModeSubtract: return &Subtract;
+    case kModeMultiply: return &Multiply;
+    default: return nullptr;
+  }
 }
+
+bool Blend_IsSeparableMode(int32_t mode) { return Blend_ForMode(mode) != nullptr; }
 
 HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride, int width, int height,
                         int32_t mode, float level) {
-  if (!dst || !src || !Blend_IsSeparableMode(mode)) return E_INVALIDARG;
+  return Blend_CompositeWith(dst, dstStride, src, srcStride, width, height, Blend_ForMode(mode), level);
+}
+
+HRESULT Blend_CompositeFloat(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
+                             int32_t mode, float level, bool studio) {
+  return Blend_CompositeFloatWith(dst, dstStride, src, srcStride, width, height, Blend_ForMode(mode), level, studio);
+}
+
+HRESULT Blend_CompositeWith(BYTE* dst, int dstStride, const BYTE* src, int srcStride, int width, int height,
+                            QzOverlayBlend blend, float level) {
+  if (!dst || !src || !blend) return E_INVALIDARG;
   if (width <= 0 || height <= 0 || !(level > 0.0f)) return S_OK;
   const double opacity = std::min(1.0, static_cast<double>(level));
   const size_t rowBytes = static_cast<size_t>(width) * kBytesPerPixel;
@@ -71,7 +84,7 @@ HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride
         for (int i = 0; i < 3; ++i) {
           const double cb = b[i] / 255.0, cs = s[i] / 255.0;
           // Where both are there the mode's colour; where one is alone, its own.
-          const double premultiplied = as * (1.0 - ab) * cs + ab * (1.0 - as) * cb + as * ab * BlendChannel(mode, cb, cs);
+          const double premultiplied = as * (1.0 - ab) * cs + ab * (1.0 - as) * cb + as * ab * blend(cb, cs);
           o[i] = ao > 0.0 ? ToByte(premultiplied / ao) : 0;
         }
         o[kAlpha] = ToByte(ao);
@@ -89,9 +102,9 @@ HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride
   return S_OK;
 }
 
-HRESULT Blend_CompositeFloat(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
-                             int32_t mode, float level, bool studio) {
-  if (!dst || !src || !Blend_IsSeparableMode(mode)) return E_INVALIDARG;
+HRESULT Blend_CompositeFloatWith(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
+                                 QzOverlayBlend blend, float level, bool studio) {
+  if (!dst || !src || !blend) return E_INVALIDARG;
   if (width <= 0 || height <= 0 || !(level > 0.0f)) return S_OK;
   const double opacity = std::min(1.0, static_cast<double>(level));
   const size_t rowFloats = static_cast<size_t>(width) * kChannels;
@@ -120,7 +133,7 @@ HRESULT Blend_CompositeFloat(float* dst, int dstStride, const float* src, int sr
           // them, inside computer RGB), then the same mix as the 8-bit pictures'.
           double cb = ab > 0.0 ? b[i] / ab : 0.0, cs = s[kAlpha] > 0.0f ? s[i] / s[kAlpha] : 0.0;
           if (studio) cb = std::clamp(cb, 0.0, 1.0), cs = std::clamp(cs, 0.0, 1.0);
-          b[i] = static_cast<float>(as * (1.0 - ab) * cs + ab * (1.0 - as) * cb + as * ab * BlendChannel(mode, cb, cs));
+          b[i] = static_cast<float>(as * (1.0 - ab) * cs + ab * (1.0 - as) * cb + as * ab * blend(cb, cs));
         }
         b[kAlpha] = static_cast<float>(ao);
       }

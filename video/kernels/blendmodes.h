@@ -1,4 +1,5 @@
-// The separable composite modes of a track (add, subtract, multiply) on the
+// The separable composite modes of a track (add, subtract, multiply, and the
+// kernel's compositors of mode -1: kernel/dib/qzoverlaycompositors.h) on the
 // engine's premultiplied studio-RGB BGRA pictures. Each pixel pair is taken to
 // computer RGB (kernel/dib/qzvideolevels.h), blended there as the user sees
 // the colours, and brought back, so that multiplying by white keeps the
@@ -11,8 +12,12 @@
 
 #include <cstdint>
 
+#include "kernel/dib/qzoverlay.h"
+
 // True for the modes Blend_Composite draws (1 add, 2 subtract, 3 multiply).
 bool Blend_IsSeparableMode(int32_t mode);
+// The blend of one of those modes; null for another.
+QzOverlayBlend Blend_ForMode(int32_t mode);
 
 // Blends `width` x `height` pixels of `src` onto `dst` (same size, 32-bit
 // premultiplied BGRA rows `stride` bytes apart). E_INVALIDARG for another mode
@@ -27,3 +32,10 @@ HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride
 // linear light for a gamma of 1).
 HRESULT Blend_CompositeFloat(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
                              int32_t mode, float level, bool studio);
+
+// The same with a compositor's blend (a kernel compositor of mode -1) in place
+// of a mode's; E_INVALIDARG without one.
+HRESULT Blend_CompositeWith(BYTE* dst, int dstStride, const BYTE* src, int srcStride, int width, int height,
+                            QzOverlayBlend blend, float level);
+HRESULT Blend_CompositeFloatWith(float* dst, int dstStride, const float* src, int srcStride, int width, int height,
+                                 QzOverlayBlend blend, float level, bool studio);

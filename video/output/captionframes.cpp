@@ -72,6 +72,49 @@ DWORD Normalise(DWORD code) {
   }
 }
 
+constexpr uint32_t kV210GroupPixels = 6;
+constexpr uint32_t kV210GroupBytes = 16;
+constexpr int kTenBitShift = 2;  // an 8-bit sample's 10-bit code
+
+uint32_t V210RowBytes(int width) { return static_cast<uint32_t>(((width + 47) / 48) * 128); }
+
+// The UYVY line (whole pairs: U Y V Y, blank past the line) as one v210 row:
+// six pixels in four words, Cb0 Y0 Cr0 | Y1 Cb2 Y2 | Cr2 Y3 Cb4 | Y4 Cr4 Y5,
+// each sample its 8-bit code scaled to ten bits.
+void PutV210Row(const uint8_t* line, int width, BYTE* row) {
+  const int pairs = (width + 1) / 2;
+  for (uint32_t g = 0; g * kV210GroupPixels < static_cast<uint32_t>(width); ++g) {
+    uint32_t samples[12];
+    for (int p = 0; p < 3; ++p) {
+      const int pair = static_cast<int>(3 * g) + p;
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t blank = i % 2 ? kLine21Low : kLine21Chroma;
+        samples[4 * p + i] = (pair < pairs ? line[4 * pair + i] : blank) << kTenBitShift;
+      }
+    }
+    uint32_t words[4];
+    for (int w = 0; w < 4; ++w) words[w] = samples[3 * w] | samples[3 * w + 1] << 10 | samples[3 * w + 2] << 20;
+    std::memcpy(row + g * kV210GroupBytes, words, sizeof(words));
+  }
+}
+
+// The UYVY line into an I420 frame: its luma into row `d` of the Y plane, its
+// chroma into the chroma row that holds row `d` (shared with the row beside
+// it, which is also outside the picture).
+void PutI420Row(const uint8_t* line, int width, int height, int32_t stride, int d, BYTE* frame) {
+  const size_t lumaStride = stride ? static_cast<size_t>(stride) : static_cast<size_t>(width);
+  const size_t chromaStride = stride ? static_cast<size_t>(stride) / 2 : static_cast<size_t>(width + 1) / 2;
+  const size_t chromaRows = static_cast<size_t>(height + 1) / 2;
+  BYTE* y = frame + static_cast<size_t>(d) * lumaStride;
+  for (int x = 0; x < width; ++x) y[x] = line[2 * x + 1];
+  BYTE* u = frame + lumaStride * height + static_cast<size_t>(d / 2) * chromaStride;
+  BYTE* v = u + chromaStride * chromaRows;
+  for (int p = 0; p < (width + 1) / 2; ++p) {
+    u[p] = line[4 * p];
+    v[p] = line[4 * p + 2];
+  }
+}
+
 void AppendRecord(std::vector<uint8_t>* out, uint32_t tag, const uint8_t pair[2]) {
   const size_t at = out->size();
   out->resize(at + 8 + kPairBytes);
@@ -250,8 +293,11 @@ HRESULT Line21_EncodePair(uint8_t second, uint8_t first, const BITMAPINFOHEADER*
   if (height < kLine21FrameRows + 1 || width <= 0) return S_FALSE;
   const int32_t d = height - kLine21FrameRows + (tag == kCaptionTagField2 ? 1 : 0) +
                     (extension && extension->fieldWord == 1 ? 1 : 0);
-  uint8_t* line = new (std::nothrow) uint8_t[static_cast<size_t>(width) * 2];
+  // Whole pairs: an odd width's last pixel keeps its pair's chroma.
+  const size_t lineBytes = static_cast<size_t>((width + 1) / 2) * 4;
+  uint8_t* line = new (std::nothrow) uint8_t[lineBytes];
   if (!line) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < lineBytes; i += 2) line[i] = kLine21Chroma, line[i + 1] = kLine21Low;
   HRESULT hr = (waveform ? waveform : CaptionLine)(first, second, width, line);
   const DWORD code = Normalise(header->biCompression);
   BYTE* base = static_cast<BYTE*>(pixels);
@@ -268,6 +314,11 @@ HRESULT Line21_EncodePair(uint8_t second, uint8_t first, const BITMAPINFOHEADER*
         row[2 * x + 2] = line[2 * x + 3];
         row[2 * x + 3] = line[2 * x + 2];
       }
+    } else if (code == QZFOURCC_V210) {
+      const int32_t rowStride = stride ? stride : static_cast<int32_t>(V210RowBytes(width));
+      PutV210Row(line, width, base + static_cast<ptrdiff_t>(d) * rowStride);
+    } else if (code == QZFOURCC_I420) {
+      PutI420Row(line, width, height, stride, d, base);
     } else if ((code == BI_RGB || code == BI_BITFIELDS || code == kFourCCQzdb || code == kFourCCQzgs) &&
                header->biBitCount == 32) {
       const int32_t rowStride = stride ? stride : width * 4;

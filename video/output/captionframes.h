@@ -5,9 +5,6 @@
 // and drawn as line-21 waveforms into the frame's caption row in its own
 // pixel layout (the caption library builds them into VANC caption packets,
 // captions/vanc/).
-//
-// Not here yet: frames in "v210" and "I420" layouts are left as they are
-// (no conversion back from RGB exists yet).
 #pragma once
 
 #include <windows.h>
@@ -72,8 +69,9 @@ class CaptionFrameSource {
 };
 
 // Draws the pair for the record's field into the frame's line-21 row
-// (frames below 486 rows are left alone): UYVY and YUYV rows directly,
-// 24- and 32-bit RGB rows (BI_RGB, BI_BITFIELDS; rows bottom-up) through the YUV
+// (frames below 486 rows are left alone): UYVY, YUYV and v210 rows and the
+// Y plane of I420 frames (with the chroma row that holds it) directly, 24- and
+// 32-bit RGB rows (BI_RGB, BI_BITFIELDS; rows bottom-up) through the YUV
 // conversion. Other tags or layouts change nothing. `waveform` null: the
 // built-in generator.
 typedef HRESULT (*Line21Waveform)(uint8_t first, uint8_t second, int width, uint8_t* row);

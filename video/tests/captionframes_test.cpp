@@ -178,6 +178,69 @@ TEST(CaptionFrames, RgbFramesCarryTheWaveformAtItsLumaCodes) {
   }
 }
 
+// v210 and I420 frames take the line as a UYVY frame does: each v210
+// sample the UYVY one at ten bits, the I420 Y row the UYVY luma and its
+// chroma row the line's chroma; no other row changes. Widths of whole and
+// partial v210 groups, both fields.
+TEST(CaptionFrames, V210AndI420FramesCarryTheUyvyLine) {
+  const int height = 486;
+  tQZVIDEOEXTENSION ext{};
+  for (int width : {720, 725, 1920}) {
+    for (uint32_t tag : {kCaptionTagField1, kCaptionTagField2}) {
+      SCOPED_TRACE(::testing::Message() << width << " field " << (tag == kCaptionTagField2 ? 2 : 1));
+      const int d = height - kLine21FrameRows + (tag == kCaptionTagField2 ? 1 : 0);
+      const int pairs = (width + 1) / 2;
+      BITMAPINFOHEADER uyvyHeader{sizeof(BITMAPINFOHEADER), width, -height, 1, 16, QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+      std::vector<uint8_t> uyvy(static_cast<size_t>(pairs) * 4 * height, 0);
+      ASSERT_EQ(Line21_EncodePair(0x2C, 0x94, &uyvyHeader, tag, uyvy.data(), &ext, pairs * 4, nullptr), S_OK);
+      const uint8_t* line = uyvy.data() + static_cast<size_t>(d) * pairs * 4;
+      // The 720 pixels of the line, blank after them (the UYVY frame takes no more).
+      auto sample = [&](int pair, int i) { return pair < 360 ? line[4 * pair + i] : i % 2 ? kLine21Low : kLine21Chroma; };
+
+      const uint32_t v210Stride = static_cast<uint32_t>(((width + 47) / 48) * 128);
+      BITMAPINFOHEADER v210Header{sizeof(BITMAPINFOHEADER), width, -height, 1, 20, QzYUV_FourCC('V', '2', '1', '0'),
+                                  0, 0, 0, 0, 0};
+      std::vector<uint8_t> v210(static_cast<size_t>(v210Stride) * height, 0x5A);
+      ASSERT_EQ(Line21_EncodePair(0x2C, 0x94, &v210Header, tag, v210.data(), &ext, 0, nullptr), S_OK);
+      int wrong = 0, changedElsewhere = 0;
+      for (int y = 0; y < height; ++y) {
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(v210.data() + static_cast<size_t>(y) * v210Stride);
+        for (int g = 0; g * 6 < width; ++g)
+          for (int k = 0; k < 12; ++k) {
+            const uint32_t code = (words[4 * g + k / 3] >> (10 * (k % 3))) & 1023;
+            const int pair = 3 * g + k / 4;
+            if (y != d)
+              changedElsewhere += code != (((0x5A5A5A5Au) >> (10 * (k % 3))) & 1023);
+            else if (pair < pairs)
+              wrong += code != uint32_t(sample(pair, k % 4)) << 2;
+          }
+      }
+      EXPECT_EQ(wrong, 0) << "v210 samples unlike the UYVY line's";
+      EXPECT_EQ(changedElsewhere, 0) << "v210 samples of other rows";
+
+      BITMAPINFOHEADER i420Header{sizeof(BITMAPINFOHEADER), width, -height, 1, 12, QzYUV_FourCC('I', 'Y', 'U', 'V'),
+                                  0, 0, 0, 0, 0};
+      const size_t lumaBytes = static_cast<size_t>(width) * height, chromaRows = (height + 1) / 2;
+      std::vector<uint8_t> i420(lumaBytes + 2 * static_cast<size_t>(pairs) * chromaRows, 0x5A);
+      ASSERT_EQ(Line21_EncodePair(0x2C, 0x94, &i420Header, tag, i420.data(), &ext, 0, nullptr), S_OK);
+      wrong = changedElsewhere = 0;
+      for (size_t i = 0; i < i420.size(); ++i) {
+        int expected = 0x5A;
+        if (i < lumaBytes) {
+          if (static_cast<int>(i / width) == d) expected = sample(static_cast<int>(i % width) / 2, 1 + 2 * ((i % width) % 2));
+        } else {
+          const size_t c = (i - lumaBytes) % (static_cast<size_t>(pairs) * chromaRows);
+          const bool v = i - lumaBytes >= static_cast<size_t>(pairs) * chromaRows;
+          if (static_cast<int>(c / pairs) == d / 2) expected = sample(static_cast<int>(c % pairs), v ? 2 : 0);
+        }
+        (expected == 0x5A ? changedElsewhere : wrong) += i420[i] != expected;
+      }
+      EXPECT_EQ(wrong, 0) << "I420 samples unlike the UYVY line's";
+      EXPECT_EQ(changedElsewhere, 0) << "I420 samples outside the line";
+    }
+  }
+}
+
 // A marker on the project's 29.97 grid, frames asked on the output's
 // 30000/1001 grid: the times differ by a few 100-ns steps, and every pair is
 // still sent once, in order, one a frame, the last two frames before the

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
@@ -17,6 +18,8 @@
 #include "video/compositing/framekeys.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/dib/qzoverlaycompositors.h"
 #include "video/compositing/renderer.h"
 #include "video/compositing/rendererrecords.h"
 #include "video/cookedeffect.h"
@@ -35,10 +38,31 @@ struct Colour {
 struct TrackCase {
   Colour colour;         // the track's fade colour (straight), amount 1
   float level;
-  int32_t mode;          // 0 normal, 1 add, 2 subtract, 3 multiply
+  int32_t mode;          // 0 normal, 1 add, 2 subtract, 3 multiply, -1 a kernel compositor
   std::vector<TrackCase> children;
   uint32_t parentKind = kNodeParent2D;  // how a parent composites its children
+  const wchar_t* compositor = nullptr;  // mode -1: the kernel compositor's name (unknown: no id)
 };
+
+// The id of the kernel compositor of the name; a GUID no compositor has for another name.
+GUID CompositorId(const wchar_t* name) {
+  int count = 0;
+  const QzOverlayCompositor* table = QzOverlayCompositors_Table(&count);
+  for (int i = 0; name && i < count; ++i)
+    if (std::wcscmp(table[i].name, name) == 0) return table[i].id;
+  return GUID{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+}
+
+// The blend of the compositors the table names, as their descriptions give
+// it; -1 for a name that is none (laid over as it is).
+double ReferenceCompositor(const wchar_t* name, double b, double s) {
+  if (!name) return -1.0;
+  if (std::wcscmp(name, L"Screen") == 0) return 1.0 - (1.0 - b) * (1.0 - s);
+  if (std::wcscmp(name, L"Difference") == 0) return std::fabs(b - s);
+  if (std::wcscmp(name, L"Color Burn") == 0) return s <= 0.0 ? 0.0 : std::max(0.0, 1.0 - (1.0 - b) / s);
+  if (std::wcscmp(name, L"Color Dodge") == 0) return s >= 1.0 ? 1.0 : std::min(1.0, b / (1.0 - s));
+  return -1.0;
+}
 
 struct CompositeCase {
   const char* name;
@@ -59,6 +83,7 @@ void SubFrameCompositeAddTrack(CompositingNode* parent, int32_t id, const TrackC
   r->fadeColour[3] = t.colour.a;
   r->own.level = t.level;
   r->own.mode = t.mode;
+  if (t.mode == -1) r->own.compositor = CompositorId(t.compositor);
   r->own.destination = RECT{0, 0, kSubFrameCompositeW << 14, kSubFrameCompositeH << 14};
   for (size_t i = 0; i < t.children.size(); ++i) SubFrameCompositeAddTrack(&node, id * 10 + static_cast<int32_t>(i), t.children[i]);
   if (!t.children.empty()) r->flags |= kTrackRecordHasChildren;
@@ -97,9 +122,11 @@ void ToComputer(const Px& p, double out[3]) {
   QzLevels_StudioToFullReference(studio, full);
   for (int i = 0; i < 3; ++i) out[i] = full[i] / 255.0;
 }
-// Add (1), subtract (2) and multiply (3) blend in computer RGB; 0 and 4 are source-over.
-void Over(Px& d, const Px& s, double level, int mode) {
-  if (mode < 1 || mode > 3) {
+// Add (1), subtract (2), multiply (3) and the kernel's compositors (-1) blend
+// in computer RGB; 0 and 4, and an unknown compositor, are source-over.
+void Over(Px& d, const Px& s, double level, int mode, const wchar_t* compositor = nullptr) {
+  const bool blends = (mode >= 1 && mode <= 3) || (mode == -1 && ReferenceCompositor(compositor, 0.5, 0.5) >= 0.0);
+  if (!blends) {
     for (int i = 0; i < 4; ++i) d.c[i] = s.c[i] * level + d.c[i] * (1.0 - s.c[3] * level);
     return;
   }
@@ -109,7 +136,10 @@ void Over(Px& d, const Px& s, double level, int mode) {
   const double ab = d.c[3], as = s.c[3] * level, ao = as + ab - as * ab;
   uint8_t full[3], studio[3];
   for (int i = 0; i < 3; ++i) {
-    const double b = mode == 1 ? std::min(1.0, cb[i] + cs[i]) : mode == 2 ? std::max(0.0, cb[i] - cs[i]) : cb[i] * cs[i];
+    const double b = mode == -1  ? ReferenceCompositor(compositor, cb[i], cs[i])
+                     : mode == 1 ? std::min(1.0, cb[i] + cs[i])
+                     : mode == 2 ? std::max(0.0, cb[i] - cs[i])
+                                 : cb[i] * cs[i];
     const double c = as * (1 - ab) * cs[i] + ab * (1 - as) * cb[i] + as * ab * b;
     full[i] = static_cast<uint8_t>(std::lround(ao > 0 ? c / ao * 255.0 : 0.0));
   }
@@ -121,7 +151,7 @@ Px ReferenceLayer(const TrackCase& t) {
   Px group{{0, 0, 0, 0}};
   for (size_t i = t.children.size(); i-- > 0;) {
     const Px child = ReferenceLayer(t.children[i]);
-    Over(group, child, t.children[i].level, t.children[i].mode);
+    Over(group, child, t.children[i].level, t.children[i].mode, t.children[i].compositor);
   }
   const Px own = Premul(t.colour);
   if (t.children.empty()) return own;
@@ -130,7 +160,7 @@ Px ReferenceLayer(const TrackCase& t) {
 }
 Px Reference(const CompositeCase& c) {
   Px frame{{0, 0, 0, 0}};
-  for (size_t i = c.tracks.size(); i-- > 0;) Over(frame, ReferenceLayer(c.tracks[i]), c.tracks[i].level, c.tracks[i].mode);
+  for (size_t i = c.tracks.size(); i-- > 0;) Over(frame, ReferenceLayer(c.tracks[i]), c.tracks[i].level, c.tracks[i].mode, c.tracks[i].compositor);
   const Px fade = Premul(c.outputColour);
   for (int i = 0; i < 4; ++i) frame.c[i] += (fade.c[i] - frame.c[i]) * c.outputFade;
   return frame;
@@ -166,6 +196,9 @@ class CompositeTable : public ::testing::TestWithParam<CompositeCase> {};
 // floating-point project of video levels (studio RGB, gamma 0).
 TEST_P(CompositeTable, MatchesTheReferenceCompositor) {
   const CompositeCase& c = GetParam();
+  // The kernel's compositors, as start-up registers them.
+  QzOverlay_Clear();
+  ASSERT_EQ(QzOverlayCompositors_Register(), S_OK);
   for (int32_t pixelType : {QZPIXEL_BGRA32, QZPIXEL_RGBAFLOAT}) {
     SCOPED_TRACE(pixelType == QZPIXEL_RGBAFLOAT ? "float" : "8-bit");
     CImageBufferPool* pool = CImageBufferPool::Create();
@@ -187,6 +220,7 @@ TEST_P(CompositeTable, MatchesTheReferenceCompositor) {
     EXPECT_EQ(stats.uses, 0) << c.name;
     delete pool;
   }
+  QzOverlay_Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,6 +243,27 @@ INSTANTIATE_TEST_SUITE_P(
         CompositeCase{"multiply a translucent colour at a level",
                       {{Colour{0.3f, 0.6f, 0.8f, 0.5f}, 0.7f, 3, {}}, {kStudioColour, 1.0f, 0, {}}}, 0.0f, kWhite},
         CompositeCase{"multiply with nothing beneath", {{kStudioColour, 0.8f, 3, {}}}, 0.0f, kWhite},
+        // Kernel compositors (mode -1), named by their ids.
+        CompositeCase{"screen at a level",
+                      {{kStudioGrey, 0.6f, -1, {}, kNodeParent2D, L"Screen"}, {kStudioColour, 1.0f, 0, {}}}, 0.0f,
+                      kWhite},
+        CompositeCase{"difference of a translucent colour",
+                      {{Colour{0.3f, 0.6f, 0.8f, 0.5f}, 1.0f, -1, {}, kNodeParent2D, L"Difference"},
+                       {kStudioColour, 1.0f, 0, {}}},
+                      0.0f, kWhite},
+        CompositeCase{"colour burn",
+                      {{kStudioColour, 1.0f, -1, {}, kNodeParent2D, L"Color Burn"}, {kStudioGrey, 1.0f, 0, {}}}, 0.0f,
+                      kWhite},
+        CompositeCase{"colour dodge",
+                      {{kStudioDark, 1.0f, -1, {}, kNodeParent2D, L"Color Dodge"}, {kStudioColour, 1.0f, 0, {}}}, 0.0f,
+                      kWhite},
+        CompositeCase{"a child screened inside its parent",
+                      {{Colour{0, 0, 0, 0}, 1.0f, 0, {{kStudioGrey, 1.0f, -1, {}, kNodeParent2D, L"Screen"},
+                                                     {kStudioDark, 1.0f, 0, {}}}},
+                       {kBlue, 1.0f, 0, {}}},
+                      0.0f, kWhite},
+        CompositeCase{"a compositor not installed lays the track over as it is",
+                      {{kHalfRed, 1.0f, -1, {}, kNodeParent2D, L"Missing"}, {kGreen, 1.0f, 0, {}}}, 0.0f, kWhite},
         CompositeCase{"four tracks", {{kRed, 0.25f, 0, {}}, {kGreen, 0.5f, 0, {}}, {kBlue, 0.5f, 0, {}},
                                       {kWhite, 1.0f, 0, {}}}, 0.0f, kWhite},
         CompositeCase{"output fade to white", {{kRed, 1.0f, 0, {}}}, 0.25f, kWhite},

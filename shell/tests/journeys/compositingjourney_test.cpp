@@ -24,6 +24,7 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/edit/eventedges.h"
 #include "model/edit/eventplacement.h"
 #include "model/edit/eventsettings.h"
 #include "model/automation/automation.h"
@@ -34,6 +35,8 @@
 #include "model/core/videoplugininstance.h"
 #include "model/services/videoeffects.h"
 #include "model/video/videocontext.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/dib/qzoverlaycompositors.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videoeffectsmodelservice.h"
@@ -53,6 +56,13 @@ constexpr double kMinimumPsnr = 40.0;
 constexpr int kCompositingJourneyClipFrames = 30;  // each clip's second at 30000/1001
 
 std::wstring CompositingJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The command line's media: the two clips `pairs` times over.
+std::wstring ClipPairs(const std::wstring& below, const std::wstring& above, size_t pairs) {
+  std::wstring line;
+  for (size_t k = 0; k < pairs; ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
+  return line;
+}
 
 std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
@@ -83,33 +93,73 @@ QZTRACK* VideoTrackAt(QZPROJECT* project, int index) {
   return project->tracks && index < project->tracks->count ? *QzList_Item<QZTRACK*>(project->tracks, index) : nullptr;
 }
 
-// The six events of the made project (below, above, below, above, ...) laid
-// out as pairs of tracks: pair k at second k, its upper track in kModes[k].
-void LayOutPairs(const std::wstring& made, const std::wstring& saved) {
+// The events of the made project (below, above, below, above, ...) laid out
+// as pairs of tracks: pair k at k pair lengths, its upper track in the k-th
+// choice of the model's mode list; each event trimmed to the pair's length
+// (0: the whole clip, one second).
+struct ModeChoice {
+  int index;     // the row of the track's mode menu
+  int32_t mode;  // the mode it gives the track
+};
+
+void LayOutPairs(const std::wstring& made, const std::wstring& saved, const std::vector<ModeChoice>& choices,
+                 int pairFrames) {
+  const size_t pairs = choices.size();
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
   QZTRACK* first = nullptr;
   for (int i = 0; !first && project->tracks && i < project->tracks->count; ++i)
     if (VideoTrackAt(project, i)->type == QZTRACK_VIDEO) first = VideoTrackAt(project, i);
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(first->events && first->events->count == 2 * int(std::size(kModes))) << "events on the first track";
+  ASSERT_TRUE(first->events && first->events->count == 2 * int(pairs)) << "events on the first track";
   std::vector<QZEVENT*> events;
   for (int i = 0; i < first->events->count; ++i) events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
   const int64_t second = events[1]->start;  // where the command line put the second clip
   ASSERT_GT(second, 0);
-  for (size_t k = 0; k < std::size(kModes); ++k) {
+  const int64_t length = pairFrames > 0 ? second * pairFrames / kCompositingJourneyClipFrames : second;
+  for (size_t k = 0; k < pairs; ++k) {
     QZTRACK* below = nullptr;
     QZTRACK* above = nullptr;
     ASSERT_EQ(Project_AddTrack(&below, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
     ASSERT_EQ(Project_AddTrack(&above, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
-    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, below, events[2 * k], int64_t(k) * second, 0)));
-    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, above, events[2 * k + 1], int64_t(k) * second, 0)));
-    ASSERT_EQ(Track_SetCompositingModeByIndex(above, QZCOMPOSITE_OWN, kModes[k].modeIndex, FALSE), S_OK);
-    ASSERT_EQ(above->video.blocks[QZCOMPOSITE_OWN].mode, kModes[k].mode) << kModes[k].blend;
+    const int64_t at = int64_t(k) * length;
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, below, events[2 * k], at, 0)));
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, above, events[2 * k + 1], at, 0)));
+    if (pairFrames > 0) {
+      ASSERT_EQ(Event_TrimEndTo(project, events[2 * k], at + length), S_OK);
+      ASSERT_EQ(Event_TrimEndTo(project, events[2 * k + 1], at + length), S_OK);
+    }
+    ASSERT_EQ(Track_SetCompositingModeByIndex(above, QZCOMPOSITE_OWN, choices[k].index, FALSE), S_OK);
+    ASSERT_EQ(above->video.blocks[QZCOMPOSITE_OWN].mode, choices[k].mode) << "pair " << k;
   }
   Project_UpdateCompositingHierarchy(project);
   ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
+}
+
+void LayOutPairs(const std::wstring& made, const std::wstring& saved) {
+  std::vector<ModeChoice> choices;
+  for (const ModeCase& m : kModes) choices.push_back({m.modeIndex, m.mode});
+  ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved, choices, 0));
+}
+
+// tavro.exe opens the media of its command line and saves them as `made`.
+void MakeProject(const std::wstring& media, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+// tavro.exe renders the time range of `saved` into `rendered` with the NTSC uncompressed template.
+void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& range, const std::wstring& rendered) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
+                             CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
 TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
@@ -118,27 +168,12 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
-  {
-    std::wstring line;
-    for (size_t k = 0; k < std::size(kModes); ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(ClipPairs(below, above, std::size(kModes)), made));
   const std::wstring saved = work + L"modes.tav";
   ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved));
 
   const std::wstring rendered = work + L"modes.avi";
-  {
-    RunningProgram renderer;
-    renderer.AllowBoxes(true);
-    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:0;3 -RENDERAS " +
-                               CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
-        << renderer.Failure();
-    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(saved, L"0;3", rendered));
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
 
   // The movie filter reads the media folder's clip (its path holds no ':', which the filter's options take).
@@ -157,6 +192,88 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
     for (const FramePsnr& m : measured) {
       std::printf("%s frame %d: %.2f dB\n", kModes[k].blend, m.frame, m.psnr);
       EXPECT_GE(m.psnr, kMinimumPsnr) << kModes[k].blend << " frame " << m.frame;
+    }
+  }
+}
+
+// The kernel's compositors as ffmpeg's blend modes of the same colours. A
+// blend whose first input is the layer (ffmpeg's dodge and burn blend their
+// second input by their first) takes the clips the other way round. The dodge
+// divides the picture beneath by 1 - layer: where the layer is near white it
+// magnifies the one-code differences between our decode of the clips (in
+// studio RGB, made computer RGB for the blend) and ffmpeg's many times over,
+// and measures 34.2 dB (a source-over track instead measures 7 to 23 dB).
+struct CompositorCase {
+  const wchar_t* name;  // as the track's mode menu lists it
+  const char* blend;
+  bool layerFirst;
+  double minimumPsnr = kMinimumPsnr;
+};
+constexpr CompositorCase kCompositorCases[] = {
+    {L"Screen", "screen", false},       {L"Overlay", "overlay", false},         {L"Hard Light", "hardlight", false},
+    {L"Darken", "darken", false},       {L"Lighten", "lighten", false},         {L"Difference", "difference", false},
+    {L"Exclusion", "exclusion", false}, {L"Color Dodge", "dodge", true, 33.0}, {L"Color Burn", "burn", true},
+};
+constexpr int kCompositorPairFrames = 10;
+
+// The overlay list of this process as tavro.exe makes it at start-up, while a test lays out its tracks.
+struct KernelCompositors {
+  KernelCompositors() {
+    QzOverlay_Clear();
+    EXPECT_EQ(QzOverlayCompositors_Register(), S_OK);
+  }
+  ~KernelCompositors() { QzOverlay_Clear(); }
+};
+
+// Each kernel compositor the track's mode menu offers after the built-in
+// modes (mode -1, named by its id) composites the upper clip of its pair in
+// the rendered file as ffmpeg's blend does.
+TEST(CompositingJourney, KernelCompositorsRenderAsFfmpegsBlend) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"KernelCompositors");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring made = work + L"made.tav";
+  const size_t pairs = std::size(kCompositorCases);
+  ASSERT_NO_FATAL_FAILURE(MakeProject(ClipPairs(below, above, pairs), made));
+  const std::wstring saved = work + L"compositors.tav";
+  {
+    KernelCompositors compositors;
+    std::vector<ModeChoice> choices;
+    for (const CompositorCase& c : kCompositorCases) {
+      int index = -1;
+      for (int i = 0; i < QzOverlay_GetCount(); ++i) {
+        QzOverlayInfo info{};
+        if (QzOverlay_GetInfo(i, &info) && std::wstring(info.name) == c.name) index = i;
+      }
+      ASSERT_GE(index, 0) << Narrow(c.name);
+      choices.push_back({QZCOMPMODE_BUILTIN_COUNT + index, QZCOMPMODE_PLUGIN});
+    }
+    ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved, choices, kCompositorPairFrames));
+  }
+
+  const std::wstring rendered = work + L"compositors.avi";
+  const double seconds = double(pairs * kCompositorPairFrames) * 1001.0 / 30000.0;
+  ASSERT_NO_FATAL_FAILURE(RenderFromTheCommandLine(saved, L"0;" + std::to_wstring(int(seconds) + 1), rendered));
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
+  // The clips are still pictures: any of their frames stands for every frame of a pair.
+  const std::string loop = ",loop=loop=" + std::to_string(pairs) + ":size=" + std::to_string(kCompositingJourneyClipFrames);
+  for (size_t k = 0; k < pairs; ++k) {
+    const CompositorCase& c = kCompositorCases[k];
+    const std::string inputs = c.layerFirst ? "[cb][ca]" : "[ca][cb]";
+    const std::string chain = DvChain('f') + loop + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
+                              loop + ",format=gbrp[cb];" + inputs + "blend=all_mode=" + c.blend;
+    const int base = int(k) * kCompositorPairFrames;
+    const std::vector<int> frames = {base + 2, base + 7};
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << c.blend << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s frame %d: %.2f dB\n", c.blend, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, c.minimumPsnr) << c.blend << " frame " << m.frame;
     }
   }
 }
@@ -189,14 +306,7 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
-  {
-    std::wstring line;
-    for (size_t k = 0; k < std::size(kModes); ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(ClipPairs(below, above, std::size(kModes)), made));
   const std::wstring laid = work + L"laid.tav";
   ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, laid));
   const std::wstring saved = work + L"float.tav";
@@ -281,23 +391,6 @@ void EditWithPlugIns(const std::wstring& from, const std::wstring& to,
   }
   ModelServices_SetVideoEffects(previous);
   VideoPlugInList_Shutdown();
-}
-
-void MakeProject(const std::wstring& media, const std::wstring& made) {
-  RunningProgram maker;
-  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-  ASSERT_EQ(maker.WaitForExit(), 0u);
-}
-
-void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& range, const std::wstring& rendered) {
-  RunningProgram renderer;
-  renderer.AllowBoxes(true);
-  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
-                             CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
-      << renderer.Failure();
-  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
 // The two still clips one after the other in a project tavro.exe makes, in a
