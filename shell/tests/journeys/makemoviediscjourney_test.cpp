@@ -12,8 +12,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "shell/tests/journeys/dvdvideoobject.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/mpeg2decpeer.h"
+#include "shell/tests/journeys/mpeg2stream.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -41,20 +40,6 @@ constexpr unsigned kMakeMovieDiscSeed = 3116u;
 constexpr double kMakeMovieDiscTwoDecodersPsnr = 60.0;
 
 std::wstring MakeMovieDiscQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-std::string MakeMovieDiscReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string MakeMovieDiscProbed(const std::string& text, const std::string& key) {
-  const size_t at = text.find(key + "=");
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size() + 1;
-  return text.substr(start, text.find('\n', start) - start);
-}
 
 // The disc pages go on to the disc-authoring application, which is not on
 // this machine: the test program's own path stands in for it in the key the
@@ -209,28 +194,10 @@ TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
   ASSERT_TRUE(FileExists(out));
   EXPECT_FALSE(FileExists(out + L".rendering~"));
 
-  const std::wstring probe = work + L"makemovieprobe.txt";
-  DeleteFileW(probe.c_str());
-  RunHostProgram("ffprobe",
-                 {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                  "stream=codec_name,width,height,r_frame_rate,display_aspect_ratio,field_order,profile,level:"
-                  "format=format_name",
-                  "-of", "default=noprint_wrappers=1", "-o", UnixPath(probe), UnixPath(out)},
-                 work);
-  const std::string p = MakeMovieDiscReadAll(probe);
-  EXPECT_EQ(MakeMovieDiscProbed(p, "codec_name"), "mpeg2video") << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "format_name"), c.formatName) << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "width"), std::to_string(c.width)) << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "height"), std::to_string(c.height)) << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "r_frame_rate"), c.rate) << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "display_aspect_ratio"), c.displayAspect) << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "field_order"), c.fieldOrder) << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "profile"), "Main") << p;
-  EXPECT_EQ(MakeMovieDiscProbed(p, "level"), c.level) << p;
-  EXPECT_EQ(RunHostProgram("ffmpeg",
-                           {"-hide_banner", "-nostdin", "-v", "warning", "-i", UnixPath(out), "-f", "null", "-"}, work),
-            0u);
-  EXPECT_EQ(MakeMovieDiscReadAll(work + L"peer.log"), "") << "ffmpeg's decode of " << c.name;
+  EXPECT_EQ(CheckMpeg2Stream(out, {c.formatName, c.width, c.height, c.rate, c.displayAspect, c.fieldOrder, c.level},
+                             work),
+            "")
+      << c.name;
 
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_GT(probed.frames, kMakeMovieDiscComparedFrames) << probed.Describe();

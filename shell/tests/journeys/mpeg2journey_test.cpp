@@ -26,6 +26,7 @@
 #include "shell/tests/journeys/dvdvideoobject.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/mpeg2decpeer.h"
+#include "shell/tests/journeys/mpeg2stream.h"
 #include "shell/tests/journeys/programstreamindex.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -122,30 +123,10 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
   ASSERT_TRUE(FileExists(out)) << failure;
   EXPECT_FALSE(FileExists(out + L".rendering~"));
 
-  const std::wstring probe = work + L"mpeg2probe.txt";
-  DeleteFileW(probe.c_str());
-  RunHostProgram("ffprobe",
-                 {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                  "stream=codec_name,width,height,r_frame_rate,display_aspect_ratio,field_order,profile,level:"
-                  "format=format_name",
-                  "-of", "default=noprint_wrappers=1", "-o", UnixPath(probe), UnixPath(out)},
-                 work);
-  const std::string p = ReadAll(probe);
-  EXPECT_EQ(Probed(p, "codec_name"), "mpeg2video") << p;
-  EXPECT_EQ(Probed(p, "format_name"), c.formatName) << p;
-  EXPECT_EQ(Probed(p, "width"), std::to_string(c.width)) << p;
-  EXPECT_EQ(Probed(p, "height"), std::to_string(c.height)) << p;
-  EXPECT_EQ(Probed(p, "r_frame_rate"), c.rate) << p;
-  EXPECT_EQ(Probed(p, "display_aspect_ratio"), c.displayAspect) << p;
-  EXPECT_EQ(Probed(p, "field_order"), c.fieldOrder) << p;
-  EXPECT_EQ(Probed(p, "profile"), "Main") << p;
-  EXPECT_EQ(Probed(p, "level"), c.level) << p;
-
-  // The whole file decodes without a word from the decoder.
-  const DWORD decoded =
-      RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "warning", "-i", UnixPath(out), "-f", "null", "-"}, work);
-  EXPECT_EQ(decoded, 0u);
-  EXPECT_EQ(ReadAll(work + L"peer.log"), "") << "ffmpeg's decode of " << c.name;
+  EXPECT_EQ(CheckMpeg2Stream(out, {c.formatName, c.width, c.height, c.rate, c.displayAspect, c.fieldOrder, c.level},
+                             work),
+            "")
+      << c.name;
 
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_GT(probed.frames, kMpeg2JourneyComparedFrames) << probed.Describe();
