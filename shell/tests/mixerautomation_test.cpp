@@ -89,11 +89,13 @@ TEST_F(MixerAutomationTest, AStripInAutomationReadFollowsTheEnvelopeWhileThePlay
   ASSERT_TRUE(Pump([] { return TransportClient_GetPlayCursor() >= kSecond; }));
   const DWORD until = GetTickCount() + 200;
   ASSERT_TRUE(Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; }));
-  const int64_t at = TransportClient_GetPlayCursor();
+  // The strip shows the level the engine mixes, which runs ahead of the
+  // played position by the buffers it has filled: a quarter second at most.
+  const int64_t at = TransportClient_GetPlayCursor() + kSecond / 4;
   const double gain = 1.0 + (0.1 - 1.0) * std::min(1.0, double(at) / double(2 * kSecond));
   const int32_t expected = int32_t(std::lround(200.0 * std::log10(gain)));
   EXPECT_LE(tenths(), -30) << "the fader has followed the envelope down";
-  EXPECT_GE(tenths(), expected - 10) << "no further than where the play stands (" << expected << ")";
+  EXPECT_GE(tenths(), expected - 10) << "no further than the mixed position (" << expected << ")";
   StopTransport();
 }
 
