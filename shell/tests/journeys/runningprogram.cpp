@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "shell/app/framemessages.h"
+#include "shell/app/programstate.h"
 
 namespace journey {
 
@@ -364,7 +365,8 @@ HANDLE RunningProgram::Launch(const std::wstring& arguments) {
 
 namespace {
 
-// The processes of the program's executable running now that no live object started.
+// The processes of the program's executable running now that no live object
+// started, and those of any frame of the program's window class.
 std::vector<DWORD> RunningPrograms() {
   std::vector<DWORD> found;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -377,6 +379,25 @@ std::vector<DWORD> RunningPrograms() {
         std::find(g_owned.begin(), g_owned.end(), entry.th32ProcessID) == g_owned.end())
       found.push_back(entry.th32ProcessID);
   CloseHandle(snapshot);
+  // A frame of the program's class whatever its process is called: a start
+  // would hand its command line to it and end.
+  struct FrameSearch {
+    std::vector<DWORD>* found;
+  } search{&found};
+  EnumWindows(
+      [](HWND window, LPARAM lParam) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(window, cls, 64);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        auto* frames = reinterpret_cast<FrameSearch*>(lParam);
+        if (lstrcmpW(cls, kFrameClassName) == 0 && process != GetCurrentProcessId() &&
+            std::find(g_owned.begin(), g_owned.end(), process) == g_owned.end() &&
+            std::find(frames->found->begin(), frames->found->end(), process) == frames->found->end())
+          frames->found->push_back(process);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   return found;
 }
 
