@@ -1,6 +1,8 @@
 #include "timeline/recordarm.h"
 
 #include "framework/appprefs.h"
+#include "kernel/fileio/qzpathname.h"
+#include "model/core/folderpaths.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectaccessors.h"
 
@@ -16,8 +18,6 @@
 #include "kernel/base/qzservice.h"
 #include "kernel/vocabulary/changecodes.h"
 
-RecordArmSettings g_recordArmSettings;
-
 namespace {
 
 constexpr uint32_t kTrackMonitorActive = 0x2;  // the monitor word's input monitoring bit
@@ -32,6 +32,14 @@ class QuietMidiArming final : public IMidiTrackArming {
 QzService<IMidiTrackArming, QuietMidiArming> g_midiArming;
 
 bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+// The project's record folder exists and can be written to, whether or not
+// the user confirmed it.
+bool RecordFolderWritable(QZPROJECT* project) {
+  wchar_t folder[MAX_PATH] = {};
+  if (FAILED(Project_GetFolderPath(folder, MAX_PATH, project, FALSE, QZFOLDER_RECORD)) || !folder[0]) return false;
+  return QzIsDirectoryWritable(folder) != FALSE;
+}
 
 HRESULT ArmMidi(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (HostMixer_CountMIDIInPorts(TRUE) <= 0) return S_FALSE;
@@ -53,8 +61,11 @@ void RecordArm_InstallMidiArming(IMidiTrackArming* arming) { g_midiArming.Instal
 HRESULT RecordArm_EnsureFolder(QZPROJECT* project) {
   IRecordFolderPrompt* prompt = g_folderPrompt.Installed();
   if (!prompt) return S_OK;
-  const bool ask = ShiftDown() || (!Project_IsRecordFolderConfirmed(project) && !g_recordArmSettings.noFolderPrompt) ||
-                   !Project_IsRecordFolderUsable(project);
+  // "Do not prompt" takes a folder the user never confirmed as it stands,
+  // as long as the recorder can write to it.
+  const bool noPrompt = g_appPrefs.noRecordFolderPrompt != 0;
+  const bool usable = Project_IsRecordFolderUsable(project) || (noPrompt && RecordFolderWritable(project));
+  const bool ask = ShiftDown() || (!Project_IsRecordFolderConfirmed(project) && !noPrompt) || !usable;
   if (!ask) return S_OK;
   const HRESULT hr = prompt->Prompt(project);
   return hr == QZ_E_CANCELLED ? hr : (FAILED(hr) ? hr : S_OK);

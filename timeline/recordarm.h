@@ -26,13 +26,6 @@ class IRecordFolderPrompt {
 };
 // Installs the prompt (null takes it back) and returns the one it replaces.
 IRecordFolderPrompt* RecordArm_InstallFolderPrompt(IRecordFolderPrompt* prompt);
-// "Do not prompt for Record Files Path": arming asks only when the folder
-// is not usable (or Shift is held). Kept here until the preference block has it.
-struct RecordArmSettings {
-  int32_t noFolderPrompt = 0;
-};
-extern RecordArmSettings g_recordArmSettings;
-
 // What the MIDI side does when a MIDI track is armed or disarmed: its track
 // object opens or closes its recording. Installed by the MIDI side; without
 // it nothing is opened (S_OK).
@@ -47,8 +40,8 @@ class IMidiTrackArming {
 void RecordArm_InstallMidiArming(IMidiTrackArming* arming);
 
 // Makes sure of the project's record folder before a recording: with Shift
-// held, or while the folder was never confirmed (unless the settings say not
-// to ask), or when it is not usable, the prompt asks. S_OK when the folder
+// held, or while the folder was never confirmed (unless "Do not prompt for
+// Record Files Path" is on), or when it cannot be written to, the prompt asks. S_OK when the folder
 // may be used, QZ_E_CANCELLED when the user cancelled.
 HRESULT RecordArm_EnsureFolder(QZPROJECT* project);
 

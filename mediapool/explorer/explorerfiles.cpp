@@ -394,6 +394,10 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   if (!discardSideList)
     for (const QzRenamePair& p : sides) r->renamedSideFiles.emplace_back(p.from, p.to);
   r->status = kStatusDone;
+  // No side file records a file name to bring up to date: the peak file and
+  // the audio proxies are stamped with the source's last write, which the
+  // rename keeps, and the linked-project record names the project, not the
+  // media.
   if (media && project) {
     QZMEDIA* renamed = nullptr;
     if (SUCCEEDED(project->mediaList.FindOrCreate(r->newPath, nullptr, &renamed, 0, nullptr, 0)) && renamed) {

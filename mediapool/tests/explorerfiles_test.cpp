@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/audio/qzaudiopeak.h"
 #include "kernel/audio/qzsidefiles.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -125,6 +126,40 @@ TEST_F(ExplorerFilesTest, RenameTakesTheSideFilesAlongAndReplacesTheMediaInThePr
   QZMEDIA* renamed = nullptr;
   EXPECT_EQ(project->mediaList.FindByPath((Dir() + L"scene.wav").c_str(), &renamed), S_OK);
   EXPECT_NE(renamed, nullptr);
+}
+
+// The side files name no file: the peak file and the audio proxy are stamped
+// with the source's last write, which a rename keeps, so after a rename they
+// are still the renamed file's (read, not built again).
+TEST_F(ExplorerFilesTest, RenamedSideFilesStillMatchTheRenamedFile) {
+  const std::wstring wav = Wav(L"take.wav", 44100, 2, 44100);
+  uint32_t dosLocal = 0, dosUtc = 0;
+  ASSERT_EQ(QzAudioPeak_SourceStamp(wav.c_str(), &dosLocal, &dosUtc), S_OK);
+  constexpr uint64_t kFrames = 44100;
+  const std::vector<int16_t> entries((kFrames + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock * 2 * 2, 1234);
+  ASSERT_EQ(QzAudioPeak_WriteFile((Dir() + L"take.qzk").c_str(), 2, kFrames, dosLocal, dosUtc, entries.data(),
+                                  entries.size()),
+            S_OK);
+  WIN32_FILE_ATTRIBUTE_DATA before{};
+  ASSERT_TRUE(GetFileAttributesExW(wav.c_str(), GetFileExInfoStandard, &before));
+  Write(wav + L".qzap0");
+
+  ASSERT_EQ(Rename(wav, Dir() + L"scene.wav"), kRenameDone);
+  const std::wstring renamed = Dir() + L"scene.wav";
+  uint32_t afterLocal = 0, afterUtc = 0;
+  ASSERT_EQ(QzAudioPeak_SourceStamp(renamed.c_str(), &afterLocal, &afterUtc), S_OK);
+  int16_t* read = nullptr;
+  uint64_t count = 0;
+  EXPECT_EQ(QzAudioPeak_ReadFile((Dir() + L"scene.qzk").c_str(), 2, kFrames, afterUtc, &read, &count), S_OK)
+      << "the peak file is still the renamed file's";
+  EXPECT_EQ(count, entries.size());
+  if (read && count) EXPECT_EQ(read[0], 1234);
+  delete[] read;
+  WIN32_FILE_ATTRIBUTE_DATA after{};
+  ASSERT_TRUE(GetFileAttributesExW(renamed.c_str(), GetFileExInfoStandard, &after));
+  EXPECT_EQ(CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime), 0)
+      << "the last write an audio proxy is stamped with still holds";
+  EXPECT_TRUE(Exists(renamed + L".qzap0"));
 }
 
 TEST_F(ExplorerFilesTest, RefusedRenamesLeaveEverythingAsItWas) {

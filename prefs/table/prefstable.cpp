@@ -195,6 +195,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(shownKeyframeMask), PREF_HEX, 10562},
     {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586},
     {L"Allow Record Punch-in", PREF_AT(allowRecordPunchIn), PREF_BOOL, 10753},
+    {L"Do not prompt for Record Files Path", PREF_AT(noRecordFolderPrompt), PREF_BOOL, 10604},
     {nullptr, PREF_AT(askMotionInto3d), PREF_BOOL, 10813},
     {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814},
     {nullptr, PREF_AT(keyframeSyncMode), PREF_INT, 10443},

@@ -165,6 +165,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 11213, AT(editing.externalMonitorFullFrame), kRuleI32, 0, 1},
     {L"Linear Scrub", 10586, AT(linearScrub), kRuleI32, 0, 1},
     {L"Allow Record Punch-in", 10753, AT(allowRecordPunchIn), kRuleI32, 0, 1},
+    {L"Do not prompt for Record Files Path", 10604, AT(noRecordFolderPrompt), kRuleI32, 0, 1},
     {nullptr, 10813, AT(askMotionInto3d), kRuleI32, 0, 1},
     {nullptr, 10814, AT(askMotionOutOf3d), kRuleI32, 0, 1},
     {L"Envelope Sat,Lum (Normal mode)", 10029, AT(envelopeSatLumNormal), kRuleI32, 0, kMaxI32},

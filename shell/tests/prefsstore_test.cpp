@@ -52,6 +52,15 @@ class PrefsStoreTest : public ::testing::Test {
     return reset;
   }
 
+  // The block as the next run loads it from the store.
+  std::unique_ptr<AppPrefs> LoadAgain(BOOL* reset = nullptr) {
+    auto again = std::make_unique<AppPrefs>();
+    BOOL wasReset = FALSE;
+    AppPrefs_LoadFrom(key, again.get(), &wasReset);
+    if (reset) *reset = wasReset;
+    return again;
+  }
+
   int StoredCount() {
     int count = 0;
     for (int id = kFirstPrefMetric; id <= kLastPrefMetric; ++id) count += QzDoesMetricExist(key, id) ? 1 : 0;
@@ -307,13 +316,28 @@ TEST_F(PrefsStoreTest, TheMediaPoolsTreeWidthIsStoredAndReadBack) {
   block->mediaPoolSplitter = 180;
   AppPrefs_SaveTo(key, block.get());
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricMediaPoolSplitter));
-  auto again = std::make_unique<AppPrefs>();
-  BOOL reset = FALSE;
-  AppPrefs_LoadFrom(key, again.get(), &reset);
+  auto again = LoadAgain();
   EXPECT_EQ(again->mediaPoolSplitter, 180);
   again->mediaPoolSplitter = 100;
   AppPrefs_SaveTo(key, again.get());
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricMediaPoolSplitter));
+}
+
+// The record folder dialog's "do not ask again" box: stored while it is on.
+TEST_F(PrefsStoreTest, TheRecordFolderPromptSwitchIsStoredAndReadBack) {
+  constexpr int kNoRecordFolderPromptMetric = 10604;
+  Load();
+  EXPECT_EQ(block->noRecordFolderPrompt, 0);
+  block->noRecordFolderPrompt = 1;
+  AppPrefs_SaveTo(key, block.get());
+  EXPECT_TRUE(QzDoesMetricExist(key, kNoRecordFolderPromptMetric));
+  BOOL reset = TRUE;
+  auto again = LoadAgain(&reset);
+  EXPECT_FALSE(reset);
+  EXPECT_EQ(again->noRecordFolderPrompt, 1);
+  again->noRecordFolderPrompt = 0;
+  AppPrefs_SaveTo(key, again.get());
+  EXPECT_FALSE(QzDoesMetricExist(key, kNoRecordFolderPromptMetric));
 }
 
 TEST_F(PrefsStoreTest, ARunThatEndedWithoutSavingDoesNotReopenItsProject) {

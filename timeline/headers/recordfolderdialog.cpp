@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -77,7 +78,7 @@ bool Confirm(HWND dialog, Dialog* d) {
   }
   if (FAILED(Project_SetFolderPath(folder, d->project, QZFOLDER_RECORD))) return false;
   Project_SetRecordFolderConfirmed(d->project);
-  g_recordArmSettings.noFolderPrompt = IsDlgButtonChecked(dialog, kRecordFolderNoPromptId) == BST_CHECKED ? 1 : 0;
+  g_appPrefs.noRecordFolderPrompt = IsDlgButtonChecked(dialog, kRecordFolderNoPromptId) == BST_CHECKED ? 1 : 0;
   return true;
 }
 
@@ -88,7 +89,7 @@ INT_PTR CALLBACK RecordFolderDialogDialogProc(HWND dialog, UINT message, WPARAM 
       d = reinterpret_cast<Dialog*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SetDlgItemTextW(dialog, kRecordFolderEditId, d->folder);
-      CheckDlgButton(dialog, kRecordFolderNoPromptId, g_recordArmSettings.noFolderPrompt ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, kRecordFolderNoPromptId, g_appPrefs.noRecordFolderPrompt ? BST_CHECKED : BST_UNCHECKED);
       ShowFreeSpace(dialog);
       return TRUE;
     case WM_COMMAND:

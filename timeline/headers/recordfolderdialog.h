@@ -10,9 +10,9 @@ struct QZPROJECT;
 
 // Control ids of the dialog.
 enum : int {
-  kRecordFolderEditId = 1182,
+  kRecordFolderEditId = 1317,
   kRecordFolderBrowseId = 1183,
-  kRecordFolderFreeSpaceId = 1184,
+  kRecordFolderFreeSpaceId = 1455,
   kRecordFolderNoPromptId = 1828,
 };
 

@@ -48,11 +48,11 @@ class RecordStateTest : public TrackListTest {
     RecordArm_InstallFolderPrompt(&g_countingPrompt);
     g_prompts = 0;
     g_promptAnswer = S_OK;
-    saved_ = g_recordArmSettings;
+    saved_ = g_appPrefs.noRecordFolderPrompt;
   }
   void TearDown() override {
     RecordArm_InstallFolderPrompt(nullptr);
-    g_recordArmSettings = saved_;
+    g_appPrefs.noRecordFolderPrompt = saved_;
     TrackListTest::TearDown();
   }
   void ClickArm(int track, bool shift = false) {
@@ -65,25 +65,36 @@ class RecordStateTest : public TrackListTest {
   }
   bool Armed(int track) { return (Track(track)->flags & QZTRACK_F_ARMED) != 0; }
 
-  RecordArmSettings saved_;
+  int32_t saved_ = 0;
 };
 
 TEST_F(RecordStateTest, ArmingAsksForTheRecordFolderWhenItMust) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring writable = std::wstring(temp) + L"tavro-arm-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(writable.c_str(), nullptr);
+  const std::wstring missing = writable + L"\\missing";
   const struct {
     const char* name;
     int noPrompt;
     bool shift;
+    bool folderMissing;
     HRESULT answer;
     int prompts;
     bool armed;
   } cases[] = {
-      {"an unconfirmed folder is asked for", 0, false, S_OK, 1, true},
-      {"a cancel leaves the track disarmed", 0, false, QZ_E_CANCELLED, 1, false},
-      {"Shift always asks", 0, true, S_OK, 1, true},
+      {"an unconfirmed folder is asked for", 0, false, false, S_OK, 1, true},
+      {"a cancel leaves the track disarmed", 0, false, false, QZ_E_CANCELLED, 1, false},
+      {"Shift always asks", 0, true, false, S_OK, 1, true},
+      {"do not prompt takes an unconfirmed writable folder", 1, false, false, S_OK, 0, true},
+      {"do not prompt still asks for a folder that is not there", 1, false, true, S_OK, 1, true},
+      {"Shift asks even with do not prompt", 1, true, false, S_OK, 1, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    g_recordArmSettings.noFolderPrompt = k.noPrompt;
+    ASSERT_EQ(Project_SetFolderPath((k.folderMissing ? missing : writable).c_str(), project, QZFOLDER_RECORD), S_OK);
+    project->recordFolderConfirmed = 0;  // as a new project's: never confirmed
+    g_appPrefs.noRecordFolderPrompt = k.noPrompt;
     g_promptAnswer = k.answer;
     g_prompts = 0;
     ScopedBoxCounter boxes;
@@ -100,6 +111,7 @@ TEST_F(RecordStateTest, ArmingAsksForTheRecordFolderWhenItMust) {
   const int asked = g_prompts;
   ASSERT_EQ(RecordArm_SetTrack(project, Track(1), FALSE), S_OK);
   EXPECT_EQ(g_prompts, asked);
+  RemoveDirectoryW(writable.c_str());
 }
 
 TEST_F(RecordStateTest, MonitorModesWaitForInputMonitoringAndInputChangesRearm) {
@@ -119,7 +131,7 @@ TEST_F(RecordStateTest, MonitorModesWaitForInputMonitoringAndInputChangesRearm) 
 
   // A new input of an armed track: the track is armed again on it.
   Project_SetRecordFolderConfirmed(project);
-  g_recordArmSettings.noFolderPrompt = 1;
+  g_appPrefs.noRecordFolderPrompt = 1;
   ASSERT_EQ(RecordArm_SetTrack(project, Track(1), TRUE), S_OK);
   const int before = UndoSteps();
   const int32_t mode = Track(1)->audio.recordChannelMode;
@@ -155,7 +167,7 @@ TEST_F(RecordStateTest, MonitorModesAndArmingStartAndStopTheEnginesInputMonitor)
   ModelServices_SetRecordInputs(&engine);
   g_appPrefs.enableRecordInputMonitoring = 1;
   Project_SetRecordFolderConfirmed(project);
-  g_recordArmSettings.noFolderPrompt = 1;
+  g_appPrefs.noRecordFolderPrompt = 1;
   TrackViewPane* pane = ctx->panes[kPaneTrackList];
   using Calls = std::vector<std::pair<QZTRACK*, bool>>;
   // Not armed: the mode changes the word and stops (nothing runs anyway).
@@ -219,7 +231,7 @@ TEST_F(RecordStateTest, ABusBecomesTheRecordInputInOneUndoStep) {
   TrackViewPane* pane = ctx->panes[kPaneTrackList];
   project->audioProps->busCount = 2;
   Project_SetRecordFolderConfirmed(project);
-  g_recordArmSettings.noFolderPrompt = 1;
+  g_appPrefs.noRecordFolderPrompt = 1;
   ASSERT_EQ(RecordArm_SetTrack(project, Track(0), TRUE), S_OK);
   const std::string before = StoredContent();
   const int steps = UndoSteps();
@@ -244,7 +256,7 @@ namespace {
 // unselected track's button changes that track alone.
 TEST_F(RecordStateTest, TheArmButtonOfASelectedTrackTakesTheSelectedTracksAlong) {
   Project_SetRecordFolderConfirmed(project);
-  g_recordArmSettings.noFolderPrompt = 1;
+  g_appPrefs.noRecordFolderPrompt = 1;
   Select({0, 1});
   ASSERT_EQ(RecordArm_SetTrack(project, Track(1), TRUE), S_OK);
   state->flags |= kListRelayout;
@@ -310,7 +322,7 @@ class HeardArming final : public IMidiTrackArming {
 // track back.
 TEST_F(RecordStateTest, MidiTracksArmWithAnInputPortAndDisarmAllTakesEveryTrack) {
   Project_SetRecordFolderConfirmed(project);
-  g_recordArmSettings.noFolderPrompt = 1;
+  g_appPrefs.noRecordFolderPrompt = 1;
   IModelHostMixer* savedMixer = ModelServices_GetHostMixer();
   MidiPortsMixer mixer;
   ModelServices_SetHostMixer(&mixer);
@@ -385,7 +397,7 @@ TEST_F(RecordStateTest, TheRecordFolderDialogTakesOnlyAWritableFolder) {
   const std::wstring folder = std::wstring(temp) + L"tavro-record-" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring missing = folder + L"\\missing\\deeper";
-  g_recordArmSettings.noFolderPrompt = 0;
+  g_appPrefs.noRecordFolderPrompt = 0;
   ScopedBoxCounter boxes;
   bool stayedOpen = false;
   HRESULT hr = E_FAIL;
@@ -411,7 +423,7 @@ TEST_F(RecordStateTest, TheRecordFolderDialogTakesOnlyAWritableFolder) {
   ASSERT_TRUE(SUCCEEDED(Project_GetFolderPath(stored, MAX_PATH, project, FALSE, QZFOLDER_RECORD)));
   EXPECT_EQ(std::wstring(stored).rfind(folder, 0), 0u) << "the record folder is the chosen one";
   EXPECT_TRUE(Project_IsRecordFolderConfirmed(project));
-  EXPECT_EQ(g_recordArmSettings.noFolderPrompt, 1);
+  EXPECT_EQ(g_appPrefs.noRecordFolderPrompt, 1);
   // Cancel: the folder typed is not taken.
   {
     DialogDriver driver({
