@@ -383,7 +383,7 @@ IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
 // aspect between bars) turns into the ramp's inverse while the bars stay
 // black, and Edit > Undo takes the effect off again. A transition dropped
 // there is refused.
-TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
+TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutputAndTheChainIsRemovedAsAStep) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
   const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
@@ -432,6 +432,25 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   const std::vector<bool> bars = BarRows(plain);
   ASSERT_NE(std::count(bars.begin(), bars.end(), true), 0) << "the ramp lies between bars";
   EXPECT_EQ(BarRows(inverted), bars) << "the bars stay black under the inverted picture";
+
+  // The preview window's remove-the-output-chain command takes the effect
+  // off as a step of its own: Undo brings it back.
+  PostMessageW(GetParent(output), WM_COMMAND, MAKEWPARAM(kPreviewCmdRemoveOutputFx, 0), 0);
+  PreviewToolbarJourneyPicture removed;
+  ASSERT_STEP(program.WaitUntil([&] {
+                return ReadPicture(program.AskPreviewPicture(), &removed) && !Differing(removed) &&
+                       removed.engine == plain.engine;
+              }),
+              program)
+      << "removing the output chain left the picture inverted";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  PreviewToolbarJourneyPicture back;
+  ASSERT_STEP(program.WaitUntil([&] {
+                return ReadPicture(program.AskPreviewPicture(), &back) && !Differing(back) &&
+                       NotInverted(plain, back) == 0;
+              }),
+              program)
+      << "Undo did not bring the removed chain back";
 
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   PreviewToolbarJourneyPicture undone;
