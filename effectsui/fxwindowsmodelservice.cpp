@@ -42,6 +42,9 @@ class FxWindowsModelService final : public IModelFxWindows {
   HRESULT ShowVideoFxChainMenu(HWND owner, POINT screen, const VideoFxTarget* target) override {
     return VideoFxChainMenu_Show(owner, screen, target);
   }
+  HRESULT RemoveVideoFxChain(const VideoFxTarget* target) override {
+    return VideoFxChainMenu_Run(target, kCmdEventFxRemoveAll);
+  }
   BOOL HasCompositorChooser() override { return CompositorChooser_HasCompositors(); }
   BOOL RunCompositorChooser(QZTRACK* track, HWND owner, BOOL child) override {
     return CompositorChooser_Choose(track, owner, child);

@@ -1,8 +1,8 @@
 // What the Trimmer window keeps between runs: the height of its strip under
 // the splitter, whether it plays in a loop, whether its video monitor is
 // shown, and its switches (row heights, video frames, overwrite, streams,
-// frame rate, video preview). The pane reads them when it is made and writes
-// them back when it goes.
+// frame rate, video preview, smooth scrolling while it plays). The pane reads
+// them when it is made and writes them back when it goes.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ struct AppTrimmerPrefs {
   int32_t useAllStreams = 0;      // metric 11063: adds take every stream and channel of the media
   int32_t useMediaFrameRate = 0;  // metric 10455: the ruler counts the media's frames
   int32_t videoPreviewOn = 1;     // metric 10990: "Enable trimmer video preview"
+  int32_t smoothScroll = 0;       // metric 10240: while playing the strip scrolls under a play line kept in its middle
 };
 
 // The splitter offset's largest stored value (pixels).

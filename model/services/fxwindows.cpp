@@ -61,6 +61,11 @@ HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarg
   return g_fxWindowsService->ShowVideoFxChainMenu(owner, screen, target);
 }
 
+HRESULT VideoFxChain_RemoveAll(const VideoFxTarget* target) {
+  if (!target) return E_POINTER;
+  return g_fxWindowsService->RemoveVideoFxChain(target);
+}
+
 void VideoFxWindow_ReleaseOwner(void* owner) {
   if (owner) g_fxWindowsService->ReleaseVideoFxOwner(owner);
 }

@@ -68,6 +68,9 @@ struct IModelFxWindows {
   virtual HRESULT ShowVideoFxChainMenu(HWND /*owner*/, POINT /*screen*/, const VideoFxTarget* /*target*/) {
     return E_NOTIMPL;
   }
+  // Removes every plug-in of a video chain as one undo step of its owner
+  // (the video FX window showing it closes); S_FALSE when it was empty.
+  virtual HRESULT RemoveVideoFxChain(const VideoFxTarget* /*target*/) { return E_NOTIMPL; }
   // The owner (a track or an event) leaves the project: the video FX window
   // that shows its chain lets go of it.
   virtual void ReleaseVideoFxOwner(void* /*owner*/) {}
@@ -112,6 +115,10 @@ HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event);
 // The FX-button menu of the target's video chain; E_POINTER without a target,
 // E_NOTIMPL without FX windows, S_FALSE when nothing was chosen.
 HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarget* target);
+// Removes every plug-in of the target's video chain as one undo step;
+// E_POINTER without a target, E_NOTIMPL without FX windows, S_FALSE when the
+// chain was empty.
+HRESULT VideoFxChain_RemoveAll(const VideoFxTarget* target);
 // Makes the video FX window let go of the owner when it shows its chain (nothing without FX windows).
 void VideoFxWindow_ReleaseOwner(void* owner);
 // Whether a compositor chooser exists; FALSE without FX windows.

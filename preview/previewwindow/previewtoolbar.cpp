@@ -338,6 +338,14 @@ void OnCommand(ToolbarHost* h, UINT id) {
       case kPreviewCmdOutputFx:
         if (w->ownerRecords[0].project) OpenOutputFx(h, w->ownerRecords[0].project);
         break;
+      case kPreviewCmdRemoveOutputFx:
+        // Every plug-in of the output chain goes as one undo step; the FX
+        // window showing the chain closes.
+        if (QZPROJECT* project = w->ownerRecords[0].project) {
+          const VideoFxTarget target = OutputFxTarget(project);
+          if (VideoFxChain_RemoveAll(&target) == S_OK && w->window) InvalidateRect(w->window, nullptr, FALSE);
+        }
+        break;
       case kPreviewCmdProjectVideoProperties:
         if (w->ownerRecords[0].project) PreviewProgram_ShowProjectProperties(w->window, 0);
         break;

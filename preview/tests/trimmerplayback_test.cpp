@@ -39,6 +39,8 @@
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"
@@ -406,6 +408,59 @@ TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
     SendMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
     EXPECT_TRUE(WaitUntil([&] { return TransportState_IsPreviewPlaying() != FALSE; })) << "the second L plays again";
     EXPECT_EQ(pane_->playing, 1);
+  }
+}
+
+// The strip follows its play line while the media plays: page by page, or,
+// with "Smooth Scroll Trimmer" on, scrolling at every step once the line
+// reached the page's edge, the line drifting toward the middle.
+TEST_F(TrimmerPlaybackTest, TheStripFollowsPlaybackByPagesOrSmoothlyAsThePreferenceSays) {
+  const struct {
+    const char* what;
+    int32_t smooth;
+  } cases[] = {{"page by page", 0}, {"smooth scrolling", 1}};
+  // The media's first play shows it whole again once (the fixture's fresh
+  // opening): played once first, so the cases' view stands.
+  PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_TRUE(WaitUntil([&] { return pane_->ctx->playPosition > 5 * kFrame; }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrimmerPlayback_Stop(pane_, false);
+    ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; }));
+    g_appPrefs.trimmer.smoothScroll = c.smooth;
+    // Half a second of the 4 s clip on the strip, the cursor at its start.
+    TrackView_SetCursorAndSelection(pane_->ctx, 0, 0, 0);
+    Pump();
+    ASSERT_TRUE(WaitUntil([&] {
+      TrackView_SetVisibleRange(pane_->ctx, 0, kSecondUnits / 2, 0);
+      Pump();
+      return pane_->ctx->visibleStart == 0 && pane_->ctx->visibleDuration <= kSecondUnits / 2;
+    })) << "the strip shows " << pane_->ctx->visibleDuration << " units";
+    PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+    ASSERT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "no media preview started";
+    EXPECT_EQ((pane_->ctx->state & kStateCentredFollow) != 0, c.smooth != 0) << "the strip's follow mode";
+    std::set<int64_t> starts;
+    int inside = 0, seen = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const TrackViewContext* ctx = pane_->ctx;
+      if (!(ctx->state & kStatePlaying)) return false;
+      starts.insert(ctx->visibleStart);
+      ++seen;
+      // The play line stays drawn on the strip.
+      const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+      if (ctx->playLineX >= area.rect.left && ctx->playLineX < area.rect.right) ++inside;
+      return ctx->playPosition >= 3 * kSecondUnits;
+    })) << "the strip did not reach 3 s of the media";
+    EXPECT_GT(*starts.rbegin(), 2 * kSecondUnits)
+        << "the view followed the play line; duration " << pane_->ctx->visibleDuration << ", width "
+        << pane_->ctx->width << " of " << pane_->ctx->panes[kPaneEventArea]->width << ", state 0x" << std::hex
+        << pane_->ctx->state << std::dec << ", line " << pane_->ctx->playLineX;
+    EXPECT_GE(inside, seen - seen / 20) << "the play line stayed on the strip";
+    if (c.smooth) {
+      EXPECT_GT(starts.size(), size_t(12)) << "scrolled at nearly every step";
+    } else {
+      EXPECT_LE(starts.size(), size_t(8)) << "a page at a time (about six pages in 3 s)";
+    }
   }
 }
 

@@ -75,7 +75,9 @@ void CALLBACK FollowTimer(HWND window, UINT, UINT_PTR, DWORD) {
   }
   const int64_t position = Transport_GetPreviewPos();
   if (position >= 0) {
-    pane->ctx->playPosition = position;
+    // The play line moves and the strip follows it (page by page, or under a
+    // line kept in its middle with smooth scrolling).
+    TrackView_SetPlayPosition(pane->ctx, position);
     TrackView_InvalidateEventArea(pane->ctx);
     TrackView_RepaintDuringPlayback(pane->ctx);
   }
@@ -151,9 +153,14 @@ HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end,
   if (hr != S_OK) return hr;
   PreviewFrameSource_SeedMediaClock(start);
   pane->playing = 1;
-  pane->ctx->state |= kStatePlaying;
+  TrackViewContext* ctx = pane->ctx;
+  if (g_appPrefs.trimmer.smoothScroll)
+    ctx->state |= kStateCentredFollow;
+  else
+    ctx->state &= ~kStateCentredFollow;
+  TrackView_OnPlaybackStarted(ctx, start);
   Trimmer_SetViewPlayRate(rate != 0 ? std::fabs(rate) : 1.0);
-  pane->ctx->playPosition = start;
+  TrackView_SetPlayPosition(ctx, start);
   if (videoIndex != kNoVideo) VideoPreview_PlayMediaOutput(1);
   if (pane->ctx->window) SetTimer(pane->ctx->window, kPlayTimerId, kPlayTimerMs, &FollowTimer);
   return S_OK;
@@ -211,7 +218,7 @@ void TrimmerPlayback_OnStopped(TrimmerPane* pane) {
   if (!pane) return;
   pane->playing = 0;
   pane->pendingRate = 0;
-  pane->ctx->state &= ~kStatePlaying;
+  if (pane->ctx->state & kStatePlaying) TrackView_OnPlaybackStopped(pane->ctx);
   Trimmer_SetViewPlayRate(0.0);
   if (pane->ctx->window) KillTimer(pane->ctx->window, kPlayTimerId);
   VideoPreview_PlayMediaOutput(0);

@@ -383,7 +383,7 @@ IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
 // aspect between bars) turns into the ramp's inverse while the bars stay
 // black, and Edit > Undo takes the effect off again. A transition dropped
 // there is refused.
-TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
+TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutputAndTheChainIsRemovedAsAStep) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
   const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
@@ -433,13 +433,25 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutput) {
   ASSERT_NE(std::count(bars.begin(), bars.end(), true), 0) << "the ramp lies between bars";
   EXPECT_EQ(BarRows(inverted), bars) << "the bars stay black under the inverted picture";
 
+  // The picture shown once it is the engine's and plain (or inverted).
+  auto showsPlain = [&](PreviewToolbarJourneyPicture* shown, bool plainWanted) {
+    return program.WaitUntil([&] {
+      return ReadPicture(program.AskPreviewPicture(), shown) && !Differing(*shown) &&
+             (plainWanted ? shown->engine == plain.engine : NotInverted(plain, *shown) == 0);
+    });
+  };
+  // The preview window's remove-the-output-chain command takes the effect
+  // off as a step of its own: Undo brings it back.
+  PostMessageW(GetParent(output), WM_COMMAND, MAKEWPARAM(kPreviewCmdRemoveOutputFx, 0), 0);
+  PreviewToolbarJourneyPicture removed;
+  ASSERT_STEP(showsPlain(&removed, true), program) << "removing the output chain left the picture inverted";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  PreviewToolbarJourneyPicture back;
+  ASSERT_STEP(showsPlain(&back, false), program) << "Undo did not bring the removed chain back";
+
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   PreviewToolbarJourneyPicture undone;
-  ASSERT_STEP(program.WaitUntil([&] {
-                return ReadPicture(program.AskPreviewPicture(), &undone) && !Differing(undone) &&
-                       undone.engine == plain.engine;
-              }),
-              program)
+  ASSERT_STEP(showsPlain(&undone, true), program)
       << "Undo did not take the effect off the output: " << Differing(undone)
       << " pixels shown differ from the engine's, which " << (undone.engine == plain.engine ? "is" : "is not")
       << " the plain ramp";
