@@ -36,11 +36,13 @@
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopemenu.h"
 #include "timeline/envelopes/envelopepaint.h"
+#include "timeline/envelopes/envelopepointtext.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/envelopes/eventareaenvelopes.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -484,6 +486,7 @@ EnvelopeEditServices* EnvelopeTool_Services(TrackViewContext* ctx) {
     s.strip = ctx;
     s.project = ctx->project;
   }
+  s.pointText = TrackView_EnvelopePointText;
   return &s;
 }
 
@@ -606,6 +609,21 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
 
 namespace {
 
+// The envelope list drawn for the track or the event that has a point or
+// line at (x, y), the track's first, with the envelope editor's hit part.
+EnvelopeList* ShownEnvelopeAt(TrackViewContext* ctx, QZTRACK* track, QZEVENT* event, int x, int y, int* part) {
+  if (!track) return nullptr;
+  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
+  EnvelopeList* lists[] = {&track->envelopes, event ? &event->envelopes : nullptr};
+  for (EnvelopeList* list : lists) {
+    if (!HasEnvelopes(list) || list->viewServices != &services->view) continue;
+    if (list->displayRect.right <= list->displayRect.left) continue;
+    *part = EnvelopeList_HitTest(list, x, y, -1);
+    if (*part != kEnvelopeHitNothing) return list;
+  }
+  return nullptr;
+}
+
 // The shown envelope line or point under the pointer for the other tools:
 // the track's envelopes first, then those of the event there. Null for none.
 EnvelopeList* EnvelopeLineUnder(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
@@ -616,16 +634,8 @@ EnvelopeList* EnvelopeLineUnder(TrackViewContext* ctx, TrackViewPane* pane, int 
   TrackView_EventAreaHitTest(ctx, pane, x, y);
   const EventHitRecord under = timeline->hit;
   timeline->hit = kept;
-  const EventHitRecord* hit = &under;
-  if (!hit->track) return nullptr;
-  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
-  EnvelopeList* lists[] = {&hit->track->envelopes, hit->event ? &hit->event->envelopes : nullptr};
-  for (EnvelopeList* list : lists) {
-    if (!HasEnvelopes(list) || list->viewServices != &services->view) continue;
-    if (list->displayRect.right <= list->displayRect.left) continue;
-    if (EnvelopeList_HitTest(list, x, y, -1) != kEnvelopeHitNothing) return list;
-  }
-  return nullptr;
+  int part = kEnvelopeHitNothing;
+  return ShownEnvelopeAt(ctx, under.track, under.event, x, y, &part);
 }
 
 }  // namespace
@@ -678,6 +688,16 @@ bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, U
     g_tool.gesture = list;
     if (ctx->window && GetCapture() != ctx->window) SetCapture(ctx->window);
   }
+  return true;
+}
+
+bool TrackView_EnvelopeTipAt(TrackViewContext* ctx, QZTRACK* track, QZEVENT* event, int x, int y) {
+  if (!ctx || g_tool.gesture) return false;
+  int part = kEnvelopeHitNothing;
+  EnvelopeList* list = ShownEnvelopeAt(ctx, track, event, x, y, &part);
+  wchar_t text[kTooltipTextChars] = {};
+  if (!list || EnvelopeList_PointTipAt(list, x, y, part, text, kTooltipTextChars) <= 0) return false;
+  TrackView_SetHitTooltipText(ctx, text);
   return true;
 }
 

@@ -31,6 +31,10 @@ LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane,
 // the envelope's menu. True when taken; a press elsewhere is left to the tool.
 bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
                                    LPARAM point);
+// The hover text of a shown envelope's point (its label, time and value) or
+// line (its name) at (x, y) of the track's row or the event there, given to
+// the strip's tooltip; false when no shown envelope is there.
+bool TrackView_EnvelopeTipAt(TrackViewContext* ctx, struct QZTRACK* track, struct QZEVENT* event, int x, int y);
 // The envelope editor's cursor over a shown envelope (or during its drag), null elsewhere.
 LPCWSTR TrackView_EnvelopeLineCursor(TrackViewContext* ctx, TrackViewPane* pane);
 

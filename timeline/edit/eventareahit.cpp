@@ -156,6 +156,8 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
         track->type == QZTRACK_VIDEO)
       if (const uint32_t button = TransitionLane_LabelButtonHit(ctx, timeline->hit.event, index, x, y)) return button;
     if (part == kPartEventBody && EventSnapOffset_HitTest(ctx, timeline->hit.event, x, y)) part = kPartSnapOffset;
+    // A shown envelope's point tells its value, its line its name.
+    if (part != kPartSnapOffset) TrackView_EnvelopeTipAt(ctx, track, timeline->hit.event, x, y);
   }
   // Edges of the time selection override rows and bodies, unless all three
   // modifiers are held.

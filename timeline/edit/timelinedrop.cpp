@@ -170,7 +170,9 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     const wchar_t* list[16];
     for (int i = 0; i < count; ++i) list[i] = paths[i];
     DropPlan_Create(timeline_, list, count, &timeline_->dropPlan);
-    return DragOver(0, point, effect);
+    // The key held as the drag comes in is no tap.
+    keys_ = keys;
+    return DragOver(keys, point, effect);
   }
 
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override {
@@ -185,7 +187,13 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
       return S_OK;
     }
     if (!timeline_ || !timeline_->dropPlan) return S_OK;
-    if (TrackView_DropLayout(timeline_, timeline_->dropPlan, ClientPoint(point))) *effect = DROPEFFECT_COPY;
+    // A tap of the cycle key takes the next layout (held down, it cycles once).
+    const bool cycle = (keys & kDropCycleLayoutKey) && !(keys_ & kDropCycleLayoutKey);
+    keys_ = keys;
+    const POINT at = ClientPoint(point);
+    const int allowed = cycle ? TrackView_DropCycleLayout(timeline_, timeline_->dropPlan, at)
+                              : TrackView_DropLayout(timeline_, timeline_->dropPlan, at);
+    if (allowed) *effect = DROPEFFECT_COPY;
     return S_OK;
   }
 
@@ -196,6 +204,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     }
     effectsDrag_ = false;
     rightDrag_ = false;
+    keys_ = 0;
     effects_ = FxDropData{};
     return S_OK;
   }
@@ -258,6 +267,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   FxDropData effects_;
   bool effectsDrag_ = false;
   bool rightDrag_ = false;  // the drag runs with the right button: its drop asks how
+  DWORD keys_ = 0;          // the drag's key state at its last look
 };
 
 HRESULT TimelineDrop_Register(MainTimeline* timeline) {
@@ -363,6 +373,20 @@ int TrackView_DropKindFromHit(uint32_t hit) {
     default:
       return TrackView_DropPaneIsAboveTracks(TrackView_HitPane(hit)) ? kDropKindAtTop : 0;
   }
+}
+
+int TrackView_DropSetLayout(MainTimeline* timeline, DropPlan* plan, POINT point, int32_t mode) {
+  if (!timeline || !plan) return 0;
+  if (mode >= kDropAcrossTime && mode <= kDropAsTakes) {
+    plan->layoutMode = mode;
+    timeline->dropLayoutMode = mode;
+  }
+  return TrackView_DropLayout(timeline, plan, point);
+}
+
+int TrackView_DropCycleLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
+  if (!timeline || !plan) return 0;
+  return TrackView_DropSetLayout(timeline, plan, point, (plan->layoutMode + 1) % (kDropAsTakes + 1));
 }
 
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {

@@ -77,6 +77,15 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
 int TrackView_DropKindFromHit(uint32_t hit);
 // Lays the plan out at a strip point (hit-testing the point); 1 when the drop may happen there.
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point);
+// The key a drag taps to take the next layout: the target hears of it as a
+// change of the drag's key state (a plain key goes to the drag's source).
+constexpr DWORD kDropCycleLayoutKey = MK_CONTROL;
+// Takes a layout mode for the rest of the drag and lays the plan out again
+// at the point; its result as TrackView_DropLayout's.
+int TrackView_DropSetLayout(MainTimeline* timeline, DropPlan* plan, POINT point, int32_t mode);
+// The next layout in the order across time, across tracks, as takes (and
+// round again), through TrackView_DropSetLayout.
+int TrackView_DropCycleLayout(MainTimeline* timeline, DropPlan* plan, POINT point);
 // Creates tracks, events, takes and groups for the plan, as one undo step.
 HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan);
 // An empty audio track that receives one channel group of multichannel media

@@ -5,7 +5,8 @@
 // With "Default Explorer Drag Mode" stored as across tracks (metric 10387),
 // read when the program starts, two sounds dropped there get a track each,
 // starting together, where the default mode puts them one after the other
-// on one track. Ctrl+S shows each result in the saved project.
+// on one track, and so do they when Ctrl is tapped during a drag that
+// started in the default mode. Ctrl+S shows each result in the saved project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -155,7 +156,10 @@ TEST(RulerDropJourney, TheStoredDragModeLaysTwoSoundsAcrossTracks) {
     const char* name;
     long mode;  // -1: not stored
     int tracks;
-  } cases[] = {{"the default, across time", -1, 2}, {"stored across tracks", static_cast<long>(kAcrossTracks), 3}};
+    WORD tap;  // a key tapped during the drag
+  } cases[] = {{"the default, across time", -1, 2, 0},
+               {"stored across tracks", static_cast<long>(kAcrossTracks), 3, 0},
+               {"the default, then Ctrl tapped: across tracks", -1, 3, VK_CONTROL}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     if (k.mode < 0) DeleteStored(kDropLayoutMetric);
@@ -164,14 +168,14 @@ TEST(RulerDropJourney, TheStoredDragModeLaysTwoSoundsAcrossTracks) {
     RunningProgram program;
     HWND strip = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartOn(program, saved, &strip));
-    ASSERT_EQ(program.DropFiles(strip, BarsPoint(strip), {first, second}), S_OK) << program.Failure();
+    ASSERT_EQ(program.DropFiles(strip, BarsPoint(strip), {first, second}, k.tap), S_OK) << program.Failure();
     const ProjectSeen dropped = SaveAndRead(program, saved);
     ASSERT_EQ(dropped.trackCount, k.tracks) << Describe(dropped);
     const std::vector<EventSeen> a = EventsOf(dropped, first), b = EventsOf(dropped, second);
     ASSERT_EQ(a.size(), 1u) << Describe(dropped);
     ASSERT_EQ(b.size(), 1u) << Describe(dropped);
     EXPECT_EQ(a[0].trackIndex, 0) << Describe(dropped);
-    if (k.mode == static_cast<long>(kAcrossTracks)) {
+    if (k.tracks == 3) {
       EXPECT_EQ(b[0].trackIndex, 1) << Describe(dropped);
       EXPECT_EQ(b[0].start, a[0].start) << Describe(dropped);
     } else {

@@ -195,10 +195,21 @@ class ReleasingDropSource final : public IDropSource {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  ReleasingDropSource(HWND window, POINT at, DWORD giveUpMs) : window_(window), at_(at), giveUpMs_(giveUpMs) {}
+  ReleasingDropSource(HWND window, POINT at, DWORD giveUpMs, WORD tapKey)
+      : window_(window), at_(at), giveUpMs_(giveUpMs), tapKey_(tapKey) {}
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
     const DWORD now = GetTickCount();
     if (escape || now - start_ > giveUpMs_) return DRAGDROP_S_CANCEL;
+    if (accepted_ && tapKey_ && tapStep_ < kTapSteps) {
+      // The key goes down and up a little apart, so the drag's key state changes twice.
+      if (now - tapped_ >= kTapMs) {
+        Key(tapStep_ == 1);
+        tapped_ = now;
+        ++tapStep_;
+      }
+      return S_OK;
+    }
+    if (accepted_ && tapKey_ && now - tapped_ < kTapMs) return S_OK;
     if (accepted_) return DRAGDROP_S_DROP;
     if (away_) {
       SetCursorPos(at_.x, at_.y);
@@ -222,6 +233,22 @@ class ReleasingDropSource final : public IDropSource {
 
  private:
   static constexpr DWORD kEnterAgainMs = 1000;
+  static constexpr DWORD kTapMs = 150;
+  static constexpr int kTapSteps = 2;  // down, up
+  void Key(bool up) const {
+    INPUT key{};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = tapKey_;
+    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(tapKey_, MAPVK_VK_TO_VSC));
+    key.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &key, sizeof(INPUT));
+    // The drag loop reads the key state of this thread, which the input
+    // above reaches only while this program is in front.
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[tapKey_] = up ? 0 : 0x80;
+    SetKeyboardState(state);
+  }
   // A point just beside the window, on the screen.
   POINT Outside() const {
     RECT r{};
@@ -235,6 +262,9 @@ class ReleasingDropSource final : public IDropSource {
   bool accepted_ = false;
   bool away_ = false;  // the pointer was moved beside the window
   bool back_ = true;   // the system has looked at the point since it came back
+  WORD tapKey_;
+  int tapStep_ = 0;
+  DWORD tapped_ = 0;
   DWORD start_ = GetTickCount();
   DWORD entered_ = start_;
 };
@@ -590,19 +620,19 @@ bool RunningProgram::HandOverAndWait(const std::wstring& arguments) {
   return HandOver(arguments) == 0 && WaitForCode(NOTIFY_COMMAND_LINE_DONE, from);
 }
 
-HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths) {
+HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths, WORD tapKey) {
   if (!window || paths.empty()) return E_INVALIDARG;
   auto* data = new FileDataObject(paths);
-  const HRESULT hr = DropData(window, at, data);
+  const HRESULT hr = DropData(window, at, data, kStepTimeoutMs, tapKey);
   data->Release();
   return hr;
 }
 
-HRESULT RunningProgram::DropData(HWND window, POINT at, IDataObject* data, DWORD giveUpMs) {
+HRESULT RunningProgram::DropData(HWND window, POINT at, IDataObject* data, DWORD giveUpMs, WORD tapKey) {
   if (!window || !data) return E_INVALIDARG;
   ClientToScreen(window, &at);
   SetCursorPos(at.x, at.y);
-  ReleasingDropSource source(window, at, giveUpMs);
+  ReleasingDropSource source(window, at, giveUpMs, tapKey);
   DWORD effect = DROPEFFECT_NONE;
   const HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
   // A window that takes none of it leaves the drag to end as cancelled.

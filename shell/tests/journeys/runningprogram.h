@@ -72,11 +72,13 @@ class RunningProgram {
 
   // Drags the files from the shell onto the frame's window at a point of the
   // window (client coordinates of `window`) and drops them there.
-  HRESULT DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths);
+  // With `tapKey`, that key is tapped once the window has taken the drag,
+  // before the drop.
+  HRESULT DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths, WORD tapKey = 0);
   // The same drag and drop of any data object (a plug-in drag, for one):
   // S_OK dropped, S_FALSE refused by the window (the drag ends, cancelled,
   // when the window has not taken it after `giveUpMs`).
-  HRESULT DropData(HWND window, POINT at, IDataObject* data, DWORD giveUpMs = kStepTimeoutMs);
+  HRESULT DropData(HWND window, POINT at, IDataObject* data, DWORD giveUpMs = kStepTimeoutMs, WORD tapKey = 0);
 
   // Typed keys: the frame comes to the front and the keys go through the
   // system's input queue, modifiers first.

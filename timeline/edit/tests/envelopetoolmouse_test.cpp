@@ -23,6 +23,9 @@
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
+#include "timeline/envelopes/envelopepointtext.h"
+#include "model/automation/envelopevalue.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewselection.h"
@@ -195,6 +198,89 @@ TEST_F(EnvelopeToolTest, TheTimelineDrawsTrackEnvelopesOverTheirRows) {
   for (int dy = -1; dy <= 1; ++dy) drawn = drawn || at(x, y + dy) != at(x, y - 6);
   EXPECT_TRUE(drawn) << "no envelope line at the flat stretch";
   EXPECT_EQ(at(x, y - 6), at(x, y - 8)) << "the row away from the line is plain";
+}
+
+// Hovering a drawn envelope with the normal tool: a point tells its label,
+// time and value, the line between points the envelope's name, the row away
+// from the line nothing of the envelope.
+TEST_F(EnvelopeToolTest, HoveringAShownEnvelopeTellsItsPointsValueAndItsName) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 0.5f}, {10 * kSecond, 1.0f}});
+  ASSERT_NE(e, nullptr);
+  TrackView_SetEditTool(ctx, 0);
+  ctx->timeFormat.timeFormat = kTimeFormatTime;
+  Repaint();
+  wchar_t time[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, 5 * kSecond, time, 64);
+  const int y = YOf(e, 1.0f);
+  const struct {
+    const char* name;
+    int x, y;
+    std::wstring tip;  // empty: no tooltip
+  } cases[] = {
+      {"point", X(5 * kSecond), YOf(e, 0.5f), std::wstring(L"Volume at ") + time + L" is -6.0 dB"},
+      {"line", X(15 * kSecond), y, L"Volume"},
+      {"off the line", X(15 * kSecond), y - 15, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mouse(WM_MOUSEMOVE, c.x, c.y);
+    EXPECT_EQ((ctx->state & kStateHitWantsTooltip) != 0, !c.tip.empty());
+    if (!c.tip.empty()) EXPECT_EQ(std::wstring(ctx->tooltipText), c.tip);
+  }
+  EXPECT_EQ(Points(e).size(), 3u) << "hovering edits nothing";
+}
+
+// The labels by the envelope's kind: sends take their bus letter or number,
+// a plug-in's volume or pan reads as volume or pan, kinds without a label
+// give the value alone and unknown kinds no text; an envelope that runs with
+// an event tells the point's time on the timeline.
+TEST(EnvelopePointText, EachKindOfEnvelopeHasItsLabel) {
+  constexpr int64_t kSec = 10000000;
+  const struct {
+    const char* name;
+    int32_t key;
+    uint32_t flags;
+    bool point;
+    const wchar_t* label;  // null: no text at all
+  } cases[] = {
+      {"volume point", kEnvVolume, 0, true, L"Volume at"},
+      {"volume line", kEnvVolume, 0, false, L"Volume"},
+      {"pan point", kEnvPan, 0, true, L"Pan at"},
+      {"bus A send", 3, 0, true, L"Bus A send at"},
+      {"bus C send line", 5, 0, false, L"Bus C send"},
+      {"FX send 2", 65, 0, true, L"FX send 2 at"},
+      {"plug-in volume", 350, 0x40, true, L"Volume at"},
+      {"plug-in pan", 350, 0x80, true, L"Pan at"},
+      {"unlabelled kind", 250, 0, true, L""},
+      {"unknown kind", 500, 0, true, nullptr},
+  };
+  EnvelopeList list{};
+  list.start = 2 * kSec;
+  list.length = 4 * kSec;
+  list.displayLength = 8 * kSec;  // runs with an event played at half speed
+  const QZTIMESETTINGS format{};
+  wchar_t time[64] = {};
+  QzNanoTimeToText(&format, 4 * kSec, time, 64);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Envelope* e = nullptr;
+    ASSERT_EQ(Envelope_Create(&e, 0.0f, 2.0f, 1.0f, c.key, 0, nullptr), S_OK);
+    e->flags |= c.flags;
+    const tQZENVELOPE_PT p{kSec, 0.5f, 1, {}, 0};
+    wchar_t text[256] = {};
+    const int n = TrackView_EnvelopePointText(&list, e, c.point ? &p : nullptr, text, 256);
+    wchar_t value[128] = {};
+    Envelope_FormatValue(e, 0.5f, value, 128);
+    Envelope_Destroy(e);
+    if (!c.label) {
+      EXPECT_EQ(n, 0);
+      continue;
+    }
+    std::wstring expected = c.label;
+    if (c.point) expected = (expected.empty() ? L"" : expected + L" " + time + L" ") + L"is " + value;
+    EXPECT_EQ(std::wstring(text), expected);
+    EXPECT_EQ(n, static_cast<int>(expected.size()));
+  }
 }
 
 TEST_F(EnvelopeToolTest, DraggingAPointOfTheDrawnEnvelopeIsOneUndoStep) {

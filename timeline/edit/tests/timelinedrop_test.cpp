@@ -128,18 +128,20 @@ class TimelineDropTest : public MainTimelineTest {
     MainTimelineTest::TearDown();
   }
 
-  // Enters at (x, y) of the strip, moves by 10 pixels and drops; the effects
-  // of the last drag-over and of the drop.
-  std::pair<DWORD, DWORD> DragAndDrop(const std::vector<std::wstring>& paths, int x, int y) {
+  // Enters 10 pixels left of (x, y) of the strip with the buttons `held`,
+  // looks at (x, y) once with each key state of `looks` and drops there; the
+  // effects of the last drag-over and of the drop.
+  std::pair<DWORD, DWORD> Drive(const std::vector<std::wstring>& paths, int x, int y, DWORD held,
+                                const std::vector<DWORD>& looks) {
     IDropTarget* target = TimelineDrop_GetTarget(timeline);
     EXPECT_NE(target, nullptr);
     auto* data = new FileDataObject(paths);
     POINT p = {x, y};
     ClientToScreen(window, &p);
     DWORD effect = DROPEFFECT_COPY;
-    target->DragEnter(data, MK_LBUTTON, POINTL{p.x - 10, p.y}, &effect);
+    target->DragEnter(data, held, POINTL{p.x - 10, p.y}, &effect);
     DWORD over = DROPEFFECT_COPY;
-    target->DragOver(MK_LBUTTON, POINTL{p.x, p.y}, &over);
+    for (DWORD keys : looks) target->DragOver(keys, POINTL{p.x, p.y}, &over);
     DWORD dropped = DROPEFFECT_COPY;
     target->Drop(data, 0, POINTL{p.x, p.y}, &dropped);
     data->Release();
@@ -148,25 +150,27 @@ class TimelineDropTest : public MainTimelineTest {
     return {over, dropped};
   }
 
+  // A left-button drag that moves by 10 pixels and drops.
+  std::pair<DWORD, DWORD> DragAndDrop(const std::vector<std::wstring>& paths, int x, int y) {
+    return Drive(paths, x, y, MK_LBUTTON, {MK_LBUTTON});
+  }
+
   // The same with the right button held while dragging: the drop asks how
   // through its menu, answered with `command` by a picker.
   std::pair<DWORD, DWORD> RightDragAndDrop(const std::vector<std::wstring>& paths, int x, int y,
                                            busrows_test::MenuPicker* picker) {
-    IDropTarget* target = TimelineDrop_GetTarget(timeline);
-    auto* data = new FileDataObject(paths);
-    POINT p = {x, y};
-    ClientToScreen(window, &p);
-    DWORD effect = DROPEFFECT_COPY;
-    target->DragEnter(data, MK_RBUTTON, POINTL{p.x - 10, p.y}, &effect);
-    DWORD over = DROPEFFECT_COPY;
-    target->DragOver(MK_RBUTTON, POINTL{p.x, p.y}, &over);
-    DWORD dropped = DROPEFFECT_COPY;
-    target->Drop(data, 0, POINTL{p.x, p.y}, &dropped);
-    data->Release();
-    target->Release();
-    Pump();
+    const std::pair<DWORD, DWORD> effects = Drive(paths, x, y, MK_RBUTTON, {MK_RBUTTON});
     EXPECT_TRUE(picker->Shown());
-    return {over, dropped};
+    return effects;
+  }
+
+  // A drag that comes in with `enterKeys` held and taps the layout key
+  // `taps` times (held over two looks each, as a hand holds it); the drop's effect.
+  DWORD DragTappingAndDrop(const std::vector<std::wstring>& paths, int x, int y, int taps, DWORD enterKeys) {
+    std::vector<DWORD> looks = {MK_LBUTTON | enterKeys};
+    for (int i = 0; i < taps; ++i)
+      looks.insert(looks.end(), {MK_LBUTTON | kDropCycleLayoutKey, MK_LBUTTON | kDropCycleLayoutKey, MK_LBUTTON});
+    return Drive(paths, x, y, MK_LBUTTON | enterKeys, looks).second;
   }
 
   std::wstring wav;
@@ -493,6 +497,52 @@ TEST_F(TimelineDropTest, ARightButtonDropAsksHowThroughItsMenu) {
     EXPECT_TRUE(Stored() == before);
   }
   EXPECT_EQ(timeline->dropLayoutMode, g_appPrefs.editing.defaultDropLayout) << "the menu's choice held for that drop";
+}
+
+// Each tap of the layout key while dragging takes the next layout: across
+// time, across tracks, as takes, and round again; the key held as the drag
+// comes in is no tap. The drop ends the choice: the next drag starts from
+// the stored mode.
+TEST_F(TimelineDropTest, TappingTheLayoutKeyWhileDraggingCyclesTheLayout) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  g_appPrefs.editing.defaultDropLayout = kDropAcrossTime;
+  timeline->dropLayoutMode = kDropAcrossTime;
+  const struct {
+    const char* name;
+    int taps;
+    DWORD enterKeys;
+    int trackCount;
+    int firstTrackEvents;
+    int secondOnTrack;  // -1: as takes of the event under the pointer
+  } cases[] = {
+      {"no tap: across time", 0, 0, 2, 2, 0},
+      {"held from the entry: no tap", 0, kDropCycleLayoutKey, 2, 2, 0},
+      {"one tap: across tracks", 1, 0, 3, 1, 2},
+      {"three taps: across time again", 3, 0, 2, 2, 0},
+      {"two taps: as takes", 2, 0, 2, 1, -1},  // last: its event stays
+  };
+  const int x = X(2 * kSecond);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    QZEVENT* under = k.secondOnTrack < 0 ? AddEvent(0, kSecond, 2 * kSecond) : nullptr;
+    const std::string before = Stored();
+    EXPECT_EQ(DragTappingAndDrop({wav, second}, x, RowY(0), k.taps, k.enterKeys), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(timeline->dropLayoutMode, kDropAcrossTime) << "the drop ends the choice";
+    ASSERT_EQ(project->tracks->count, k.trackCount);
+    ASSERT_EQ(EventCount(0), k.firstTrackEvents);
+    if (under) {
+      EXPECT_EQ(EventOf(0, 0), under);
+      EXPECT_EQ(Event_GetTakeCount(under), 2);
+    } else {
+      const int64_t at = TrackView_XToTime(ctx, x);
+      EXPECT_EQ(EventOf(0, 0)->start, at);
+      const QZEVENT* next = EventOf(k.secondOnTrack, k.secondOnTrack == 0 ? 1 : 0);
+      EXPECT_EQ(next->start, k.secondOnTrack == 0 ? at + kSecond : at);
+    }
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
 }
 
 // As takes over an event, the dropped files become takes of that event
