@@ -88,21 +88,26 @@ HRESULT DiscBurn_RunJob(IQzCDJob* job, IQZCDIProgressEx* progress, const DiscBur
   HRESULT stored = S_OK;
   if (FAILED(result) || progress->GetState(&stored) == 0) return FAILED(result) ? result : stored;
   int32_t lastState = -1, lastStep = -1;
+  uint32_t lastTotal = 0, lastPosition = 0;
   do {
     PumpJobMessages();
     DiscJobStatus status{};
     result = job->GetStatus(&status);
     if (status.state == kDiscJobFinished) {
+      // A job that ends between two looks has its last step's end shown too.
+      if (SUCCEEDED(status.result) && lastState >= 0 && lastPosition != lastTotal) progress->SetPos(lastTotal, 0);
       progress->SetDone(status.result);
     } else if (status.state != kDiscJobNoNews) {
       if (status.state != lastState || status.step != lastStep) {
         if (const wchar_t* text = DiscJob_StepText(status.state, options.testWrite)) progress->SetText(text);
         progress->SetRange(status.total, 0);
+        lastTotal = status.total;
         if (status.bufferTotal)
           progress->SetBufferRange(static_cast<uint32_t>(status.bufferTotal), static_cast<uint32_t>(status.bufferTotal >> 32));
         lastState = status.state, lastStep = status.step;
       }
       progress->SetPos(status.position, 0);
+      lastPosition = status.position;
       if (status.bufferTotal)
         progress->SetBufferPos(static_cast<uint32_t>(status.bufferPosition),
                                static_cast<uint32_t>(status.bufferPosition >> 32));

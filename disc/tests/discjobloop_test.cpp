@@ -97,12 +97,13 @@ TEST(DiscBurnLoop, StatusesReachTheProgressAndACancelAbortsTheJob) {
     std::wstring log;
     bool aborted;
   } cases[] = {
+      // A job that ends between two looks shows its last step's end.
       {"the text and range once a state and step, the positions at each news",
        {Status(0, 0, 0, 1), none, Status(2, 0, 10, 100), Status(2, 0, 20, 100), Status(2, 1, 30, 200),
         Status(7, 0, 0, 0, S_OK)},
        false, UINT32_MAX, S_OK,
        preparing + preparing + L"range 1|pos 0|" + Step(2, false) + L"range 100|pos 10|pos 20|" + Step(2, false) +
-           L"range 200|pos 30|",
+           L"range 200|pos 30|pos 200|",
        false},
       {"a test write's texts",
        {Status(1, 0, 5, 50), Status(4, 0, 50, 50), Status(7, 0, 0, 0, S_OK)}, true, UINT32_MAX, S_OK,
