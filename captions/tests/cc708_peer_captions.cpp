@@ -1,6 +1,7 @@
 // Writes seeded random 708 captions as the cc_data pairs of DTVCC packets,
 // one caption every few seconds, and for each caption the codec's plain text
-// (CC708_DataToText) with the frames at which its window appears and goes,
+// (CC708_DataToText) and the text the window decoder shows (cc708screen.h)
+// with the frames at which its window appears and goes,
 // for mux.js's Cea708Stream to decode the same packets
 // (cc708_peer_check.js): in one file the window templates filled with random
 // text and encoded by the 708 codec, in another CEA-608 pop-on captions made
@@ -18,6 +19,7 @@
 #include "captions/cc608/cc608codec.h"
 #include "captions/cc708/cc708codec.h"
 #include "captions/cc708/cc708derive.h"
+#include "captions/screen/cc708screen.h"
 #include "captions/tables/cc708tables.h"
 #include "captions/tables/cc708vocabulary.h"
 
@@ -135,15 +137,50 @@ CCLib::CaptionData* RandomCaption(bool derived, int i, int captions, std::mt1993
   return SUCCEEDED(hr) ? data : nullptr;
 }
 
+void AppendUtf8(unsigned c, std::string* out) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The rows of the visible windows the window decoder holds, each from its
+// first written cell to its last character, "[br]" between rows.
+std::string ShownText(const CCLib::CC708ScreenState& state) {
+  std::vector<std::string> rows;
+  for (const CCLib::CC708Window& w : state.windows) {
+    if (!w.defined || !w.visible) continue;
+    for (int r = 0; r < w.rows; ++r) {
+      int first = 0, last = w.columns - 1;
+      while (first < w.columns && w.cells[r][first].ch == 0) ++first;
+      while (last >= first && (w.cells[r][last].ch == 0 || w.cells[r][last].ch == L' ')) --last;
+      std::string row;
+      for (int c = first; c <= last; ++c) AppendUtf8(w.cells[r][c].ch ? w.cells[r][c].ch : L' ', &row);
+      rows.push_back(row);
+    }
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (size_t i = 0; i < rows.size(); ++i) text += (i ? "[br]" : "") + rows[i];
+  return text;
+}
+
 // "<name>_cc.txt" (frame, pair type, pair) and "<name>_text.txt" (seed,
-// frames shown from and to, text) in the folder.
+// frames shown from and to, text, the window decoder's text) in the folder.
 int WriteCaptions(const std::string& folder, const char* name, bool derived, int captions) {
   FILE* cc = fopen((folder + "/" + name + "_cc.txt").c_str(), "wb");
   FILE* expected = fopen((folder + "/" + name + "_text.txt").c_str(), "wb");
   if (!cc || !expected) return 1;
   int sequence = 0;
   long long previousShown = -1;
-  std::string previousText;
+  std::string previousText, previousShownText;
+  CCLib::CC708Screen screen;
   for (int i = 0; i <= captions; ++i) {
     const int seed = i + 1;
     std::mt19937 random(static_cast<uint32_t>(seed));
@@ -161,7 +198,8 @@ int WriteCaptions(const std::string& folder, const char* name, bool derived, int
     if (previousShown >= 0) {
       const size_t dlw = data->data[0] == kCodeReset ? 1 : 0;
       const long long gone = firstFrame + static_cast<long long>(pairOfByte[dlw]) / kPairsPerFrame;
-      fprintf(expected, "%d %lld %lld\t%s\n", seed - 1, previousShown, gone, previousText.c_str());
+      fprintf(expected, "%d %lld %lld\t%s\t%s\n", seed - 1, previousShown, gone, previousText.c_str(),
+              previousShownText.c_str());
     }
     // Shown at the DSW that ends the caption.
     for (size_t b = size; b-- > 0;) {
@@ -174,21 +212,12 @@ int WriteCaptions(const std::string& folder, const char* name, bool derived, int
     int32_t count = 0;
     previousText.clear();
     if (SUCCEEDED(CC708_DataToText(data, &plain, &count))) {
-      for (int k = 0; k < count; ++k) {
-        const unsigned c = static_cast<uint16_t>(plain[k]);
-        if (c < 0x80) {
-          previousText += static_cast<char>(c);
-        } else if (c < 0x800) {
-          previousText += static_cast<char>(0xC0 | (c >> 6));
-          previousText += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-          previousText += static_cast<char>(0xE0 | (c >> 12));
-          previousText += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          previousText += static_cast<char>(0x80 | (c & 0x3F));
-        }
-      }
+      for (int k = 0; k < count; ++k) AppendUtf8(static_cast<uint16_t>(plain[k]), &previousText);
     }
     free(plain);
+    CCLib::CC708ScreenState shown{};
+    if (FAILED(screen.RunRecord(data, &shown))) return 1;
+    previousShownText = ShownText(shown);
     free(data);
   }
   const bool ok = fclose(cc) == 0 && fclose(expected) == 0;

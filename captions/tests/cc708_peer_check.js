@@ -1,7 +1,8 @@
 // mux.js 7's Cea708Stream decodes the DTVCC packets that cc708_peer_captions
 // wrote (the codec's own captions, and 708 captions derived from 608 ones);
 // each caption's window text must equal the 708 codec's plain text
-// (its "[br]" a line break) and be shown from and to the frames the packets
+// (its "[br]" a line break) and the text our window decoder shows in its
+// visible windows, and be shown from and to the frames the packets
 // put its DSW and the next caption's DLW in, within one frame.
 // Usage: node cc708_peer_check.js <folder> <mux.js folder>
 'use strict';
@@ -28,14 +29,14 @@ function check(name) {
 
   const expected = fs.readFileSync(path.join(folder, `${name}_text.txt`), 'utf8').split('\n').filter(Boolean)
     .map((line) => {
-      const [head, text] = line.split('\t');
+      const [head, text, screen] = line.split('\t');
       const [seed, from, to] = head.split(' ').map(Number);
-      return { seed, from, to, text: text.split('[br]').join('\n') };
+      return { seed, from, to, text: text.split('[br]').join('\n'), screen: screen.split('[br]').join('\n') };
     });
   const mismatches = [];
   expected.forEach((want, i) => {
     const got = shown[i];
-    if (!got || got.text !== want.text || Math.abs(got.startPts / ticksPerFrame - want.from) > 1 ||
+    if (!got || got.text !== want.text || got.text !== want.screen || Math.abs(got.startPts / ticksPerFrame - want.from) > 1 ||
         Math.abs(got.endPts / ticksPerFrame - want.to) > 1) {
       mismatches.push(`${name} seed ${want.seed}: ours ${JSON.stringify(want)}, mux.js ${JSON.stringify(got)}`);
     }
