@@ -34,6 +34,9 @@ class CaptionSideFile {
   // One frame's bytes of a tag (Cc608Segmenter::EncodeAt); E_UNEXPECTED
   // before Open; a failed write is returned.
   HRESULT AddFrame(int64_t frame, uint32_t tag, const uint8_t* bytes, size_t count);
+  // The segmenter the frames' bytes go to (what AddFrame feeds), for a
+  // finder that feeds it itself; null before Open.
+  Cc608Segmenter* FrameSegmenter() { return open_ ? &segmenter_ : nullptr; }
   // Ends every open caption and closes the file: S_OK with the file in
   // place, S_FALSE and no file when no caption was written, else the failure
   // (no file left).

@@ -2,7 +2,8 @@
 """ffmpeg reads the caption files that captions_files_peer_files wrote (its
 srt, sami, realtext, mcc and scc demuxers, the last two through its 608
 decoder; the SCC files are those converted from our caption text files, the
-"v.mcc" files hold the CDPs of our VANC packet builder) and writes them as
+"v.mcc" files hold the CDPs of our VANC packet builder, the "xw.scc" files
+are the side files of our VANC text stream) and writes them as
 SubRip, a batch of files a run; each caption's text (tags and layout dropped,
 rows and runs of spaces as one space) must equal our reader's and its start
 lie within one frame at 29.97 (33.4 ms). The SubRip files are read by the
@@ -89,7 +90,7 @@ def main():
     failures = []
     checked = 0
     names = [name for name in sorted(os.listdir(folder))
-             if re.match(r"seed\d+(\.(srt|smi|rt|mcc)|x\.scc|v\.mcc)$", name)]
+             if re.match(r"seed\d+(\.(srt|smi|rt|mcc)|xw?\.scc|v\.mcc)$", name)]
     for name, subrip in zip(names, subrip_texts([os.path.join(folder, name) for name in names])):
         mine = ours.get(name, [])
         peer = peer_captions(subrip)

@@ -1,6 +1,7 @@
 // Writes seeded caption files (SubRip, SAMI, RealText, MCC, MCC whose CDPs
-// are the VANC packet builder's, and SCC files converted from the program's
-// caption text files) and what our
+// are the VANC packet builder's, SCC files converted from the program's
+// caption text files, and the side files the VANC text stream writes from
+// packets of those files' captions) and what our
 // readers make of them: one line per caption, "file<TAB>time<TAB>text", the
 // time in 100-ns units when the caption shows and the text its plain text
 // (rows and runs of spaces as one space); "{EDM}" captions are left out.
@@ -21,6 +22,8 @@
 #include "captions/files/exchangefiles.h"
 #include "captions/files/timecodes.h"
 #include "captions/segmenter/cc608segmenter.h"
+#include "captions/streams/cctextstream.h"
+#include "captions/streams/vanctextstream.h"
 #include "captions/vanc/vanccaptions.h"
 #include "framework/rounding.h"
 
@@ -258,6 +261,60 @@ std::string ExchangeText(const std::vector<Cue>& cues) {
   return out;
 }
 
+// Keeps each record a reader delivers.
+HRESULT KeepRecord(CCLib::CaptionData* record, void* user) {
+  static_cast<std::vector<CCLib::CaptionData*>*>(user)->push_back(record);
+  return S_OK;
+}
+
+CCLib::CaptionData* CopyOfRecord(int32_t index, void* user) {
+  const auto& records = *static_cast<std::vector<CCLib::CaptionData*>*>(user);
+  if (index < 0 || index >= static_cast<int32_t>(records.size())) return nullptr;
+  auto* copy = static_cast<CCLib::CaptionData*>(malloc(records[index]->size));
+  if (copy) memcpy(copy, records[index], records[index]->size);
+  return copy;
+}
+
+// The captions of a caption text file sent by the caption text stream, each
+// frame's records built into a v210 VANC packet and found again by the VANC
+// text stream, whose side file is written at `side`.
+HRESULT VancSideFile(const std::wstring& text, const std::wstring& side) {
+  std::vector<CCLib::CaptionData*> records;
+  CCLib::CaptionReader reader;
+  reader.frameRate = kNtsc;
+  reader.callback = KeepRecord;
+  reader.user = &records;
+  HRESULT hr = CCLib::CaptionFile_Import(text.c_str(), reader);
+  int64_t frames = 0;
+  for (const CCLib::CaptionData* r : records)
+    frames = std::max(frames, TimeToFrame(r->display, kNtsc) + 2 * CCLib::kCaptionLatenessFrames);
+  auto* source = new CCLib::CQzReadCCTextStream;
+  auto* vanc = new CCLib::CQzReadVANCTextStream;
+  IStream* pairs = nullptr;
+  if (SUCCEEDED(hr)) hr = source->Setup(CopyOfRecord, static_cast<int32_t>(records.size()), kNtsc, &records,
+                                        static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, 0);
+  if (SUCCEEDED(hr)) hr = vanc->OpenSideFile(side.c_str(), kNtsc);
+  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, &pairs);
+  constexpr uint32_t kLine = 1920 / 48 * 128, kLines = 10;
+  std::vector<uint8_t> lines(kLine * kLines);
+  uint16_t sequence = 0;
+  for (int64_t frame = 0; SUCCEEDED(hr) && frame < frames; ++frame) {
+    ULARGE_INTEGER empty{};
+    pairs->SetSize(empty);
+    int64_t read = 0;
+    QzCaptionReadInfo info{};
+    hr = source->ReadCaptionBytes(pairs, frame, CCLib::kCaptionReadMostBytes, &read, &info);
+    if (SUCCEEDED(hr))
+      hr = CCLib::BuildVancCaptionPacket(lines.data(), kLine, kLine, kLines, true, pairs, kNtsc, &sequence);
+    if (SUCCEEDED(hr)) hr = vanc->AddFrameVanc(lines.data(), kLine, kLine, kLines, true);
+  }
+  if (pairs) pairs->Release();
+  source->Release();
+  vanc->Release();  // the side file goes in place
+  for (CCLib::CaptionData* r : records) free(r);
+  return hr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +370,24 @@ int main(int argc, char** argv) {
     for (const auto& caption : captions)
       listing << name << '\t' << caption.first << '\t' << std::string(caption.second.begin(), caption.second.end())
               << '\n';
+    // The same captions through VANC packets into the VANC text stream's
+    // side file: our reader finds the text file's captions in it, and
+    // ffmpeg the captions our reader reads.
+    hr = VancSideFile(stem + L".txt", stem + L"w.scc");
+    CaptionList side;
+    reader.user = &side;
+    if (SUCCEEDED(hr)) hr = CCLib::CaptionFile_Import((stem + L"w.scc").c_str(), reader);
+    bool same = SUCCEEDED(hr) && side.size() == captions.size();
+    for (size_t i = 0; same && i < side.size(); ++i) same = side[i].second == captions[i].second;
+    if (!same) {
+      fprintf(stderr, "seed %d VANC side file: 0x%08lx, %zu captions for %zu\n", seed, static_cast<unsigned long>(hr),
+              side.size(), captions.size());
+      return 1;
+    }
+    const std::string sideName = "seed" + std::to_string(seed) + "xw.scc";
+    for (const auto& caption : side)
+      listing << sideName << '\t' << caption.first << '\t'
+              << std::string(caption.second.begin(), caption.second.end()) << '\n';
   }
   return 0;
 }
