@@ -2,9 +2,11 @@
 // text and "{EDM}" rules on small files written here, the table's choice of
 // reader by extension, and damaged files (truncated, flipped, over-long
 // lines, marks, NUL bytes, CR-only and UTF-16 forms) on a seed table, read
-// from guarded memory.
+// from guarded memory under a watch that names a read that hangs; a
+// consumer that fails part-way keeps the records it was given.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -16,6 +18,7 @@
 #include "captions/files/sccreader.h"
 #include "captions/files/textreaders.h"
 #include "captions/tests/guardedbytes.h"
+#include "captions/tests/hangwatch.h"
 #include "framework/rounding.h"
 
 namespace {
@@ -504,16 +507,66 @@ TEST(CaptionFilesBadInput, DamagedFilesOfEveryFormatGiveCaptionsOrAClearFailure)
     ASSERT_EQ(clean.hr, S_OK) << "the seed file reads";
     EXPECT_FALSE(clean.captions.empty());
   }
+  // A read of a file this small that takes a second of processor time hangs.
+  constexpr double kMostSecondsAFile = 1.0;
+  HangWatch watch(kMostSecondsAFile);
   for (int seed = 1; seed <= kCaptionFilesBadInputSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     for (const SeedFile& file : files) {
       const std::string bytes = Mutated(file.bytes, random);
+      const std::wstring wide(file.name);
+      watch.Start("seed " + std::to_string(seed) + " " + std::string(wide.begin(), wide.end()));
       const Read read = ReadAs(file.name, bytes);
+      ASSERT_LE(watch.Stop(), kMostSecondsAFile) << "seed " << seed;
       ASSERT_TRUE(ExpectedResult(read.hr)) << "seed " << seed << " file " << static_cast<char>(file.name[0]) << static_cast<char>(file.name[1])
                                            << " hr 0x" << std::hex << read.hr;
       for (const Caption& c : read.captions) {
         ASSERT_GE(c.start, 0) << "seed " << seed;
         ASSERT_LE(c.bytes, kCc608MaxDataBytes) << "seed " << seed;
+      }
+    }
+  }
+  std::printf("slowest damaged file: %s, %.3f s\n", watch.LongestWhat().c_str(), watch.Longest());
+}
+
+// A consumer whose k-th record fails: the reader stops there with its
+// failure, and the records before it were delivered whole, as a clean read
+// delivers them.
+struct FailingConsumer {
+  std::vector<Caption> kept;
+  size_t calls = 0, failAt = 0;
+};
+HRESULT FailAtCall(CCLib::CaptionData* record, void* user) {
+  auto* consumer = static_cast<FailingConsumer*>(user);
+  if (++consumer->calls == consumer->failAt) {
+    free(record);  // delivered: the consumer owns it, keeps it or not
+    return E_OUTOFMEMORY;
+  }
+  return Collect(record, &consumer->kept);
+}
+
+TEST(CaptionFilesBadInput, AConsumerThatFailsPartWayKeepsTheRecordsDeliveredBefore) {
+  for (const SeedFile& file : SeedFiles()) {
+    const std::wstring wide(file.name);
+    const std::string name(wide.begin(), wide.end());
+    const Read clean = ReadAs(file.name, file.bytes);
+    ASSERT_EQ(clean.hr, S_OK) << name;
+    for (size_t k = 1; k <= clean.captions.size(); ++k) {
+      GuardedBytes guarded(file.bytes.data(), file.bytes.size());
+      FailingConsumer consumer;
+      consumer.failAt = k;
+      CCLib::CaptionReader reader;
+      reader.frameRate = kNtsc;
+      reader.callback = FailAtCall;
+      reader.user = &consumer;
+      const HRESULT hr =
+          CCLib::CaptionFile_ImportBytes(file.name, CCLib::CaptionFileBytes{guarded.Data(), guarded.Size()}, reader);
+      EXPECT_EQ(hr, E_OUTOFMEMORY) << name << " failing at record " << k;
+      EXPECT_EQ(consumer.calls, k) << name << ": no record after the failure";
+      ASSERT_EQ(consumer.kept.size(), k - 1) << name;
+      for (size_t i = 0; i + 1 < k; ++i) {
+        EXPECT_EQ(consumer.kept[i].markup, clean.captions[i].markup) << name << " record " << i;
+        EXPECT_EQ(consumer.kept[i].start, clean.captions[i].start) << name << " record " << i;
       }
     }
   }

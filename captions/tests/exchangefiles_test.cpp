@@ -19,6 +19,7 @@
 #include "captions/files/exchangefiles.h"
 #include "captions/files/sccreader.h"
 #include "captions/tests/guardedbytes.h"
+#include "captions/tests/hangwatch.h"
 #include "captions/tests/testfiles.h"
 #include "captions/tables/cc708vocabulary.h"
 #include "framework/rounding.h"
@@ -285,6 +286,8 @@ TEST(CaptionExchangeFiles, DamagedFilesReadIntoWholeRecordsOrAClearFailure) {
       "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n00:00:01;00\\01\n{RCL}{ENM}{R14In04Wh}Hi{EOC}\n\n"
       "00:00:02;00/01\n{DSW (0)}Hi\n\n00:00:03:10\\02\n{RU2}{CR}{R15In00Wh}Up\n",
   };
+  constexpr double kMostSeconds = 1.0;  // a file this small that takes this long hangs
+  HangWatch watch(kMostSeconds);
   for (int seed = 1; seed <= kDamagedSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     for (const std::string& good : seeds) {
@@ -308,8 +311,10 @@ TEST(CaptionExchangeFiles, DamagedFilesReadIntoWholeRecordsOrAClearFailure) {
       reader.callback = ExchangeFilesCollect;
       reader.user = &records;
       const bool markup = good.find("Markup") != std::string::npos;
+      watch.Start("seed " + std::to_string(seed) + (markup ? " markup" : " text"));
       const HRESULT hr = markup ? CCLib::CaptionReader_ReadMarkupFile(reader, file, seed % 2 == 0)
                                 : CCLib::CaptionReader_ReadCaptionTextFile(reader, file, seed % 2 == 0, true);
+      ASSERT_LE(watch.Stop(), kMostSeconds) << "seed " << seed;
       ASSERT_TRUE(hr == S_OK || hr == E_UNEXPECTED || hr == E_FAIL || hr == QZ_E_CAPTIONTOOLONG ||
                   hr == CCLib::kCaptionFileLineTooLong)
           << "seed " << seed << (markup ? " markup" : " text") << " hr 0x" << std::hex << hr;

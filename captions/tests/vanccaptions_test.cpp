@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "captions/segmenter/cc608segmenter.h"
 #include "captions/tests/guardedbytes.h"
+#include "captions/tests/hangwatch.h"
 #include "captions/vanc/vanccaptions.h"
 
 namespace vanccaptions_test {
@@ -223,6 +225,8 @@ TEST(VancCaptions, DamagedLinesAreReadWithinTheirBytes) {
     free(r);
     return S_OK;
   };
+  constexpr double kMostSeconds = 1.0;  // a frame's lines that take this long hang
+  HangWatch watch(kMostSeconds);
   for (int seed = 1; seed <= kDamageSeeds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     const bool tenBit = random() % 2;
@@ -246,8 +250,10 @@ TEST(VancCaptions, DamagedLinesAreReadWithinTheirBytes) {
     GuardedBytes guarded(lines.data(), lines.size());
     CCLib::Cc608Segmenter segmenter(keep, nullptr);
     CCLib::TaggedPairList* list = nullptr;
+    watch.Start("seed " + std::to_string(seed));
     ASSERT_EQ(CCLib::FindVancCaptionPackets(guarded.Data(), bytes, bytes, count, tenBit, &list, seed, &segmenter), S_OK)
         << "seed " << seed;
+    ASSERT_LE(watch.Stop(), kMostSeconds) << "seed " << seed;
     ASSERT_NE(list, nullptr) << "seed " << seed;
     ASSERT_LE(list->count, CCLib::kVancListEntries) << "seed " << seed;
     delete list;
