@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "captions/cc708/cc708codec.h"
+#include "captions/cc708/cc708derive.h"
 #include "captions/segmenter/cc608segmenter.h"
 
 namespace CCLib {
@@ -19,6 +22,23 @@ constexpr uint8_t kStreamEraseDisplayed = 0x2C;
 // The erase of the shown screen a first frame sends, by channel (parity set).
 constexpr uint8_t kStreamClears[4][2] = {{0x94, 0x2C}, {0x1C, 0x2C}, {0x15, 0x2C}, {0x9D, 0x2C}};
 
+// Caption channel packets: at most 63 two-byte units with their header, a
+// service block at most 31 bytes; services from 7 on take a second header
+// byte for their number.
+constexpr uint32_t kStreamMostPacketBytes = 126;
+constexpr uint32_t kStreamMostBlockBytes = 31;
+constexpr int kStreamFirstExtendedService = 7;
+constexpr uint8_t kStreamExtendedBlock = 0xE0;
+constexpr uint8_t kStreamReset708 = 0x8F;
+// The least budget a frame's service data needs: a packet header, a block
+// header and a byte.
+constexpr uint32_t kStreamLeastServiceBudget = 3;
+// The packet a first frame sends after each clear when 708 captions are
+// derived: its header (one unit of two bytes besides it) and a block that
+// deletes every window of the service.
+constexpr uint8_t kStreamDeletePacketUnits = 2;
+constexpr uint8_t kStreamDeleteBlock[] = {0x8C, 0xFF};
+
 #pragma pack(push, 1)
 struct StreamRecordHeader {
   uint32_t tag;
@@ -32,6 +52,7 @@ CQzReadCCTextStream::CQzReadCCTextStream() = default;
 
 CQzReadCCTextStream::~CQzReadCCTextStream() {
   for (ChannelSlot& slot : channels_) Empty(&slot);
+  for (ServiceSlot& slot : services_) EmptyService(&slot);
 }
 
 HRESULT CQzReadCCTextStream::Setup(CaptionSourceCallback source, int32_t count, double frameRate, void* user,
@@ -44,6 +65,7 @@ HRESULT CQzReadCCTextStream::Setup(CaptionSourceCallback source, int32_t count, 
   lateness_ = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(latenessHigh)) << 32 | latenessLow);
   derive708_ = derive708;
   lastFrame_ = 0;
+  sequence_ = 0;
   return S_OK;
 }
 
@@ -99,14 +121,80 @@ void CQzReadCCTextStream::Move(ChannelSlot* slot, int64_t start) {
   slot->start = start;
 }
 
+void CQzReadCCTextStream::EmptyService(ServiceSlot* slot) {
+  std::free(slot->record);
+  const int32_t toCome = slot->toCome;
+  *slot = ServiceSlot{};
+  slot->toCome = toCome;
+}
+
+void CQzReadCCTextStream::PlaceService(ServiceSlot* slot, CaptionData* record, int32_t index) {
+  slot->record = record;
+  slot->index = index;
+  slot->data = record->data;
+  slot->length = record->size - kCaptionDataHeaderSize;
+  slot->position = 0;
+  slot->due = FrameOf(record->display);
+  ++loaded708_;
+}
+
+void CQzReadCCTextStream::FetchNextService(int service) {
+  ServiceSlot& slot = services_[service];
+  const int32_t from = slot.index + 1;
+  EmptyService(&slot);
+  for (int32_t i = from; i <= count_; ++i) {
+    CaptionData* record = source_(i, user_);
+    if (!record) continue;
+    if (record->size > kCaptionDataHeaderSize && record->standard == kCaptionStandard708 &&
+        record->channel == static_cast<uint32_t>(service)) {
+      PlaceService(&slot, record, i);
+      if (slot.toCome > 0) --slot.toCome;
+      return;
+    }
+    std::free(record);
+  }
+}
+
+void CQzReadCCTextStream::Derive708Service(int channel) {
+  if (channel < 0 || channel >= kChannels || !channels_[channel].record) return;
+  const int32_t service = CC708_DerivedServiceOf(static_cast<uint32_t>(channel));
+  if (service < 0 || service >= kServices) return;
+  ServiceSlot& slot = services_[service];
+  CaptionData* derived = nullptr;
+  // The service's first caption starts with a reset of the service.
+  if (FAILED(CC708_DeriveFrom608(channels_[channel].record, slot.index < 0, &derived)) || !derived) return;
+  const int32_t index = slot.index + 1;
+  std::free(slot.record);
+  slot.record = derived;
+  slot.index = index;
+  slot.data = derived->data;
+  slot.length = derived->size - kCaptionDataHeaderSize;
+  slot.position = 0;
+  slot.due = channels_[channel].end;
+  ++slot.toCome;
+}
+
 void CQzReadCCTextStream::Reload() {
   for (ChannelSlot& slot : channels_) {
     Empty(&slot);
     slot.toCome = 0;
   }
+  for (ServiceSlot& slot : services_) {
+    EmptyService(&slot);
+    slot.toCome = 0;
+  }
+  loaded708_ = 0;
   for (int32_t i = 0; i <= count_; ++i) {
     CaptionData* record = source_(i, user_);
     if (!record) continue;
+    if (record->size > kCaptionDataHeaderSize && record->standard == kCaptionStandard708 &&
+        record->channel <= kCaption708MaxService) {
+      ServiceSlot& slot = services_[record->channel];
+      if (slot.index < 0) PlaceService(&slot, record, i);
+      else std::free(record);
+      ++slot.toCome;
+      continue;
+    }
     const uint32_t channel = record->channel & 0xFF;
     if (record->size <= kCaptionDataHeaderSize || record->standard != kCaptionStandard608 ||
         channel >= static_cast<uint32_t>(kChannels) || (record->size & 1) != 0) {
@@ -117,6 +205,12 @@ void CQzReadCCTextStream::Reload() {
     if (slot.index < 0) Place(&slot, record, i);
     else std::free(record);
     ++slot.toCome;
+  }
+  // Native 708 captions win over derived ones.
+  if (loaded708_ > 0) {
+    derive708_ = 0;
+  } else if (derive708_) {
+    for (const ChannelSlot& slot : channels_) loaded708_ += slot.index >= 0 ? 1 : 0;
   }
 }
 
@@ -170,6 +264,7 @@ HRESULT CQzReadCCTextStream::SendIfDue(IStream* out, int channel, int64_t frame,
   if (FAILED(hr)) return hr;
   *sent = true;
   slot.started = true;
+  if (frame == slot.start && derive708_) Derive708Service(channel);
   if (frame + 1 == slot.end) {
     FetchNext(channel);
     if (slot.index >= 0 && slot.start <= frame && frame < slot.end) Move(&slot, frame + 1);
@@ -201,6 +296,81 @@ HRESULT CQzReadCCTextStream::ServeField(IStream* out, int first, int64_t frame, 
   return SendIfDue(out, second, frame, tag, &sent);
 }
 
+// After a first frame's clear of a channel, a packet deleting every window
+// of the service its captions are derived into.
+HRESULT CQzReadCCTextStream::WriteFirstFrameDelete(IStream* out, int channel, uint32_t* budget) {
+  const int32_t service = CC708_DerivedServiceOf(static_cast<uint32_t>(channel));
+  if (service < 0 || *budget < 2 * kStreamPairBytes) return S_OK;
+  // A block of the two bytes that delete the windows (service number, size 2).
+  const uint8_t start[2] = {static_cast<uint8_t>(sequence_ << 6 | kStreamDeletePacketUnits),
+                            static_cast<uint8_t>((service + 1) << 5 | sizeof kStreamDeleteBlock)};
+  HRESULT hr = WritePair(out, kTagCea708Start, start);
+  if (SUCCEEDED(hr)) hr = WritePair(out, kTagCea708Data, kStreamDeleteBlock);
+  if (FAILED(hr)) return hr;
+  sequence_ = (sequence_ + 1) & 3;
+  *budget -= 2 * kStreamPairBytes;
+  return S_OK;
+}
+
+// One caption channel packet of the services' data: each service sending an
+// item gets its share of what is left spread over the frames until the item
+// is due (all of it once due), within the budget.
+HRESULT CQzReadCCTextStream::ServeServices(IStream* out, int64_t frame, uint32_t budget) {
+  if (loaded708_ <= 0 || budget <= kStreamLeastServiceBudget) return S_OK;
+  uint32_t shares[kServices] = {};
+  bool any = false;
+  for (int s = 0; s < kServices; ++s) {
+    ServiceSlot& slot = services_[s];
+    if (!slot.Sending()) continue;
+    if (slot.due == frame) slot.due = frame + 1;
+    const uint32_t left = slot.length - slot.position;
+    const uint32_t share = slot.due > frame ? static_cast<uint32_t>(left / static_cast<uint64_t>(slot.due - frame)) : left;
+    shares[s] = std::min(share, left);
+    any = any || shares[s] > 0;
+  }
+  if (!any) return S_OK;
+  std::vector<uint8_t> packet(1);  // the header goes in front
+  uint32_t room = std::min(budget, kStreamMostPacketBytes) - 1;
+  for (int s = 0; s < kServices; ++s) {
+    ServiceSlot& slot = services_[s];
+    const uint32_t left = slot.Sending() ? slot.length - slot.position : 0;
+    // A share of one byte waits for more, unless it is the item's last.
+    if (shares[s] == 0 || (shares[s] == 1 && left > 1)) continue;
+    const int number = s + 1;
+    const uint32_t headerBytes = number < kStreamFirstExtendedService ? 1 : 2;
+    if (room < headerBytes + 1) continue;
+    const uint32_t block = std::min({shares[s], room - headerBytes, left, kStreamMostBlockBytes});
+    if (number < kStreamFirstExtendedService) {
+      packet.push_back(static_cast<uint8_t>(number << 5 | block));
+    } else {
+      packet.push_back(static_cast<uint8_t>(kStreamExtendedBlock | block));
+      packet.push_back(static_cast<uint8_t>(number));
+    }
+    packet.insert(packet.end(), slot.data + slot.position, slot.data + slot.position + block);
+    slot.position += block;
+    room -= headerBytes + block;
+    if (slot.position >= slot.length) {
+      if (derive708_) {
+        std::free(slot.record);  // a derived item: only its count goes on
+        slot.record = nullptr;
+        slot.data = nullptr;
+        slot.length = slot.position = 0;
+        ++slot.index;
+        if (slot.toCome > 0) --slot.toCome;
+      } else {
+        FetchNextService(s);
+      }
+    }
+  }
+  if (packet.size() < 2) return S_OK;
+  if (packet.size() % 2) packet.push_back(0);
+  packet[0] = static_cast<uint8_t>(sequence_ << 6 | packet.size() / 2);
+  sequence_ = (sequence_ + 1) & 3;
+  HRESULT hr = WritePair(out, kTagCea708Start, packet.data());
+  for (size_t at = 2; SUCCEEDED(hr) && at < packet.size(); at += 2) hr = WritePair(out, kTagCea708Data, &packet[at]);
+  return hr;
+}
+
 HRESULT CQzReadCCTextStream::ReadCaptionBytes(IStream* out, int64_t frame, uint32_t budget, int64_t* frameOut,
                                               QzCaptionReadInfo* info) {
   if (!out) return E_INVALIDARG;
@@ -228,6 +398,8 @@ HRESULT CQzReadCCTextStream::ReadCaptionBytes(IStream* out, int64_t frame, uint3
         if (FAILED(hr)) return hr;
         budget -= kStreamPairBytes;
         cleared = true;
+        if (derive708_) hr = WriteFirstFrameDelete(out, field * 2 + k, &budget);
+        if (FAILED(hr)) return hr;
         break;
       }
     }
@@ -246,7 +418,7 @@ HRESULT CQzReadCCTextStream::ReadCaptionBytes(IStream* out, int64_t frame, uint3
     if (FAILED(hr)) return hr;
     if (after.QuadPart != before.QuadPart) budget -= kStreamPairBytes;
   }
-  return S_OK;
+  return ServeServices(out, frame, budget);
 }
 
 }  // namespace CCLib

@@ -1,16 +1,16 @@
 // The caption text stream: caption data records of a source (a render's
 // caption markers, say) turned into the bytes a video signal carries a
 // frame, at most one CEA-608 pair for field 1 (CC1, else CC2) and one for
-// field 2 (CC3, else CC4), handed out as tagged caption records ("6081",
-// "6082") through the kernel's text-stream interface. Frames are read in
-// rising order; a read of an earlier frame (or a second read of frame 0)
-// asks the source for every item again. Each channel holds one item at a
-// time and fetches its next from the source when it is sent. One reader at
-// a time; no lock.
-//
-// Not here yet: CEA-708 service data. Records of the 708 standard are
-// passed over and the derive-708 flag is kept but not acted on (the stream
-// holds no service slots).
+// field 2 (CC3, else CC4), and CEA-708 caption channel packets of the
+// services' data spread over the frames before each item is due, handed out
+// as tagged caption records ("6081", "6082", "708h", "708d") through the
+// kernel's text-stream interface. Frames are read in rising order; a read
+// of an earlier frame (or a second read of frame 0) asks the source for
+// every item again. Each channel and service holds one item at a time and
+// fetches its next from the source when it is sent. With the derive-708
+// flag and no CEA-708 item of its own, each CEA-608 caption that starts
+// sending also becomes the CEA-708 caption of its channel's service. One
+// reader at a time; no lock.
 #pragma once
 
 #include <windows.h>
@@ -61,7 +61,17 @@ class CQzReadCCTextStream final : public QzTextStreamFace {
     bool started = false;
     CaptionData* record = nullptr;
   };
+  struct ServiceSlot {
+    int64_t due = 0;  // the frame by which the item is sent
+    const uint8_t* data = nullptr;
+    uint32_t length = 0, position = 0;
+    int32_t index = -1;  // -1: empty; a derived item's count
+    int32_t toCome = 0;
+    CaptionData* record = nullptr;
+    bool Sending() const { return record && position < length; }
+  };
   static constexpr int kChannels = 4;
+  static constexpr int kServices = 63;
 
   ~CQzReadCCTextStream() override;
   int64_t FrameOf(int64_t time) const;
@@ -74,6 +84,14 @@ class CQzReadCCTextStream final : public QzTextStreamFace {
   HRESULT SendIfDue(IStream* out, int channel, int64_t frame, uint32_t tag, bool* sent);
   void DropLate(int channel, int64_t frame);
   HRESULT ServeField(IStream* out, int first, int64_t frame, uint32_t tag);
+  void EmptyService(ServiceSlot* slot);
+  void PlaceService(ServiceSlot* slot, CaptionData* record, int32_t index);
+  void FetchNextService(int service);
+  // The current caption of a CEA-608 channel as the CEA-708 caption of its
+  // service, due when the 608 caption shows.
+  void Derive708Service(int channel);
+  HRESULT WriteFirstFrameDelete(IStream* out, int channel, uint32_t* budget);
+  HRESULT ServeServices(IStream* out, int64_t frame, uint32_t budget);
 
   LONG references_ = 1;
   CaptionSourceCallback source_ = nullptr;
@@ -83,6 +101,9 @@ class CQzReadCCTextStream final : public QzTextStreamFace {
   int64_t lateness_ = 0;
   int64_t lastFrame_ = 0;
   ChannelSlot channels_[kChannels];
+  ServiceSlot services_[kServices];
+  int32_t loaded708_ = 0;  // native 708 items taken (or, derived, the channels holding items)
+  uint8_t sequence_ = 0;   // of the next caption channel packet, 0-3
   uint8_t derive708_ = 0;
 };
 

@@ -1,15 +1,23 @@
 // The caption text stream: a source's items sent one pair a frame and
 // field (placement by mode, the first frame's clears, the second channel
 // kept out of the first's window, late items moved or dropped, reloads when
-// the reading goes back), and seeded random items read frame by frame.
+// the reading goes back), seeded random items read frame by frame, and
+// CEA-708 service data, the source's own or derived from its CEA-608
+// captions, spread over the frames before each is due and cut back into the
+// same records by the segmenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "captions/cc708/cc708derive.h"
+#include "captions/screen/cc708screen.h"
 #include "captions/segmenter/cc608segmenter.h"
+#include "captions/segmenter/cc708segmenter.h"
 #include "captions/streams/cctextstream.h"
 #include "captions/tables/cc608tables.h"
 
@@ -22,6 +30,7 @@ struct Item {
   uint32_t channel, mode;
   int64_t startFrame, displayFrame;
   std::vector<uint16_t> pairs;  // parity-stripped
+  std::vector<uint8_t> service708;  // a CEA-708 item of the service `channel` instead
 };
 
 struct Source {
@@ -34,6 +43,18 @@ CCLib::CaptionData* Make(int32_t index, void* user) {
   ++source->calls;
   if (index < 0 || index >= static_cast<int32_t>(source->items.size())) return nullptr;
   const Item& item = source->items[index];
+  if (!item.service708.empty()) {
+    const size_t bytes = item.service708.size();
+    auto* r = static_cast<CCLib::CaptionData*>(std::calloc(1, CCLib::kCaptionDataHeaderSize + bytes));
+    r->kind = CCLib::kCaptionDataKind;
+    r->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + bytes);
+    r->standard = CCLib::kCaptionStandard708;
+    r->channel = item.channel;
+    r->start = item.startFrame * kFrame;
+    r->display = item.displayFrame * kFrame;
+    std::memcpy(r->data, item.service708.data(), bytes);
+    return r;
+  }
   const size_t bytes = item.pairs.size() * 2;
   auto* r = static_cast<CCLib::CaptionData*>(std::calloc(1, CCLib::kCaptionDataHeaderSize + bytes + 1));
   r->kind = CCLib::kCaptionDataKind;
@@ -53,13 +74,14 @@ CCLib::CaptionData* Make(int32_t index, void* user) {
 struct Sent {
   uint32_t tag;
   uint16_t pair;  // parity stripped
+  uint8_t raw[2];
 };
 
 class Reader {
  public:
-  explicit Reader(Source* source) : stream_(new CCLib::CQzReadCCTextStream) {
+  explicit Reader(Source* source, uint8_t derive708 = 0) : stream_(new CCLib::CQzReadCCTextStream) {
     EXPECT_EQ(stream_->Setup(Make, static_cast<int32_t>(source->items.size()), kRate, source,
-                             static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, 0),
+                             static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, derive708),
               S_OK);
     CreateStreamOnHGlobal(nullptr, TRUE, &out_);
   }
@@ -88,7 +110,7 @@ class Reader {
       std::memcpy(&tag, record, 4);
       std::memcpy(&size, record + 4, 4);
       EXPECT_EQ(size, 2u);
-      sent.push_back({tag, static_cast<uint16_t>((record[8] & 0x7F) << 8 | (record[9] & 0x7F))});
+      sent.push_back({tag, static_cast<uint16_t>((record[8] & 0x7F) << 8 | (record[9] & 0x7F)), {record[8], record[9]}});
     }
     return sent;
   }
@@ -252,6 +274,135 @@ TEST(CaptionTextStream, SeededItemsGoOutWholeAndInOrderOnePairAFieldAFrame) {
     for (const Item& item : source.items) expected += item.pairs.size();
     EXPECT_EQ(sent, expected) << "seed " << seed;
   }
+}
+
+// ---------------------------------------------------------------- CEA-708
+
+// The 708 packets of frames 0 to `frames`, read with `budget`, cut back into
+// records by the segmenter; the frame of the last 708 pair and the most
+// packet bytes one frame carried.
+struct Service708 {
+  std::vector<std::vector<uint8_t>> records;
+  std::vector<uint32_t> services;
+  int64_t lastFrame = -1;
+  size_t mostFrameBytes = 0;
+};
+HRESULT KeepRecord708(CCLib::CaptionData* record, void* user) {
+  auto* out = static_cast<Service708*>(user);
+  out->records.emplace_back(record->data, record->data + (record->size - CCLib::kCaptionDataHeaderSize));
+  out->services.push_back(record->channel);
+  std::free(record);
+  return S_OK;
+}
+Service708 Read708(Reader* reader, int64_t frames, uint32_t budget) {
+  Service708 got;
+  CCLib::Cc708Segmenter segmenter(KeepRecord708, &got);
+  segmenter.SetFrameRate(kRate);
+  for (int64_t f = 0; f <= frames; ++f) {
+    size_t bytes = 0;
+    for (const Sent& s : reader->Read(f, budget)) {
+      if (s.tag != CCLib::kTagCea708Start && s.tag != CCLib::kTagCea708Data) continue;
+      EXPECT_EQ(segmenter.EncodeAt(f, s.tag == CCLib::kTagCea708Start, s.raw, 2), S_OK);
+      bytes += 2;
+      got.lastFrame = f;
+    }
+    got.mostFrameBytes = std::max(got.mostFrameBytes, bytes);
+  }
+  EXPECT_EQ(segmenter.Flush(), S_OK);
+  return got;
+}
+std::vector<uint8_t> Joined(const Service708& got) {
+  std::vector<uint8_t> all;
+  for (const auto& r : got.records) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+TEST(CaptionTextStream, AServiceItemIsSpreadOverTheFramesBeforeItIsDueWithinTheBudget) {
+  std::vector<uint8_t> text(40);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>('a' + i % 26);
+  Source source;
+  source.items = {{2, 0, 0, 10, {}, text}, {8, 0, 0, 30, {}, std::vector<uint8_t>(text.begin(), text.begin() + 12)}};
+  {
+    Reader reader(&source);
+    const Service708 got = Read708(&reader, 40, 20);
+    ASSERT_EQ(got.records.size(), 2u);
+    EXPECT_EQ(got.records[0], text) << "service 3's item whole";
+    EXPECT_EQ(got.services[0], 2u);
+    EXPECT_EQ(got.records[1].size(), 12u) << "service 9 takes an extended block header";
+    EXPECT_EQ(got.services[1], 8u);
+    EXPECT_LE(got.lastFrame, 30);
+  }
+  // Four bytes a frame over the ten frames: 40 bytes sent by frame 10.
+  Source one;
+  one.items = {{0, 0, 0, 10, {}, text}};
+  Reader spread(&one);
+  const Service708 got = Read708(&spread, 20, 20);
+  ASSERT_EQ(got.records.size(), 1u);
+  EXPECT_EQ(got.records[0], text);
+  EXPECT_EQ(got.lastFrame, 9);
+  EXPECT_EQ(got.mostFrameBytes, 6u) << "header, block header and four bytes";
+  // A budget of 6 bytes holds a packet of at most 6.
+  Source tight;
+  tight.items = {{0, 0, 0, 2, {}, text}};
+  Reader small(&tight);
+  const Service708 capped = Read708(&small, 40, 6);
+  EXPECT_LE(capped.mostFrameBytes, 6u);
+  ASSERT_EQ(capped.records.size(), 1u);
+  EXPECT_EQ(capped.records[0], text) << "an overdue item still goes out whole";
+}
+
+// A pop-on caption of CC1 with the derive flag: the first frame clears CC1
+// and deletes service 1's windows, the caption's first pair starts its 708
+// form, which is all sent by the frame the caption shows and shows its text.
+TEST(CaptionTextStream, DerivedServiceDataFollowEachCea608CaptionOfItsChannel) {
+  Source source;
+  source.items = {{0, CCLib::kCaptionModePopOn, 0, 60, {0x1420, 0x142E, 0x1470, 0x4869, 0x142F}}};
+  Reader reader(&source, 1);
+  const std::vector<Sent> first = reader.Read(0);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0].pair, 0x142C);
+  EXPECT_EQ(first[1].tag, CCLib::kTagCea708Start);
+  EXPECT_EQ(first[1].raw[1], 0x22) << "service 1, two bytes";
+  EXPECT_EQ(first[2].raw[0], 0x8C);
+  EXPECT_EQ(first[2].raw[1], 0xFF);
+
+  Reader again(&source, 1);
+  const Service708 got = Read708(&again, 80, 20);
+  CCLib::CaptionData* cea608 = Make(0, &source);
+  CCLib::CaptionData* derived = nullptr;
+  ASSERT_EQ(CC708_DeriveFrom608(cea608, true, &derived), S_OK);
+  std::vector<uint8_t> expected = {0x8C, 0xFF};
+  expected.insert(expected.end(), derived->data, derived->data + (derived->size - CCLib::kCaptionDataHeaderSize));
+  EXPECT_EQ(Joined(got), expected);
+  EXPECT_LE(got.lastFrame, 60) << "sent by the frame the caption shows";
+  EXPECT_EQ(derived->data[0], 0x8F) << "the service's first caption resets it";
+  std::free(cea608);
+  std::free(derived);
+  CCLib::CC708Screen screen;
+  CCLib::CC708ScreenState state{};
+  for (const auto& data : got.records) {
+    std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + data.size());
+    auto* r = reinterpret_cast<CCLib::CaptionData*>(block.data());
+    r->kind = CCLib::kCaptionDataKind;
+    r->size = static_cast<uint32_t>(block.size());
+    r->standard = CCLib::kCaptionStandard708;
+    std::copy(data.begin(), data.end(), r->data);
+    ASSERT_EQ(screen.RunRecord(r, &state), S_OK);
+  }
+  std::wstring shown;
+  for (const CCLib::CC708Window& w : state.windows)
+    if (w.defined && w.visible)
+      for (int c = 0; c < w.columns; ++c)
+        if (w.cells[w.cursorRow][c].ch > L' ') shown += static_cast<wchar_t>(w.cells[w.cursorRow][c].ch);
+  EXPECT_EQ(shown, L"Hi");
+
+  // A source with CEA-708 items of its own: those go out, none derived.
+  Source native;
+  native.items = {{0, CCLib::kCaptionModePopOn, 0, 60, {0x1420, 0x142E, 0x1470, 0x4869, 0x142F}},
+                  {0, 0, 0, 30, {}, {'N', 'o', 0x89, 0x01}}};
+  Reader mixed(&native, 1);
+  const Service708 nativeGot = Read708(&mixed, 80, 20);
+  EXPECT_EQ(Joined(nativeGot), (std::vector<uint8_t>{'N', 'o', 0x89, 0x01}));
 }
 
 }  // namespace cctextstream_test
