@@ -320,13 +320,14 @@ CCLib::CaptionData* StreamItem(int32_t index, void* user) {
   return SUCCEEDED(CC608_TextToData(&request, &data, false)) ? data : nullptr;
 }
 
-// Two hours of frames read from the caption text stream in order, as a render does.
-bool BenchTextStream(const std::vector<std::wstring>& markups) {
+// Two hours of frames read from the caption text stream in order, as a
+// render does; with `derive708`, each caption's CEA-708 form sent too.
+bool BenchTextStream(const std::vector<std::wstring>& markups, uint8_t derive708) {
   StreamItems items{&markups};
   auto* stream = new CCLib::CQzReadCCTextStream;
   IStream* out = nullptr;
   if (FAILED(stream->Setup(StreamItem, kTwoHourCaptions, kCc608DefaultFrameRate, &items,
-                           static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, 0)) ||
+                           static_cast<uint32_t>(CCLib::kCaptionLatenessFrames), 0, derive708)) ||
       FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &out))) {
     stream->Release();
     return false;
@@ -343,6 +344,11 @@ bool BenchTextStream(const std::vector<std::wstring>& markups) {
   const double seconds = bench::WallSeconds() - start;
   out->Release();
   stream->Release();
+  if (derive708) {
+    std::printf("caption text stream with derived CEA-708 data: %lld frames (%zu records) read in %.3f s\n",
+                static_cast<long long>(kTwoHourFrames), pairs, seconds);
+    return pairs > 0;
+  }
   std::printf("caption text stream: %lld frames (%zu pairs) read in %.3f s (goal %.1f s: %s)\n",
               static_cast<long long>(kTwoHourFrames), pairs, seconds, kTextStreamGoalSeconds,
               seconds <= kTextStreamGoalSeconds ? "met" : "missed");
@@ -375,7 +381,7 @@ int main(int argc, char** argv) {
   std::string scc, markupFile;
   if (!MakeTwoHourFiles(markups, &scc, &markupFile)) return 1;
   const bool filesRead = BenchTwoHourReads(scc, markupFile);
-  const bool streamRead = BenchTextStream(markups);
+  const bool streamRead = BenchTextStream(markups, 0) && BenchTextStream(markups, 1);
   const std::string rollUp = MakeDenseRollUpScc();
   const bool decoded = BenchDecodedReads(scc, rollUp);
   wchar_t temp[MAX_PATH] = {};
