@@ -35,12 +35,7 @@ class CaptionStream final : public QzTextStreamFace, protected QzRefCounted {
     return source_.Setup(CaptionSourceContext{project->commandMarkers, start, frameRate_});
   }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadTextStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadTextStream*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerTextStreamFaces(iid, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }

@@ -69,15 +69,7 @@ HRESULT CQzReadCCTextStream::Setup(CaptionSourceCallback source, int32_t count, 
   return S_OK;
 }
 
-HRESULT CQzReadCCTextStream::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  // Not IStream: the object offers none of its operations.
-  if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadTextStream) return E_NOINTERFACE;
-  *out = static_cast<IQzReadTextStream*>(this);
-  AddRef();
-  return S_OK;
-}
+HRESULT CQzReadCCTextStream::QueryInterface(REFIID iid, void** out) { return AnswerTextStreamFaces(iid, out); }
 
 ULONG CQzReadCCTextStream::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
 

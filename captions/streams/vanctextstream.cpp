@@ -70,15 +70,7 @@ HRESULT CQzReadVANCTextStream::AddFrameVanc(const uint8_t* lines, uint32_t bytes
   return sideFile;
 }
 
-HRESULT CQzReadVANCTextStream::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  // Not IStream: the object offers none of its operations.
-  if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadTextStream) return E_NOINTERFACE;
-  *out = static_cast<IQzReadTextStream*>(this);
-  AddRef();
-  return S_OK;
-}
+HRESULT CQzReadVANCTextStream::QueryInterface(REFIID iid, void** out) { return AnswerTextStreamFaces(iid, out); }
 
 ULONG CQzReadVANCTextStream::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
 

@@ -15,6 +15,7 @@
 
 #include "captions/cc708/cc708codec.h"
 #include "captions/screen/cc708screen.h"
+#include "captions/tables/cc708tables.h"
 #include "captions/tables/cc708vocabulary.h"
 
 namespace cc708screen_test {

@@ -1,6 +1,7 @@
 // The face of a caption text stream: of the read-stream operations it
 // offers only its stream kind (QZSTREAM_TEXT); the others answer E_NOTIMPL.
-// A class adds IUnknown and ReadCaptionBytes.
+// A class adds IUnknown (its QueryInterface through AnswerTextStreamFaces)
+// and ReadCaptionBytes.
 #pragma once
 
 #include "kernel/fileio/qzreadinterfaces.h"
@@ -23,4 +24,15 @@ class QzTextStreamFace : public IQzReadTextStream {
 
  protected:
   virtual ~QzTextStreamFace() = default;
+  // The QueryInterface of a text stream: IUnknown, IQzReadStream and
+  // IQzReadTextStream, with a reference; not IStream, whose operations it
+  // does not offer.
+  HRESULT AnswerTextStreamFaces(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadTextStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadTextStream*>(this);
+    AddRef();
+    return S_OK;
+  }
 };
