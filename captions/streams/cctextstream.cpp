@@ -155,6 +155,23 @@ void CQzReadCCTextStream::Derive708Service(int channel) {
   CaptionData* derived = nullptr;
   // The service's first caption starts with a reset of the service.
   if (FAILED(CC708_DeriveFrom608(channels_[channel].record, slot.index < 0, &derived)) || !derived) return;
+  if (slot.Sending()) {
+    // The caption before is not all sent: its rest goes first, so that no
+    // command is cut off in the middle of its parameters.
+    const uint32_t rest = slot.length - slot.position;
+    const size_t bytes = derived->size - kCaptionDataHeaderSize;
+    auto* joined = static_cast<CaptionData*>(std::malloc(kCaptionDataHeaderSize + rest + bytes));
+    if (!joined) {
+      std::free(derived);
+      return;  // the caption before goes on alone
+    }
+    std::memcpy(joined, derived, kCaptionDataHeaderSize);
+    joined->size = static_cast<uint32_t>(kCaptionDataHeaderSize + rest + bytes);
+    std::memcpy(joined->data, slot.data + slot.position, rest);
+    std::memcpy(joined->data + rest, derived->data, bytes);
+    std::free(derived);
+    derived = joined;
+  }
   const int32_t index = slot.index + 1;
   std::free(slot.record);
   slot.record = derived;

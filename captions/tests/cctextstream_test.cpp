@@ -396,6 +396,27 @@ TEST(CaptionTextStream, DerivedServiceDataFollowEachCea608CaptionOfItsChannel) {
         if (w.cells[w.cursorRow][c].ch > L' ') shown += static_cast<wchar_t>(w.cells[w.cursorRow][c].ch);
   EXPECT_EQ(shown, L"Hi");
 
+  // Two captions close together, a budget that leaves two bytes of service
+  // data a frame: the second's 708 form follows the rest of the first's,
+  // none of it cut off.
+  Source close;
+  close.items = {{0, CCLib::kCaptionModePopOn, 0, 20, {0x1420, 0x142E, 0x1470, 0x4869, 0x142F}},
+                 {0, CCLib::kCaptionModePopOn, 0, 21, {0x1420, 0x142E, 0x1470, 0x4F6B, 0x142F}}};
+  Reader closeReader(&close, 1);
+  const Service708 both = Read708(&closeReader, 200, 6);
+  std::vector<uint8_t> twice = {0x8C, 0xFF};
+  for (int i = 0; i < 2; ++i) {
+    CCLib::CaptionData* c608 = Make(i, &close);
+    CCLib::CaptionData* c708 = nullptr;
+    ASSERT_EQ(CC708_DeriveFrom608(c608, i == 0, &c708), S_OK);
+    // More than the five frames of the first caption's pairs can carry.
+    if (i == 0) EXPECT_GT(c708->size - CCLib::kCaptionDataHeaderSize, 5u * 2u);
+    twice.insert(twice.end(), c708->data, c708->data + (c708->size - CCLib::kCaptionDataHeaderSize));
+    std::free(c608);
+    std::free(c708);
+  }
+  EXPECT_EQ(Joined(both), twice);
+
   // A source with CEA-708 items of its own: those go out, none derived.
   Source native;
   native.items = {{0, CCLib::kCaptionModePopOn, 0, 60, {0x1420, 0x142E, 0x1470, 0x4869, 0x142F}},
