@@ -6,8 +6,10 @@
 // then seeded jumps) and every answer is timed. The dynamic RAM preview is
 // the preference's ("cmbMaxVideoRamBuffer_ByBitness", --ram MB); the image
 // pool's bytes after the scrub are set against that budget. Prints the
-// median, 95th percentile and worst answer of each pass and a RESULT line
-// per pass for the script.
+// median, 95th percentile and worst answer of each pass, the share of the
+// pool's lookups in it (finished frames, layers, decoded source pictures)
+// that found their frame, the share of its answers within the goal, and a
+// RESULT line per pass for the script.
 // Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S]
 #include <windows.h>
 
@@ -32,9 +34,15 @@ namespace {
 using enginetest::EngineProject;
 using enginetest::kSecond;
 
-constexpr int kMediaFrames = 100;
+constexpr int kMediaFrames = 125;  // 5 s
 constexpr int kJumps = 200;
 constexpr double kGoalMs = 5.0;
+
+ImageBufferPoolStats PoolStats() {
+  ImageBufferPoolStats stats;
+  GetVideoServices()->GetImageBufferPool()->GetStatistics(&stats);
+  return stats;
+}
 
 HRESULT Get(VideoFrameContextRef* context, int64_t frame) {
   CImageBuffer* buffer = nullptr;
@@ -48,6 +56,7 @@ HRESULT Get(VideoFrameContextRef* context, int64_t frame) {
 bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, const char* name) {
   std::vector<double> ms;
   ms.reserve(frames.size());
+  const ImageBufferPoolStats before = PoolStats();
   for (int64_t f : frames) {
     const double t0 = bench::WallSeconds();
     const HRESULT hr = Get(context, f);
@@ -59,8 +68,13 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
   }
   std::sort(ms.begin(), ms.end());
   const double median = ms[ms.size() / 2], p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], worst = ms.back();
-  std::printf("%-28s median %8.3f ms  95%% %8.3f ms  worst %8.3f ms\n", name, median, p95, worst);
-  std::printf("RESULT|%s|%.4f|%.4f|%.4f\n", name, median, p95, worst);
+  const ImageBufferPoolStats after = PoolStats();
+  const int64_t lookups = after.lookups - before.lookups;
+  const double found = lookups ? 100.0 * double(after.lookupHits - before.lookupHits) / double(lookups) : 0.0;
+  const double within = 100.0 * double(std::lower_bound(ms.begin(), ms.end(), kGoalMs) - ms.begin()) / double(ms.size());
+  std::printf("%-18s median %8.3f ms  95%% %8.3f ms  worst %8.3f ms  lookups found %5.1f%%  within the goal %5.1f%%\n",
+              name, median, p95, worst, found, within);
+  std::printf("RESULT|%s|%.4f|%.4f|%.4f|%.1f|%.1f\n", name, median, p95, worst, found, within);
   return true;
 }
 
@@ -95,8 +109,8 @@ int main(int argc, char** argv) {
   if (!back || !front) return 1;
   QZTRACK* top = p.AddTrack(0.5f);
   QZTRACK* bottom = p.AddTrack(1.0f);
-  p.AddEvent(top, front, 0, 4 * kSecond, 0);
-  p.AddEvent(bottom, back, 0, 4 * kSecond, 0);
+  p.AddEvent(top, front, 0, kMediaFrames * kSecond / 25, 0);
+  p.AddEvent(bottom, back, 0, kMediaFrames * kSecond / 25, 0);
   p.Finish();
   enginetest::ServicesScope services(0);
   // The announcement the project made before the services started is reserved
@@ -125,7 +139,7 @@ int main(int argc, char** argv) {
   std::printf("image pool after the scrub: %.1f MB (%.1f MB in use); RAM preview budget %d MB and one frame: %s\n",
               totalMiB, double(inUse) / 1048576.0, ramMiB, totalMiB <= ramMiB + frameMiB ? "inside" : "OVER");
   std::printf("RESULT|pool|%.1f|%d\n", totalMiB, ramMiB);
-  std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass\n", kGoalMs);
+  std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass, from the cache\n", kGoalMs);
   ModelServices_SetVideoEngine(nullptr);
   return 0;
 }

@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 # shellcheck source=bench/panned_h264.sh
 source "$(dirname "$0")/panned_h264.sh"
-FRAMES=100
+FRAMES=125
 make_panned_h264 "$tmp" s $FRAMES Wine_by_Jakkub_Mede.jpg Kleiber_by_Lukas_Baubkus.jpg
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
