@@ -10,7 +10,9 @@
 // pool's lookups in it (finished frames, layers, decoded source pictures)
 // that found their frame, the share of its answers within the goal, and a
 // RESULT line per pass for the script.
-// Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S]
+// --threshold P sets "RAM Cache Insertion Threshold (percent)" (100 unless
+// set: only frames whose render took longer than a frame's time are kept).
+// Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P]
 #include <windows.h>
 
 #include <algorithm>
@@ -82,7 +84,7 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S]\n");
+    std::fprintf(stderr, "usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P]\n");
     return 2;
   }
   SetEnvironmentVariableA("TAVRO_FRAME_FIXTURES", argv[1]);
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
       ramMiB = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--seed") == 0)
       seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (std::strcmp(argv[i], "--threshold") == 0)
+      g_appPrefs.video.cacheInsertionThreshold = std::atoi(argv[i + 1]);
   g_appPrefs.video.enableDynamicVideoCaching = 1;
   g_appPrefs.video.maxVideoRamBufferMiB = ramMiB;
   // As in the program: the project's video context announces its preview
@@ -117,8 +121,8 @@ int main(int argc, char** argv) {
   // as the program's start of the services reserves it.
   VideoServices_ReservePreviewBuffers();
   VideoFrameContextRef context{p.get(), 0};
-  std::printf("1920x1080, 2 tracks, %lld frames, RAM preview %d MB, seed %u\n", static_cast<long long>(frames), ramMiB,
-              seed);
+  std::printf("1920x1080, 2 tracks, %lld frames, RAM preview %d MB, insertion threshold %d%%, seed %u\n",
+              static_cast<long long>(frames), ramMiB, g_appPrefs.video.cacheInsertionThreshold, seed);
 
   std::vector<int64_t> forwards(static_cast<size_t>(frames));
   for (int64_t f = 0; f < frames; ++f) forwards[static_cast<size_t>(f)] = f;
