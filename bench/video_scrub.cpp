@@ -6,9 +6,13 @@
 // then seeded jumps) and every answer is timed. The dynamic RAM preview is
 // the preference's ("cmbMaxVideoRamBuffer_ByBitness", --ram MB); the image
 // pool's bytes after the scrub are set against that budget. Prints the
-// median, 95th percentile and worst answer of each pass and a RESULT line
-// per pass for the script.
-// Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S]
+// median, 95th percentile and worst answer of each pass, the share of the
+// pool's lookups in it (finished frames, layers, decoded source pictures)
+// that found their frame, the share of its answers within the goal, and a
+// RESULT line per pass for the script.
+// --threshold P sets "RAM Cache Insertion Threshold (percent)" (100 unless
+// set: only frames whose render took longer than a frame's time are kept).
+// Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P]
 #include <windows.h>
 
 #include <algorithm>
@@ -32,9 +36,15 @@ namespace {
 using enginetest::EngineProject;
 using enginetest::kSecond;
 
-constexpr int kMediaFrames = 100;
+constexpr int kMediaFrames = 125;  // 5 s
 constexpr int kJumps = 200;
 constexpr double kGoalMs = 5.0;
+
+ImageBufferPoolStats PoolStats() {
+  ImageBufferPoolStats stats;
+  GetVideoServices()->GetImageBufferPool()->GetStatistics(&stats);
+  return stats;
+}
 
 HRESULT Get(VideoFrameContextRef* context, int64_t frame) {
   CImageBuffer* buffer = nullptr;
@@ -48,6 +58,7 @@ HRESULT Get(VideoFrameContextRef* context, int64_t frame) {
 bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, const char* name) {
   std::vector<double> ms;
   ms.reserve(frames.size());
+  const ImageBufferPoolStats before = PoolStats();
   for (int64_t f : frames) {
     const double t0 = bench::WallSeconds();
     const HRESULT hr = Get(context, f);
@@ -59,8 +70,13 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
   }
   std::sort(ms.begin(), ms.end());
   const double median = ms[ms.size() / 2], p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], worst = ms.back();
-  std::printf("%-28s median %8.3f ms  95%% %8.3f ms  worst %8.3f ms\n", name, median, p95, worst);
-  std::printf("RESULT|%s|%.4f|%.4f|%.4f\n", name, median, p95, worst);
+  const ImageBufferPoolStats after = PoolStats();
+  const int64_t lookups = after.lookups - before.lookups;
+  const double found = lookups ? 100.0 * double(after.lookupHits - before.lookupHits) / double(lookups) : 0.0;
+  const double within = 100.0 * double(std::lower_bound(ms.begin(), ms.end(), kGoalMs) - ms.begin()) / double(ms.size());
+  std::printf("%-18s median %8.3f ms  95%% %8.3f ms  worst %8.3f ms  lookups found %5.1f%%  within the goal %5.1f%%\n",
+              name, median, p95, worst, found, within);
+  std::printf("RESULT|%s|%.4f|%.4f|%.4f|%.1f|%.1f\n", name, median, p95, worst, found, within);
   return true;
 }
 
@@ -68,7 +84,7 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S]\n");
+    std::fprintf(stderr, "usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P]\n");
     return 2;
   }
   SetEnvironmentVariableA("TAVRO_FRAME_FIXTURES", argv[1]);
@@ -82,6 +98,8 @@ int main(int argc, char** argv) {
       ramMiB = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--seed") == 0)
       seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (std::strcmp(argv[i], "--threshold") == 0)
+      g_appPrefs.video.cacheInsertionThreshold = std::atoi(argv[i + 1]);
   g_appPrefs.video.enableDynamicVideoCaching = 1;
   g_appPrefs.video.maxVideoRamBufferMiB = ramMiB;
   // As in the program: the project's video context announces its preview
@@ -95,16 +113,16 @@ int main(int argc, char** argv) {
   if (!back || !front) return 1;
   QZTRACK* top = p.AddTrack(0.5f);
   QZTRACK* bottom = p.AddTrack(1.0f);
-  p.AddEvent(top, front, 0, 4 * kSecond, 0);
-  p.AddEvent(bottom, back, 0, 4 * kSecond, 0);
+  p.AddEvent(top, front, 0, kMediaFrames * kSecond / 25, 0);
+  p.AddEvent(bottom, back, 0, kMediaFrames * kSecond / 25, 0);
   p.Finish();
   enginetest::ServicesScope services(0);
   // The announcement the project made before the services started is reserved
   // as the program's start of the services reserves it.
   VideoServices_ReservePreviewBuffers();
   VideoFrameContextRef context{p.get(), 0};
-  std::printf("1920x1080, 2 tracks, %lld frames, RAM preview %d MB, seed %u\n", static_cast<long long>(frames), ramMiB,
-              seed);
+  std::printf("1920x1080, 2 tracks, %lld frames, RAM preview %d MB, insertion threshold %d%%, seed %u\n",
+              static_cast<long long>(frames), ramMiB, g_appPrefs.video.cacheInsertionThreshold, seed);
 
   std::vector<int64_t> forwards(static_cast<size_t>(frames));
   for (int64_t f = 0; f < frames; ++f) forwards[static_cast<size_t>(f)] = f;
@@ -125,7 +143,7 @@ int main(int argc, char** argv) {
   std::printf("image pool after the scrub: %.1f MB (%.1f MB in use); RAM preview budget %d MB and one frame: %s\n",
               totalMiB, double(inUse) / 1048576.0, ramMiB, totalMiB <= ramMiB + frameMiB ? "inside" : "OVER");
   std::printf("RESULT|pool|%.1f|%d\n", totalMiB, ramMiB);
-  std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass\n", kGoalMs);
+  std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass, from the cache\n", kGoalMs);
   ModelServices_SetVideoEngine(nullptr);
   return 0;
 }

@@ -4,20 +4,21 @@
 # dynamic RAM preview the preferences give, beside ffmpeg in the same run:
 # ffmpeg seeks to each of a few seeded frames, decodes both files there and
 # overlays them (what one scrubbed frame costs without a cache).
-# Usage: bench/video_scrub.sh [build folder] [RAM preview MB]
+# Usage: bench/video_scrub.sh [build folder] [RAM preview MB] [insertion threshold percent]
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 ram=${2:-1024}
+threshold=${3:-100}
 tmp=$(mktemp -d /dev/shm/video_scrub.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 # shellcheck source=bench/panned_h264.sh
 source "$(dirname "$0")/panned_h264.sh"
-FRAMES=100
+FRAMES=125
 make_panned_h264 "$tmp" s $FRAMES Wine_by_Jakkub_Mede.jpg Kleiber_by_Lukas_Baubkus.jpg
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
-"$build/wine-exec.sh" "$build/bench/video_scrub.exe" "Z:${tmp//\//\\}" --frames $FRAMES --ram "$ram" | grep -v '^RESULT'
+"$build/wine-exec.sh" "$build/bench/video_scrub.exe" "Z:${tmp//\//\\}" --frames $FRAMES --ram "$ram" --threshold "$threshold" | grep -v '^RESULT'
 
 graph="[0:v]format=bgra[a];[1:v]format=bgra,colorchannelmixer=aa=0.5[b];[a][b]overlay=format=auto,format=bgra[out]"
 times=()

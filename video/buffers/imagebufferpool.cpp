@@ -485,4 +485,6 @@ void CImageBufferPool::GetStatistics(ImageBufferPoolStats* stats) {
       }
     }
   stats->listedViews = releaseList_->GetCount();
+  stats->lookups = lookups_;
+  stats->lookupHits = lookupHits_;
 }

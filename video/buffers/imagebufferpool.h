@@ -56,6 +56,8 @@ struct ImageBufferPoolStats {
   uint64_t totalBytes;   // the classes' totals
   int32_t listedViews;   // entries of the release list
   int32_t mappedViews;   // buffers whose view is mapped
+  int64_t lookups;       // Lookup calls with a key since the pool was made
+  int64_t lookupHits;    // those that found a frame
 };
 
 class CImageBufferPool {
@@ -152,6 +154,8 @@ class CImageBufferPool {
   VideoRankedLock lock_{kLockRankImageBufferPool};
   int32_t lockDepth_ = 0;
   uint64_t useSequence_ = 0;
+  int64_t lookups_ = 0;
+  int64_t lookupHits_ = 0;
   uint64_t pickupLimit_ = 0;
   int32_t trimNeeded_ = 0;
   ReleasePoolEngine* releaseList_ = nullptr;

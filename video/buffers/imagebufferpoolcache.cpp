@@ -58,11 +58,13 @@ CImageBuffer* CImageBufferPool::Tag(CImageBuffer* buffer, IHash* key, HRESULT co
 CImageBuffer* CImageBufferPool::Lookup(IHash* key, HRESULT* code) {
   ImageBufferPoolCachePoolLock hold(this);
   if (!key || !classes_) return nullptr;
+  ++lookups_;
   for (int c = 0; c < classes_->count; ++c) {
     ImageBufferSizeClass* sizeClass = SizeClass(c);
     for (int i = 0; i < sizeClass->entries->count; ++i) {
       ImageBufferPoolEntry* entry = ImageBufferPoolCacheEntryAt(sizeClass, i);
       if (!Findable(*entry) || entry->key->Compare(key) != 0) continue;
+      ++lookupHits_;
       entry->uses += 1;
       entry->lastUse = ++useSequence_;
       entry->hits += 1;

@@ -70,6 +70,9 @@ TEST_F(PoolTest, ATaggedFrameIsFoundByItsKeyUntilTheTagsAreCleared) {
   EXPECT_EQ(pool->Lookup(key, &code), nullptr);
   EXPECT_EQ(pool->IsCached(key, &code), 0);
   EXPECT_FALSE(frame->IsTagged());
+  // The frame cache's counts: three lookups, the first found its frame (a look by IsCached is not one).
+  EXPECT_EQ(Stats().lookups, 3);
+  EXPECT_EQ(Stats().lookupHits, 1);
 }
 
 TEST_F(PoolTest, AnOpenKeyFindsTheFrameTaggedWithItsFinishedTwin) {

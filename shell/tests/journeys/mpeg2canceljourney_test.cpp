@@ -1,11 +1,14 @@
 // An MPEG-2 render cancelled half way, as a user cancels it: a long clip
 // opened, File > Render As with the DVD PAL template over a file an earlier
 // render left, and Cancel pressed in the progress window once its bar has
-// moved. The window says the render was cancelled; the earlier file is
-// there byte for byte and no part of the new one is left beside it.
+// passed a tenth. Before the cancel, the window shows the time elapsed and
+// the time left at the rate the bar moves. The window says the render was
+// cancelled; the earlier file is there byte for byte and no part of the new
+// one is left beside it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,6 +27,17 @@ namespace {
 // (the render takes about a tenth of the clip's length here).
 constexpr const char* kMpeg2CancelClipSeconds = "100";
 constexpr DWORD kMpeg2CancelWaitMs = 60000;
+// The bar's position at which the window's times are read and the render cancelled.
+constexpr LRESULT kMpeg2CancelAtPercent = 10;
+
+// Seconds of the window's "H:MM:SS" time; -1 when it is not one.
+int Mpeg2CancelSeconds(const std::wstring& text) {
+  unsigned hours = 0, minutes = 0, seconds = 0;
+  wchar_t rest = 0;
+  if (swscanf(text.c_str(), L"%u:%2u:%2u%lc", &hours, &minutes, &seconds, &rest) != 3 || minutes > 59 || seconds > 59)
+    return -1;
+  return int(hours * 3600 + minutes * 60 + seconds);
+}
 
 std::vector<char> Mpeg2CancelBytes(const std::wstring& path) {
   std::ifstream in(UnixPath(path), std::ios::binary);
@@ -60,20 +74,34 @@ TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"m2t", L"DVD PAL", target, &rendered, &dialog), "");
   ASSERT_EQ(rendered, target);
 
-  // The progress window, once its bar has moved and while the render runs.
+  // The progress window, once its bar has passed a tenth and while the render runs.
   HWND progress = nullptr;
   LRESULT position = 0;
+  std::wstring elapsedText, leftText;
   ASSERT_TRUE(program.WaitUntil(
       [&] {
         HWND box = program.OpenBox();
         if (!box || box == dialog || WindowText(box) != L"Render As" || !GetDlgItem(box, IDCANCEL)) return false;
         progress = box;
         position = SendMessageW(GetDlgItem(box, kRenderDialogDoneBar), DONEBAR_GETPOS, 0, 0);
-        return position > 0;
+        elapsedText = WindowText(GetDlgItem(box, kRenderDialogElapsed));
+        leftText = WindowText(GetDlgItem(box, kRenderDialogRemaining));
+        return position >= kMpeg2CancelAtPercent;
       },
       kMpeg2CancelWaitMs))
       << program.Failure();
   ASSERT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the render ended before it was cancelled";
+  // The time left follows the rate so far: what is left of the bar at the
+  // pace of the part done, within a factor of three either way (the window
+  // weighs the recent pace in, and shows whole seconds).
+  const int elapsed = Mpeg2CancelSeconds(elapsedText), left = Mpeg2CancelSeconds(leftText);
+  ASSERT_GE(elapsed, 0) << Narrow(elapsedText);
+  ASSERT_GE(left, 0) << Narrow(leftText);
+  const double done = double(position) / 100.0;
+  const double atThatPace = double(elapsed) * (1.0 - done) / done;
+  const double atThatPaceLonger = double(elapsed + 1) * (1.0 - done) / done;
+  EXPECT_GE(double(left), atThatPace / 3.0 - 1.0) << Narrow(elapsedText) << " elapsed, " << Narrow(leftText) << " left";
+  EXPECT_LE(double(left), atThatPaceLonger * 3.0 + 1.0) << Narrow(elapsedText) << " elapsed, " << Narrow(leftText) << " left";
   program.ClickBoxButton(progress, IDCANCEL);
   std::wstring said;
   ASSERT_TRUE(program.WaitUntil(
@@ -83,7 +111,8 @@ TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
       },
       kMpeg2CancelWaitMs))
       << program.Failure() << " the window says " << Narrow(said);
-  std::printf("cancelled at %d%% of the bar; the window says \"%s\"\n", int(position), Narrow(said).c_str());
+  std::printf("cancelled at %d%% of the bar (%s elapsed, %s left); the window says \"%s\"\n", int(position),
+              Narrow(elapsedText).c_str(), Narrow(leftText).c_str(), Narrow(said).c_str());
   // A window that stays to say so is closed, and gone before the program is.
   if (IsWindow(progress) && GetDlgItem(progress, IDCANCEL)) program.ClickBoxButton(progress, IDCANCEL);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); })) << program.Failure();
