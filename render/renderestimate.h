@@ -20,7 +20,7 @@ class RenderTimeEstimate {
   // Records a report. Fractions at or below the last recorded one, or
   // outside (0, 1], change nothing.
   void Add(int64_t elapsed, double fraction);
-  // The whole render's time estimated from the reports (in the units fed); 0
+  // The whole render's time estimated from the reports (100-ns units); 0
   // before the first report with work done.
   int64_t Total() const;
   // The fraction of the last recorded report (0 before any).
