@@ -11,7 +11,7 @@
 #include <cstdint>
 
 struct RenderProgressPoint {
-  int64_t elapsed;  // since the render started (100-ns units, or the feeder's own)
+  int64_t elapsed;  // 100-ns units since the render started
   double fraction;  // 0..1
 };
 

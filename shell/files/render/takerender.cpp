@@ -35,7 +35,6 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "render/rendertemplates.h"
-#include "render/renderestimate.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/files/externaleditors.h"
@@ -82,7 +81,6 @@ constexpr LONG kTakeJobFlags = JOB_F_BUSYOVERLAY | JOB_F_MODAL | JOB_F_SUBJECTPA
 volatile LONG g_running = 0;
 HWND g_progress = nullptr;
 Job* g_progressJob = nullptr;
-RenderTimeEstimate g_progressEstimate;  // of g_progressJob
 
 std::wstring FileNameOf(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -426,9 +424,8 @@ void UpdateProgress(HWND dialog) {
   JobManager_GetStatus(nullptr, &percent, &started, nullptr, nullptr, nullptr, nullptr);
   const int64_t elapsed = int64_t(GetTickCount() - started);
   const double fraction = percent / 100.0;
-  g_progressEstimate.Add(elapsed, fraction);
   const int64_t total = fraction < kEstimateFloor ? int64_t(elapsed / kEstimateFloor)
-                        : fraction < 1.0         ? g_progressEstimate.Total()
+                        : fraction < 1.0         ? int64_t(elapsed / fraction)
                                                  : elapsed;
   SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
   SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(elapsed).c_str());
@@ -476,7 +473,6 @@ LRESULT ProgressCallback(JobManager*, Job* job, int code) {
     HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
     DoneBar_Register(instance);
     g_progressJob = job;
-    g_progressEstimate.Reset();
     g_progress = CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, ProgressProc, 0);
     if (g_progress) ShowWindow(g_progress, SW_SHOWNA);
   } else if (code == JOB_WINDOW_TICK) {
