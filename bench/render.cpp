@@ -43,7 +43,6 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "render/rendercore.h"
-#include "render/renderestimate.h"
 #include "shell/startup/programservices.h"
 #include "video/compositing/framescenebuilder.h"
 #include "video/frames/renderservices.h"
@@ -142,29 +141,22 @@ int main(int argc, char** argv) {
   if (reporter) reporter->Release();
   RenderTarget_Free(&target);
   const double frames = std::floor(seconds * rate + 0.5);
-  // The progress window's estimate, fed each report as it came, and the
-  // plain rule of elapsed over the fraction done.
-  double worst = 0, at10 = 0, worstPlain = 0, sumError = 0;
-  int counted = 0;
-  RenderTimeEstimate estimate;
+  // The estimate of the progress window: elapsed over the fraction done.
+  double worst = 0, at10 = 0;
   for (const auto& [elapsed, fraction] : progress.reports) {
-    estimate.Add(int64_t(elapsed * 1e7), fraction);
     if (fraction < 0.10 || fraction >= 1.0) continue;
-    const double error = std::fabs(double(estimate.Total()) / 1e7 - total) / total;
+    const double error = std::fabs(elapsed / fraction - total) / total;
     if (at10 == 0) at10 = error;
     worst = std::max(worst, error);
-    worstPlain = std::max(worstPlain, std::fabs(elapsed / fraction - total) / total);
-    sumError += error;
-    ++counted;
   }
   if (getenv("RENDER_BENCH_REPORTS"))
     for (const auto& [elapsed, fraction] : progress.reports) fprintf(stderr, "%.3f %.2f\n", elapsed, fraction);
   // When the first frames were done: the start-up part of the render's time.
   const double firstAt = progress.reports.empty() ? 0 : progress.reports.front().first;
   const double firstFraction = progress.reports.empty() ? 0 : progress.reports.front().second;
-  printf("render%s %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%% (elapsed over done: worst %.1f%%): first %.1f%%, mean %.1f%%, worst %.1f%% (%zu reports, the first at %.2f s, %.1f%%)\n",
-         serial ? " (serial)" : "", templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", whole, frames / whole, worstPlain * 100,
-         at10 * 100, counted ? sumError / counted * 100 : 0.0, worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
+  printf("render%s %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports, the first at %.2f s, %.1f%%)\n",
+         serial ? " (serial)" : "", templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", whole, frames / whole, at10 * 100,
+         worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
   if (FAILED(hr)) fprintf(stderr, "render failed: 0x%08lx\n", static_cast<unsigned long>(hr));
   Project_Destroy(project, TRUE, TRUE);
   return SUCCEEDED(hr) ? 0 : 1;

@@ -168,9 +168,12 @@ void RenderJobWindow::Update() {
   const double all = std::max<double>(1.0, double(jobs));
   const double overall = std::min(1.0, (double(jobsDone) * 100.0 + percent) / (all * 100.0));
   const int64_t elapsed = int64_t(doneTime) * 10000 + (busy ? int64_t(now - started) * 10000 : 0);
-  estimate_.Add(elapsed, overall);  // only a fraction that moved on counts, at the time it was first seen
+  if (percent != lastPercent_) {
+    lastPercent_ = percent;
+    elapsedAtPercent_ = elapsed;
+  }
   const int64_t total = overall < kRenderJobWindowEstimateFloor ? int64_t(double(elapsed) / kRenderJobWindowEstimateFloor)
-                        : overall < 1.0         ? estimate_.Total()
+                        : overall < 1.0         ? int64_t(double(elapsedAtPercent_) / overall)
                                                 : 0;
   SetDlgItemTextW(window_, kRenderDialogElapsed, RenderJobWindowTimeText(elapsed).c_str());
   SetDlgItemTextW(window_, kRenderDialogRemaining, RenderJobWindowTimeText(std::max<int64_t>(0, total - elapsed)).c_str());

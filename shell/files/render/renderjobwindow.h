@@ -11,8 +11,6 @@
 
 #include <cstdint>
 
-#include "render/renderestimate.h"
-
 struct Job;
 
 class RenderJobWindow {
@@ -50,8 +48,9 @@ class RenderJobWindow {
   bool* adopted_ = nullptr;  // while Open makes the window: set when the window takes the object
   bool completed_ = false;
   wchar_t outputPath_[MAX_PATH] = L"";
-  // The estimate, fed the overall fraction each time it moves on.
-  RenderTimeEstimate estimate_;
+  // The estimate: the last percent seen and the time elapsed when it came.
+  int lastPercent_ = -1;
+  int64_t elapsedAtPercent_ = 0;
   DWORD lastUpdate_ = 0;
   bool updatedOnce_ = false;
 };
