@@ -530,6 +530,8 @@ struct JourneyPackages {
   static constexpr wchar_t kDamagedPackage[] = L"Journey Damaged";
 };
 
+constexpr wchar_t kVideoFxClientClass[] = L"Tavro.VFxViewParent";  // the Video FX window's drop target
+
 // Drops the data while a thread of the test answers the first box the drop
 // shows (the program shows it inside the drop, which holds the drag); the
 // box's text in `boxText`.
@@ -559,7 +561,8 @@ HRESULT DropAnswering(RunningProgram& program, HWND window, POINT at, IDataObjec
 // A video filter package dragged onto the picture goes on the project's video
 // output as one step (the picture inverted, one Undo plain again). A damaged
 // package asks first: Cancel changes nothing, Yes applies the invert read
-// before the damage, No removes the package from the store.
+// before the damage, No removes the package from the store. The Video FX
+// window of the output chain takes the package the same way.
 TEST(PreviewToolbarJourney, APackageDroppedOnThePictureGoesOnTheVideoOutputAsOneStepAndADamagedOneAsks) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
@@ -606,6 +609,31 @@ TEST(PreviewToolbarJourney, APackageDroppedOnThePictureGoesOnTheVideoOutputAsOne
   drag->Release();
   EXPECT_FALSE(packages.Exists(JourneyPackages::kDamagedPackage)) << "No did not remove the package";
   ASSERT_STEP(shows(false), program);
+
+  // The invert dropped as a plug-in opens the Video FX window on the output
+  // chain; the invert package dropped there goes after it (two inverts show
+  // the ramp plain), and one Undo takes the package's effect off again.
+  drag = EffectDrag(L"{Plume:net.tavro.test.invert}", L"Invert", kVideoFxKindEffect);
+  EXPECT_EQ(program.DropData(output, middle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(true), program);
+  HWND chainWindow = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (chainWindow = FindProgramWindow(program, kVideoFxClientClass)) != nullptr; }),
+              program)
+      << "the Video FX window did not open on the output chain";
+  RECT chainClient{};
+  GetClientRect(chainWindow, &chainClient);
+  const POINT chainMiddle{chainClient.right / 2, chainClient.bottom / 2};
+  POINT onScreen = chainMiddle;
+  ClientToScreen(chainWindow, &onScreen);
+  HWND under = WindowFromPoint(onScreen);
+  ASSERT_TRUE(under == chainWindow || IsChild(chainWindow, under)) << "the Video FX window is covered where it is dropped on";
+  drag = PackageDrag(JourneyPackages::kInvertPackage);
+  EXPECT_EQ(program.DropData(chainWindow, chainMiddle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(false), program) << "the package dropped on the Video FX window is not on the output";
+  undo();
+  ASSERT_STEP(shows(true), program) << "one Undo did not take the package off the output";
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
