@@ -1,8 +1,10 @@
 // What the Trimmer window keeps between runs: the height of its strip under
 // the splitter, whether it plays in a loop, whether its video monitor is
 // shown, and its switches (row heights, video frames, overwrite, streams,
-// frame rate, video preview, smooth scrolling while it plays). The pane reads
-// them when it is made and writes them back when it goes.
+// frame rate, video preview, smooth scrolling while it plays) and the width
+// kept free right of the media's end. The pane reads
+// them when it is made and writes them back when it goes; the non-data area
+// is set on the Preferences' Internal page and read at each layout.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@ struct AppTrimmerPrefs {
   int32_t useMediaFrameRate = 0;  // metric 10455: the ruler counts the media's frames
   int32_t videoPreviewOn = 1;     // metric 10990: "Enable trimmer video preview"
   int32_t smoothScroll = 0;       // metric 10240: while playing the strip scrolls under a play line kept in its middle
+  int32_t nonDataArea = 24;       // metric 10475, "Trimmer Non-Data Area": pixels kept free right of the media end, at least 1
 };
 
 // The splitter offset's largest stored value (pixels).

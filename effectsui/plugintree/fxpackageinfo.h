@@ -10,14 +10,8 @@
 #include <vector>
 
 #include "effectsui/plugintree/plugintreenode.h"
+#include "kernel/videofx/qzfxpackage.h"  // the package kinds
 
-// Package kinds: up to 4 the Audio branch.
-enum : int32_t {
-  kFxPackageAudio = 4,
-  kFxPackageVideoFilter = 5,
-  kFxPackageTransition = 6,
-  kFxPackageGenerator = 7,
-};
 constexpr int32_t kFxPackageMediaVideo = 2;
 
 struct FxPackageInfo {

@@ -523,6 +523,16 @@ HRESULT PlugInExplorer_RemovePackage(const GUID& packageId, const wchar_t* name)
   return (*store)->DeletePackage(&package);
 }
 
+namespace {
+class ExplorerPackageRemover final : public IFxPackageRemover {
+ public:
+  HRESULT Remove(const GUID& packageId, const wchar_t* name) override { return PlugInExplorer_RemovePackage(packageId, name); }
+};
+ExplorerPackageRemover g_packageRemover;
+}  // namespace
+
+IFxPackageRemover* PlugInExplorer_PackageRemover() { return &g_packageRemover; }
+
 extern "C" HIMAGELIST PlugInExplorer_ImageListDuplicate(HIMAGELIST images) {
   HMODULE comctl = LoadLibraryW(L"COMCTL32.DLL");
   if (!comctl) return nullptr;

@@ -9,6 +9,7 @@
 
 #include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/ui/qzexplorerctl.h"
+#include "ui/fxpackagebox.h"
 
 struct PlugInExplorer;
 
@@ -72,5 +73,7 @@ HRESULT PlugInExplorer_MoveNodes(PlugInExplorer* window, PlugInTreeNode* folder,
 // remove: deleted in the package store and, when the Plug-In Manager is
 // open, from its tree.
 HRESULT PlugInExplorer_RemovePackage(const GUID& packageId, const wchar_t* name);
+// The same as the remover of the package error box's receivers (ui/fxpackagebox.h), installed at start-up.
+IFxPackageRemover* PlugInExplorer_PackageRemover();
 // A copy of the image list (comctl32's ImageList_Duplicate), null when it cannot be had.
 extern "C" HIMAGELIST PlugInExplorer_ImageListDuplicate(HIMAGELIST images);

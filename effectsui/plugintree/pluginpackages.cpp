@@ -250,20 +250,10 @@ HRESULT AskSaveName(PlugInExplorer* w, PlugInTreeNode* folder, FxPackageInfo* in
   }
 }
 
-void ShowNoneLoaded(PlugInExplorer* w) {
-  QzErrorHandler_ShowText(w ? w->host : nullptr, nullptr,
-                          FxText(IDS_PKG_NONE_LOADED, L"None of the plug-ins of the package could be loaded."),
-                          MB_OK | MB_ICONEXCLAMATION);
-}
+void ShowNoneLoaded(PlugInExplorer* w) { FxPackageBox_ShowNoneLoaded(w ? w->host : nullptr); }
 
-// The package error box: Yes loads what can be loaded (6), No removes the
-// package (101), Cancel gives up.
 int AskAboutFailedLoad(PlugInExplorer* w, HRESULT why, const wchar_t* name) {
-  QzErrorHandler_DetailsAddString(why, FxText(IDS_PKG_LOAD_CHOICES, L"Yes: load the plug-ins that can be loaded. "
-                                                                   L"No: remove the package. Cancel: do neither."));
-  const int answer = QzErrorHandler_MsgBox(w ? w->host : nullptr, MB_YESNOCANCEL | MB_ICONWARNING, IDS_PKG_LOAD_OPERATION,
-                                           QZ_E_FXPACKAGELOAD, name, 0);
-  return answer == IDYES ? kPackageLoadWhatCan : answer == IDNO ? kPackageRemove : 0;
+  return FxPackageBox_AskAboutFailedLoad(w ? w->host : nullptr, why, name);
 }
 
 }  // namespace

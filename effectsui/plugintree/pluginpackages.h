@@ -20,6 +20,7 @@
 
 #include "effectsui/plugintree/fxpackageinfo.h"
 #include "kernel/base/qzwindowwatcher.h"
+#include "ui/fxpackagebox.h"
 
 struct PlugInExplorer;
 struct ChooserChain;
@@ -29,14 +30,8 @@ class CQzAudioGraph;
 enum : UINT {
   IDS_PKG_NEW_PACKAGE = 16588,   // "New Package"
   IDS_PKG_REPLACE = 16589,       // a package of that name exists; replace it?
-  IDS_PKG_NONE_LOADED = 16559,   // none of the package's plug-ins could be loaded
   IDS_PKG_NO_NAME = 16814,       // "(No Name)"
-  IDS_PKG_LOAD_OPERATION = 315,  // the error box's operation: loading the package %s
-  IDS_PKG_LOAD_CHOICES = 16560,  // what the error box's buttons do
 };
-// The error box's answers besides giving up.
-constexpr int kPackageLoadWhatCan = 6;
-constexpr int kPackageRemove = 101;
 
 // The package kind a view saves (0 when the view cannot save).
 int32_t PlugInPackage_KindOfView(int view);

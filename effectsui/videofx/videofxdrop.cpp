@@ -1,7 +1,9 @@
 // Plug-in drags dropped on the video FX window: the video plug-ins of the
-// drag of the kind the owner takes (with their saved states, for the
-// plug-ins of FX packages) go into the chain before the tab under the
-// pointer, as one undo step.
+// drag of the kind the owner takes go into the chain before the tab under
+// the pointer, as one undo step. The video output and media chains take a
+// dragged video filter package whole (applied after their effects as one
+// step, with the package error box when it does not load whole); the other
+// owners take a package's plug-ins with their saved states, as plug-ins.
 #include <ole2.h>
 
 #include <vector>
@@ -10,6 +12,8 @@
 #include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxwindow.h"
+#include "kernel/videofx/qzfxpackage.h"
+#include "ui/fxpackagebox.h"
 #include "ui/plugindroptarget.h"
 
 namespace {
@@ -17,8 +21,11 @@ namespace {
 std::vector<const PlugInDragItem*> VideoPlugIns(const PlugInDrag& drag, int32_t ownerKind) {
   std::vector<const PlugInDragItem*> out;
   const int32_t kind = VideoFxOwner_PluginKind(ownerKind);
+  // An owner that takes packages whole takes their plug-ins with them.
+  const bool packagesWhole = VideoFxView_TakesPackages() != FALSE;
   for (const PlugInDragItem* item : PlugInDrag_PlugIns(drag)) {
     if (!(item->record.flags & kPlugInDragVideo)) continue;
+    if (packagesWhole && item->record.memberOf != -1) continue;
     const int32_t own = item->record.plugInClass;
     // Effects of the classes 1, 2 and 12 all go into effect chains.
     const bool fits = kind == 2 ? (own == 1 || own == 2 || own == 12) : own == kind;
@@ -38,7 +45,9 @@ class VideoFxDropTarget final : public PlugInDropTarget {
  protected:
   bool Takes(const PlugInDrag& drag, POINTL point) override {
     VideoFxRecord* v = VideoFxView_Record();
-    if (!v || VideoPlugIns(drag, v->owner.kind).empty()) return false;
+    if (!v) return false;
+    if (VideoPlugIns(drag, v->owner.kind).empty())
+      return VideoFxView_TakesPackages() && FxPackageBox_Offers(drag, kFxPackageVideoFilter);
     const int at = PositionAt(v, point);
     SendMessageW(v->tabs, kFxStripShowMark, static_cast<WPARAM>(at >= 0 ? at : v->tabCount), 0);
     return true;
@@ -48,12 +57,17 @@ class VideoFxDropTarget final : public PlugInDropTarget {
   }
   bool Place(const PlugInDrag& drag, POINTL point) override {
     VideoFxRecord* v = VideoFxView_Record();
+    const bool packages = VideoFxView_ApplyDroppedPackages(drag) > 0;
+    v = VideoFxView_Record();
+    if (!v) return packages;
     std::vector<VideoFxDrop> drops;
     for (const PlugInDragItem* item : VideoPlugIns(drag, v->owner.kind))
       drops.push_back(VideoFxDrop{item->record.idString, item->record.plugInClass,
                                   item->state.empty() ? nullptr : item->state.data(),
                                   static_cast<uint32_t>(item->state.size())});
-    return !drops.empty() && VideoFxView_InsertDropped(drops.data(), static_cast<int>(drops.size()), PositionAt(v, point)) > 0;
+    const bool plugIns =
+        !drops.empty() && VideoFxView_InsertDropped(drops.data(), static_cast<int>(drops.size()), PositionAt(v, point)) > 0;
+    return packages || plugIns;
   }
 };
 

@@ -20,11 +20,14 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/videofx/qzfxpackage.h"
 #include "model/core/project.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/undorecorder.h"
 #include "plumeengine/videopluginlist.h"
+#include "ui/fxpackagebox.h"
+#include "video/edits/videofxedits.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "effectsui/controls/fxhelpviewer.h"
 
@@ -472,6 +475,43 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
   if (failure != S_OK) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, failure, nullptr, 0);
   if (inserted) AfterChainEdit(v, first);
   return inserted;
+}
+
+BOOL VideoFxView_TakesPackages() {
+  VideoFxRecord* v = VideoFxView_Record();
+  return v && (v->owner.kind == kVideoFxOwnerProject || v->owner.kind == kVideoFxOwnerMedia) ? TRUE : FALSE;
+}
+
+int VideoFxView_ApplyDroppedPackages(const PlugInDrag& drag) {
+  if (!VideoFxView_TakesPackages()) return 0;
+  VideoFxRecord* v = VideoFxView_Record();
+  const VideoFxOwner owner = v->owner;
+  QZPROJECT* project = VideoFxOwner_Project(owner);
+  QZMEDIA* media = owner.kind == kVideoFxOwnerMedia ? VideoFxOwner_Media(owner) : nullptr;
+  void* holder = media ? static_cast<void*>(media) : static_cast<void*>(project);
+  if (!project || !holder) return 0;
+  const std::vector<HGLOBAL> packages =
+      FxPackageBox_ReadDropped(drag, kFxPackageVideoFilter, v->frame, [&](HGLOBAL data, int* effects) {
+        CVideoEffectChain* scratch = nullptr;
+        const HRESULT hr =
+            VideoFx_LoadChainData(&scratch, data, holder, owner.kind, VideoFxOwner_Length(owner), FALSE, FALSE);
+        *effects = VideoEffectChain_Count(scratch);
+        delete scratch;
+        return hr;
+      });
+  if (packages.empty()) return 0;
+  const int before = VideoEffectChain_Count(VideoFxOwner_GetChain(owner));
+  const int count = static_cast<int>(packages.size());
+  if (media)
+    VideoFx_DropPackageOnMedia(project, media, packages.data(), count, TRUE);
+  else
+    VideoFx_DropPackageOnVideoOutput(project, packages.data(), count, TRUE);
+  for (HGLOBAL data : packages) GlobalFree(data);
+  const int added = VideoEffectChain_Count(VideoFxOwner_GetChain(owner)) - before;
+  // The box may have outlived the window's owner.
+  if (VideoFxRecord* now = VideoFxView_Record(); now && now->owner.kind == owner.kind && now->owner.owner == owner.owner)
+    AfterChainEdit(now, 0);
+  return added;
 }
 
 namespace {

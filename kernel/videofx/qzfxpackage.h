@@ -22,6 +22,15 @@ constexpr uint32_t kQzFxPackageHeadSize = 24;
 // Packages larger than this are taken as damaged.
 constexpr uint32_t kQzFxPackageMaxData = 64u << 20;
 
+// Package kinds, the kind word the program stores with a package's data: up
+// to 4 the audio branch.
+enum : int32_t {
+  kFxPackageAudio = 4,
+  kFxPackageVideoFilter = 5,
+  kFxPackageTransition = 6,
+  kFxPackageGenerator = 7,
+};
+
 // Names one package.
 struct QZFXPACKAGE {
   wchar_t folder[kQzFxPackagePathChars];   // empty: the default save path
@@ -32,7 +41,7 @@ struct QZFXPACKAGE {
 // One entry of an enumeration or of GetPackageInfo.
 struct QZFXPACKAGEINFO {
   wchar_t name[kQzFxPackagePathChars];
-  int32_t kind;        // what the chain holds (2 video effects, 5 transitions, ...)
+  int32_t kind;        // the kind the data was saved with (the package kinds above)
   uint32_t dataSize;   // bytes of the stored chain
 };
 

@@ -349,6 +349,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(trimmer.useMediaFrameRate), PREF_BOOL, 10455},
     {nullptr, PREF_AT(trimmer.videoPreviewOn), PREF_BOOL, 10990},
     {L"Smooth Scroll Trimmer", PREF_AT(trimmer.smoothScroll), PREF_BOOL, 10240},
+    {L"Trimmer Non-Data Area", PREF_AT(trimmer.nonDataArea), PREF_INT, 10475},
     {nullptr, PREF_AT(general.titleSafe), PREF_DOUBLE, 10309},
     {L"RAM Preview Limit (MB)", PREF_AT(general.ramPreviewLimitMB), PREF_INT, 11233},
     {L"Autocalculate Video Memory", PREF_AT(general.autocalculateVideoMemory), PREF_BOOL, 11234},

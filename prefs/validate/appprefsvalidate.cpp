@@ -269,6 +269,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10455, AT(trimmer.useMediaFrameRate), kRuleI32, 0, 1},
     {nullptr, 10990, AT(trimmer.videoPreviewOn), kRuleI32, 0, 1},
     {L"Smooth Scroll Trimmer", 10240, AT(trimmer.smoothScroll), kRuleI32, 0, 1},
+    {L"Trimmer Non-Data Area", 10475, AT(trimmer.nonDataArea), kRuleI32, 1, std::numeric_limits<int32_t>::max()},  // below 1 becomes 1
     {nullptr, 10309, AT(general.titleSafe), kRuleF64, 0, 1},
     {L"RAM Preview Limit (MB)", 11233, AT(general.ramPreviewLimitMB), kRuleI32, 0, kRamPreviewLimitMaxMB},
     {L"Autocalculate Video Memory", 11234, AT(general.autocalculateVideoMemory), kRuleI32, 0, 1},

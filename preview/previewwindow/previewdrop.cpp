@@ -8,6 +8,7 @@
 #include "model/services/videoeffects.h"
 #include "plumeengine/videopluginlist.h"
 #include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewpackagedrop.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "ui/plugindroptarget.h"
 #include "video/edits/videofxedits.h"
@@ -45,7 +46,9 @@ class PreviewDropTarget final : public PlugInDropTarget {
   explicit PreviewDropTarget(VideoPreviewWindow* w) : window_(w) {}
 
  protected:
-  bool Takes(const PlugInDrag& drag, POINTL) override { return Project() && !OutputChoices(drag).empty(); }
+  bool Takes(const PlugInDrag& drag, POINTL) override {
+    return Project() && (!OutputChoices(drag).empty() || PreviewPackages_Offered(drag));
+  }
   IDropTarget* Fallback() override {
     IPreviewDropFallback* fallback = g_fallback.Installed();
     return fallback ? fallback->Target() : nullptr;
@@ -55,12 +58,18 @@ class PreviewDropTarget final : public PlugInDropTarget {
     const std::vector<VideoFxChoice> choices = OutputChoices(drag);
     std::vector<const VideoFxChoice*> list;
     for (const VideoFxChoice& c : choices) list.push_back(&c);
-    if (FAILED(VideoFx_AddToOutputChain(project, list.data(), static_cast<int>(list.size()), kVideoFxAppend)))
-      return false;
+    const bool added =
+        !list.empty() &&
+        SUCCEEDED(VideoFx_AddToOutputChain(project, list.data(), static_cast<int>(list.size()), kVideoFxAppend));
+    const bool applied = PreviewPackages_Apply(project, drag, window_->window);
+    if (!added && !applied) return false;
     VideoPreview_UpdateToolbar(0);
+    if (window_->statusWindow) InvalidateRect(window_->statusWindow, nullptr, FALSE);
     VideoPreview_ShowFrameAt(-1, -1, 0, 1);
-    const VideoFxTarget target{kVideoFxOutputChain, project, Project_GetVideoOutputFXCurrent(project, 0, 0)};
-    VideoFxWindow_OpenTarget(&target, 0);
+    if (added) {
+      const VideoFxTarget target{kVideoFxOutputChain, project, Project_GetVideoOutputFXCurrent(project, 0, 0)};
+      VideoFxWindow_OpenTarget(&target, 0);
+    }
     return true;
   }
 

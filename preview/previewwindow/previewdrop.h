@@ -1,10 +1,12 @@
 // Video effects dropped onto the Video Preview's picture: the plug-ins of a
 // plug-in drag (from the plug-in explorer or the effect browser) that are
 // video effects or generators go to the end of the project's video output FX
-// chain as one undo step; the window then shows the frame at the cursor again
-// and the video FX window opens on the chain. Transitions, compositors,
-// folders and the plug-ins of FX packages are refused (the pointer shows
-// that nothing is dropped): packages wait for the package drop on the output.
+// chain as one undo step, and the video FX window opens on the chain; the
+// drag's video filter packages are applied to the chain as one step of their
+// own (preview/previewwindow/previewpackagedrop.h). The window then shows the
+// frame at the cursor again. Transitions, compositors, folders, transition
+// and generator packages are refused (the pointer shows that nothing is
+// dropped); a package's plug-ins come with their package, not loose.
 // Files and other drags go on to the target the program installs (the frame's
 // file drop), as they would without the picture's own target.
 #pragma once

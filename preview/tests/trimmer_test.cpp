@@ -1345,6 +1345,22 @@ TEST_F(TrimmerTest, ItsSwitchesAreKeptInThePreferenceBlockWhenThePaneGoesAndCome
   EXPECT_LT(v.bottom - v.top, a.bottom - a.top);
 }
 
+// "Trimmer Non-Data Area" of the preference block is the room the strip
+// keeps right of the media's end, at least a pixel, as the pane lays out.
+TEST_F(TrimmerTest, TheNonDataAreaOfThePreferencesIsKeptRightOfTheMediasEnd) {
+  HWND host = pane->host;
+  for (const int32_t stored : {100, 0}) {
+    g_appPrefs.trimmer.nonDataArea = stored;
+    Trimmer_DestroyPane();
+    pane = Trimmer_CreatePane(host);
+    ASSERT_NE(pane, nullptr);
+    Open();
+    const TrackViewPane* area = pane->ctx->panes[kPaneEventArea];
+    ASSERT_GT(area->width, 200);
+    EXPECT_EQ(area->width - pane->ctx->width, std::max(stored, 1)) << "stored " << stored;
+  }
+}
+
 // The key map as the program loads it (its default bindings), the modifier
 // keys held as each test says, and keys to the trimmer's strip window.
 class HeldModifiers final : public IKeyModifierSource {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
@@ -242,7 +243,7 @@ HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command) {
   if (!built || !pane->area.pasteList) return S_FALSE;
   HRESULT hr = EventClipboard_SetFromMedia(pane->area.pasteList, (built & kTrimmerKindAudio) ? &audio.take : nullptr,
                                            (built & kTrimmerKindVideo) ? &video.take : nullptr, rate,
-                                           g_trimmerSettings.singleChannel ? TRUE : FALSE);
+                                           g_appPrefs.editing.splitStereoIntoMono ? TRUE : FALSE);
   if (SUCCEEDED(hr)) {
     SurroundOffer offer(main->project, pane->area.media, built, undoCode);
     hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, undoCode, P, R, D, R + D,
@@ -273,7 +274,7 @@ HRESULT Trimmer_DropOnTimeline(TrimmerPane* pane, POINT screen) {
   if (!built) return S_FALSE;
   HRESULT hr = EventClipboard_SetFromMedia(pane->area.pasteList, (built & kTrimmerKindAudio) ? &audio.take : nullptr,
                                            (built & kTrimmerKindVideo) ? &video.take : nullptr, 1.0,
-                                           g_trimmerSettings.singleChannel ? TRUE : FALSE);
+                                           g_appPrefs.editing.splitStereoIntoMono ? TRUE : FALSE);
   if (SUCCEEDED(hr)) {
     // The track under the point takes the first row of the clip, as the focus track does for an add.
     TrackView_SetFocusTrack(main, track, kFocusSelectAlone);

@@ -444,7 +444,7 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
     if (type == kTrimmerCommandsAudioType) {
       const MediaStream* stream = pane->area.media->GetStreamOfType(kTrimmerCommandsAudioType, pane->area.rows[hitRow].streamIndex);
       const int channels = stream ? stream->channels : 0;
-      const bool singles = g_trimmerSettings.singleChannel ? channels > 1 : channels > 2;
+      const bool singles = g_appPrefs.editing.splitStereoIntoMono ? channels > 1 : channels > 2;
       HMENU chans = CreatePopupMenu();
       const TrimmerRow& row = pane->area.rows[hitRow];
       for (int k = 1; k <= channels; ++k) {

@@ -124,7 +124,7 @@ bool AddRow(TrimmerPane* pane, int type, MediaStream* stream, int32_t streamInde
   }
   if (type == kAudioType) {
     event->audio.channelMode = kChannelModeBoth;
-    if (g_trimmerSettings.singleChannel && count == 1)
+    if (g_appPrefs.editing.splitStereoIntoMono && count == 1)
       event->audio.channelMode = first == 0 ? kChannelModeFirstOnly : kChannelModeSecondOnly;
   }
   return true;

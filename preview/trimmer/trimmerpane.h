@@ -123,13 +123,10 @@ enum : int32_t {
 // Preferences of the trimmer (the preference block's trimmer entries).
 struct TrimmerSettings {
   int32_t relativeHeights = 0;        // 0 video taller, 1 equal, 2 audio taller
-  int32_t nonDataArea = 24;           // pixels kept free right of the media end
   int32_t showVideoFrames = 1;        // thumbnails in the video row
   int32_t overwrite = 0;              // adds overwrite instead of rippling
   int32_t useAllStreams = 0;          // adds every stream and channel
   int32_t useMediaFrameRate = 0;      // the ruler counts the media's frames
-  int32_t singleChannel = 0;          // one-channel choices and events
-  int32_t edgeHitsAlways = 0;         // selection edge hits without a selection
   int32_t loopAlways = 0;             // the loop region drawn while looping is off
   int32_t autoSaveMarkers = 0;
   int32_t videoPreviewOn = 1;         // "Enable trimmer video preview"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -113,7 +114,7 @@ int AreaInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
 }
 
 void AreaLayout(TrackViewContext* ctx, TrackViewPane*, RECT*) {
-  ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
+  ctx->rightMargin = std::max(g_appPrefs.trimmer.nonDataArea, 1);
 }
 
 uint32_t AreaHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
@@ -530,7 +531,7 @@ uint32_t TrimmerStrip_HitTest(TrimmerPane* pane, int x, int y, uint32_t base) {
   if (ctx->visibleDuration == 0 || y < area.top + kEdgeIgnore || y >= area.bottom - kEdgeIgnore) return code;
   const int row = TrimmerStrip_RowAtY(pane, y);
   if (row >= 0 && pane->area.rows[row].track) code = kTrimmerHitRow;
-  const bool selection = ctx->selectionLength != 0 || g_trimmerSettings.edgeHitsAlways;
+  const bool selection = ctx->selectionLength != 0 || g_appPrefs.general.dragEditCursor;
   if (!selection || (code != 1 && code != kTrimmerHitRow)) return code;
   const int64_t t = TrackView_XToTime(ctx, x);
   int64_t s = 0, l = 0;

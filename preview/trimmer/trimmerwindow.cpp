@@ -366,7 +366,7 @@ void ConfigureStrip(TrimmerPane* pane) {
   panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
   panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
   ctx->timeBoxMenu = TrackView_ShowTimeBoxMenu;  // a right click on a box
-  ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
+  ctx->rightMargin = std::max(g_appPrefs.trimmer.nonDataArea, 1);
   ctx->transport = TrimmerPlayback_TransportTable();
   ctx->host = TrimmerCommands_HostTable();
   if (g_appPrefs.trimmer.loopPlayback) ctx->state |= kStateLoopOn;

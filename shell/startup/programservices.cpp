@@ -10,6 +10,7 @@
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/plugintree/pluginexpfs.h"
 #include "effectsui/plugintree/pluginlistsservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
@@ -477,11 +478,13 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetFxWindows(FxWindows_ModelService());
   ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
   VideoPlugInHost_InstallTableFilter(VideoDxList_TableFilter());
+  FxPackageBox_InstallRemover(PlugInExplorer_PackageRemover());
   Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &VideoFxRefresh, nullptr);
 }
 
 void ProgramServices_UninstallVideoServices() {
   Refresh_Unregister(&VideoFxRefresh, nullptr);
+  FxPackageBox_InstallRemover(nullptr);
   VideoPlugInHost_InstallTableFilter(nullptr);
   ModelServices_SetAudioEventFx(nullptr);
   ModelServices_SetFxWindows(nullptr);

@@ -290,6 +290,49 @@ HRESULT VideoFx_DropPackageOnMedia(QZPROJECT* project, QZMEDIA* media, const HGL
   return FAILED(hr) ? hr : readError;
 }
 
+HRESULT VideoFx_DropPackageOnVideoOutput(QZPROJECT* project, const HGLOBAL* packages, int count, BOOL lock) {
+  if (!project || (count > 0 && !packages)) return E_POINTER;
+  // Each package is read aside first: the step is made only when there is
+  // something to add, and the chain's limit is kept.
+  CVideoEffectChain* staged = nullptr;
+  HRESULT readError = S_OK;
+  for (int i = 0; i < count; ++i) {
+    const HRESULT read =
+        VideoFx_LoadChainData(&staged, packages[i], project, kVideoFxOwnerProject, kVideoFxNoLength, FALSE, FALSE);
+    if (FAILED(read) && SUCCEEDED(readError)) readError = read;
+  }
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  const int room = Taken(Project_GetVideoOutputFX(project, context, 0), VideoEffectChain_Count(staged));
+  if (room == 0) {
+    delete staged;
+    return FAILED(readError) ? readError : S_FALSE;
+  }
+  const HRESULT hr = EditStep(
+      project, [&] { return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, FALSE); }, lock,
+      [&]() -> HRESULT {
+        CVideoEffectChain* chain = Project_GetVideoOutputFX(project, context, 0);
+        if (!chain) chain = new (std::nothrow) CVideoEffectChain();
+        if (!chain || !chain->IsValid()) {
+          delete chain;
+          return E_OUTOFMEMORY;
+        }
+        HRESULT result = S_OK;
+        for (int i = 0; i < room && SUCCEEDED(result); ++i) {
+          CVideoPluginInstance* instance = staged->TakeAt(0);
+          result = chain->InsertInstance(instance, -1);
+          if (FAILED(result)) delete instance;
+        }
+        Project_SetVideoOutputFX(project, context, chain, 0);
+        return result;
+      });
+  delete staged;  // with what did not fit
+  MarkChange(project, kChangeTrackFx);
+  if (SUCCEEDED(hr))
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectVideoOutput,
+                                ControlSurface_GetChannelListAnchor());
+  return FAILED(hr) ? hr : readError;
+}
+
 HRESULT VideoFx_AddToGeneratorChain(void*, const VideoFxChoice* const*, int, BOOL) { return E_INVALIDARG; }
 
 HRESULT VideoFx_AddToSelectedEvents(QZPROJECT* project, QZEVENT* const* selected, int selectedCount,

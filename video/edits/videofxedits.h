@@ -5,7 +5,7 @@
 //
 // Not built here (see NOT-DONE.md): the effect window and the control-surface
 // notices after an edit, the package store's data (VideoFx_GetPackageData) and
-// the package variants of the event, track and output adds.
+// the package variants of the event and track adds.
 #pragma once
 
 #include <windows.h>
@@ -91,6 +91,13 @@ HRESULT VideoFx_DropOnMedia(QZPROJECT* project, QZMEDIA* media, const VideoFxCho
 // first package that cannot be read ends the step with its error; what was
 // read before it stays (and is undone with the step).
 HRESULT VideoFx_DropPackageOnMedia(QZPROJECT* project, QZMEDIA* media, const HGLOBAL* packages, int count, BOOL lock);
+// The chain data of dropped FX packages applied to the project's video
+// output chain: their effects go after the chain's own, up to 32 in all, as
+// one undo step of the output chain. A package that does not read whole adds
+// the effects read before its damage and the answer is its error (the
+// packages after it are still read). S_FALSE, and no step, when the packages
+// hold nothing to add or the chain is full.
+HRESULT VideoFx_DropPackageOnVideoOutput(QZPROJECT* project, const HGLOBAL* packages, int count, BOOL lock);
 // Effects are not added to a generator's chain this way: E_INVALIDARG.
 HRESULT VideoFx_AddToGeneratorChain(void* generator, const VideoFxChoice* const* choices, int count, BOOL flag);
 // Every selected video event except `skip`, appended, under one lock.

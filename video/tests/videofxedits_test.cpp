@@ -422,6 +422,54 @@ TEST_F(VideoFxEditsTest, ChainDataCutShortIsRefusedWithTheEffectsBeforeTheCutKep
   delete none;
 }
 
+HGLOBAL PackageMemory(const ChainData& d) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, d.bytes.size());
+  std::memcpy(GlobalLock(memory), d.bytes.data(), d.bytes.size());
+  GlobalUnlock(memory);
+  return memory;
+}
+
+// Packages dropped on the video output: their effects after the chain's own
+// in one step, only as many as the chain has room for; a damaged package
+// gives what it holds before the damage and its error; a full chain takes no
+// step.
+TEST_F(VideoFxEditsTest, PackagesOnTheOutputFillItsRoomInOneStepWithADamagedOnesFirstEffects) {
+  project->videoOutputFx = ChainOf(29);
+  ChainData whole, cut;
+  whole.Word(1), whole.Word(2), whole.Plume(L"test.stored"), whole.Stored(7, 0, 1'000'000), whole.Plume(L"test.glow"),
+      whole.Word(0), whole.Long(40'000'000);
+  cut.Word(1), cut.Word(3), cut.Plume(L"test.tint"), cut.Word(0), cut.Plume(L"test.blur"), cut.Word(0),
+      cut.Plume(L"test.wipe");
+  HGLOBAL packages[2] = {PackageMemory(cut), PackageMemory(whole)};
+  const std::string before = ChainBytes(project->videoOutputFx);
+  const int steps = UndoSteps();
+  EXPECT_EQ(VideoFx_DropPackageOnVideoOutput(project, packages, 2, TRUE), static_cast<HRESULT>(0x8004E008));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_EQ(project->videoOutputFx->Count(), 32);
+  const uint32_t want[3] = {3, 1, 7};  // tint and blur of the damaged one, then the stored one; the glow has no room
+  for (int i = 0; i < 3; ++i) {
+    auto* t = static_cast<TestInstance*>(project->videoOutputFx->GetAt(29 + i));
+    EXPECT_EQ(t->number, want[i]) << "at " << 29 + i;
+    EXPECT_EQ(t->owner, project);
+    EXPECT_EQ(t->ownerKind, kVideoFxOwnerProject);
+  }
+  EXPECT_EQ(static_cast<TestInstance*>(project->videoOutputFx->GetAt(31))->keyTime, 1'000'000)
+      << "the output has no length to scale keyframes to";
+  EXPECT_TRUE(RefreshFlags[REFRESH_WORD_UI] & 0x10000);
+  UndoRedoRestores(&project->videoOutputFx, before, ChainBytes(project->videoOutputFx));
+
+  EXPECT_EQ(VideoFx_DropPackageOnVideoOutput(project, &packages[1], 1, TRUE), S_FALSE) << "a full chain";
+  ChainData empty;
+  empty.Word(1), empty.Word(0), empty.Long(0);
+  HGLOBAL nothing = PackageMemory(empty);
+  project->videoOutputFx->RemoveAt(0);
+  EXPECT_EQ(VideoFx_DropPackageOnVideoOutput(project, &nothing, 1, TRUE), S_FALSE) << "a package of no effects";
+  EXPECT_EQ(UndoSteps(), steps + 1) << "drops that add nothing take no step";
+  EXPECT_EQ(VideoFx_DropPackageOnVideoOutput(nullptr, &nothing, 1, TRUE), E_POINTER);
+  for (HGLOBAL m : packages) GlobalFree(m);
+  GlobalFree(nothing);
+}
+
 // Media chains: a drop is one undo step of the media record, whose undo and
 // redo bring the chain's bytes back.
 class MediaFxEditsTest : public VideoFxEditsTest {
@@ -491,12 +539,7 @@ TEST_F(MediaFxEditsTest, AChainOfThirtyOneTakesOneMoreAndNothingMakesNoChange) {
 }
 
 TEST_F(MediaFxEditsTest, PackagesAppendWithScaledKeyframesInOneStepThatUndoes) {
-  auto memoryOf = [](const ChainData& d) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, d.bytes.size());
-    std::memcpy(GlobalLock(memory), d.bytes.data(), d.bytes.size());
-    GlobalUnlock(memory);
-    return memory;
-  };
+  auto memoryOf = PackageMemory;
   ChainData first, second;
   first.Word(1), first.Word(1), first.Plume(L"test.stored"), first.Stored(7, 0, 1'000'000), first.Long(40'000'000);
   second.Word(1), second.Word(1), second.Plume(L"test.glow"), second.Word(0), second.Long(kMediaLength);

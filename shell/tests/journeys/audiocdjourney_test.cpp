@@ -712,30 +712,6 @@ bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
   return SaveUntil(program, path, [&] { return SavedCdTracks(path, tracks); });
 }
 
-// A window of the program's of the class: a child of the frame, or in a
-// window of its own (a floating tool window), or null.
-HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) {
-  if (HWND child = program.FindChild(className)) return child;
-  struct Search {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-  } search{GetProcessId(program.Process()), className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(context);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process != s->process) return TRUE;
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        s->found = wcscmp(name, s->className) == 0 ? window : FindDescendant(window, s->className);
-        return s->found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The rows of the Edit Details grid as its copy puts them on the clipboard
 // (the whole grid selected by a click on its corner): the header line first.
 std::vector<std::wstring> CopiedGridLines(HWND grid) {

@@ -41,6 +41,28 @@ HWND FindDescendant(HWND window, const wchar_t* className) {
   });
 }
 
+HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) {
+  if (HWND child = program.FindChild(className)) return child;
+  struct Search {
+    DWORD process;
+    const wchar_t* className;
+    HWND found;
+  } search{GetProcessId(program.Process()), className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process) return TRUE;
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        s->found = wcscmp(name, s->className) == 0 ? window : FindDescendant(window, s->className);
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::wstring ComboItem(HWND combo, int item) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
   if (length <= 0) return L"";

@@ -8,10 +8,15 @@
 
 namespace journey {
 
+class RunningProgram;
+
 // The first child (at any depth) of `window` with the control id, or null.
 HWND FindControl(HWND window, int id);
 // The first child (at any depth) of `window` of the window class, or null.
 HWND FindDescendant(HWND window, const wchar_t* className);
+// A window of the program's of the class: a child of the frame, or in a
+// window of its own (a floating tool window), or null.
+HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className);
 // The text of a combo box's item, empty when there is none.
 // (The system carries the text across the processes, as it does for the
 // standard controls' messages.)

@@ -13,19 +13,25 @@
 // PNG file, and the dialog of the restarted program offers PNG again. The
 // split view's menu set to the clipboard and the right half shows the
 // picture copied to the clipboard there, and the restarted program shows it
-// the same way.
+// the same way. A video filter package dropped on the picture goes on the
+// video output as one step; a damaged one asks whether to load what it can,
+// remove the package or do neither.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "preview/previewwindow/previewchildren.h"
@@ -34,6 +40,7 @@
 #include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "kernel/videofx/qzfxpackage.h"
 #include "ui/plugindragformat.h"
 #include "video/edits/videofxedits.h"
 #include "kernel/vocabulary/commandids.h"
@@ -364,11 +371,40 @@ size_t NotInverted(const PreviewToolbarJourneyPicture& plain, const PreviewToolb
   return wrong;
 }
 
-// The plug-in explorer's drag of one video plug-in of the kind, as the program's plug-in drags carry it.
-IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
+// The test plug-ins (the invert, the wipe) found by the programs started
+// while it lives, and the program started on the ramp: the plain picture
+// shown, the picture's window and its middle.
+struct RampWithTestPlugIns {
+  RampWithTestPlugIns() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  }
+  ~RampWithTestPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  bool Found() const { return FileExists(folder + L"\\invert.ofx") && FileExists(folder + L"\\wipe.ofx"); }
+  bool Start(RunningProgram& program) {
+    if (!StartOnTheRamp(program) ||
+        !program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }))
+      return false;
+    output = program.FindChild(kPreviewOutputClass);
+    RECT client{};
+    GetClientRect(output, &client);
+    middle = POINT{client.right / 2, client.bottom / 2};
+    return output != nullptr;
+  }
+  std::wstring folder;
+  PreviewToolbarJourneyPicture plain;
+  HWND output = nullptr;
+  POINT middle{};
+};
+
+// The plug-in explorer's drag of one video record: a plug-in of the kind
+// (by its id) or a package of the chain type (by its name), as the
+// program's plug-in drags carry them.
+IDataObject* VideoDrag(uint32_t recordKind, const wchar_t* id, const wchar_t* name, int32_t kind) {
   PlugInDrag drag;
   PlugInDragItem item{};
-  item.record.kind = kPlugInDragPlugIn;
+  item.record.kind = recordKind;
   item.record.flags = kPlugInDragVideo;
   item.record.plugInClass = kind;
   item.record.memberOf = -1;
@@ -377,6 +413,10 @@ IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
   drag.items.push_back(item);
   return PlugInDrag_CreateDataObject(drag);
 }
+IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
+  return VideoDrag(kPlugInDragPlugIn, id, name, kind);
+}
+IDataObject* PackageDrag(const wchar_t* name) { return VideoDrag(kPlugInDragPackage, L"", name, kFxPackageVideoFilter); }
 
 // The test plug-ins' invert dragged onto the Video Preview's picture goes on
 // the project's video output: the picture (the square-pixel ramp kept at its
@@ -386,23 +426,13 @@ IDataObject* EffectDrag(const wchar_t* id, const wchar_t* name, int32_t kind) {
 TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutputAndTheChainIsRemovedAsAStep) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-  ASSERT_TRUE(FileExists(plugIns + L"\\invert.ofx") && FileExists(plugIns + L"\\wipe.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
-  struct ClearPath {
-    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  } clearPath;
+  RampWithTestPlugIns ramp;
+  ASSERT_TRUE(ramp.Found());
   RunningProgram program;
-  ASSERT_STEP(StartOnTheRamp(program), program);
-  PreviewToolbarJourneyPicture plain;
-  ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }),
-              program);
-  HWND output = program.FindChild(kPreviewOutputClass);
-  ASSERT_NE(output, nullptr);
-  RECT client{};
-  GetClientRect(output, &client);
-  const POINT middle{client.right / 2, client.bottom / 2};
+  ASSERT_STEP(ramp.Start(program), program);
+  const PreviewToolbarJourneyPicture& plain = ramp.plain;
+  HWND output = ramp.output;
+  const POINT middle = ramp.middle;
 
   IDataObject* refused = EffectDrag(L"{Plume:net.tavro.test.wipe}", L"Wipe", kVideoFxKindTransition);
   ASSERT_NE(refused, nullptr);
@@ -456,6 +486,155 @@ TEST(PreviewToolbarJourney, AnEffectDroppedOnThePictureGoesOnTheVideoOutputAndTh
       << " pixels shown differ from the engine's, which " << (undone.engine == plain.engine ? "is" : "is not")
       << " the plain ramp";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// FX packages in the store of the program's user, as the chooser's Save As
+// writes a video filter package: a chain stream of plug-in entries.
+struct JourneyPackages {
+  std::wstring folder;
+  JourneyPackages() {
+    wchar_t appData[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    folder = std::wstring(appData) + L"\\Tavro Raz\\10.0\\FX Packages";
+  }
+  ~JourneyPackages() {
+    for (const wchar_t* name : {kInvertPackage, kDamagedPackage}) DeleteFileW(File(name).c_str());
+  }
+  std::wstring File(const wchar_t* name) const { return folder + L"\\" + name + kQzFxPackageExtension; }
+  bool Exists(const wchar_t* name) const { return GetFileAttributesW(File(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // The invert as the chain's only entry (its defaults), or followed by an entry cut short.
+  bool Save(const wchar_t* name, bool damaged) const {
+    std::string bytes;
+    auto word = [&](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    auto entry = [&](const wchar_t* id) {
+      bytes.append(reinterpret_cast<const char*>(&kVideoFxPlumeInstanceGuid), sizeof(GUID));
+      const uint32_t length = static_cast<uint32_t>((wcslen(id) + 1) * sizeof(wchar_t));
+      word(length);
+      bytes.append(reinterpret_cast<const char*>(id), length);
+    };
+    word(1), word(damaged ? 2 : 1);
+    entry(L"{Plume:net.tavro.test.invert}"), word(0);
+    if (damaged) {
+      entry(L"{Plume:net.tavro.test.subtract}");  // its state's length and the chain's length are missing
+    } else {
+      bytes.append(8, '\0');
+    }
+    QZFXPACKAGE package{};
+    lstrcpynW(package.folder, folder.c_str(), kQzFxPackagePathChars);
+    lstrcpynW(package.name, name, kQzFxPackagePathChars);
+    return SUCCEEDED(FXPackage_SavePackageData(bytes.data(), static_cast<uint32_t>(bytes.size()), &package,
+                                               kFxPackageVideoFilter));
+  }
+  static constexpr wchar_t kInvertPackage[] = L"Journey Invert";
+  static constexpr wchar_t kDamagedPackage[] = L"Journey Damaged";
+};
+
+constexpr wchar_t kVideoFxClientClass[] = L"Tavro.VFxViewParent";  // the Video FX window's drop target
+
+// Drops the data while a thread of the test answers the first box the drop
+// shows (the program shows it inside the drop, which holds the drag); the
+// box's text in `boxText`.
+HRESULT DropAnswering(RunningProgram& program, HWND window, POINT at, IDataObject* data, int button,
+                      std::wstring* boxText) {
+  std::atomic<bool> done{false};
+  std::thread answerer([&] {
+    while (!done) {
+      if (HWND box = program.OpenBox()) {
+        const std::wstring text = program.BoxText(box);
+        if (!text.empty()) {
+          *boxText = text;
+          program.ClickBoxButton(box, button);
+          while (!done && IsWindow(box)) Sleep(20);
+          return;
+        }
+      }
+      Sleep(20);
+    }
+  });
+  const HRESULT hr = program.DropData(window, at, data);
+  done = true;
+  answerer.join();
+  return hr;
+}
+
+// A video filter package dragged onto the picture goes on the project's video
+// output as one step (the picture inverted, one Undo plain again). A damaged
+// package asks first: Cancel changes nothing, Yes applies the invert read
+// before the damage, No removes the package from the store. The Video FX
+// window of the output chain takes the package the same way.
+TEST(PreviewToolbarJourney, APackageDroppedOnThePictureGoesOnTheVideoOutputAsOneStepAndADamagedOneAsks) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  RampWithTestPlugIns ramp;
+  ASSERT_TRUE(ramp.Found());
+  JourneyPackages packages;
+  ASSERT_TRUE(packages.Save(JourneyPackages::kInvertPackage, false) && packages.Save(JourneyPackages::kDamagedPackage, true));
+  RunningProgram program;
+  ASSERT_STEP(ramp.Start(program), program);
+  const PreviewToolbarJourneyPicture& plain = ramp.plain;
+  HWND output = ramp.output;
+  const POINT middle = ramp.middle;
+  auto shows = [&](bool inverted) {
+    PreviewToolbarJourneyPicture shown;
+    return program.WaitUntil([&] {
+      return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown) &&
+             (inverted ? NotInverted(plain, shown) == 0 : shown.engine == plain.engine);
+    });
+  };
+  auto undo = [&] { PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0); };
+
+  IDataObject* drag = PackageDrag(JourneyPackages::kInvertPackage);
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(program.DropData(output, middle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(true), program) << "the package's invert is not on the output";
+  undo();
+  ASSERT_STEP(shows(false), program) << "one Undo did not take the package off";
+
+  std::wstring text;
+  drag = PackageDrag(JourneyPackages::kDamagedPackage);
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(DropAnswering(program, output, middle, drag, IDCANCEL, &text), S_FALSE);
+  EXPECT_NE(text.find(JourneyPackages::kDamagedPackage), std::wstring::npos) << Narrow(text);
+  ASSERT_STEP(shows(false), program) << "a cancelled package changed the picture";
+  EXPECT_TRUE(packages.Exists(JourneyPackages::kDamagedPackage));
+
+  EXPECT_EQ(DropAnswering(program, output, middle, drag, IDYES, &text), S_OK) << program.Failure();
+  ASSERT_STEP(shows(true), program) << "Yes did not apply the invert read before the damage";
+  undo();
+  ASSERT_STEP(shows(false), program);
+
+  EXPECT_EQ(DropAnswering(program, output, middle, drag, IDNO, &text), S_FALSE);
+  drag->Release();
+  EXPECT_FALSE(packages.Exists(JourneyPackages::kDamagedPackage)) << "No did not remove the package";
+  ASSERT_STEP(shows(false), program);
+
+  // The invert dropped as a plug-in opens the Video FX window on the output
+  // chain; the invert package dropped there goes after it (two inverts show
+  // the ramp plain), and one Undo takes the package's effect off again.
+  drag = EffectDrag(L"{Plume:net.tavro.test.invert}", L"Invert", kVideoFxKindEffect);
+  EXPECT_EQ(program.DropData(output, middle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(true), program);
+  HWND chainWindow = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (chainWindow = FindProgramWindow(program, kVideoFxClientClass)) != nullptr; }),
+              program)
+      << "the Video FX window did not open on the output chain";
+  RECT chainClient{};
+  GetClientRect(chainWindow, &chainClient);
+  const POINT chainMiddle{chainClient.right / 2, chainClient.bottom / 2};
+  POINT onScreen = chainMiddle;
+  ClientToScreen(chainWindow, &onScreen);
+  HWND under = WindowFromPoint(onScreen);
+  ASSERT_TRUE(under == chainWindow || IsChild(chainWindow, under)) << "the Video FX window is covered where it is dropped on";
+  drag = PackageDrag(JourneyPackages::kInvertPackage);
+  EXPECT_EQ(program.DropData(chainWindow, chainMiddle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(false), program) << "the package dropped on the Video FX window is not on the output";
+  undo();
+  ASSERT_STEP(shows(true), program) << "one Undo did not take the package off the output";
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
