@@ -1,6 +1,7 @@
 #include "timeline/view/trackviewtooltip.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cwchar>
 #include <vector>
 
@@ -15,7 +16,8 @@ constexpr int kAutoPopMs = 60000;
 constexpr UINT kHideCheckMs = 200;
 constexpr int kScreenMargin = 16;
 constexpr int kTrackViewTooltipUiFontDefault = 100;
-constexpr UINT kToolInfoSize = 48;
+// The record up to its lParam: every common-controls version takes this size.
+const UINT kToolInfoSize = static_cast<UINT>(offsetof(TOOLINFOW, lpReserved));
 
 TOOLINFOW TrackingTool(TrackViewContext* ctx) {
   TOOLINFOW info{};

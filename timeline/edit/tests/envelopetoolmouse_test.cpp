@@ -200,9 +200,9 @@ TEST_F(EnvelopeToolTest, TheTimelineDrawsTrackEnvelopesOverTheirRows) {
   EXPECT_EQ(at(x, y - 6), at(x, y - 8)) << "the row away from the line is plain";
 }
 
-// Hovering a drawn envelope with the normal tool: a point tells its label,
-// time and value, the line between points the envelope's name, the row away
-// from the line nothing of the envelope.
+// Hovering a drawn envelope with the normal tool shows the tooltip window: a
+// point tells its label, time and value, the line between points the
+// envelope's name; the row away from the line shows none.
 TEST_F(EnvelopeToolTest, HoveringAShownEnvelopeTellsItsPointsValueAndItsName) {
   Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 0.5f}, {10 * kSecond, 1.0f}});
   ASSERT_NE(e, nullptr);
@@ -223,9 +223,13 @@ TEST_F(EnvelopeToolTest, HoveringAShownEnvelopeTellsItsPointsValueAndItsName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Mouse(WM_MOUSEMOVE, c.x, c.y);
+    if (c.tip.empty()) {
+      strip_input::MovePointer(window, c.x, c.y);
+      EXPECT_EQ(strip_input::VisibleToolTip(), nullptr);
+    } else {
+      EXPECT_EQ(strip_input::HoverToolTipText(window, c.x, c.y), c.tip);
+    }
     EXPECT_EQ((ctx->state & kStateHitWantsTooltip) != 0, !c.tip.empty());
-    if (!c.tip.empty()) EXPECT_EQ(std::wstring(ctx->tooltipText), c.tip);
   }
   EXPECT_EQ(Points(e).size(), 3u) << "hovering edits nothing";
 }
@@ -297,6 +301,27 @@ TEST_F(EnvelopeToolTest, DraggingAPointOfTheDrawnEnvelopeIsOneUndoStep) {
                   EXPECT_EQ(p[0].value, 1.0f);
                   EXPECT_EQ(p[2].value, 1.0f);
                 });
+}
+
+// While a point is dragged its value shows in a tooltip under it; the tip
+// goes when the button is let go.
+TEST_F(EnvelopeToolTest, ADraggedPointShowsItsValueUntilLetGo) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 1.0f}, {10 * kSecond, 1.0f}});
+  ASSERT_NE(e, nullptr);
+  const int x = X(5 * kSecond), y = YOf(e, 1.0f);
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  for (int step = 1; step <= 4; ++step) Mouse(WM_MOUSEMOVE, x, y + 5 * step, MK_LBUTTON);
+  HWND tip = strip_input::VisibleToolTip();
+  ASSERT_NE(tip, nullptr) << "no value tip while dragging";
+  wchar_t text[128] = {};
+  GetWindowTextW(tip, text, 128);
+  wchar_t expected[128] = {};
+  tQZENVELOPE_PT point = Envelope_Points(EnvelopeList_Find(List(), kEnvVolume))[1];
+  ASSERT_GT(TrackView_EnvelopePointText(List(), EnvelopeList_Find(List(), kEnvVolume), &point, expected, 128), 0);
+  EXPECT_STREQ(text, expected);
+  Mouse(WM_LBUTTONUP, x, y + 20);
+  EXPECT_EQ(strip_input::VisibleToolTip(), nullptr);
 }
 
 TEST_F(EnvelopeToolTest, TheRightButtonMenuOfAPointRunsItsCommandAsOneUndoStep) {
