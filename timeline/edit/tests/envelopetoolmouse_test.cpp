@@ -12,11 +12,14 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/envelope.h"
+#include "model/core/videoeffectchain.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/services/fxwindows.h"
 #include "timeline/edit/clipboard/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/clipboard/pastedialogs.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopemenu.h"
@@ -232,6 +235,69 @@ TEST_F(EnvelopeToolTest, HoveringAShownEnvelopeTellsItsPointsValueAndItsName) {
     EXPECT_EQ((ctx->state & kStateHitWantsTooltip) != 0, !c.tip.empty());
   }
   EXPECT_EQ(Points(e).size(), 3u) << "hovering edits nothing";
+}
+
+// The hit test names the shown envelope under the pointer: a point or the
+// line of the row's envelope, of an event's own, and of a video event's
+// transition progress on either side; the tooltip tells the point's value,
+// the cursor is the envelope editor's, and media dropped there land on the
+// row or the event. Away from the lines the event's own parts come back.
+TEST_F(EnvelopeToolTest, TheHitTestNamesTheShownEnvelopeUnderThePointer) {
+  MakeWithVolume({{0, 0.5f}}, {2, 2, 3});
+  QZEVENT* clip = AddEvent(1, 2 * kSecond, 6 * kSecond);
+  QZEVENT* picture = AddEvent(2, 1 * kSecond, 8 * kSecond);
+  ASSERT_TRUE(clip && picture);
+  const tQZENVELOPE_PT ramp[] = {{0, 0.25f, 1, {}, 0}, {6 * kSecond, 1.0f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(&clip->envelopes, clip->start, clip->length, 0.0f, 2.0f, 1.0f, kEnvVolume, 2, ramp), S_OK);
+  const tQZENVELOPE_PT progress[] = {{0, 0.0f, 1, {}, 0}, {1000000, 1.0f, 1, {}, 0}};
+  picture->fade.fadeIn = picture->fade.fadeOut = 2 * kSecond;
+  picture->video.fadeInChain = new CVideoEffectChain();
+  picture->video.fadeOutChain = new CVideoEffectChain();
+  for (EnvelopeList& side : picture->video.transitionEnvelopes)
+    ASSERT_EQ(EnvelopeList_Add(&side, 0, 1000000, 0.0f, 1.0f, 0.0f, kKeyTransitionProgress, 2, progress), S_OK);
+  TrackView_SetEditTool(ctx, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  auto pointOf = [](EnvelopeList* list, int32_t index) {
+    POINT p{};
+    EnvelopeList_PointToPixel(list, EnvelopeList_At(list, 0), index, reinterpret_cast<int*>(&p.x),
+                              reinterpret_cast<int*>(&p.y), TRUE);
+    return p;
+  };
+  auto midway = [&](EnvelopeList* list) {
+    const POINT a = pointOf(list, 0), b = pointOf(list, 1);
+    return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  };
+  const POINT rowLine = {X(6 * kSecond), EnvelopeList_ValueToY(List(0), EnvelopeList_At(List(0), 0), 0.5f)};
+  const struct {
+    const char* name;
+    POINT at;
+    uint32_t part;  // 0: not an envelope part
+    int dropKind;
+  } cases[] = {
+      {"row's line", rowLine, kPartTrackEnvelope | kEnvelopeHitSegment, 2},
+      {"event's point", pointOf(&clip->envelopes, 1), kPartEventEnvelope | kEnvelopeHitPoint, 3},
+      {"event's line", midway(&clip->envelopes), kPartEventEnvelope | kEnvelopeHitSegment, 3},
+      {"transition in", pointOf(&picture->video.transitionEnvelopes[0], 1),
+       kPartTransitionInEnvelope | kEnvelopeHitPoint, 3},
+      {"transition out", midway(&picture->video.transitionEnvelopes[1]),
+       kPartTransitionOutEnvelope | kEnvelopeHitSegment, 3},
+      {"event body", {X(5 * kSecond), RowY(2) - 1}, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mouse(WM_MOUSEMOVE, c.at.x, c.at.y);
+    const uint32_t part = ctx->hitCode & 0xffff;
+    EXPECT_EQ(TrackView_DropEventAreaKind(part), c.dropKind);
+    if (!c.part) {
+      EXPECT_EQ(part & kPartClassMask, 0u);
+      continue;
+    }
+    EXPECT_EQ(part, c.part) << std::hex << part;
+    EXPECT_TRUE(ctx->state & kStateHitWantsTooltip);
+    EXPECT_NE(ctx->tooltipText[0], 0);
+  }
+  EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, picture);
 }
 
 // The labels by the envelope's kind: sends take their bus letter or number,
