@@ -300,6 +300,37 @@ TEST_F(EnvelopeToolTest, TheHitTestNamesTheShownEnvelopeUnderThePointer) {
   EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, picture);
 }
 
+// A press on a transition's progress line with the normal tool edits it as
+// one undo step, leaving the event where it is.
+TEST_F(EnvelopeToolTest, TheNormalToolDragsATransitionsProgressLine) {
+  MakeTimeline({3}, 20 * kSecond);
+  QZEVENT* picture = AddEvent(0, 1 * kSecond, 8 * kSecond);
+  ASSERT_NE(picture, nullptr);
+  const tQZENVELOPE_PT progress[] = {{0, 0.25f, 1, {}, 0}, {1000000, 0.75f, 1, {}, 0}};
+  picture->fade.fadeIn = 4 * kSecond;
+  picture->video.fadeInChain = new CVideoEffectChain();
+  EnvelopeList* list = &picture->video.transitionEnvelopes[0];
+  ASSERT_EQ(EnvelopeList_Add(list, 0, 1000000, 0.0f, 1.0f, 0.0f, kKeyTransitionProgress, 2, progress), S_OK);
+  TrackView_SetEditTool(ctx, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  // The middle of its line, dragged down.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  EnvelopeList_PointToPixel(list, EnvelopeList_At(list, 0), 0, &x0, &y0, TRUE);
+  EnvelopeList_PointToPixel(list, EnvelopeList_At(list, 0), 1, &x1, &y1, TRUE);
+  const int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+  Mouse(WM_MOUSEMOVE, x, y);
+  ASSERT_EQ(ctx->hitCode & 0xffff, kPartTransitionInEnvelope | kEnvelopeHitSegment);
+  ExpectOneStep([&] { Drag(x, y, x, y + 15); },
+                [&] {
+                  const tQZENVELOPE_PT* p = Envelope_Points(EnvelopeList_At(list, 0));
+                  EXPECT_LT(p[0].value, 0.25f);
+                  EXPECT_LT(p[1].value, 0.75f);
+                  EXPECT_EQ(picture->start, 1 * kSecond);
+                  EXPECT_EQ(picture->track, Track(0));
+                });
+}
+
 // The labels by the envelope's kind: sends take their bus letter or number,
 // a plug-in's volume or pan reads as volume or pan, kinds without a label
 // give the value alone and unknown kinds no text; an envelope that runs with
