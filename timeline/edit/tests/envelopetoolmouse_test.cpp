@@ -298,6 +298,12 @@ TEST_F(EnvelopeToolTest, TheHitTestNamesTheShownEnvelopeUnderThePointer) {
     EXPECT_NE(ctx->tooltipText[0], 0);
   }
   EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, picture);
+  // A transition's point tells its time on the timeline: the end of the fade-in.
+  const POINT end = pointOf(&picture->video.transitionEnvelopes[0], 1);
+  Mouse(WM_MOUSEMOVE, end.x, end.y);
+  wchar_t time[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, picture->start + picture->fade.fadeIn, time, 64);
+  EXPECT_EQ(std::wstring(ctx->tooltipText), std::wstring(L"Transition progress at ") + time + L" is 100%");
 }
 
 // A press on a transition's progress line with the normal tool edits it as
