@@ -166,6 +166,8 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
     if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event &&
         track->type == QZTRACK_VIDEO)
       if (const uint32_t button = TransitionLane_LabelButtonHit(ctx, timeline->hit.event, index, x, y)) return button;
+    if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event)
+      if (const uint32_t band = TransitionLane_BandHit(ctx, timeline, track, index, x, y)) return band;
     if (part == kPartEventBody && EventSnapOffset_HitTest(ctx, timeline->hit.event, x, y)) part = kPartSnapOffset;
   }
   // Edges of the time selection override rows and bodies, unless all three
