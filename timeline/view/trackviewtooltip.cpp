@@ -136,10 +136,10 @@ void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* t
     SendMessageW(ctx->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
     SendMessageW(ctx->tooltip, TTM_ACTIVATE, TRUE, 0);
     SendMessageW(ctx->tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
-    if (hideRect) {
-      ctx->tooltipHideRect = *hideRect;
-      SetTimer(ctx->window, kTimerTooltipHide, kHideCheckMs, nullptr);
-    }
+    // A tip without a rectangle goes when the pointer leaves the window.
+    if (hideRect) ctx->tooltipHideRect = *hideRect;
+    else GetClientRect(ctx->window, &ctx->tooltipHideRect);
+    SetTimer(ctx->window, kTimerTooltipHide, kHideCheckMs, nullptr);
   } else if (LstrCmpN(ctx->trackingText, text, kTrackingTextMax) != 0) {
     wcsncpy(ctx->trackingText, text, kTrackingTextMax);
     ctx->trackingText[kTrackingTextMax] = 0;

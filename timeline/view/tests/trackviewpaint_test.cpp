@@ -262,6 +262,24 @@ TEST_F(StripPaintTest, TrackingTipShowsAtItsPointUntilHidden) {
   EXPECT_EQ(SendMessageW(ctx->tooltip, TTM_GETTOOLCOUNT, 0, 0), tools);
 }
 
+// A tracking tip shown without a rectangle (a header's hover text) goes when
+// the pointer leaves the strip's window.
+TEST_F(StripPaintTest, ATipWithoutARectangleGoesWhenThePointerLeaves) {
+  strip_input::MovePointer(window, 100, 100);
+  TrackView_ShowToolTip(ctx, 100, 100, L"a header's tip", nullptr);
+  ASSERT_EQ(VisibleToolTip(), ctx->tooltip);
+  RECT strip{};
+  GetWindowRect(window, &strip);
+  SetCursorPos(strip.right + 50, strip.bottom + 50);
+  const DWORD start = GetTickCount();
+  while (VisibleToolTip() && GetTickCount() - start < 5000) {
+    Sleep(10);
+    strip_input::RunAllMessages();
+  }
+  EXPECT_EQ(VisibleToolTip(), nullptr);
+  EXPECT_FALSE(ctx->trackingToolAdded);
+}
+
 TEST(TrackViewTooltipText, LstrCmpNComparesPrefixes) {
   const struct {
     const wchar_t *a, *b;
