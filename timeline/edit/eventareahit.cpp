@@ -11,12 +11,14 @@
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/snapping/snapoffset.h"
 #include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/trackviewwindow.h"
 #include "timeline/view/paint/visibleitems.h"
 
 namespace {
@@ -214,6 +216,10 @@ LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* pane, ui
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (timeline && timeline->move.count > 0 && (timeline->move.bits & kMoveCrossTrack))
     return timeline->move.ghostBlocked ? IDC_NO : IDC_SIZEALL;
+  // Ctrl on the edit cursor's line away from the events: a press there scrubs.
+  if (ctrl && !shift && timeline && !timeline->hit.event && TrackView_GetEditTool(ctx) == kToolNormal &&
+      CursorScrub_OnLine(ctx, ctx->hitX))
+    return IDC_SIZEWE;
   switch (part) {
     case kPartEventBody:
       if (alt && !ctrl) return IDC_SIZEWE;  // slip
