@@ -122,8 +122,13 @@ EnvelopeList* Known(const TrackViewContext* ctx, EnvelopeList* list) {
   for (int i = 0; TrackAt(ctx, i); ++i) {
     QZTRACK* track = TrackAt(ctx, i);
     if (&track->envelopes == list) return list;
-    for (int k = 0; EventAt(track, k); ++k)
-      if (&EventAt(track, k)->envelopes == list) return list;
+    for (int k = 0; EventAt(track, k); ++k) {
+      QZEVENT* event = EventAt(track, k);
+      if (&event->envelopes == list) return list;
+      if (track->type == QZTRACK_VIDEO &&
+          (&event->video.transitionEnvelopes[0] == list || &event->video.transitionEnvelopes[1] == list))
+        return list;
+    }
   }
   // The bus rows' envelopes, and the video bus's.
   void* view = const_cast<TrackViewContext*>(ctx);
@@ -609,19 +614,58 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
 
 namespace {
 
+// A shown list of a row or its event with the class of its hit parts.
+struct ShownList {
+  EnvelopeList* list;
+  uint32_t partClass;
+};
+
+// The lists drawn for the track's row, or (without a track) for the event, in
+// the order the hit test tries them: a video event's transition-in and
+// transition-out progress envelopes (while that side has a fade), then the
+// event's own.
+int ShownListsOf(QZTRACK* track, QZEVENT* event, ShownList* out) {
+  if (track) {
+    out[0] = {&track->envelopes, kPartTrackEnvelope};
+    return 1;
+  }
+  if (!event) return 0;
+  int n = 0;
+  if (event->track && event->track->type == QZTRACK_VIDEO) {
+    if (event->video.fadeInChain && event->fade.fadeIn > 0)
+      out[n++] = {&event->video.transitionEnvelopes[0], kPartTransitionInEnvelope};
+    if (event->video.fadeOutChain && event->fade.fadeOut > 0)
+      out[n++] = {&event->video.transitionEnvelopes[1], kPartTransitionOutEnvelope};
+  }
+  out[n++] = {&event->envelopes, kPartEventEnvelope};
+  return n;
+}
+
+// The first drawn list of the set with a point or line at (x, y), with the
+// envelope editor's hit kind and the list's part class.
+EnvelopeList* ShownListAt(TrackViewContext* ctx, QZTRACK* track, QZEVENT* event, int x, int y, int* kind,
+                          uint32_t* partClass) {
+  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
+  ShownList lists[3];
+  const int n = ShownListsOf(track, event, lists);
+  for (int i = 0; i < n; ++i) {
+    EnvelopeList* list = lists[i].list;
+    if (!HasEnvelopes(list) || list->viewServices != &services->view) continue;
+    if (list->displayRect.right <= list->displayRect.left) continue;
+    *kind = EnvelopeList_HitTest(list, x, y, -1);
+    if (*kind == kEnvelopeHitNothing) continue;
+    if (partClass) *partClass = lists[i].partClass;
+    return list;
+  }
+  return nullptr;
+}
+
 // The envelope list drawn for the track or the event that has a point or
 // line at (x, y), the track's first, with the envelope editor's hit part.
 EnvelopeList* ShownEnvelopeAt(TrackViewContext* ctx, QZTRACK* track, QZEVENT* event, int x, int y, int* part) {
   if (!track) return nullptr;
-  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
-  EnvelopeList* lists[] = {&track->envelopes, event ? &event->envelopes : nullptr};
-  for (EnvelopeList* list : lists) {
-    if (!HasEnvelopes(list) || list->viewServices != &services->view) continue;
-    if (list->displayRect.right <= list->displayRect.left) continue;
-    *part = EnvelopeList_HitTest(list, x, y, -1);
-    if (*part != kEnvelopeHitNothing) return list;
-  }
-  return nullptr;
+  if (EnvelopeList* list = ShownListAt(ctx, track, nullptr, x, y, part, nullptr)) return list;
+  return event ? ShownListAt(ctx, nullptr, event, x, y, part, nullptr) : nullptr;
 }
 
 // The shown envelope line or point under the pointer for the other tools:
@@ -691,14 +735,17 @@ bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, U
   return true;
 }
 
-bool TrackView_EnvelopeTipAt(TrackViewContext* ctx, QZTRACK* track, QZEVENT* event, int x, int y) {
-  if (!ctx || g_tool.gesture) return false;
-  int part = kEnvelopeHitNothing;
-  EnvelopeList* list = ShownEnvelopeAt(ctx, track, event, x, y, &part);
+uint32_t TrackView_EnvelopePartAt(TrackViewContext* ctx, QZTRACK* track, QZEVENT* event, int x, int y) {
+  if (!ctx || (!track && !event)) return 0;
+  int kind = kEnvelopeHitNothing;
+  uint32_t partClass = 0;
+  EnvelopeList* list = ShownListAt(ctx, track, track ? nullptr : event, x, y, &kind, &partClass);
+  if (!list) return 0;
+  // The hover text of the point or line, while no envelope is being dragged.
   wchar_t text[kTooltipTextChars] = {};
-  if (!list || EnvelopeList_PointTipAt(list, x, y, part, text, kTooltipTextChars) <= 0) return false;
-  TrackView_SetHitTooltipText(ctx, text);
-  return true;
+  if (!g_tool.gesture && EnvelopeList_PointTipAt(list, x, y, kind, text, kTooltipTextChars) > 0)
+    TrackView_SetHitTooltipText(ctx, text);
+  return partClass | (static_cast<uint32_t>(kind) & kPartSubMask);
 }
 
 LPCWSTR TrackView_EnvelopeLineCursor(TrackViewContext* ctx, TrackViewPane* pane) {

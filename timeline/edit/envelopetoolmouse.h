@@ -31,10 +31,13 @@ LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane,
 // the envelope's menu. True when taken; a press elsewhere is left to the tool.
 bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
                                    LPARAM point);
-// The hover text of a shown envelope's point (its label, time and value) or
-// line (its name) at (x, y) of the track's row or the event there, given to
-// the strip's tooltip; false when no shown envelope is there.
-bool TrackView_EnvelopeTipAt(TrackViewContext* ctx, struct QZTRACK* track, struct QZEVENT* event, int x, int y);
+// The part under (x, y) of the track's drawn envelopes (with a track) or of
+// the event's (without one): kPartTrackEnvelope, kPartTransitionInEnvelope,
+// kPartTransitionOutEnvelope or kPartEventEnvelope with the envelope editor's
+// hit kind in the low byte; 0 when no drawn envelope is there. The hovered
+// point's text (label, time and value) or line's (its name) goes to the
+// strip's tooltip.
+uint32_t TrackView_EnvelopePartAt(TrackViewContext* ctx, struct QZTRACK* track, struct QZEVENT* event, int x, int y);
 // The envelope editor's cursor over a shown envelope (or during its drag), null elsewhere.
 LPCWSTR TrackView_EnvelopeLineCursor(TrackViewContext* ctx, TrackViewPane* pane);
 

@@ -11,20 +11,27 @@
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/snapping/snapoffset.h"
 #include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/trackviewwindow.h"
 #include "timeline/view/paint/visibleitems.h"
 
 namespace {
 
 constexpr uint32_t kPartMask = 0xffff;
-constexpr uint32_t kClassMask = 0x700;
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool EnvelopeClass(uint32_t part) {
+  const uint32_t c = part & kPartClassMask;
+  return c == kPartEventEnvelope || c == kPartTrackEnvelope || c == kPartTransitionInEnvelope ||
+         c == kPartTransitionOutEnvelope;
+}
 
 bool EditsEvents(const QZTRACK* track) {
   return track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO || track->type == QZTRACK_MIDI;
@@ -134,6 +141,8 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
   if (track) {
     timeline->hit.trackIndex = index;
     timeline->hit.track = track;
+    // A point or line of the row's shown envelopes comes before its events.
+    if (const uint32_t envelope = TrackView_EnvelopePartAt(ctx, track, nullptr, x, y)) return envelope;
     if (!EditsEvents(track) || App_IsAddingRecordedTakes()) {
       // Events are not hit while recorded takes are added to the project.
       part = kPartTrackRow;
@@ -150,14 +159,18 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
     } else {
       part = EventTest(ctx, timeline, track, x, t);
     }
+    // An event's shown envelopes (its transitions' progress first) come
+    // before its edges and buttons.
+    if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event)
+      if (const uint32_t envelope = TrackView_EnvelopePartAt(ctx, nullptr, timeline->hit.event, x, y)) return envelope;
     if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event)
       if (const uint32_t button = EventButtons_HitTest(ctx, timeline->hit.event, index, x, y)) return button;
     if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event &&
         track->type == QZTRACK_VIDEO)
       if (const uint32_t button = TransitionLane_LabelButtonHit(ctx, timeline->hit.event, index, x, y)) return button;
+    if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event)
+      if (const uint32_t band = TransitionLane_BandHit(ctx, timeline, track, index, x, y)) return band;
     if (part == kPartEventBody && EventSnapOffset_HitTest(ctx, timeline->hit.event, x, y)) part = kPartSnapOffset;
-    // A shown envelope's point tells its value, its line its name.
-    if (part != kPartSnapOffset) TrackView_EnvelopeTipAt(ctx, track, timeline->hit.event, x, y);
   }
   // Edges of the time selection override rows and bodies, unless all three
   // modifiers are held.
@@ -192,13 +205,21 @@ bool TrackView_OverlapAt(TrackViewContext* ctx, BOOL* overlap, BOOL* plainCut) {
 
 LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode) {
   const uint32_t part = hitCode & kPartMask;
-  if (part & kClassMask) return IDC_ARROW;
+  if (EnvelopeClass(part)) {
+    const LPCWSTR envelope = TrackView_EnvelopeLineCursor(ctx, pane);
+    return envelope ? envelope : IDC_ARROW;
+  }
+  if (part & kPartClassMask) return IDC_ARROW;
   if (part != kPartSelectionStart && part != kPartSelectionEnd)
     if (LPCWSTR envelope = TrackView_EnvelopeLineCursor(ctx, pane)) return envelope;
   const bool ctrl = Down(VK_CONTROL), alt = Down(VK_MENU), shift = Down(VK_SHIFT);
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (timeline && timeline->move.count > 0 && (timeline->move.bits & kMoveCrossTrack))
     return timeline->move.ghostBlocked ? IDC_NO : IDC_SIZEALL;
+  // Ctrl on the edit cursor's line away from the events: a press there scrubs.
+  if (ctrl && !shift && timeline && !timeline->hit.event && TrackView_GetEditTool(ctx) == kToolNormal &&
+      CursorScrub_OnLine(ctx, ctx->hitX))
+    return IDC_SIZEWE;
   switch (part) {
     case kPartEventBody:
       if (alt && !ctrl) return IDC_SIZEWE;  // slip
@@ -226,6 +247,9 @@ LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* pane, ui
 }
 
 int TrackView_DropEventAreaKind(uint32_t part) {
+  // Media dropped on a shown envelope land on its row or its event.
+  if ((part & kPartClassMask) == kPartTrackEnvelope) return 2;
+  if (EnvelopeClass(part)) return 3;
   switch (part) {
     case kPartNoTrack: return 1;
     case kPartTrackRow: return 2;

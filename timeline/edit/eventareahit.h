@@ -19,7 +19,14 @@ enum : uint32_t {
   kPartGroupHeader = 32,
   kPartSelectionStart = 253,
   kPartSelectionEnd = 254,
+  // Classes of parts (bits 8 to 10), the low byte the tested component's sub-part.
+  kPartEventEnvelope = 0x100,
+  kPartTrackEnvelope = 0x400,
+  kPartTransitionInEnvelope = 0x600,
+  kPartTransitionOutEnvelope = 0x700,
 };
+constexpr uint32_t kPartClassMask = 0x700;
+constexpr uint32_t kPartSubMask = 0xff;
 
 // Pixels around an event edge or the time selection's edges that count as on it.
 constexpr int kEdgeSlopPixels = 4;

@@ -5,6 +5,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/ui/qzuifont.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventareahit.h"
@@ -29,6 +31,11 @@ constexpr int kTransitionLanePieceInset = 2;  // event pieces stand 2 pixels ins
 constexpr int kTransitionLanePieceBottomInset = 3;
 // Neighbouring spans examined on either side of the one under the pointer.
 constexpr int kNeighbourSpans = 2;
+// The transition band of a row not expanded: a line of the label font and
+// three pixels, at most half the event's height, across the event's middle.
+constexpr int kBandFont = 110;
+constexpr int kBandExtraPixels = 3;
+constexpr int kBandFallbackTextHeight = 13;
 
 int64_t TransitionLaneEndOf(const QZEVENT* e) { return e->start + e->length; }
 
@@ -163,6 +170,31 @@ uint32_t TransitionLane_HitTest(TrackViewContext* ctx, MainTimeline* timeline, Q
       if (const uint32_t cut = CutTest(timeline, track, span, j)) return cut;
   }
   return kPartTrackRow;
+}
+
+uint32_t TransitionLane_BandHit(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int index, int x,
+                                int y) {
+  if (!ctx || !timeline || !track || track->type != QZTRACK_VIDEO || Track_IsLayersExpanded(track)) return 0;
+  if (!TrackOverlaps_Current(track) && (ctx->dragMode != 0 || !TrackOverlaps_Update(track))) return 0;
+  const int64_t t = TrackView_XToTime(ctx, x);
+  OverlapSpan span{};
+  if (!TrackOverlaps_Span(track, TrackOverlaps_IndexAt(track, t), &span) || !span.first || !span.second) return 0;
+  // The transition plays on the shown event's side of the span, through its progress envelope.
+  const EnvelopeList* progress = &span.first->video.transitionEnvelopes[span.fadeOutSide ? 1 : 0];
+  bool hasPoints = false;
+  for (int32_t i = 0; i < EnvelopeList_Count(progress) && !hasPoints; ++i)
+    hasPoints = Envelope_PointCount(EnvelopeList_At(progress, i)) > 0;
+  if (!hasPoints) return 0;
+  TrackRowLayout row{};
+  if (!TrackView_LayoutTrackRow(ctx, index, &row)) return 0;
+  const int top = row.eventArea.top + kTransitionLanePieceInset;
+  const int bottom = row.eventArea.bottom - kTransitionLanePieceBottomInset;
+  const int text = QzGetUIFontTextHeight(kBandFont, L"Ag");
+  const int height = std::min((text > 0 ? text : kBandFallbackTextHeight) + kBandExtraPixels, (bottom - top) / 2);
+  const int bandTop = (top + bottom - height) / 2;
+  if (height <= 0 || y < bandTop || y >= bandTop + height) return 0;
+  return TransitionTest(ctx, timeline, track, index, span, x, y, t,
+                        TrackView_PixelsToDuration(ctx, kEdgeSlopPixels));
 }
 
 uint32_t TransitionLane_LabelButtonHit(TrackViewContext* ctx, const QZEVENT* event, int index, int x, int y) {

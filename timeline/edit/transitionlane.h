@@ -26,6 +26,13 @@ constexpr int kTransitionEndZoneMinPixels = 20;
 // `index`; fills the hit record's event. kPartTrackRow when nothing is there.
 uint32_t TransitionLane_HitTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int index, int x,
                                 int y);
+// The transition band of video row `index` when it is not expanded: where
+// two events overlap and the shown one's progress envelope on that side has
+// points, a strip across the middle of the events is the transition (the
+// transition lane's parts, its ends among them); fills the hit record's
+// event. 0 elsewhere.
+uint32_t TransitionLane_BandHit(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int index, int x,
+                                int y);
 // The button of a transition's label strip on an event of a video row that
 // is not expanded, under (x, y): 10 or 11, 0 for none.
 uint32_t TransitionLane_LabelButtonHit(TrackViewContext* ctx, const QZEVENT* event, int index, int x, int y);

@@ -556,6 +556,8 @@ void SelectInsideBand(EnvelopeList* list, Envelope* e, POINT corner) {
 LRESULT MouseUp(EnvelopeList* list, int x, int y) {
   EnvelopeEditServices* s = EditServicesOf(list);
   Release(s);
+  // The value shown while dragging goes with the button.
+  if (s->strip && s->gestureFlags) TrackView_HideToolTip(s->strip);
   Envelope* e = s->gestureEnvelope;
   if (!e || !s->gestureFlags) {
     EndGesture(s);

@@ -61,6 +61,10 @@ void* (*TrackView_EnvelopeServicesFor)(TrackViewContext* ctx) = nullptr;
 void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64_t length, EnvelopeList* list,
                                      HDC dc, int top, int bottom, const RECT* clip, BOOL dim) {
   if (!ctx || !list || !dc || length <= 0 || bottom <= top) return;
+  // The list's time base is the span: its points' times read on the timeline
+  // (for their texts, snapping and the cursor) from the span's start.
+  list->start = start;
+  list->displayLength = list->length > 0 && list->length != kEnvelopeEndless ? length : 0;
   const int x0 = std::clamp(TrackView_TimeToX(ctx, start), -kSpanLimit, kSpanLimit - 1);
   const int x1 = std::clamp(TrackView_TimeToX(ctx, start + length), -kSpanLimit, kSpanLimit - 1);
   if (x1 <= x0) return;

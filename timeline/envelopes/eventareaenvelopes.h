@@ -20,7 +20,8 @@ extern void* (*TrackView_EnvelopeServicesFor)(TrackViewContext* ctx);
 
 // Draws `list` (whose times run 0 to 1,000,000 over the span) over the span
 // [start, start + length) of the timeline inside the view's rows
-// [top, bottom). Nothing when the span has no width on screen.
+// [top, bottom), the span becoming the list's time base (its start and
+// display length). Nothing when the span has no width on screen.
 void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64_t length, EnvelopeList* list,
                                      HDC dc, int top, int bottom, const RECT* clip, BOOL dim);
 // The event envelope layer: transition fade envelopes and event envelopes of

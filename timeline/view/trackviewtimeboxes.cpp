@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "timeline/view/layout/timeboxtext.h"
 #include "timeline/view/layout/timerulertext.h"
@@ -15,7 +16,9 @@
 #include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewtoolbar.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
+#include "ui/keymap/shortcuttext.h"
 #include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
@@ -34,6 +37,10 @@ constexpr int kTextChars = 64;
 constexpr UINT_PTR kEditorSubclassId = 0x7b0c;
 constexpr uint32_t kSelectFlagsOfEdit = kSelectJumpPlayback | kSelectJumpUnlessSuspended;
 constexpr int kScrollLeadDivisor = 10;
+constexpr UINT kIdsSelectionStart = 16786, kIdsCursorPosition = 16787, kIdsPlayPosition = 16788,
+               kIdsSelectionEnd = 16789;  // 16790 the length
+// The pane's tooltips name the keys of three of the trimmer's key lists.
+constexpr int kPaneTipKeyLists = 3;
 
 HFONT Font(const TrackViewContext* ctx) {
   HFONT f = QzGetUIFont(kUiFont);
@@ -132,7 +139,11 @@ void PaneLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
 }
 
 uint32_t PaneHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
-  return static_cast<uint32_t>(BoxAt(ctx->paneBoxes, ctx->paneBoxIcons, x, y));
+  const int box = BoxAt(ctx->paneBoxes, ctx->paneBoxIcons, x, y);
+  if (box)
+    TrackView_SetTimeBoxTooltip(ctx, box, kCommandEditPaneBoxFirst, Trimmer_ShortcutKeyLists(),
+                                std::min(kPaneTipKeyLists, kTrimmerShortcutListCount));
+  return static_cast<uint32_t>(box);
 }
 
 LRESULT PaneMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -193,6 +204,19 @@ const TrackViewPaneHandlers kPaneHandlers = {PaneInit, PaneLayout, PaneHitTest, 
 }  // namespace
 
 const TrackViewPaneHandlers* TrackView_TimeBoxPaneHandlers() { return &kPaneHandlers; }
+
+void TrackView_SetTimeBoxTooltip(TrackViewContext* ctx, int box, int firstCommand, const tQZLIST* const* keyLists,
+                                 int listCount) {
+  UINT id = kIdsSelectionEnd + static_cast<UINT>(box - kTimeBoxEnd);
+  if (box == kTimeBoxStart)
+    id = Following(ctx) ? kIdsPlayPosition : ctx->selectionLength != 0 ? kIdsSelectionStart : kIdsCursorPosition;
+  wchar_t text[kTooltipTextChars] = {};
+  if (const wchar_t* tip = QzGetString(nullptr, id)) lstrcpynW(text, tip, kTooltipTextChars);
+  if (listCount > 0 && text[0])
+    Text_AppendShortcut(text, kTooltipTextChars, static_cast<UINT>(firstCommand + box - kTimeBoxStart), keyLists,
+                        listCount);
+  TrackView_SetHitTooltipText(ctx, text);
+}
 
 int TrackView_TimeBoxPaneCommand(TrackViewContext* ctx, TrackViewPane*, int command) {
   const int box = command - kCommandEditPaneBoxFirst + 1;

@@ -26,6 +26,12 @@ constexpr int32_t kTimeBoxIconWidth = 16;
 constexpr int kCommandEditPaneBoxFirst = CMD_TRIMMER_SELECTION_START;
 
 const TrackViewPaneHandlers* TrackView_TimeBoxPaneHandlers();
+// Box 1 to 3's tooltip: what it shows (the start box names the play
+// position while playing and following, the selection start or the cursor),
+// with the keys of its editing command (`firstCommand` edits box 1) from the
+// key lists.
+void TrackView_SetTimeBoxTooltip(TrackViewContext* ctx, int box, int firstCommand, const struct tQZLIST* const* keyLists,
+                                 int listCount);
 // The pane's own commands: 33407 to 33409 open the editor of box 1 to 3 of
 // the pane. 1 when handled.
 int TrackView_TimeBoxPaneCommand(TrackViewContext* ctx, TrackViewPane* pane, int command);

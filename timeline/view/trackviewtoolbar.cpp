@@ -38,8 +38,6 @@ constexpr int kDragMode = 3;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
-constexpr UINT kIdsSelectionStart = 16786, kIdsCursorPosition = 16787, kIdsPlayPosition = 16788,
-               kIdsSelectionEnd = 16789;  // 16790 the length
 
 const int32_t kRepeatingCommands[] = {CMD_CURSOR_TO_LEFT_BY_FRAME, CMD_CURSOR_TO_RIGHT_BY_FRAME, CMD_TRANSPORT_REWIND, CMD_TRANSPORT_FAST_FORWARD};
 
@@ -280,29 +278,14 @@ void SetButtonTooltip(TrackViewContext* ctx, int32_t command) {
   TrackView_SetHitTooltipText(ctx, text);
 }
 
-// A time box's tooltip: what it shows, with the keys of its editing command.
-void SetBoxTooltip(TrackViewContext* ctx, int box) {
-  UINT id = kIdsSelectionEnd + static_cast<UINT>(box - kTimeBoxEnd);
-  if (box == kTimeBoxStart) {
-    const bool followingPlay = (ctx->state & kStatePlaying) && !(ctx->state & kStateFollowSuspended);
-    id = followingPlay ? kIdsPlayPosition : ctx->selectionLength != 0 ? kIdsSelectionStart : kIdsCursorPosition;
-  }
-  wchar_t text[kTooltipTextChars] = {};
-  if (const wchar_t* tip = QzGetString(nullptr, id)) lstrcpynW(text, tip, kTooltipTextChars);
-  const int lists = ShortcutListCount(ctx->toolbar.definitionId);
-  if (lists > 0 && text[0])
-    Text_AppendShortcut(text, kTooltipTextChars, static_cast<UINT>(CMD_EDIT_SELECTION_START + box - kTimeBoxStart),
-                        Toolbar_ShortcutKeyLists(), lists);
-  TrackView_SetHitTooltipText(ctx, text);
-}
-
 }  // namespace
 
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   const POINT p = {x, y};
   for (int i = 0; i < 3; ++i)
     if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) {
-      SetBoxTooltip(ctx, i + 1);
+      TrackView_SetTimeBoxTooltip(ctx, i + 1, CMD_EDIT_SELECTION_START, Toolbar_ShortcutKeyLists(),
+                                  ShortcutListCount(ctx->toolbar.definitionId));
       return static_cast<uint32_t>(i + 1);
     }
   const int index = ButtonAt(ctx->toolbar, x, y);

@@ -1,6 +1,7 @@
 #include "timeline/view/trackviewtooltip.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cwchar>
 #include <vector>
 
@@ -15,7 +16,8 @@ constexpr int kAutoPopMs = 60000;
 constexpr UINT kHideCheckMs = 200;
 constexpr int kScreenMargin = 16;
 constexpr int kTrackViewTooltipUiFontDefault = 100;
-constexpr UINT kToolInfoSize = 48;
+// The record up to its lParam: every common-controls version takes this size.
+const UINT kToolInfoSize = static_cast<UINT>(offsetof(TOOLINFOW, lpReserved));
 
 TOOLINFOW TrackingTool(TrackViewContext* ctx) {
   TOOLINFOW info{};
@@ -134,10 +136,10 @@ void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* t
     SendMessageW(ctx->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
     SendMessageW(ctx->tooltip, TTM_ACTIVATE, TRUE, 0);
     SendMessageW(ctx->tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
-    if (hideRect) {
-      ctx->tooltipHideRect = *hideRect;
-      SetTimer(ctx->window, kTimerTooltipHide, kHideCheckMs, nullptr);
-    }
+    // A tip without a rectangle goes when the pointer leaves the window.
+    if (hideRect) ctx->tooltipHideRect = *hideRect;
+    else GetClientRect(ctx->window, &ctx->tooltipHideRect);
+    SetTimer(ctx->window, kTimerTooltipHide, kHideCheckMs, nullptr);
   } else if (LstrCmpN(ctx->trackingText, text, kTrackingTextMax) != 0) {
     wcsncpy(ctx->trackingText, text, kTrackingTextMax);
     ctx->trackingText[kTrackingTextMax] = 0;

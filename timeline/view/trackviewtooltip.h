@@ -1,5 +1,6 @@
 // The strip's two tooltips: the hover tool that follows the hit test and a
-// tracking tooltip shown at a point until the mouse leaves a rectangle.
+// tracking tooltip shown at a point until the mouse leaves a rectangle (or,
+// shown without one, the strip's window).
 #pragma once
 
 #include "timeline/view/layout/trackviewtypes.h"

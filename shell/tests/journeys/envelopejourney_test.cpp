@@ -4,7 +4,11 @@
 // its highest value. Saved with Ctrl+S, the project holds that value; the
 // project rendered from a second instance's command line holds the tone at
 // sox's level for that gain (sox's "vol 2" and very high quality rate
-// conversion of the same file, made beside the media).
+// conversion of the same file, made beside the media). The pointer resting
+// on the line shows the envelope's name in the program's tooltip window.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +114,37 @@ void DragTheLineUp(RunningProgram& program, HWND strip, int x, int to) {
   }
 }
 
+// The program's tooltip window that shows, or null.
+HWND ShownToolTip(RunningProgram& program) {
+  const DWORD process = GetProcessId(program.Process());
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// The user rests the pointer down a column of the strip, a few pixels at a
+// time from `from` to `to`, until a tooltip shows; its text, or empty.
+std::wstring HoverDownTheColumn(RunningProgram& program, HWND strip, int x, int from, int to) {
+  constexpr int kStep = 3;
+  constexpr DWORD kRestMs = 1000;
+  for (int y = from; y <= to; y += kStep) {
+    MouseStep(program, strip, POINT{x, y}, 0);
+    MouseStep(program, strip, POINT{x + 1, y}, 0);
+    HWND tip = nullptr;
+    if (program.WaitUntil([&] { return (tip = ShownToolTip(program)) != nullptr; }, kRestMs)) {
+      wchar_t text[256] = {};
+      DWORD_PTR copied = 0;
+      SendMessageTimeoutW(tip, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+      return text;
+    }
+  }
+  return L"";
+}
+
 // Renders the open project from a second instance's command line and closes
 // the progress window once the file is whole.
 void RenderHandedOver(RunningProgram& program, const std::wstring& rendered) {
@@ -177,6 +212,9 @@ TEST(EnvelopeJourney, AVolumeLineDraggedUpRaisesTheRenderedToneAsSoxDoes) {
   ASSERT_EQ(placed.trackCount, 1) << "a press beside the line moved the event to a new track";
   ASSERT_EQ(placed.events.size(), 1u);
   EXPECT_EQ(placed.events[0].start, 0) << "a press beside the line moved the event";
+
+  // Resting on the line at the top of the row shows its name in a tooltip.
+  EXPECT_EQ(HoverDownTheColumn(program, strip, client.right / 3, 36, 72), L"Volume");
 
   // The render holds the tone at sox's level for that gain (sox's twice the
   // amplitude, scaled to the gain: both are linear).

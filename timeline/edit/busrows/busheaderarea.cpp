@@ -705,6 +705,7 @@ uint32_t BusHeaderArea_HitTest(TrackViewContext* ctx, int x, int y) {
     part = edge ? kBusPartRowEdge : BusHeader_PartAt(ctx, context, record, x, y, &s->hitRect, tip, 260);
   }
   if (tip[0]) TrackView_ShowToolTip(ctx, x, y + kTooltipOffset, tip, nullptr);
+  else if (ctx->trackingToolAdded) TrackView_HideToolTip(ctx);
   return part;
 }
 

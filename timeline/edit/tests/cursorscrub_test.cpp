@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "timeline/edit/cursorscrub.h"
+#include "timeline/edit/eventareahit.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/headers/playrate.h"
@@ -69,6 +70,31 @@ TEST_F(CursorScrubTest, ACtrlPressOnTheCursorLinePullsTheShuttleByTheDistance) {
   EXPECT_EQ(ctx->cursor, 5 * kSecond);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
+}
+
+// The pointer tells where a press would scrub: Ctrl on the line away from
+// the events; elsewhere, on an event or without Ctrl the usual cursor.
+TEST_F(CursorScrubTest, TheCursorShowsWhereACtrlPressWouldScrub) {
+  const int line = X(5 * kSecond), y = RowY(0);
+  const struct {
+    const char* name;
+    int x;
+    bool ctrl, shift;
+    bool scrubs;
+  } cases[] = {
+      {"Ctrl on the line", line + 2, true, false, true},
+      {"Ctrl off the line", line + 40, true, false, false},
+      {"the line without Ctrl", line, false, false, false},
+      {"Ctrl+Shift on the line", line, true, true, false},
+      {"Ctrl on an event", X(2 * kSecond), true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedModifiers held(c.shift, c.ctrl);
+    Mouse(WM_MOUSEMOVE, c.x, y, c.ctrl ? MK_CONTROL : 0);
+    const LPCWSTR cursor = TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode);
+    EXPECT_EQ(cursor == IDC_SIZEWE, c.scrubs);
+  }
 }
 
 TEST_F(CursorScrubTest, PressesOffTheLineOrOnAnEventOrWithoutCtrlDoNotScrub) {

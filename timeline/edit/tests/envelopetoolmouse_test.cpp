@@ -12,11 +12,14 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/envelope.h"
+#include "model/core/videoeffectchain.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/services/fxwindows.h"
 #include "timeline/edit/clipboard/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/clipboard/pastedialogs.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopemenu.h"
@@ -200,9 +203,9 @@ TEST_F(EnvelopeToolTest, TheTimelineDrawsTrackEnvelopesOverTheirRows) {
   EXPECT_EQ(at(x, y - 6), at(x, y - 8)) << "the row away from the line is plain";
 }
 
-// Hovering a drawn envelope with the normal tool: a point tells its label,
-// time and value, the line between points the envelope's name, the row away
-// from the line nothing of the envelope.
+// Hovering a drawn envelope with the normal tool shows the tooltip window: a
+// point tells its label, time and value, the line between points the
+// envelope's name; the row away from the line shows none.
 TEST_F(EnvelopeToolTest, HoveringAShownEnvelopeTellsItsPointsValueAndItsName) {
   Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 0.5f}, {10 * kSecond, 1.0f}});
   ASSERT_NE(e, nullptr);
@@ -223,11 +226,115 @@ TEST_F(EnvelopeToolTest, HoveringAShownEnvelopeTellsItsPointsValueAndItsName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Mouse(WM_MOUSEMOVE, c.x, c.y);
+    if (c.tip.empty()) {
+      strip_input::MovePointer(window, c.x, c.y);
+      EXPECT_EQ(strip_input::VisibleToolTip(), nullptr);
+    } else {
+      EXPECT_EQ(strip_input::HoverToolTipText(window, c.x, c.y), c.tip);
+    }
     EXPECT_EQ((ctx->state & kStateHitWantsTooltip) != 0, !c.tip.empty());
-    if (!c.tip.empty()) EXPECT_EQ(std::wstring(ctx->tooltipText), c.tip);
   }
   EXPECT_EQ(Points(e).size(), 3u) << "hovering edits nothing";
+}
+
+// The hit test names the shown envelope under the pointer: a point or the
+// line of the row's envelope, of an event's own, and of a video event's
+// transition progress on either side; the tooltip tells the point's value,
+// the cursor is the envelope editor's, and media dropped there land on the
+// row or the event. Away from the lines the event's own parts come back.
+TEST_F(EnvelopeToolTest, TheHitTestNamesTheShownEnvelopeUnderThePointer) {
+  MakeWithVolume({{0, 0.5f}}, {2, 2, 3});
+  QZEVENT* clip = AddEvent(1, 2 * kSecond, 6 * kSecond);
+  QZEVENT* picture = AddEvent(2, 1 * kSecond, 8 * kSecond);
+  ASSERT_TRUE(clip && picture);
+  const tQZENVELOPE_PT ramp[] = {{0, 0.25f, 1, {}, 0}, {6 * kSecond, 1.0f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(&clip->envelopes, clip->start, clip->length, 0.0f, 2.0f, 1.0f, kEnvVolume, 2, ramp), S_OK);
+  const tQZENVELOPE_PT progress[] = {{0, 0.0f, 1, {}, 0}, {1000000, 1.0f, 1, {}, 0}};
+  picture->fade.fadeIn = picture->fade.fadeOut = 2 * kSecond;
+  picture->video.fadeInChain = new CVideoEffectChain();
+  picture->video.fadeOutChain = new CVideoEffectChain();
+  for (EnvelopeList& side : picture->video.transitionEnvelopes)
+    ASSERT_EQ(EnvelopeList_Add(&side, 0, 1000000, 0.0f, 1.0f, 0.0f, kKeyTransitionProgress, 2, progress), S_OK);
+  TrackView_SetEditTool(ctx, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  auto pointOf = [](EnvelopeList* list, int32_t index) {
+    POINT p{};
+    EnvelopeList_PointToPixel(list, EnvelopeList_At(list, 0), index, reinterpret_cast<int*>(&p.x),
+                              reinterpret_cast<int*>(&p.y), TRUE);
+    return p;
+  };
+  auto midway = [&](EnvelopeList* list) {
+    const POINT a = pointOf(list, 0), b = pointOf(list, 1);
+    return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  };
+  const POINT rowLine = {X(6 * kSecond), EnvelopeList_ValueToY(List(0), EnvelopeList_At(List(0), 0), 0.5f)};
+  const struct {
+    const char* name;
+    POINT at;
+    uint32_t part;  // 0: not an envelope part
+    int dropKind;
+  } cases[] = {
+      {"row's line", rowLine, kPartTrackEnvelope | kEnvelopeHitSegment, 2},
+      {"event's point", pointOf(&clip->envelopes, 1), kPartEventEnvelope | kEnvelopeHitPoint, 3},
+      {"event's line", midway(&clip->envelopes), kPartEventEnvelope | kEnvelopeHitSegment, 3},
+      {"transition in", pointOf(&picture->video.transitionEnvelopes[0], 1),
+       kPartTransitionInEnvelope | kEnvelopeHitPoint, 3},
+      {"transition out", midway(&picture->video.transitionEnvelopes[1]),
+       kPartTransitionOutEnvelope | kEnvelopeHitSegment, 3},
+      {"event body", {X(5 * kSecond), RowY(2) - 1}, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mouse(WM_MOUSEMOVE, c.at.x, c.at.y);
+    const uint32_t part = ctx->hitCode & 0xffff;
+    EXPECT_EQ(TrackView_DropEventAreaKind(part), c.dropKind);
+    if (!c.part) {
+      EXPECT_EQ(part & kPartClassMask, 0u);
+      continue;
+    }
+    EXPECT_EQ(part, c.part) << std::hex << part;
+    EXPECT_TRUE(ctx->state & kStateHitWantsTooltip);
+    EXPECT_NE(ctx->tooltipText[0], 0);
+  }
+  EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, picture);
+  // A transition's point tells its time on the timeline: the end of the fade-in.
+  const POINT end = pointOf(&picture->video.transitionEnvelopes[0], 1);
+  Mouse(WM_MOUSEMOVE, end.x, end.y);
+  wchar_t time[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, picture->start + picture->fade.fadeIn, time, 64);
+  EXPECT_EQ(std::wstring(ctx->tooltipText), std::wstring(L"Transition progress at ") + time + L" is 100%");
+}
+
+// A press on a transition's progress line with the normal tool edits it as
+// one undo step, leaving the event where it is.
+TEST_F(EnvelopeToolTest, TheNormalToolDragsATransitionsProgressLine) {
+  MakeTimeline({3}, 20 * kSecond);
+  QZEVENT* picture = AddEvent(0, 1 * kSecond, 8 * kSecond);
+  ASSERT_NE(picture, nullptr);
+  const tQZENVELOPE_PT progress[] = {{0, 0.25f, 1, {}, 0}, {1000000, 0.75f, 1, {}, 0}};
+  picture->fade.fadeIn = 4 * kSecond;
+  picture->video.fadeInChain = new CVideoEffectChain();
+  EnvelopeList* list = &picture->video.transitionEnvelopes[0];
+  ASSERT_EQ(EnvelopeList_Add(list, 0, 1000000, 0.0f, 1.0f, 0.0f, kKeyTransitionProgress, 2, progress), S_OK);
+  TrackView_SetEditTool(ctx, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  // The middle of its line, dragged down.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  EnvelopeList_PointToPixel(list, EnvelopeList_At(list, 0), 0, &x0, &y0, TRUE);
+  EnvelopeList_PointToPixel(list, EnvelopeList_At(list, 0), 1, &x1, &y1, TRUE);
+  const int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+  Mouse(WM_MOUSEMOVE, x, y);
+  ASSERT_EQ(ctx->hitCode & 0xffff, kPartTransitionInEnvelope | kEnvelopeHitSegment);
+  ExpectOneStep([&] { Drag(x, y, x, y + 15); },
+                [&] {
+                  const tQZENVELOPE_PT* p = Envelope_Points(EnvelopeList_At(list, 0));
+                  EXPECT_LT(p[0].value, 0.25f);
+                  EXPECT_LT(p[1].value, 0.75f);
+                  EXPECT_EQ(picture->start, 1 * kSecond);
+                  EXPECT_EQ(picture->track, Track(0));
+                });
 }
 
 // The labels by the envelope's kind: sends take their bus letter or number,
@@ -297,6 +404,27 @@ TEST_F(EnvelopeToolTest, DraggingAPointOfTheDrawnEnvelopeIsOneUndoStep) {
                   EXPECT_EQ(p[0].value, 1.0f);
                   EXPECT_EQ(p[2].value, 1.0f);
                 });
+}
+
+// While a point is dragged its value shows in a tooltip under it; the tip
+// goes when the button is let go.
+TEST_F(EnvelopeToolTest, ADraggedPointShowsItsValueUntilLetGo) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 1.0f}, {10 * kSecond, 1.0f}});
+  ASSERT_NE(e, nullptr);
+  const int x = X(5 * kSecond), y = YOf(e, 1.0f);
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  for (int step = 1; step <= 4; ++step) Mouse(WM_MOUSEMOVE, x, y + 5 * step, MK_LBUTTON);
+  HWND tip = strip_input::VisibleToolTip();
+  ASSERT_NE(tip, nullptr) << "no value tip while dragging";
+  wchar_t text[128] = {};
+  GetWindowTextW(tip, text, 128);
+  wchar_t expected[128] = {};
+  tQZENVELOPE_PT point = Envelope_Points(EnvelopeList_Find(List(), kEnvVolume))[1];
+  ASSERT_GT(TrackView_EnvelopePointText(List(), EnvelopeList_Find(List(), kEnvVolume), &point, expected, 128), 0);
+  EXPECT_STREQ(text, expected);
+  Mouse(WM_LBUTTONUP, x, y + 20);
+  EXPECT_EQ(strip_input::VisibleToolTip(), nullptr);
 }
 
 TEST_F(EnvelopeToolTest, TheRightButtonMenuOfAPointRunsItsCommandAsOneUndoStep) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/videoeffectchain.h"
@@ -328,6 +329,55 @@ TEST_F(TransitionLaneTest, ExpandedRowsShowTheirCutsCoveredPartsAndLaneIcons) {
   wchar_t path[MAX_PATH];
   if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) bitmap.Save(std::wstring(path) + L"cuts.bmp");
   VisibleItemList_Free(list);
+}
+
+// Row 0 not expanded: where a crossfades into b and b's fade-in carries a
+// progress envelope, a band across the middle of the events is the
+// transition; above and below it the events' own parts stay, and without
+// the envelope's points there is no band.
+class TransitionBandTest : public TransitionLaneTest {
+ protected:
+  void SetUp() override {
+    TransitionLaneTest::SetUp();
+    Track(0)->flags &= ~kTrackFlagLayersExpanded;
+    const tQZENVELOPE_PT progress[] = {{0, 0.0f, 1, {}, 0}, {1000000, 1.0f, 1, {}, 0}};
+    ASSERT_EQ(EnvelopeList_Add(&b->video.transitionEnvelopes[0], 0, 1000000, 0.0f, 1.0f, 0.0f, kEnvTransition, 2,
+                               progress),
+              S_OK);
+    b->fade.fadeIn = kSecond;
+    Rebuild();
+  }
+  RECT Events() {
+    TrackRowLayout row{};
+    EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+    return row.eventArea;
+  }
+  int BandY() { return (Events().top + Events().bottom) / 2; }
+};
+
+TEST_F(TransitionBandTest, TheBandAcrossAnOverlapIsTheTransition) {
+  const int x = X(3 * kSecond + kSecond / 2);
+  EXPECT_EQ(PartAt(x, BandY()), kPartTransition);
+  EXPECT_EQ(HitEvent(), b);
+  EXPECT_EQ(PartAt(X(4 * kSecond) - 2, BandY()), kPartTransitionCrossfadeEnd) << "the crossfade's end";
+  EXPECT_EQ(PartAt(x, Events().top + 6), kPartEventBody) << "above the band";
+  EXPECT_EQ(PartAt(X(5 * kSecond), BandY()), kPartEventBody) << "where b plays alone";
+  EnvelopeList_Clear(&b->video.transitionEnvelopes[0]);
+  EXPECT_EQ(PartAt(x, BandY()), kPartEventBody) << "no progress points, no band";
+}
+
+TEST_F(TransitionBandTest, DraggingTheBandRollsTheTransitionAsOneUndoStep) {
+  Click(X(5 * kSecond), BandY());  // b alone selected, as the drag leaves it
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int x0 = X(3 * kSecond + kSecond / 3);
+  const int64_t d = Delta(x0, x0 + 40);
+  Drag(x0, BandY(), x0 + 40, BandY(), 0);
+  EXPECT_EQ(b->start, 3 * kSecond + d);
+  EXPECT_EQ(a->start + a->length, 4 * kSecond + d);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before) << "undo left the project changed";
 }
 
 class LabelButtonTest : public MainTimelineTest {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace strip_input {
 
@@ -54,5 +56,57 @@ class StripWindowTest : public ::testing::Test {
 
   HWND window = nullptr;
 };
+
+// This thread's tooltip window that shows, or null.
+inline HWND VisibleToolTip() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t name[32] = {};
+        GetClassNameW(w, name, 32);
+        if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Runs every queued message, the tooltips' own timers too.
+inline void RunAllMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// Moves the pointer onto the window's client point as a user does: the cursor
+// goes there (the system's own mouse move with it) and the window gets the
+// moves; then the queue runs.
+inline void MovePointer(HWND window, int x, int y) {
+  POINT screen = {x, y};
+  ClientToScreen(window, &screen);
+  SetCursorPos(screen.x, screen.y);
+  for (int i = 0; i < 2; ++i) PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  RunAllMessages();
+}
+
+// Rests the pointer on the point and runs the queue until one of this
+// thread's tooltip windows shows or the wait ends. Gives the shown tooltip's
+// text, or empty.
+inline std::wstring HoverToolTipText(HWND window, int x, int y, DWORD waitMs = 5000) {
+  MovePointer(window, x, y);
+  const DWORD start = GetTickCount();
+  HWND tip = nullptr;
+  while (!(tip = VisibleToolTip()) && GetTickCount() - start < waitMs) {
+    Sleep(5);
+    RunAllMessages();
+  }
+  wchar_t text[256] = {};
+  if (tip) GetWindowTextW(tip, text, 256);
+  return text;
+}
 
 }  // namespace strip_input

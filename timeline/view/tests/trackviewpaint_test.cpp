@@ -14,6 +14,8 @@
 #include "timeline/view/trackviewtooltip.h"
 
 using namespace strip_test;
+using strip_input::HoverToolTipText;
+using strip_input::VisibleToolTip;
 
 namespace {
 
@@ -222,19 +224,59 @@ TEST_F(StripPaintTest, HoverFrameDrawsOnceAndGoesWhenTheMouseLeaves) {
   EXPECT_EQ(ctx->hoverId, 0u);
 }
 
+// The pointer resting on a part with a text shows the tooltip window with it
+// after the initial delay; moving onto a part without one takes it away.
 TEST_F(StripPaintTest, TooltipsFollowTheHitTest) {
   ASSERT_NE(ctx->tooltip, nullptr);
-  Mouse(WM_MOUSEMOVE, 50, 5);
+  EXPECT_EQ(HoverToolTipText(window, 50, 5), L"ruler");
   EXPECT_TRUE(ctx->state & kStateTooltipActive);
-  Mouse(WM_MOUSEMOVE, 50, 100);
+  strip_input::MovePointer(window, 50, 100);
   EXPECT_FALSE(ctx->state & kStateTooltipActive);
+  EXPECT_EQ(VisibleToolTip(), nullptr);
+}
+
+// A tracking tip shows at once where it is put, takes a new text (cut at its
+// length), and goes when hidden; its tool goes with it.
+TEST_F(StripPaintTest, TrackingTipShowsAtItsPointUntilHidden) {
   const RECT hide = {0, 0, 50, 50};
+  const int tools = static_cast<int>(SendMessageW(ctx->tooltip, TTM_GETTOOLCOUNT, 0, 0));
   TrackView_ShowToolTip(ctx, 10, 10, L"a tracking tip", &hide);
   EXPECT_TRUE(ctx->trackingToolAdded);
-  EXPECT_STREQ(ctx->trackingText, L"a tracking tip");
+  ASSERT_EQ(VisibleToolTip(), ctx->tooltip);
+  wchar_t shown[128] = {};
+  GetWindowTextW(ctx->tooltip, shown, 128);
+  EXPECT_STREQ(shown, L"a tracking tip");
+  RECT at = {};
+  GetWindowRect(ctx->tooltip, &at);
+  POINT point = {10, 10};
+  ClientToScreen(window, &point);
+  EXPECT_NEAR(at.left, point.x, 2);
+  EXPECT_NEAR(at.top, point.y, 2);
   TrackView_ShowToolTip(ctx, 12, 10, L"another tip that is longer than eighty characters, which is cut where it ends, well past the limit", &hide);
   EXPECT_EQ(lstrlenW(ctx->trackingText), kTrackingTextMax);
+  GetWindowTextW(ctx->tooltip, shown, 128);
+  EXPECT_EQ(lstrlenW(shown), kTrackingTextMax);
   TrackView_HideToolTip(ctx);
+  EXPECT_FALSE(ctx->trackingToolAdded);
+  EXPECT_EQ(VisibleToolTip(), nullptr);
+  EXPECT_EQ(SendMessageW(ctx->tooltip, TTM_GETTOOLCOUNT, 0, 0), tools);
+}
+
+// A tracking tip shown without a rectangle (a header's hover text) goes when
+// the pointer leaves the strip's window.
+TEST_F(StripPaintTest, ATipWithoutARectangleGoesWhenThePointerLeaves) {
+  strip_input::MovePointer(window, 100, 100);
+  TrackView_ShowToolTip(ctx, 100, 100, L"a header's tip", nullptr);
+  ASSERT_EQ(VisibleToolTip(), ctx->tooltip);
+  RECT strip{};
+  GetWindowRect(window, &strip);
+  SetCursorPos(strip.right + 50, strip.bottom + 50);
+  const DWORD start = GetTickCount();
+  while (VisibleToolTip() && GetTickCount() - start < 5000) {
+    Sleep(10);
+    strip_input::RunAllMessages();
+  }
+  EXPECT_EQ(VisibleToolTip(), nullptr);
   EXPECT_FALSE(ctx->trackingToolAdded);
 }
 

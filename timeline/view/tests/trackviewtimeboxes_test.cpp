@@ -68,6 +68,22 @@ TEST_F(TimeBoxTest, TypingIntoTheBoxesMovesTheCursorAndSetsTheSelection) {
   EXPECT_EQ(ctx->visibleStart, 30 * kSecond - ctx->visibleDuration / 10);
 }
 
+// The pointer resting on a box shows what the box holds in its tooltip: the
+// cursor's position, or the selection's start once there is a selection.
+TEST_F(TimeBoxTest, EachBoxTellsWhatItHoldsInItsTooltip) {
+  auto shown = [&](int box) {
+    const POINT p = BoxCentre(box);
+    return strip_input::HoverToolTipText(window, p.x, p.y);
+  };
+  auto startsWith = [](const std::wstring& text, const wchar_t* head) { return text.rfind(head, 0) == 0; };
+  EXPECT_PRED2(startsWith, shown(kTimeBoxStart), L"Cursor Position");
+  EXPECT_PRED2(startsWith, shown(kTimeBoxEnd), L"Selection End");
+  EXPECT_PRED2(startsWith, shown(kTimeBoxLength), L"Selection Length");
+  TrackView_SetSelection(ctx, kSecond, 2 * kSecond);
+  strip_input::MovePointer(window, BoxCentre(kTimeBoxEnd).x, BoxCentre(kTimeBoxEnd).y);
+  EXPECT_PRED2(startsWith, shown(kTimeBoxStart), L"Selection Start");
+}
+
 TEST_F(TimeBoxTest, EditsOfEachBoxWithAndWithoutMovingTheSelection) {
   struct Case {
     int move;
