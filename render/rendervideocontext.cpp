@@ -4,18 +4,21 @@
 
 #include "model/core/project.h"
 #include "model/video/videocontextrender.h"
-#include "preview/previewwindow/previewcalls.h"
 #include "render/rendercore.h"
 
 namespace {
 
+RenderPreviewFollowProc g_follow = nullptr;
+
 // The preview of a project shown in the program takes the context's format
 // (a nested project's own render shows in no preview).
 void PreviewFollows(QZPROJECT* project) {
-  if (!Project_IsDetached(project)) VideoPreview_FollowProjectFormat(project);
+  if (g_follow && !Project_IsDetached(project)) g_follow(project);
 }
 
 }  // namespace
+
+void Render_SetPreviewFollower(RenderPreviewFollowProc follow) { g_follow = follow; }
 
 HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request) {
   if (!project || !request) return E_POINTER;

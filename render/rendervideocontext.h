@@ -19,3 +19,8 @@ struct RenderRequest;
 HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request);
 // Ends every hold the request took.
 void Render_EndVideoContexts(RenderRequest* request);
+
+// What shows a project's frames takes its active context's format again
+// (the Video Preview's; start-up installs it, null takes it back).
+typedef void (*RenderPreviewFollowProc)(QZPROJECT* project);
+void Render_SetPreviewFollower(RenderPreviewFollowProc follow);
