@@ -309,8 +309,10 @@ HRESULT Project_SetVideoFormat(QZPROJECT* project, int index, int32_t pixelForma
   };
   // While a render holds the context the change goes to the project's own
   // format, which the render's end brings back.
-  if (QZVIDEOCONTEXTSETTINGS* kept = Project_RenderKeptVideoSettings(project, index)) {
-    change(*kept);
+  if (Project_RenderKeptVideoSettings(project, index)) {
+    QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_ENTER);
+    if (QZVIDEOCONTEXTSETTINGS* kept = Project_RenderKeptVideoSettings(project, index)) change(*kept);
+    Project_UnlockVideoContext(project, context, QZVCLOCK_ENTER, FALSE);
     Project_SetChanged(project, QZCHANGE_VIDEO_FORMAT);
     return S_OK;
   }

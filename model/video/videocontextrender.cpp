@@ -28,48 +28,44 @@ void TakeOwnFormat(QZVIDEOCONTEXTSETTINGS& s, const QZVIDEOCONTEXTSETTINGS& own)
   for (int i = 0; i < kStereoModeCount; ++i) s.stereo[i] = own.stereo[i];
 }
 
-HRESULT PutIntoContext(QZPROJECT* project, int index, const QZRENDERVIDEOFORMAT* output,
-                       const QZVIDEOCONTEXTSETTINGS* own) {
-  QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_CHANGE);
-  if (!context) return E_INVALIDARG;
-  if (output) TakeOutput(context->settings, *output);
-  if (own) TakeOwnFormat(context->settings, *own);
-  Project_UnlockVideoContext(project, context, QZVCLOCK_CHANGE, TRUE);
-  return S_OK;
-}
-
 }  // namespace
 
+// The kept settings live and go under the context's lock, so that a save on
+// another thread reads them whole.
 HRESULT Project_HoldVideoContextForRender(QZPROJECT* project, const QZRENDERVIDEOFORMAT& output) {
   if (!project) return E_POINTER;
   if (output.width <= 0 || output.height <= 0 || !(output.frameRate > 0)) return E_INVALIDARG;
-  const int index = project->renderVideoHolds > 0 ? project->renderVideoIndex : Project_GetActiveVideoContext(project, FALSE);
-  if (project->renderVideoHolds == 0) {
-    QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_READ);
-    if (!context) return E_INVALIDARG;
+  const bool first = project->renderVideoHolds == 0;
+  const int index = first ? Project_GetActiveVideoContext(project, FALSE) : project->renderVideoIndex;
+  QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_CHANGE);
+  if (!context) return E_INVALIDARG;
+  if (first) {
     auto* kept = new (std::nothrow) QZVIDEOCONTEXTSETTINGS(context->settings);
-    Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
-    if (!kept) return E_OUTOFMEMORY;
+    if (!kept) {
+      Project_UnlockVideoContext(project, context, QZVCLOCK_CHANGE, FALSE);
+      return E_OUTOFMEMORY;
+    }
     delete project->renderKeptVideo;
     project->renderKeptVideo = kept;
     project->renderVideoIndex = index;
   }
-  const HRESULT hr = PutIntoContext(project, index, &output, nullptr);
-  if (FAILED(hr)) {
-    if (project->renderVideoHolds == 0) Project_FreeRenderVideoContext(project);
-    return hr;
-  }
+  TakeOutput(context->settings, output);
   ++project->renderVideoHolds;
+  Project_UnlockVideoContext(project, context, QZVCLOCK_CHANGE, TRUE);
   return S_OK;
 }
 
 HRESULT Project_ReleaseRenderVideoContext(QZPROJECT* project) {
   if (!project || project->renderVideoHolds <= 0) return S_FALSE;
-  if (--project->renderVideoHolds > 0) return S_OK;
-  HRESULT hr = S_FALSE;
-  if (project->renderKeptVideo) hr = PutIntoContext(project, project->renderVideoIndex, nullptr, project->renderKeptVideo);
+  if (project->renderVideoHolds > 1) {
+    --project->renderVideoHolds;
+    return S_OK;
+  }
+  QZVIDEOCONTEXT* context = Project_LockVideoContext(project, project->renderVideoIndex, QZVCLOCK_CHANGE);
+  if (context && project->renderKeptVideo) TakeOwnFormat(context->settings, *project->renderKeptVideo);
   Project_FreeRenderVideoContext(project);
-  return hr;
+  if (context) Project_UnlockVideoContext(project, context, QZVCLOCK_CHANGE, TRUE);
+  return context ? S_OK : S_FALSE;
 }
 
 int32_t Project_GetRenderVideoContextHolds(const QZPROJECT* project) {
@@ -86,9 +82,9 @@ bool Project_GetOwnVideoContextSettings(QZPROJECT* project, int index, QZVIDEOCO
   QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_READ);
   if (!context) return false;
   *settings = context->settings;
-  Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   if (const QZVIDEOCONTEXTSETTINGS* kept = Project_RenderKeptVideoSettings(project, index))
     TakeOwnFormat(*settings, *kept);
+  Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   return true;
 }
 
