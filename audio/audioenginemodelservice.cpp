@@ -1,6 +1,7 @@
 #include "audio/audioenginemodelservice.h"
 
 #include "audio/audioengine.h"
+#include "audio/engine/engine.h"
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/metronome.h"
 #include "audio/engine/streamrelease.h"
@@ -63,6 +64,10 @@ class AudioEngineService final : public IModelAudioEngine {
     if (stream && !audio) return;
     AudioEngine_ReleaseMediaStream(audio);
     if (audio) audio->Release();
+  }
+  HRESULT SetRenderMode(int32_t render) override {
+    CQZAudio5Engine* engine = AudioEngine_Current();
+    return engine ? engine->SetRenderMode(render) : S_FALSE;
   }
 };
 

@@ -8,6 +8,11 @@
 # here (the compiler names it: "redefinition of", "conflicting declaration",
 # "ambiguous").
 set(TAVRO_UNITY_SKIP
+  model/video/videocontextrender.cpp
+  render/rendervideocontext.cpp
+  render/tests/rendervideocontext_test.cpp
+  shell/tests/journeys/previewshape.cpp
+  shell/tests/journeys/rendercontextjourney_test.cpp
   audio/mixer/tests/mixerlook_test.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp

@@ -16,12 +16,14 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/audioengine.h"
 #include "model/video/videocontext.h"
 #include "render/mixdownstream.h"
 #include "captions/files/captionformats.h"
 #include "render/rendercaptions.h"
 #include "render/rendermeta.h"
 #include "render/renderstream.h"
+#include "render/rendervideocontext.h"
 #include "video/output/stereooutput.h"
 
 namespace {
@@ -338,7 +340,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
   return hr;
 }
 
-HRESULT CreateVideoStreams(QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
+HRESULT CreateVideoStreams(QZPROJECT* project, RenderRequest* request, RenderPass* pass) {
   if (!request->videoStreamCount) return S_OK;
   const uint32_t views =
       std::min<uint32_t>(uint32_t(Stereo3D_GetViewCount(request->stereoMode)), std::min(request->videoStreamCount, kRenderMaxViews));
@@ -357,6 +359,10 @@ HRESULT CreateVideoStreams(QZPROJECT* project, const RenderRequest* request, Ren
       options.stereoCrosstalk = request->stereoCrosstalk;
     }
     options.captions = captions;
+    // The context has the output's format from the first stream to the
+    // request's end; a context that cannot take it leaves the render as the
+    // engine makes it at the output's size.
+    Render_BeginVideoContext(project, request);
     IQzReadVideoRenderStream* stream = nullptr;
     const HRESULT hr = RenderStream_CreateEx(project, request->header, request->extension, request->firstFrame,
                                              request->frames, options, &stream);
@@ -615,6 +621,9 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
       if (RenderCaptions_WriteSideFile(pass->caption, frames, request->extension.frameRate, side.c_str()) == S_OK)
         lstrcpynW(request->captionPath, side.c_str(), MAX_PATH);
     }
+    // The engine reads the media in its render mode while a pass mixes.
+    const bool mixes = pass->audioCount > 0;
+    if (mixes) AudioEngine_SetRenderMode(1);
     IQzRenderFile* writer = nullptr;
     hr = request->fileClass->CreateRenderFile(request->format, &writer);
     int32_t number = 0;
@@ -634,6 +643,7 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
       writer->Close();
       writer->Release();
     }
+    if (mixes) AudioEngine_SetRenderMode(0);
   }
   ReleasePassStreams(request, pass);
   ++request->passesDone;
@@ -649,6 +659,7 @@ HRESULT Render_RunWriter(RenderRequest* request, IQzRenderProgress* progress) {
 
 void Render_FreeRequest(RenderRequest* request) {
   if (!request) return;
+  Render_EndVideoContexts(request);
   if (request->fileClass) request->fileClass->Release();
   QzFio_FreeTemplate(request->format);
   while (RenderPass* pass = request->passes) {

@@ -121,6 +121,10 @@ struct RenderRequest {
   float stereoCrosstalk;
   int32_t internalRender;
   wchar_t captionPath[MAX_PATH];  // the caption side file written with the first pass, or empty
+  // The project whose active video context the request's video streams hold
+  // at the output's format, and how many holds (render/rendervideocontext.h).
+  QZPROJECT* videoContextProject;
+  uint32_t videoContextHolds;
 };
 
 // Clears the target (no class, no template).

@@ -11,6 +11,7 @@
 #include "kernel/audio/qzaudioresample.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/base/qzrefcounted.h"
+#include "kernel/dib/qzyuv.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzfilelessstream.h"
 #include "kernel/vocabulary/results.h"
@@ -66,6 +67,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
       viewHeader_.biHeight = size.cy;
     }
     viewHeader_.biSizeImage = VideoFrame_GetImageSize(viewHeader_);
+    out_ = header_;
     if (options_.captions) {
       options_.captions->AddRef();
       captionSource_ = RenderCaptions_Source(options_.captions);
@@ -94,23 +96,35 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
   HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
     FrameLock hold(lock_);
-    HRESULT hr = QzFio_SetStreamFormatInfo(format, &header_, &extension_, 0);
+    HRESULT hr = QzFio_SetStreamFormatInfo(format, &out_, &extension_, 0);
     format->length = count_;
     return hr;
   }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
-  // The writer's choice: uncompressed RGB of 24 or 32 bits at the stream's size.
+  // The writer's choice at the stream's size: uncompressed RGB of 24 or 32
+  // bits, or a YUV layout ("UYVY", "YUYV", "v210", "I420") made from the
+  // engine's 24-bit frames.
   HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
     const BITMAPINFOHEADER& h = format->format.header;
-    if (format->type != QZSTREAM_VIDEO || h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32) ||
-        h.biWidth != header_.biWidth || std::abs(h.biHeight) != header_.biHeight)
+    const bool rgb = h.biCompression == BI_RGB && (h.biBitCount == 24 || h.biBitCount == 32);
+    const bool yuv = VideoFrame_IsYUVFourCC(h.biCompression) || h.biCompression == QZFOURCC_YUY2;
+    if (format->type != QZSTREAM_VIDEO || !(rgb || yuv) || h.biWidth != header_.biWidth ||
+        std::abs(h.biHeight) != header_.biHeight)
       return QZ_E_UNKNOWNFORMAT;
     FrameLock hold(lock_);
-    header_.biBitCount = h.biBitCount;  // frames queued ahead are converted when they are taken
+    // Frames queued ahead are converted when they are taken.
+    const WORD renderBits = rgb ? h.biBitCount : 24;
+    header_.biBitCount = renderBits;
     header_.biSizeImage = VideoFrame_GetImageSize(header_);
-    viewHeader_.biBitCount = h.biBitCount;
+    viewHeader_.biBitCount = renderBits;
     viewHeader_.biSizeImage = VideoFrame_GetImageSize(viewHeader_);
+    out_ = header_;
+    if (yuv) {
+      out_.biCompression = h.biCompression;
+      out_.biBitCount = h.biBitCount ? h.biBitCount : 16;
+      out_.biSizeImage = QzYUV_FrameBytes(h.biCompression, out_.biWidth, out_.biHeight);
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ReservedG(DWORD, DWORD) override { return E_FAIL; }
@@ -122,7 +136,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     if (bytes) *bytes = 0;
     if (frame < 0 || frame >= count_) return S_FALSE;
     WaitForSingleObject(lock_, INFINITE);  // held until UnlockFrame
-    const uint32_t size = header_.biSizeImage;
+    const uint32_t size = out_.biSizeImage;
     HRESULT hr = S_OK;
     try {
       pixels_.resize(size);
@@ -154,7 +168,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     if (frame < 0 || frame >= count_) return S_FALSE;
     CMappingOfQzMemoryToken map(target, QZTOKEN_ACCESS_WRITE);
     FrameLock hold(lock_);
-    const uint32_t size = header_.biSizeImage;
+    const uint32_t size = out_.biSizeImage;
     if (!map.Pointer() || target.size < size) return E_INVALIDARG;
     const HRESULT hr = RenderInto(frame, static_cast<uint8_t*>(map.Pointer()));
     if (FAILED(hr)) return hr;
@@ -170,25 +184,42 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     if (options_.captions) options_.captions->Release();
   }
   // Under the frame lock: the frame with its captions into `pixels` (the
-  // stream's size of image).
+  // writer's size of image). A YUV frame is made from the engine's RGB frame,
+  // its captions drawn into that frame first (UYVY's into the UYVY rows).
   HRESULT RenderInto(int64_t frame, uint8_t* pixels) {
-    HRESULT hr = RenderViews(frame, pixels);
-    if (SUCCEEDED(hr) && captionSource_) {
-      const int64_t time = int64_t(std::floor(double(frame) * 1e7 / extension_.frameRate + 0.5));
-      hr = Line21_InsertCaptions(captionSource_, time, &header_, pixels,
-                                 int32_t(QzFrameStride(header_.biBitCount, header_.biWidth)), &extension_, nullptr,
-                                 &captionField2_);
+    const bool yuv = out_.biCompression != BI_RGB;
+    uint8_t* rendered = pixels;
+    if (yuv) {
+      try {
+        rgb_.resize(header_.biSizeImage);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      rendered = rgb_.data();
     }
+    HRESULT hr = RenderViews(frame, rendered);
+    const bool captionsAfter = out_.biCompression == QZFOURCC_UYVY;
+    if (SUCCEEDED(hr) && captionSource_ && !captionsAfter)
+      hr = InsertCaptions(frame, header_, rendered, QzFrameStride(header_.biBitCount, header_.biWidth));
+    if (SUCCEEDED(hr) && yuv) hr = QzYUV_RGBToYUV(&out_, pixels, out_.biSizeImage, &header_, rendered, 0);
+    if (SUCCEEDED(hr) && captionSource_ && captionsAfter)
+      hr = InsertCaptions(frame, out_, pixels, QzYUV_RowBytes(out_.biCompression, out_.biWidth));
     return hr;
+  }
+  HRESULT InsertCaptions(int64_t frame, const BITMAPINFOHEADER& header, uint8_t* pixels, uint32_t stride) {
+    const int64_t time = int64_t(std::floor(double(frame) * 1e7 / extension_.frameRate + 0.5));
+    return Line21_InsertCaptions(captionSource_, time, &header, pixels, int32_t(stride), &extension_, nullptr,
+                                 &captionField2_);
   }
   void Describe(int64_t frame, QzFrameRecord* record) const {
     if (!record) return;
     record->frame = frame;
     record->scale = 1.0;
-    record->imageSize = header_.biSizeImage;
+    record->imageSize = out_.biSizeImage;
     record->extension = extension_;
-    record->header = header_;
-    record->stride = QzFrameStride(header_.biBitCount, header_.biWidth);
+    record->header = out_;
+    record->stride = out_.biCompression == BI_RGB ? QzFrameStride(out_.biBitCount, out_.biWidth)
+                                                  : QzYUV_RowBytes(out_.biCompression, out_.biWidth);
   }
   // Under the frame lock: the frame's views into the output pixels, each
   // from its queued job or rendered here, combined when the output combines them.
@@ -274,7 +305,9 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     nextQueued_ = -1;
   }
   QZPROJECT* project_;
-  BITMAPINFOHEADER header_;
+  BITMAPINFOHEADER header_;  // what the engine renders (RGB)
+  BITMAPINFOHEADER out_{};   // what the writer gets: header_, or a YUV layout of its size
+  std::vector<uint8_t> rgb_; // the engine's frame a YUV frame is made from
   tQZVIDEOEXTENSION extension_;
   int64_t first_;
   int64_t count_;

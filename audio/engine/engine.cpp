@@ -111,13 +111,17 @@ HRESULT CQZAudio5Engine::RestartReader(int32_t mode) {
                                        &fresh);
   // Without a new reader the old one stays: reads go on in the old mode.
   if (FAILED(hr)) return hr;
+  // Whoever got the old reader under a hold is done with it once the
+  // exchange has the lock; after it nobody gets the old one.
+  AcquireSRWLockExclusive(&readerLock_);
   DiskReader* old = reader_.exchange(fresh);
   renderMode_ = mode;
+  PeakStreamReader_SwitchDiskReader(old, fresh);
+  ReleaseSRWLockExclusive(&readerLock_);
   // Nothing may hold a block of the old reader once it goes: the render in
   // hand, the previews' chains and the peak readers let go of theirs (each
   // builds or asks again through the new one).
   AudioEngine_ReleaseMediaStream(nullptr);
-  PeakStreamReader_SwitchDiskReader(old, fresh);
   DiskReader_Destroy(&old);
   return S_OK;
 }

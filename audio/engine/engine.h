@@ -53,6 +53,10 @@ class CQZAudio5Engine : private QzRefCounted {
   void SetBlockSource(AudioEngineBlockSource source, void* context);
 
   DiskReader* GetDiskReader() const { return reader_.load(); }
+  // A hold against a restart of the reader (a render's switch on the job's
+  // thread): the reader got inside it is not destroyed until it ends.
+  void HoldReader() const { AcquireSRWLockShared(&readerLock_); }
+  void ReleaseReader() const { ReleaseSRWLockShared(&readerLock_); }
   ConverterPool* GetConverterPool() const { return pool_; }
   Metronome* GetMetronome() const { return metronome_; }
   // The mixer that answers the kernel graph's node messages (audiomixer.h).
@@ -75,6 +79,7 @@ class CQZAudio5Engine : private QzRefCounted {
   CQZTavroInterface* host_;
   AudioEngineSettings settings_ = {};
   std::atomic<DiskReader*> reader_{nullptr};  // read by the previews and peak readers on their threads
+  mutable SRWLOCK readerLock_ = SRWLOCK_INIT;  // exclusive while the reader is exchanged
   ConverterPool* pool_ = nullptr;
   Metronome* metronome_ = nullptr;
   AudioMixer* mixer_ = nullptr;

@@ -189,9 +189,9 @@ void PeakStreamReader_SwitchDiskReader(DiskReader* old, DiskReader* replacement)
   ReleaseSRWLockShared(&g_registryLock);
 }
 
-CQzAudioPeakStreamReader* PeakStreamReader_CreateForMedia(MediaStream* stream) {
-  CQZAudio5Engine* engine = AudioEngine_Current();
-  DiskReader* reader = engine ? engine->GetDiskReader() : nullptr;
+namespace {
+
+CQzAudioPeakStreamReader* CreateForMediaWith(DiskReader* reader, MediaStream* stream) {
   if (!reader || !stream || !stream->media) return nullptr;
   IQzReadAudioStream* audio = nullptr;
   if (FAILED(MediaStream_GetAudioStream(stream, &audio)) || !audio) return nullptr;
@@ -201,5 +201,17 @@ CQzAudioPeakStreamReader* PeakStreamReader_CreateForMedia(MediaStream* stream) {
   media->GetName(source, kMediaPathChars, kMediaNameSourcePath);
   CQzAudioPeakStreamReader* out = PeakStreamReader_Create(reader, audio, index, source);
   audio->Release();
+  return out;
+}
+
+}  // namespace
+
+CQzAudioPeakStreamReader* PeakStreamReader_CreateForMedia(MediaStream* stream) {
+  CQZAudio5Engine* engine = AudioEngine_Current();
+  if (!engine) return nullptr;
+  // Made and registered before a restart of the reader can move it to the new one.
+  engine->HoldReader();
+  CQzAudioPeakStreamReader* out = CreateForMediaWith(engine->GetDiskReader(), stream);
+  engine->ReleaseReader();
   return out;
 }

@@ -9,7 +9,10 @@ void AudioEngine_ReleaseMediaStream(IQzReadAudioStream* stream) {
   EngineMixdown_FlushStream(stream);
   MediaPreview_ReleaseStream(stream);
   CQZAudio5Engine* engine = AudioEngine_Current();
-  if (DiskReader* reader = engine ? engine->GetDiskReader() : nullptr) DiskReader_Purge(reader, stream);
+  if (!engine) return;
+  engine->HoldReader();
+  if (DiskReader* reader = engine->GetDiskReader()) DiskReader_Purge(reader, stream);
+  engine->ReleaseReader();
 }
 
 IMediaStreamRelease* AudioEngine_StreamRelease() {

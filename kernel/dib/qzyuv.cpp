@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
 
@@ -10,10 +12,12 @@ namespace {
 
 struct Matrix {
   double rv, gu, gv, bu;
+  // Luma weights of red and blue (green's is the rest).
+  double kr, kb;
 };
 // Colour differences to R, G and B at unit gain (studio RGB).
-constexpr Matrix kBt601 = {1.402, -0.344136, -0.714136, 1.772};
-constexpr Matrix kBt709 = {1.5748, -0.187324, -0.468124, 1.8556};
+constexpr Matrix kBt601 = {1.402, -0.344136, -0.714136, 1.772, 0.299, 0.114};
+constexpr Matrix kBt709 = {1.5748, -0.187324, -0.468124, 1.8556, 0.2126, 0.0722};
 constexpr int kFullHdLines = 720;
 
 uint32_t V210Stride(int width) { return static_cast<uint32_t>(((width + 47) / 48) * 128); }
@@ -189,5 +193,135 @@ HRESULT QzYUV_YUVToRGB(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int d
       }
     }
   }
+  return S_OK;
+}
+
+namespace {
+
+// The samples of an RGB frame as luma and colour differences (8-bit scale,
+// chroma about 128), pixel by pixel, top row first.
+struct YuvPlanes {
+  int w = 0, h = 0;
+  std::vector<double> y, u, v;
+};
+
+void ToPlanes(const BITMAPINFOHEADER* header, const BYTE* pixels, int stride, const Matrix& m, YuvPlanes* out) {
+  const int w = header->biWidth, h = std::abs(header->biHeight);
+  const int bytes = header->biBitCount / 8;
+  out->w = w;
+  out->h = h;
+  out->y.resize(size_t(w) * h);
+  out->u.resize(size_t(w) * h);
+  out->v.resize(size_t(w) * h);
+  const double kg = 1.0 - m.kr - m.kb;
+  for (int row = 0; row < h; ++row) {
+    const BYTE* p = pixels + ptrdiff_t(header->biHeight > 0 ? h - 1 - row : row) * stride;
+    for (int x = 0; x < w; ++x, p += bytes) {
+      const double b = p[0], g = p[1], r = p[2];
+      const double yl = m.kr * r + kg * g + m.kb * b;
+      const size_t at = size_t(row) * w + x;
+      out->y[at] = yl;
+      out->u[at] = (b - yl) / m.bu + 128.0;
+      out->v[at] = (r - yl) / m.rv + 128.0;
+    }
+  }
+}
+
+BYTE Code8(double value) { return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L)); }
+uint32_t Code10(double value) { return static_cast<uint32_t>(std::clamp(std::lround(value * 4.0), 4L, 1019L)); }
+
+// The mean colour difference over columns [x, x + 1] of rows [y, y + rows),
+// the last column repeated at an odd width's edge.
+double ChromaMean(const std::vector<double>& plane, int w, int h, int x, int y, int rows) {
+  double sum = 0;
+  int n = 0;
+  for (int j = y; j < std::min(y + rows, h); ++j)
+    for (int i = x; i < x + 2; ++i, ++n) sum += plane[size_t(j) * w + std::min(i, w - 1)];
+  return sum / n;
+}
+
+void WritePacked(const YuvPlanes& p, DWORD code, BYTE* out) {
+  const size_t stride = size_t((p.w + 1) / 2) * 4;
+  const bool uyvy = code == QZFOURCC_UYVY;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; x += 2) {
+      BYTE* q = out + size_t(y) * stride + size_t(x / 2) * 4;
+      const BYTE y0 = Code8(p.y[size_t(y) * p.w + x]), y1 = Code8(p.y[size_t(y) * p.w + std::min(x + 1, p.w - 1)]);
+      const BYTE cb = Code8(ChromaMean(p.u, p.w, p.h, x, y, 1)), cr = Code8(ChromaMean(p.v, p.w, p.h, x, y, 1));
+      if (uyvy) {
+        q[0] = cb, q[1] = y0, q[2] = cr, q[3] = y1;
+      } else {
+        q[0] = y0, q[1] = cb, q[2] = y1, q[3] = cr;
+      }
+    }
+}
+
+void WriteI420(const YuvPlanes& p, BYTE* out) {
+  const int cw = (p.w + 1) / 2, ch = (p.h + 1) / 2;
+  for (size_t i = 0; i < p.y.size(); ++i) out[i] = Code8(p.y[i]);
+  BYTE* u = out + p.y.size();
+  BYTE* v = u + size_t(cw) * ch;
+  for (int cy = 0; cy < ch; ++cy)
+    for (int cx = 0; cx < cw; ++cx) {
+      u[size_t(cy) * cw + cx] = Code8(ChromaMean(p.u, p.w, p.h, 2 * cx, 2 * cy, 2));
+      v[size_t(cy) * cw + cx] = Code8(ChromaMean(p.v, p.w, p.h, 2 * cx, 2 * cy, 2));
+    }
+}
+
+void WriteV210(const YuvPlanes& p, BYTE* out) {
+  const uint32_t stride = V210Stride(p.w);
+  const int groups = (p.w + 5) / 6;
+  for (int y = 0; y < p.h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * stride);
+    std::fill(row, row + stride / 4, 0u);
+    auto luma = [&](int x) { return Code10(p.y[size_t(y) * p.w + std::min(x, p.w - 1)]); };
+    auto cb = [&](int x) { return Code10(ChromaMean(p.u, p.w, p.h, std::min(x, p.w - 1), y, 1)); };
+    auto cr = [&](int x) { return Code10(ChromaMean(p.v, p.w, p.h, std::min(x, p.w - 1), y, 1)); };
+    for (int g = 0; g < groups; ++g) {
+      const int x = g * 6;
+      // Cb0 Y0 Cr0 | Y1 Cb2 Y2 | Cr2 Y3 Cb4 | Y4 Cr4 Y5, ten bits each from the low end.
+      const uint32_t s[12] = {cb(x),     luma(x),     cr(x),     luma(x + 1), cb(x + 2), luma(x + 2),
+                              cr(x + 2), luma(x + 3), cb(x + 4), luma(x + 4), cr(x + 4), luma(x + 5)};
+      for (int i = 0; i < 4; ++i) row[g * 4 + i] = s[3 * i] | s[3 * i + 1] << 10 | s[3 * i + 2] << 20;
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t QzYUV_RowBytes(DWORD c, int width) {
+  if (width <= 0) return 0;
+  switch (c) {
+    case QZFOURCC_UYVY:
+    case QZFOURCC_YUYV:
+    case QZFOURCC_YUY2: return static_cast<uint32_t>((width + 1) / 2) * 4;
+    case QZFOURCC_V210: return V210Stride(width);
+    case QZFOURCC_I420: return static_cast<uint32_t>(width);
+    default: return 0;
+  }
+}
+
+HRESULT QzYUV_RGBToYUV(const BITMAPINFOHEADER* dstHeader, void* dstPixels, uint32_t dstBytes,
+                       const BITMAPINFOHEADER* srcHeader, const void* srcPixels, int srcStride) {
+  if (!dstHeader || !dstPixels || !srcHeader || !srcPixels) return E_INVALIDARG;
+  const DWORD code = dstHeader->biCompression;
+  if (!QzYUV_IsKnownFourCC(code)) return E_NOTIMPL;
+  if (srcHeader->biCompression != BI_RGB || (srcHeader->biBitCount != 24 && srcHeader->biBitCount != 32))
+    return E_NOTIMPL;
+  const int w = srcHeader->biWidth, h = std::abs(srcHeader->biHeight);
+  if (w <= 0 || h <= 0 || dstHeader->biWidth != w || std::abs(dstHeader->biHeight) != h ||
+      dstBytes < QzYUV_FrameBytes(code, w, h))
+    return E_INVALIDARG;
+  const int stride = QzDib_DefaultStride(srcHeader, srcStride);
+  YuvPlanes planes;
+  try {
+    ToPlanes(srcHeader, static_cast<const BYTE*>(srcPixels), stride, h >= kFullHdLines ? kBt709 : kBt601, &planes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  BYTE* out = static_cast<BYTE*>(dstPixels);
+  if (code == QZFOURCC_I420) WriteI420(planes, out);
+  else if (code == QZFOURCC_V210) WriteV210(planes, out);
+  else WritePacked(planes, code, out);
   return S_OK;
 }

@@ -1,9 +1,11 @@
-// YUV frames of the layouts readers may deliver ("UYVY", "YUYV", "v210",
-// "I420"; rows top-down, studio range, BT.601 below 720 lines and BT.709 from
-// 720 on) turned into the engine's studio RGB (kernel/dib/qzvideolevels.h:
-// luma and colour differences at unit gain, so luma 16 stays 16), at full size
-// or reduced by a power of two. Chroma is interpolated linearly between its
-// samples, each sited midway between the pixels it covers.
+// YUV frames of the layouts readers may deliver and writers may ask for
+// ("UYVY", "YUYV", "v210", "I420"; rows top-down, studio range, BT.601 below
+// 720 lines and BT.709 from 720 on) turned into the engine's studio RGB
+// (kernel/dib/qzvideolevels.h: luma and colour differences at unit gain, so
+// luma 16 stays 16), at full size or reduced by a power of two, and the
+// engine's RGB made into them. Chroma is interpolated linearly between its
+// samples, each sited midway between the pixels it covers; made, each chroma
+// sample is the mean of the pixels it covers.
 #pragma once
 
 #include <windows.h>
@@ -36,3 +38,16 @@ uint32_t QzYUV_FrameBytes(DWORD compression, int width, int height);
 HRESULT QzYUV_YUVToRGB(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int dstStride,
                        const BITMAPINFOHEADER* srcHeader, const void* srcPixels, int shift, int quality,
                        DWORD flags);
+
+// Row stride of the first plane of the layout (the luma plane of I420); 0
+// for another code.
+uint32_t QzYUV_RowBytes(DWORD compression, int width);
+// Converts the RGB frame (24- or 32-bit BI_RGB, bottom-up for a positive
+// height; `srcStride` 0 for the DWORD-aligned row) into the YUV frame of the
+// layout the destination header's compression names, of the same size, in
+// `dstBytes` bytes (QzYUV_FrameBytes): the inverse of QzYUV_YUVToRGB at full
+// size. v210 holds the 8-bit codes at 10 bits (times four, 4 to 1019) and
+// zeroes its rows' padding. E_NOTIMPL for another layout or source type,
+// E_INVALIDARG for sizes that do not fit.
+HRESULT QzYUV_RGBToYUV(const BITMAPINFOHEADER* dstHeader, void* dstPixels, uint32_t dstBytes,
+                       const BITMAPINFOHEADER* srcHeader, const void* srcPixels, int srcStride);

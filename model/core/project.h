@@ -142,6 +142,11 @@ struct QZPROJECT {
   tQZLIST* videoContexts;    // QZVIDEOCONTEXT pointers
   int32_t previewContextIndex;
   int32_t activeContextIndex;
+  // A render's hold of the active context (model/video/videocontextrender.h):
+  // the project's own settings kept aside while it lasts.
+  struct QZVIDEOCONTEXTSETTINGS* renderKeptVideo;
+  int32_t renderVideoIndex;
+  int32_t renderVideoHolds;
   CVideoEffectChain* videoOutputFx;
   int32_t currentOutputEffect;
   QZCAMERASETTINGS camera;

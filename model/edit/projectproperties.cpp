@@ -1,3 +1,4 @@
+#include "model/video/videocontextrender.h"
 #include "model/edit/projectproperties.h"
 
 #include <cstring>
@@ -119,13 +120,8 @@ HRESULT ProjectProperties_FillFromProject(ProjectPropertiesWorkingCopy* work) {
   if (FAILED(hr)) return hr;
   QZVIDEOCONTEXTSETTINGS settings{};
   const int active = Project_GetActiveVideoContext(project, FALSE);
-  QZVIDEOCONTEXT* context = Project_LockVideoContext(project, active, QZVCLOCK_READ);
-  if (context) {
-    settings = context->settings;
-    Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
-  } else {
-    Project_ResetVideoContextSettings(&settings);
-  }
+  // The project's own format, also while a render shows the output's.
+  if (!Project_GetOwnVideoContextSettings(project, active, &settings)) Project_ResetVideoContextSettings(&settings);
 
   work->audio = audio;
   work->audioAtOpen = audio;

@@ -27,6 +27,7 @@
 #include "model/services/toolwindows.h"
 #include "model/services/trimmer.h"
 #include "model/video/videocontext.h"
+#include "model/video/videocontextrender.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ HRESULT Project_CreateVideoContexts(QZPROJECT* project) {
 }
 
 void Project_FreeVideoContexts(QZPROJECT* project) {
+  Project_FreeRenderVideoContext(project);
   if (!project || !project->videoContexts) return;
   for (int i = project->videoContexts->count - 1; i >= 0; --i) {
     auto* context = *QzList_Item<QZVIDEOCONTEXT*>(project->videoContexts, i);

@@ -35,6 +35,7 @@ struct QuietAudioEngine final : IModelAudioEngine {
   BOOL ReadsEnvelopes() override { return FALSE; }
   void SyncTempo(const QZTEMPOMAP*) override {}
   void FlushStream(MediaStream*) override {}
+  HRESULT SetRenderMode(int32_t) override { return S_FALSE; }
 };
 
 QzService<IModelAudioEngine, QuietAudioEngine> g_engine;
@@ -94,3 +95,4 @@ BOOL AudioEngine_ReadsEnvelopes() { return g_engine->ReadsEnvelopes(); }
 void FxTempo_SyncWithProject(const QZTEMPOMAP* map) { g_engine->SyncTempo(map); }
 
 void AudioEngine_FlushStream(MediaStream* stream) { g_engine->FlushStream(stream); }
+HRESULT AudioEngine_SetRenderMode(int32_t render) { return g_engine->SetRenderMode(render); }

@@ -91,6 +91,9 @@ struct IModelAudioEngine {
   // Drops every reader the engine holds of the media stream (null: of all
   // streams) and returns once none of them is in use.
   virtual void FlushStream(MediaStream* stream) = 0;
+  // A render pass mixes (1) or has ended (0): the engine reads the media in
+  // its render mode meanwhile (larger disk blocks, no real-time read-ahead).
+  virtual HRESULT SetRenderMode(int32_t render) = 0;
 
  protected:
   ~IModelAudioEngine() = default;
@@ -120,3 +123,4 @@ int32_t AudioMixer_GetGeneration();                                      // 0
 BOOL AudioEngine_ReadsEnvelopes();                                       // FALSE
 void FxTempo_SyncWithProject(const QZTEMPOMAP* map);                     // nothing
 void AudioEngine_FlushStream(MediaStream* stream);                       // nothing
+HRESULT AudioEngine_SetRenderMode(int32_t render);                       // S_FALSE

@@ -1,3 +1,4 @@
+#include "model/video/videocontextrender.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/metadatarecord.h"
 #include "media/metadataitems.h"
@@ -293,11 +294,8 @@ void Apply(QZPROJECT* project, StagedRecord& staged) {
 void FillContextRecord(QZPROJECT* project, int index, VideoContextRecord& r) {
   std::memset(&r, 0, sizeof(r));
   QZVIDEOCONTEXTSETTINGS s{};
-  QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_READ);
-  if (context) {
-    s = context->settings;
-    Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
-  }
+  // A save while a render runs keeps the project's own format, not the output's.
+  Project_GetOwnVideoContextSettings(project, index, &s);
   r.size = kVideoContextRecordSize;
   r.width = s.width;
   r.height = s.height;

@@ -92,6 +92,7 @@ class QuietAudioEngine : public IModelAudioEngine {
   BOOL ReadsEnvelopes() override { return FALSE; }
   void SyncTempo(const QZTEMPOMAP*) override {}
   void FlushStream(MediaStream*) override {}
+  HRESULT SetRenderMode(int32_t) override { return S_FALSE; }
 
  private:
   AudioProps_EngineHooks hooks_{};

@@ -1,4 +1,5 @@
 #include "model/video/videocontext.h"
+#include "model/video/videocontextrender.h"
 
 #include <cstring>
 
@@ -291,7 +292,7 @@ BOOL Project_IsVideoBusMuted(QZPROJECT* project, int index) {
 HRESULT Project_SetVideoFormat(QZPROJECT* project, int index, int32_t pixelFormat, const tQZVIDEOEXTENSION* format,
                                const int32_t* size, const int32_t* rotation, const int32_t* stereoMode,
                                const QZSTEREOSETTINGS* stereoSettings, double frameRate) {
-  return ChangeContext(project, index, QZCHANGE_VIDEO_FORMAT, [&](QZVIDEOCONTEXTSETTINGS& s) {
+  const auto change = [&](QZVIDEOCONTEXTSETTINGS& s) {
     if (pixelFormat) s.pixelFormat = pixelFormat;
     if (format) {
       s.format = *format;
@@ -305,7 +306,17 @@ HRESULT Project_SetVideoFormat(QZPROJECT* project, int index, int32_t pixelForma
     if (stereoMode) s.stereoMode = ClampStereoMode(*stereoMode);
     if (stereoSettings) std::memcpy(s.stereo, stereoSettings, sizeof(s.stereo));
     if (frameRate > 0.0) s.format.frameRate = frameRate;
-  });
+  };
+  // While a render holds the context the change goes to the project's own
+  // format, which the render's end brings back.
+  if (Project_RenderKeptVideoSettings(project, index)) {
+    QZVIDEOCONTEXT* context = Project_LockVideoContext(project, index, QZVCLOCK_ENTER);
+    if (QZVIDEOCONTEXTSETTINGS* kept = Project_RenderKeptVideoSettings(project, index)) change(*kept);
+    Project_UnlockVideoContext(project, context, QZVCLOCK_ENTER, FALSE);
+    Project_SetChanged(project, QZCHANGE_VIDEO_FORMAT);
+    return S_OK;
+  }
+  return ChangeContext(project, index, QZCHANGE_VIDEO_FORMAT, change);
 }
 
 HRESULT Project_SetPreviewQuality(QZPROJECT* project, int index, int32_t value, BOOL idle) {

@@ -35,6 +35,9 @@ void VideoPreview_Invalidate(int32_t part, int32_t immediate);
 void VideoPreview_Relayout(int32_t autoScale, int32_t force);
 void VideoPreview_SetProject(QZPROJECT* project, int32_t force);
 void VideoPreview_AttachProject(QZPROJECT* project);
+// The preview of the project takes its active context's format again (its
+// picture's shape, the frame shown); nothing when it shows another project.
+void VideoPreview_FollowProjectFormat(QZPROJECT* project);
 HRESULT VideoPreview_ApplyVideoFormat(QZPROJECT* project, int32_t pixelType, double frameRate,
                                       const tQZVIDEOEXTENSION* format);
 double VideoPreview_SetFrameRate(double rate);

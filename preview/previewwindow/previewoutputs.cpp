@@ -281,6 +281,14 @@ void VideoPreview_SetProject(QZPROJECT* project, int32_t force) {
   VideoPreview_AutoScale(w, force);
 }
 
+void VideoPreview_FollowProjectFormat(QZPROJECT* project) {
+  VideoPreviewWindow* w = W();
+  if (!w || !project || w->ownerRecords[0].project != project) return;
+  VideoPreview_ApplyVideoFormat(project, 0, 0.0, nullptr);
+  VideoPreview_AutoScale(w, 1);
+  VideoPreview_RefreshIfIdle();
+}
+
 void VideoPreview_AttachProject(QZPROJECT* project) {
   VideoPreviewWindow* w = W();
   if (!w) return;

@@ -3,6 +3,8 @@
 // engine's own frames whatever order they are asked in (with events stretched
 // to the frame and kept at their aspect between bars), and a stream let go
 // with frames still queued leaves the engine able to render the next one.
+// A writer that asks for a YUV layout gets the engine's frames made into it,
+// and one that asks for another layout or size is refused.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzyuv.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "render/renderstream.h"
 #include "render/tests/renderfixture.h"
@@ -113,6 +117,65 @@ TEST_P(RenderStreamFrames, FramesAskedInAnyOrderAreTheEnginesOwn) {
   const std::vector<uint8_t> h264 = EngineFrame(30);
   const bool topRowBlack = std::all_of(h264.begin(), h264.begin() + kWidth * 3, [](uint8_t v) { return v == 16; });
   EXPECT_EQ(topRowBlack, GetParam()) << "the top row of frame 30";
+}
+
+TEST_P(RenderStreamFrames, AWriterAskingForYuvGetsTheEnginesFramesInItsLayout) {
+  REQUIRE_RENDER_MEDIA();
+  constexpr int64_t kFrame = 12;
+  // The engine's frame (bottom-up rows) made into each layout by the kernel.
+  const std::vector<uint8_t> top = EngineFrame(kFrame);
+  std::vector<uint8_t> bottomUp(top.size());
+  const size_t row = size_t(kWidth) * 3;
+  for (int y = 0; y < kHeight; ++y) std::memcpy(&bottomUp[size_t(kHeight - 1 - y) * row], &top[size_t(y) * row], row);
+  const BITMAPINFOHEADER rgb{sizeof(rgb), kWidth, kHeight, 1, 24, BI_RGB};
+  for (DWORD code : {QZFOURCC_UYVY, QZFOURCC_YUY2, QZFOURCC_V210, QZFOURCC_I420}) {
+    SCOPED_TRACE(testing::Message() << std::hex << code);
+    IQzReadVideoRenderStream* stream = MakeStream();
+    ASSERT_NE(stream, nullptr);
+    BITMAPINFOHEADER asked{sizeof(asked), kWidth, kHeight, 1, 16, code};
+    tQZVIDEOEXTENSION extension{};
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    ASSERT_EQ(QzFio_SetStreamFormatInfo(&format, &asked, &extension, 0), S_OK);
+    ASSERT_EQ(stream->SetFormat(&format), S_OK);
+    _QZFILESTREAMFORMATINFOv2 now{};
+    ASSERT_EQ(stream->GetFormat(&now), S_OK);
+    EXPECT_EQ(now.format.header.biCompression, code);
+    const uint32_t bytes = QzYUV_FrameBytes(code, kWidth, kHeight);
+    std::vector<uint8_t> expected(bytes);
+    const BITMAPINFOHEADER yuv{sizeof(yuv), kWidth, kHeight, 1, 16, code};
+    ASSERT_EQ(QzYUV_RGBToYUV(&yuv, expected.data(), bytes, &rgb, bottomUp.data(), 0), S_OK);
+    _qzmemorytoken token{};
+    void* handle = nullptr;
+    QzFrameRecord record{};
+    int32_t got = 0;
+    ASSERT_EQ(stream->LockFrame(kFrame, &token, &handle, &record, &got), S_OK);
+    EXPECT_EQ(uint32_t(got), bytes);
+    EXPECT_EQ(record.header.biCompression, code);
+    EXPECT_EQ(record.stride, QzYUV_RowBytes(code, kWidth));
+    const auto* pixels = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(token.offset));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels)) << "not the engine's frame in the layout";
+    EXPECT_EQ(stream->UnlockFrame(handle), S_OK);
+    stream->Release();
+  }
+  // Another layout, or another size, is refused and changes nothing.
+  IQzReadVideoRenderStream* stream = MakeStream();
+  ASSERT_NE(stream, nullptr);
+  for (const BITMAPINFOHEADER& asked : {BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 32,
+                                                         QzYUV_FourCC('R', 'G', 'B', 'A')},
+                                        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth / 2, kHeight, 1, 16,
+                                                         QZFOURCC_V210}}) {
+    tQZVIDEOEXTENSION extension{};
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    ASSERT_EQ(QzFio_SetStreamFormatInfo(&format, &asked, &extension, 0), S_OK);
+    EXPECT_TRUE(FAILED(stream->SetFormat(&format)));
+  }
+  _QZFILESTREAMFORMATINFOv2 now{};
+  ASSERT_EQ(stream->GetFormat(&now), S_OK);
+  EXPECT_EQ(now.format.header.biCompression, DWORD(BI_RGB));
+  EXPECT_TRUE(StreamFrame(stream, kFrame) == top);
+  stream->Release();
 }
 
 TEST_P(RenderStreamFrames, AStreamLetGoWithFramesQueuedLeavesTheEngineWhole) {

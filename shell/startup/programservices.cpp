@@ -24,6 +24,7 @@
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
+#include "render/rendervideocontext.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedmodelservice.h"
 #include "render/makemovie/discstreamformats.h"
@@ -55,6 +56,7 @@
 #include "shell/frame/prefscommithost.h"
 #include "shell/frame/prefssheetloop.h"
 #include "persistence/undorecordermodelservice.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
 #include "preview/trimmer/trimmerhistorystore.h"
@@ -475,6 +477,7 @@ void ProgramServices_InstallVideoServices() {
   MotionLayer_InstallTrackMotion(TrackLayerMotion_Service());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
+  Render_SetPreviewFollower(&VideoPreview_FollowProjectFormat);
   ModelServices_SetFxWindows(FxWindows_ModelService());
   ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
   VideoPlugInHost_InstallTableFilter(VideoDxList_TableFilter());
@@ -488,6 +491,7 @@ void ProgramServices_UninstallVideoServices() {
   VideoPlugInHost_InstallTableFilter(nullptr);
   ModelServices_SetAudioEventFx(nullptr);
   ModelServices_SetFxWindows(nullptr);
+  Render_SetPreviewFollower(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);
   ModelServices_SetTrackMotion(nullptr);
   MotionLayer_InstallTrackMotion(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/dib/qzvideoextension.h"
+#include "kernel/dib/qzyuv.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/formats/dvframes.h"
@@ -33,6 +34,15 @@ constexpr uint32_t kDV525Bytes = 120000, kDV625Bytes = 144000;
 constexpr int kMaxBatch = 32;
 constexpr size_t kMaxVideoStreams = 2;   // the two views of a stereoscopic file
 constexpr size_t kMaxAudioStreams = 14;  // a stream per bus and the master
+
+// Bits per pixel of the uncompressed YUV layouts a file may hold (0 for
+// another code): 4:2:2 in 8 and 10 bits, 4:2:0 in 8.
+uint32_t YuvBits(DWORD code) {
+  if (code == QZFOURCC_UYVY || code == QZFOURCC_YUY2) return 16;
+  if (code == QZFOURCC_V210) return 20;
+  if (code == QZFOURCC_I420) return 12;
+  return 0;
+}
 
 #pragma pack(push, 2)
 struct MainHeader {
@@ -114,6 +124,7 @@ class AviWriter final : public QzRenderFileBase {
 
   QzOutFile out_;
   bool dv_ = false, mjpeg_ = false;
+  DWORD yuv_ = 0;  // an uncompressed YUV layout the frames come in, else 0
   uint32_t rateN_ = 25, rateD_ = 1;
   int64_t frames_ = 0, samples_ = 0, samplesWritten_ = 0;
   WAVEFORMATEX wave_{};
@@ -193,10 +204,9 @@ HRESULT AviWriter::WriteHeaders() {
   bih.biWidth = template_.width;
   bih.biHeight = template_.height;
   bih.biPlanes = 1;
-  bih.biBitCount = 24;
-  bih.biCompression = dv_ ? QzFourCC_DVSD : mjpeg_ ? QzFourCC_MJPG : BI_RGB;
-  bih.biSizeImage = dv_ ? (template_.height == 576 ? kDV625Bytes : kDV525Bytes)
-                        : QzWriter_Stride(24, template_.width) * uint32_t(template_.height);
+  bih.biBitCount = yuv_ ? WORD(YuvBits(yuv_)) : 24;
+  bih.biCompression = dv_ ? QzFourCC_DVSD : mjpeg_ ? QzFourCC_MJPG : yuv_ ? yuv_ : BI_RGB;
+  bih.biSizeImage = dv_ ? (template_.height == 576 ? kDV625Bytes : kDV525Bytes) : frameBytes_;
   for (size_t v = 0; v < video_s_.size(); ++v) strl(video_s_[v], &videoStrhAt_[v], &bih, sizeof(bih), true);
   for (size_t a = 0; a < audio_s_.size(); ++a) {
     WAVEFORMATEX w = wave_;
@@ -391,7 +401,7 @@ HRESULT AviWriter::WriteAudioUpTo(int64_t sample) {
 // The frame's pictures of every view into the slot's places (slot x views
 // + view; bottom-up rows of 24 bits).
 HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
-  const uint32_t row = QzWriter_Stride(24, template_.width);
+  const uint32_t row = yuv_ ? QzYUV_RowBytes(yuv_, template_.width) : QzWriter_Stride(24, template_.width);
   for (size_t v = 0; v < video_.size(); ++v) {
     std::vector<uint8_t>& picture = pictures_[size_t(slot) * video_.size() + v];
     // Rendered into the slot's place itself, else lent and copied there.
@@ -403,12 +413,17 @@ HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
       void* handle = nullptr;
       hr = LockFrame(video_[v], frame, &pixels, &stride, &handle);
       if (FAILED(hr)) return hr;
-      for (int y = 0; y < template_.height; ++y)
-        std::memcpy(picture.data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
+      if (yuv_) {
+        std::memcpy(picture.data(), pixels, frameBytes_);  // its planes as the stream laid them out
+      } else {
+        for (int y = 0; y < template_.height; ++y)
+          std::memcpy(picture.data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
+      }
       video_[v]->UnlockFrame(handle);
     }
-    // Uncompressed frames hold computer RGB (JPEG's are made so as they are encoded).
-    if (!dv_ && !mjpeg_) QzLevels_StudioToFull(picture.data(), row, template_.width, template_.height, 3);
+    // Uncompressed RGB frames hold computer RGB (JPEG's are made so as they are
+    // encoded); YUV frames hold studio-range luma and colour differences as made.
+    if (!dv_ && !mjpeg_ && !yuv_) QzLevels_StudioToFull(picture.data(), row, template_.width, template_.height, 3);
   }
   return S_OK;
 }
@@ -464,7 +479,11 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
   if (video_.empty() || video_.size() > kMaxVideoStreams || audio_.size() > kMaxAudioStreams) return E_UNEXPECTED;
   dv_ = template_.compression == QzFourCC_DVSD;
   mjpeg_ = template_.compression == QzFourCC_MJPG;
-  if (!dv_ && !mjpeg_ && (template_.compression != BI_RGB || template_.bitCount != 24)) return QZ_E_UNKNOWNFORMAT;
+  yuv_ = YuvBits(template_.compression) ? template_.compression : 0;
+  if (!dv_ && !mjpeg_ && !yuv_ && (template_.compression != BI_RGB || template_.bitCount != 24))
+    return QZ_E_UNKNOWNFORMAT;
+  frameBytes_ = yuv_ ? QzYUV_FrameBytes(yuv_, template_.width, template_.height)
+                     : QzWriter_Stride(24, template_.width) * uint32_t(template_.height);
   if (dv_ && (template_.width != 720 || (template_.height != 480 && template_.height != 576))) return E_INVALIDARG;
   IQzDVCodecService* dv = QzFio_GetDVCodecService();
   if (dv_ && !dv) return QZ_E_NOCODEC;
@@ -472,7 +491,7 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
   HRESULT hr = S_OK;
   for (size_t v = 0; SUCCEEDED(hr) && v < video_.size(); ++v) {
     int64_t frames = 0;
-    hr = PrepareVideo(video_[v], 24, &frames);
+    hr = yuv_ ? PrepareVideo(video_[v], YuvBits(yuv_), &frames, yuv_) : PrepareVideo(video_[v], 24, &frames);
     frames_ = v == 0 ? frames : std::min(frames_, frames);
   }
   if (FAILED(hr)) return hr;
@@ -508,7 +527,6 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
     a.indexId = F('i', 'x', char('0' + number / 10), char('0' + number % 10));
     ++number;
   }
-  frameBytes_ = QzWriter_Stride(24, template_.width) * uint32_t(template_.height);
   const int batch = (dv_ || mjpeg_) ? std::min(kMaxBatch, std::max(1, omp_get_max_threads())) : 1;
   const size_t places = size_t(batch) * video_.size();
   try {

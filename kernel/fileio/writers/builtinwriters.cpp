@@ -4,6 +4,7 @@
 // renders answer QZ_E_NOCODEC.
 #include <vector>
 
+#include "kernel/dib/qzyuv.h"
 #include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/audiowriters.h"
@@ -134,6 +135,12 @@ Table AviTemplates() {
                        BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
       QzTemplate_Video(id, L"NTSC Uncompressed", L"720 x 480, 29.970 fps, 24-bit RGB, 48 kHz 16-bit stereo.", 720,
                        480, BI_RGB, 24, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"NTSC Uncompressed YUV 4:2:2", L"720 x 480, 29.970 fps, 8-bit UYVY, 48 kHz 16-bit stereo.",
+                       720, 480, QZFOURCC_UYVY, 16, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"NTSC Uncompressed 10-bit YUV", L"720 x 480, 29.970 fps, 10-bit v210, 48 kHz 16-bit stereo.",
+                       720, 480, QZFOURCC_V210, 20, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"NTSC Uncompressed YUV 4:2:0", L"720 x 480, 29.970 fps, 8-bit I420, 48 kHz 16-bit stereo.",
+                       720, 480, QZFOURCC_I420, 12, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
       Stereoscopic(QzTemplate_Video(id, L"PAL Uncompressed 3D, Two Streams",
                                     L"720 x 576, 25 fps: the left and the right view as two video streams.", 720, 576,
                                     BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),

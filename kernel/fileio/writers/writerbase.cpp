@@ -1,8 +1,11 @@
 #include "kernel/fileio/writers/writerbase.h"
 
+#include "kernel/dib/qzyuv.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/dib/qzyuv.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzmetachunks.h"
@@ -349,15 +352,17 @@ HRESULT QzRenderFileBase::ReadAudio(IQzReadAudioStream* stream, int64_t position
   return S_OK;
 }
 
-HRESULT QzRenderFileBase::PrepareVideo(IQzReadVideoRenderStream* stream, uint32_t bitCount, int64_t* frames) {
+HRESULT QzRenderFileBase::PrepareVideo(IQzReadVideoRenderStream* stream, uint32_t bitCount, int64_t* frames,
+                                       DWORD compression) {
   BITMAPINFOHEADER header{};
   header.biSize = sizeof(header);
   header.biWidth = template_.width;
   header.biHeight = template_.height;
   header.biPlanes = 1;
   header.biBitCount = WORD(bitCount);
-  header.biCompression = BI_RGB;
-  header.biSizeImage = QzWriter_Stride(bitCount, template_.width) * uint32_t(template_.height);
+  header.biCompression = compression;
+  header.biSizeImage = compression == BI_RGB ? QzWriter_Stride(bitCount, template_.width) * uint32_t(template_.height)
+                                             : QzYUV_FrameBytes(compression, template_.width, template_.height);
   _QZFILESTREAMFORMATINFOv2 record{};
   record.size = QZFILESTREAMFORMATINFO_SIZE;
   HRESULT hr = QzFio_SetStreamFormatInfo(&record, &header, &template_.videoExtension, 0);

@@ -115,7 +115,8 @@ class QzRenderFileBase : public QzComObject<IQzRenderFile, IID_IQzRenderFile> {
   HRESULT ReadAudio(IQzReadAudioStream* stream, int64_t position, void* buffer, int32_t frames, uint32_t blockAlign);
   // The video stream set to deliver bottom-up BI_RGB pixels of `bitCount`
   // bits at the template's size, and its frame count.
-  HRESULT PrepareVideo(IQzReadVideoRenderStream* stream, uint32_t bitCount, int64_t* frames);
+  HRESULT PrepareVideo(IQzReadVideoRenderStream* stream, uint32_t bitCount, int64_t* frames,
+                       DWORD compression = BI_RGB);
   // The frame's pixels (bottom-up rows of the negotiated stride), lent until UnlockFrame.
   HRESULT LockFrame(IQzReadVideoRenderStream* stream, int64_t frame, const uint8_t** pixels, int32_t* stride,
                     void** handle);

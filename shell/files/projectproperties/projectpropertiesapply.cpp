@@ -17,6 +17,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/video/videocontextrender.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -134,12 +135,7 @@ void RulerFollowsProject(QZPROJECT* project) {
 bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   const int active = Project_GetActiveVideoContext(project, FALSE);
   QZVIDEOCONTEXTSETTINGS settings{};
-  if (QZVIDEOCONTEXT* context = Project_LockVideoContext(project, active, QZVCLOCK_READ)) {
-    settings = context->settings;
-    Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
-  } else {
-    return false;
-  }
+  if (!Project_GetOwnVideoContextSettings(project, active, &settings)) return false;
   const ProjectPropsVideo& v = work->video;
   tQZVIDEOEXTENSION format = settings.format;
   format.fieldWord = v.fieldWord;

@@ -22,10 +22,10 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
-#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/opendialog.h"
+#include "shell/tests/journeys/previewshape.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -46,17 +46,6 @@ constexpr int kPalWidth = 720, kPalHeight = 576;
 constexpr double kPalRate = 25.0;
 constexpr int kLowerFieldFirst = 2;
 constexpr double kPalPixelAspect = 1.0925925925925926;
-// The shapes of the preview's picture: the default 720 x 480 of 10:11 pixels
-// and a 16:9 HD clip's, within the rounding of a picture some 300 pixels high.
-constexpr double kNtscDisplayAspect = 720.0 * 10.0 / 11.0 / 480.0;
-constexpr double kWideAspect = 16.0 / 9.0;
-constexpr double kAspectTolerance = 0.03;
-// Codes above this in the engine's frame: a picture, not black.
-constexpr uint8_t kLitCode = 40;
-// The preview's picture against the engine's frame resampled to its size:
-// the same picture within the two scalings' rounding (a stale or black
-// frame differs by tens of codes).
-constexpr double kMostMeanDifference = 2.0;
 constexpr DWORD kHomeTakenMs = 3000;
 
 std::wstring ProjectFormatJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -217,55 +206,6 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
 }
 
 
-// The Video Preview's picture as the program describes it: its size, and
-// whether what it shows is the engine's frame there (not black).
-struct PreviewShape {
-  bool ok = false;
-  int width = 0, height = 0;
-  bool showsTheEngine = false;
-  double meanDifference = 0;  // codes, shown against the engine's
-  HRESULT engineResult = E_FAIL;
-  bool lit = false;
-  int64_t cursor = 0, shownPosition = 0;
-  double Aspect() const { return height > 0 ? double(width) / height : 0.0; }
-  std::string Describe() const {
-    char text[240];
-    std::snprintf(text, sizeof text,
-                  "%s %d x %d (%.3f), %s (engine 0x%08lx, %s, mean difference %.2f; cursor %lld, shown %lld)",
-                  ok ? "picture" : "no picture", width, height, Aspect(),
-                  showsTheEngine ? "the engine's frame" : "not the engine's frame",
-                  static_cast<unsigned long>(engineResult), lit ? "a picture" : "black", meanDifference,
-                  static_cast<long long>(cursor), static_cast<long long>(shownPosition));
-    return text;
-  }
-};
-
-PreviewShape ShapeOf(const std::vector<uint8_t>& record) {
-  PreviewShape shape;
-  PreviewPictureHeader head{};
-  if (record.size() < sizeof head) return shape;
-  std::memcpy(&head, record.data(), sizeof head);
-  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
-  if (pixels == 0 || record.size() != sizeof head + 2 * pixels * sizeof(uint32_t)) return shape;
-  shape.ok = true;
-  shape.width = head.width;
-  shape.height = head.height;
-  const uint8_t* shown = record.data() + sizeof head;
-  const uint8_t* engine = shown + pixels * sizeof(uint32_t);
-  bool lit = false;
-  double difference = 0;
-  for (size_t i = 0; i < pixels * sizeof(uint32_t); ++i) {
-    lit = lit || engine[i] > kLitCode;
-    difference += std::abs(int(shown[i]) - int(engine[i]));
-  }
-  shape.meanDifference = difference / double(pixels * 3);
-  shape.engineResult = head.engineResult;
-  shape.lit = lit;
-  shape.cursor = head.cursor;
-  shape.shownPosition = head.shownPosition;
-  shape.showsTheEngine = head.engineResult == S_OK && lit && shape.meanDifference <= kMostMeanDifference;
-  return shape;
-}
 
 TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";

@@ -36,14 +36,7 @@ std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstr
   return "";
 }
 
-std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
-                                   const std::wstring& templateName, const std::wstring& typedPath,
-                                   std::wstring* rendered) {
-  HWND dialog = nullptr;
-  const std::string started =
-      StartRenderThroughTheDialog(program, formatPart, templateName, typedPath, rendered, &dialog);
-  if (!started.empty()) return started;
-  const std::wstring out = *rendered;
+std::string WaitForTheDialogsRender(RunningProgram& program, const std::wstring& out, HWND dialog) {
   if (!program.WaitUntil([&] { return FileThere(out) && !FileThere(out + L".rendering~"); }, kRenderAsRunRenderTimeoutMs))
     return "no file " + Narrow(out) + ": " + program.Failure();
   // The progress window stays with its Open buttons once the render is done: closed.
@@ -66,6 +59,18 @@ std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& 
       }))
     return program.Failure() + " box: " + (left ? Narrow(program.BoxText(left)) : std::string("none"));
   program.AllowBoxes(false);
+  return "";
+}
+
+std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
+                                   const std::wstring& templateName, const std::wstring& typedPath,
+                                   std::wstring* rendered) {
+  HWND dialog = nullptr;
+  const std::string started =
+      StartRenderThroughTheDialog(program, formatPart, templateName, typedPath, rendered, &dialog);
+  if (!started.empty()) return started;
+  const std::string finished = WaitForTheDialogsRender(program, *rendered, dialog);
+  if (!finished.empty()) return finished;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   const DWORD exit = program.Close();
   if (exit != 0) return "the program ended with " + std::to_string(exit) + ": " + program.Failure();

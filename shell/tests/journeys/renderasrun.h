@@ -20,6 +20,10 @@ namespace journey {
 std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
                                         const std::wstring& templateName, const std::wstring& typedPath,
                                         std::wstring* rendered, HWND* shown = nullptr);
+// After StartRenderThroughTheDialog: waits for the file at `out` and closes
+// the progress window as RenderThroughTheDialog does, leaving the program
+// running (boxes no longer allowed). Empty when all went so.
+std::string WaitForTheDialogsRender(RunningProgram& program, const std::wstring& out, HWND dialog);
 std::string RenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
                                    const std::wstring& templateName, const std::wstring& typedPath,
                                    std::wstring* rendered);

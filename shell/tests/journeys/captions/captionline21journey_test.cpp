@@ -330,6 +330,65 @@ TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSetting
   DeleteFileW((out + CCLib::CaptionFormats_WrittenSideFileSuffix()).c_str());
 }
 
+// The same project rendered to the user's 720 x 486 copies of the YUV
+// templates: the writer takes the frames in its layout (UYVY, v210, I420)
+// made from the engine's, with line 21 drawn into the engine's frame first
+// (UYVY's into its own rows); readeia608 reads every frame's line 21 as the
+// text stream's pairs, and ffmpeg reads each file as the picture of the
+// project's RGB render within what the halved chroma of the test picture's
+// sharp colour edges and the engine's unit-gain colour differences (ffmpeg
+// reads them at the standard's 224/219) take: measured 36.3 to 36.5 dB at
+// 4:2:2 in 8 and 10 bits, 35.0 to 35.2 at 4:2:0 (a layout read wrong, or
+// the colour differences exchanged, falls below 20 dB).
+TEST(CaptionLine21Journey, YuvRendersCarryLine21AndTheProjectsPicture) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CaptionLine21Yuv");
+  const std::wstring project = work + L"d1.tav", scc = work + L"both fields.scc", rgb = work + L"rgb.avi";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(MediaFolder() + L"render_ntsc.dv"), project));
+  ASSERT_TRUE(WriteBytes(scc, kBothFieldsScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, scc, 5));
+  ASSERT_NO_FATAL_FAILURE(SetFrameSize(project, kLine21Width, kLine21Height));
+  ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, rgb));
+  const double rate = ReadCommands(project).frameRate;
+  constexpr unsigned kSeed = 96u;
+  constexpr int kCompared = 5;
+  const struct {
+    const wchar_t* from;
+    const wchar_t* name;
+    const char* codec;
+    double minPsnr;
+  } cases[] = {{L"NTSC Uncompressed YUV 4:2:2", L"Journey D1 UYVY", "rawvideo", 34.0},
+               {L"NTSC Uncompressed 10-bit YUV", L"Journey D1 v210", "v210", 34.0},
+               {L"NTSC Uncompressed YUV 4:2:0", L"Journey D1 I420", "rawvideo", 33.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    const StoredTemplate d1(c.from, c.name, [](QZTEMPLATE* t) { t->height = kLine21Height; });
+    ASSERT_TRUE(d1.Stored());
+    const std::wstring out = work + c.name + L".avi";
+    ASSERT_NO_FATAL_FAILURE(RenderByTheCommandLine(project, out + L"|" + c.name));
+    const ProbedVideo probed = ProbeVideo(out, work);
+    EXPECT_EQ(probed.codec, c.codec) << probed.Describe();
+    ASSERT_EQ(probed.width, kLine21Width) << probed.Describe();
+    ASSERT_EQ(probed.height, kLine21Height) << probed.Describe();
+    const std::vector<Line21Frame> peer = PeerLine21(out, work);
+    ASSERT_EQ(static_cast<int>(peer.size()), probed.frames);
+    std::string first;
+    EXPECT_EQ(Mismatches(peer, TextStreamLine21(project, probed.frames, rate), &first), 0) << first;
+    std::string why;
+    const std::vector<FramePsnr> measured =
+        ComparedFrames(out, rgb, "", SeededFrames(kSeed, probed.frames, kCompared), work, &why);
+    ASSERT_EQ(measured.size(), size_t(kCompared)) << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s frame %d: %.2f dB against the RGB render\n", Narrow(c.name).c_str(), m.frame, m.psnr);
+      EXPECT_GE(m.psnr, c.minPsnr) << "frame " << m.frame;
+    }
+    DeleteFileW(out.c_str());
+    DeleteFileW((out + CCLib::CaptionFormats_WrittenSideFileSuffix()).c_str());
+  }
+  DeleteFileW(rgb.c_str());
+  DeleteFileW((rgb + CCLib::CaptionFormats_WrittenSideFileSuffix()).c_str());
+}
+
 // Twenty pop-on captions, "Caption 1" to "Caption 20", loaded every three
 // seconds from frame 10 (each replaces the one before).
 std::string TwentyCaptionsScc() {

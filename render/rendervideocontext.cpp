@@ -1,0 +1,46 @@
+#include "render/rendervideocontext.h"
+
+#include <cstdlib>
+
+#include "model/core/project.h"
+#include "model/video/videocontextrender.h"
+#include "render/rendercore.h"
+
+namespace {
+
+RenderPreviewFollowProc g_follow = nullptr;
+
+// The preview of a project shown in the program takes the context's format
+// (a nested project's own render shows in no preview).
+void PreviewFollows(QZPROJECT* project) {
+  if (g_follow && !Project_IsDetached(project)) g_follow(project);
+}
+
+}  // namespace
+
+void Render_SetPreviewFollower(RenderPreviewFollowProc follow) { g_follow = follow; }
+
+HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request) {
+  if (!project || !request) return E_POINTER;
+  if (request->videoContextProject && request->videoContextProject != project) return E_INVALIDARG;
+  QZRENDERVIDEOFORMAT output{};
+  output.width = request->header.biWidth;
+  output.height = std::abs(request->header.biHeight);
+  output.frameRate = request->extension.frameRate;
+  output.pixelAspect = request->extension.pixelAspect;
+  output.fieldWord = request->extension.fieldWord;
+  const HRESULT hr = Project_HoldVideoContextForRender(project, output);
+  if (FAILED(hr)) return hr;
+  request->videoContextProject = project;
+  ++request->videoContextHolds;
+  PreviewFollows(project);
+  return S_OK;
+}
+
+void Render_EndVideoContexts(RenderRequest* request) {
+  if (!request || !request->videoContextProject) return;
+  QZPROJECT* project = request->videoContextProject;
+  for (; request->videoContextHolds > 0; --request->videoContextHolds) Project_ReleaseRenderVideoContext(project);
+  request->videoContextProject = nullptr;
+  PreviewFollows(project);
+}

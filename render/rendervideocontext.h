@@ -1,0 +1,26 @@
+// A render's use of the project's active video context: from the making of
+// a video stream to the end of the request, the context has the output's
+// frame size, frame rate, pixel aspect and field order (the project's pixel
+// format, compositing gamma, rotation and stereoscopic mode stay), and the
+// Video Preview of the project follows it; the end of the last render gives
+// the context, and the preview, the project's own format again, also after
+// a failed or cancelled render. Nestable (a stream per view, requests
+// queued behind one another). GUI thread.
+#pragma once
+
+#include <windows.h>
+
+struct QZPROJECT;
+struct RenderRequest;
+
+// Puts the request's output format into the active context; the request
+// counts the hold, which Render_EndVideoContexts (or Render_FreeRequest)
+// ends.
+HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request);
+// Ends every hold the request took.
+void Render_EndVideoContexts(RenderRequest* request);
+
+// What shows a project's frames takes its active context's format again
+// (the Video Preview's; start-up installs it, null takes it back).
+typedef void (*RenderPreviewFollowProc)(QZPROJECT* project);
+void Render_SetPreviewFollower(RenderPreviewFollowProc follow);
