@@ -1,5 +1,7 @@
 #include "persistence/undochainids.h"
 
+#include "framework/streampeek.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
@@ -85,4 +87,38 @@ void UndoChainIds_ApplyTrack(QZTRACK* track, const UndoOwnerChainIds& ids) {
 void UndoChainIds_ApplyMedia(QZMEDIA* media, const UndoOwnerChainIds& ids) {
   CVideoEffectChain* chains[kMediaChains] = {media ? media->fxChain : nullptr};
   ApplyAll(chains, kMediaKinds, kMediaChains, ids, media);
+}
+
+HRESULT UndoChainIds_WriteWholeTrack(const QZTRACK* track, IStream* stream) {
+  if (!track) return E_POINTER;
+  HRESULT hr = UndoChainIds_WriteTrack(track, stream);
+  const uint32_t count = track->events ? static_cast<uint32_t>(track->events->count) : 0;
+  if (SUCCEEDED(hr)) hr = Stream_WriteAll(stream, &count, sizeof(count));
+  for (uint32_t i = 0; i < count && SUCCEEDED(hr); ++i)
+    hr = UndoChainIds_WriteEvent(*QzList_Item<QZEVENT*>(track->events, static_cast<int>(i)), stream);
+  return hr;
+}
+
+HRESULT UndoChainIds_ReadWholeTrack(IStream* stream, UndoTrackChainIds* ids) {
+  if (!ids) return E_POINTER;
+  ids->events.clear();
+  HRESULT hr = UndoChainIds_ReadTrack(stream, &ids->track);
+  uint32_t count = 0;
+  if (SUCCEEDED(hr)) hr = Stream_ReadExact(stream, &count, sizeof(count), QZ_E_SHORTRECORD);
+  // Each event's blocks are read as they come: a count past the record ends at its end.
+  for (uint32_t i = 0; i < count && SUCCEEDED(hr); ++i) {
+    UndoOwnerChainIds event;
+    hr = UndoChainIds_ReadEvent(stream, &event);
+    if (SUCCEEDED(hr)) ids->events.push_back(event);
+  }
+  if (FAILED(hr)) ids->events.clear();
+  return hr;
+}
+
+void UndoChainIds_ApplyWholeTrack(QZTRACK* track, const UndoTrackChainIds& ids) {
+  if (!track) return;
+  UndoChainIds_ApplyTrack(track, ids.track);
+  const int count = track->events ? track->events->count : 0;
+  if (static_cast<size_t>(count) != ids.events.size()) return;
+  for (int i = 0; i < count; ++i) UndoChainIds_ApplyEvent(*QzList_Item<QZEVENT*>(track->events, i), ids.events[i]);
 }

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <vector>
+
 #include "model/storage/chainids.h"
 
 struct QZEVENT;
@@ -28,6 +30,17 @@ HRESULT UndoChainIds_WriteEvent(const QZEVENT* event, IStream* stream);
 HRESULT UndoChainIds_WriteTrack(const QZTRACK* track, IStream* stream);
 // A media record's effects.
 HRESULT UndoChainIds_WriteMedia(const QZMEDIA* media, IStream* stream);
+
+// A whole track: its own chains, then the number of its events and each
+// event's chains in the track's order.
+struct UndoTrackChainIds {
+  UndoOwnerChainIds track;
+  std::vector<UndoOwnerChainIds> events;
+};
+HRESULT UndoChainIds_WriteWholeTrack(const QZTRACK* track, IStream* stream);
+HRESULT UndoChainIds_ReadWholeTrack(IStream* stream, UndoTrackChainIds* ids);
+// The track's chains and, when it holds as many events as were written, each event's.
+void UndoChainIds_ApplyWholeTrack(QZTRACK* track, const UndoTrackChainIds& ids);
 
 // Reads the blocks an owner's writer wrote (QZ_E_SHORTRECORD, QZ_E_MALFORMED
 // as VideoFxChainIds_Read).

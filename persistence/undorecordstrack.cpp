@@ -77,13 +77,14 @@ HRESULT RemoveAndDestroyTrack(QZPROJECT* project, QZTRACK* track) {
   return S_OK;
 }
 
-// ---- "trak": the whole track when it is about to be removed ----
+// ---- "trak": the whole track when it is about to be removed (after its chains' ids) ----
 
 HRESULT WriteTrack(UndoStore* store, UndoItemHeader* item, IStream* out) {
   if (item->subKind != kUndoRemoved) return S_FALSE;
   QZTRACK* track = TrackOf(store, *item);
   if (!track) return E_INVALIDARG;
-  return Track_PersistRecord(track, out, QZTRACK_PLACE_AT_INDEX, TRUE);
+  HRESULT hr = UndoChainIds_WriteWholeTrack(track, out);
+  return FAILED(hr) ? hr : Track_PersistRecord(track, out, QZTRACK_PLACE_AT_INDEX, TRUE);
 }
 
 HRESULT RestoreTrack(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
@@ -95,7 +96,12 @@ HRESULT RestoreTrack(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   }
   if (item.subKind != kUndoRemoved) return S_OK;
   if (!project->tracks || item.key[0] > static_cast<uint32_t>(project->tracks->count)) return E_INVALIDARG;
-  return Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(item.key[0]), nullptr);
+  UndoTrackChainIds ids;
+  HRESULT hr = UndoChainIds_ReadWholeTrack(in, &ids);
+  QZTRACK* track = nullptr;
+  if (SUCCEEDED(hr)) hr = Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(item.key[0]), nullptr, &track);
+  if (SUCCEEDED(hr)) UndoChainIds_ApplyWholeTrack(track, ids);
+  return hr;
 }
 
 // ---- "tkhd": the track without its events ----
@@ -255,15 +261,18 @@ HRESULT RestoreFxGraph(UndoStore* store, const UndoItemHeader& item, IStream* in
   return Model_LoadObject(kModelTrackAudioGraph, ProjectOf(store), track, 0, in, TRUE, nullptr);
 }
 
-// ---- "tkli": every track ----
+// ---- "tkli": every track, each after its chains' ids ----
 
 HRESULT WriteTrackList(UndoStore* store, UndoItemHeader* item, IStream* out) {
   QZPROJECT* project = ProjectOf(store);
   if (!project->tracks) return E_INVALIDARG;
   item->key[0] = static_cast<uint32_t>(project->tracks->count);
   HRESULT hr = S_OK;
-  for (int i = 0; i < project->tracks->count && SUCCEEDED(hr); ++i)
-    hr = Track_PersistRecord(*QzList_Item<QZTRACK*>(project->tracks, i), out, QZTRACK_PLACE_AT_INDEX, TRUE);
+  for (int i = 0; i < project->tracks->count && SUCCEEDED(hr); ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    hr = UndoChainIds_WriteWholeTrack(track, out);
+    if (SUCCEEDED(hr)) hr = Track_PersistRecord(track, out, QZTRACK_PLACE_AT_INDEX, TRUE);
+  }
   return hr;
 }
 
@@ -273,8 +282,13 @@ HRESULT RestoreTrackList(UndoStore* store, const UndoItemHeader& item, IStream* 
   HRESULT hr = S_OK;
   while (project->tracks->count > 0 && SUCCEEDED(hr))
     hr = RemoveAndDestroyTrack(project, *QzList_Item<QZTRACK*>(project->tracks, project->tracks->count - 1));
-  for (uint32_t i = 0; i < item.key[0] && SUCCEEDED(hr); ++i)
-    hr = Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(i), nullptr);
+  for (uint32_t i = 0; i < item.key[0] && SUCCEEDED(hr); ++i) {
+    UndoTrackChainIds ids;
+    hr = UndoChainIds_ReadWholeTrack(in, &ids);
+    QZTRACK* track = nullptr;
+    if (SUCCEEDED(hr)) hr = Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(i), nullptr, &track);
+    if (SUCCEEDED(hr)) UndoChainIds_ApplyWholeTrack(track, ids);
+  }
   return FAILED(hr) ? hr : S_OK;
 }
 

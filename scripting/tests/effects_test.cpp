@@ -973,6 +973,35 @@ TEST_F(ScriptEffectsTest, AnUndoAndARedoGiveTrackMediaAndTransitionEffectsTheIds
   }
 }
 
+// A removed track that an undo brings back whole gives its own effects and
+// its events' effects the ids they had (the newer in front of the older).
+TEST_F(ScriptEffectsTest, AnUndoneTrackRemovalGivesTheTracksAndItsEventsEffectsTheirIds) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var t = Tavro.Track.Effects(video), e = Tavro.Event.Effects(video, event);\n"
+                                    L"var ta = t.Add(INVERT), tn = t.Add(PARAMS, 0), ea = e.Add(INVERT), en = e.Add(PARAMS, 0);\n"
+                                    L"check(t.FindIndex(tn) == 0 && e.FindIndex(en) == 0, 'the newer in front');\n"));
+  auto idsOf = [](const CVideoEffectChain* chain) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < VideoEffectChain_Count(chain); ++i) ids.push_back(chain->GetAt(i)->chainId);
+    return ids;
+  };
+  const std::vector<int32_t> trackIds = idsOf(videoTrack->video.fxChain), eventIds = idsOf(EventChain());
+  ASSERT_EQ(trackIds.size(), 2u);
+  ASSERT_GT(trackIds[0], trackIds[1]);
+  const LONG trackId = videoTrack->id;
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"Tavro.Project.RemoveTrack(video);\n"));
+  videoTrack = nullptr;
+  Undo();
+  videoTrack = Project_FindTrackById(project, trackId);
+  ASSERT_NE(videoTrack, nullptr) << "undo brought the track back";
+  event = *QzList_Item<QZEVENT*>(videoTrack->events, 0);
+  EXPECT_EQ(idsOf(videoTrack->video.fxChain), trackIds);
+  EXPECT_EQ(idsOf(EventChain()), eventIds);
+  EXPECT_EQ(videoTrack->video.fxChain->GetAt(1)->ownerRef.owner, videoTrack);
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var t = Tavro.Track.Effects(video), e = Tavro.Event.Effects(video, event);\n"
+                                    L"check(t.PlugIn(" + std::to_wstring(trackIds[1]) + L") == INVERT && e.PlugIn(" +
+                                    std::to_wstring(eventIds[1]) + L") == INVERT, 'each by its id');\n"));
+}
+
 // One row of the parameter object's edge table: the script lines after the
 // effect `p` of the parameter filter is on the event, with `mode`, `tint`,
 // `size`, `title`, `flip` and `mix` naming its parameters.
