@@ -159,8 +159,9 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   HRESULT hr = UndoChainIds_ReadMedia(in, &ids);
   if (FAILED(hr)) return hr;
   // The record is read back into the one the project holds: a record the
-  // program-wide list does not share (a generated medium's) is the project's
-  // own, and a read into the program-wide list would make another beside it.
+  // program-wide list does not share (a generated medium of a project opened
+  // from its file) is the project's own, and a read into the program-wide
+  // list would make another record beside it, leaving the project's as it was.
   MediaList* into = MediaList_GetGlobal();
   QZMEDIA* own = nullptr;
   if (SUCCEEDED(list.FindById(static_cast<int32_t>(item.key[0]), &own)) && own) {
