@@ -21,6 +21,7 @@
 #include "model/services/mediabins.h"
 #include "model/storage/persistbykind.h"
 #include "model/storage/subrecordstream.h"
+#include "persistence/undochainids.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
@@ -140,7 +141,9 @@ HRESULT WriteMedia(UndoStore* store, UndoItemHeader* item, IStream* out) {
   QZMEDIA* media = nullptr;
   HRESULT hr = UndoRecordsListsProjectOf(store)->mediaList.FindById(static_cast<int32_t>(item->key[0]), &media);
   if (FAILED(hr)) return hr;
-  return Media_Persist(media, out, nullptr, FALSE);
+  // The ids of its effects first, given back once the record is read.
+  hr = UndoChainIds_WriteMedia(media, out);
+  return FAILED(hr) ? hr : Media_Persist(media, out, nullptr, FALSE);
 }
 
 HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
@@ -152,9 +155,23 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
     return list.ReleaseEntry(media);
   }
   if (payloadBytes == 0) return E_INVALIDARG;
-  QZMEDIA* media = nullptr;
-  HRESULT hr = Media_LoadFromStream(in, MediaList_GetGlobal(), &media, TRUE, FALSE, 0);
+  UndoOwnerChainIds ids;
+  HRESULT hr = UndoChainIds_ReadMedia(in, &ids);
   if (FAILED(hr)) return hr;
+  // The record is read back into the one the project holds: a record the
+  // program-wide list does not share (a generated medium of a project opened
+  // from its file) is the project's own, and a read into the program-wide
+  // list would make another record beside it, leaving the project's as it was.
+  MediaList* into = MediaList_GetGlobal();
+  QZMEDIA* own = nullptr;
+  if (SUCCEEDED(list.FindById(static_cast<int32_t>(item.key[0]), &own)) && own) {
+    QZMEDIA* shared = nullptr;
+    if (!into || FAILED(into->FindByPath(own->path, &shared)) || shared != own) into = &list;
+  }
+  QZMEDIA* media = nullptr;
+  hr = Media_LoadFromStream(in, into, &media, TRUE, FALSE, 0);
+  if (FAILED(hr)) return hr;
+  UndoChainIds_ApplyMedia(media, ids);
   QZMEDIA* listed = nullptr;
   if (media && FAILED(list.FindByPath(media->path, &listed))) {
     hr = list.Add(media);

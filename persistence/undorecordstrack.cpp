@@ -19,6 +19,7 @@
 #include "model/storage/persistbykind.h"
 #include "model/storage/trackstream.h"
 #include "persistence/undobuffer.h"
+#include "persistence/undochainids.h"
 #include "persistence/projectfilecheck.h"
 #include "persistence/undorecords.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -76,13 +77,14 @@ HRESULT RemoveAndDestroyTrack(QZPROJECT* project, QZTRACK* track) {
   return S_OK;
 }
 
-// ---- "trak": the whole track when it is about to be removed ----
+// ---- "trak": the whole track when it is about to be removed (after its chains' ids) ----
 
 HRESULT WriteTrack(UndoStore* store, UndoItemHeader* item, IStream* out) {
   if (item->subKind != kUndoRemoved) return S_FALSE;
   QZTRACK* track = TrackOf(store, *item);
   if (!track) return E_INVALIDARG;
-  return Track_PersistRecord(track, out, QZTRACK_PLACE_AT_INDEX, TRUE);
+  HRESULT hr = UndoChainIds_WriteWholeTrack(track, out);
+  return FAILED(hr) ? hr : Track_PersistRecord(track, out, QZTRACK_PLACE_AT_INDEX, TRUE);
 }
 
 HRESULT RestoreTrack(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
@@ -94,7 +96,12 @@ HRESULT RestoreTrack(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   }
   if (item.subKind != kUndoRemoved) return S_OK;
   if (!project->tracks || item.key[0] > static_cast<uint32_t>(project->tracks->count)) return E_INVALIDARG;
-  return Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(item.key[0]), nullptr);
+  UndoTrackChainIds ids;
+  HRESULT hr = UndoChainIds_ReadWholeTrack(in, &ids);
+  QZTRACK* track = nullptr;
+  if (SUCCEEDED(hr)) hr = Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(item.key[0]), nullptr, &track);
+  if (SUCCEEDED(hr)) UndoChainIds_ApplyWholeTrack(track, ids);
+  return hr;
 }
 
 // ---- "tkhd": the track without its events ----
@@ -112,13 +119,15 @@ HRESULT RestoreTrackHeader(UndoStore* store, const UndoItemHeader& item, IStream
 }
 
 // ---- "tkev": one event, found by its identity, put back at its position ----
+// (its chains' ids before the record, given back once it is read)
 
 HRESULT WriteEvent(UndoStore* store, UndoItemHeader* item, IStream* out) {
   int index = -1;
   QZEVENT* event = UndoRecords_EventOf(TrackOf(store, *item), *item, &index);
   if (!event) return E_INVALIDARG;
   item->key[1] = static_cast<uint32_t>(index);
-  return Event_PersistRecord(event, out, TRUE);
+  HRESULT hr = UndoChainIds_WriteEvent(event, out);
+  return FAILED(hr) ? hr : Event_PersistRecord(event, out, TRUE);
 }
 
 HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
@@ -126,8 +135,11 @@ HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   QZTRACK* track = TrackOf(store, item);
   int index = -1;
   if (!UndoRecords_EventOf(track, item, &index)) return E_INVALIDARG;
+  UndoOwnerChainIds ids;
+  HRESULT hr = UndoChainIds_ReadEvent(in, &ids);
+  if (FAILED(hr)) return hr;
   QZEVENT* event = nullptr;
-  HRESULT hr = Event_LoadRecord(in, TRUE, project, track, index, &event, nullptr);
+  hr = Event_LoadRecord(in, TRUE, project, track, index, &event, nullptr);
   if (FAILED(hr)) return hr;
   // The record is of the event its keys name (its writer stored the same
   // identity twice): a damaged copy in the payload does not hide the event.
@@ -135,6 +147,7 @@ HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   if (event && identity != 0) event->identity = identity;
   // An event no edit could have made is damage (the step is then put back).
   if (!ProjectFile_IsPossibleEvent(event)) return QZ_E_SHORTRECORD;
+  UndoChainIds_ApplyEvent(event, ids);
   // Back to the place it had when it was recorded: applying a step's records
   // in reverse passes through the same list orders the edit made.
   const int count = track->events->count;
@@ -148,15 +161,18 @@ HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   return S_OK;
 }
 
-// ---- "tkls": every event of a track ----
+// ---- "tkls": every event of a track, each after its chains' ids ----
 
 HRESULT WriteEventList(UndoStore* store, UndoItemHeader* item, IStream* out) {
   QZTRACK* track = TrackOf(store, *item);
   if (!track || !track->events) return E_INVALIDARG;
   item->key[1] = static_cast<uint32_t>(track->events->count);
   HRESULT hr = S_OK;
-  for (int i = 0; i < track->events->count && SUCCEEDED(hr); ++i)
-    hr = Event_PersistRecord(*QzList_Item<QZEVENT*>(track->events, i), out, TRUE);
+  for (int i = 0; i < track->events->count && SUCCEEDED(hr); ++i) {
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+    hr = UndoChainIds_WriteEvent(event, out);
+    if (SUCCEEDED(hr)) hr = Event_PersistRecord(event, out, TRUE);
+  }
   return hr;
 }
 
@@ -167,10 +183,13 @@ HRESULT RestoreEventList(UndoStore* store, const UndoItemHeader& item, IStream* 
   HRESULT hr = Track_DeleteAllEvents(project, track);
   std::vector<QZEVENT*> recorded;
   for (uint32_t i = 0; i < item.key[1] && SUCCEEDED(hr); ++i) {
+    UndoOwnerChainIds ids;
+    hr = UndoChainIds_ReadEvent(in, &ids);
     QZEVENT* event = nullptr;
-    hr = Event_LoadRecord(in, TRUE, project, track, -1, &event, nullptr);
+    if (SUCCEEDED(hr)) hr = Event_LoadRecord(in, TRUE, project, track, -1, &event, nullptr);
     if (SUCCEEDED(hr) && event) recorded.push_back(event);
     if (SUCCEEDED(hr) && !ProjectFile_IsPossibleEvent(event)) hr = QZ_E_SHORTRECORD;
+    if (SUCCEEDED(hr)) UndoChainIds_ApplyEvent(event, ids);
   }
   if (SUCCEEDED(hr) && recorded.size() == static_cast<size_t>(track->events->count))
     hr = Track_PlaceEventsAsRead(track, recorded.data(), static_cast<int>(recorded.size()));
@@ -179,7 +198,7 @@ HRESULT RestoreEventList(UndoStore* store, const UndoItemHeader& item, IStream* 
   return FAILED(hr) ? hr : S_OK;
 }
 
-// ---- "tkau", "tkvh": the type data of a track ----
+// ---- "tkau", "tkvh": the type data of a track (a video track's after its chains' ids) ----
 
 int TypeDataKind(const QZTRACK* track) {
   return track->type == QZTRACK_VIDEO ? kModelVideoTrackSettings : kModelAudioTrackSettings;
@@ -188,15 +207,21 @@ int TypeDataKind(const QZTRACK* track) {
 HRESULT WriteTypeData(UndoStore* store, UndoItemHeader* item, IStream* out) {
   QZTRACK* track = TrackOf(store, *item);
   if (!track) return E_INVALIDARG;
-  const void* settings = track->type == QZTRACK_VIDEO ? static_cast<const void*>(&track->video)
-                                                       : static_cast<const void*>(&track->audio);
-  return Model_PersistObject(settings, TypeDataKind(track), track, out, TRUE, nullptr);
+  const bool video = track->type == QZTRACK_VIDEO;
+  const void* settings = video ? static_cast<const void*>(&track->video) : static_cast<const void*>(&track->audio);
+  HRESULT hr = video ? UndoChainIds_WriteTrack(track, out) : S_OK;
+  return FAILED(hr) ? hr : Model_PersistObject(settings, TypeDataKind(track), track, out, TRUE, nullptr);
 }
 
 HRESULT RestoreTypeData(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
   QZTRACK* track = TrackOf(store, item);
   if (!track) return E_INVALIDARG;
-  return Model_LoadObject(TypeDataKind(track), ProjectOf(store), track, 0, in, TRUE, nullptr);
+  const bool video = track->type == QZTRACK_VIDEO;
+  UndoOwnerChainIds ids;
+  HRESULT hr = video ? UndoChainIds_ReadTrack(in, &ids) : S_OK;
+  if (SUCCEEDED(hr)) hr = Model_LoadObject(TypeDataKind(track), ProjectOf(store), track, 0, in, TRUE, nullptr);
+  if (SUCCEEDED(hr) && video) UndoChainIds_ApplyTrack(track, ids);
+  return hr;
 }
 
 // ---- "tkes": the track's envelopes ----
@@ -236,15 +261,18 @@ HRESULT RestoreFxGraph(UndoStore* store, const UndoItemHeader& item, IStream* in
   return Model_LoadObject(kModelTrackAudioGraph, ProjectOf(store), track, 0, in, TRUE, nullptr);
 }
 
-// ---- "tkli": every track ----
+// ---- "tkli": every track, each after its chains' ids ----
 
 HRESULT WriteTrackList(UndoStore* store, UndoItemHeader* item, IStream* out) {
   QZPROJECT* project = ProjectOf(store);
   if (!project->tracks) return E_INVALIDARG;
   item->key[0] = static_cast<uint32_t>(project->tracks->count);
   HRESULT hr = S_OK;
-  for (int i = 0; i < project->tracks->count && SUCCEEDED(hr); ++i)
-    hr = Track_PersistRecord(*QzList_Item<QZTRACK*>(project->tracks, i), out, QZTRACK_PLACE_AT_INDEX, TRUE);
+  for (int i = 0; i < project->tracks->count && SUCCEEDED(hr); ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    hr = UndoChainIds_WriteWholeTrack(track, out);
+    if (SUCCEEDED(hr)) hr = Track_PersistRecord(track, out, QZTRACK_PLACE_AT_INDEX, TRUE);
+  }
   return hr;
 }
 
@@ -254,8 +282,13 @@ HRESULT RestoreTrackList(UndoStore* store, const UndoItemHeader& item, IStream* 
   HRESULT hr = S_OK;
   while (project->tracks->count > 0 && SUCCEEDED(hr))
     hr = RemoveAndDestroyTrack(project, *QzList_Item<QZTRACK*>(project->tracks, project->tracks->count - 1));
-  for (uint32_t i = 0; i < item.key[0] && SUCCEEDED(hr); ++i)
-    hr = Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(i), nullptr);
+  for (uint32_t i = 0; i < item.key[0] && SUCCEEDED(hr); ++i) {
+    UndoTrackChainIds ids;
+    hr = UndoChainIds_ReadWholeTrack(in, &ids);
+    QZTRACK* track = nullptr;
+    if (SUCCEEDED(hr)) hr = Track_LoadRecord(in, TRUE, project, nullptr, static_cast<int>(i), nullptr, &track);
+    if (SUCCEEDED(hr)) UndoChainIds_ApplyWholeTrack(track, ids);
+  }
   return FAILED(hr) ? hr : S_OK;
 }
 

@@ -24,6 +24,7 @@
 #include "model/core/motiondata.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/storage/chainids.h"
 #include "model/services/foldersummary.h"
 #include "model/services/markerstreams.h"
 #include "model/services/trackmotion.h"
@@ -196,43 +197,6 @@ const CVideoEffectChain* PersistedChain(const void* owner, int kind) {
   return static_cast<const QZPROJECT*>(owner)->videoOutputFx;
 }
 
-// After a chain record's instances: their chain ids in chain order, so that
-// a chain read back names each effect as before (the instances' own records
-// carry none, and a chain read gives ids again in chain order).
-constexpr uint32_t kChainIdsTag = 0x44494843;  // "CHID"
-
-HRESULT PersistChainIds(const CVideoEffectChain* chain, IStream* stream) {
-  const uint32_t head[2] = {kChainIdsTag, chain ? static_cast<uint32_t>(chain->Count()) : 0};
-  HRESULT hr = Stream_WriteAll(stream, head, sizeof(head));
-  for (uint32_t i = 0; SUCCEEDED(hr) && i < head[1]; ++i) {
-    const int32_t id = chain->GetAt(static_cast<int>(i))->chainId;
-    hr = Stream_WriteAll(stream, &id, sizeof(id));
-  }
-  return hr;
-}
-
-// The ids after the instances (`count` of them); each instance is attached
-// to its owner again under its id. A record cut short or of other ids is
-// refused with nothing changed.
-HRESULT LoadChainIds(CVideoEffectChain* chain, uint32_t count, IStream* stream, void* owner, int chainKind) {
-  uint32_t head[2] = {};
-  HRESULT hr = Stream_ReadExact(stream, head, sizeof(head), QZ_E_SHORTRECORD);
-  if (FAILED(hr)) return hr;
-  if (head[0] != kChainIdsTag || head[1] != count || count > static_cast<uint32_t>(kVideoFxChainMaxEffects))
-    return QZ_E_MALFORMED;
-  int32_t ids[kVideoFxChainMaxEffects] = {};
-  if (count && FAILED(hr = Stream_ReadExact(stream, ids, count * sizeof(int32_t), QZ_E_SHORTRECORD))) return hr;
-  for (uint32_t i = 0; i < count; ++i)
-    for (uint32_t j = 0; j < i; ++j)
-      if (ids[i] == ids[j]) return QZ_E_MALFORMED;  // ids name one effect each
-  for (uint32_t i = 0; chain && i < count; ++i) {
-    CVideoPluginInstance* instance = chain->GetAt(static_cast<int>(i));
-    instance->chainId = ids[i];
-    instance->AttachToOwner(owner, chainKind, 0);
-  }
-  return S_OK;
-}
-
 HRESULT PersistChain(const void* owner, int kind, IStream* stream) {
   if (!owner) return E_INVALIDARG;
   if (kind == kModelSecondTrackChain && !HasTag(owner, QZTRACK_TAG)) return E_INVALIDARG;
@@ -240,7 +204,8 @@ HRESULT PersistChain(const void* owner, int kind, IStream* stream) {
   const uint32_t count = chain ? static_cast<uint32_t>(chain->Count()) : 0;
   HRESULT hr = Stream_WriteAll(stream, &count, sizeof(count));
   if (SUCCEEDED(hr)) hr = VideoFxChain_PersistInstances(chain, stream);
-  if (SUCCEEDED(hr)) hr = PersistChainIds(chain, stream);
+  // Then their ids, so that the chain read back names each effect as before.
+  if (SUCCEEDED(hr)) hr = VideoFxChainIds_Write(chain, stream);
   return hr;
 }
 
@@ -259,8 +224,13 @@ HRESULT LoadChain(int kind, QZPROJECT* project, void* owner, IStream* stream) {
                                   PersistByKindLabel(kind == kModelSecondTrackChain ? IDS_LABEL_TRACK_MASK_FILTER : IDS_LABEL_FILTER));
   // The ids follow when every instance was read (a walk that stopped at an
   // instance it could not read leaves the stream inside the instances).
-  if (SUCCEEDED(hr) && (count == 0 || (loaded && static_cast<uint32_t>(loaded->Count()) == count)))
-    hr = LoadChainIds(loaded, count, stream, attachTo, chainKind);
+  // A block of other ids is refused with nothing changed.
+  if (SUCCEEDED(hr) && static_cast<uint32_t>(VideoEffectChain_Count(loaded)) == count) {
+    VideoFxChainIds ids;
+    hr = VideoFxChainIds_Read(stream, &ids);
+    if (SUCCEEDED(hr) && ids.count != count) hr = QZ_E_MALFORMED;
+    if (SUCCEEDED(hr)) hr = VideoFxChainIds_Apply(loaded, ids, attachTo, chainKind);
+  }
   if (FAILED(hr)) {
     delete loaded;
     return hr;

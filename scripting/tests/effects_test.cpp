@@ -191,6 +191,22 @@ class ScriptEffectsTest : public scripttest::ScriptProjectTest {
     return now ? now->video.fxChain : nullptr;
   }
 
+  // The chain of the owner kind: the medium's, the event's transitions, the track's own.
+  CVideoEffectChain* ChainOf(int kind, LONG mediaId) {
+    QZEVENT* now = Project_FindEventById(project, videoTrack, EventIdentity_Low(event->identity),
+                                         EventIdentity_High(event->identity));
+    QZMEDIA* record = nullptr;
+    switch (kind) {
+      case kVideoFxOwnerMedia:
+        return SUCCEEDED(project->mediaList.FindById(mediaId, &record)) && record ? record->fxChain : nullptr;
+      case kVideoFxOwnerFadeIn: return now ? now->video.fadeInChain : nullptr;
+      case kVideoFxOwnerFadeOut: return now ? now->video.fadeOutChain : nullptr;
+      case kVideoFxOwnerTrack: return videoTrack->video.fxChain;
+      case kVideoFxOwnerCompositor: return videoTrack->video.blocks[0].chain;
+      default: return videoTrack->video.blocks[1].chain;
+    }
+  }
+
   QZTRACK* videoTrack = nullptr;
   QZTRACK* audioTrack = nullptr;
   QZEVENT* event = nullptr;
@@ -876,19 +892,7 @@ TEST_F(ScriptEffectsTest, MediaTransitionAndCompositingChainsTakeTheirKindAndUnd
   QZMEDIA* media = nullptr;
   ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\clip.avi", &media)) && media);
   const LONG mediaId = media->id;
-  auto chainOf = [&](int kind) -> CVideoEffectChain* {
-    QZEVENT* now = Project_FindEventById(project, videoTrack, EventIdentity_Low(event->identity),
-                                         EventIdentity_High(event->identity));
-    QZMEDIA* record = nullptr;
-    switch (kind) {
-      case kVideoFxOwnerMedia:
-        return SUCCEEDED(project->mediaList.FindById(mediaId, &record)) && record ? record->fxChain : nullptr;
-      case kVideoFxOwnerFadeIn: return now ? now->video.fadeInChain : nullptr;
-      case kVideoFxOwnerFadeOut: return now ? now->video.fadeOutChain : nullptr;
-      case kVideoFxOwnerCompositor: return videoTrack->video.blocks[0].chain;
-      default: return videoTrack->video.blocks[1].chain;
-    }
-  };
+  auto chainOf = [&](int kind) { return ChainOf(kind, mediaId); };
   for (const OwnerChainCase& c : kOwnerChains) {
     SCOPED_TRACE(c.name);
     const std::wstring other = std::wstring(c.plugIn) == kInvertId ? L"'{Plume:net.tavro.test.wipe}'" : L"INVERT";
@@ -919,6 +923,83 @@ TEST_F(ScriptEffectsTest, MediaTransitionAndCompositingChainsTakeTheirKindAndUnd
                                     L"Tavro.Media.Remove(" + std::to_wstring(mediaId) + L");\n"
                                     L"check(fx.Count == 0, 'nothing counted');\n"
                                     L"fails(function () { fx.Add(INVERT); }, 0x80004005, 'an add');\n"));
+}
+
+// A track's, a medium's and a transition's chain read back by an undo or a
+// redo (with the whole record of its owner) names each effect by the id it
+// had: the newer effect in front keeps its larger id, the older one comes
+// back under its own, and the script's objects reach each of them.
+TEST_F(ScriptEffectsTest, AnUndoAndARedoGiveTrackMediaAndTransitionEffectsTheIdsTheyHad) {
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\clip.avi", &media)) && media);
+  const LONG mediaId = media->id;
+  const OwnerChainCase cases[] = {
+      {"track", L"Tavro.Track.Effects(video)", kInvertId, kVideoFxOwnerTrack},
+      kOwnerChains[0], kOwnerChains[1], kOwnerChains[2]};
+  for (const OwnerChainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring chain = L"var media = " + std::to_wstring(mediaId) + L", fx = " + c.chain + L";\n";
+    ASSERT_NO_FATAL_FAILURE(RunScript(chain + L"var a = fx.Add('" + c.plugIn + L"'), n = fx.Add('" + c.plugIn +
+                                      L"', 0); fx.Bypassed(a) = true;\n"
+                                      L"check(n > a && fx.FindIndex(n) == 0, 'the newer in front');\n"));
+    const int32_t older = ChainOf(c.ownerKind, mediaId)->GetAt(1)->chainId;
+    const int32_t newer = ChainOf(c.ownerKind, mediaId)->GetAt(0)->chainId;
+    const std::wstring a = std::to_wstring(older), n = std::to_wstring(newer);
+    ASSERT_NO_FATAL_FAILURE(RunScript(chain + L"fx.Remove(" + a + L"); check(fx.Count == 1, 'removed');\n"));
+    for (UINT command : {kCmdEditUndo, kCmdEditRedo, kCmdEditUndo}) {
+      ASSERT_EQ(Undo_RunSteps(project, command, 1, nullptr), S_OK);
+      CVideoEffectChain* now = ChainOf(c.ownerKind, mediaId);
+      if (command == kCmdEditRedo) {
+        ASSERT_EQ(VideoEffectChain_Count(now), 1);
+        EXPECT_EQ(now->GetAt(0)->chainId, newer) << "redo";
+        continue;
+      }
+      ASSERT_EQ(VideoEffectChain_Count(now), 2);
+      EXPECT_EQ(now->GetAt(0)->chainId, newer);
+      EXPECT_EQ(now->GetAt(1)->chainId, older);
+      EXPECT_EQ(now->GetAt(1)->ownerRef.chainId, older) << "its owner names it by its id";
+    }
+    // Each id reaches its own effect: the bypass read and the one set land on it.
+    ASSERT_NO_FATAL_FAILURE(RunScript(chain + L"check(fx.Bypassed(" + a + L") && !fx.Bypassed(" + n +
+                                      L"), 'each by its id');\n"
+                                      L"fx.Bypassed(" + a + L") = false; fx.Bypassed(" + n + L") = true;\n"
+                                      L"check(fx.Add('" + c.plugIn + L"') > " + n + L", 'a new id');\n"));
+    CVideoEffectChain* now = ChainOf(c.ownerKind, mediaId);
+    ASSERT_EQ(VideoEffectChain_Count(now), 3);
+    EXPECT_TRUE(now->GetAt(0)->IsBypassed());
+    EXPECT_FALSE(now->GetAt(1)->IsBypassed());
+    // Back to an empty chain for the next owner (the medium's case is the last to use it).
+    ASSERT_NO_FATAL_FAILURE(RunScript(chain + L"while (fx.Count) fx.Remove(fx.EffectId(0));\n"));
+  }
+}
+
+// A removed track that an undo brings back whole gives its own effects and
+// its events' effects the ids they had (the newer in front of the older).
+TEST_F(ScriptEffectsTest, AnUndoneTrackRemovalGivesTheTracksAndItsEventsEffectsTheirIds) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var t = Tavro.Track.Effects(video), e = Tavro.Event.Effects(video, event);\n"
+                                    L"var ta = t.Add(INVERT), tn = t.Add(PARAMS, 0), ea = e.Add(INVERT), en = e.Add(PARAMS, 0);\n"
+                                    L"check(t.FindIndex(tn) == 0 && e.FindIndex(en) == 0, 'the newer in front');\n"));
+  auto idsOf = [](const CVideoEffectChain* chain) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < VideoEffectChain_Count(chain); ++i) ids.push_back(chain->GetAt(i)->chainId);
+    return ids;
+  };
+  const std::vector<int32_t> trackIds = idsOf(videoTrack->video.fxChain), eventIds = idsOf(EventChain());
+  ASSERT_EQ(trackIds.size(), 2u);
+  ASSERT_GT(trackIds[0], trackIds[1]);
+  const LONG trackId = videoTrack->id;
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"Tavro.Project.RemoveTrack(video);\n"));
+  videoTrack = nullptr;
+  Undo();
+  videoTrack = Project_FindTrackById(project, trackId);
+  ASSERT_NE(videoTrack, nullptr) << "undo brought the track back";
+  event = *QzList_Item<QZEVENT*>(videoTrack->events, 0);
+  EXPECT_EQ(idsOf(videoTrack->video.fxChain), trackIds);
+  EXPECT_EQ(idsOf(EventChain()), eventIds);
+  EXPECT_EQ(videoTrack->video.fxChain->GetAt(1)->ownerRef.owner, videoTrack);
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var t = Tavro.Track.Effects(video), e = Tavro.Event.Effects(video, event);\n"
+                                    L"check(t.PlugIn(" + std::to_wstring(trackIds[1]) + L") == INVERT && e.PlugIn(" +
+                                    std::to_wstring(eventIds[1]) + L") == INVERT, 'each by its id');\n"));
 }
 
 // One row of the parameter object's edge table: the script lines after the

@@ -10,7 +10,9 @@
 // The other journeys here put effects on a medium's own chain, an event's
 // fade-in and an upper track's compositing-mode chain, pin an event's
 // effect to the front and make a generated medium from a generator's node,
-// through the same command line.
+// through the same command line, and reach a medium's, a track's and a
+// fade-in's effects by their ids after the user undoes and redoes a script's
+// removal of some of them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -123,6 +125,19 @@ void MakeProject(const std::wstring& work, const std::wstring& path, int64_t upp
   Project_Destroy(project, TRUE, FALSE);
 }
 
+// The test plug-ins beside the program, where it looks for OpenFX plug-ins
+// while the journey runs (the generators in their folder of their own).
+std::wstring ScriptFxPlugInsFolder() {
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  return programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+}
+struct ScriptFxPlugInPath {
+  explicit ScriptFxPlugInPath(const std::wstring& plugIns) {
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  }
+  ~ScriptFxPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+};
+
 // The generator's colour, the plain project saved; then the invert filter
 // with its three keyframes, and the project saved again.
 std::string Script() {
@@ -199,13 +214,9 @@ TEST(ScriptEffectsJourney, AScriptKeyframesTheInvertFilterOnAnEventAndTheRenderI
   const std::wstring project = work + L"generated.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
   // The colour generator and the invert filter where the program looks for OpenFX plug-ins.
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  const std::wstring plugIns = ScriptFxPlugInsFolder();
   ASSERT_TRUE(FileExists(plugIns + L"\\invert.ofx") && FileExists(plugIns + L"\\Generators\\colour.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
-  struct ClearPath {
-    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  } clearPath;
+  const ScriptFxPlugInPath plugInPath(plugIns);
 
   const std::wstring script = work + L"invert keys.js";
   const std::wstring plain = work + L"plain.tav", filtered = work + L"filtered.tav";
@@ -258,13 +269,9 @@ TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInA
   const std::wstring work = WorkFolder(L"script media effects");
   const std::wstring project = work + L"generated.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  const std::wstring plugIns = ScriptFxPlugInsFolder();
   ASSERT_TRUE(FileExists(plugIns + L"\\wipe.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
-  struct ClearPath {
-    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  } clearPath;
+  const ScriptFxPlugInPath plugInPath(plugIns);
 
   const std::wstring plain = work + L"plain.tav", filtered = work + L"filtered.tav", checked = work + L"checked.tav";
   const std::wstring fill = work + L"media fx.js";
@@ -340,13 +347,9 @@ TEST(ScriptEffectsJourney, AScriptsCompositorOnTheUpperTrackSubtractsItFromThePi
   const std::wstring work = WorkFolder(L"script compositor");
   const std::wstring project = work + L"two tracks.tav", saved = work + L"composited.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, project, kSecond));
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+  const std::wstring plugIns = ScriptFxPlugInsFolder();
   ASSERT_TRUE(FileExists(plugIns + L"\\subtract.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
-  struct ClearPath {
-    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  } clearPath;
+  const ScriptFxPlugInPath plugInPath(plugIns);
   const std::wstring script = work + L"compositor.js";
   WriteText(script,
             "var P = Tavro.Project, T = Tavro.Track, M = Tavro.Media, upper = -1;\r\n"
@@ -388,12 +391,8 @@ TEST(ScriptEffectsJourney, AScriptMakesAGeneratedMediumFromTheGeneratorsNodeAndI
   const std::wstring work = WorkFolder(L"script generated media");
   const std::wstring project = work + L"generated.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
-  struct ClearPath {
-    ~ClearPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  } clearPath;
+  const std::wstring plugIns = ScriptFxPlugInsFolder();
+  const ScriptFxPlugInPath plugInPath(plugIns);
   const std::wstring script = work + L"generated media.js";
   const std::wstring own = work + L"own.tav", made = work + L"scripted.tav";
   WriteText(script,
@@ -428,6 +427,123 @@ TEST(ScriptEffectsJourney, AScriptMakesAGeneratedMediumFromTheGeneratorsNodeAndI
     EXPECT_TRUE(got == want) << "frame " << frame << " differs";
     EXPECT_GT(want[0] + want[1] + want[2], 0) << "frame " << frame << " is black";
   }
+}
+
+// The chains a script fills as the user keeps working: a script puts two
+// effects on the medium's own chain, the track's chain and the event's
+// fade-in, the newer in front of the older; a second script removes the
+// older ones; the user undoes that (Ctrl+Z), redoes it (Ctrl+Y) and undoes it
+// again. A third script then reaches every effect by the id it had: the
+// values it reads are the ones it set on that effect, and what it sets lands
+// there; the saved project, read by a VBScript in a new run, holds the
+// values at the effects' places.
+constexpr const char* kChainsPrelude =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+    "var video = -1;\r\n"
+    "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+    "var event = T.EventId(video, 0), INVERT = '{Plume:net.tavro.test.invert}', WIPE = '{Plume:net.tavro.test.wipe}';\r\n"
+    "var chains = [M.Effects(M.IdAt(0)), T.Effects(video), E.TransitionEffects(video, event, 7)];\r\n"
+    "var kinds = [INVERT, INVERT, WIPE];\r\n"
+    "function mix(fx, id) { var p = fx.Parameters(id); return p.Value(p.FindParameter('mix')); }\r\n"
+    "function setMix(fx, id, v) { var p = fx.Parameters(id); p.SetValue(p.FindParameter('mix'), v); }\r\n"
+    // The ids of the first script: the older and the newer of each chain.
+    "function ids(i) { var pair = P.Summary(0).split(';')[i].split(','); return {older: +pair[0], newer: +pair[1]}; }\r\n";
+
+TEST(ScriptEffectsJourney, AScriptsEffectObjectsReachTheirEffectsAfterTheUserUndoesAndRedoesARemoval) {
+  const std::wstring work = WorkFolder(L"script effects undo");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring plugIns = ScriptFxPlugInsFolder();
+  const ScriptFxPlugInPath plugInPath(plugIns);
+  const std::string prelude = kChainsPrelude;
+  const std::wstring fill = work + L"fill.js", remove = work + L"remove.js", count = work + L"count.js",
+                     reach = work + L"reach.js", verify = work + L"verify.vbs";
+  WriteText(fill, prelude +
+                      "var made = [];\r\n"
+                      "for (var i = 0; i < 3; ++i) {\r\n"
+                      "  var fx = chains[i], a = fx.Add(kinds[i]), n = fx.Add(kinds[i], 0);\r\n"
+                      "  check(n > a && fx.FindIndex(n) == 0, 'the newer in front ' + i);\r\n"
+                      "  if (kinds[i] == INVERT) { setMix(fx, a, 0.25); setMix(fx, n, 0.5); }\r\n"
+                      "  made.push(a + ',' + n);\r\n"
+                      "}\r\n"
+                      "P.Summary(0) = made.join(';');\r\n");
+  WriteText(remove, prelude + "for (var i = 0; i < 3; ++i) { chains[i].Remove(ids(i).older); check(chains[i].Count == 1, 'removed'); }\r\n");
+  // Saves as its first path when every chain holds the count its arguments
+  // name (the keys typed before it have run), else as its second.
+  WriteText(count, prelude +
+                       "var all = true;\r\n"
+                       "for (var i = 0; i < 3; ++i) all = all && chains[i].Count == +args[2];\r\n"
+                       "Tavro.SaveProjectAs(args[all ? 0 : 1]);\r\n");
+  WriteText(reach, prelude +
+                       "for (var i = 0; i < 3; ++i) {\r\n"
+                       "  var fx = chains[i], id = ids(i);\r\n"
+                       "  check(fx.Count == 2 && fx.FindIndex(id.older) == 1 && fx.FindIndex(id.newer) == 0, 'places ' + i);\r\n"
+                       "  check(fx.PlugIn(id.older) == kinds[i] && !fx.Bypassed(id.older), 'the older ' + i);\r\n"
+                       "  if (kinds[i] == INVERT) {\r\n"
+                       "    check(mix(fx, id.older) == 0.25 && mix(fx, id.newer) == 0.5, 'each its own mix ' + i);\r\n"
+                       "    setMix(fx, id.older, 1.0);\r\n"
+                       "  }\r\n"
+                       "  fx.Bypassed(id.older) = true;\r\n"
+                       "}\r\n"
+                       "check(Tavro.SaveProjectAs(args[0]), 'saved');\r\n");
+  WriteText(verify,
+            "Set P = Tavro.Project : Set T = Tavro.Track : Set E = Tavro.Event : Set M = Tavro.Media\r\n"
+            "video = -1\r\n"
+            "For i = 0 To P.TrackCount - 1\r\n"
+            "  If P.TrackType(i) = 3 Then video = P.TrackId(i)\r\n"
+            "Next\r\n"
+            "Function MixOf(fx, id)\r\n"
+            "  Set p = fx.Parameters(id) : MixOf = p.Value(p.FindParameter(\"mix\"))\r\n"
+            "End Function\r\n"
+            "chains = Array(M.Effects(M.IdAt(0)), T.Effects(video), E.TransitionEffects(video, T.EventId(video, 0), 7))\r\n"
+            "For i = 0 To 2\r\n"
+            "  Set fx = chains(i)\r\n"
+            "  If fx.Count <> 2 Then Err.Raise 5, , \"count \" & i\r\n"
+            "  front = fx.EffectId(0) : back = fx.EffectId(1)\r\n"
+            "  If fx.Bypassed(front) Or Not fx.Bypassed(back) Then Err.Raise 5, , \"the bypass on the older \" & i\r\n"
+            "  If i < 2 Then\r\n"
+            "    If MixOf(fx, front) <> 0.5 Or MixOf(fx, back) <> 1 Then Err.Raise 5, , \"the mix on the older \" & i\r\n"
+            "  End If\r\n"
+            "Next\r\n"
+            "If Not Tavro.SaveProjectAs(Tavro.Arguments) Then Err.Raise 5\r\n");
+
+  const std::wstring filled = work + L"filled.tav", reached = work + L"reached.tav", verified = work + L"verified.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(filled) + L" -SCRIPT:" + Quoted(fill)))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    // The counts after each key, probed until the key has run.
+    int probes = 0;
+    auto waitForCount = [&](int effects, const std::wstring& saved = std::wstring()) {
+      return program.WaitUntil([&] {
+        const std::wstring probe = work + L"probe." + std::to_wstring(++probes);
+        const std::wstring yes = saved.empty() ? probe + L".tav" : saved, no = probe + L".no.tav";
+        if (program.HandOver(L"-SCRIPTARGS:" + Quoted(yes + L"|" + no + L"|" + std::to_wstring(effects)) +
+                             L" -SCRIPT:" + Quoted(count)) != 0u)
+          return false;
+        return program.WaitUntil([&] { return FileExists(yes) || FileExists(no); }) && FileExists(yes);
+      });
+    };
+    ASSERT_STEP(waitForCount(2, filled), program) << Narrow(program.BoxText(program.OpenBox()));
+    ASSERT_STEP(program.HandOverAndWait(L"-SCRIPT:" + Quoted(remove)), program);
+    ASSERT_STEP(waitForCount(1), program) << "the removal";
+    program.PressKeys({VK_CONTROL, 'Z'});
+    ASSERT_STEP(waitForCount(2), program) << "undone";
+    program.PressKeys({VK_CONTROL, 'Y'});
+    ASSERT_STEP(waitForCount(1), program) << "redone";
+    program.PressKeys({VK_CONTROL, 'Z'});
+    ASSERT_STEP(waitForCount(2), program) << "undone again";
+    ASSERT_STEP(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(reached) + L" -SCRIPT:" + Quoted(reach)), program);
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(reached); }), program)
+        << Narrow(program.BoxText(program.OpenBox()));
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(reached, verify, verified, verified));
 }
 
 // Pan/crop and track motion keyframes (a shadow keyframe with its blur,
