@@ -49,6 +49,9 @@ TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   QZMEDIA* png = Import(Png(L"still.png", 64, 48));
   ASSERT_NE(wav, nullptr);
   ASSERT_NE(png, nullptr);
+  // The grid's columns are built and laid out with its drawing off: it stays hidden behind the thumbnails.
+  EXPECT_EQ(GetWindowLongPtrW(pool->grid, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_NE(GetWindowLongPtrW(pool->list, GWL_STYLE) & WS_VISIBLE, 0);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   EXPECT_TRUE(IsWindowVisible(pool->grid));
   EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(pool->grid)), kMediaColumnCount);
