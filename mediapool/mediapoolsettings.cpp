@@ -65,6 +65,7 @@ void LayOutGrid(MediaPoolWindow* pool, const ColumnTable& shown, int count) {
   HWND grid = pool->grid;
   if (!grid) return;
   const int digit = DigitWidth(grid);
+  SendMessageW(grid, WM_SETREDRAW, FALSE, 0);  // the header is moved once at the end, not once a column
   int order[kMediaColumnCount];
   bool placed[kMediaColumnCount] = {};
   int n = 0;
@@ -80,6 +81,7 @@ void LayOutGrid(MediaPoolWindow* pool, const ColumnTable& shown, int count) {
       ListView_SetColumnWidth(grid, id, 0);
     }
   ListView_SetColumnOrderArray(grid, kMediaColumnCount, order);
+  SendMessageW(grid, WM_SETREDRAW, TRUE, 0);
 }
 
 ColumnTable g_allColumns = kDefaults;  // each column's last width, also while hidden

@@ -77,11 +77,14 @@ HRESULT MediaPoolTree_EditBins(MediaPoolWindow* pool, const std::function<HRESUL
   return hr;
 }
 
+// The items go in with the tree's drawing off: it is drawn once when they are all in, not once an item.
 void MediaPoolTree_Fill(MediaPoolWindow* pool) {
   if (!pool->tree) return;
   pool->fillingTree = true;
+  SendMessageW(pool->tree, WM_SETREDRAW, FALSE, 0);
   TreeView_DeleteAllItems(pool->tree);
   if (pool->nodes) InsertChildren(pool, TVI_ROOT, pool->nodes);
+  SendMessageW(pool->tree, WM_SETREDRAW, TRUE, 0);
   pool->fillingTree = false;
 }
 

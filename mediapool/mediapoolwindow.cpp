@@ -108,6 +108,7 @@ HWND CreateListView(MediaPoolWindow* pool, int id, DWORD style) {
 }
 
 void CreateGridColumns(MediaPoolWindow* pool) {
+  SendMessageW(pool->grid, WM_SETREDRAW, FALSE, 0);
   for (int c = 0; c < kMediaColumnCount; ++c) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -116,6 +117,7 @@ void CreateGridColumns(MediaPoolWindow* pool) {
     column.iSubItem = c;
     ListView_InsertColumn(pool->grid, c, &column);
   }
+  SendMessageW(pool->grid, WM_SETREDRAW, TRUE, 0);
 }
 
 void CreateChildren(MediaPoolWindow* pool) {

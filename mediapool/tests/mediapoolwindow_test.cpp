@@ -44,11 +44,31 @@ std::vector<std::wstring> DroppedFiles(HGLOBAL block) {
   return files;
 }
 
+// The bin tree is filled with its drawing off and drawn once it is whole: a
+// rebuilt tree paints its items' labels on the screen.
+TEST_F(PoolTest, TheRebuiltBinTreeDrawsItsItems) {
+  MediaPool_RebuildBinTree(pool);
+  ASSERT_GT(TreeView_GetCount(pool->tree), 0u);
+  RECT item{};
+  ASSERT_TRUE(TreeView_GetItemRect(pool->tree, TreeView_GetRoot(pool->tree), &item, TRUE));
+  UpdateWindow(pool->tree);
+  HDC dc = GetDC(pool->tree);
+  const COLORREF background = GetPixel(dc, item.right + 4, (item.top + item.bottom) / 2);
+  int inked = 0;
+  for (int y = item.top; y < item.bottom; ++y)
+    for (int x = item.left; x < item.right; ++x) inked += GetPixel(dc, x, y) != background;
+  ReleaseDC(pool->tree, dc);
+  EXPECT_GT(inked, 10) << "the first item's label is not drawn";
+}
+
 TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   QZMEDIA* wav = Import(Wav(L"voice.wav", 48000, 2, 48000));
   QZMEDIA* png = Import(Png(L"still.png", 64, 48));
   ASSERT_NE(wav, nullptr);
   ASSERT_NE(png, nullptr);
+  // The grid's columns are built and laid out with its drawing off: it stays hidden behind the thumbnails.
+  EXPECT_EQ(GetWindowLongPtrW(pool->grid, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_NE(GetWindowLongPtrW(pool->list, GWL_STYLE) & WS_VISIBLE, 0);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   EXPECT_TRUE(IsWindowVisible(pool->grid));
   EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(pool->grid)), kMediaColumnCount);

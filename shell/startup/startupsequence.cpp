@@ -21,6 +21,7 @@
 #include "kernel/dib/qzoverlay.h"
 #include "kernel/dib/qzoverlaycompositors.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/systemdecoders/decodercheck.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "media/medialist.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
@@ -60,9 +61,20 @@
 namespace {
 
 constexpr int32_t kEngineOutputPorts = 2;
+constexpr wchar_t kDecoderChecksFile[] = L"DecoderChecks.dat";
 constexpr int32_t kEngineInputPorts = 2;
 
 QzMixerEngine* g_engine = nullptr;
+
+// The files the system decoders' checker passed, kept between runs in the
+// user's local application data: a file opened again starts no checker.
+void KeepDecoderChecks() {
+  wchar_t local[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local))) return;
+  const std::wstring folder = std::wstring(local) + L"\\Tavro Raz\\10.0";
+  SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  QzDecoderCheck_SetAnswerFile((folder + L"\\" + kDecoderChecksFile).c_str());
+}
 
 // The program-wide file-I/O manager with the built-in plug-ins; media records open through it.
 HRESULT StartFileIOManager() {
@@ -71,9 +83,11 @@ HRESULT StartFileIOManager() {
   if (FAILED(hr)) return hr;
   QzFileIOMgr_SetInstance(manager);
   manager->Release();
+  KeepDecoderChecks();
   return S_OK;
 }
 void StopFileIOManager() {
+  QzDecoderCheck_SetAnswerFile(nullptr);
   IQzFileIOMgrForApp* manager = nullptr;
   if (FAILED(QzFileIOMgr_GetInstance(&manager))) return;
   QzFileIOMgr_SetInstance(nullptr);

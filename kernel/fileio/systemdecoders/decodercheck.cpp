@@ -20,6 +20,10 @@ constexpr uint32_t kMostPathChars = 32767;
 
 SRWLOCK g_answersLock = SRWLOCK_INIT;
 std::map<std::wstring, HRESULT>* g_answers = nullptr;  // made on first use, kept for the process
+std::wstring* g_answerFile = nullptr;  // where passes are kept between runs; under g_answersLock
+constexpr wchar_t kPassedMark[] = L"|passed";
+constexpr size_t kPassedMarkChars = sizeof(kPassedMark) / sizeof(wchar_t) - 1;
+constexpr DWORD kMostAnswerFileBytes = 4u << 20;
 volatile LONG g_children = 0;
 volatile LONG g_filesAsked = 0;
 
@@ -54,15 +58,57 @@ bool KnownAnswer(const std::wstring& key, HRESULT* answer) {
   return known;
 }
 
+// Writes `text` at the end of the answer file (or in place of it); false when it could not.
+bool WriteAnswerFile(const std::wstring& path, const std::wstring& text, bool append) {
+  HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  DWORD put = 0;
+  const bool written = WriteFile(file, text.data(), bytes, &put, nullptr) && put == bytes;
+  CloseHandle(file);
+  return written;
+}
+
 void KeepAnswer(const std::wstring& key, HRESULT answer) {
+  std::wstring file, line;
   AcquireSRWLockExclusive(&g_answersLock);
   try {
     if (!g_answers) g_answers = new std::map<std::wstring, HRESULT>();
     (*g_answers)[key] = answer;
+    if (answer == S_OK && g_answerFile) {
+      file = *g_answerFile;
+      line = key + kPassedMark + L"\n";
+    }
   } catch (const std::bad_alloc&) {
     // Not kept: the next open asks a child again.
   }
   ReleaseSRWLockExclusive(&g_answersLock);
+  // A pass not written is asked again in the next run.
+  if (!file.empty()) WriteAnswerFile(file, line, true);
+}
+
+// The answer file's bytes; empty when there is none or it is past any size it would reach.
+std::vector<uint8_t> ReadAnswerFile(const wchar_t* path, bool* tooLarge) {
+  std::vector<uint8_t> bytes;
+  *tooLarge = false;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size)) *tooLarge = size.QuadPart > kMostAnswerFileBytes;
+  if (size.QuadPart > 0 && !*tooLarge) {
+    try {
+      bytes.resize(static_cast<size_t>(size.QuadPart));
+      DWORD got = 0;
+      if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+      bytes.resize(got);
+    } catch (const std::bad_alloc&) {
+      bytes.clear();
+    }
+  }
+  CloseHandle(file);
+  return bytes;
 }
 
 // The checker beside the program's executable; empty when there is none.
@@ -326,6 +372,62 @@ HRESULT QzDecoderCheck_ServeChild(const wchar_t* pipeName) {
 
 LONG QzDecoderCheck_ChildCount() { return g_children; }
 LONG QzDecoderCheck_FilesAsked() { return g_filesAsked; }
+
+std::vector<std::wstring> QzDecoderCheck_ReadPassedKeys(const uint8_t* bytes, size_t size) {
+  std::vector<std::wstring> keys;
+  if (!bytes) return keys;
+  const size_t chars = size / sizeof(wchar_t);
+  size_t start = 0;
+  for (size_t i = 0; i < chars; ++i) {
+    wchar_t c;
+    std::memcpy(&c, bytes + i * sizeof(wchar_t), sizeof(c));
+    if (c != L'\n') continue;
+    const size_t length = i - start;
+    if (length > kPassedMarkChars) {
+      std::wstring line(length, L'\0');
+      std::memcpy(line.data(), bytes + start * sizeof(wchar_t), length * sizeof(wchar_t));
+      if (line.compare(length - kPassedMarkChars, kPassedMarkChars, kPassedMark) == 0) {
+        line.resize(length - kPassedMarkChars);
+        if (line.find(L'\0') == std::wstring::npos) keys.push_back(std::move(line));
+      }
+    }
+    start = i + 1;
+  }
+  return keys;
+}
+
+void QzDecoderCheck_SetAnswerFile(const wchar_t* path) {
+  std::vector<std::wstring> keys;
+  std::wstring* file = nullptr;
+  try {
+    if (path && *path) {
+      bool tooLarge = false;
+      const std::vector<uint8_t> bytes = ReadAnswerFile(path, &tooLarge);
+      keys = QzDecoderCheck_ReadPassedKeys(bytes.data(), bytes.size());
+      const bool over = tooLarge || keys.size() > kQzDecoderCheckKeptPasses;
+      if (keys.size() > kQzDecoderCheckKeptPasses) keys.erase(keys.begin(), keys.end() - kQzDecoderCheckKeptPasses);
+      file = new std::wstring(path);
+      // A file past its bound is written again with the newest passes.
+      if (over) {
+        std::wstring text;
+        for (const std::wstring& key : keys) text += key + kPassedMark + L"\n";
+        WriteAnswerFile(*file, text, false);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    keys.clear();
+  }
+  AcquireSRWLockExclusive(&g_answersLock);
+  delete g_answerFile;
+  g_answerFile = file;
+  try {
+    if (!keys.empty() && !g_answers) g_answers = new std::map<std::wstring, HRESULT>();
+    for (const std::wstring& key : keys) (*g_answers)[key] = S_OK;
+  } catch (const std::bad_alloc&) {
+    // Those not taken are asked again.
+  }
+  ReleaseSRWLockExclusive(&g_answersLock);
+}
 
 void QzDecoderCheck_ForgetAnswers() {
   AcquireSRWLockExclusive(&g_answersLock);

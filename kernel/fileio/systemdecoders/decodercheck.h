@@ -15,6 +15,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 // The checker program's file name.
 constexpr wchar_t kQzDecoderCheckProgram[] = L"tavro_decodercheck.exe";
 
@@ -39,5 +43,20 @@ HRESULT QzDecoderCheck_ServeChild(const wchar_t* pipeName);
 // process (for tests).
 LONG QzDecoderCheck_ChildCount();
 LONG QzDecoderCheck_FilesAsked();
-// Forgets the answers kept so far (for tests that ask again).
+// Forgets the answers kept so far in this process (for tests that ask again);
+// the answer file keeps its files.
 void QzDecoderCheck_ForgetAnswers();
+
+// The file that keeps, between runs of the program, the files the checker
+// passed (by path, size and time of last change, as the answers in the
+// process are kept): a file opened again in a later run asks no child. Its
+// passes are read now and each new pass is added to it; only passes are kept
+// (a file that failed or stalled is asked again in the next run), at most
+// kQzDecoderCheckKeptPasses of them, the newest. Null stops keeping them.
+// Without one, answers last for the process.
+constexpr size_t kQzDecoderCheckKeptPasses = 512;
+void QzDecoderCheck_SetAnswerFile(const wchar_t* path);
+
+// The keys of the answer file's bytes: each whole line (UTF-16, ended by a
+// line feed) that ends in the pass mark; anything else is passed over.
+std::vector<std::wstring> QzDecoderCheck_ReadPassedKeys(const uint8_t* bytes, size_t size);
