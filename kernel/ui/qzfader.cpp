@@ -1,11 +1,13 @@
 #include "kernel/ui/qzfader.h"
 
+#include "kernel/ui/qzctlcustomdraw.h"
 #include "kernel/ui/qzthumbimage.h"
 
 #include <windowsx.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -20,6 +22,8 @@ struct FaderState {
   int32_t position = 0;
   BOOL enabled = TRUE;
   bool dragging = false;
+  bool parentDraws = false;  // the parent is asked to paint first
+  bool hot = false;          // the mouse is over the thumb
   int grabOffset = 0;  // from the thumb's centre to the press
   HIMAGELIST thumbs = nullptr, secondImages = nullptr;
 };
@@ -46,7 +50,26 @@ void Notify(HWND window, int code, int32_t position = 0) {
   SendMessageW(owner, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(window));
 }
 
+// The parent's painting: the groove between the thumb's half heights, the
+// shadow from the thumb's centre down to the groove's end.
+bool ParentPaints(HWND window, HDC dc, const FaderState* s) {
+  QZKRN_SLIDER_CUSTOMDRAW record{};
+  RECT client{};
+  GetClientRect(window, &client);
+  const int half = kFaderThumbHeight / 2;
+  record.flags = kKrnSliderDrawVertical;
+  record.background = client;
+  record.guide = RECT{client.left, client.top + half, client.right, client.bottom - half};
+  record.thumb = ThumbRect(window, s);
+  record.shadow = record.guide;
+  record.shadow.top = std::min(record.guide.bottom, (record.thumb.top + record.thumb.bottom) / 2);
+  const UINT state = (s->enabled ? 0u : kKrnCtlStateDisabled) | (s->dragging ? kKrnCtlStatePressed : 0u) |
+                     (s->hot ? kKrnCtlStateHot : 0u);
+  return KrnCtl_ParentDraws(window, &record.nmcd, dc, state);
+}
+
 void Paint(HWND window, HDC dc, const FaderState* s) {
+  if (s->parentDraws && ParentPaints(window, dc, s)) return;
   RECT client{};
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -103,6 +126,19 @@ LRESULT OnKey(HWND window, FaderState* s, WPARAM key) {
   return 0;
 }
 
+// The thumb is hot while the mouse is over it (y INT_MIN: the mouse left).
+void SetHot(HWND window, FaderState* s, int y) {
+  const RECT thumb = ThumbRect(window, s);
+  const bool hot = s->enabled && y >= thumb.top && y < thumb.bottom;
+  if (hot == s->hot) return;
+  s->hot = hot;
+  if (hot) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
+    TrackMouseEvent(&track);
+  }
+  if (s->parentDraws) InvalidateRect(window, nullptr, FALSE);
+}
+
 void FaderEndDrag(HWND window, FaderState* s) {
   if (!s->dragging) return;
   s->dragging = false;
@@ -151,6 +187,10 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case kFaderGetMinimum: return s->minimum;
     case kFaderGetMaximum: return s->maximum;
     case kFaderGetDefault: return s->defaultPosition;
+    case kKrnCtlSetParentDraw:
+      s->parentDraws = lParam != 0;
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
     case kFaderSetThumbs:
       s->thumbs = reinterpret_cast<HIMAGELIST>(wParam);
       s->secondImages = reinterpret_cast<HIMAGELIST>(lParam);
@@ -163,6 +203,7 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (s->enabled) Notify(window, kFaderThumbSet, s->defaultPosition);
       return 0;
     case WM_MOUSEMOVE:
+      SetHot(window, s, GET_Y_LPARAM(lParam));
       if (s->dragging) {
         const int32_t p =
             Fader_PositionAtY(s->minimum, s->maximum, ClientHeight(window), GET_Y_LPARAM(lParam) - s->grabOffset);
@@ -171,6 +212,9 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_LBUTTONUP:
       FaderEndDrag(window, s);
+      return 0;
+    case WM_MOUSELEAVE:
+      SetHot(window, s, INT_MIN);
       return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != window) FaderEndDrag(window, s);
@@ -187,6 +231,9 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      if (wParam) Paint(window, reinterpret_cast<HDC>(wParam), s);
+      return 0;
     default:
       break;
   }

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "framework/skinservice.h"
 #include "kernel/text/qzlang.h"
 #include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
@@ -85,6 +86,8 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     self->window_ = dialog;
     if (self->adopted_) *self->adopted_ = true;
+    self->skin_.reset(QzDialogSkin_Create());
+    if (self->skin_) self->skin_->DialogProc(dialog, message, wParam, lParam);
     self->Init();
     return TRUE;
   }
@@ -94,6 +97,9 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     SetWindowLongPtrW(dialog, DWLP_USER, 0);
     delete self;
     return FALSE;
+  }
+  if (self->skin_) {
+    if (const INT_PTR skinned = self->skin_->DialogProc(dialog, message, wParam, lParam)) return skinned;
   }
   return self->Handle(message, wParam, lParam);
 }

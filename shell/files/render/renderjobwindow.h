@@ -10,8 +10,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 struct Job;
+class IQzDialogSkin;
 
 class RenderJobWindow {
  public:
@@ -42,6 +44,7 @@ class RenderJobWindow {
   void Init();
 
   HWND window_ = nullptr;
+  std::unique_ptr<IQzDialogSkin> skin_;  // the skin's look of the window and its bars
   Job* job_;  // null once the job is over
   SubjectOf subjectOf_;
   RenderJobWindow** slot_;
