@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/errorlog.h"
 #include "kernel/ui/qzctlcustomdraw.h"
 #include "kernel/ui/qzfader.h"
 #include "skins/tests/canvas.h"
+#include "skins/tests/skinfolder.h"
 #include "skins/tests/teststart.h"
 #include "skins/wskynctlhandler.h"
 #include "skins/wskynmanager.h"
@@ -201,19 +201,7 @@ class SkinnedBars : public ::testing::Test {
     CoUninitialize();
   }
   void Load(int chunkSpace, int marqueeChunks) {
-    const std::string xml = Description(chunkSpace, marqueeChunks);
-    HANDLE f = CreateFileW((folder_ + L"\\Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, f);
-    DWORD written = 0;
-    WriteFile(f, xml.data(), static_cast<DWORD>(xml.size()), &written, nullptr);
-    CloseHandle(f);
-    CQzErrorLog log;
-    ASSERT_EQ(S_OK, log.Init());
-    ASSERT_EQ(S_OK, manager.LoadSkin(kSkin, &log));
-    std::string lines;
-    for (auto it = log.begin(), end = log.end(); !(it == end); ++it)
-      for (const wchar_t* c = static_cast<const wchar_t*>(it->text); *c; ++c) lines.push_back(static_cast<char>(*c));
-    ASSERT_TRUE(lines.empty()) << lines;
+    SkinTest_LoadDescription(manager, folder_, Description(chunkSpace, marqueeChunks));
   }
   HWND Child(const wchar_t* cls, int x, int y, int w, int h) {
     static int id = 300;
