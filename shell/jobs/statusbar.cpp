@@ -325,6 +325,7 @@ void StatusBar_ShowJob(BOOL shown, const wchar_t* text) {
     ShowWindow(bar.doneBar, shown ? SW_SHOWNA : SW_HIDE);
     if (shown) {
       // The skin may have changed since the last job.
+      if (!bar.skin) bar.skin = QzDialogSkin_Create();
       if (bar.skin) bar.skin->FindControls(bar.window);
       SetWindowPos(bar.cancel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       SetWindowPos(bar.doneBar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
