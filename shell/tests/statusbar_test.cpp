@@ -17,12 +17,7 @@
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keytranslate.h"
 #include "model/lifecycle/tracklifecycle.h"
-#include "skins/tests/canvas.h"
-#include "skins/tests/skinfolder.h"
-#include "skins/tests/teststart.h"
-#include "skins/wskyndialogskin.h"
-#include "skins/wskynlook.h"
-#include "skins/wskynmanager.h"
+#include "barskin.h"
 
 namespace {
 
@@ -202,26 +197,9 @@ TEST_F(StatusBarTest, ProgressTextsFollowTheJobCount) {
 // the done bar when the next job shows it: the bar's fill around its
 // inside, the chunks up to the job's progress, the bar's text over them.
 TEST_F(StatusBarTest, AJobShownUnderASkinShowsTheDoneBarInTheSkinsFillsAndText) {
-  constexpr uint32_t kBar = 0x204020, kChunk = 0x40E040, kInk = 0xFFFF00;
-  CQzWSkynManager manager;
-  const WSKYN_START start = TestStartRecord();
-  ASSERT_EQ(S_OK, manager.Init(&start));
-  const std::wstring folder = std::wstring(manager.SkinsFolder()) + L"statusbar-" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(manager.SkinsFolder(), nullptr);
-  CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_NO_FATAL_FAILURE(SkinTest_LoadDescription(
-      manager, folder,
-      "<Skyns><SKYN-LIST>"
-      "<SKYN type=\"Metric\" name=\"System.Dialog.Controls.Skynned.Metric\" value=\"1\"/>"
-      "<SKYN type=\"Fill\" mode=\"Color\" name=\"System.DoneBar.Bar.Fill\"><COLOR>#204020</COLOR>"
-      "<CONTENT-RECT>1,1,1,1</CONTENT-RECT></SKYN>"
-      "<SKYN type=\"Fill\" mode=\"Color\" name=\"System.DoneBar.Chunk.Fill\"><COLOR>#40E040</COLOR></SKYN>"
-      "<SKYN type=\"Metric\" name=\"System.DoneBar.Chunk.Space.Metric\" value=\"0\"/>"
-      "<SKYN type=\"Text\" name=\"System.DoneBar.Text\"><COLOR>#FFFF00</COLOR></SKYN>"
-      "</SKYN-LIST></Skyns>"));
-  CQzWSkynManager* previousManager = WSkyn_SkinLook()->Manager();
-  WSkyn_SkinLook()->SetManager(&manager);
-  IQzDialogSkinService* previousService = QzDialogSkinService_Install(WSkyn_DialogSkinService());
+  constexpr uint32_t kBar = BarSkin::kBar, kChunk = BarSkin::kChunk, kInk = BarSkin::kInk;
+  BarSkin skin;
+  ASSERT_NO_FATAL_FAILURE(skin.Load());
 
   StatusBar_ShowJob(TRUE, L"job");
   StatusBar_SetJobProgress(50, 0, 1);
@@ -243,17 +221,12 @@ TEST_F(StatusBarTest, AJobShownUnderASkinShowsTheDoneBarInTheSkinsFillsAndText) 
 
   // Without the skin the next job's bar draws itself.
   StatusBar_ShowJob(FALSE, L"");
-  ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr));
+  skin.Unload();
   StatusBar_ShowJob(TRUE, L"job");
   canvas.Clear(kWhite);
   SendMessageW(done, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
   EXPECT_EQ(0, canvas.Count(kBar) + canvas.Count(kChunk) + canvas.Count(kInk));
   StatusBar_ShowJob(FALSE, L"");
-  QzDialogSkinService_Install(previousService);
-  WSkyn_SkinLook()->SetManager(previousManager);
-  manager.Cleanup();
-  DeleteFileW((folder + L"\\Skyns.xml").c_str());
-  RemoveDirectoryW(folder.c_str());
 }
 
 TEST(RecordTime, BlocksOfFiveSecondsAndTheWarningColours) {

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "framework/skinservice.h"
 #include "kernel/text/qzlang.h"
 #include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
@@ -86,8 +85,7 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     self->window_ = dialog;
     if (self->adopted_) *self->adopted_ = true;
-    self->skin_.reset(QzDialogSkin_Create());
-    if (self->skin_) self->skin_->DialogProc(dialog, message, wParam, lParam);
+    self->skin_.Route(dialog, message, wParam, lParam, nullptr);
     self->Init();
     return TRUE;
   }
@@ -98,9 +96,8 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     delete self;
     return FALSE;
   }
-  if (self->skin_) {
-    if (const INT_PTR skinned = self->skin_->DialogProc(dialog, message, wParam, lParam)) return skinned;
-  }
+  INT_PTR skinned = 0;
+  if (self->skin_.Route(dialog, message, wParam, lParam, &skinned)) return skinned;
   return self->Handle(message, wParam, lParam);
 }
 

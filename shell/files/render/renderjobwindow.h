@@ -10,10 +10,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
+
+#include "ui/dialogskinhook.h"
 
 struct Job;
-class IQzDialogSkin;
 
 class RenderJobWindow {
  public:
@@ -44,7 +44,7 @@ class RenderJobWindow {
   void Init();
 
   HWND window_ = nullptr;
-  std::unique_ptr<IQzDialogSkin> skin_;  // the skin's look of the window and its bars
+  CQzDialogSkinHook skin_;  // the skin's look of the window and its bars
   Job* job_;  // null once the job is over
   SubjectOf subjectOf_;
   RenderJobWindow** slot_;
