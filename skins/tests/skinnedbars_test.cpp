@@ -1,11 +1,11 @@
 // The kernel's fader, trackbar and done bar under a skin loaded from its
-// description, attached by a parent's control handler: the real fader asks
-// its parent to paint it and shows the skin's background, guide, shadow and
-// thumb in the thumb's states as the mouse moves over it and presses it;
-// stand-in trackbar and done bar windows send the records the kernel's send
-// (the done bar's own window lives in the shell), and the skin lays out the
-// done bar's chunks, marquee and text and keeps the trackbar's thumb two
-// pixels inside the background's content. Detached, each draws itself again.
+// description, attached by a parent's control handler: the real fader and
+// trackbar ask their parent to paint them and show the skin's background,
+// guide, shadow and thumb in the thumb's states as the mouse moves over them
+// and presses them, the trackbar's thumb two pixels inside the background's
+// content; a stand-in done bar window sends the records the shell's done bar
+// sends (that window lives in the shell), and the skin lays out the done
+// bar's chunks, marquee and text. Detached, each draws itself again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "kernel/ui/qzctlcustomdraw.h"
 #include "kernel/ui/qzfader.h"
+#include "kernel/ui/qztrackbar.h"
 #include "skins/tests/canvas.h"
 #include "skins/tests/skinfolder.h"
 #include "skins/tests/teststart.h"
@@ -35,7 +36,6 @@ constexpr int kChunkWidth = 6;
 constexpr wchar_t kSkin[] = L"skinnedbars";
 constexpr wchar_t kParentClass[] = L"Tavro.Test.SkinnedBarsParent";
 constexpr wchar_t kDoneBarClass[] = L"QzKrn_DoneBar_Class";
-constexpr wchar_t kTrackbarClass[] = L"QzKrn_Trackbar_Class";
 
 std::string ColourFill(const char* name, uint32_t rgb, const char* extra = "") {
   char text[300];
@@ -86,8 +86,6 @@ struct StandInRecord {
   int32_t range = 100, position = 50, mode = kKrnDoneBarDrawProgress;
   uint32_t flags = 0;
   UINT itemState = 0;
-  RECT thumb{};
-  int parentDrawAsks = 0;  // kKrnCtlSetParentDraw with lParam 1 less those with 0
 };
 StandInRecord g_record;
 CQzWSkynCtlHandler* g_handler = nullptr;
@@ -109,28 +107,9 @@ void SendDoneBarRecord(HWND window, HDC dc) {
   KrnCtl_ParentDraws(window, &record.nmcd, dc, g_record.itemState);
 }
 
-// A horizontal trackbar: the guide over the whole client, the shadow up to the thumb.
-void SendTrackbarRecord(HWND window, HDC dc) {
-  QZKRN_SLIDER_CUSTOMDRAW record{};
-  GetClientRect(window, &record.background);
-  record.guide = record.background;
-  record.shadow = record.background;
-  record.shadow.right = (g_record.thumb.left + g_record.thumb.right) / 2;
-  record.thumb = g_record.thumb;
-  KrnCtl_ParentDraws(window, &record.nmcd, dc, g_record.itemState);
-}
-
 LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  const bool doneBar = lstrcmpW(name, kDoneBarClass) == 0;
-  if (message == kKrnCtlSetParentDraw) {
-    g_record.parentDrawAsks += lParam ? 1 : -1;
-    return 0;
-  }
   if (message == WM_PRINTCLIENT) {
-    if (doneBar) SendDoneBarRecord(window, reinterpret_cast<HDC>(wParam));
-    else SendTrackbarRecord(window, reinterpret_cast<HDC>(wParam));
+    SendDoneBarRecord(window, reinterpret_cast<HDC>(wParam));
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -176,7 +155,7 @@ class SkinnedBars : public ::testing::Test {
     ASSERT_EQ(S_OK, Fader_Register());
     RegisterClassOnce(kParentClass, ParentProc);
     RegisterClassOnce(kDoneBarClass, StandInProc);
-    RegisterClassOnce(kTrackbarClass, StandInProc);
+    ASSERT_EQ(S_OK, Trackbar_Register());
     g_record = StandInRecord{};
     g_handler = &handler;
     g_manager = &manager;
@@ -185,7 +164,7 @@ class SkinnedBars : public ::testing::Test {
     ASSERT_NE(nullptr, parent_);
     fader = Child(kFaderClassName, 10, 10, 30, 100);
     doneBar = Child(kDoneBarClass, 50, 10, 104, 16);
-    trackbar = Child(kTrackbarClass, 50, 40, 120, 20);
+    trackbar = Child(kTrackbarClassName, 50, 40, 120, 20);
     ASSERT_TRUE(fader && doneBar && trackbar);
     SetWindowTextW(doneBar, L" ");  // a text that draws no ink
     ASSERT_EQ(S_OK, handler.Attach(&manager, parent_));
@@ -279,30 +258,39 @@ TEST_F(SkinnedBars, TheFaderPaintsTheSkinsPartsAndItsThumbInTheStatesTheMouseGiv
 }
 
 TEST_F(SkinnedBars, TheTrackbarsThumbIsKeptTwoPixelsInsideTheBackgroundsContent) {
-  EXPECT_EQ(1, g_record.parentDrawAsks) << "attaching tells the trackbar to ask its parent";
-  g_record.thumb = RECT{56, -5, 64, 25};  // reaching past both edges
+  // The kernel's trackbar places its thumb over its whole height.
+  SendMessageW(trackbar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+  SendMessageW(trackbar, TBM_SETPOS, TRUE, 50);
   const SIZE size = SizeOf(trackbar);
+  const int x = Trackbar_XOfPosition(0, 100, size.cx, 50), half = kTrackbarThumbWidth / 2;
   Canvas canvas(size.cx, size.cy);
   Print(trackbar, canvas);
   EXPECT_EQ(kTrackBack, canvas.At(0, 0));
   const RECT thumb = BoxOf(canvas, size, kThumbNormal);
-  const RECT wanted{56, 3 + 2, 64, size.cy - 3 - 2};
-  EXPECT_TRUE(EqualRect(&wanted, &thumb)) << Text(thumb);
+  const RECT wanted{x - half, 3 + 2, x + half, size.cy - 3 - 2};
+  EXPECT_TRUE(EqualRect(&wanted, &thumb)) << Text(thumb) << " wanted " << Text(wanted);
   const RECT guide = BoxOf(canvas, size, kTrackGuide);
   EXPECT_EQ((size.cy - 4) / 2, guide.top) << Text(guide);
   EXPECT_EQ(guide.top + 4, guide.bottom) << Text(guide);
+  EXPECT_EQ(half, guide.left) << Text(guide);
+  EXPECT_EQ(size.cx - half, guide.right) << Text(guide);
   const RECT shadow = BoxOf(canvas, size, kTrackShadow);
-  EXPECT_EQ(0, shadow.left) << Text(shadow);
-  EXPECT_EQ(guide.top + 1, shadow.top) << Text(shadow);
+  EXPECT_EQ(half, shadow.left) << Text(shadow);
+  EXPECT_EQ(guide.top + 1, shadow.top) << Text(shadow) << " (the guide's content)";
   EXPECT_EQ(guide.bottom - 1, shadow.bottom) << Text(shadow);
   EXPECT_EQ(thumb.left, shadow.right) << Text(shadow) << " (the thumb over its end)";
-  g_record.itemState = kKrnCtlStatePressed;
+  // Pressed on the thumb and dragged: the pressed state, the position followed.
+  SendMessageW(trackbar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, size.cy / 2));
+  SendMessageW(trackbar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 20, size.cy / 2));
   Print(trackbar, canvas);
   EXPECT_GT(canvas.Count(kThumbPressed), 0);
+  SendMessageW(trackbar, WM_LBUTTONUP, 0, MAKELPARAM(x + 20, size.cy / 2));
+  EXPECT_EQ(Trackbar_PositionAtX(0, 100, size.cx, x + 20), SendMessageW(trackbar, TBM_GETPOS, 0, 0));
   handler.DetachAll();
-  EXPECT_EQ(0, g_record.parentDrawAsks) << "detaching tells it to paint itself";
   Print(trackbar, canvas);
-  EXPECT_TRUE(canvas.AllOf(kUnpainted)) << "nobody paints it for the stand-in";
+  for (uint32_t colour : {kTrackBack, kTrackGuide, kTrackShadow, kThumbNormal, kThumbPressed})
+    EXPECT_EQ(0, canvas.Count(colour)) << colour;
+  EXPECT_EQ(0, canvas.Count(kUnpainted)) << "detached, it paints itself";
 }
 
 // The columns of the bar's inner top row that show a chunk.

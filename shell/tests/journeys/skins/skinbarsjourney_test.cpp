@@ -5,9 +5,13 @@
 // place its level gives it; the real mouse over the thumb shows it hot,
 // pressed and held it shows pressed, and the level stays. File > Render As
 // to a wave file: the finished render's progress window shows its bar in
-// the skin's bar and chunk fills, with "100 %" in the skin's text colour. A
-// run without the skin shows none of those colours.
+// the skin's bar and chunk fills, with "100 %" in the skin's text colour.
+// Options > Preferences, the Display page: the saturation trackbar in the
+// skin's trackbar fills and thumb, the thumb kept inside the background's
+// content, following the keys that slide it. A run without the skin shows
+// none of those colours.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +22,12 @@
 #include <vector>
 
 #include "kernel/ui/qzfader.h"
+#include "kernel/ui/qztrackbar.h"
+#include "prefs/pages/prefsids.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/mixerfaders.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/renderasrun.h"
 #include "shell/tests/journeys/skinfiles.h"
 
@@ -33,9 +40,12 @@ constexpr uint32_t kBarsFaderBack = 0x183048, kBarsGuide = 0x306090, kBarsShadow
 constexpr uint32_t kBarsThumb = 0xC03018, kBarsThumbHot = 0x18C030, kBarsThumbPressed = 0x3018C0,
                    kBarsThumbOff = 0x909000;
 constexpr uint32_t kBarsBar = 0x204020, kBarsChunk = 0x40E040, kBarsInk = 0xFFFF00;
+constexpr uint32_t kBarsTrackBack = 0x482818, kBarsTrackGuide = 0x905030, kBarsTrackShadow = 0xC09060;
+constexpr int kBarsTrackInset = 3, kBarsTrackSteps = 37;
 constexpr int kBarsThumbWidth = 16, kBarsThumbHeight = 8, kBarsGuideWidth = 6, kBarsInset = 2;
-const uint32_t kBarsColours[] = {kBarsFaderBack, kBarsGuide, kBarsShadow, kBarsThumb, kBarsThumbHot,
-                                 kBarsThumbPressed, kBarsBar, kBarsChunk, kBarsInk};
+const uint32_t kBarsColours[] = {kBarsFaderBack, kBarsGuide,      kBarsShadow,     kBarsThumb,       kBarsThumbHot,
+                                 kBarsThumbPressed, kBarsBar,      kBarsChunk,      kBarsInk,         kBarsTrackBack,
+                                 kBarsTrackGuide,   kBarsTrackShadow};
 
 std::string BarsFill(const char* name, uint32_t rgb, const char* extra = "") {
   char text[300];
@@ -61,6 +71,11 @@ std::string BarsDescription() {
          BarsFill("System.Fader.Guide.Disabled.Fill", kBarsGuide, "<PREF-SIZE>6,6</PREF-SIZE>") +
          BarsFill("System.Fader.Shadow.Fill", kBarsShadow) + BarsFill("System.Fader.Shadow.Disabled.Fill", kBarsShadow) +
          "<SKYN type=\"Control\" name=\"System.Fader.Thumb.Control\"><FILL-STATE-LIST>" + thumb +
+         "</FILL-STATE-LIST></SKYN>\n" +
+         BarsFill("System.Trackbar.Background.Fill", kBarsTrackBack, "<CONTENT-RECT>3,3,3,3</CONTENT-RECT>") +
+         BarsFill("System.Trackbar.Guide.Fill", kBarsTrackGuide, "<PREF-SIZE>4,4</PREF-SIZE>") +
+         BarsFill("System.Trackbar.Shadow.Fill", kBarsTrackShadow) +
+         "<SKYN type=\"Control\" name=\"System.Trackbar.Thumb.Control\"><FILL-STATE-LIST>" + thumb +
          "</FILL-STATE-LIST></SKYN>\n" + BarsFill("System.DoneBar.Bar.Fill", kBarsBar, "<CONTENT-RECT>2,2,2,2</CONTENT-RECT>") +
          BarsFill("System.DoneBar.Chunk.Fill", kBarsChunk, "<PREF-SIZE>8,8</PREF-SIZE>") +
          "<SKYN type=\"Metric\" name=\"System.DoneBar.Chunk.Space.Metric\" value=\"0\"/>\n"
@@ -76,8 +91,9 @@ RECT ClientOf(HWND window) {
 }
 
 struct BarsRun {
-  Picture fader, hot, pressed, left, bar;
-  RECT faderClient{}, barClient{};
+  Picture fader, hot, pressed, left, bar, trackbar, slid;
+  RECT faderClient{}, barClient{}, trackbarClient{};
+  LRESULT slidTo = 0;
   int thumbY = 0;
   LRESULT levelBefore = 0, levelAfter = 0;
 };
@@ -119,6 +135,32 @@ void DriveTheBars(bool skinned, BarsRun* run) {
   ASSERT_STEP(SettledWindowPicture(program, fader, skinned, [](const Picture& p) { return HasAny(p, kBarsThumb); }, &run->left),
               program);
   run->levelAfter = SendMessageW(fader, kFaderGetPosition, 0, 0);
+
+  // Options > Preferences, the Display page: its saturation trackbar, then
+  // slid with the keys (Alt and the label's letter, Home, Right).
+  HWND sheet = OpenPreferences(program);
+  ASSERT_STEP(sheet != nullptr, program);
+  HWND page = GoToPage(program, sheet, IDC_DISPLAY_SATURATION);
+  ASSERT_STEP(page != nullptr, program);
+  HWND trackbar = GetDlgItem(page, IDC_DISPLAY_SATURATION);
+  run->trackbarClient = ClientOf(trackbar);
+  ASSERT_STEP(SettledWindowPicture(program, trackbar, skinned, [](const Picture& p) { return HasAny(p, kBarsThumb); },
+                                   &run->trackbar),
+              program);
+  TapKeys({'U'}, VK_MENU);
+  TapKeys({VK_HOME});
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(trackbar, TBM_GETPOS, 0, 0) == 0; }), program);
+  TapKeys(std::vector<WORD>(kBarsTrackSteps, VK_RIGHT));
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(trackbar, TBM_GETPOS, 0, 0) == kBarsTrackSteps; }), program);
+  run->slidTo = SendMessageW(trackbar, TBM_GETPOS, 0, 0);
+  const LRESULT trackMaximum = SendMessageW(trackbar, TBM_GETRANGEMAX, 0, 0);
+  const int wantedX = Trackbar_XOfPosition(0, static_cast<int32_t>(trackMaximum), run->trackbarClient.right,
+                                           static_cast<int32_t>(run->slidTo));
+  ASSERT_STEP(SettledWindowPicture(program, trackbar, skinned, [&](const Picture& p) {
+    const RECT thumb = BoxIn(p, run->trackbarClient, kBarsThumb);
+    return (thumb.left + thumb.right) / 2 == wantedX;
+  }, &run->slid), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
 
   // A render to a wave file; its window once it offers Close.
   std::wstring out;
@@ -181,6 +223,27 @@ TEST(SkinBarsJourney, TheMixersFaderAndTheRenderWindowsBarTakeTheSkinsFillsThumb
   EXPECT_EQ(skinned.fader.Count(kBarsThumb), skinned.left.Count(kBarsThumb));
   EXPECT_EQ(skinned.levelBefore, skinned.levelAfter) << "a press on the thumb moves nothing";
   EXPECT_EQ(plain.levelBefore, plain.levelAfter);
+
+  // The Display page's trackbar: the thumb at its size across the
+  // background's content less two pixels, where the level puts it, before
+  // and after the keys slid it; the guide across the middle.
+  for (const Picture* p : {&plain.trackbar, &plain.slid})
+    for (uint32_t colour : kBarsColours) EXPECT_EQ(0u, p->Count(colour)) << std::hex << colour;
+  const RECT& track = skinned.trackbarClient;
+  const RECT slidThumb = BoxIn(skinned.slid, track, kBarsThumb);
+  const RECT firstThumb = BoxIn(skinned.trackbar, track, kBarsThumb);
+  const RECT trackGuide = BoxIn(skinned.trackbar, track, kBarsTrackGuide);
+  std::printf("[ NOTE     ] trackbar %ld x %ld: thumb (%ld, %ld)-(%ld, %ld), slid to %d: (%ld, %ld)-(%ld, %ld)\n",
+              track.right, track.bottom, firstThumb.left, firstThumb.top, firstThumb.right, firstThumb.bottom,
+              static_cast<int>(skinned.slidTo), slidThumb.left, slidThumb.top, slidThumb.right, slidThumb.bottom);
+  EXPECT_EQ(kBarsTrackInset + 2, slidThumb.top);
+  EXPECT_EQ(track.bottom - kBarsTrackInset - 2, slidThumb.bottom);
+  EXPECT_EQ(kTrackbarThumbWidth, slidThumb.right - slidThumb.left);
+  EXPECT_EQ(static_cast<size_t>(Area(slidThumb)), skinned.slid.Count(kBarsThumb)) << "one solid thumb";
+  EXPECT_EQ(4, trackGuide.bottom - trackGuide.top);
+  EXPECT_EQ((track.bottom - 4) / 2, trackGuide.top);
+  EXPECT_GT(skinned.slid.Count(kBarsTrackShadow), 0u) << "the shadow up to the thumb";
+  EXPECT_EQ(kBarsTrackBack, skinned.slid.pixels[0]);
 
   // The done bar: the bar's edge, the chunk over all of its inside, the percentage over it.
   const RECT& barClient = skinned.barClient;
