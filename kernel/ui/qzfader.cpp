@@ -1,6 +1,7 @@
 #include "kernel/ui/qzfader.h"
 
 #include "kernel/ui/qzctlcustomdraw.h"
+#include "kernel/ui/qzkrnctl.h"
 #include "kernel/ui/qzthumbimage.h"
 
 #include <windowsx.h>
@@ -132,10 +133,7 @@ void SetHot(HWND window, FaderState* s, int y) {
   const bool hot = s->enabled && y >= thumb.top && y < thumb.bottom;
   if (hot == s->hot) return;
   s->hot = hot;
-  if (hot) {
-    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
-    TrackMouseEvent(&track);
-  }
+  if (hot) KrnCtl_TrackLeave(window);
   if (s->parentDraws) InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -242,34 +240,17 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-HRESULT Fader_Register() {
-  WNDCLASSEXW existing{sizeof(existing)};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kFaderClassName, &existing)) return S_OK;
-  WNDCLASSEXW wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = FaderProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kFaderClassName;
-  if (RegisterClassExW(&wc)) return S_OK;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? S_OK : HRESULT_FROM_WIN32(GetLastError());
-}
+HRESULT Fader_Register() { return KrnCtl_RegisterClass(kFaderClassName, FaderProc, CS_DBLCLKS | CS_GLOBALCLASS); }
 
 int32_t Fader_PositionAtY(int32_t minimum, int32_t maximum, int clientHeight, int y) {
   const int top = kFaderThumbHeight / 2, bottom = clientHeight - kFaderThumbHeight / 2 - 1;
-  if (bottom <= top || maximum <= minimum) return minimum;
-  const int clamped = std::clamp(y, top, bottom);
-  const int64_t span = static_cast<int64_t>(maximum) - minimum;
-  const int64_t offset = (static_cast<int64_t>(bottom - clamped) * span * 2 + (bottom - top)) / (2 * (bottom - top));
-  return static_cast<int32_t>(minimum + offset);
+  return KrnCtl_PositionAlong(minimum, maximum, bottom - top, bottom - y);
 }
 
 int Fader_YOfPosition(int32_t minimum, int32_t maximum, int clientHeight, int32_t position) {
   const int top = kFaderThumbHeight / 2, bottom = clientHeight - kFaderThumbHeight / 2 - 1;
-  if (bottom <= top || maximum <= minimum) return bottom;
-  const int64_t span = static_cast<int64_t>(maximum) - minimum;
-  const int64_t p = std::clamp<int64_t>(position, minimum, maximum) - minimum;
-  return bottom - static_cast<int>((p * (bottom - top) * 2 + span) / (2 * span));
+  if (bottom <= top) return bottom;
+  return bottom - KrnCtl_OffsetOf(minimum, maximum, bottom - top, position);
 }
 
 int32_t Fader_DefScrollProc(UINT message, WPARAM wParam, LPARAM lParam, int32_t lineStep, int32_t pageStep) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "kernel/ui/qzctlcustomdraw.h"
+#include "kernel/ui/qzkrnctl.h"
 
 namespace {
 
@@ -92,10 +93,7 @@ void SetHot(HWND window, TrackbarState* s, int x) {
   const bool hot = IsWindowEnabled(window) && x >= thumb.left && x < thumb.right;
   if (hot == s->hot) return;
   s->hot = hot;
-  if (hot) {
-    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
-    TrackMouseEvent(&track);
-  }
+  if (hot) KrnCtl_TrackLeave(window);
   if (s->parentDraws) InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -255,31 +253,14 @@ LRESULT CALLBACK TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-HRESULT Trackbar_Register() {
-  WNDCLASSEXW existing{sizeof(existing)};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kTrackbarClassName, &existing)) return S_OK;
-  WNDCLASSEXW wc{sizeof(wc)};
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = TrackbarProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kTrackbarClassName;
-  if (RegisterClassExW(&wc)) return S_OK;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? S_OK : HRESULT_FROM_WIN32(GetLastError());
-}
+HRESULT Trackbar_Register() { return KrnCtl_RegisterClass(kTrackbarClassName, TrackbarProc, CS_GLOBALCLASS); }
 
 int32_t Trackbar_PositionAtX(int32_t minimum, int32_t maximum, int clientWidth, int x) {
   const int left = kTrackbarThumbWidth / 2, right = clientWidth - kTrackbarThumbWidth / 2 - 1;
-  if (right <= left || maximum <= minimum) return minimum;
-  const int clamped = std::clamp(x, left, right);
-  const int64_t span = static_cast<int64_t>(maximum) - minimum;
-  return static_cast<int32_t>(minimum + ((clamped - left) * span * 2 + (right - left)) / (2 * (right - left)));
+  return KrnCtl_PositionAlong(minimum, maximum, right - left, x - left);
 }
 
 int Trackbar_XOfPosition(int32_t minimum, int32_t maximum, int clientWidth, int32_t position) {
   const int left = kTrackbarThumbWidth / 2, right = clientWidth - kTrackbarThumbWidth / 2 - 1;
-  if (right <= left || maximum <= minimum) return left;
-  const int64_t span = static_cast<int64_t>(maximum) - minimum;
-  const int64_t p = std::clamp<int64_t>(position, minimum, maximum) - minimum;
-  return left + static_cast<int>((p * (right - left) * 2 + span) / (2 * span));
+  return left + KrnCtl_OffsetOf(minimum, maximum, right - left, position);
 }
