@@ -3,9 +3,10 @@
 // end; median of 10 runs (--runs N). The program starts without its logo as
 // the journeys start it (-NOLOGO); --logo starts it as a user does, with the
 // splash and its minimum time from the preferences. With --skin the runs are
-// made twice, without a skin and with the skin fixtures' described 150-image
-// archive named in the framework preferences (goal: at most 100 ms more); the
-// preference file is put back as it was. --trace has the program write its
+// made in pairs, without a skin and with the skin fixtures' described
+// 150-image archive named in the framework preferences, taking turns, and the
+// skin's part is the median of the pairs' differences (goal: at most 100 ms
+// more); the preference file is put back as it was. --trace has the program write its
 // start-up stages (TAVRO_STARTUP_TRACE) and prints each stage's median.
 #include <windows.h>
 #include <shlobj.h>
@@ -105,39 +106,54 @@ struct Medians {
   double startup = 0, shutdown = 0;
 };
 
-bool RunProgram(const std::wstring& program, const wchar_t* hex, const char* label, Medians* out) {
-  std::vector<double> startup, shutdown;
-  for (int run = 0; run < g_runs; ++run) {
-    g_initComplete = false;
-    g_frame = nullptr;
-    std::wstring line = L"\"" + program + L"\" " + (g_logo ? L"" : L"-NOLOGO ") + L"-NOTIFYWINDOW:" + hex;
-    STARTUPINFOW si{sizeof(si)};
-    PROCESS_INFORMATION pi{};
-    const double t0 = Now();
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      std::printf("cannot start the program\n");
-      return false;
-    }
-    CloseHandle(pi.hThread);
-    if (!PumpUntil([] { return g_initComplete; })) {
-      std::printf("%s run %d: no initialisation-complete message\n", label, run);
-      TerminateProcess(pi.hProcess, 1);
-      CloseHandle(pi.hProcess);
-      return false;
-    }
-    const double t1 = Now();
-    PostMessageW(g_frame, WM_CLOSE, 0, 0);
-    PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; });
-    const double t2 = Now();
-    CloseHandle(pi.hProcess);
-    startup.push_back(t1 - t0);
-    shutdown.push_back(t2 - t1);
-    std::printf("%s run %d: start-up %.3f s, shutdown %.3f s\n", label, run, t1 - t0, t2 - t1);
+// One start and close: the start-up and shutdown times in seconds.
+bool RunOnce(const std::wstring& program, const wchar_t* hex, const char* label, int run, double* startup,
+             double* shutdown) {
+  g_initComplete = false;
+  g_frame = nullptr;
+  std::wstring line = L"\"" + program + L"\" " + (g_logo ? L"" : L"-NOLOGO ") + L"-NOTIFYWINDOW:" + hex;
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  const double t0 = Now();
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::printf("cannot start the program\n");
+    return false;
   }
+  CloseHandle(pi.hThread);
+  if (!PumpUntil([] { return g_initComplete; })) {
+    std::printf("%s run %d: no initialisation-complete message\n", label, run);
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    return false;
+  }
+  const double t1 = Now();
+  PostMessageW(g_frame, WM_CLOSE, 0, 0);
+  PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; });
+  const double t2 = Now();
+  CloseHandle(pi.hProcess);
+  *startup = t1 - t0;
+  *shutdown = t2 - t1;
+  std::printf("%s run %d: start-up %.3f s, shutdown %.3f s\n", label, run, *startup, *shutdown);
+  return true;
+}
+
+void PrintMedians(const char* label, const std::vector<double>& startup, const std::vector<double>& shutdown,
+                  Medians* out) {
   out->startup = Median(startup);
   out->shutdown = Median(shutdown);
   std::printf("%s: median start-up %.3f s (goal 1.5 s), median shutdown %.3f s (goal 0.5 s)\n", label, out->startup,
               out->shutdown);
+}
+
+bool RunProgram(const std::wstring& program, const wchar_t* hex, const char* label, Medians* out) {
+  std::vector<double> startup, shutdown;
+  for (int run = 0; run < g_runs; ++run) {
+    double up = 0, down = 0;
+    if (!RunOnce(program, hex, label, run, &up, &down)) return false;
+    startup.push_back(up);
+    shutdown.push_back(down);
+  }
+  PrintMedians(label, startup, shutdown, out);
   return true;
 }
 
@@ -185,17 +201,41 @@ bool CompareWithSkin(const std::wstring& program, const wchar_t* hex) {
   const std::wstring prefs = SettingsFile();
   std::string kept;
   const bool hadPrefs = ReadAll(prefs, &kept);
+  // The runs take turns, the pair's first one alternating, so that a load
+  // that drifts over the runs falls on both alike; each pair's difference is
+  // the skin's part of that moment.
+  std::vector<double> plainUp, plainDown, skinnedUp, skinnedDown, added;
+  bool ran = true;
+  for (int run = 0; run < g_runs && ran; ++run) {
+    double up[2] = {}, down[2] = {};
+    for (int turn = 0; turn < 2 && ran; ++turn) {
+      const int skinned = (run + turn) % 2;
+      ran = NameSkin(prefs, skinned ? "bench-described.zip" : "") &&
+            RunOnce(program, hex, skinned ? "with the skin" : "no skin", run, &up[skinned], &down[skinned]);
+    }
+    plainUp.push_back(up[0]);
+    plainDown.push_back(down[0]);
+    skinnedUp.push_back(up[1]);
+    skinnedDown.push_back(down[1]);
+    added.push_back(up[1] - up[0]);
+  }
   Medians plain, skinned;
-  bool ran = NameSkin(prefs, "") && RunProgram(program, hex, "no skin", &plain);
-  ran = ran && NameSkin(prefs, "bench-described.zip") && RunProgram(program, hex, "with the skin", &skinned);
+  if (ran) {
+    PrintMedians("no skin", plainUp, plainDown, &plain);
+    PrintMedians("with the skin", skinnedUp, skinnedDown, &skinned);
+  }
   if (hadPrefs)
     WriteAll(prefs, kept);
   else
     DeleteFileW(prefs.c_str());
   DeleteFileW(target.c_str());
-  if (ran)
-    std::printf("the skin adds %.0f ms to the start-up (goal at most 100 ms)\n",
-                (skinned.startup - plain.startup) * 1000);
+  if (ran) {
+    std::vector<double> sorted = added;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("the skin adds %.0f ms to the start-up (median of the %d pairs' differences; quartiles %.0f and %.0f "
+                "ms; goal at most 100 ms)\n",
+                Median(added) * 1000, g_runs, sorted[sorted.size() / 4] * 1000, sorted[sorted.size() * 3 / 4] * 1000);
+  }
   return ran;
 }
 

@@ -78,6 +78,8 @@ class IQzDialogSkin {
   // For a subclassed window (a sheet): nonzero when the message was consumed,
   // with the window procedure's result in *result.
   virtual BOOL HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+  // Finds the window's child controls again, after it made or destroyed some.
+  virtual void FindControls(HWND /*window*/) {}
 };
 
 class IQzDialogSkinService {

@@ -10,6 +10,7 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "framework/skinservice.h"
+#include "kernel/ui/qztrackbar.h"
 #include "model/services/transport.h"
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/audiopage.h"
@@ -179,6 +180,8 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   // The pages. list views, spinners and trackbars.
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
+  // The Display page's level trackbars are the kernel's (a skin can paint them).
+  Trackbar_Register();
   static wchar_t titles[kPageCount][32];
   static wchar_t sheetTitle[32];
   HINSTANCE module = GetModuleHandleW(nullptr);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kernel/vocabulary/results.h"
+#include "skins/skinnedbars.h"
 #include "skins/skinnedbutton.h"
 #include "skins/skinnededit.h"
 #include "skins/skinnedstatic.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr wchar_t kControlProperty[] = L"QzWSkynCtl";
 
-// Tab, scroll bar, spinner, combo box and the kernel's own bars keep their look.
+// Tab, scroll bar, spinner and combo box keep their look.
 class UnskinnedCtl final : public CQzWSkynCtl {
  public:
   using CQzWSkynCtl::CQzWSkynCtl;
@@ -105,6 +106,9 @@ CQzWSkynCtl* WSkynCtl_Create(CQzWSkynManager* manager, int32_t ctlClass) {
     case WSKYN_CTL_BUTTON: return new (std::nothrow) CQzWSkynButtonCtl(manager);
     case WSKYN_CTL_STATIC: return new (std::nothrow) CQzWSkynStaticCtl(manager);
     case WSKYN_CTL_EDIT: return new (std::nothrow) CQzWSkynEditCtl(manager);
+    case WSKYN_CTL_FADER: return new (std::nothrow) CQzWSkynFaderCtl(manager);
+    case WSKYN_CTL_TRACKBAR: return new (std::nothrow) CQzWSkynTrackbarCtl(manager);
+    case WSKYN_CTL_DONEBAR: return new (std::nothrow) CQzWSkynDoneBarCtl(manager);
     default: return new (std::nothrow) UnskinnedCtl(manager, ctlClass);
   }
 }

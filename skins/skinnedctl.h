@@ -3,10 +3,10 @@
 // them. Push buttons and check boxes are subclassed and paint themselves
 // (skinnedbutton.cpp), static texts become owner-drawn and paint on the
 // parent's WM_DRAWITEM (skinnedstatic.cpp), edit fields take their colours
-// from the parent's colour messages (skinnededit.cpp). The other classes the
-// handler knows (tab, scroll bar, spinner, combo box, and the kernel's
-// fader, trackbar and done bar, which draw themselves) refuse to attach and
-// keep their own look.
+// from the parent's colour messages (skinnededit.cpp), the kernel's fader,
+// trackbar and done bar paint on the parent's custom draw (skinnedbars.cpp).
+// The other classes the handler knows (tab, scroll bar, spinner, combo box)
+// refuse to attach and keep their own look.
 #pragma once
 
 #include <windows.h>
@@ -46,6 +46,21 @@ enum WSKYN_CTL_PART : int32_t {
   WSKYN_PART_EDIT_READONLY_BACKGROUND = 10,
   WSKYN_PART_EDIT_DISABLED_TEXT = 11,
   WSKYN_PART_EDIT_DISABLED_BACKGROUND = 12,
+  WSKYN_PART_FADER_BACKGROUND = 13,
+  WSKYN_PART_FADER_GUIDE = 14,
+  WSKYN_PART_FADER_GUIDE_DISABLED = 15,
+  WSKYN_PART_FADER_SHADOW = 16,
+  WSKYN_PART_FADER_SHADOW_DISABLED = 17,
+  WSKYN_PART_FADER_THUMB = 18,
+  WSKYN_PART_TRACKBAR_BACKGROUND = 25,
+  WSKYN_PART_TRACKBAR_GUIDE = 26,
+  WSKYN_PART_TRACKBAR_SHADOW = 27,
+  WSKYN_PART_TRACKBAR_THUMB = 28,
+  WSKYN_PART_DONEBAR_BAR = 33,
+  WSKYN_PART_DONEBAR_CHUNK = 34,
+  WSKYN_PART_DONEBAR_CHUNK_SPACE = 35,
+  WSKYN_PART_DONEBAR_TEXT = 36,
+  WSKYN_PART_DONEBAR_MARQUEE_CHUNKS = 37,
 };
 
 class CQzWSkynCtl {

@@ -1,5 +1,7 @@
 #include "skins/wskyndialoghandler.h"
 
+#include <uxtheme.h>
+
 #include "skins/wskynmanager.h"
 
 namespace {
@@ -59,7 +61,9 @@ INT_PTR CQzWSkynDialogHandler::DialogProc(CQzWSkynManager* manager, HWND window,
       return 1;
     }
     case WM_ERASEBKGND: {
-      if (id < 0 || (flags[0] & WSKYN_PF_SOLID)) return 0;
+      // A themed page erases with the theme's page texture, not the dialog's
+      // brush: a one-colour background is painted here too.
+      if (id < 0 || ((flags[0] & WSKYN_PF_SOLID) && !IsThemeDialogTextureEnabled(window))) return 0;
       RECT client{};
       GetClientRect(window, &client);
       manager->PaintFillRect(window, reinterpret_cast<HDC>(wParam), id, &client, TRUE, nullptr);

@@ -17,6 +17,10 @@ class DialogSkin final : public IQzDialogSkin {
     CQzWSkynManager* manager = Manager();
     return manager ? handler_.HandleMessage(manager, window, message, wParam, lParam, result) : FALSE;
   }
+  void FindControls(HWND window) override {
+    if (CQzWSkynManager* manager = Manager()) handler_.Attach(manager, window);
+    else handler_.DetachAll();
+  }
 
  private:
   static CQzWSkynManager* Manager() {

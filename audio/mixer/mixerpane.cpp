@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/skinservice.h"
 #include "kernel/ui/qzuifont.h"
 
 const wchar_t kMixerPaneClass[] = L"Tavro.Class.MixerPane";
@@ -87,6 +88,7 @@ TrackMixer::TrackMixer() {
 
 TrackMixer::~TrackMixer() {
   if (g_hotHolder == this) g_hotHolder = nullptr;
+  delete skin;
   DestroyTooltip();
   FreeBackBuffer();
 }
@@ -414,16 +416,25 @@ void TrackMixer::PaintBuffered(HDC dc, const RECT* update) {
 void TrackMixer::CreatePane() {
   ReadDragRect();
   CreateTooltip();
+  delete skin;
+  skin = QzDialogSkin_Create();
   for (TM_ROW* row : rows)
     if (row) row->OnCreate(this);
+  FindSkinnedControls();
 }
 
 void TrackMixer::DestroyPane() {
   StopRepeatTimer();
+  delete skin;  // lets the faders go before they are destroyed
+  skin = nullptr;
   for (TM_ROW* row : rows)
     if (row) row->OnDestroy(this);
   DestroyTooltip();
   FreeBackBuffer();
+}
+
+void TrackMixer::FindSkinnedControls() {
+  if (skin && window) skin->FindControls(window);
 }
 
 // A minimised or empty size keeps the last layout.
@@ -499,6 +510,10 @@ LRESULT TrackMixer::RouteMouse(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (skin && message != WM_DESTROY) {
+    LRESULT skinned = 0;
+    if (skin->HandleMessage(window, message, wParam, lParam, &skinned)) return skinned;
+  }
   if (IsMouseMessage(message) && message != WM_CONTEXTMENU && message != WM_MOUSEWHEEL) {
     RecomputeHit(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   }

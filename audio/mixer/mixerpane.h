@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class TrackMixer;
+class IQzDialogSkin;
 struct MixerDropItems;
 
 // Row ids (the row table index << 16).
@@ -159,6 +160,9 @@ class TrackMixer : public TM_ROW {
   // WndProc's handlers of single messages.
   void CreatePane();
   void DestroyPane();
+  // The skin's look of the pane's child controls (the faders), found again
+  // after the pane made or destroyed some.
+  void FindSkinnedControls();
   void Resize(WPARAM kind, int w, int h);
   void PaintWindow();
   LRESULT SetCursorForHit(WPARAM wParam, LPARAM lParam);
@@ -209,6 +213,7 @@ class TrackMixer : public TM_ROW {
   RECT hotRect{};
   HWND tooltip = nullptr;
   wchar_t tipText[260] = {};
+  IQzDialogSkin* skin = nullptr;  // the skinned faders, while the window lives
   // The back buffer of the painting, kept between paints at the client's size.
   HDC bufferDc = nullptr;
   HBITMAP buffer = nullptr, bufferOld = nullptr;

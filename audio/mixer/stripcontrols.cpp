@@ -177,6 +177,7 @@ void OutMix::MakeStripControls(MixerStrip* strip) {
   const BOOL shown = IsShown(strip);
   const BOOL active = IsActive(strip);
   const bool readMode = BusAutomationState(strip) == kAutomationRead;
+  bool madeFaders = false;
   if (strip->stripKind != kStripNoOutput) {
     const BOOL assigned = strip->stripKind != kStripPreview && Project_BusHasOutputAssignment(project, strip->bus);
     const BOOL two = assigned && !strip->automationMode;
@@ -184,6 +185,7 @@ void OutMix::MakeStripControls(MixerStrip* strip) {
                         ((strip->flags & kStripFaderAssigned) != 0) != (assigned != FALSE);
     if (remade) {
       MakeFader(window, strip->fader, id, two, strip->automationMode ? kFaderMaxAutomation : kFaderMaxTrim);
+      madeFaders = true;
       strip->flags |= kStripNeedsLayout;
       if (strip->automationMode) strip->flags |= kStripFaderAutomation;
       else strip->flags &= ~kStripFaderAutomation;
@@ -252,6 +254,7 @@ void OutMix::MakeStripControls(MixerStrip* strip) {
     const BOOL two = !strip->automationMode;
     if (!strip->inputFader.made || strip->inputFader.twoThumbs != two) {
       MakeFader(window, strip->inputFader, id + 2, two, kFaderMaxTrim);
+      madeFaders = true;
       if (strip->automationMode) strip->flags |= kStripInputAutomation;
       else strip->flags &= ~kStripInputAutomation;
     } else {
@@ -265,14 +268,19 @@ void OutMix::MakeStripControls(MixerStrip* strip) {
   // The channel pairs of a surround master.
   for (int i = 0; i < strip->pairCount; ++i) {
     ChannelPair& pair = strip->pairs[i];
-    if (!pair.fader.made) MakeFader(window, pair.fader, id + 4 + 2 * i, pair.channels == 2, kFaderMaxTrim);
-    else SetFaderIds(pair.fader, id + 4 + 2 * i);
+    if (!pair.fader.made) {
+      MakeFader(window, pair.fader, id + 4 + 2 * i, pair.channels == 2, kFaderMaxTrim);
+      madeFaders = true;
+    } else {
+      SetFaderIds(pair.fader, id + 4 + 2 * i);
+    }
     EnableFader(pair.fader, active);
     MoveFader(pair.fader, pair.fader.rect, shown && !strip->automationMode);
     if (!pair.meter) pair.meter = MakeMeter(window, id + 4 + 2 * i, pair.channels, meterRange);
     MoveMeter(pair.meter, pair.meterRect);
   }
   UpdateFaderPositions(strip);
+  if (madeFaders) FindSkinnedControls();
 }
 
 void OutMix::DestroyStripControls(MixerStrip* strip) {
@@ -295,6 +303,7 @@ void OutMix::DestroyStripControls(MixerStrip* strip) {
     std::free(strip->panTrackbar);
     strip->panTrackbar = nullptr;
   }
+  FindSkinnedControls();
 }
 
 // ---- values ----

@@ -1,11 +1,14 @@
 #include "kernel/ui/qzfader.h"
 
+#include "kernel/ui/qzctlcustomdraw.h"
+#include "kernel/ui/qzkrnctl.h"
 #include "kernel/ui/qzthumbimage.h"
 
 #include <windowsx.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -20,6 +23,8 @@ struct FaderState {
   int32_t position = 0;
   BOOL enabled = TRUE;
   bool dragging = false;
+  bool parentDraws = false;  // the parent is asked to paint first
+  bool hot = false;          // the mouse is over the thumb
   int grabOffset = 0;  // from the thumb's centre to the press
   HIMAGELIST thumbs = nullptr, secondImages = nullptr;
 };
@@ -46,7 +51,26 @@ void Notify(HWND window, int code, int32_t position = 0) {
   SendMessageW(owner, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(window));
 }
 
+// The parent's painting: the groove between the thumb's half heights, the
+// shadow from the thumb's centre down to the groove's end.
+bool ParentPaints(HWND window, HDC dc, const FaderState* s) {
+  QZKRN_SLIDER_CUSTOMDRAW record{};
+  RECT client{};
+  GetClientRect(window, &client);
+  const int half = kFaderThumbHeight / 2;
+  record.flags = kKrnSliderDrawVertical;
+  record.background = client;
+  record.guide = RECT{client.left, client.top + half, client.right, client.bottom - half};
+  record.thumb = ThumbRect(window, s);
+  record.shadow = record.guide;
+  record.shadow.top = std::min(record.guide.bottom, (record.thumb.top + record.thumb.bottom) / 2);
+  const UINT state = (s->enabled ? 0u : kKrnCtlStateDisabled) | (s->dragging ? kKrnCtlStatePressed : 0u) |
+                     (s->hot ? kKrnCtlStateHot : 0u);
+  return KrnCtl_ParentDraws(window, &record.nmcd, dc, state);
+}
+
 void Paint(HWND window, HDC dc, const FaderState* s) {
+  if (s->parentDraws && ParentPaints(window, dc, s)) return;
   RECT client{};
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -103,6 +127,16 @@ LRESULT OnKey(HWND window, FaderState* s, WPARAM key) {
   return 0;
 }
 
+// The thumb is hot while the mouse is over it (y INT_MIN: the mouse left).
+void SetHot(HWND window, FaderState* s, int y) {
+  const RECT thumb = ThumbRect(window, s);
+  const bool hot = s->enabled && y >= thumb.top && y < thumb.bottom;
+  if (hot == s->hot) return;
+  s->hot = hot;
+  if (hot) KrnCtl_TrackLeave(window);
+  if (s->parentDraws) InvalidateRect(window, nullptr, FALSE);
+}
+
 void FaderEndDrag(HWND window, FaderState* s) {
   if (!s->dragging) return;
   s->dragging = false;
@@ -151,6 +185,10 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case kFaderGetMinimum: return s->minimum;
     case kFaderGetMaximum: return s->maximum;
     case kFaderGetDefault: return s->defaultPosition;
+    case kKrnCtlSetParentDraw:
+      s->parentDraws = lParam != 0;
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
     case kFaderSetThumbs:
       s->thumbs = reinterpret_cast<HIMAGELIST>(wParam);
       s->secondImages = reinterpret_cast<HIMAGELIST>(lParam);
@@ -163,6 +201,7 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (s->enabled) Notify(window, kFaderThumbSet, s->defaultPosition);
       return 0;
     case WM_MOUSEMOVE:
+      SetHot(window, s, GET_Y_LPARAM(lParam));
       if (s->dragging) {
         const int32_t p =
             Fader_PositionAtY(s->minimum, s->maximum, ClientHeight(window), GET_Y_LPARAM(lParam) - s->grabOffset);
@@ -171,6 +210,9 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_LBUTTONUP:
       FaderEndDrag(window, s);
+      return 0;
+    case WM_MOUSELEAVE:
+      SetHot(window, s, INT_MIN);
       return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != window) FaderEndDrag(window, s);
@@ -187,6 +229,9 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      if (wParam) Paint(window, reinterpret_cast<HDC>(wParam), s);
+      return 0;
     default:
       break;
   }
@@ -195,34 +240,17 @@ LRESULT CALLBACK FaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-HRESULT Fader_Register() {
-  WNDCLASSEXW existing{sizeof(existing)};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kFaderClassName, &existing)) return S_OK;
-  WNDCLASSEXW wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = FaderProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kFaderClassName;
-  if (RegisterClassExW(&wc)) return S_OK;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? S_OK : HRESULT_FROM_WIN32(GetLastError());
-}
+HRESULT Fader_Register() { return KrnCtl_RegisterClass(kFaderClassName, FaderProc, CS_DBLCLKS | CS_GLOBALCLASS); }
 
 int32_t Fader_PositionAtY(int32_t minimum, int32_t maximum, int clientHeight, int y) {
   const int top = kFaderThumbHeight / 2, bottom = clientHeight - kFaderThumbHeight / 2 - 1;
-  if (bottom <= top || maximum <= minimum) return minimum;
-  const int clamped = std::clamp(y, top, bottom);
-  const int64_t span = static_cast<int64_t>(maximum) - minimum;
-  const int64_t offset = (static_cast<int64_t>(bottom - clamped) * span * 2 + (bottom - top)) / (2 * (bottom - top));
-  return static_cast<int32_t>(minimum + offset);
+  return KrnCtl_PositionAlong(minimum, maximum, bottom - top, bottom - y);
 }
 
 int Fader_YOfPosition(int32_t minimum, int32_t maximum, int clientHeight, int32_t position) {
   const int top = kFaderThumbHeight / 2, bottom = clientHeight - kFaderThumbHeight / 2 - 1;
-  if (bottom <= top || maximum <= minimum) return bottom;
-  const int64_t span = static_cast<int64_t>(maximum) - minimum;
-  const int64_t p = std::clamp<int64_t>(position, minimum, maximum) - minimum;
-  return bottom - static_cast<int>((p * (bottom - top) * 2 + span) / (2 * span));
+  if (bottom <= top) return bottom;
+  return bottom - KrnCtl_OffsetOf(minimum, maximum, bottom - top, position);
 }
 
 int32_t Fader_DefScrollProc(UINT message, WPARAM wParam, LPARAM lParam, int32_t lineStep, int32_t pageStep) {

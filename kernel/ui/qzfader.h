@@ -11,7 +11,9 @@
 //
 // The thumb is the first image list handed over with kFaderSetThumbs
 // (its normal cell, the pressed one while dragged), stretched over the thumb;
-// without images, or while disabled, it is a plain push button face.
+// without images, or while disabled, it is a plain push button face. Told
+// kKrnCtlSetParentDraw (kernel/ui/qzctlcustomdraw.h), it asks its parent to
+// paint it first (the thumb pressed while dragged, hot under the mouse).
 #pragma once
 
 #include <windows.h>

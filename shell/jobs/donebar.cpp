@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "kernel/ui/qzctlcustomdraw.h"
+
 const wchar_t kDoneBarClassName[] = L"QzKrn_DoneBar_Class";
 
 namespace {
@@ -20,9 +22,26 @@ struct DoneBar {
 
 DoneBar* Of(HWND window) { return reinterpret_cast<DoneBar*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-void Paint(HWND window, DoneBar* bar) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
+// The parent's painting first: the position over the range, or for the
+// marquee a mark that sweeps the range.
+bool ParentPaints(HWND window, HDC dc, const DoneBar* bar) {
+  QZKRN_DONEBAR_CUSTOMDRAW record{};
+  record.range = bar->high - bar->low;
+  if (record.range <= 0) return false;
+  if (bar->style == DONEBAR_STYLE_MARQUEE) {
+    record.mode = kKrnDoneBarDrawMarquee;
+    record.position = bar->marqueeStep % (record.range + 1);
+  } else {
+    record.mode = kKrnDoneBarDrawProgress;
+    const int done = bar->position - bar->low;
+    record.position = done < 0 ? 0 : done > record.range ? record.range : done;
+  }
+  GetClientRect(window, &record.bar);
+  return KrnCtl_ParentDraws(window, &record.nmcd, dc, IsWindowEnabled(window) ? 0u : kKrnCtlStateDisabled);
+}
+
+void Paint(HWND window, HDC dc, DoneBar* bar) {
+  if (ParentPaints(window, dc, bar)) return;
   RECT client;
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
@@ -51,7 +70,6 @@ void Paint(HWND window, DoneBar* bar) {
     DrawTextW(dc, text, -1, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
   }
-  EndPaint(window, &ps);
 }
 
 LRESULT CALLBACK DoneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -106,7 +124,16 @@ LRESULT CALLBACK DoneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 1;
     case WM_PAINT:
       if (bar) {
-        Paint(window, bar);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        Paint(window, dc, bar);
+        EndPaint(window, &ps);
+        return 0;
+      }
+      break;
+    case WM_PRINTCLIENT:
+      if (bar && wParam) {
+        Paint(window, reinterpret_cast<HDC>(wParam), bar);
         return 0;
       }
       break;

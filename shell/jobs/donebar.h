@@ -2,6 +2,7 @@
 // position over its range with a text drawn over it, or a moving block while
 // the progress is unknown (marquee). It stands in for the kernel's done-bar
 // control of the same class name and messages until the kernel has one.
+// Before it paints it asks its parent to (kernel/ui/qzctlcustomdraw.h).
 #pragma once
 
 #include <windows.h>

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 
+#include "framework/skinservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
@@ -72,6 +73,7 @@ struct StatusBar {
   wchar_t jobText[kStatusTextLength + 1];
   HWND cancel;
   HWND doneBar;
+  IQzDialogSkin* skin;  // the skin's done bar and Cancel button
   int doneStyle;
   BOOL keyPane;  // pane 0 names the pending key chord; the record time follows it
   int paneCount;
@@ -217,9 +219,19 @@ LRESULT OnCreate(HWND window) {
 
 LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   StatusBar& bar = g_bar;
+  if (bar.skin && bar.window == window && message != WM_DESTROY) {
+    LRESULT skinned = 0;
+    if (bar.skin->HandleMessage(window, message, wParam, lParam, &skinned)) return skinned;
+  }
   switch (message) {
-    case WM_CREATE:
-      return OnCreate(window);
+    case WM_CREATE: {
+      const LRESULT created = OnCreate(window);
+      if (created == 0 && bar.window == window) {
+        bar.skin = QzDialogSkin_Create();
+        if (bar.skin) bar.skin->FindControls(window);
+      }
+      return created;
+    }
     case WM_SIZE:
       if (bar.window == window) LayOut(bar);
       return 0;
@@ -255,6 +267,7 @@ LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY:
       if (bar.window == window) {
         Refresh_Unregister(&OnRefresh, nullptr);
+        delete bar.skin;
         bar = StatusBar{};
       }
       return 0;
@@ -311,6 +324,9 @@ void StatusBar_ShowJob(BOOL shown, const wchar_t* text) {
     ShowWindow(bar.cancel, shown ? SW_SHOWNA : SW_HIDE);
     ShowWindow(bar.doneBar, shown ? SW_SHOWNA : SW_HIDE);
     if (shown) {
+      // The skin may have changed since the last job.
+      if (!bar.skin) bar.skin = QzDialogSkin_Create();
+      if (bar.skin) bar.skin->FindControls(bar.window);
       SetWindowPos(bar.cancel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       SetWindowPos(bar.doneBar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {

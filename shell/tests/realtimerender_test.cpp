@@ -19,6 +19,7 @@
 #include "shell/jobs/donebar.h"
 #include "shell/transport/realtimerender.h"
 #include "shell/transport/realtimerenderdialog.h"
+#include "shell/tests/barskin.h"
 #include "shell/tests/frametransportfixture.h"
 
 namespace {
@@ -286,6 +287,34 @@ TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
   EXPECT_FALSE(HostMixer_IsRealTimeRendering());
   ASSERT_TRUE(Pump([] { return Stopped(); }));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "a cancelled render leaves no file";
+}
+
+// A skin that skins dialog controls reaches the dialog's bar: the bar's
+// fill, the percentage in the skin's text colour.
+TEST_F(RealTimeRenderTest, UnderASkinTheDialogsBarShowsTheSkinsFillAndText) {
+  BarSkin skin;
+  ASSERT_NO_FATAL_FAILURE(skin.Load());
+  ASSERT_NE(nullptr, ToneTrack(8 * int64_t(kRate)));
+  const std::wstring path = TempPath(L"skinned.wav");
+  ASSERT_EQ(S_OK, RenderTo(path));
+  ASSERT_TRUE(PumpBlocks(20));
+  HWND dialog = RealTimeRenderDialog_Get();
+  ASSERT_NE(nullptr, dialog);
+  HWND bar = GetDlgItem(dialog, kRenderDialogDoneBar);
+  RECT client{};
+  GetClientRect(bar, &client);
+  ::Canvas canvas(client.right, client.bottom);
+  SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+  EXPECT_EQ(BarSkin::kBar, canvas.At(0, 0));
+  EXPECT_EQ(BarSkin::kBar, canvas.At(client.right - 1, client.bottom - 1));
+  EXPECT_GT(canvas.Count(BarSkin::kInk), 0) << "the percentage";
+  const int done = static_cast<int>(SendMessageW(bar, DONEBAR_GETPOS, 0, 0));
+  int chunks = 0;
+  for (int x = 0; x < client.right; ++x) chunks += canvas.At(x, 1) == BarSkin::kChunk;
+  EXPECT_EQ((client.right - 2) * done / 100, chunks) << done << " % done";
+  SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(dialog));
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
 }
 
 TEST(RealTimeRenderProgress, PercentAndEstimateFollowTheirRules) {

@@ -17,6 +17,7 @@
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keytranslate.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "barskin.h"
 
 namespace {
 
@@ -190,6 +191,42 @@ TEST_F(StatusBarTest, ProgressTextsFollowTheJobCount) {
   EXPECT_STRNE(StatusBar_GetJobText(), L"late title");
   StatusBar_SetText(L"menu help");
   EXPECT_STREQ(StatusBar_GetText(), L"menu help");
+}
+
+// A skin that skins dialog controls, loaded while the frame runs, reaches
+// the done bar when the next job shows it: the bar's fill around its
+// inside, the chunks up to the job's progress, the bar's text over them.
+TEST_F(StatusBarTest, AJobShownUnderASkinShowsTheDoneBarInTheSkinsFillsAndText) {
+  constexpr uint32_t kBar = BarSkin::kBar, kChunk = BarSkin::kChunk, kInk = BarSkin::kInk;
+  BarSkin skin;
+  ASSERT_NO_FATAL_FAILURE(skin.Load());
+
+  StatusBar_ShowJob(TRUE, L"job");
+  StatusBar_SetJobProgress(50, 0, 1);
+  HWND done = StatusBar_GetDoneBar();
+  RECT client{};
+  GetClientRect(done, &client);
+  ::Canvas canvas(client.right, client.bottom);
+  SendMessageW(done, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+  const int inner = client.right - 2, half = 1 + inner / 2;
+  int chunks = 0;
+  for (int x = 0; x < client.right; ++x) chunks += canvas.At(x, 1) == kChunk;
+  EXPECT_EQ(inner / 2, chunks) << "the inside's top row done up to half";
+  EXPECT_EQ(kChunk, canvas.At(1, 1));
+  EXPECT_EQ(kChunk, canvas.At(half - 1, 1));
+  EXPECT_EQ(kBar, canvas.At(half, 1));
+  EXPECT_EQ(kBar, canvas.At(0, 0));
+  EXPECT_EQ(kBar, canvas.At(client.right - 1, client.bottom - 1));
+  EXPECT_GT(canvas.Count(kInk), 0) << "\"50 %\" in the skin's text colour";
+
+  // Without the skin the next job's bar draws itself.
+  StatusBar_ShowJob(FALSE, L"");
+  skin.Unload();
+  StatusBar_ShowJob(TRUE, L"job");
+  canvas.Clear(kWhite);
+  SendMessageW(done, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+  EXPECT_EQ(0, canvas.Count(kBar) + canvas.Count(kChunk) + canvas.Count(kInk));
+  StatusBar_ShowJob(FALSE, L"");
 }
 
 TEST(RecordTime, BlocksOfFiveSecondsAndTheWarningColours) {

@@ -9,6 +9,7 @@
 #include "shell/jobs/donebar.h"
 #include "shell/app/programstate.h"
 #include "shell/transport/realtimerender.h"
+#include "ui/dialogskinhook.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr UINT_PTR kUpdateTimer = 1;
 constexpr double kEstimateFloor = 0.04;
 
 HWND g_dialog = nullptr;
+CQzDialogSkinHook g_skin;  // the skin's look of the dialog and its bar
 DWORD g_startTick = 0;
 bool g_completed = false;
 wchar_t g_path[MAX_PATH] = L"";
@@ -39,6 +41,8 @@ std::wstring TimeText(int64_t milliseconds) {
 }
 
 INT_PTR CALLBACK RealTimeRenderDialogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR skinned = 0;
+  if (g_skin.Route(dialog, message, wParam, lParam, &skinned)) return skinned;
   switch (message) {
     case WM_INITDIALOG: {
       const std::wstring format = QzGetString(nullptr, kRenderingString);

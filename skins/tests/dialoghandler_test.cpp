@@ -6,8 +6,10 @@
 
 #include <commctrl.h>
 #include <prsht.h>
+#include <uxtheme.h>
 
 #include "kernel/vocabulary/results.h"
+#include "skins/tests/canvas.h"
 #include "skins/wskyndialoghandler.h"
 #include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
@@ -80,7 +82,7 @@ class SkinnedPage : public ::testing::Test {
   IQzDialogSkinService* previousService_ = nullptr;
 };
 
-TEST_F(SkinnedPage, ASolidBackgroundPaintsNothingAndAnswersTheColourMessagesWithItsBrush) {
+TEST_F(SkinnedPage, ASolidBackgroundShowsOnThemedAndUnthemedPagesAndAnswersTheColourMessagesWithItsBrush) {
   ASSERT_EQ(S_OK, manager.SetSkinElement(1051, new CQzWSkynElementColorFill(Literal(0xFF336699), WSkyn_FillGeometry())));
   HWND page = OpenPage();
   ASSERT_NE(nullptr, page);
@@ -92,12 +94,22 @@ TEST_F(SkinnedPage, ASolidBackgroundPaintsNothingAndAnswersTheColourMessagesWith
         << "message " << message;
   }
   ReleaseDC(page, dc);
-  // The handler leaves painting a solid background to the dialog's own brush.
+  // The page shows the colour: a themed page (the sheet gives its pages the
+  // theme's texture) has it painted on erasing, an untextured one by the
+  // dialog's own brush, the handler painting nothing.
+  RECT client{};
+  GetClientRect(page, &client);
+  ::Canvas canvas(client.right, client.bottom);
+  ASSERT_TRUE(IsThemeDialogTextureEnabled(page)) << "the sheet's page is themed";
+  SendMessageW(page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+  EXPECT_TRUE(canvas.AllOf(0x336699)) << std::hex << canvas.At(client.right / 2, client.bottom - 2);
+  EnableThemeDialogTexture(page, ETDT_DISABLE);
   CQzWSkynDialogHandler handler;
-  HDC memory = CreateCompatibleDC(nullptr);
-  EXPECT_EQ(0, handler.DialogProc(&manager, page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0));
+  EXPECT_EQ(0, handler.DialogProc(&manager, page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0));
   EXPECT_EQ(0, handler.DialogProc(&manager, page, WM_PAINT, 0, 0));
-  DeleteDC(memory);
+  canvas.Clear(kWhite);
+  SendMessageW(page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+  EXPECT_TRUE(canvas.AllOf(0x336699)) << std::hex << canvas.At(client.right / 2, client.bottom - 2);
 }
 
 TEST_F(SkinnedPage, AGradientGivesButtonsTheColourAtTheMiddleAndPaintsTheBackground) {

@@ -19,6 +19,7 @@
 #include "skins/skinnededit.h"
 #include "skins/skinnedstatic.h"
 #include "skins/tests/canvas.h"
+#include "skins/tests/skinfolder.h"
 #include "skins/wskyndialoghandler.h"
 #include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
@@ -127,19 +128,7 @@ class SkinnedControls : public ::testing::Test {
     folder_ = std::wstring(manager.SkinsFolder()) + L"skinnedcontrols-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(manager.SkinsFolder(), nullptr);
     CreateDirectoryW(folder_.c_str(), nullptr);
-    const std::string xml = Description();
-    HANDLE f = CreateFileW((folder_ + L"\\Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, f);
-    DWORD written = 0;
-    WriteFile(f, xml.data(), static_cast<DWORD>(xml.size()), &written, nullptr);
-    CloseHandle(f);
-    CQzErrorLog log;
-    ASSERT_EQ(S_OK, log.Init());
-    ASSERT_EQ(S_OK, manager.LoadSkin(folder_.substr(folder_.rfind(L'\\') + 1).c_str(), &log));
-    std::string lines;
-    for (auto it = log.begin(), end = log.end(); !(it == end); ++it)
-      for (const wchar_t* c = static_cast<const wchar_t*>(it->text); *c; ++c) lines.push_back(static_cast<char>(*c));
-    ASSERT_TRUE(lines.empty()) << lines;
+    ASSERT_NO_FATAL_FAILURE(SkinTest_LoadDescription(manager, folder_, Description()));
   }
   void TearDown() override {
     if (sheet_) DestroyWindow(sheet_);

@@ -85,6 +85,7 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     self->window_ = dialog;
     if (self->adopted_) *self->adopted_ = true;
+    self->skin_.Route(dialog, message, wParam, lParam, nullptr);
     self->Init();
     return TRUE;
   }
@@ -95,6 +96,8 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     delete self;
     return FALSE;
   }
+  INT_PTR skinned = 0;
+  if (self->skin_.Route(dialog, message, wParam, lParam, &skinned)) return skinned;
   return self->Handle(message, wParam, lParam);
 }
 

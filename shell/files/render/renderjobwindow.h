@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "ui/dialogskinhook.h"
+
 struct Job;
 
 class RenderJobWindow {
@@ -42,6 +44,7 @@ class RenderJobWindow {
   void Init();
 
   HWND window_ = nullptr;
+  CQzDialogSkinHook skin_;  // the skin's look of the window and its bars
   Job* job_;  // null once the job is over
   SubjectOf subjectOf_;
   RenderJobWindow** slot_;

@@ -44,6 +44,7 @@
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/render/renderprogressdialog.h"
+#include "ui/dialogskinhook.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/view/layout/trackviewselection.h"
@@ -80,6 +81,7 @@ constexpr LONG kTakeJobFlags = JOB_F_BUSYOVERLAY | JOB_F_MODAL | JOB_F_SUBJECTPA
 
 volatile LONG g_running = 0;
 HWND g_progress = nullptr;
+CQzDialogSkinHook g_progressSkin;  // the skin's look of the progress window and its bar
 Job* g_progressJob = nullptr;
 
 std::wstring FileNameOf(const wchar_t* path) {
@@ -433,7 +435,9 @@ void UpdateProgress(HWND dialog) {
   SetDlgItemTextW(dialog, kRenderDialogTitle, JobTitle(g_progressJob).c_str());
 }
 
-INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR skinned = 0;
+  if (g_progressSkin.Route(dialog, message, wParam, lParam, &skinned)) return skinned;
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowTextW(dialog, L"Take Render");

@@ -2,9 +2,12 @@
 
 #include <shlobj.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "shell/app/framemessages.h"
 
@@ -238,6 +241,77 @@ uint32_t Rgb(int red, int green, int blue) {
 uint32_t SystemColour(int index) {
   const COLORREF c = GetSysColor(index);
   return Rgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+size_t CountIn(const Picture& p, const RECT& r, uint32_t rgb) {
+  size_t n = 0;
+  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, p.height); ++y)
+    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, p.width); ++x)
+      n += p.pixels[static_cast<size_t>(y) * p.width + x] == rgb;
+  return n;
+}
+
+RECT BoxIn(const Picture& p, const RECT& r, uint32_t rgb) {
+  RECT box{r.right, r.bottom, r.left - 1, r.top - 1};
+  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, p.height); ++y)
+    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, p.width); ++x)
+      if (p.pixels[static_cast<size_t>(y) * p.width + x] == rgb) {
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box.right < box.left ? RECT{} : box;
+}
+
+long Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
+
+void MouseOnWindow(RunningProgram& program, HWND window, POINT at, DWORD flags) {
+  ClientToScreen(window, &at);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(at.x - left, 65535, std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
+  in.mi.dy = MulDiv(at.y - top, 65535, std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  SendInput(1, &in, sizeof(INPUT));
+  WaitForInputIdle(program.Process(), kInputStepMs);
+}
+
+bool ReadWindowUntil(RunningProgram& program, HWND window, const std::function<bool(const Picture&)>& shows,
+                     Picture* picture) {
+  const ULONGLONG end = GetTickCount64() + kStepTimeoutMs;
+  do {
+    if (!AskWindowPicture(program, window, picture)) return false;
+    if (shows(*picture)) return true;
+    program.WaitUntil([] { return false; }, 200);
+  } while (GetTickCount64() < end);
+  return false;
+}
+
+bool SettledWindowPicture(RunningProgram& program, HWND window, bool skinned,
+                          const std::function<bool(const Picture&)>& shows, Picture* picture) {
+  Picture last;
+  return ReadWindowUntil(program, window, [&](const Picture& p) {
+    const bool same = p == last;
+    last = p;
+    return same && (!skinned || shows(p));
+  }, picture);
+}
+
+void DriveWithoutAndWithSkin(const std::wstring& name, const std::string& description,
+                             const std::function<void(bool skinned)>& drive) {
+  ASSERT_TRUE(WriteSkinFolder(name, description));
+  SkinPreference preference;
+  std::string narrow;
+  for (wchar_t c : name) narrow.push_back(static_cast<char>(c));
+  if (preference.Name("")) drive(false);
+  else ADD_FAILURE() << "the preference file was not written";
+  if (!::testing::Test::HasFatalFailure()) {
+    if (preference.Name(narrow)) drive(true);
+    else ADD_FAILURE() << "the preference file was not written";
+  }
+  RemoveSkinFolder(name);
 }
 
 }  // namespace journey

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,25 @@ bool AskFramePicture(RunningProgram& program, Picture* picture);
 bool AskWindowPicture(RunningProgram& program, HWND window, Picture* picture);
 // Repaints the frame and reads it until two reads in a row agree.
 bool SettledFramePicture(RunningProgram& program, Picture* picture);
+
+// The pixels of a colour inside a rectangle of a picture, the box around them
+// (empty when there are none) and a rectangle's area.
+size_t CountIn(const Picture& p, const RECT& r, uint32_t rgb);
+RECT BoxIn(const Picture& p, const RECT& r, uint32_t rgb);
+long Area(const RECT& r);
+// The mouse at a point of a window (client coordinates), with a button flag.
+void MouseOnWindow(RunningProgram& program, HWND window, POINT at, DWORD flags);
+// Reads the window until it shows what `shows` accepts (or the step's time is up).
+bool ReadWindowUntil(RunningProgram& program, HWND window, const std::function<bool(const Picture&)>& shows,
+                     Picture* picture);
+
+// Reads the window until two reads in a row agree and, when `skinned`, `shows` accepts the picture.
+bool SettledWindowPicture(RunningProgram& program, HWND window, bool skinned,
+                          const std::function<bool(const Picture&)>& shows, Picture* picture);
+// A skin journey's two runs: without a skin, then with the skin of that name
+// (its folder written from the description and removed after).
+void DriveWithoutAndWithSkin(const std::wstring& name, const std::string& description,
+                             const std::function<void(bool skinned)>& drive);
 
 uint32_t Rgb(int red, int green, int blue);
 uint32_t SystemColour(int index);

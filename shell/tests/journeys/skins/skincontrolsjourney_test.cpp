@@ -79,54 +79,6 @@ RECT PlaceOf(HWND page, int id) {
   return r;
 }
 
-size_t CountIn(const Picture& p, const RECT& r, uint32_t rgb) {
-  size_t n = 0;
-  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, p.height); ++y)
-    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, p.width); ++x)
-      n += p.pixels[static_cast<size_t>(y) * p.width + x] == rgb;
-  return n;
-}
-
-RECT BoxIn(const Picture& p, const RECT& r, uint32_t rgb) {
-  RECT box{r.right, r.bottom, r.left - 1, r.top - 1};
-  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, p.height); ++y)
-    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, p.width); ++x)
-      if (p.pixels[static_cast<size_t>(y) * p.width + x] == rgb) {
-        box.left = std::min<LONG>(box.left, x);
-        box.top = std::min<LONG>(box.top, y);
-        box.right = std::max<LONG>(box.right, x + 1);
-        box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-  return box.right < box.left ? RECT{} : box;
-}
-
-long Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
-
-// The mouse at a point of the page (client coordinates), with a button flag.
-void MouseOnPage(RunningProgram& program, HWND page, POINT at, DWORD flags) {
-  ClientToScreen(page, &at);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(at.x - left, 65535, std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
-  in.mi.dy = MulDiv(at.y - top, 65535, std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  SendInput(1, &in, sizeof(INPUT));
-  WaitForInputIdle(program.Process(), kInputStepMs);
-}
-
-// Reads the page until it shows what `shows` accepts (or the step's time is up).
-bool ReadPageUntil(RunningProgram& program, HWND page, const std::function<bool(const Picture&)>& shows,
-                   Picture* picture) {
-  const ULONGLONG end = GetTickCount64() + kStepTimeoutMs;
-  do {
-    if (!AskWindowPicture(program, page, picture)) return false;
-    if (shows(*picture)) return true;
-    program.WaitUntil([] { return false; }, 200);
-  } while (GetTickCount64() < end);
-  return false;
-}
-
 struct PageRun {
   Picture normal, pressed, released, clicked, sheet;
   RECT button{}, check{}, edit{}, readOnly{}, ok{};
@@ -156,35 +108,30 @@ void DriveTheGeneralPage(bool skinned, PageRun* run) {
   RECT pageClient{};
   GetClientRect(page, &pageClient);
   const POINT free{2, pageClient.bottom - 2};
-  MouseOnPage(program, page, free, 0);
+  MouseOnWindow(program, page, free, 0);
   const long buttonArea = Area(run->button);
   auto settled = [&](Picture* picture, const std::function<bool(const Picture&)>& shows) {
-    Picture last;
-    return ReadPageUntil(program, page, [&](const Picture& p) {
-      const bool same = p == last;
-      last = p;
-      return same && (!skinned || shows(p));
-    }, picture);
+    return SettledWindowPicture(program, page, skinned, shows, picture);
   };
   ASSERT_STEP(settled(&run->normal, [&](const Picture& p) { return CountIn(p, run->button, kPushNormal) > 0; }),
               program);
 
   // The sheet's own buttons: Cancel is neither default nor focused.
   run->ok = PlaceOf(sheet, IDCANCEL);
-  ASSERT_STEP(ReadPageUntil(program, sheet, [&](const Picture& p) {
+  ASSERT_STEP(ReadWindowUntil(program, sheet, [&](const Picture& p) {
     return !skinned || CountIn(p, run->ok, kPushNormal) > static_cast<size_t>(Area(run->ok) / 2);
   }, &run->sheet), program);
 
   // Pressed and held on the button.
   const POINT middle{(run->button.left + run->button.right) / 2, (run->button.top + run->button.bottom) / 2};
-  MouseOnPage(program, page, middle, 0);
-  MouseOnPage(program, page, middle, MOUSEEVENTF_LEFTDOWN);
+  MouseOnWindow(program, page, middle, 0);
+  MouseOnWindow(program, page, middle, MOUSEEVENTF_LEFTDOWN);
   ASSERT_STEP(settled(&run->pressed, [&](const Picture& p) {
     return CountIn(p, run->button, kPushPressed) > static_cast<size_t>(buttonArea / 2);
   }), program);
   // Moved off and let go: the button shows not pressed.
-  MouseOnPage(program, page, free, 0);
-  MouseOnPage(program, page, free, MOUSEEVENTF_LEFTUP);
+  MouseOnWindow(program, page, free, 0);
+  MouseOnWindow(program, page, free, MOUSEEVENTF_LEFTUP);
   ASSERT_STEP(settled(&run->released, [&](const Picture& p) { return CountIn(p, run->button, kPushPressed) == 0; }),
               program);
 
@@ -192,10 +139,10 @@ void DriveTheGeneralPage(bool skinned, PageRun* run) {
   HWND box = GetDlgItem(page, IDC_PREFS_RECENT_BOX);
   run->checkBefore = SendMessageW(box, BM_GETCHECK, 0, 0);
   const POINT glyph{run->check.left + 3, (run->check.top + run->check.bottom) / 2};
-  MouseOnPage(program, page, glyph, 0);
-  MouseOnPage(program, page, glyph, MOUSEEVENTF_LEFTDOWN);
-  MouseOnPage(program, page, glyph, MOUSEEVENTF_LEFTUP);
-  MouseOnPage(program, page, free, 0);
+  MouseOnWindow(program, page, glyph, 0);
+  MouseOnWindow(program, page, glyph, MOUSEEVENTF_LEFTDOWN);
+  MouseOnWindow(program, page, glyph, MOUSEEVENTF_LEFTUP);
+  MouseOnWindow(program, page, free, 0);
   ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) != run->checkBefore; }), program);
   run->checkAfter = SendMessageW(box, BM_GETCHECK, 0, 0);
   const uint32_t shown = run->checkAfter == BST_CHECKED ? kChecked : kUnchecked;
@@ -207,14 +154,10 @@ void DriveTheGeneralPage(bool skinned, PageRun* run) {
 }
 
 TEST(SkinControlsJourney, PreferencesButtonsCheckBoxesAndEditsTakeTheSkinsControlsUnderRealClicks) {
-  ASSERT_TRUE(WriteSkinFolder(L"Journey Controls", SkinControlsDescription()));
-  SkinPreference preference;
   PageRun plain, skinned;
-  ASSERT_TRUE(preference.Name(""));
-  ASSERT_NO_FATAL_FAILURE(DriveTheGeneralPage(false, &plain));
-  ASSERT_TRUE(preference.Name("Journey Controls"));
-  ASSERT_NO_FATAL_FAILURE(DriveTheGeneralPage(true, &skinned));
-  RemoveSkinFolder(L"Journey Controls");
+  ASSERT_NO_FATAL_FAILURE(DriveWithoutAndWithSkin(L"Journey Controls", SkinControlsDescription(), [&](bool skin) {
+    DriveTheGeneralPage(skin, skin ? &skinned : &plain);
+  }));
 
   // Without the skin none of its colours shows.
   for (uint32_t colour : {kPushNormal, kPushPressed, kUnchecked, kChecked, kEditPaper, kReadOnlyPaper}) {

@@ -4,7 +4,9 @@
 // Preferences, opened with the keys, then shows its page on that gradient
 // (checked against the straight line between the two colours across the
 // page's rows free of controls), where a run without the skin shows the
-// page's plain background.
+// page's plain background; a skin with a one-colour background shows that
+// colour over the page (a themed page, whose own erasing draws the theme's
+// texture).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,14 @@ const char kSkinDialogJourneyDescription[] =
     "    </SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
+
+constexpr uint32_t kSkinDialogJourneySolid = 0x336699;
+const char kSkinDialogJourneySolidDescription[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<Skyns version=\"1.0\"><SKYN-LIST>\n"
+    "<SKYN type=\"Metric\" name=\"System.Dialog.Background.Skynned.Metric\" value=\"1\"/>\n"
+    "<SKYN type=\"Fill\" mode=\"Color\" name=\"System.Dialog.Child.Background.Fill\"><COLOR>#336699</COLOR></SKYN>\n"
+    "</SKYN-LIST></Skyns>\n";
 
 HWND PageOf(HWND sheet) { return FindWindowExW(sheet, nullptr, L"#32770", nullptr); }
 
@@ -102,22 +113,28 @@ void ReadPreferencesPage(Picture* page, std::vector<RECT>* controls) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsGradientBackground) {
-  ASSERT_TRUE(WriteSkinFolder(L"Journey Dialogs", kSkinDialogJourneyDescription));
-
+// Reads the page without a skin and with the skin of the description, and
+// compares the skinned page outside its controls with the colour `wanted`
+// gives at x of the page's width.
+void ComparePages(const wchar_t* skin, const char* description, const std::function<uint32_t(int, int)>& wanted,
+                  const char* what) {
+  ASSERT_TRUE(WriteSkinFolder(skin, description));
   SkinPreference preference;
   Picture plain, skinned;
   std::vector<RECT> controls;
   ASSERT_TRUE(preference.Name(""));
   ASSERT_NO_FATAL_FAILURE(ReadPreferencesPage(&plain, &controls));
-  ASSERT_TRUE(preference.Name("Journey Dialogs"));
+  std::string name;
+  for (const wchar_t* c = skin; *c; ++c) name.push_back(static_cast<char>(*c));
+  ASSERT_TRUE(preference.Name(name));
   ASSERT_NO_FATAL_FAILURE(ReadPreferencesPage(&skinned, &controls));
+  RemoveSkinFolder(skin);
 
   ASSERT_EQ(plain.width, skinned.width);
   ASSERT_EQ(plain.height, skinned.height);
   ASSERT_GE(plain.width, 2);
   // Outside the controls the built-in page shows its background (the
-  // theme's page colour, as the last row shows it) and the skinned one the gradient.
+  // theme's page colour, as the last row shows it) and the skinned one the skin's.
   const uint32_t background = plain.pixels.back();
   size_t matching = 0, checked = 0, plainBackground = 0;
   for (int y = 0; y < skinned.height; ++y) {
@@ -129,18 +146,28 @@ TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsGradientBackground) {
       const size_t i = static_cast<size_t>(y) * skinned.width + x;
       ++checked;
       plainBackground += plain.pixels[i] == background;
-      matching += Near(skinned.pixels[i], Expected(x, skinned.width));
+      matching += Near(skinned.pixels[i], wanted(x, skinned.width));
     }
   }
   const size_t lastRow = static_cast<size_t>(skinned.height - 1) * skinned.width;
   std::printf("[ NOTE     ] %zu controls; %zu pixels outside them, %zu on the built-in background, %zu on the "
-              "gradient; the last row runs from %06X to %06X\n",
-              controls.size(), checked, plainBackground, matching, skinned.pixels[lastRow], skinned.pixels.back());
+              "%s; the last row runs from %06X to %06X\n",
+              controls.size(), checked, plainBackground, matching, what, skinned.pixels[lastRow],
+              skinned.pixels.back());
   ASSERT_GT(checked, skinned.pixels.size() / 10) << "too little of the page is free of controls";
   EXPECT_EQ(plainBackground, checked) << "the built-in page shows its background outside the controls";
-  EXPECT_EQ(matching, checked) << "the skinned page shows the gradient outside the controls";
+  EXPECT_EQ(matching, checked) << "the skinned page shows the " << what << " outside the controls";
+}
 
-  RemoveSkinFolder(L"Journey Dialogs");
+TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsGradientBackground) {
+  ComparePages(L"Journey Dialogs", kSkinDialogJourneyDescription, Expected, "gradient");
+}
+
+// The sheet's pages are themed: a one-colour background is the page's too,
+// not only its controls' brushes.
+TEST(SkinDialogJourney, APreferencesPageShowsTheSkinsOneColourBackground) {
+  ComparePages(L"Journey Dialogs Solid", kSkinDialogJourneySolidDescription,
+               [](int, int) { return kSkinDialogJourneySolid; }, "one colour");
 }
 
 }  // namespace
