@@ -83,6 +83,9 @@ volatile LONG g_running = 0;
 HWND g_progress = nullptr;
 CQzDialogSkinHook g_progressSkin;  // the skin's look of the progress window and its bar
 Job* g_progressJob = nullptr;
+// The estimate's memory: the last percent seen and the time elapsed when it came.
+int g_progressPercent = -1;
+int64_t g_progressElapsedAtPercent = 0;
 
 std::wstring FileNameOf(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -426,8 +429,12 @@ void UpdateProgress(HWND dialog) {
   JobManager_GetStatus(nullptr, &percent, &started, nullptr, nullptr, nullptr, nullptr);
   const int64_t elapsed = int64_t(GetTickCount() - started);
   const double fraction = percent / 100.0;
+  if (percent != g_progressPercent) {
+    g_progressPercent = percent;
+    g_progressElapsedAtPercent = elapsed;
+  }
   const int64_t total = fraction < kEstimateFloor ? int64_t(elapsed / kEstimateFloor)
-                        : fraction < 1.0         ? int64_t(elapsed / fraction)
+                        : fraction < 1.0         ? int64_t(double(g_progressElapsedAtPercent) / fraction)
                                                  : elapsed;
   SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
   SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(elapsed).c_str());
@@ -477,6 +484,8 @@ LRESULT ProgressCallback(JobManager*, Job* job, int code) {
     HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
     DoneBar_Register(instance);
     g_progressJob = job;
+    g_progressPercent = -1;
+    g_progressElapsedAtPercent = 0;
     g_progress = CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, ProgressProc, 0);
     if (g_progress) ShowWindow(g_progress, SW_SHOWNA);
   } else if (code == JOB_WINDOW_TICK) {
