@@ -9,6 +9,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
+#include "media/mediapeaks.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediastreamopen.h"
 #include "media/usedranges.h"
@@ -628,6 +629,9 @@ HRESULT Media_ReleaseReaders(QZMEDIA* media, BOOL /*sideReaders*/) {
     MediaStream& s = media->streams[i];
     if (s.flags & MEDIASTREAM_F_INMEMORY) return QZ_E_MEDIABUSY;
   }
+  // A peak build reading the streams would fail once they close: it is let
+  // go, and the peaks are built again when the file opens again.
+  Media_LetGoPeakJobs(media);
   CloseStreams(media);
   if (media->useCount == 0)
     for (int i = 0; i < media->streamCount; ++i)

@@ -209,6 +209,16 @@ bool MediaStream_PeakJobRunning(MediaStream* stream) {
   return side && side->peakJob;
 }
 
+void Media_LetGoPeakJobs(QZMEDIA* media) {
+  if (!media) return;
+  for (int i = 0; i < media->streamCount; ++i) {
+    MediaStreamAudioSide* side = MediaStream_AudioSide(&media->streams[i], false);
+    if (!side || !side->peakJob) continue;
+    InterlockedExchange(&side->peakJob->linked, 0);
+    side->peakJob = nullptr;
+  }
+}
+
 HRESULT MediaStream::StartPeakJob() {
   MediaStreamAudioSide* side = MediaStream_AudioSide(this, true);
   if (!side) return E_OUTOFMEMORY;

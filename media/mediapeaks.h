@@ -39,3 +39,6 @@ IQzAudioPeak* MediaStream_GetPeak(MediaStream* stream);
 // The stream's peaks-tried flag and whether a peak job runs for it.
 bool MediaStream_PeaksTried(MediaStream* stream);
 bool MediaStream_PeakJobRunning(MediaStream* stream);
+// The media's running peak builds are let go: a build whose reader closes
+// under it ends quietly, and the streams build their peaks again once open.
+void Media_LetGoPeakJobs(QZMEDIA* media);

@@ -21,9 +21,14 @@ class HeldJobs final : public IMediaJobs {
   void RunAll() {
     auto run = std::move(jobs);
     jobs.clear();
-    for (const Held& job : run) job.done(job.context, job.work(job.context));
+    for (const Held& job : run) {
+      const HRESULT result = job.work(job.context);
+      results.push_back(result);
+      job.done(job.context, result);
+    }
   }
   std::vector<Held> jobs;
   std::vector<int> values;
+  std::vector<HRESULT> results;  // what each job's work gave the job service, in the order run
   BOOL cancelled = FALSE;
 };

@@ -10,6 +10,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediajobs.h"
+#include "media/mediaopen.h"
 #include "media/medialist.h"
 #include "media/mediapeaks.h"
 #include "media/mediastreamside.h"
@@ -275,6 +276,40 @@ TEST_F(PeaksTest, AJobTheStreamLetGoTouchesNothing) {
   EXPECT_EQ(stream->peakReader, nullptr);
   EXPECT_FALSE(MediaStream_PeaksTried(stream));
   EXPECT_EQ(MediaList_GetGlobal()->GetRefCount(media), usesBefore);
+}
+
+// The media's files close while another program is active and this one is
+// moved away meanwhile: the build reading it ends without a failure for the
+// job service to show, and the peaks are built once the file opens again.
+TEST_F(PeaksTest, ABuildWhoseFileClosesUnderItEndsQuietlyAndRunsAgainOnReopen) {
+  HeldJobs jobs;
+  MediaServices_SetJobs(&jobs);
+  const auto samples = Tone(20000, 1, 5);
+  WriteWav(path, samples, 1);
+  QZMEDIA* media = Open();
+  ASSERT_EQ(MediaList_GetGlobal()->AddRef(media, 1), S_OK);  // the project's use
+  MediaStream* stream = media->FindStream(kMediaStreamAudio);
+  const int usesBefore = MediaList_GetGlobal()->GetRefCount(media);
+  media->EnsureAudioPeaks();
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  ASSERT_EQ(Media_ReleaseReaders(media, TRUE), S_OK);
+  const std::wstring moved = path + L".moved";
+  ASSERT_TRUE(MoveFileW(path.c_str(), moved.c_str()));
+  EXPECT_FALSE(MediaStream_PeakJobRunning(stream));
+  jobs.RunAll();
+  ASSERT_EQ(jobs.results.size(), 1u);
+  EXPECT_FALSE(FAILED(jobs.results[0])) << std::hex << jobs.results[0];
+  EXPECT_FALSE(MediaStream_PeaksTried(stream));
+  EXPECT_EQ(MediaList_GetGlobal()->GetRefCount(media), usesBefore);
+
+  ASSERT_TRUE(MoveFileW(moved.c_str(), path.c_str()));
+  ASSERT_EQ(Media_Reopen(media, FALSE), S_OK);
+  stream = media->FindStream(kMediaStreamAudio);
+  media->EnsureAudioPeaks();
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  EXPECT_EQ(CellPeaks(stream, 1, 20000), DirectPeaks(samples, 1));
+  MediaList_GetGlobal()->Release(media);
 }
 
 TEST_F(PeaksTest, NoPeaksWhenTheSettingIsNegative) {
