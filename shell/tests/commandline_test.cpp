@@ -4,6 +4,7 @@
 
 #include "shell/frame/timeformatnames.h"
 
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
@@ -62,6 +63,11 @@ TEST(CommandLine, TheProgramsNameIsSkippedEvenAsAForwardSlashPath) {
   EXPECT_EQ(CommandLine_Execute(L"\"C:\\Program Files\\tavro.exe\"", TRUE), 1);
   EXPECT_EQ(CommandLine_Execute(L"/work/tavro.exe -REGSERVER", TRUE), S_FALSE);
   EXPECT_EQ(CommandLine_Execute(L"/work/tavro.exe -BOGUS", TRUE), E_INVALIDARG);
+  // The program shows the refusal in its start-up box, which takes the
+  // detail lines and the pending error; here nothing shows them, so they go
+  // (the next box of another test would show them).
+  EXPECT_FALSE(QzErrorHandler_DetailsTake().empty()) << "the refusal names the option";
+  QzErrorHandler_SetLastError(S_OK);
   g_appState.flags = flags;
 }
 

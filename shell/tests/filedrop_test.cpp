@@ -233,7 +233,7 @@ TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysWhyAFileDoesNotOpen) {
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
   EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
   EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 3);
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.empty()) << "a project that opens shows no box: " << testing::PrintToString(boxes.empty() ? std::wstring() : boxes[0]);
   QZPROJECT* before = App_CurrentProject;
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({tempFolder + L"gone.tav"})), 0);
   ASSERT_EQ(boxes.size(), 1u) << "an unopenable file is accepted and the box says why it does not open";
