@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/skinservice.h"
+#include "kernel/ui/qzkrnctl.h"
 #include "kernel/ui/qzuifont.h"
 
 const wchar_t kMixerPaneClass[] = L"Tavro.Class.MixerPane";
@@ -47,16 +48,7 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 HRESULT MixerPane_RegisterClass() {
-  WNDCLASSEXW existing{sizeof(existing)};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kMixerPaneClass, &existing)) return S_OK;
-  WNDCLASSEXW wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = PaneProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kMixerPaneClass;
-  if (RegisterClassExW(&wc)) return S_OK;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  return KrnCtl_RegisterClass(kMixerPaneClass, PaneProc, CS_DBLCLKS);
 }
 
 HWND MixerPane_CreateWindow(TrackMixer* pane, HWND parent, const RECT& rect) {

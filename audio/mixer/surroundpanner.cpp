@@ -21,6 +21,7 @@
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzpan.h"
+#include "kernel/ui/qzkrnctl.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/commandids.h"
@@ -913,16 +914,7 @@ LRESULT CALLBACK PannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 HRESULT RegisterClass() {
-  WNDCLASSEXW existing{sizeof(existing)};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kSurroundPannerClass, &existing)) return S_OK;
-  WNDCLASSEXW wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = PannerProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kSurroundPannerClass;
-  if (RegisterClassExW(&wc)) return S_OK;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  return KrnCtl_RegisterClass(kSurroundPannerClass, PannerProc, CS_DBLCLKS);
 }
 
 HRESULT Show(const SurroundPannerTarget& target, const Routines* routines, const wchar_t* title) {
