@@ -29,6 +29,11 @@ struct AppEnginePrefs {
   double defaultPreviewLevel = 1.0;          // "Default Preview Level"
   int32_t dimMixerOutput = 0;                // "Dim Mixer Output"
   int32_t dimAttenuation = 20;               // "Dim Attenuation", dB
+  // What the mixer's strips and output menus offer.
+  int32_t maxBusIndirection = 5;             // "Max level of Bus indirection": below 2 only the master is a bus target
+  int32_t allowBusToBus = 1;                 // "Allow Bus to Bus Assignments"
+  int32_t automationControlsEnabled = 1;     // metric 10796: the channel lock and automation mode of a channel's controls
+  int32_t masterShowMono = 0;                // "Master Show Mono", metric 10217
   float downmixFrontRatio = 1.0f;            // "5.1->Stereo Downmix front ratio"
   float downmixRearRatio = 0.70710678f;      // "5.1->Stereo Downmix rear ratio"
   float downmixCenterRatio = 0.70710678f;    // "5.1->Stereo Downmix center ratio"

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "audio/mixer/mixersettings.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
@@ -97,7 +96,7 @@ HRESULT Bus_SetSurroundPanMode(QZPROJECT* project, MixerChannel* channel, uint32
 uint32_t Bus_GetSurroundChannelMask(const MixerChannel* channel) {
   if (!channel) return 0;
   const uint32_t mask = uint32_t(channel->GetPan().mode) & 0x3F;
-  return mask ? mask : g_mixerSettings.defaultSurroundMask;
+  return mask ? mask : uint32_t(g_appPrefs.defaultPanMode);
 }
 
 HRESULT Bus_SetSurroundChannelMask(QZPROJECT* project, MixerChannel* channel, uint32_t mask) {
@@ -419,14 +418,14 @@ BOOL Bus_UpdateSolo(QZPROJECT* project, MixerChannel* channel, BOOL exclusive) {
 // ---- locks, modes and selection ----
 
 int32_t Bus_SetChannelsUnlocked(QZPROJECT* project, MixerChannel* channel, BOOL locked) {
-  if (!g_mixerSettings.channelsLockAllowed || !channel) return 1;
+  if (!g_enginePrefs.automationControlsEnabled || !channel) return 1;
   if (MixerStrip* strip = StripOf(channel)) strip->channelsUnlocked = locked ? 0 : 1;
   Channel_NotifyOtherComponents(project, channel, kContextAll, kBusChangeChannelLock);
   return 0;
 }
 
 int32_t Bus_SetAutomationMode(QZPROJECT* project, MixerChannel* channel, BOOL on) {
-  if (!g_mixerSettings.channelsLockAllowed || !channel) return 1;
+  if (!g_enginePrefs.automationControlsEnabled || !channel) return 1;
   if (MixerStrip* strip = StripOf(channel)) strip->SetMode(on);
   // The bus row shows the same controls; every view hears of it.
   if (RowOf(project, channel)) Bus_SetComponentsAutomationShown(project, channel, on);

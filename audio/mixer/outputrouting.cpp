@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer/mixersettings.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/outmix.h"
 #include "framework/appprefs.h"
@@ -93,8 +92,8 @@ int Output_ListBusTargets(QZPROJECT* project, const MixerChannel* channel, Mixer
   MixerChannel* master = Project_GetMasterBus(project);
   if (!channel || !master || channel == master) return 0;
   if (n < capacity) targets[n++] = master;
-  if (g_mixerSettings.maxBusIndirection < 2) return n;
-  if (channel->GetKind() == kMixerBus && !g_mixerSettings.allowBusToBus) return n;
+  if (g_enginePrefs.maxBusIndirection < 2) return n;
+  if (channel->GetKind() == kMixerBus && !g_enginePrefs.allowBusToBus) return n;
   const int32_t buses = Project_GetBusCount(project);
   for (int32_t b = 0; b < buses && n < capacity; ++b) {
     MixerChannel* bus = Project_GetBus(project, b);
@@ -116,7 +115,7 @@ BOOL Output_HasChoice(QZPROJECT* project, const MixerChannel* channel) {
       return ports > 1;
     case kMixerBus: {
       MixerChannel* targets[64];
-      const int buses = g_mixerSettings.allowBusToBus ? Output_ListBusTargets(project, channel, targets, 64) : 1;
+      const int buses = g_enginePrefs.allowBusToBus ? Output_ListBusTargets(project, channel, targets, 64) : 1;
       return ports + buses > 1;
     }
     case kMixerFxSend:
@@ -158,7 +157,7 @@ int OutputMenu_ShowBusOrMaster(QZPROJECT* project, MixerChannel* channel, HWND w
     AppendMenuW(menu, MF_STRING, id, PortName(project, p));
     if (current == p) checked = id;
   }
-  const int choices = (isMaster ? 0 : (g_mixerSettings.allowBusToBus ? buses : std::min(buses, 1))) + ports;
+  const int choices = (isMaster ? 0 : (g_enginePrefs.allowBusToBus ? buses : std::min(buses, 1))) + ports;
   if (choices <= 1) {
     DestroyMenu(menu);
     return 1;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "audio/mixer/busmenus.h"
-#include "audio/mixer/mixersettings.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outputrouting.h"
@@ -425,7 +424,7 @@ void ChangeAfterEdit() {
 void ToggleLfeOnly() {
   if (!Bound()) return;
   SurroundPannerTarget& t = g_panner->target;
-  const uint32_t mask = t.lfeOnly ? uint32_t(g_mixerSettings.defaultSurroundMask) : kLfeOnly;
+  const uint32_t mask = t.lfeOnly ? uint32_t(g_appPrefs.defaultPanMode) : kLfeOnly;
   QZPROJECT* project = Project();
   if (QZTRACK* track = TrackOf(t)) {
     {

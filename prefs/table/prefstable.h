@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11367;
+constexpr int32_t kLastPrefMetric = 11369;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -61,6 +61,10 @@ constexpr int32_t kPrefMetricMulticamColour = 11359;
 // are stored under 11360 to 11366, where no other metric names them.
 // The media pool's bin tree width, where no other metric names it.
 constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
+// The mixer's bus indirection limit and its bus-to-bus switch, where no other
+// metric names them.
+constexpr int32_t kPrefMetricMaxBusIndirection = 11368;
+constexpr int32_t kPrefMetricAllowBusToBus = 11369;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

@@ -146,6 +146,29 @@ TEST_F(PrefsStoreTest, TheEnginesSchedulingMeterAndRenderThreadSwitchesAreStored
   EXPECT_EQ(again->engine.setTrackRenderAffinity, 1);
 }
 
+// The mixer's bus indirection limit and bus-to-bus switch (under 11368 and
+// 11369), its channel-control switch (10796) and the master's mono view
+// (10217) are stored and read back; an indirection of 0 is brought up to 1.
+TEST_F(PrefsStoreTest, TheMixersRoutingAndDisplayPreferencesAreStored) {
+  Load();
+  block->engine.maxBusIndirection = 1;
+  block->engine.allowBusToBus = 0;
+  block->engine.automationControlsEnabled = 0;
+  block->engine.masterShowMono = 1;
+  AppPrefs_SaveTo(key, block.get());
+  for (int id : {11368, 11369, 10796, 10217}) EXPECT_TRUE(QzDoesMetricExist(key, id)) << id;
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->engine.maxBusIndirection, 1);
+  EXPECT_EQ(again->engine.allowBusToBus, 0);
+  EXPECT_EQ(again->engine.automationControlsEnabled, 0);
+  EXPECT_EQ(again->engine.masterShowMono, 1);
+  QzSetMetric(key, 11368, 0);
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->engine.maxBusIndirection, 1);
+}
+
 // The video services' thread preferences are stored under 11340 to 11348
 // and read back; a stored value out of its range is brought back into it.
 TEST_F(PrefsStoreTest, TheVideoRenderAndReaderThreadPreferencesAreStored) {

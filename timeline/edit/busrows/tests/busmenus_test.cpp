@@ -144,6 +144,33 @@ TEST_F(BusMenusTest, TheContextMenusOutputSubmenuRoutesToABus) {
   }
 }
 
+// The mixer's preferences bound what the output submenu offers a bus: with
+// "Max level of Bus indirection" below 2, or bus-to-bus assignments off, bus
+// A may feed the master and the ports, and no other bus.
+TEST_F(BusMenusTest, TheBusIndirectionPreferencesLeaveOnlyTheMasterAndThePorts) {
+  MixerChannel* a = Bus(0);
+  const AppEnginePrefs saved = g_enginePrefs;
+  struct Case {
+    const char* name;
+    int32_t indirection, busToBus;
+    bool busB;
+  };
+  const Case cases[] = {{"the defaults", 5, 1, true}, {"one level", 1, 1, false}, {"no bus to bus", 5, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_enginePrefs.maxBusIndirection = c.indirection;
+    g_enginePrefs.allowBusToBus = c.busToBus;
+    MenuPicker pick(0);
+    RightClick(Centre(Header(a).nameBox));
+    ASSERT_TRUE(pick.Shown());
+    EXPECT_NE(pick.Find(CMD_OUTPUT_BUS_FIRST), nullptr) << "the master";
+    EXPECT_EQ(pick.Find(CMD_OUTPUT_BUS_FIRST + 2) != nullptr, c.busB) << "bus B";
+    for (int p = 0; p < Project_GetOutputPortCount(project); ++p)
+      EXPECT_NE(pick.Find(CMD_OUTPUT_TARGET_FIRST + UINT(p)), nullptr) << "port " << p;
+  }
+  g_enginePrefs = saved;
+}
+
 // A 5.1 master has an output button whose menu holds one submenu per channel
 // pair; a rear pair port routes that pair alone, in one undo step.
 TEST_F(BusMenusTest, TheSurroundMastersOutputMenuRoutesOnePair) {
