@@ -4,6 +4,7 @@
 
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/base/qzservice.h"
+#include "model/services/livemixchanges.h"
 
 namespace {
 constexpr uint32_t kPerChannelMark = 1;
@@ -24,6 +25,8 @@ IModelControlSurfaceFeed* ModelServices_GetControlSurfaceFeed() { return g_feed.
 
 HRESULT ControlSurface_NotifyChange(int type, uint32_t scope, uint32_t mask, void* object, uint32_t w1, uint32_t w2,
                                     uint32_t w3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7) {
+  // A running play hears a changed fader, pan, mute, solo, send or routing at once.
+  if (LiveMix_IsMixChange(type, mask)) LiveMix_NoteChange();
   IModelControlSurfaceFeed* feed = g_feed.Installed();  // builds the change only for a listener
   if (!feed) return S_FALSE;
   ControlSurfaceChangeEvent change{type, scope, mask, {0, w1, w2, w3, w4, w5, w6, w7}};

@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/edit/mediaops.h"
 #include "model/services/hostmixer.h"
+#include "model/services/livemixchanges.h"
 #include "model/services/transport.h"
 #include "shell/app/appservices.h"
 #include "shell/files/autosave.h"
@@ -118,6 +119,9 @@ void OnDeferredRenderEnded(HRESULT) {
 }  // namespace
 
 void App_OnIdle() {
+  // A mixer value the message changed reaches the play at once (the tick
+  // hands over what changed without a change report).
+  if (LiveMix_TakeChange()) EngineMixdown_PublishLiveSettings(App_CurrentProject);
   if (App_IsRefreshPending() || Frame_HasDeferredRefresh(Frame_GetContext())) Refresh_Flush(FALSE);
   App_RunDeferredWork();
 }

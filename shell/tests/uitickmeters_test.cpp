@@ -3,9 +3,12 @@
 // track levels on the output meters; while record monitoring runs with the
 // transport standing, its newest readings; otherwise the output meters are
 // left alone (only armed tracks' input meters follow). With the real engine,
-// the header's meter shows what the engine's mix of the track posted.
+// the header's meter shows what the engine's mix of the track posted. A
+// mute clicked on the header while the track plays reaches the play after
+// that click's message, not at the next tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -260,6 +263,47 @@ TEST_F(UiTickEngineMetersTest, TheTickShowsTheEnginesMixOfTheTrackOnItsHeaderMet
   EXPECT_LE(Level(meter, 1), 0.0f);
   for (int x : {m.left + quarter, m.right - quarter})
     EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.bottom - 3}), kUnlit) << "x " << x;
+}
+
+// The main loop's work after each message hands the play the settings the
+// message changed: a click on the playing track's mute, with no tick after
+// it, mutes the mix from the next chunk the output asks for on.
+TEST_F(UiTickEngineMetersTest, AMuteClickedWhileTheTrackPlaysReachesThePlayAfterItsMessage) {
+  MainTimeline* pane = Frame_GetContext()->timeline;
+  ASSERT_NE(pane, nullptr);
+  MoveWindow(frame, 0, 0, 900, 650, TRUE);
+  g_appPrefs.audioQuickFadeOn = 0;
+  QZTRACK* track = ToneTrack();
+  ASSERT_NE(track, nullptr);
+  TrackView_SetVerticalRange(pane->ctx, 0, 4 * TrackView_RowUnitsAt(pane->ctx, 0), 4);
+  const HeaderLayout* header = TrackList_HeaderAt(pane->ctx, 0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_LT(header->mute.left, header->mute.right) << "the header shows its mute button";
+  constexpr int32_t kBlock = 4096;
+  std::vector<float> block(size_t(2) * kBlock);
+  int64_t at = 0;
+  const auto loudest = [&] {
+    EXPECT_EQ(S_OK, EngineMixdown_RenderLive(App_CurrentProject, at, block.data(), kBlock, 2));
+    at += kBlock;
+    float peak = 0;
+    for (float v : block) peak = std::max(peak, std::fabs(v));
+    return peak;
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_GT(loudest(), 0.3f) << "the tone plays, block " << i;
+  App_OnIdle();  // what a message before the click left to hand over
+  const POINT click{(header->mute.left + header->mute.right) / 2, (header->mute.top + header->mute.bottom) / 2};
+  POINT screen = click;
+  ClientToScreen(pane->ctx->window, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(pane->ctx->window, WM_MOUSEMOVE, 0, MAKELPARAM(click.x, click.y));
+  SendMessageW(pane->ctx->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
+  SendMessageW(pane->ctx->window, WM_LBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+  ASSERT_TRUE(track->flags & QZTRACK_F_MUTE) << "the click muted the track";
+  App_OnIdle();
+  // The chunk in hand plays out as it was mixed; the ones after it are muted.
+  for (int i = 0; i < 3; ++i) loudest();
+  EXPECT_EQ(loudest(), 0.0f) << "muted from the next chunk on";
+  EXPECT_EQ(S_FALSE, EngineMixdown_PublishLiveSettings(App_CurrentProject)) << "the mute was handed over already";
 }
 
 // While record monitoring runs with the transport standing, each tick shows
