@@ -32,6 +32,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/eventfree.h"
+#include "model/tests/fakequestions.h"
 
 namespace {
 
@@ -391,6 +392,36 @@ TEST_F(AddMediaTest, AMultichannelFileInAStereoProjectMakesOneGroupedEventPerCha
   Undo();
   EXPECT_TRUE(Stored() == before);
   EXPECT_EQ(project->mediaList.GetCount(), 0);
+}
+
+// A file opened with File > Open goes onto the timeline through the add at
+// the cursor (as the open list adds it): a multichannel file in a stereo
+// project asks once whether to switch to 5.1; No keeps stereo and asks no
+// more, and in a project never asked Yes switches the master to 5.1 within
+// the add's one undo step.
+TEST_F(AddMediaTest, AMultichannelFileOpenedInAStereoProjectOffersTheSwitchTo51Once) {
+  MakeTimeline({QZTRACK_AUDIO});
+  FakeQuestions questions;
+  const std::wstring six = folder_ + L"\\six.wav", two = folder_ + L"\\two.wav";
+  WriteWav(six, kRate / 2, 6);
+  WriteWav(two, kRate / 2, 2);
+  ASSERT_EQ(Add(two, -1, -1), S_OK);
+  EXPECT_TRUE(questions.asked.empty()) << "a stereo file";
+  ASSERT_EQ(Add(six, -1, -1), S_OK);
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(UINT(MB_YESNO), questions.styles[0] & MB_TYPEMASK);
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
+  ASSERT_EQ(Add(six, -1, -1), S_OK);
+  EXPECT_EQ(questions.asked.size(), 1u) << "asked once per project";
+  Project_SetSurroundPromptAnswered(project, FALSE);  // as a project never asked
+  questions.answer = IDYES;
+  const int steps = UndoSteps();
+  ASSERT_EQ(Add(six, -1, -1), S_OK);
+  EXPECT_EQ(questions.asked.size(), 2u);
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeSurround);
+  EXPECT_EQ(UndoSteps(), steps + 1) << "the switch is part of the add's step";
+  Undo();
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
 }
 
 // One placed event of a multichannel add: its channels and its track's pan
