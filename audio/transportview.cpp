@@ -1,6 +1,9 @@
 #include "audio/transportview.h"
 
+#include <algorithm>
+
 #include "audio/transportengine.h"
+#include "framework/appprefs.h"
 #include "kernel/base/qzservice.h"
 
 namespace {
@@ -22,8 +25,7 @@ class QuietTimeDisplay final : public ITransportTimeDisplay {
 };
 QzService<ITransportTimeDisplay, QuietTimeDisplay> g_timeDisplay;
 
-// How often the controls that follow automation read the played position.
-constexpr uint64_t kAutomationDisplayPeriodMs = 75;
+// When the controls that follow automation last read the played position.
 uint64_t g_lastAutomationDisplay = 0;
 
 }  // namespace
@@ -45,7 +47,9 @@ void TransportView_Moved(int64_t position) {
 }
 
 void TransportView_FollowAutomation(int64_t position, uint64_t now) {
-  if (g_lastAutomationDisplay && now - g_lastAutomationDisplay < kAutomationDisplayPeriodMs) return;
+  // At most once per "Automation GUI update period (ms)".
+  const uint64_t period = uint64_t(std::max<int32_t>(g_appPrefs.automationGuiPeriodMs, 1));
+  if (g_lastAutomationDisplay && now - g_lastAutomationDisplay < period) return;
   g_lastAutomationDisplay = now;
   ITransportView& shown = g_view.Get();
   if (void* view = shown.MainView()) shown.FollowAutomation(view, position);

@@ -70,6 +70,8 @@ struct AppPrefs {
   int32_t defaultRecordPort = 0;             // "Default Record Port"
   int32_t enableRecordInputMonitoring = 1;   // "Enable Record Input Monitoring"
   int32_t allowRecordPunchIn = 1;            // "Allow Record Punch-in", metric 10753: arming while the transport runs
+  int32_t automationGuiPeriodMs = 75;        // "Automation GUI update period (ms)": how often the controls that
+                                             // follow automation read the played position while the timeline runs
   int32_t noRecordFolderPrompt = 0;          // "Do not prompt for Record Files Path", metric 10604: arming asks for the
                                              // record folder only when it is not usable (or Shift is held)
   int32_t inputMonitoringOnNewTracks = 1;    // "Enable input monitoring on new tracks"

@@ -128,7 +128,7 @@ TEST_F(TransportMeters, TheIdleUpdateDrawsTheMetersAtThePlayPositionAndClearsThe
 // The strip playback shows in, recorded: where a run started, every position
 // the idle update moved it to, and the stop.
 struct ViewCalls {
-  std::vector<int64_t> started, moved;
+  std::vector<int64_t> started, moved, followed;
   int stopped = 0;
 };
 ViewCalls g_viewCalls;
@@ -147,6 +147,10 @@ struct RecordedView final : ITransportView {
     EXPECT_EQ(&g_viewToken, view);
     ++g_viewCalls.stopped;
   }
+  void FollowAutomation(void* view, int64_t position) override {
+    EXPECT_EQ(&g_viewToken, view);
+    g_viewCalls.followed.push_back(position);
+  }
 } g_recordedView;
 
 class TransportViewTest : public TransportFixture {
@@ -161,6 +165,37 @@ class TransportViewTest : public TransportFixture {
     TransportClient_InstallView(nullptr);
   }
 };
+
+// The controls that follow automation read the played position at most once
+// per "Automation GUI update period (ms)": a turn within the period after the
+// last one is skipped, one a period or more after it is taken.
+TEST_F(TransportViewTest, TheAutomationDisplayFollowsThePositionOncePerItsPeriod) {
+  const int32_t saved = g_appPrefs.automationGuiPeriodMs;
+  struct Turn {
+    uint64_t after;  // milliseconds after the first turn
+    bool followed;
+  };
+  struct Case {
+    int32_t period;
+    std::vector<Turn> turns;
+  };
+  const Case cases[] = {{75, {{0, true}, {74, false}, {75, true}, {100, false}, {150, true}}},
+                        {200, {{0, true}, {75, false}, {199, false}, {200, true}, {399, false}, {400, true}}}};
+  // Far past any tick count an earlier turn was given.
+  uint64_t base = uint64_t(1) << 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    g_appPrefs.automationGuiPeriodMs = c.period;
+    for (const Turn& t : c.turns) {
+      const size_t before = g_viewCalls.followed.size();
+      TransportView_FollowAutomation(int64_t(t.after), base + t.after);
+      EXPECT_EQ(g_viewCalls.followed.size() > before, t.followed) << "at " << t.after;
+      if (t.followed) EXPECT_EQ(g_viewCalls.followed.back(), int64_t(t.after));
+    }
+    base += uint64_t(1) << 30;
+  }
+  g_appPrefs.automationGuiPeriodMs = saved;
+}
 
 // The strip hears the start at the start position, then at every idle update
 // a play position the clock has reached by its sample count (never beyond the

@@ -195,6 +195,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(shownKeyframeMask), PREF_HEX, 10562},
     {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586},
     {L"Allow Record Punch-in", PREF_AT(allowRecordPunchIn), PREF_BOOL, 10753},
+    {L"Automation GUI update period (ms)", PREF_AT(automationGuiPeriodMs), PREF_INT, kPrefMetricAutomationGuiPeriod},
     {L"Do not prompt for Record Files Path", PREF_AT(noRecordFolderPrompt), PREF_BOOL, 10604},
     {nullptr, PREF_AT(askMotionInto3d), PREF_BOOL, 10813},
     {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814},
@@ -430,6 +431,10 @@ const PrefRow kRows[] = {
     {L"MTC Input Chase", PREF_AT(midiSync.chase), PREF_BOOL, 10324},
     {L"MTC Input Always Listen", PREF_AT(midiSync.alwaysListen), PREF_BOOL, 10325},
     {L"MTC Input QuarterFrame adjust", PREF_AT(midiSync.quarterFrameAdjust), PREF_INT, 10561},
+    {L"MTC Input Offset", PREF_AT(midiSync.timeCodeInputOffset), PREF_TIME, kPrefMetricTimeCodeInputOffset},
+    {L"MTC Input Ignore FF Msgs", PREF_AT(midiSync.ignoreFullFrames), PREF_BOOL, kPrefMetricTimeCodeIgnoreFullFrames},
+    {L"MTC Input QuarterFrame to Lock", PREF_AT(midiSync.quarterFramesToLock), PREF_INT,
+     kPrefMetricTimeCodeQuarterFramesToLock},
     {L"MTC Output Device", PREF_AT(midiSync.timeCodePortIndex), PREF_INT, 10677},
     {L"MCLK Output Device", PREF_AT(midiSync.clockPortIndex), PREF_INT, 10678},
     // The MIDI time code and clock outputs.

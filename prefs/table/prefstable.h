@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11369;
+constexpr int32_t kLastPrefMetric = 11373;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -65,6 +65,14 @@ constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // metric names them.
 constexpr int32_t kPrefMetricMaxBusIndirection = 11368;
 constexpr int32_t kPrefMetricAllowBusToBus = 11369;
+// The period of the automation display while the timeline runs, where no
+// other metric names it.
+constexpr int32_t kPrefMetricAutomationGuiPeriod = 11370;
+// The time code chase's offset, full-frame switch and quarter frames to lock,
+// where no other metric names them.
+constexpr int32_t kPrefMetricTimeCodeInputOffset = 11371;
+constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11372;
+constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11373;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

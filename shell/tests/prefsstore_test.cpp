@@ -169,6 +169,40 @@ TEST_F(PrefsStoreTest, TheMixersRoutingAndDisplayPreferencesAreStored) {
   EXPECT_EQ(again->engine.maxBusIndirection, 1);
 }
 
+// The automation display's period is stored under 11370 and read back; one
+// below 10 ms is brought up to 10.
+TEST_F(PrefsStoreTest, TheAutomationDisplayPeriodIsStored) {
+  Load();
+  block->automationGuiPeriodMs = 250;
+  AppPrefs_SaveTo(key, block.get());
+  EXPECT_TRUE(QzDoesMetricExist(key, 11370));
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->automationGuiPeriodMs, 250);
+  QzSetMetric(key, 11370, 1);
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->automationGuiPeriodMs, 10);
+}
+
+// The time code chase's offset, full-frame switch and quarter frames to lock
+// are stored under 11371 to 11373 and read back (the transport's sync record
+// takes them from the block).
+TEST_F(PrefsStoreTest, TheTimeCodeChasesOffsetAndLockPreferencesAreStored) {
+  Load();
+  block->midiSync.timeCodeInputOffset = 36000000000;  // one hour
+  block->midiSync.ignoreFullFrames = 1;
+  block->midiSync.quarterFramesToLock = 16;
+  AppPrefs_SaveTo(key, block.get());
+  for (int id = 11371; id <= 11373; ++id) EXPECT_TRUE(QzDoesMetricExist(key, id)) << id;
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->midiSync.timeCodeInputOffset, 36000000000);
+  EXPECT_EQ(again->midiSync.ignoreFullFrames, 1);
+  EXPECT_EQ(again->midiSync.quarterFramesToLock, 16);
+}
+
 // The video services' thread preferences are stored under 11340 to 11348
 // and read back; a stored value out of its range is brought back into it.
 TEST_F(PrefsStoreTest, TheVideoRenderAndReaderThreadPreferencesAreStored) {
