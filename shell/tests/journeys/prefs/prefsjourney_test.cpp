@@ -11,7 +11,9 @@
 // The Internal page (the sheet opened with Shift held): its filter keeps the
 // matching rows, text typed into a number is refused with a box and the value
 // kept, a count above its range is held to it when the edit is left, and OK
-// stores the held count. Apply tells what the changes need: a restart
+// stores the held count; rows of our own metrics typed there (the mixer's
+// bus-to-bus switch, the automation display's period) are stored and shown
+// by the next run. Apply tells what the changes need: a restart
 // preference the restart notice, the reopen preference the reopen notice,
 // both only the restart notice; the program neither restarts nor stops.
 #include <gtest/gtest.h>
@@ -328,6 +330,86 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+}
+
+// The Internal page's row of `name` (the filter holding `filter`) chosen by a
+// click: its index once the value edit shows `shown`, else -1.
+int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& filterText, const std::wstring& name,
+                      const std::wstring& shown) {
+  constexpr int kRows = 1082, kFilter = 1087, kValue = 1088;
+  HWND rows = GetDlgItem(page, kRows), filter = GetDlgItem(page, kFilter), value = GetDlgItem(page, kValue);
+  InternalClearEdit(program, filter);
+  InternalTypeText(filterText);
+  if (!program.WaitUntil([&] { return WindowText(filter) == filterText; })) return -1;
+  int found = -1;
+  program.WaitUntil([&] {
+    const int count = static_cast<int>(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count && found < 0; ++row)
+      if (InternalRowText(program, rows, row, 0) == name) found = row;
+    return found >= 0;
+  }, 5000);
+  if (found < 0) return -1;
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  if (!program.AskRect(rows, LVM_GETITEMRECT, static_cast<WPARAM>(found), &rect)) return -1;
+  for (int click = 0; click < 3 && WindowText(value) != shown; ++click) {
+    program.Click(rows, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    program.WaitUntil([&] { return WindowText(value) == shown; }, 5000);
+  }
+  return WindowText(value) == shown ? found : -1;
+}
+
+// The mixer's and the transport's rows of our own metrics typed on the
+// Internal page: the bus-to-bus switch off and the automation display's
+// period at 200 ms are kept (11369, 11370: in the store once the program
+// ended) and the next run's Internal page shows them.
+TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnTheInternalPageSurviveARestart) {
+  constexpr int kFilter = 1087, kValue = 1088;
+  struct Row {
+    const wchar_t* filter;
+    const wchar_t* name;
+    const wchar_t* metric;
+    const wchar_t* before;
+    const wchar_t* typed;
+    long long stored;
+  };
+  const Row edits[] = {{L"bus to bus", L"Allow Bus to Bus Assignments", L"11369", L"1", L"0", 0},
+                       {L"automation gui", L"Automation GUI update period (ms)", L"11370", L"75", L"200", 200}};
+  struct PutBack {
+    ~PutBack() {
+      PrefsJourneyDeleteStored(L"11369");
+      PrefsJourneyDeleteStored(L"11370");
+    }
+  } putBack;
+  for (const Row& r : edits) PrefsJourneyDeleteStored(r.metric);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the run that types them" : "the next run");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND sheet = OpenPreferences(program, true);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    ASSERT_STEP(ClickTab(program, sheet, TabCount(sheet) - 1), program);
+    HWND page = ShownPageWith(sheet, kFilter);
+    ASSERT_NE(page, nullptr) << "the last tab is not the Internal page";
+    HWND value = GetDlgItem(page, kValue);
+    for (const Row& r : edits) {
+      SCOPED_TRACE(Narrow(r.name));
+      const std::wstring shown = run == 0 ? r.before : r.typed;
+      ASSERT_GE(InternalChooseRow(program, page, r.filter, r.name, shown), 0)
+          << "no row showing " << Narrow(shown) << "; the edit shows " << Narrow(WindowText(value));
+      if (run > 0) continue;
+      InternalClearEdit(program, value);
+      InternalTypeText(r.typed);
+      ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == r.typed; }), program);
+      InternalFocus(program, GetDlgItem(page, kFilter));  // the edit is left: the row takes the value
+    }
+    PrefsJourneyClickButton(program, sheet, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    for (const Row& r : edits) EXPECT_EQ(PrefsJourneyStoredValue(r.metric), r.stored) << Narrow(r.name);
+  }
 }
 
 TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOnlyOfTheRestart) {
