@@ -126,6 +126,8 @@ bool MuteRefused(const QZTRACK* track) {
 }
 
 LRESULT ToggleAutomationControls(TrackViewContext* ctx, QZTRACK* track) {
+  // With the channels' automation controls switched off (metric 10796) the display is not switched.
+  if (!g_enginePrefs.automationControlsEnabled) return 1;
   const bool on = !TrackControl_ShowsAutomation(track);
   for (QZTRACK* t : TrackCommandsTargets(ctx, track))
     t->flags = on ? t->flags | QZTRACK_F_AUTOMATION_CTRLS : t->flags & ~QZTRACK_F_AUTOMATION_CTRLS;

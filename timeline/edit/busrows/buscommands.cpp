@@ -203,6 +203,8 @@ int ToggleSendPlacement(TrackViewContext* ctx, const Target& t, int slider) {
 }
 
 void ToggleAutomationShown(TrackViewContext* ctx, const Target& t) {
+  // With the channels' automation controls switched off (metric 10796) the display is not switched.
+  if (!g_enginePrefs.automationControlsEnabled) return;
   if (t.video) {
     if (ctx->project) ctx->project->videoBusRow.showAutomationControls = !ctx->project->videoBusRow.showAutomationControls;
   } else if (t.context) {

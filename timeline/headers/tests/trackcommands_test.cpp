@@ -192,6 +192,28 @@ TEST_F(TrackCommandTest, SwitchesOutsideTheUndoHistoryChangeOnlyWhatTheyName) {
   EXPECT_EQ(UndoSteps(), steps);
 }
 
+// The header's automation button switches the track's automation controls
+// on and off, and does nothing while the channels' automation controls are
+// switched off (metric 10796).
+TEST_F(TrackCommandTest, TheAutomationButtonSwitchesTheControlsOnlyWhileTheyAreEnabled) {
+  const int32_t saved = g_enginePrefs.automationControlsEnabled;
+  ASSERT_LT(Header(0)->automation.left, Header(0)->automation.right) << "the header shows its automation button";
+  struct Case {
+    const char* name;
+    int32_t enabled;
+    bool shown;
+  };
+  const Case cases[] = {{"enabled: on", 1, true}, {"switched off: stays on", 0, true}, {"enabled: off", 1, false},
+                        {"switched off: stays off", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_enginePrefs.automationControlsEnabled = c.enabled;
+    ClickAt(Centre(Header(0)->automation));
+    EXPECT_EQ((Track(0)->flags & QZTRACK_F_AUTOMATION_CTRLS) != 0, c.shown);
+  }
+  g_enginePrefs.automationControlsEnabled = saved;
+}
+
 // The commands of components that are not part of this build answer with
 // the error box naming what they wait for and change nothing, from the
 // dispatcher and from the main timeline's own command route.
