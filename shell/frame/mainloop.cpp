@@ -119,9 +119,12 @@ void OnDeferredRenderEnded(HRESULT) {
 }  // namespace
 
 void App_OnIdle() {
-  // A mixer value the message changed reaches the play at once (the tick
-  // hands over what changed without a change report).
-  if (LiveMix_TakeChange()) EngineMixdown_PublishLiveSettings(App_CurrentProject);
+  // A mixer value the message changed reaches record monitoring and the play
+  // at once (the tick hands over what changed without a change report).
+  if (LiveMix_TakeChange()) {
+    HostMixer_RefreshMonitoring();
+    EngineMixdown_PublishLiveSettings(App_CurrentProject);
+  }
   if (App_IsRefreshPending() || Frame_HasDeferredRefresh(Frame_GetContext())) Refresh_Flush(FALSE);
   App_RunDeferredWork();
 }

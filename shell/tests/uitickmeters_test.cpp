@@ -4,8 +4,9 @@
 // transport standing, its newest readings; otherwise the output meters are
 // left alone (only armed tracks' input meters follow). With the real engine,
 // the header's meter shows what the engine's mix of the track posted. A
-// mute clicked on the header while the track plays reaches the play after
-// that click's message, not at the next tick.
+// mute clicked on the header while the track plays, or while it is monitored
+// with the transport standing, reaches the play or the monitoring after that
+// click's message, not at the next tick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 
 #include "audio/engine/signal/panlaw.h"
 #include "audio/audioenginemodelservice.h"
+#include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
+#include "kernel/audio/qzaudioinput.h"
+#include "audio/engine/enginemonitor.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/graph/trackenginestream.h"
 #include "audio/hostmixer.h"
@@ -304,6 +308,55 @@ TEST_F(UiTickEngineMetersTest, AMuteClickedWhileTheTrackPlaysReachesThePlayAfter
   for (int i = 0; i < 3; ++i) loudest();
   EXPECT_EQ(loudest(), 0.0f) << "muted from the next chunk on";
   EXPECT_EQ(S_FALSE, EngineMixdown_PublishLiveSettings(App_CurrentProject)) << "the mute was handed over already";
+}
+
+// Record monitoring while the transport stands hears a mute clicked on the
+// monitored track's header after that click's message, not at the next tick:
+// the run that monitors it was handed over then, and nothing is left to hand
+// over.
+TEST_F(UiTickEngineMetersTest, AMuteClickedOnAMonitoredTrackReachesMonitoringAfterItsMessage) {
+  MainTimeline* pane = Frame_GetContext()->timeline;
+  ASSERT_NE(pane, nullptr);
+  MoveWindow(frame, 0, 0, 900, 650, TRUE);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, App_CurrentProject, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  constexpr int32_t kAudioDeviceInput = 8;
+  constexpr uint32_t kMonitorInputOn = 0x2, kMonitorAlways = 1u << 2;
+  track->flags |= QZTRACK_F_ARMED;
+  track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+  track->audio.recordInputKind = kAudioDeviceInput;
+  track->audio.monitorPhase |= kMonitorInputOn | kMonitorAlways;
+  TrackView_SetVerticalRange(pane->ctx, 0, 4 * TrackView_RowUnitsAt(pane->ctx, 0), 4);
+  const HeaderLayout* header = TrackList_HeaderAt(pane->ctx, 0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_LT(header->mute.left, header->mute.right) << "the header shows its mute button";
+  // The engine's mixer hears monitoring start, as the program's start-up made it.
+  AudioEngineSettings settings = AudioEngineSettings_Default();
+  settings.systemOutput = false;
+  ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
+  struct EngineDown {
+    ~EngineDown() { AudioEngine_Shutdown(); }
+  } engineDown;
+  QzMixerEngine* kernelMixer = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(kernelMixer, FALSE));
+  ASSERT_EQ(S_OK, HostMixer_StartMonitoring(App_CurrentProject));
+  EXPECT_EQ(1, EngineMonitor_TrackCount()) << "the armed track is monitored";
+  App_OnIdle();  // what a message before the click left to hand over
+  EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "nothing changed yet";
+  const POINT click{(header->mute.left + header->mute.right) / 2, (header->mute.top + header->mute.bottom) / 2};
+  POINT screen = click;
+  ClientToScreen(pane->ctx->window, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(pane->ctx->window, WM_MOUSEMOVE, 0, MAKELPARAM(click.x, click.y));
+  SendMessageW(pane->ctx->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
+  SendMessageW(pane->ctx->window, WM_LBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+  EXPECT_TRUE(track->flags & QZTRACK_F_MUTE) << "the click muted the track";
+  App_OnIdle();
+  EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "the mute was handed to monitoring already";
+  EXPECT_EQ(S_OK, HostMixer_StopMonitoring());
+  HostMixer_Shutdown();
+  kernelMixer->Release();
 }
 
 // While record monitoring runs with the transport standing, each tick shows
