@@ -146,61 +146,49 @@ TEST_F(PrefsStoreTest, TheEnginesSchedulingMeterAndRenderThreadSwitchesAreStored
   EXPECT_EQ(again->engine.setTrackRenderAffinity, 1);
 }
 
-// The mixer's bus indirection limit and bus-to-bus switch (under 11368 and
-// 11369), its channel-control switch (10796) and the master's mono view
-// (10217) are stored and read back; an indirection of 0 is brought up to 1.
-TEST_F(PrefsStoreTest, TheMixersRoutingAndDisplayPreferencesAreStored) {
+// The mixer's bus indirection limit and bus-to-bus switch (11368, 11369), the
+// automation display's period (11370) and the time code chase's offset,
+// full-frame switch and quarter frames to lock (11371 to 11373), under
+// metrics of ours, with the channels' automation-controls switch (10796) and
+// the master's mono view (10217): each is stored and read back, and a stored
+// value below its range is brought up into it (a switch reads any value but
+// 0 as on).
+TEST_F(PrefsStoreTest, TheMixersTransportsAndChasesPreferencesAreStored) {
+  struct Row {
+    int32_t metric;
+    int64_t (*get)(const AppPrefs&);
+    void (*set)(AppPrefs&, int64_t);
+    int64_t value;     // differs from the factory value
+    int32_t tooSmall;  // stored below the range
+    int64_t readBack;  // what loading that gives
+  };
+#define PREF_FIELD(f) [](const AppPrefs& p) { return int64_t(p.f); }, [](AppPrefs& p, int64_t v) { p.f = decltype(p.f)(v); }
+  const Row rows[] = {
+      {11368, PREF_FIELD(engine.maxBusIndirection), 1, 0, 1},
+      {11369, PREF_FIELD(engine.allowBusToBus), 0, -1, 1},
+      {10796, PREF_FIELD(engine.automationControlsEnabled), 0, -1, 1},
+      {10217, PREF_FIELD(engine.masterShowMono), 1, -1, 1},
+      {11370, PREF_FIELD(automationGuiPeriodMs), 250, 1, 10},
+      {11371, PREF_FIELD(midiSync.timeCodeInputOffset), 36000000000, -1, 0},
+      {11372, PREF_FIELD(midiSync.ignoreFullFrames), 1, -1, 1},
+      {11373, PREF_FIELD(midiSync.quarterFramesToLock), 16, 0, 1},
+  };
+#undef PREF_FIELD
+  const AppPrefs factory;
+  for (const Row& r : rows) ASSERT_NE(r.get(factory), r.value) << r.metric;
   Load();
-  block->engine.maxBusIndirection = 1;
-  block->engine.allowBusToBus = 0;
-  block->engine.automationControlsEnabled = 0;
-  block->engine.masterShowMono = 1;
+  for (const Row& r : rows) r.set(*block, r.value);
   AppPrefs_SaveTo(key, block.get());
-  for (int id : {11368, 11369, 10796, 10217}) EXPECT_TRUE(QzDoesMetricExist(key, id)) << id;
-  auto again = std::make_unique<AppPrefs>();
-  BOOL reset = FALSE;
-  AppPrefs_LoadFrom(key, again.get(), &reset);
-  EXPECT_EQ(again->engine.maxBusIndirection, 1);
-  EXPECT_EQ(again->engine.allowBusToBus, 0);
-  EXPECT_EQ(again->engine.automationControlsEnabled, 0);
-  EXPECT_EQ(again->engine.masterShowMono, 1);
-  QzSetMetric(key, 11368, 0);
-  AppPrefs_LoadFrom(key, again.get(), &reset);
-  EXPECT_EQ(again->engine.maxBusIndirection, 1);
-}
-
-// The automation display's period is stored under 11370 and read back; one
-// below 10 ms is brought up to 10.
-TEST_F(PrefsStoreTest, TheAutomationDisplayPeriodIsStored) {
-  Load();
-  block->automationGuiPeriodMs = 250;
-  AppPrefs_SaveTo(key, block.get());
-  EXPECT_TRUE(QzDoesMetricExist(key, 11370));
-  auto again = std::make_unique<AppPrefs>();
-  BOOL reset = FALSE;
-  AppPrefs_LoadFrom(key, again.get(), &reset);
-  EXPECT_EQ(again->automationGuiPeriodMs, 250);
-  QzSetMetric(key, 11370, 1);
-  AppPrefs_LoadFrom(key, again.get(), &reset);
-  EXPECT_EQ(again->automationGuiPeriodMs, 10);
-}
-
-// The time code chase's offset, full-frame switch and quarter frames to lock
-// are stored under 11371 to 11373 and read back (the transport's sync record
-// takes them from the block).
-TEST_F(PrefsStoreTest, TheTimeCodeChasesOffsetAndLockPreferencesAreStored) {
-  Load();
-  block->midiSync.timeCodeInputOffset = 36000000000;  // one hour
-  block->midiSync.ignoreFullFrames = 1;
-  block->midiSync.quarterFramesToLock = 16;
-  AppPrefs_SaveTo(key, block.get());
-  for (int id = 11371; id <= 11373; ++id) EXPECT_TRUE(QzDoesMetricExist(key, id)) << id;
-  auto again = std::make_unique<AppPrefs>();
-  BOOL reset = FALSE;
-  AppPrefs_LoadFrom(key, again.get(), &reset);
-  EXPECT_EQ(again->midiSync.timeCodeInputOffset, 36000000000);
-  EXPECT_EQ(again->midiSync.ignoreFullFrames, 1);
-  EXPECT_EQ(again->midiSync.quarterFramesToLock, 16);
+  for (const Row& r : rows) EXPECT_TRUE(QzDoesMetricExist(key, r.metric)) << r.metric;
+  // Read back as stored, then with each stored value below its range.
+  for (bool inRange : {true, false}) {
+    if (!inRange)
+      for (const Row& r : rows) QzSetMetric(key, r.metric, r.tooSmall);
+    auto read = std::make_unique<AppPrefs>();
+    BOOL reset = FALSE;
+    AppPrefs_LoadFrom(key, read.get(), &reset);
+    for (const Row& r : rows) EXPECT_EQ(r.get(*read), inRange ? r.value : r.readBack) << r.metric;
+  }
 }
 
 // The video services' thread preferences are stored under 11340 to 11348

@@ -171,6 +171,21 @@ class UiTickEngineMetersTest : public FrameTest {
     EXPECT_TRUE(MeterInst_GetChannel(meter, channel, &level, nullptr, nullptr));
     return level;
   }
+  // The frame's main timeline, the frame at the size the tests lay it out at.
+  MainTimeline* ShownTimeline() {
+    MoveWindow(frame, 0, 0, 900, 650, TRUE);
+    return Frame_GetContext()->timeline;
+  }
+  // A click on the header's mute button, with the real cursor there.
+  static void ClickMute(TrackViewContext* ctx, const HeaderLayout& header) {
+    const POINT click{(header.mute.left + header.mute.right) / 2, (header.mute.top + header.mute.bottom) / 2};
+    POINT screen = click;
+    ClientToScreen(ctx->window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(ctx->window, WM_MOUSEMOVE, 0, MAKELPARAM(click.x, click.y));
+    SendMessageW(ctx->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
+    SendMessageW(ctx->window, WM_LBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+  }
   // The colour the track list paints at a point of its pane (0xRRGGBB).
   static uint32_t PaintedAt(TrackViewContext* ctx, POINT at) {
     TrackViewPane* pane = ctx->panes[kPaneTrackList];
@@ -273,9 +288,8 @@ TEST_F(UiTickEngineMetersTest, TheTickShowsTheEnginesMixOfTheTrackOnItsHeaderMet
 // message changed: a click on the playing track's mute, with no tick after
 // it, mutes the mix from the next chunk the output asks for on.
 TEST_F(UiTickEngineMetersTest, AMuteClickedWhileTheTrackPlaysReachesThePlayAfterItsMessage) {
-  MainTimeline* pane = Frame_GetContext()->timeline;
+  MainTimeline* pane = ShownTimeline();
   ASSERT_NE(pane, nullptr);
-  MoveWindow(frame, 0, 0, 900, 650, TRUE);
   g_appPrefs.audioQuickFadeOn = 0;
   QZTRACK* track = ToneTrack();
   ASSERT_NE(track, nullptr);
@@ -295,13 +309,7 @@ TEST_F(UiTickEngineMetersTest, AMuteClickedWhileTheTrackPlaysReachesThePlayAfter
   };
   for (int i = 0; i < 2; ++i) EXPECT_GT(loudest(), 0.3f) << "the tone plays, block " << i;
   App_OnIdle();  // what a message before the click left to hand over
-  const POINT click{(header->mute.left + header->mute.right) / 2, (header->mute.top + header->mute.bottom) / 2};
-  POINT screen = click;
-  ClientToScreen(pane->ctx->window, &screen);
-  SetCursorPos(screen.x, screen.y);
-  SendMessageW(pane->ctx->window, WM_MOUSEMOVE, 0, MAKELPARAM(click.x, click.y));
-  SendMessageW(pane->ctx->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
-  SendMessageW(pane->ctx->window, WM_LBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+  ClickMute(pane->ctx, *header);
   ASSERT_TRUE(track->flags & QZTRACK_F_MUTE) << "the click muted the track";
   App_OnIdle();
   // The chunk in hand plays out as it was mixed; the ones after it are muted.
@@ -315,9 +323,8 @@ TEST_F(UiTickEngineMetersTest, AMuteClickedWhileTheTrackPlaysReachesThePlayAfter
 // the run that monitors it was handed over then, and nothing is left to hand
 // over.
 TEST_F(UiTickEngineMetersTest, AMuteClickedOnAMonitoredTrackReachesMonitoringAfterItsMessage) {
-  MainTimeline* pane = Frame_GetContext()->timeline;
+  MainTimeline* pane = ShownTimeline();
   ASSERT_NE(pane, nullptr);
-  MoveWindow(frame, 0, 0, 900, 650, TRUE);
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, App_CurrentProject, QZTRACK_AUDIO, -1, nullptr, FALSE)));
   constexpr int32_t kAudioDeviceInput = 8;
@@ -344,13 +351,7 @@ TEST_F(UiTickEngineMetersTest, AMuteClickedOnAMonitoredTrackReachesMonitoringAft
   EXPECT_EQ(1, EngineMonitor_TrackCount()) << "the armed track is monitored";
   App_OnIdle();  // what a message before the click left to hand over
   EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "nothing changed yet";
-  const POINT click{(header->mute.left + header->mute.right) / 2, (header->mute.top + header->mute.bottom) / 2};
-  POINT screen = click;
-  ClientToScreen(pane->ctx->window, &screen);
-  SetCursorPos(screen.x, screen.y);
-  SendMessageW(pane->ctx->window, WM_MOUSEMOVE, 0, MAKELPARAM(click.x, click.y));
-  SendMessageW(pane->ctx->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
-  SendMessageW(pane->ctx->window, WM_LBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+  ClickMute(pane->ctx, *header);
   EXPECT_TRUE(track->flags & QZTRACK_F_MUTE) << "the click muted the track";
   App_OnIdle();
   EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "the mute was handed to monitoring already";

@@ -253,6 +253,20 @@ std::wstring InternalLower(std::wstring text) {
   return text;
 }
 
+// The sheet opened with Shift held and its last tab, the Internal page,
+// shown: the page, or null (the failure reported).
+HWND OpenInternalPage(RunningProgram& program, HWND* sheetOut) {
+  constexpr int kFilter = 1087;
+  HWND sheet = OpenPreferences(program, true);
+  *sheetOut = sheet;
+  EXPECT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+  if (!sheet) return nullptr;
+  EXPECT_TRUE(ClickTab(program, sheet, TabCount(sheet) - 1)) << program.Failure();
+  HWND page = ShownPageWith(sheet, kFilter);
+  EXPECT_NE(page, nullptr) << "the last tab is not the Internal page";
+  return page;
+}
+
 TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheHeldCount) {
   constexpr int kRows = 1082, kFilter = 1087, kValue = 1088;
   const std::wstring kRecentFilesRow = L"Maximum Recent Files in Menu";
@@ -261,11 +275,9 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND sheet = OpenPreferences(program, true);
-  ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
-  ASSERT_STEP(ClickTab(program, sheet, TabCount(sheet) - 1), program);
-  HWND page = ShownPageWith(sheet, kFilter);
-  ASSERT_NE(page, nullptr) << "the last tab is not the Internal page";
+  HWND sheet = nullptr;
+  HWND page = OpenInternalPage(program, &sheet);
+  ASSERT_NE(page, nullptr);
   HWND rows = GetDlgItem(page, kRows), filter = GetDlgItem(page, kFilter), value = GetDlgItem(page, kValue);
   auto count = [&] { return static_cast<int>(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0)); };
   const int all = count();
@@ -387,11 +399,9 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnThe
     RunningProgram program;
     ASSERT_TRUE(program.Start(L"")) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND sheet = OpenPreferences(program, true);
-    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
-    ASSERT_STEP(ClickTab(program, sheet, TabCount(sheet) - 1), program);
-    HWND page = ShownPageWith(sheet, kFilter);
-    ASSERT_NE(page, nullptr) << "the last tab is not the Internal page";
+    HWND sheet = nullptr;
+    HWND page = OpenInternalPage(program, &sheet);
+    ASSERT_NE(page, nullptr);
     HWND value = GetDlgItem(page, kValue);
     for (const Row& r : edits) {
       SCOPED_TRACE(Narrow(r.name));
