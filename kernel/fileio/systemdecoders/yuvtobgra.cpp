@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/base/qzcpu.h"
+#include "kernel/dib/qzroundbyte.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ void ConvertPicture(const uint8_t* luma, ptrdiff_t lumaPitch, ptrdiff_t lumaStep
   }
 }
 
-uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t RoundReal(double v) { return QzRoundToByte(v); }
 
 void ReferencePixel(double y, double cb, double cr, const RealCoefficients& c, uint8_t bgra[4]) {
   const double l = c.luma * (y - c.inBlack) + c.outBlack, u = cb - kChromaZero, v = cr - kChromaZero;
