@@ -104,6 +104,22 @@ __attribute__((target("sse4.1"))) inline __m128i ExpandedChannel(__m128i c, __m1
   return _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(0xff));
 }
 
+// ExpandPixel of four pixels, their b, g and r (less studio black) in 32-bit
+// lanes: the expanded channels in each lane's low three bytes.
+__attribute__((target("sse4.1"))) inline __m128i ExpandedFour(__m128i b, __m128i g, __m128i r) {
+  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
+  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
+  const __m128i half = _mm_set1_epi32(kQzVideoLevelsHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
+  const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
+                                     _mm_mullo_epi32(blue16, b));
+  const __m128i extra =
+      _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
+                     kLumaDropBits);
+  return _mm_or_si128(
+      _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
+      _mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16));
+}
+
 // The shuffle that packs the colour bytes of four pixels into the low 12 bytes.
 __attribute__((target("ssse3"))) inline __m128i PackColourBytes() {
   return _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -132,9 +148,6 @@ namespace {
 // alpha kept: the same integers. Returns the pixels done.
 __attribute__((target("sse4.1"))) int StudioToFullRowSse41(uint8_t* row, int width) {
   const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
-  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
-  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
-  const __m128i half = _mm_set1_epi32(kQzVideoLevelsHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
   const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
   int x = 0;
   for (; x + 4 <= width; x += 4) {
@@ -143,15 +156,7 @@ __attribute__((target("sse4.1"))) int StudioToFullRowSse41(uint8_t* row, int wid
     const __m128i b = _mm_sub_epi32(_mm_and_si128(px, bytes), black);
     const __m128i g = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(px, 8), bytes), black);
     const __m128i r = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(px, 16), bytes), black);
-    const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
-                                       _mm_mullo_epi32(blue16, b));
-    const __m128i extra =
-        _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
-                       kLumaDropBits);
-    const __m128i out = _mm_or_si128(
-        _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
-        _mm_or_si128(_mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16), _mm_and_si128(px, alphaBits)));
-    _mm_storeu_si128(at, out);
+    _mm_storeu_si128(at, _mm_or_si128(ExpandedFour(b, g, r), _mm_and_si128(px, alphaBits)));
   }
   return x;
 }
@@ -228,9 +233,6 @@ __attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgr
                                                                     int height) {
   if (!bgra || width <= 0 || height <= 0) return;
   const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
-  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
-  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
-  const __m128i half = _mm_set1_epi32(kQzVideoLevelsHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
   const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
   for (int y = 0; y < height; ++y) {
     uint8_t* row = bgra + pitch * y;
@@ -247,16 +249,7 @@ __attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgr
           _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 8), bytes), u), bytes), black);
       const __m128i r =
           _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 16), bytes), u), bytes), black);
-      // ExpandPixel.
-      const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
-                                         _mm_mullo_epi32(blue16, b));
-      const __m128i extra =
-          _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
-                         kLumaDropBits);
-      const __m128i out = _mm_or_si128(
-          _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
-          _mm_or_si128(_mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16), opaque));
-      _mm_storeu_si128(at, out);
+      _mm_storeu_si128(at, _mm_or_si128(ExpandedFour(b, g, r), opaque));
     }
     StudioToScreenRow(row, x, width);
   }
