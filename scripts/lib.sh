@@ -150,10 +150,14 @@ tavro_wine_prefix() {
   # or a USB device, and the bus drivers' device polling (in a driver process
   # of each prefix's own) took a quarter of a journey entry's processor time,
   # much of it in the prefix's server. A user's prefix keeps its devices.
-  local bus
+  # Nor the menu builder: the system's shell starts it for each link it makes
+  # in the Recent folder (each project opened or saved: about a thousand Wine
+  # processes a test run) to write the host's desktop menus, which no test
+  # reads.
+  local module
   if [ "$kind" != user ]; then
-    for bus in winebus.sys wineusb.sys; do
-      "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\DllOverrides' /v "$bus" /d '' /f >/dev/null 2>&1
+    for module in winebus.sys wineusb.sys winemenubuilder.exe; do
+      "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\DllOverrides' /v "$module" /d '' /f >/dev/null 2>&1
     done
   fi
   if [ "$driver" = null ]; then

@@ -9,6 +9,7 @@
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/dib/qzgammapow.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzroundbyte.h"
 #include "kernel/dib/qzvideolevels.h"
 
 namespace {
@@ -199,8 +200,20 @@ bool WriteRowFloat(int type, BYTE* row, int x, int count, const float* in, QZBGR
 }
 
 // Re-encodes premultiplied colour from one gamma to another: the colour is
-// taken out of its alpha, raised to srcGamma / dstGamma and multiplied back.
-void ConvertGammaRow(float* pixels, int count, double exponent) {
+// taken out of its alpha, raised to srcGamma / dstGamma (a negative value's
+// size, its sign kept) and multiplied back. `powers` holds the row's three
+// straight channels a pixel while the powers are taken together.
+void ConvertGammaRow(float* pixels, int count, double exponent, double* powers) {
+  constexpr double kUnused = 1.0;  // what a transparent pixel's channels are raised as, unused
+  for (int i = 0; i < count; ++i) {
+    const float* p = pixels + 4 * i;
+    const float alpha = p[3];
+    for (int c = 0; c < 3; ++c) {
+      const double straight = alpha > 0.0f ? p[c] / alpha : kUnused;
+      powers[3 * i + c] = straight < 0.0 ? -straight : straight;
+    }
+  }
+  QzGammaPowMany(powers, 3 * count, exponent);
   for (int i = 0; i < count; ++i) {
     float* p = pixels + 4 * i;
     const float alpha = p[3];
@@ -209,8 +222,7 @@ void ConvertGammaRow(float* pixels, int count, double exponent) {
       continue;
     }
     for (int c = 0; c < 3; ++c) {
-      const double straight = p[c] / alpha;
-      const double encoded = straight < 0.0 ? -QzGammaPow(-straight, exponent) : QzGammaPow(straight, exponent);
+      const double encoded = p[c] / alpha < 0.0 ? -powers[3 * i + c] : powers[3 * i + c];
       p[c] = static_cast<float>(encoded * alpha);
     }
   }
@@ -293,13 +305,14 @@ HRESULT CopyInFloat(const CopyJob& j, const FloatConversion& f) {
     std::vector<float> row0(static_cast<size_t>(j.sw) * 4), row1(static_cast<size_t>(j.sw) * 4),
         out(static_cast<size_t>(j.dw) * 4);
     std::vector<QZBGRA8> scratch(static_cast<size_t>(std::max(j.dw, j.sw)));
+    std::vector<double> powers(f.regamma ? static_cast<size_t>(j.dw) * 3 : 0);
 #pragma omp for schedule(static) reduction(|| : failed)
     for (int y = 0; y < j.dh; ++y) {
       bool ok = j.scaled ? ReadScaledRowFloat(j, y, scratch.data(), row0.data(), row1.data(), out.data())
                          : ReadSourceRowFloat(j, y, out.data(), scratch.data());
       if (ok) {
         if (f.expand) QzLevels_StudioToFullFloat(out.data(), j.dw);
-        if (f.regamma) ConvertGammaRow(out.data(), j.dw, f.exponent);
+        if (f.regamma) ConvertGammaRow(out.data(), j.dw, f.exponent, powers.data());
         if (f.compress) QzLevels_FullToStudioFloat(out.data(), j.dw);
         ok = WriteRowFloat(j.dst.type, j.TargetRow(y), j.d.left, j.dw, out.data(), scratch.data());
       }
@@ -541,7 +554,7 @@ double HueToChannel(double p, double q, double t) {
   return p;
 }
 
-BYTE Channel(double v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
+BYTE Channel(double v) { return QzRoundToByte(v * 255.0); }
 
 }  // namespace
 

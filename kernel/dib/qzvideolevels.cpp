@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel/base/qzcpu.h"
+#include "kernel/dib/qzroundbyte.h"
 
 namespace {
 
@@ -103,6 +104,22 @@ __attribute__((target("sse4.1"))) inline __m128i ExpandedChannel(__m128i c, __m1
   return _mm_min_epi32(_mm_max_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(0xff));
 }
 
+// ExpandPixel of four pixels, their b, g and r (less studio black) in 32-bit
+// lanes: the expanded channels in each lane's low three bytes.
+__attribute__((target("sse4.1"))) inline __m128i ExpandedFour(__m128i b, __m128i g, __m128i r) {
+  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
+  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
+  const __m128i half = _mm_set1_epi32(kQzVideoLevelsHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
+  const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
+                                     _mm_mullo_epi32(blue16, b));
+  const __m128i extra =
+      _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
+                     kLumaDropBits);
+  return _mm_or_si128(
+      _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
+      _mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16));
+}
+
 // The shuffle that packs the colour bytes of four pixels into the low 12 bytes.
 __attribute__((target("ssse3"))) inline __m128i PackColourBytes() {
   return _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -119,14 +136,41 @@ __attribute__((target("ssse3"))) inline __m128i FourOverStudioBlack(const uint8_
   return _mm_shuffle_epi8(_mm_adds_epu8(px, spread), pack);
 }
 
-uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t RoundReal(double v) { return QzRoundToByte(v); }
 
 double QzVideoLevelsLuma(double b, double g, double r) { return kRedWeight * r + kGreenWeight * g + kBlueWeight * b; }
 
 }  // namespace
 
+namespace {
+
+// ExpandPixel over the first pixels of a BGRA row, four at a time in SSE4.1,
+// alpha kept: the same integers. Returns the pixels done.
+__attribute__((target("sse4.1"))) int StudioToFullRowSse41(uint8_t* row, int width) {
+  const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
+  const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + 4 * x);
+    const __m128i px = _mm_loadu_si128(at);
+    const __m128i b = _mm_sub_epi32(_mm_and_si128(px, bytes), black);
+    const __m128i g = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(px, 8), bytes), black);
+    const __m128i r = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(px, 16), bytes), black);
+    _mm_storeu_si128(at, _mm_or_si128(ExpandedFour(b, g, r), _mm_and_si128(px, alphaBits)));
+  }
+  return x;
+}
+
+}  // namespace
+
 void QzLevels_StudioToFull(uint8_t* pixels, ptrdiff_t pitch, int width, int height, int bytesPerPixel) {
-  EachPixel<ExpandPixel>(pixels, pitch, width, height, bytesPerPixel);
+  static const bool sse41 = (QzGetCPUSupport(QZCPU_SSE41) & QZCPU_SSE41) != 0;
+  if (!pixels || width <= 0 || height <= 0 || bytesPerPixel != 4 || !sse41)
+    return EachPixel<ExpandPixel>(pixels, pitch, width, height, bytesPerPixel);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = pixels + pitch * y;
+    for (int x = StudioToFullRowSse41(row, width); x < width; ++x) ExpandPixel(row + static_cast<ptrdiff_t>(x) * 4);
+  }
 }
 
 void QzLevels_FullToStudio(uint8_t* pixels, ptrdiff_t pitch, int width, int height, int bytesPerPixel) {
@@ -189,9 +233,6 @@ __attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgr
                                                                     int height) {
   if (!bgra || width <= 0 || height <= 0) return;
   const __m128i bytes = _mm_set1_epi32(0xff), black = _mm_set1_epi32(kQzStudioBlack);
-  const __m128i red16 = _mm_set1_epi32(kRed16), green16 = _mm_set1_epi32(kGreen16), blue16 = _mm_set1_epi32(kBlue16);
-  const __m128i chroma16 = _mm_set1_epi32(kExpandChroma16), extra16 = _mm_set1_epi32(kExpandLumaExtra16);
-  const __m128i half = _mm_set1_epi32(kQzVideoLevelsHalf), dropHalf = _mm_set1_epi32(1 << (kLumaDropBits - 1));
   const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
   for (int y = 0; y < height; ++y) {
     uint8_t* row = bgra + pitch * y;
@@ -208,16 +249,7 @@ __attribute__((target("sse4.1"))) void QzLevels_StudioToScreenSse41(uint8_t* bgr
           _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 8), bytes), u), bytes), black);
       const __m128i r =
           _mm_sub_epi32(_mm_min_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(px, 16), bytes), u), bytes), black);
-      // ExpandPixel.
-      const __m128i luma = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(red16, r), _mm_mullo_epi32(green16, g)),
-                                         _mm_mullo_epi32(blue16, b));
-      const __m128i extra =
-          _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(extra16, _mm_srai_epi32(luma, kLumaDropBits)), dropHalf),
-                         kLumaDropBits);
-      const __m128i out = _mm_or_si128(
-          _mm_or_si128(ExpandedChannel(b, extra, chroma16, half), _mm_slli_epi32(ExpandedChannel(g, extra, chroma16, half), 8)),
-          _mm_or_si128(_mm_slli_epi32(ExpandedChannel(r, extra, chroma16, half), 16), opaque));
-      _mm_storeu_si128(at, out);
+      _mm_storeu_si128(at, _mm_or_si128(ExpandedFour(b, g, r), opaque));
     }
     StudioToScreenRow(row, x, width);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzroundbyte.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ HRESULT QzYUV_YUVToRGB(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int d
         p[3] = 1.0f;
       } else {
         BYTE* p = row + 4 * ox;
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>(std::clamp(std::lround(rgb[c]), 0L, 255L));
+        for (int c = 0; c < 3; ++c) p[c] = QzRoundToByte(rgb[c]);
         p[3] = 255;
       }
     }
@@ -227,7 +228,7 @@ void ToPlanes(const BITMAPINFOHEADER* header, const BYTE* pixels, int stride, co
   }
 }
 
-BYTE Code8(double value) { return static_cast<BYTE>(std::clamp(std::lround(value), 0L, 255L)); }
+BYTE Code8(double value) { return QzRoundToByte(value); }
 uint32_t Code10(double value) { return static_cast<uint32_t>(std::clamp(std::lround(value * 4.0), 4L, 1019L)); }
 
 // The mean colour difference over columns [x, x + 1] of rows [y, y + rows),

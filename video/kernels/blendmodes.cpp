@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/dib/qzroundbyte.h"
 #include "kernel/dib/qzvideolevels.h"
 
 namespace {
@@ -31,7 +32,7 @@ void Unpremultiply(const BYTE* in, BYTE* out, int width) {
   }
 }
 
-BYTE ToByte(double v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
+BYTE ToByte(double v) { return QzRoundToByte(v * 255.0); }
 
 }  // namespace
 

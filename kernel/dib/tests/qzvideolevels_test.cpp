@@ -160,6 +160,40 @@ TEST(VideoLevels, VectorRowsOverStudioBlackEqualThePlainOnes) {
   }
 }
 
+// Studio to full over BGRA rows (four pixels at a time where the processor
+// has SSE4.1) against the same colours as BGR rows (one pixel at a time):
+// every width up to 70 (each tail), random colours and alphas, alpha kept,
+// a padded pitch walked either way.
+TEST(VideoLevels, StudioToFullOfBgraRowsEqualsItsBgrRows) {
+  for (unsigned seed : {1u, 5u, 85u, 4096u}) {
+    std::mt19937 rng(seed);
+    for (int width = 1; width <= 70; ++width)
+      for (int direction : {1, -1}) {
+        const int rows = 3, pitch4 = width * 4 + 8, pitch3 = width * 3 + 5;
+        std::vector<uint8_t> bgra(size_t(pitch4) * rows), bgr(size_t(pitch3) * rows);
+        for (int y = 0; y < rows; ++y)
+          for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) {
+              const uint8_t v = uint8_t(rng());
+              bgra[size_t(y) * pitch4 + 4 * x + c] = v;
+              if (c < 3) bgr[size_t(y) * pitch3 + 3 * x + c] = v;
+            }
+        const std::vector<uint8_t> before = bgra;
+        uint8_t* first4 = direction > 0 ? bgra.data() : bgra.data() + size_t(pitch4) * (rows - 1);
+        uint8_t* first3 = direction > 0 ? bgr.data() : bgr.data() + size_t(pitch3) * (rows - 1);
+        QzLevels_StudioToFull(first4, direction * pitch4, width, rows, 4);
+        QzLevels_StudioToFull(first3, direction * pitch3, width, rows, 3);
+        for (int y = 0; y < rows; ++y)
+          for (int x = 0; x < width; ++x) {
+            const size_t at4 = size_t(y) * pitch4 + 4 * x, at3 = size_t(y) * pitch3 + 3 * x;
+            for (int c = 0; c < 3; ++c)
+              ASSERT_EQ(bgra[at4 + c], bgr[at3 + c]) << "seed " << seed << " width " << width << " x " << x;
+            ASSERT_EQ(bgra[at4 + 3], before[at4 + 3]) << "alpha, seed " << seed << " width " << width;
+          }
+      }
+  }
+}
+
 // The same for what the screen shows, in place.
 TEST(VideoLevels, VectorScreenRowsEqualThePlainOnes) {
   for (unsigned seed : {1u, 2u, 3u, 10u, 77u, 4096u}) {

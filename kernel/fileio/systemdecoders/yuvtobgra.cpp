@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/base/qzcpu.h"
+#include "kernel/dib/qzroundbyte.h"
 
 namespace {
 
@@ -202,33 +203,79 @@ void WidenRowPlain(const int16_t* in, int chromaWidth, int width, const AxisTaps
   for (int x = 0; x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
 }
 
+// Eight sums of four taps at once in SSE2: chroma samples a, b, c and d
+// weighted by the pairs w01 and w23, rounded and shifted as WidenedAt does.
+inline __m128i TapSums(__m128i a, __m128i b, __m128i c, __m128i d, __m128i w01, __m128i w23) {
+  const __m128i half = _mm_set1_epi32(1 << (kTapBits - 1));
+  const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                                 _mm_madd_epi16(_mm_unpacklo_epi16(c, d), w23)), half);
+  const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                                 _mm_madd_epi16(_mm_unpackhi_epi16(c, d), w23)), half);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, kTapBits), _mm_srai_epi32(hi, kTapBits));
+}
+
+// Two weights of a phase side by side in each 32-bit lane, for _mm_madd_epi16.
+inline __m128i WeightPair(int a, int b) { return _mm_set1_epi32(int((uint32_t(uint16_t(b)) << 16) | uint16_t(a))); }
+
+// A row widened four times (4:1:1) in SSE2, thirty-two samples (eight chroma
+// samples, all four phases) at a time where every tap lies inside the row;
+// the same integers as WidenedAt.
+void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
+  // Chroma sample k gives outputs 4k + p from taps k + first[p] on, first[p]
+  // from -2 to -1: eight samples k..k+7 read k-2..k+9.
+  for (int p = 0; p < 4; ++p)
+    if (taps.first[p] < -2 || taps.first[p] > -1) return WidenRowPlain(in, chromaWidth, width, taps, out);
+  constexpr int kFirstInside = 2;
+  int k = kFirstInside;
+  const int x0 = std::min(width, 4 * kFirstInside);
+  for (int x = 0; x < x0; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
+  __m128i w01[4], w23[4];
+  for (int p = 0; p < 4; ++p) {
+    w01[p] = WeightPair(taps.weights[p][0], taps.weights[p][1]);
+    w23[p] = WeightPair(taps.weights[p][2], taps.weights[p][3]);
+  }
+  const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
+  for (; k + 9 < chromaWidth && 4 * k + 31 < width; k += 8) {
+    const __m128i rows[4] = {load(k - 2), load(k - 1), load(k), load(k + 1)};
+    const __m128i fifth = load(k + 2);
+    __m128i phase[4];
+    for (int p = 0; p < 4; ++p) {
+      const int at = taps.first[p] + 2;  // 0 or 1: where the phase's taps start among the loads
+      const __m128i a = rows[at], b = rows[at + 1], c = rows[at + 2], d = at + 3 < 4 ? rows[at + 3] : fifth;
+      phase[p] = TapSums(a, b, c, d, w01[p], w23[p]);
+    }
+    const __m128i p01lo = _mm_unpacklo_epi16(phase[0], phase[1]), p01hi = _mm_unpackhi_epi16(phase[0], phase[1]);
+    const __m128i p23lo = _mm_unpacklo_epi16(phase[2], phase[3]), p23hi = _mm_unpackhi_epi16(phase[2], phase[3]);
+    __m128i* o = reinterpret_cast<__m128i*>(out + 4 * k);
+    _mm_storeu_si128(o, _mm_unpacklo_epi32(p01lo, p23lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p01lo, p23lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(p01hi, p23hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(p01hi, p23hi));
+  }
+  for (int x = std::max(x0, 4 * k); x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
+}
+
 // The same in SSE2, sixteen samples (eight chroma samples, both phases) at a
 // time where every tap lies inside the row; the same integers in the same
 // order of sums, so the same results.
 void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
-  if (taps.factor != 2 || !g_vectorRows.load(std::memory_order_relaxed))
-    return WidenRowPlain(in, chromaWidth, width, taps, out);
+  if (!g_vectorRows.load(std::memory_order_relaxed)) return WidenRowPlain(in, chromaWidth, width, taps, out);
+  if (taps.factor == 4) return WidenRow4(in, chromaWidth, width, taps, out);
+  if (taps.factor != 2) return WidenRowPlain(in, chromaWidth, width, taps, out);
   // Chroma sample k gives outputs 2k (taps k-2..k+1) and 2k+1 (taps k-1..k+2).
   constexpr int kFirstInside = 2;
   int k = kFirstInside;
   const int x0 = std::min(width, 2 * kFirstInside);
   for (int x = 0; x < x0; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
-  const auto pair = [](int a, int b) { return _mm_set1_epi32(int((uint32_t(uint16_t(b)) << 16) | uint16_t(a))); };
-  const __m128i even01 = pair(taps.weights[0][0], taps.weights[0][1]), even23 = pair(taps.weights[0][2], taps.weights[0][3]);
-  const __m128i odd01 = pair(taps.weights[1][0], taps.weights[1][1]), odd23 = pair(taps.weights[1][2], taps.weights[1][3]);
-  const __m128i half = _mm_set1_epi32(1 << (kTapBits - 1));
+  const __m128i even01 = WeightPair(taps.weights[0][0], taps.weights[0][1]);
+  const __m128i even23 = WeightPair(taps.weights[0][2], taps.weights[0][3]);
+  const __m128i odd01 = WeightPair(taps.weights[1][0], taps.weights[1][1]);
+  const __m128i odd23 = WeightPair(taps.weights[1][2], taps.weights[1][3]);
   const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
-  const auto sums = [&](__m128i a, __m128i b, __m128i c, __m128i d, __m128i w01, __m128i w23) {
-    const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
-                                                   _mm_madd_epi16(_mm_unpacklo_epi16(c, d), w23)), half);
-    const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
-                                                   _mm_madd_epi16(_mm_unpackhi_epi16(c, d), w23)), half);
-    return _mm_packs_epi32(_mm_srai_epi32(lo, kTapBits), _mm_srai_epi32(hi, kTapBits));
-  };
   // Eight chroma samples k..k+7 read k-2..k+9 and write outputs 2k..2k+15.
   for (; k + 9 < chromaWidth && 2 * k + 15 < width; k += 8) {
     const __m128i m2 = load(k - 2), m1 = load(k - 1), c0 = load(k), p1 = load(k + 1), p2 = load(k + 2);
-    const __m128i even = sums(m2, m1, c0, p1, even01, even23), odd = sums(m1, c0, p1, p2, odd01, odd23);
+    const __m128i even = TapSums(m2, m1, c0, p1, even01, even23), odd = TapSums(m1, c0, p1, p2, odd01, odd23);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(even, odd));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8), _mm_unpackhi_epi16(even, odd));
   }
@@ -355,7 +402,7 @@ void ConvertPicture(const uint8_t* luma, ptrdiff_t lumaPitch, ptrdiff_t lumaStep
   }
 }
 
-uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t RoundReal(double v) { return QzRoundToByte(v); }
 
 void ReferencePixel(double y, double cb, double cr, const RealCoefficients& c, uint8_t bgra[4]) {
   const double l = c.luma * (y - c.inBlack) + c.outBlack, u = cb - kChromaZero, v = cr - kChromaZero;

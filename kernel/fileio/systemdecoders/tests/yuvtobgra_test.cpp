@@ -293,8 +293,8 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 // The vector row loops (SSE2, the pixels' SSE4.1 and AVX2 where the processor
 // has them) against their plain versions, byte for byte: seeded
 // pictures of every width up to 140 (the vector loop starts at 23 and leaves
-// tails of every length) in both 4:2:0 layouts (planar and NV12) and packed 4:2:2, every
-// conversion; a failure names its seed.
+// tails of every length) in both 4:2:0 layouts (planar and NV12), packed 4:2:2
+// and 4:1:1, every conversion; a failure names its seed.
 TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
   for (unsigned seed : {5u, 311u}) {
     std::mt19937 random(seed);
@@ -329,6 +329,13 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
         EXPECT_TRUE(both([&](uint8_t* out) {
           QzYuy2ToBgra(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, m.conversion, out, pitch);
         })) << "seed " << seed << " " << m.name << " 4:2:2 width " << width;
+        // 4:1:1: a chroma sample a group of four, on every row (the luma's and the yuy2 bytes as its chroma).
+        QzYuv411Planes fourToOne;
+        fourToOne.y = luma.data(), fourToOne.yPitch = width, fourToOne.cb = yuy2.data(), fourToOne.cr = yuy2.data() + 1;
+        fourToOne.chromaPitch = (width + 3) / 4 * 2;
+        ASSERT_GE(yuy2.size(), size_t(fourToOne.chromaPitch) * height);
+        EXPECT_TRUE(both([&](uint8_t* out) { QzYuv411ToBgra(fourToOne, width, height, m.conversion, out, pitch); }))
+            << "seed " << seed << " " << m.name << " 4:1:1 width " << width;
       }
     }
   }
