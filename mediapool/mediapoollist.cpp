@@ -13,6 +13,7 @@
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapooltree.h"
+#include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/stereopair.h"
 #include "mediapool/poolitemlook.h"
@@ -556,6 +557,12 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   AppendMenuW(menu, MF_STRING | (media && media->path[0] ? MF_ENABLED : MF_GRAYED), kPoolCmdExploreFolder,
               L"E&xplore Folder");
+  // The grid's menu ends with its view: the columns, grid lines, auto-size.
+  if (pool->viewMode == kPoolViewDetails && pool->grid)
+    if (HMENU view = MediaPoolGrid_BuildViewMenu(pool)) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    }
   return menu;
 }
 

@@ -486,13 +486,15 @@ TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
   Click(pool->grid, Centre(row));
   HMENU menu = MediaPool_BuildMediaMenu(pool);
   const int items = GetMenuItemCount(menu);
-  EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(kPoolCmdExploreFolder)) << "the menu's last item";
+  // The grid's menu ends with its view submenu after a separator.
+  EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(-1)) << "the view submenu last";
+  EXPECT_EQ(GetMenuItemID(menu, items - 3), static_cast<UINT>(kPoolCmdExploreFolder)) << "the last item before it";
   EXPECT_FALSE(GetMenuState(menu, kPoolCmdExploreFolder, MF_BYCOMMAND) & MF_GRAYED);
   DestroyMenu(menu);
 
   ExploreLauncher launcher;
-  // A right click on the row, then up to the last item and Enter.
-  g_menuKeys = {VK_UP, VK_RETURN};
+  // A right click on the row, then up past the view submenu and Enter.
+  g_menuKeys = {VK_UP, VK_UP, VK_RETURN};
   SetTimer(nullptr, 0, 100, PressMenuKeys);
   POINT at = Centre(row);
   PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));

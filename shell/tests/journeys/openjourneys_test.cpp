@@ -618,6 +618,20 @@ size_t Occurrences(const std::wstring& text, const std::wstring& part) {
   return n;
 }
 
+// File > Open of the path with the box it brings: the box's text, then OK.
+void ChooseAndReadTheBox(RunningProgram& program, const std::wstring& path, std::wstring* text) {
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, path));
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+  *text = program.BoxText(box);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+}
+
 // A project whose file lacks a take's media (the take's media id damaged to
 // one the media list does not hold), chosen in File > Open: it opens, and
 // one box, naming it, tells of the take's media once. The next box, another
@@ -643,26 +657,14 @@ TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
   program.AllowBoxes(true);
   const std::wstring line = L"An element of the project media list is missing from the project file.";
-  const auto chooseAndReadTheBox = [&](const std::wstring& path, std::wstring* text) {
-    program.PressKeys({VK_CONTROL, 'O'});
-    HWND dialog = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
-                program);
-    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, path));
-    HWND box = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
-    *text = program.BoxText(box);
-    program.ClickBoxButton(box, IDOK);
-    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
-  };
   std::wstring text;
-  ASSERT_NO_FATAL_FAILURE(chooseAndReadTheBox(lacking, &text));
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, lacking, &text));
   EXPECT_NE(text.find(L"lacking.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
   EXPECT_EQ(Occurrences(text, line), 1u) << Narrow(text);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"lacking.tav", 0) == 0; }))
       << "the project is not open: " << Narrow(WindowText(program.Frame()));
   // A second box of the same open would stand in the way of the next File > Open.
-  ASSERT_NO_FATAL_FAILURE(chooseAndReadTheBox(empty, &text));
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, empty, &text));
   EXPECT_NE(text.find(L"empty.tav"), std::wstring::npos) << Narrow(text);
   EXPECT_EQ(text.find(line), std::wstring::npos) << "the earlier open's line is in another box: " << Narrow(text);
   EXPECT_EQ(WindowText(program.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(program.Frame()));
@@ -731,19 +733,12 @@ TEST_F(OpenJourney, ATrackOfATypeNotMadeHereIsLeftOutAndTheOpensBoxSaysSo) {
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
   program.AllowBoxes(true);
-  program.PressKeys({VK_CONTROL, 'O'});
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
-  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, newer));
-  HWND box = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
-  const std::wstring text = program.BoxText(box);
+  std::wstring text;
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, newer, &text));
   EXPECT_NE(text.find(L"newer.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
   EXPECT_EQ(Occurrences(text, L"Some features of this project were not loaded. These items will not be saved with the project."),
             1u)
       << Narrow(text);
-  program.ClickBoxButton(box, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"newer.tav", 0) == 0; }))
       << "the project is not open: " << Narrow(WindowText(program.Frame()));
   program.AllowBoxes(false);
