@@ -116,6 +116,9 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdRename:
+      MediaPool_StopPreview(pool);
+      return MediaPool_RenameFocused(pool) ? S_OK : S_FALSE;
     case kPoolCmdStartPreview:
       MediaPool_PreviewSelection(pool);
       return S_OK;
