@@ -13,6 +13,7 @@
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapooltree.h"
+#include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/stereopair.h"
 #include "mediapool/poolitemlook.h"
@@ -377,6 +378,15 @@ MediaPoolItem* MediaPool_GetFocusedItem(const MediaPoolWindow* pool) {
   return i >= 0 && i < static_cast<int>(pool->shown.size()) ? pool->shown[i] : nullptr;
 }
 
+bool MediaPool_RenameFocused(MediaPoolWindow* pool) {
+  HWND view = pool ? Shown(pool) : nullptr;
+  const int row = view ? ListView_GetNextItem(view, -1, LVNI_FOCUSED) : -1;
+  if (row < 0) return false;
+  if (pool->viewMode == kPoolViewDetails) return MediaPool_BeginCellEdit(pool, row, kColName);
+  SetFocus(view);
+  return ListView_EditLabel(view, row) != nullptr;
+}
+
 bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column) {
   int limit = 0;
   if (!pool || row < 0 || row >= static_cast<int>(pool->shown.size()) || !MediaPoolItem_ColumnEditable(column, &limit))
@@ -553,9 +563,18 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const bool cdAudio = online && !selected.empty() && media->CountStreamsOfType(kMediaStreamAudio) > 0;
   AppendMenuW(menu, MF_STRING | (cdAudio ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_ADD_AS_CD_TRACK, L"Add as &CD Track");
   const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
+  // The grid edits a file's name too (the file is renamed); the list views a generated media's only.
+  const bool renames = media && !busy && (pool->viewMode == kPoolViewDetails || (media->IsPseudo() && online));
+  AppendMenuW(menu, MF_STRING | (renames ? MF_ENABLED : MF_GRAYED), kPoolCmdRename, L"Re&name");
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   AppendMenuW(menu, MF_STRING | (media && media->path[0] ? MF_ENABLED : MF_GRAYED), kPoolCmdExploreFolder,
               L"E&xplore Folder");
+  // The grid's menu ends with its view: the columns, grid lines, auto-size.
+  if (pool->viewMode == kPoolViewDetails && pool->grid)
+    if (HMENU view = MediaPoolGrid_BuildViewMenu(pool)) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    }
   return menu;
 }
 

@@ -11,6 +11,7 @@
 #include "mediapool/mediapoolreplace.h"
 #include "mediapool/mediapoolsearchdialog.h"
 #include "mediapool/mediapooltree.h"
+#include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/frametiming.h"
 #include "mediapool/imageview/redeye.h"
@@ -96,6 +97,7 @@ HRESULT Search(MediaPoolWindow* pool) {
 
 HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
   if (!pool) return E_POINTER;
+  if (MediaPoolGrid_RunViewCommand(pool, command)) return S_OK;
   switch (command) {
     case kPoolCmdViews: MediaPool_SetViewMode(pool, (pool->viewMode + 1) % 3); return S_OK;
     case kPoolCmdViewThumbnails: MediaPool_SetViewMode(pool, kPoolViewThumbnails); return S_OK;
@@ -114,6 +116,9 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdRename:
+      MediaPool_StopPreview(pool);
+      return MediaPool_RenameFocused(pool) ? S_OK : S_FALSE;
     case kPoolCmdStartPreview:
       MediaPool_PreviewSelection(pool);
       return S_OK;

@@ -94,6 +94,28 @@ HQZMETRIC MediaPool_SettingsKey() { return g_settingsKey; }
 
 const MediaColumnDescriptor* MediaPool_DefaultColumns() { return kDefaults.data(); }
 
+namespace {
+
+MediaColumnDescriptor* Kept(int column) {
+  for (MediaColumnDescriptor& d : g_allColumns)
+    if (d.columnId == column) return &d;
+  return nullptr;
+}
+
+}  // namespace
+
+int MediaPool_KeptColumnWidth(HWND grid, int column) {
+  const MediaColumnDescriptor* kept = Kept(column);
+  return kept && grid ? PixelsOf(*kept, DigitWidth(grid)) : 0;
+}
+
+void MediaPool_KeepColumnWidth(HWND grid, int column, int pixels) {
+  MediaColumnDescriptor* kept = Kept(column);
+  if (!kept || !grid || pixels <= 0) return;
+  kept->widthPixels = static_cast<uint16_t>(std::min(pixels, 0xFFFF));
+  kept->widthEighths = static_cast<uint16_t>(std::min(pixels * 8 / DigitWidth(grid), 0xFFFF));
+}
+
 void MediaPool_LoadSettings(MediaPoolWindow* pool, HQZMETRIC key) {
   if (!pool) return;
   g_allColumns = kDefaults;
@@ -137,9 +159,7 @@ HRESULT MediaPool_SaveSettings(MediaPoolWindow* pool, HQZMETRIC key) {
       const int id = order[i];
       if (id < 0 || id >= kMediaColumnCount) continue;
       const int width = ListView_GetColumnWidth(grid, id);
-      MediaColumnDescriptor* all = nullptr;
-      for (MediaColumnDescriptor& d : g_allColumns)
-        if (d.columnId == id) all = &d;
+      MediaColumnDescriptor* all = Kept(id);
       if (!all || width <= 0) continue;  // hidden: its last width stays in the all-columns table
       all->widthPixels = static_cast<uint16_t>(std::min(width, 0xFFFF));
       all->widthEighths = static_cast<uint16_t>(std::min(width * 8 / digit, 0xFFFF));

@@ -4,6 +4,8 @@
 // window is made and written when it closes.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 #include "kernel/base/qzmetric.h"
@@ -51,6 +53,11 @@ const MediaColumnDescriptor* MediaPool_DefaultColumns();
 // Reads the settings under the key (null or a layout of another version: the
 // defaults) into the window and lays its grid out by them.
 void MediaPool_LoadSettings(MediaPoolWindow* pool, HQZMETRIC key);
+// The column's width the settings keep (its last width while it is hidden),
+// in pixels of the grid's UI font; the width is kept by the column hidden
+// (`MediaPool_KeepColumnWidth`), and by a save for each shown column.
+int MediaPool_KeptColumnWidth(HWND grid, int column);
+void MediaPool_KeepColumnWidth(HWND grid, int column, int pixels);
 // Writes the window's settings under the key (null: nothing); the grid's
 // columns as the user left them (order, widths; a column dragged to no width
 // is hidden and keeps its last width).

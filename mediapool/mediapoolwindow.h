@@ -56,6 +56,7 @@ enum : UINT {
   kPoolCmdRotateClockwise = 65037,
   kPoolCmdRemoveAndDeleteFiles = 33010,  // the media menu's remove from the project with its files
   kPoolCmdExploreFolder = 32118,         // the media menu's explore folder (the focused media's)
+  kPoolCmdRename = 32778,                // the media menu's rename: the focused media's name edited in place
 };
 
 enum MediaPoolViewMode : int { kPoolViewThumbnails = 0, kPoolViewList = 1, kPoolViewDetails = 2 };
@@ -134,6 +135,8 @@ MediaBinNode* MediaPool_SelectedNode(const MediaPoolWindow* pool);
 void MediaPool_EndCellEdit(MediaPoolWindow* pool, bool commit);
 // Starts editing the cell of the shown row and column id (editable columns only).
 bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column);
+// The focused media's name edited in place: the grid's name cell, the list's label.
+bool MediaPool_RenameFocused(MediaPoolWindow* pool);
 
 // Copies the focused media as a clip of media descriptions (its first video
 // and first audio stream, whole) for a paste on the timeline. S_FALSE without

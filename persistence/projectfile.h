@@ -24,6 +24,8 @@ constexpr UINT IDS_EARLY_TEST_PROJECT = 1554;
 constexpr UINT IDS_PROJECT_DAMAGED_LEFT_OUT = 25;
 // Resource string of the box telling that CD track entries were moved onto sectors ("%s" the path).
 constexpr UINT IDS_PROJECT_CD_LAYOUT_MOVED = 27;
+// Resource string of the detail line telling that an open left out parts of the file (a track it had no room for).
+constexpr UINT IDS_FEATURES_NOT_LOADED = 1889;
 
 // Save modes the writer accepts.
 constexpr int kProjectSaveNormal = 0;

@@ -52,15 +52,19 @@ HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFil
   if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
   IQzFileStream stream(file);
   HRESULT hr = S_OK;
+  BOOL featuresLeftOut = FALSE;
   {
     // The project is not visible to anyone else until the open is over.
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    hr = Project_ReadFile(file, &stream, project, 0, progress, path, nullptr, nullptr, FALSE);
+    hr = Project_ReadFile(file, &stream, project, 0, progress, path, &featuresLeftOut, nullptr, FALSE);
     // The video tracks' nesting is known only once every track is read: the
     // tree the engine composites through follows it from the start.
     if (SUCCEEDED(hr)) Project_UpdateCompositingHierarchy(project);
   }
   CloseHandle(file);
+  // What the read left out is not saved again: the user hears of it.
+  if (SUCCEEDED(hr) && featuresLeftOut)
+    QzErrorHandler_DetailsAddString(QZ_S_FEATURESNOTLOADED, QzGetString(nullptr, IDS_FEATURES_NOT_LOADED));
   // What the read told of goes with the job to the thread that shows it.
   if (progress) progress->details = QzErrorHandler_DetailsTakeWithCodes();
   return hr;

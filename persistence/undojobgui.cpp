@@ -78,6 +78,7 @@ HRESULT StopTransport(UndoJobGuiState* state) {
 // transport held still meanwhile.
 void ApplyTimeFormat(QZPROJECT* project) {
   const HRESULT suspended = TransportClient_Suspend();
+  if (g_windows) g_windows->ShowTimeFormat(project);
   App_TimeFormat = project->time;
   if (suspended == S_OK) TransportClient_ResumeHeld();
   RefreshFlags_Or(kRefreshThird, kRefreshTimeFormat);

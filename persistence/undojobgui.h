@@ -36,6 +36,9 @@ struct IUndoJobWindows {
   virtual void ShowProjectInPreview(QZPROJECT* project) = 0;
   // The main timeline's marker bars take the restored marker lists.
   virtual void RebuildMarkerBars() = 0;
+  // The main timeline's rulers and the time display show the project's
+  // restored time format (its frame rate among it), the transport held still.
+  virtual void ShowTimeFormat(QZPROJECT* project) = 0;
   // The plug-in chain window reads its chain again (buses' and channels' chains came back).
   virtual void RefreshChainWindow() = 0;
   // Every audio track's input monitoring follows its restored arming and monitoring mode.

@@ -44,6 +44,7 @@ constexpr HRESULT QZ_S_MEDIAMISSING = QzSuccess(0x02); // media are missing
 constexpr HRESULT QZ_S_MEDIANOTFOUND = QzSuccess(0x03);
 constexpr HRESULT QZ_S_STREAMPROPS = QzSuccess(0x07);  // stored stream properties not applied
 constexpr HRESULT QZ_S_NOUSERPRESET = QzSuccess(0x09);
+constexpr HRESULT QZ_S_FEATURESNOTLOADED = QzSuccess(0x10);  // an open left out parts it has no room for
 
 // Rendering to media files.
 constexpr HRESULT QZ_E_RENDERUNTITLEDLINK = QzFail(0x0D);   // a project link asked of an untitled project

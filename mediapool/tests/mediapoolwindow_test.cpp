@@ -416,6 +416,23 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
   Refresh();
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Cell(0, kColName), L"keeper.wav");
+  // The media menu's Rename (its mnemonic N) edits the same cell of the row clicked.
+  Click(pool->grid, Centre(cell));
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, {'N'}));
+  ASSERT_NE(pool->cellEdit, nullptr) << "Rename opens no editor";
+  EXPECT_EQ(pool->editColumn, kColName);
+  SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
+  Type(pool->cellEdit, L"final.wav");
+  Key(pool->cellEdit, VK_RETURN);
+  EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\final.wav").c_str()), INVALID_FILE_ATTRIBUTES);
+  Refresh();
+  EXPECT_EQ(Cell(0, kColName), L"final.wav");
+  // In the list views a file keeps its name: the item is grey there.
+  MediaPool_SetViewMode(pool, kPoolViewList);
+  ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_TRUE(GetMenuState(menu, kPoolCmdRename, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
 }
 
 TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
@@ -486,13 +503,15 @@ TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
   Click(pool->grid, Centre(row));
   HMENU menu = MediaPool_BuildMediaMenu(pool);
   const int items = GetMenuItemCount(menu);
-  EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(kPoolCmdExploreFolder)) << "the menu's last item";
+  // The grid's menu ends with its view submenu after a separator.
+  EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(-1)) << "the view submenu last";
+  EXPECT_EQ(GetMenuItemID(menu, items - 3), static_cast<UINT>(kPoolCmdExploreFolder)) << "the last item before it";
   EXPECT_FALSE(GetMenuState(menu, kPoolCmdExploreFolder, MF_BYCOMMAND) & MF_GRAYED);
   DestroyMenu(menu);
 
   ExploreLauncher launcher;
-  // A right click on the row, then up to the last item and Enter.
-  g_menuKeys = {VK_UP, VK_RETURN};
+  // A right click on the row, then up past the view submenu and Enter.
+  g_menuKeys = {VK_UP, VK_UP, VK_RETURN};
   SetTimer(nullptr, 0, 100, PressMenuKeys);
   POINT at = Centre(row);
   PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));

@@ -92,6 +92,28 @@ class PoolTest : public BinsTest {
   static void Type(HWND window, const wchar_t* text) {
     for (const wchar_t* c = text; *c; ++c) SendMessageW(window, WM_CHAR, *c, 1);
   }
+  // Right-clicks the grid's row and, once the media menu is up, presses the
+  // keys in it (a menu runs its own loop: the keys come from a timer).
+  void ChooseFromRowMenu(int row, std::vector<UINT> keys) {
+    RECT r{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->grid, row, &r, LVIR_LABEL));
+    menuKeys() = std::move(keys);
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      KillTimer(nullptr, timer);
+      for (UINT key : menuKeys()) {
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+        PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+      }
+    });
+    const POINT at = Centre(r);
+    PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
+    SendMessageW(pool->grid, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
+    Pump();
+  }
+  static std::vector<UINT>& menuKeys() {
+    static std::vector<UINT> keys;
+    return keys;
+  }
   static LPARAM At(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
   static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
   static void Click(HWND window, POINT p) {

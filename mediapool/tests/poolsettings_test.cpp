@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolsettings.h"
 #include "mediapool/tests/poolfixture.h"
 
@@ -109,6 +110,65 @@ TEST_F(PoolSettingsTest, TheNextWindowOpensAsTheLastWasLeft) {
   EXPECT_EQ(Order(), first);
   ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(Cell(0, kColName), L"a.wav") << "sorted downwards by size: the larger file first";
+}
+
+// The grid's media menu ends with its view: a column chosen there hides
+// (the sort goes to the first column left), chosen again it comes back after
+// the shown columns at its width; grid lines turn on; auto-size fits a
+// column to its longest text. The next window shows what the user left.
+TEST_F(PoolSettingsTest, TheGridsViewMenuHidesAndAddsColumnsAndTurnsGridLinesOn) {
+  Import(Wav(L"a.wav"));
+  Import(Wav(L"a file with a name much longer than the others.wav"));
+  Command(kPoolCmdViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  ClickHeader(kColSize);
+  ASSERT_EQ(pool->sortColumn, kColSize);
+  DragColumnEdge(kColSize, 40);
+  const int sizeWidth = ListView_GetColumnWidth(pool->grid, kColSize);
+  // Up to the last item (the view), into it, down to its third column (size).
+  const std::vector<UINT> chooseSize = {VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN};
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, chooseSize));
+  EXPECT_EQ(ListView_GetColumnWidth(pool->grid, kColSize), 0) << "the size column is hidden";
+  EXPECT_EQ(pool->sortColumn, kColName) << "the sort goes to the first column left";
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, chooseSize));
+  EXPECT_EQ(ListView_GetColumnWidth(pool->grid, kColSize), sizeWidth) << "back at its width";
+  std::vector<int> order = Order();
+  int lastShown = -1;
+  for (int id : order)
+    if (ListView_GetColumnWidth(pool->grid, id) > 0) lastShown = id;
+  EXPECT_EQ(lastShown, kColSize) << "added after the shown columns";
+  // Hidden again for the next window; grid lines on (the view's second item from its end).
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, chooseSize));
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, {VK_UP, VK_RIGHT, VK_UP, VK_UP, VK_RETURN}));
+  EXPECT_TRUE(ListView_GetExtendedListViewStyle(pool->grid) & LVS_EX_GRIDLINES);
+  // Auto-size (the view's last item): the name column fits the longer name.
+  ListView_SetColumnWidth(pool->grid, kColName, 30);
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, {VK_UP, VK_RIGHT, VK_UP, VK_RETURN}));
+  HDC dc = GetDC(pool->grid);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(pool->grid, WM_GETFONT, 0, 0)));
+  SIZE longest{};
+  const std::wstring name = L"a file with a name much longer than the others.wav";
+  GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &longest);
+  SelectObject(dc, old);
+  ReleaseDC(pool->grid, dc);
+  RECT client{};
+  GetClientRect(pool->grid, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(pool->grid, kColName), std::min<int>(longest.cx + 6, client.right - 2));
+
+  Reopen();
+  EXPECT_EQ(QzGetMetric(key, kPoolMetricShownCount, -1), kMediaColumnCount - 1);
+  EXPECT_EQ(QzGetMetric(key, kPoolMetricGridLines, -1), 1);
+  EXPECT_EQ(ListView_GetColumnWidth(pool->grid, kColSize), 0);
+  EXPECT_TRUE(ListView_GetExtendedListViewStyle(pool->grid) & LVS_EX_GRIDLINES);
+  // Its menu item is unchecked; the name's is checked.
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  ASSERT_NE(menu, nullptr);
+  HMENU view = GetSubMenu(menu, GetMenuItemCount(menu) - 1);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GetMenuState(view, MediaPoolGrid_ColumnCommand(kColSize), MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_NE(GetMenuState(view, MediaPoolGrid_ColumnCommand(kColName), MF_BYCOMMAND) & MF_CHECKED, 0u);
+  DestroyMenu(menu);
 }
 
 TEST_F(PoolSettingsTest, StoredValuesThatCannotBeRightGiveTheDefaults) {

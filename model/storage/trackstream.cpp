@@ -14,6 +14,7 @@
 #include "model/edit/eventedit.h"
 #include "model/storage/eventstream.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/storage/records/trackrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"
@@ -263,8 +264,11 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
   if (SUCCEEDED(hr) && h.size >= kTrackHeaderSize)
     hr = Stream_ReadHeapText(h.groupNameBytes, stream, &texts.groupName, kTextMaxChars);
   if (FAILED(hr)) return hr;
-  if (h.type != QZTRACK_AUDIO && h.type != QZTRACK_VIDEO) return E_UNEXPECTED;
   if (target && target->type != h.type) return QZ_E_MALFORMED;
+  // A new track of a type the project has no more room for (a type this
+  // program does not make has none): the caller leaves it out.
+  if (!target && Project_CountTracksOfType(project, h.type) >= Project_GetTrackLimitForAdd(project, h.type))
+    return QZ_E_TRACKLIMIT;
   if (!target && h.placement > QZTRACK_PLACE_APPEND) return E_UNEXPECTED;
   const uint32_t metadataItems = h.size >= 52 ? h.metadataItems : 0;
   const bool hasMetadata = metadataItems != 0;

@@ -218,15 +218,17 @@ TEST_F(TrackStreamTest, BadInputLeavesTheProjectUnchanged) {
     uint32_t value;
     size_t cut;  // 0: whole
     HRESULT expected;
+    HRESULT inPlace;  // over the track of the record
   } const cases[] = {
-      {"unknown header size", 0, 44, 0, QZ_E_UNKNOWNSIZE},
-      {"newer header size", 0, 60, 0, QZ_E_UNKNOWNSIZE},
-      {"placement word", 24, 2, 0, E_UNEXPECTED},
-      {"track type", 12, 7, 0, E_UNEXPECTED},
-      {"short header", 0, 56, 40, QZ_E_SHORTRECORD},
-      {"short event list", 0, 56, 56 + 26 + 2, QZ_E_SHORTRECORD},
-      {"cut inside the events", 0, 56, 300, QZ_E_SHORTRECORD},
-      {"cut inside the settings", 0, 56, good.size() - 100, QZ_E_SHORTRECORD},
+      {"unknown header size", 0, 44, 0, QZ_E_UNKNOWNSIZE, QZ_E_UNKNOWNSIZE},
+      {"newer header size", 0, 60, 0, QZ_E_UNKNOWNSIZE, QZ_E_UNKNOWNSIZE},
+      {"placement word", 24, 2, 0, E_UNEXPECTED, S_OK},
+      // A new track of a type without room (none is made of it); over a track of another type.
+      {"track type", 12, 7, 0, QZ_E_TRACKLIMIT, QZ_E_MALFORMED},
+      {"short header", 0, 56, 40, QZ_E_SHORTRECORD, QZ_E_SHORTRECORD},
+      {"short event list", 0, 56, 56 + 26 + 2, QZ_E_SHORTRECORD, QZ_E_SHORTRECORD},
+      {"cut inside the events", 0, 56, 300, QZ_E_SHORTRECORD, QZ_E_SHORTRECORD},
+      {"cut inside the settings", 0, 56, good.size() - 100, QZ_E_SHORTRECORD, QZ_E_SHORTRECORD},
   };
   const int tracksBefore = project->tracks->count;
   for (const Case& c : cases) {
@@ -241,7 +243,7 @@ TEST_F(TrackStreamTest, BadInputLeavesTheProjectUnchanged) {
 
     // In place: the target keeps its events, name and settings.
     MemoryStream again(bytes);
-    EXPECT_EQ(c.what == std::string("placement word") ? S_OK : c.expected,
+    EXPECT_EQ(c.inPlace,
               Track_LoadRecord(again.get(), TRUE, project, nullptr, project->tracks->count - 1, project->tracks,
                                nullptr))
         << c.what;

@@ -25,6 +25,7 @@
 #include "model/edit/eventedit.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/keyframedeffect.h"
@@ -870,6 +871,60 @@ TEST_F(ProjectFileTest, RecordsThatCannotBeValidAreLeftOutAndTheUserTold) {
     EXPECT_EQ(boxes.size(), c.leftOut ? 1u : 0u);
     if (!boxes.empty()) EXPECT_NE(boxes[0].find(path), std::wstring::npos);
     EXPECT_EQ(firstTrack(p)->events->count, c.events);
+    EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "");
+  }
+}
+
+// A track of a type this program makes no tracks of (a newer version's)
+// is left out whole, with the group entries of its events; the rest of the
+// project opens and the user is told, once, that something was not loaded.
+TEST_F(ProjectFileTest, ATrackOfATypeWithoutRoomIsLeftOutAndTheUserTold) {
+  Decorate(project, 3, 2);  // audio, video, audio; a group over the first two tracks' events
+  const std::wstring path = Path(L"newer.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> saved = ReadAll(path);
+  // Where each track record's type lies: the chunk's GUID and size, then the record.
+  std::vector<size_t> types;
+  const auto* guid = reinterpret_cast<const uint8_t*>(&kChunkTrack);
+  for (auto at = saved.begin(); (at = std::search(at, saved.end(), guid, guid + sizeof(GUID))) != saved.end(); ++at) {
+    const size_t record = size_t(at - saved.begin()) + 24;
+    uint32_t size = 0;
+    int32_t type = 0;
+    if (record + 16 > saved.size()) continue;
+    std::memcpy(&size, &saved[record], 4);
+    std::memcpy(&type, &saved[record + 12], 4);
+    if (size == 56 && (type == QZTRACK_AUDIO || type == QZTRACK_VIDEO)) types.push_back(record + 12);
+  }
+  ASSERT_EQ(types.size(), 3u);
+  struct Case {
+    const char* name;
+    size_t track;  // whose type changes
+    int32_t type;
+    std::vector<int> left;  // the types of the tracks that open
+  };
+  const Case cases[] = {
+      {"unchanged", 0, QZTRACK_AUDIO, {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO}},
+      {"a MIDI track between two", 1, QZTRACK_MIDI, {QZTRACK_AUDIO, QZTRACK_AUDIO}},
+      {"an unknown type first", 0, 77, {QZTRACK_VIDEO, QZTRACK_AUDIO}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = saved;
+    std::memcpy(&bytes[types[c.track]], &c.type, 4);
+    const std::wstring changed = Path(L"changed.tav");
+    WriteAll(changed, bytes);
+    QzErrorHandler_DetailsInit();
+    HRESULT hr = E_FAIL;
+    QZPROJECT* p = Open(changed, &hr);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    ASSERT_NE(p, nullptr);
+    std::vector<int> left;
+    for (int i = 0; i < p->tracks->count; ++i) left.push_back((*QzList_Item<QZTRACK*>(p->tracks, i))->type);
+    EXPECT_EQ(left, c.left);
+    const std::vector<QzErrorDetail> details = QzErrorHandler_DetailsTakeWithCodes();
+    const auto told = std::count_if(details.begin(), details.end(),
+                                    [](const QzErrorDetail& d) { return d.code == QZ_S_FEATURESNOTLOADED; });
+    EXPECT_EQ(told, c.left.size() < 3 ? 1 : 0);
     EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "");
   }
 }

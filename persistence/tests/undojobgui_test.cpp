@@ -47,7 +47,7 @@ struct FakeWindows final : IUndoJobWindows {
   FakeTransport* transport = nullptr;
   bool stopWorks = true;
   int stops = 0, begins = 0, ends = 0, syncs = 0, invalidates = 0;
-  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0, chainRefreshes = 0, monitorReapplies = 0;
+  int outputHolds = 0, outputReleases = 0, outputsHeld = 0, markerRebuilds = 0, timeFormatsShown = 0, chainRefreshes = 0, monitorReapplies = 0;
   std::vector<std::pair<int32_t, int32_t>> clamps;
   int32_t FocusTrackIndex() override { return 3; }
   void BeginTimelineUpdate() override { ++begins; }
@@ -64,6 +64,7 @@ struct FakeWindows final : IUndoJobWindows {
   void ReleasePreviewOutputs() override { ++outputReleases, --outputsHeld; }
   void ShowProjectInPreview(QZPROJECT*) override {}
   void RebuildMarkerBars() override { ++markerRebuilds; }
+  void ShowTimeFormat(QZPROJECT*) override { ++timeFormatsShown; }
   void RefreshChainWindow() override { ++chainRefreshes; }
   void ReapplyMonitorModes(QZPROJECT*) override { ++monitorReapplies; }
   // A tool window's pending edit, made its step when the job asks.

@@ -2,6 +2,7 @@
 
 #include "audio/inputmonitors.h"
 #include "audio/transportoperations.h"
+#include "audio/transportview.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewundo.h"
 #include "kernel/base/qzlist.h"
@@ -12,6 +13,7 @@
 #include "model/services/transport.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "timeline/headers/tracklistfocus.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
@@ -56,6 +58,11 @@ class Windows final : public IUndoJobWindows {
   void ShowProjectInPreview(QZPROJECT* project) override { VideoPreview_SetProject(project, 0); }
   void RebuildMarkerBars() override {
     if (TrackViewContext* ctx = MainTimeline()) TrackView_RebuildMarkerLists(ctx);
+  }
+  void ShowTimeFormat(QZPROJECT* project) override {
+    TrackViewContext* ctx = MainTimeline();
+    if (ctx && ctx->project == project) TimeRuler_FollowProject(ctx);
+    TransportView_RefreshTimeDisplay(TRUE);
   }
   // As a change of a chain's settings: a window whose chooser is up reads it once that closes.
   void RefreshChainWindow() override { FxView_OnProjectChange(QZCHANGE_BUS_SETTING, 0, 0, 0); }

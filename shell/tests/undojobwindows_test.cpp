@@ -16,6 +16,11 @@
 #include "shell/tests/framefixture.h"
 #include "shell/jobs/undojobwindows.h"
 #include "timeline/headers/tracklistfocus.h"
+#include "timeline/rulers/timerulermouse.h"
+#include "timeline/view/layout/timerulertext.h"
+#include "shell/transport/timedisplay.h"
+#include "model/services/undorecorder.h"
+#include <iterator>
 #include "timeline/view/layout/trackviewselection.h"
 #include "ui/toolbars/maintoolbar.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -92,6 +97,51 @@ TEST_F(UndoJobWindowsTest, TheFocusTrackFollowsTheTracksAnUndoOrRedoLeaves) {
     ClickButton(c.command);
     EXPECT_EQ(Project_GetTrackCount(Project()), c.tracksAfter);
     EXPECT_EQ(TrackView_GetFocusTrack(Timeline()), c.focusAfter);
+  }
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : std::string(boxes[0].begin(), boxes[0].end()));
+}
+
+// A ruler step (the record part the project properties' Ruler page records)
+// undone and redone from the toolbar: the main timeline's rulers, whose
+// format the time display reads, show the format and frame rate that came
+// back, and the time display's text is in it.
+TEST_F(UndoJobWindowsTest, TheRulersAndTheTimeDisplayShowTheTimeFormatAnUndoOrRedoBringsBack) {
+  ASSERT_NE(Timeline(), nullptr) << "the frame has no main timeline";
+  constexpr int kRecordPartAttributes = 23;
+  UndoBuffer_ClearHistory(Project());
+  const QZTIMESETTINGS before = Project()->time;
+  QZTIMESETTINGS after = before;
+  after.timeFormat = before.timeFormat == kTimeFormatSmpteEbu ? kTimeFormatSeconds : kTimeFormatSmpteEbu;
+  after.frameRate = before.frameRate == 25.0 ? 30.0 : 25.0;
+  ASSERT_TRUE(SUCCEEDED(UndoBegin(Project(), kUndoJobWindowsFreeTextStep, L"ruler")));
+  ASSERT_TRUE(SUCCEEDED(UndoRecordProjectPart(Project(), kRecordPartAttributes, FALSE)));
+  Project()->time = after;
+  TimeRuler_FollowProject(Timeline());
+  UndoMarkModified(Project());
+  ASSERT_TRUE(SUCCEEDED(UndoEnd(Project(), FALSE)));
+  ASSERT_EQ(Timeline()->timeFormat.timeFormat, after.timeFormat);
+  // The display docked in the track list's top strip, as the program starts it.
+  ASSERT_EQ(TimeDisplay_Start(), S_OK);
+  struct Stop {
+    ~Stop() { TimeDisplay_Stop(); }
+  } stop;
+
+  struct Case {
+    const char* name;
+    UINT command;
+    QZTIMESETTINGS shown;
+  } const kCases[] = {{"undo", kUndoJobWindowsUndo, before}, {"redo", kUndoJobWindowsRedo, after}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClickButton(c.command);
+    EXPECT_EQ(Project()->time.timeFormat, c.shown.timeFormat);
+    EXPECT_EQ(Timeline()->timeFormat.timeFormat, c.shown.timeFormat);
+    EXPECT_EQ(Timeline()->timeFormat.frameRate, c.shown.frameRate);
+    wchar_t expected[64] = {};
+    QzNanoTimeToText(&c.shown, Timeline()->cursor, expected, std::size(expected));
+    TimeDisplayPane* pane = TimeDisplay_GetPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_STREQ(pane->timeText, expected);
   }
   EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : std::string(boxes[0].begin(), boxes[0].end()));
 }

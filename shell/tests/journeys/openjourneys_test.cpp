@@ -618,6 +618,20 @@ size_t Occurrences(const std::wstring& text, const std::wstring& part) {
   return n;
 }
 
+// File > Open of the path with the box it brings: the box's text, then OK.
+void ChooseAndReadTheBox(RunningProgram& program, const std::wstring& path, std::wstring* text) {
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, path));
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+  *text = program.BoxText(box);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+}
+
 // A project whose file lacks a take's media (the take's media id damaged to
 // one the media list does not hold), chosen in File > Open: it opens, and
 // one box, naming it, tells of the take's media once. The next box, another
@@ -643,26 +657,14 @@ TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
   program.AllowBoxes(true);
   const std::wstring line = L"An element of the project media list is missing from the project file.";
-  const auto chooseAndReadTheBox = [&](const std::wstring& path, std::wstring* text) {
-    program.PressKeys({VK_CONTROL, 'O'});
-    HWND dialog = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
-                program);
-    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, path));
-    HWND box = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
-    *text = program.BoxText(box);
-    program.ClickBoxButton(box, IDOK);
-    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
-  };
   std::wstring text;
-  ASSERT_NO_FATAL_FAILURE(chooseAndReadTheBox(lacking, &text));
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, lacking, &text));
   EXPECT_NE(text.find(L"lacking.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
   EXPECT_EQ(Occurrences(text, line), 1u) << Narrow(text);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"lacking.tav", 0) == 0; }))
       << "the project is not open: " << Narrow(WindowText(program.Frame()));
   // A second box of the same open would stand in the way of the next File > Open.
-  ASSERT_NO_FATAL_FAILURE(chooseAndReadTheBox(empty, &text));
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, empty, &text));
   EXPECT_NE(text.find(L"empty.tav"), std::wstring::npos) << Narrow(text);
   EXPECT_EQ(text.find(line), std::wstring::npos) << "the earlier open's line is in another box: " << Narrow(text);
   EXPECT_EQ(WindowText(program.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(program.Frame()));
@@ -683,6 +685,69 @@ TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
   EXPECT_EQ(WindowText(second.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(second.Frame()));
   second.AllowBoxes(false);
   EXPECT_EQ(second.Close(), 0u) << second.Failure();
+}
+
+// Where the type of each track record of a project file lies: after the
+// track chunk's GUID and size, 12 bytes into the 56-byte record.
+std::vector<size_t> TrackTypeOffsets(const std::vector<char>& bytes) {
+  static const unsigned char kTrackChunk[16] = {0x49, 0x07, 0x6C, 0x4D, 0x16, 0x23, 0xD2, 0x11,
+                                                0x86, 0xB0, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  std::vector<size_t> offsets;
+  const auto same = [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; };
+  for (auto at = bytes.begin();
+       (at = std::search(at, bytes.end(), std::begin(kTrackChunk), std::end(kTrackChunk), same)) != bytes.end();
+       ++at) {
+    const size_t record = size_t(at - bytes.begin()) + 24;
+    if (record + 16 > bytes.size()) continue;
+    uint32_t size = 0;
+    std::memcpy(&size, &bytes[record], 4);
+    if (size == 56) offsets.push_back(record + 12);
+  }
+  return offsets;
+}
+
+// A project of a newer version holding a track of a type this program makes
+// none of (a camera clip's audio track turned into a MIDI track), chosen in
+// File > Open: it opens without that track, and its box says that some
+// features were not loaded and will not be saved; saved again, the file
+// holds the video track only.
+TEST_F(OpenJourney, ATrackOfATypeNotMadeHereIsLeftOutAndTheOpensBoxSaysSo) {
+  const std::wstring work = WorkFolder(L"FeaturesNotLoaded");
+  const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"newer clip.dv");
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(clip), made));
+  std::vector<char> bytes = BytesOf(made);
+  bool turned = false;
+  for (size_t at : TrackTypeOffsets(bytes)) {
+    int32_t type = 0;
+    std::memcpy(&type, &bytes[at], 4);
+    if (type != QZTRACK_AUDIO) continue;
+    const int32_t midi = 4;
+    std::memcpy(&bytes[at], &midi, 4);
+    turned = true;
+  }
+  ASSERT_TRUE(turned) << "no audio track in the project";
+  const std::wstring newer = work + L"newer.tav";
+  WriteBytes(newer, bytes);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  std::wstring text;
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, newer, &text));
+  EXPECT_NE(text.find(L"newer.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+  EXPECT_EQ(Occurrences(text, L"Some features of this project were not loaded. These items will not be saved with the project."),
+            1u)
+      << Narrow(text);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"newer.tav", 0) == 0; }))
+      << "the project is not open: " << Narrow(WindowText(program.Frame()));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, newer);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 0) << Describe(seen);
+  EXPECT_EQ(TrackTypeOffsets(BytesOf(newer)).size(), 1u) << "the left-out track was saved";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // ---- A project whose media moved ----
