@@ -739,8 +739,8 @@ TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDial
 
 // The media moved elsewhere: the missing-media dialog names the first; the
 // user locates it (its path typed into the open dialog), the second is found
-// beside it and "Yes to All" takes it. The relinked project plays the clip
-// as ffmpeg decodes it.
+// beside it and "Yes to All" takes it; each relink is an undo step. The
+// relinked project plays the clip as ffmpeg decodes it.
 TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   const std::wstring work = WorkFolder(L"MovedElsewhere");
   LaidOut laid;
@@ -777,7 +777,17 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
               program);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
-  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, tone);
+  // Each relink the user chose is an undo step: Ctrl+Z leaves the tone, the
+  // last one relinked, offline at its old place; Ctrl+Y plays it again.
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+  seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, laid.tone);
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'}), program);
+  seen = SaveAndRead(program, laid.project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, clip, tone);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
