@@ -623,8 +623,8 @@ TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
-  const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
-  ASSERT_TRUE(first == gone + L"tone.wav" || first == gone + L"camera.dv") << Narrow(first);
+  const std::wstring first = ShownPathOf(GetDlgItem(missing, kMissingPath), {gone + L"tone.wav", gone + L"camera.dv"});
+  ASSERT_FALSE(first.empty()) << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
   const bool toneFirst = first == gone + L"tone.wav";
   EXPECT_EQ(IsDlgButtonChecked(missing, kMissingLocate), BST_CHECKED);
   program.ClickBoxButton(missing, IDOK);
