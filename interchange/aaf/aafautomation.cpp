@@ -21,7 +21,6 @@ using aaf::Same;
 constexpr float kMaxTrackGain = 4.0f;
 constexpr float kMaxAutomationGain = 2.0f;  // +6 dB
 constexpr float kPanLeft = -1.0f, kPanRight = 1.0f;
-constexpr int64_t kUnitsPerMillisecond = 10000;
 
 // The envelope of the key on the track, added with its default first point when missing.
 Envelope* TrackEnvelope(const AafLevelTarget& target, int32_t key) {
@@ -47,13 +46,6 @@ HRESULT PutPoint(Envelope* envelope, int64_t time, float value) {
   return Envelope_InsertPointAt(envelope, at, &point);
 }
 
-std::wstring TimeText(int64_t time) {
-  const int64_t ms = time / kUnitsPerMillisecond;
-  wchar_t text[48];
-  swprintf(text, 48, L"%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-           static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-  return text;
-}
 
 // A gain point held to +6 dB, with the log line when it was lowered.
 HRESULT AddGainPoint(const AafLevelTarget& target, Envelope* envelope, int64_t time, double value) {
@@ -63,7 +55,7 @@ HRESULT AddGainPoint(const AafLevelTarget& target, Envelope* envelope, int64_t t
     swprintf(text, 512,
              L"Audio automation gain is decreased to 6.0 dB (Track: %ls, Position: %lld, Time: %ls) because 6.0 dB is "
              L"the maximum audio automation gain supported in Tavro.\r\n\r\n",
-             target.trackName.c_str(), static_cast<long long>(time), TimeText(time).c_str());
+             target.trackName.c_str(), static_cast<long long>(time), AafTime_LogText(time).c_str());
     if (target.importer) target.importer->Log(text);
   }
   return PutPoint(envelope, time, static_cast<float>(value));

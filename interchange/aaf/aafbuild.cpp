@@ -93,10 +93,10 @@ HRESULT BuildTracks(Context& c, const AAF::Composition& composition,
         if (item.cutPoint != 0 && item.cutPoint != item.length) {
           wchar_t text[768];
           swprintf(text, 768,
-                   L"Cannot import transition \"%ls\" (Track: %ls, Position: %lld, Time: %lld) because it is not "
+                   L"Cannot import transition \"%ls\" (Track: %ls, Position: %lld, Time: %ls) because it is not "
                    L"supported. Transition was replaced by a Cross Fade.\r\n\r\n",
                    item.operation.name.c_str(), name, static_cast<long long>(item.start),
-                   static_cast<long long>(AafTime_FramesToTime(item.start, rate)));
+                   AafTime_LogText(AafTime_FramesToTime(item.start, rate)).c_str());
           c.importer.Log(text);
         }
         continue;

@@ -37,6 +37,7 @@ struct ExportJob {
   AAFExportOptions options;
   HWND owner;
   HRESULT result;
+  AafExportEnded ended;
 };
 
 // The frame rate as a rational: the NTSC family exactly, whole rates over 1, others in thousandths.
@@ -121,6 +122,7 @@ HRESULT ExportWork(void* context) {
 void ExportDone(void* context, HRESULT result) {
   ExportJob* job = static_cast<ExportJob*>(context);
   if (result == S_OK && job->result == AAF_S_NOTOVERWRITTEN) Report(*job, job->result);
+  if (job->ended) job->ended(job->path, result == S_OK ? job->result : result);
   delete job;
 }
 
@@ -175,7 +177,8 @@ HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOp
   return FAILED(closed) ? closed : result;
 }
 
-HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BOOL embed, HWND owner) {
+HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BOOL embed, HWND owner,
+                        AafExportEnded ended) {
   if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
   if (!project) return E_POINTER;
   TransportClient_StopAll(FALSE, TRUE, TRUE);
@@ -186,6 +189,7 @@ HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BO
   job->options.legacy = legacy;
   job->options.embed = embed;
   job->owner = owner;
+  job->ended = ended;
   job->options.cancelled = &RunningJobCancelled;
   job->options.progress = &RunningJobProgress;
   const HRESULT hr = JobManager_QueueTitled(ExportWork, ExportDone, job, IDS_JOB_EXPORTING_AAF, path);
@@ -193,6 +197,7 @@ HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BO
     ExportWork(job);
     const HRESULT exported = job->result;
     Report(*job, exported);
+    if (ended) ended(job->path, exported);
     delete job;
     return exported;
   }

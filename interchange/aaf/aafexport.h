@@ -41,11 +41,18 @@ constexpr wchar_t kAafExportCaption[] = L"AAF Export";
 // target stays as it was).
 HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOptions& options);
 
+// Told on the GUI thread when a queued export ended: the path and the
+// export's result (AAF_S_NOTOVERWRITTEN for a target left alone,
+// QZ_E_CANCELLED when the user stopped it), after its error box.
+using AafExportEnded = void (*)(const wchar_t* path, HRESULT result);
+
 // Queues the export as a job titled "Exporting AAF file <name>", which the
 // user can cancel while it runs. E_INVALIDARG without a path, E_POINTER without a
 // project, E_OUTOFMEMORY, or the job manager's result; without a job manager
-// the export runs at once and its result is returned.
-HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BOOL embed, HWND owner);
+// the export runs at once and its result is returned. `ended` (may be null)
+// is told how the export ended.
+HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BOOL embed, HWND owner,
+                        AafExportEnded ended = nullptr);
 
 // The overwrite message's text for the path.
 std::wstring AAFExport_OverwriteText(const wchar_t* path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interchange/aaf/aaftime.h"
 #include "media/mediarecord.h"
 #include "model/core/envelope.h"
 #include "model/core/envelopeeval.h"
@@ -86,13 +87,6 @@ int MediaChannels(QZMEDIA* media) {
   return audio ? audio->channels : 0;
 }
 
-std::wstring AafExportBuildTimeText(int64_t time) {
-  wchar_t text[64];
-  const int64_t ms = time / 10000;
-  swprintf(text, 64, L"%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-           static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-  return text;
-}
 
 TrackItem Dissolve(bool video, int64_t position, int64_t length, int64_t cutPoint, int64_t denominator) {
   TrackItem t;
@@ -229,7 +223,7 @@ struct TrackBuilder {
     swprintf(text, 640,
              L"Cannot export stretched audio clip (Track: %d, Position: %lld, Time: %ls) because stretched audio is not "
              L"supported in AAF. Converting to a non-stretched audio clip, %ls\r\n\r\n",
-             projectTrack->displayNumber, static_cast<long long>(clip->start), AafExportBuildTimeText(entryTime).c_str(),
+             projectTrack->displayNumber, static_cast<long long>(clip->start), AafTime_LogText(entryTime).c_str(),
              event->rate > 1.0 ? L"trimmed to match the original stretch duration."
                                : L"with filler added to match the original stretch duration.");
     exporter.Log(text);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interchange/aaf/aafessenceformat.h"
 #include "interchange/aaf/aaftime.h"
 #include "kernel/vocabulary/results.h"
 
@@ -90,23 +91,6 @@ std::wstring MobIdText(const MobId& id) {
            id[0], id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11], id[12], id[13], id[14],
            id[15], d1, d2, d3, id[24], id[25], id[26], id[27], id[28], id[29], id[30], id[31]);
   return text;
-}
-
-// Channels and rate of a WAVE file's bytes; false when it has no usable format chunk.
-bool WaveFormat(const std::vector<uint8_t>& b, int* channels, int* rate) {
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    const uint32_t size = b[at + 4] | (b[at + 5] << 8) | (b[at + 6] << 16) | (static_cast<uint32_t>(b[at + 7]) << 24);
-    if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
-      if (size < 16 || at + 8 + 16 > b.size()) return false;
-      const uint8_t* f = b.data() + at + 8;
-      *channels = f[2] | (f[3] << 8);
-      *rate = static_cast<int>(f[4] | (f[5] << 8) | (f[6] << 16) | (static_cast<uint32_t>(f[7]) << 24));
-      return *channels > 0 && *rate > 0;
-    }
-    at += 8 + static_cast<size_t>(size) + (size & 1);
-  }
-  return false;
 }
 
 bool WriteWhole(const std::wstring& path, const std::vector<uint8_t>& bytes) {
@@ -430,10 +414,15 @@ bool Importer::EmbeddedAudio(const AafObject& master, const MobId& masterId) {
       source->path = path;
       if (WriteWhole(path, bytes)) {
         ++extractCount_;
-        int channels = 2, rate = 44100;
-        if (format == kWave && WaveFormat(bytes, &channels, &rate)) {
+        // The extracted file's own header gives its channels and rate; one
+        // that does not read keeps the defaults.
+        int channels = 0;
+        Rational rate{};
+        const HRESULT probed = format == kWave ? AAF_ReadWaveFormat(bytes.data(), bytes.size(), &channels, &rate)
+                                               : AAF_ReadAiffFormat(bytes.data(), bytes.size(), &channels, &rate);
+        if (SUCCEEDED(probed)) {
           source->channels = channels;
-          source->audioRate = Rational{rate, 1};
+          source->audioRate = rate;
         }
       }
     }

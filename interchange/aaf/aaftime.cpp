@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "timeline/view/layout/timerulertext.h"
+
 namespace {
-constexpr double kUnitsPerSecond = 10000000.0;
+constexpr double kAafTimeUnitsPerSecond = 10000000.0;
 constexpr double kAafTimeFrameRateLimit = 99.0;
+constexpr size_t kAafTimeLogTextChars = 64;
 
 int Hex(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
@@ -14,9 +17,16 @@ int Hex(wchar_t c) {
 }
 }  // namespace
 
+std::wstring AafTime_LogText(int64_t time) {
+  const QZTIMESETTINGS format = TimeFormat_Program();
+  wchar_t text[kAafTimeLogTextChars];
+  QzNanoTimeToText(&format, time, text, kAafTimeLogTextChars);
+  return text;
+}
+
 int64_t AafTime_FramesToTime(int64_t units, double rate) {
   if (!(rate > 0)) return 0;
-  const double y = static_cast<double>(units) * kUnitsPerSecond / rate + 0.00001;
+  const double y = static_cast<double>(units) * kAafTimeUnitsPerSecond / rate + 0.00001;
   return static_cast<int64_t>(std::nearbyint(y - 0.499999985));
 }
 
@@ -24,7 +34,7 @@ int64_t AafTime_UnitsToTime(int64_t units, double rate) {
   if (rate < kAafTimeFrameRateLimit) return AafTime_FramesToTime(units, rate);
   const int64_t n = static_cast<int64_t>(rate);
   if (n == 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(units) * kUnitsPerSecond / static_cast<double>(n) + 0.5);
+  return static_cast<int64_t>(static_cast<double>(units) * kAafTimeUnitsPerSecond / static_cast<double>(n) + 0.5);
 }
 
 std::wstring AafTime_UrlToPath(const std::wstring& url) {

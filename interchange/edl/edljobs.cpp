@@ -36,7 +36,7 @@ struct EdlJob {
   int openType;
   HWND owner;
   HRESULT result;
-  EdlWrittenNotice written;
+  EdlExportEnded ended;
   EdlList list;  // what an import's worker read, applied on the GUI thread
 };
 
@@ -96,7 +96,7 @@ HRESULT ExportWork(void* context) {
 }
 
 void Announce(const EdlJob& job, HRESULT hr) {
-  if (SUCCEEDED(hr) && job.written) job.written(job.path);
+  if (job.ended) job.ended(job.path, hr);
 }
 
 void ExportDone(void* context, HRESULT result) {
@@ -144,13 +144,13 @@ HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, H
   return hr;
 }
 
-HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlWrittenNotice written) {
+HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlExportEnded ended) {
   if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
   if (!project) return E_POINTER;
   TransportClient_StopAll(FALSE, TRUE, TRUE);
   EdlJob* job = NewJob(path, project, OPENTYPE_EDL_CSV, owner);
   if (!job) return E_OUTOFMEMORY;
-  job->written = written;
+  job->ended = ended;
   const HRESULT hr = JobManager_QueueTitled(ExportWork, ExportDone, job, IDS_JOB_EXPORTING_EDL, path);
   if (hr == S_FALSE) {
     ExportWork(job);

@@ -28,14 +28,16 @@ constexpr UINT IDS_EDL_EXPORT_FAILED = 23;  // An error occurred while saving %s
 // its result is returned.
 HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner);
 
-// Told the path of a table the export wrote (on the GUI thread), so that
-// the explorer can show the new file.
-using EdlWrittenNotice = void (*)(const wchar_t* path);
+// Told on the GUI thread when an export ended: the path and the export's
+// result (the table was written when it succeeded, QZ_E_CANCELLED when the
+// user stopped it), after its error box. The explorer shows a new file by
+// it; a waiting command line takes the result as its own.
+using EdlExportEnded = void (*)(const wchar_t* path, HRESULT result);
 
 // Queues the export of the project's timeline as an EDL table at the path
 // (made or overwritten). Playback stops first. Results as the import's.
-// `written` (may be null) is told the path when the table was written.
-HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlWrittenNotice written = nullptr);
+// `ended` (may be null) is told how the export ended.
+HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner, EdlExportEnded ended = nullptr);
 
 // The whole import at once (the read, then the rows applied): QZ_E_FILEMISSING
 // when the file does not open, else the reader's result. `control` (may be

@@ -11,14 +11,41 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/readers/metamediapath.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
 #include "model/edit/mediaops.h"
 #include "model/edit/takeedit.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
 constexpr int kPathChars = MAX_PATH;
+constexpr int kUndoOpReplaceMediaFile = 1146;
+
+// Records, for the open undo step, the event list of every track with a take
+// (active or not) that plays `media`.
+HRESULT RecordTracksPlaying(QZPROJECT* project, const QZMEDIA* media) {
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    bool plays = false;
+    for (int j = 0; !plays && track->events && j < track->events->count; ++j) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, j);
+      if (event->activeTake && event->activeTake->media == media) plays = true;
+      for (int k = 0; !plays && event->takes && k < event->takes->count; ++k) {
+        const QZTAKE* take = *QzList_Item<QZTAKE*>(event->takes, k);
+        plays = take && take->media == media;
+      }
+    }
+    if (!plays) continue;
+    const HRESULT hr = UndoRecordTrack(project, track, kUndoKindEventList, 0);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
 
 // Pseudo media (sub-clips, image sequences, generated media) have no one file
 // to look for: a sub-clip follows its source.
@@ -93,7 +120,7 @@ void RelinkByTheProjectsMove(Resolution& r) {
   QZPROJECT* project = r.project;
   for (QZMEDIA* media : Candidates(project)) {
     const std::wstring found = Locate(media, r, project->oldBaseFolder, project->newBaseFolder, nullptr);
-    if (!found.empty()) MissingMedia_ReplaceOne(project, found.c_str(), media, TRUE);
+    if (!found.empty()) MissingMedia_ReplaceOne(project, found.c_str(), media, TRUE, FALSE);
   }
 }
 
@@ -121,7 +148,7 @@ HRESULT TryRememberedPlace(Resolution& r, QZMEDIA* media, IMissingMediaQuestions
   if (answer == IDCANCEL) return QZ_E_CANCELLED;
   if (answer == kFoundElsewhereUseForAll) r.useForAll = true;
   if (answer != IDYES && answer != kFoundElsewhereUseForAll) return S_FALSE;
-  return SUCCEEDED(MissingMedia_ReplaceOne(r.project, found.c_str(), media, TRUE)) ? S_OK : S_FALSE;
+  return SUCCEEDED(MissingMedia_ReplaceOne(r.project, found.c_str(), media, TRUE, TRUE)) ? S_OK : S_FALSE;
 }
 
 // Asks the user about one file. S_OK, or QZ_E_CANCELLED.
@@ -137,7 +164,7 @@ HRESULT AskTheUser(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& ask) {
   if (choice == kMissingLeaveAllOffline) r.leaveAllOffline = true;
   if (choice != kMissingNewPath) return S_OK;
   RememberLocated(r, missingPath, chosen);
-  const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, SameFileName(missingPath, chosen));
+  const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, SameFileName(missingPath, chosen), TRUE);
   if (FAILED(hr)) NoteFailure(r, missingPath, hr);
   return S_OK;
 }
@@ -167,7 +194,7 @@ HRESULT AskAboutTheError(Resolution& r, QZMEDIA* media, IMissingMediaQuestions& 
   switch (choice) {
     case kMediaErrorReplaced: {
       // A replacement is another file: the failed record's properties are not its.
-      const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, FALSE);
+      const HRESULT hr = MissingMedia_ReplaceOne(r.project, chosen, media, FALSE, TRUE);
       if (FAILED(hr)) NoteFailure(r, failedPath, hr, why);
       return S_OK;
     }
@@ -205,7 +232,8 @@ std::wstring MissingMedia_OfflineReport(QZPROJECT* project, const wchar_t* headi
   return report;
 }
 
-HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties) {
+HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties,
+                                BOOL withUndo) {
   if (!project || !path || !missing) return E_POINTER;
   if (!path[0]) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
@@ -216,21 +244,36 @@ HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA
   if (!fresh) return QZ_E_MEDIAOPEN;
   if (fresh == missing) return S_FALSE;
   if (fresh->flags & QZMEDIA_F_OFFLINE) hr = QZ_E_MEDIAOPEN;
+  // The user's relink is a step of its own ("replace media file"): undoing it
+  // leaves the file offline again.
+  bool stepOpen = false;
+  if (SUCCEEDED(hr) && withUndo) {
+    hr = UndoBegin(project, kUndoOpReplaceMediaFile, path);
+    stepOpen = SUCCEEDED(hr);
+    if (SUCCEEDED(hr) && added) hr = UndoRecordMedia(project, kUndoKindMediaAdded, fresh);
+  }
   if (SUCCEEDED(hr) && copyProperties) {
     hr = fresh->CopyPropertiesFrom(missing);
     if (SUCCEEDED(hr)) hr = fresh->CopyStabilizationFrom(missing);
   }
+  if (SUCCEEDED(hr) && withUndo) hr = RecordTracksPlaying(project, missing);
   if (SUCCEEDED(hr)) hr = Project_ReplaceMediaInTakes(project, missing, fresh);
   // The takes hold the new record now; the use the lookup took goes back
   // (on failure that removes a record nothing else uses).
   project->mediaList.ReleaseEntry(fresh);
-  if (FAILED(hr)) return hr;
   // The missing record leaves the list once nothing plays it (a bin may still hold it).
-  wchar_t stale[kMediaPathChars];
-  lstrcpynW(stale, missing->path, kMediaPathChars);
-  project->mediaList.RemoveByPath(stale);
-  Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
-  return S_OK;
+  if (SUCCEEDED(hr) && withUndo) hr = UndoRecordMedia(project, kUndoKindMediaRemoved, missing);
+  if (SUCCEEDED(hr)) {
+    wchar_t stale[kMediaPathChars];
+    lstrcpynW(stale, missing->path, kMediaPathChars);
+    project->mediaList.RemoveByPath(stale);
+    Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
+  }
+  if (stepOpen) {
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    UndoEnd(project, FAILED(hr));
+  }
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures) {

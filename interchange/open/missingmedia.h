@@ -83,5 +83,8 @@ std::wstring MissingMedia_OfflineReport(QZPROJECT* project, const wchar_t* headi
 
 // Makes the file at `path` play where `missing` played, in every take,
 // copying the missing record's properties when asked; the missing record
-// leaves the project's list once nothing uses it.
-HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties);
+// leaves the project's list once nothing uses it. With `withUndo` it is an
+// undo step of its own (a relink the user chose); the silent relink of a
+// moved project is none.
+HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA* missing, BOOL copyProperties,
+                                BOOL withUndo);

@@ -31,6 +31,7 @@ constexpr HRESULT QZ_E_NOLIST = QzFail(0x1B);          // a list or queue not cr
 constexpr HRESULT QZ_E_NOTCREATED = QzFail(0x1B);      // the object it works on was not made or set up
 constexpr HRESULT QZ_E_TIMEOUT = QzFail(0x2C);         // gave up after the time allowed
 constexpr HRESULT QZ_E_NOREADER = QzFail(0x47);        // no file-format plug-in reads the file
+constexpr HRESULT QZ_E_NOTRIFF = QzFail(0x80);         // a RIFF file's id could not be read
 constexpr HRESULT QZ_E_READERLOCKED = QzFail(0x86);    // the reader plug-in of the file is locked
 constexpr HRESULT QZ_S_READERLOCKED = QzSuccess(0x16); // opened, but the file-I/O manager reports its reader locked
 constexpr HRESULT QZ_E_OPENTYPEUNKNOWN = QzFail(0x16); // an open-list entry of a type nothing opens

@@ -17,6 +17,7 @@
 #include "shell/app/shellprefs.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 
@@ -116,11 +117,7 @@ HRESULT App_ToggleAudioFxBypass() {
   return S_OK;
 }
 
-QZTIMESETTINGS App_GetTimeFormat(QZPROJECT*) {
-  QZTIMESETTINGS format = g_appPrefs.defaultTime;
-  if (format.timeFormat == kTimeFormatWithoutOffset) format.rulerOffset = 0;
-  return format;
-}
+QZTIMESETTINGS App_GetTimeFormat(QZPROJECT*) { return TimeFormat_Program(); }
 
 BOOL Path_IsDirectory(const wchar_t* path) {
   if (!path || !path[0]) return FALSE;

@@ -32,7 +32,6 @@ HRESULT App_ToggleAudioFxBypass();
 // The time-display format of the preference block; format code 17 carries
 // no offset.
 QZTIMESETTINGS App_GetTimeFormat(QZPROJECT* project);
-constexpr int32_t kTimeFormatWithoutOffset = 17;
 
 // The folder exists and a file can be created in it.
 BOOL Path_IsWritableFolder(const wchar_t* folder);

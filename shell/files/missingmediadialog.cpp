@@ -4,6 +4,7 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzpathellipsis.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
@@ -38,7 +39,7 @@ struct MissingAsk {
 HINSTANCE Resources() { return g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr); }
 
 void InitMissing(HWND dialog, const MissingAsk& ask) {
-  SetDlgItemTextW(dialog, kMissingMediaPathControl, ask.path);
+  QzSetPathWithEllipsis(GetDlgItem(dialog, kMissingMediaPathControl), ask.path);
   int previous = ask.previousChoice;
   for (const ChoiceButton& b : kChoiceButtons) {
     if (!b.recapture || !ask.recaptureImpossible) continue;
@@ -180,7 +181,7 @@ void CentreOnOwner(HWND dialog) {
 }
 
 void InitError(HWND dialog, const ErrorAsk& ask) {
-  SetDlgItemTextW(dialog, kMediaErrorPathControl, ask.path);
+  QzSetPathWithEllipsis(GetDlgItem(dialog, kMediaErrorPathControl), ask.path);
   SetDlgItemTextW(dialog, kMediaErrorTextControl, ask.why);
   GrowForTheErrorText(dialog, ask.why);
   CheckRadioButton(dialog, kMediaErrorReplaceControl, kMediaErrorIgnoreAllControl, kMediaErrorReplaceControl);

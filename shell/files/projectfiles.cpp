@@ -55,7 +55,9 @@ wchar_t g_operationPath[MAX_PATH];
 void RememberOperationPath(const wchar_t* path) { lstrcpynW(g_operationPath, path ? path : L"", MAX_PATH); }
 
 // A written EDL table is shown in the explorer (its folder's listing refreshed).
-void ProjectFiles_AnnounceEdlWritten(const wchar_t* path) { Explorer_NotifyFileWritten(path, FALSE); }
+void ProjectFiles_EdlExportEnded(const wchar_t* path, HRESULT result) {
+  if (SUCCEEDED(result)) Explorer_NotifyFileWritten(path, FALSE);
+}
 
 // The project has been written to its file: nothing is left to save.
 void MarkSaved(QZPROJECT* project) {
@@ -140,7 +142,7 @@ HRESULT ChooseAndSave(QZPROJECT* project) {
   if (saveType == SAVEAS_EDL) {
     // The timeline is exported; the project keeps its own file.
     RememberOperationPath(path);
-    return EDLExport_Queue(project, path, Frame_GetWindow(), &ProjectFiles_AnnounceEdlWritten);
+    return EDLExport_Queue(project, path, Frame_GetWindow(), &ProjectFiles_EdlExportEnded);
   }
   const HRESULT saved = copyMedia ? CopyMediaThenSave(project, path) : SaveTo(project, path, kProjectSaveAs);
   if (SUCCEEDED(saved)) {

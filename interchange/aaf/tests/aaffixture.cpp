@@ -141,7 +141,7 @@ MobId Fixture::AddFileMaster(const std::wstring& name, const std::wstring& url, 
 
 MobId Fixture::AddEmbeddedMaster(const std::wstring& name, std::vector<uint8_t> essence, const GUID& codec, int64_t length) {
   const MobId fileId = NewId(), masterId = NewId();
-  AafNewObject* descriptor = writer_.New(aaf::kWAVEDescriptor);
+  AafNewObject* descriptor = writer_.New(aaf::Same(codec, aaf::kCodecAIFC) ? aaf::kAIFCDescriptor : aaf::kWAVEDescriptor);
   descriptor->Weak(aaf::kPidCodecDef, aaf::kPidDefId, &codec, 16);
   AafNewObject* file = writer_.New(aaf::kSourceMob);
   file->Data(aaf::kPidMobId, IdBytes(fileId)).String(aaf::kPidMobName, name).Strong(aaf::kPidEssenceDescription, descriptor);
@@ -255,6 +255,38 @@ std::vector<uint8_t> WaveBytes(int channels, int rate, size_t frames) {
   b.insert(b.end(), {'d', 'a', 't', 'a'});
   put(dataBytes, 4);
   for (size_t i = 0; i < frames * channels; ++i) put(static_cast<uint32_t>((i * 37) & 0x3FFF), 2);
+  return b;
+}
+
+std::vector<uint8_t> AifcBytes(int channels, int rate, size_t frames) {
+  const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
+  std::vector<uint8_t> b;
+  auto put = [&](uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("FORM");
+  put(4 + 12 + 8 + 24 + 8 + 8 + dataBytes, 4);
+  tag("AIFC");
+  tag("FVER");
+  put(4, 4);
+  put(0xA2805140u, 4);
+  tag("COMM");
+  put(24, 4);
+  put(static_cast<uint32_t>(channels), 2);
+  put(static_cast<uint32_t>(frames), 4);
+  put(16, 2);
+  int shift = 0;  // the rate as 1.f x 2^shift, the mantissa's top bit set
+  while ((static_cast<uint64_t>(rate) >> (shift + 1)) != 0) ++shift;
+  put(16383 + shift, 2);
+  put(static_cast<uint64_t>(rate) << (63 - shift), 8);
+  tag("NONE");
+  put(0, 2);  // an empty name, padded
+  tag("SSND");
+  put(8 + dataBytes, 4);
+  put(0, 4);
+  put(0, 4);
+  for (size_t i = 0; i < frames * channels; ++i) put((i * 37) & 0x3FFF, 2);
   return b;
 }
 

@@ -90,6 +90,8 @@ class Fixture {
 
 // A PCM WAVE file's bytes: `frames` of `channels` 16-bit samples at `rate`, a ramp pattern.
 std::vector<uint8_t> WaveBytes(int channels, int rate, size_t frames);
+// An AIFC file of 16-bit big-endian PCM ('NONE'), its rate an 80-bit extended float.
+std::vector<uint8_t> AifcBytes(int channels, int rate, size_t frames);
 // A file URL of a Windows path ("file:///C:/a%20b/c.wav").
 std::wstring FileUrl(const std::wstring& path);
 

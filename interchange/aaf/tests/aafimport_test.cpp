@@ -27,6 +27,7 @@
 #include "model/core/track.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ using aaftest::Fixture;
 
 constexpr int64_t kSecond = 10000000;
 constexpr GUID kDissolve = {0x0C3BEA40, 0xFC05, 0x11D2, {0x8A, 0x29, 0x00, 0x50, 0x04, 0x0E, 0xF7, 0xD2}};
+
+// The program's time format for one test: the log lines show their times in it.
+class ProgramTimeFormat {
+ public:
+  ProgramTimeFormat(int32_t code, double frameRate, int32_t sampleRate) : saved_(g_appPrefs.defaultTime) {
+    g_appPrefs.defaultTime.timeFormat = code;
+    g_appPrefs.defaultTime.frameRate = frameRate;
+    g_appPrefs.defaultTime.sampleRate = sampleRate;
+    g_appPrefs.defaultTime.rulerOffset = 0;
+  }
+  ~ProgramTimeFormat() { g_appPrefs.defaultTime = saved_; }
+
+ private:
+  QZTIMESETTINGS saved_;
+};
 
 class AafImportTest : public UndoTest {
  protected:
@@ -121,6 +137,7 @@ TEST_F(AafImportTest, TimesSpeedGainAndPanComeOverExactly) {
 }
 
 TEST_F(AafImportTest, TransitionsAtAnEdgeBecomeFadesAndCentredOnesAreLogged) {
+  const ProgramTimeFormat samples(kTimeFormatSamples, 25.0, 48000);
   Fixture f;
   const auto clip = f.AddFileMaster(L"Clip", L"", 0, true, 30, 1, 1000);
   f.AddComposition(L"Fades");
@@ -142,7 +159,8 @@ TEST_F(AafImportTest, TransitionsAtAnEdgeBecomeFadesAndCentredOnesAreLogged) {
   std::ifstream in((path + L".import.log").c_str(), std::ios::binary);
   std::ostringstream log;
   log << in.rdbuf();
-  EXPECT_NE(log.str().find("Cannot import transition \"Dissolve\" (Track: V1_Fades, Position: 60"), std::string::npos)
+  EXPECT_NE(log.str().find("Cannot import transition \"Dissolve\" (Track: V1_Fades, Position: 60, Time: 96000) "),
+            std::string::npos)
       << log.str();
 }
 
@@ -223,6 +241,7 @@ std::vector<Point> EnvelopePoints(QZTRACK* track, int32_t key) {
 // the track's own automation there, its own level kept before and after), and
 // points above +6 dB are lowered with a log line.
 TEST_F(AafImportTest, VaryingGainAndPanBecomeEnvelopePoints) {
+  const ProgramTimeFormat timeAndFrames(kTimeFormatTimeAndFrames, 25.0, 48000);
   constexpr GUID kGain = aaf::kOpMonoAudioGain, kPan = aaf::kOpMonoAudioPan;
   const auto gain = [&](std::vector<aaftest::PointSpec> points) {
     return EffectSpec{kGain, L"Mono Audio Gain", aaf::kParamAmplitude, 0, 0, std::move(points)};
@@ -283,7 +302,7 @@ TEST_F(AafImportTest, VaryingGainAndPanBecomeEnvelopePoints) {
     std::ifstream in((path + L".import.log").c_str(), std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("Audio automation gain is decreased to 6.0 dB (Track: A1_Levels, Position: 10000000, Time: "
-                       "0:00:01.000)") != std::string::npos,
+                       "00:00:01:00)") != std::string::npos,
               c.logged)
         << log;
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -128,6 +129,29 @@ TEST_F(AafReaderTest, EmbeddedWaveIsExtractedBesideTheLogAndAnotherCodecIsLogged
   const std::string log = ReadText(File(L"show.aaf.import.log"));
   EXPECT_NE(log.find("Cannot extract the embedded audio in SourceMob (MobName: \"Odd\", MobID: 060a2b34"), std::string::npos)
       << log;
+}
+
+// An AIFC copy takes its channels and rate from its common chunk, and so do
+// the clips of its master; one whose header does not read keeps 2 and 44.1 kHz.
+TEST_F(AafReaderTest, EmbeddedAifcTakesItsChannelsAndRateFromItsCommonChunk) {
+  Fixture f;
+  const auto mono = f.AddEmbeddedMaster(L"Voice", aaftest::AifcBytes(1, 48000, 480), aaf::kCodecAIFC, 480);
+  std::vector<uint8_t> broken = aaftest::AifcBytes(1, 48000, 480);
+  std::memcpy(broken.data() + 24, "XXXX", 4);  // the COMM chunk's id, after FORM and FVER
+  f.AddEmbeddedMaster(L"Broken", broken, aaf::kCodecAIFC, 480);
+  f.AddComposition(L"Cut");
+  f.AddSoundSlot(48000, 1).Clip(mono, 1, 480, 0);
+  auto importer = Read(f, L"voice.aaf");
+  ASSERT_EQ(importer->sources.size(), 2u);
+  EXPECT_EQ(importer->sources[0]->path, File(L"voice.aaf") + L".extracted.0.Voice.aif");
+  EXPECT_EQ(importer->sources[0]->channels, 1);
+  EXPECT_EQ(importer->sources[0]->audioRate.num, 48000);
+  EXPECT_EQ(importer->sources[1]->channels, 2);
+  EXPECT_EQ(importer->sources[1]->audioRate.num, 44100);
+  ASSERT_EQ(importer->compositions.size(), 1u);
+  ASSERT_EQ(importer->compositions[0]->audioTracks.size(), 1u);
+  ASSERT_FALSE(importer->compositions[0]->audioTracks[0]->items.empty());
+  EXPECT_EQ(importer->compositions[0]->audioTracks[0]->items[0].channels, 1) << "the clip plays one channel";
 }
 
 TEST_F(AafReaderTest, OnlyCompositionsWithATimeCodeCountAndTheFirstRatesWin) {

@@ -397,11 +397,15 @@ TEST_F(EdlTest, AnExportThatDoesNotFinishKeepsTheTableThatWasThere) {
   RemoveDirectoryW(folder.c_str());
 }
 
-// The export job tells its caller of a table it wrote (the explorer shows
-// it), and of none when the file could not be written. The job runs at
-// once: its work, then its completion step.
+// The export job tells its caller how it ended: a table it wrote (the
+// explorer shows it), or the failure when the file could not be written.
+// The job runs at once: its work, then its completion step.
 std::vector<std::wstring> g_written;
-void NoteWritten(const wchar_t* path) { g_written.push_back(path); }
+std::vector<HRESULT> g_ended;
+void NoteEnded(const wchar_t* path, HRESULT result) {
+  g_ended.push_back(result);
+  if (SUCCEEDED(result)) g_written.push_back(path);
+}
 
 struct JobsAtOnce final : IModelJobs {
   void DoIdleWork() override {}
@@ -421,6 +425,7 @@ TEST_F(EdlTest, TheExportTellsOfTheTableItWroteAndOfNoneItCouldNotWrite) {
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held);
     g_written.clear();
+    g_ended.clear();
     FILE* out = _wfopen(table.c_str(), L"wb");
     ASSERT_NE(out, nullptr);
     fclose(out);
@@ -429,11 +434,13 @@ TEST_F(EdlTest, TheExportTellsOfTheTableItWroteAndOfNoneItCouldNotWrite) {
     JobsAtOnce jobs;
     IModelJobs* before = ModelServices_GetJobs();
     ModelServices_SetJobs(&jobs);
-    const HRESULT hr = EDLExport_Queue(project, table.c_str(), nullptr, &NoteWritten);
+    const HRESULT hr = EDLExport_Queue(project, table.c_str(), nullptr, &NoteEnded);
     ModelServices_SetJobs(before);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     EXPECT_EQ(hr, S_OK) << "queued";
+    ASSERT_EQ(g_ended.size(), 1u) << "told the end once";
     if (held) {
+      EXPECT_TRUE(FAILED(g_ended[0])) << "the failure is told";
       EXPECT_TRUE(g_written.empty());
       EXPECT_EQ(FileBytes(table), "") << "the table held open stays";
     } else {

@@ -29,16 +29,6 @@ constexpr uint32_t kRaw = Be4('r', 'a', 'w', ' ');
 constexpr int kMaxChunks = 100000;
 constexpr uint32_t kAiffFormatMaxRate = 1536000;
 
-// The 80-bit extended float of the sample rate; 0 for one out of range.
-double Extended80(const uint8_t* p) {
-  const int exponent = ((p[0] & 0x7F) << 8) | p[1];
-  uint64_t mantissa = 0;
-  for (int i = 0; i < 8; ++i) mantissa = (mantissa << 8) | p[2 + i];
-  if ((p[0] & 0x80) || mantissa == 0 || exponent == 0x7FFF) return 0;
-  const double value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
-  return std::isfinite(value) ? value : 0;
-}
-
 struct Common {
   int channels = 0;
   uint32_t frames = 0;
@@ -100,7 +90,7 @@ HRESULT ParseAiff(const QzFileAccess& file, QzParsedMedia* media) {
       common.channels = QzBe16(comm);
       common.frames = QzBe32(comm + 2);
       common.bits = QzBe16(comm + 6);
-      common.rate = Extended80(comm + 8);
+      common.rate = QzBeExtended80(comm + 8);
       if (form == kAifc) {
         if (size < 22) return QZ_E_MALFORMED;
         common.compression = QzBe32(comm + 18);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 
 class QzFileAccess {
@@ -40,6 +41,16 @@ inline uint64_t QzLe64(const uint8_t* p) { return QzLe32(p) | (uint64_t(QzLe32(p
 inline uint16_t QzBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 inline uint32_t QzBe32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+// The big-endian 80-bit extended float of an AIFF sample rate; 0 for a
+// negative, zero, infinite or unrepresentable one.
+inline double QzBeExtended80(const uint8_t* p) {
+  const int exponent = ((p[0] & 0x7F) << 8) | p[1];
+  uint64_t mantissa = 0;
+  for (int i = 0; i < 8; ++i) mantissa = (mantissa << 8) | p[2 + i];
+  if ((p[0] & 0x80) || mantissa == 0 || exponent == 0x7FFF) return 0;
+  const double value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+  return std::isfinite(value) ? value : 0;
 }
 constexpr uint32_t QzFourCC(char a, char b, char c, char d) {
   return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |

@@ -294,9 +294,12 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
 // slots and scenes (the picture slots in reverse order), the centred
 // dissolve named in the import log, the embedded wave written beside the
 // log as ffprobe reads the source (its sample count and decoded PCM), and
-// one Ctrl+Z takes all of it away.
+// one Ctrl+Z takes all of it away. A mono AIFC copy on the third sound
+// track plays as one channel at the rate its header gives, as ffprobe reads it.
 constexpr size_t kEmbeddedWaveBytes = 5000000;
 constexpr int kEmbeddedChannels = 2, kEmbeddedRate = 48000;
+constexpr int kEmbeddedAifcRate = 32000;
+constexpr size_t kEmbeddedAifcFrames = 16000;
 
 std::string AafJourneysReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -311,6 +314,15 @@ std::string AafJourneysPeerLine(const std::wstring& work, const std::string& key
   for (std::string line; std::getline(lines, line);)
     if (line.rfind(key, 0) == 0) return line.substr(key.size());
   return "";
+}
+
+// ffprobe's channels, sample rate and sample count of a sound file's first
+// stream, into the work folder's log (read with AafJourneysPeerLine).
+bool AafJourneysProbeSound(const std::wstring& file, const std::wstring& work) {
+  return RunHostProgram("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                    "stream=channels,sample_rate,duration_ts", "-of", "default=noprint_wrappers=1",
+                                    UnixPath(file)},
+                        work) == 0;
 }
 
 // ffmpeg's SHA-256 of the decoded PCM of a sound file.
@@ -339,13 +351,15 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
     const auto picture = fx.AddFileMaster(L"Clip", aaftest::FileUrl(Media(L"clip.mp4")), 0, true, 30, 1, 60);
     const auto tone = fx.AddFileMaster(L"Tone", aaftest::FileUrl(Media(L"tone.wav")), 2, false, 48000, 1, 96000);
     const auto embedded = fx.AddEmbeddedMaster(L"Interview", wave, aaf::kCodecWAVE, frames);
+    const auto voice = fx.AddEmbeddedMaster(L"Voice", aaftest::AifcBytes(1, kEmbeddedAifcRate, kEmbeddedAifcFrames),
+                                            aaf::kCodecAIFC, kEmbeddedAifcFrames);
     for (const wchar_t* scene : {L"Scene 1", L"Scene 2"}) {
       fx.AddComposition(scene);
       fx.AddPictureSlot(30, 1).Clip(picture, 1, 30, 0);
       fx.AddPictureSlot(30, 1).Clip(picture, 1, 30, 0).Transition(10, 5, aaf::kOpVideoDissolve, L"Dissolve").Clip(picture, 1, 30, 30);
       fx.AddSoundSlot(48000, 1).Clip(tone, 1, 48000, 0);
       fx.AddSoundSlot(48000, 1).Filler(24000).Clip(embedded, 1, 48000, 0);
-      fx.AddSoundSlot(48000, 1).Filler(48000);
+      fx.AddSoundSlot(48000, 1).Filler(48000).Clip(voice, 1, 24000, 0);
     }
     ASSERT_EQ(fx.Save(cut), S_OK);
   }
@@ -397,18 +411,29 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
   ASSERT_FALSE(extracted.empty()) << AafJourneysDescribe(seen);
   EXPECT_EQ(_wcsnicmp(extracted.c_str(), cut.c_str(), cut.size()), 0) << Narrow(extracted);
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, extracted), 2) << "one copy for both scenes";
-  ASSERT_EQ(RunHostProgram("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                       "stream=channels,sample_rate,duration_ts", "-of", "default=noprint_wrappers=1",
-                                       UnixPath(extracted)},
-                           work),
-            0u)
-      << AafJourneysReadText(work + L"peer.log");
+  ASSERT_TRUE(AafJourneysProbeSound(extracted, work)) << AafJourneysReadText(work + L"peer.log");
   EXPECT_EQ(AafJourneysPeerLine(work, "duration_ts="), std::to_string((kEmbeddedWaveBytes - 44) / (2 * kEmbeddedChannels)));
   EXPECT_EQ(AafJourneysPeerLine(work, "channels="), std::to_string(kEmbeddedChannels));
   EXPECT_EQ(AafJourneysPeerLine(work, "sample_rate="), std::to_string(kEmbeddedRate));
   const std::string ours = AafJourneysPcmSha256(extracted, work), theirs = AafJourneysPcmSha256(source, work);
   EXPECT_FALSE(theirs.empty()) << AafJourneysReadText(work + L"peer.log");
   EXPECT_EQ(ours, theirs);
+
+  // The AIFC copy: one channel at its own rate, a second in after the filler.
+  std::wstring aifc;
+  for (const EventSeen& e : seen.events)
+    if (e.trackIndex == 4 && e.mediaPath.find(L"Voice") != std::wstring::npos) {
+      aifc = e.mediaPath;
+      EXPECT_EQ(e.start, kSecond);
+      EXPECT_EQ(e.length, kSecond / 2);
+      EXPECT_EQ(e.takeChannels, 1) << "the copy's header says mono";
+    }
+  ASSERT_FALSE(aifc.empty()) << AafJourneysDescribe(seen);
+  EXPECT_EQ(aifc.substr(aifc.size() - 4), L".aif") << Narrow(aifc);
+  ASSERT_TRUE(AafJourneysProbeSound(aifc, work)) << AafJourneysReadText(work + L"peer.log");
+  EXPECT_EQ(AafJourneysPeerLine(work, "channels="), "1");
+  EXPECT_EQ(AafJourneysPeerLine(work, "sample_rate="), std::to_string(kEmbeddedAifcRate));
+  EXPECT_EQ(AafJourneysPeerLine(work, "duration_ts="), std::to_string(kEmbeddedAifcFrames));
 
   // The picture tracks stand in the reverse order of the file's picture
   // slots: the second slot, two clips with the centred dissolve, is V1 and
@@ -423,8 +448,11 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
     EXPECT_EQ(v2, 1) << "scene " << scene + 1;
   }
   const std::string log = AafJourneysReadText(cut + L".import.log");
+  // The time in the program's time format, the factory's time and frames.
   for (const char* track : {"V1_Scene 1", "V1_Scene 2"})
-    EXPECT_NE(log.find(std::string("Cannot import transition \"Dissolve\" (Track: ") + track), std::string::npos)
+    EXPECT_NE(log.find(std::string("Cannot import transition \"Dissolve\" (Track: ") + track +
+                       ", Position: 20, Time: 00:00:00:20)"),
+              std::string::npos)
         << track << ": " << log;
 
   ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
@@ -435,6 +463,7 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW(source.c_str());
   DeleteFileW(extracted.c_str());
+  DeleteFileW(aifc.c_str());
 }
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {

@@ -557,6 +557,48 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// An export the command line waits for decides the run's outcome: a table
+// whose folder is not there and an AAF file over a read-only one are not
+// written, and each run without a window ends with a failure (the old AAF
+// file as it was); the same run that writes its table ends well.
+TEST_F(EdlJourney, AFailedExportFromTheCommandLineFailsTheRun) {
+  const std::wstring work = WorkFolder(L"EdlExportFails");
+  const std::wstring table = work + L"no such folder\\table.txt";
+  const std::wstring aaf = work + L"read only.aaf";
+  const std::wstring written = work + L"written.txt";
+  const std::wstring project = work + L"tone.tav";
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + EdlJourneysQuoted(project) +
+                            L" -EXIT"))
+        << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+  }
+  {
+    std::ofstream out(aaf.c_str(), std::ios::binary | std::ios::trunc);
+    out << "kept";
+  }
+  ASSERT_TRUE(SetFileAttributesW(aaf.c_str(), FILE_ATTRIBUTE_READONLY));
+  for (const std::wstring& target : {table, aaf, written}) {
+    SCOPED_TRACE(Narrow(target));
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"-NOWINDOW " + EdlJourneysQuoted(project) + L" -RENDERAS:" + EdlJourneysQuoted(target) +
+                              L" -EXIT"))
+        << program.Failure();
+    const DWORD exitCode = program.WaitForExit();
+    if (target == written) EXPECT_EQ(exitCode, 0u) << program.Failure();
+    else EXPECT_NE(exitCode, 0u) << program.Failure();
+  }
+  EXPECT_EQ(EdlJourneysReadText(written).substr(0, 13), "\"ID\";\"Track\";");
+  DeleteFileW(written.c_str());
+  EXPECT_EQ(GetFileAttributesW(table.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(EdlJourneysReadText(aaf), "kept");
+  SetFileAttributesW(aaf.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(aaf.c_str());
+  DeleteFileW(project.c_str());
+}
+
 // A table naming a tone and a clip in a folder that is gone, imported
 // through File > Open: the missing-media dialog names the first; the user
 // locates it, the other is found beside it and "Yes to All" takes it. The
@@ -581,8 +623,8 @@ TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
-  const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
-  ASSERT_TRUE(first == gone + L"tone.wav" || first == gone + L"camera.dv") << Narrow(first);
+  const std::wstring first = ShownPathOf(GetDlgItem(missing, kMissingPath), {gone + L"tone.wav", gone + L"camera.dv"});
+  ASSERT_FALSE(first.empty()) << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
   const bool toneFirst = first == gone + L"tone.wav";
   EXPECT_EQ(IsDlgButtonChecked(missing, kMissingLocate), BST_CHECKED);
   program.ClickBoxButton(missing, IDOK);

@@ -53,6 +53,22 @@ HWND FileNameBox(HWND dialog) {
   return ::testing::AssertionSuccess();
 }
 
+bool ShowsPath(const std::wstring& shown, const std::wstring& path) {
+  if (shown == path) return true;
+  const size_t cut = shown.find(L"...");
+  if (cut == std::wstring::npos || shown.find(L"...", cut + 3) != std::wstring::npos) return false;
+  const std::wstring before = shown.substr(0, cut), after = shown.substr(cut + 3);
+  return before.size() + after.size() < path.size() && path.compare(0, before.size(), before) == 0 &&
+         path.compare(path.size() - after.size(), after.size(), after) == 0;
+}
+
+std::wstring ShownPathOf(HWND field, const std::vector<std::wstring>& candidates) {
+  const std::wstring shown = WindowText(field);
+  for (const std::wstring& path : candidates)
+    if (ShowsPath(shown, path)) return path;
+  return L"";
+}
+
 HWND DialogWith(const RunningProgram& program, int control) {
   HWND box = program.OpenBox();
   return box && GetDlgItem(box, control) ? box : nullptr;

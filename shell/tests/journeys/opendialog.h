@@ -28,6 +28,13 @@ constexpr int kMissingPath = 1200, kMissingLocate = 1201, kMissingLeave = 1202, 
 // The media-error dialog's (a file that is there but did not open).
 constexpr int kMediaErrorPath = 1250, kMediaErrorText = 1251, kMediaErrorReplace = 1253, kMediaErrorIgnoreAll = 1255;
 
+// Whether a dialog's path field shows the path: whole, or shortened where
+// it does not fit, with "..." for what was taken out of its middle or its end.
+bool ShowsPath(const std::wstring& shown, const std::wstring& path);
+// The path of a missing or damaged file as the dialog's field shows it,
+// matched against the candidates: the one it shows, or empty.
+std::wstring ShownPathOf(HWND field, const std::vector<std::wstring>& candidates);
+
 // The program's dialog that has the control, or null.
 HWND DialogWith(const RunningProgram& program, int control);
 // A visible dialog of the program's other than `except`, or null.

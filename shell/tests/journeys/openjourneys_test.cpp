@@ -802,14 +802,15 @@ TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDial
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The media moved elsewhere: the missing-media dialog names the first; the
-// user locates it (its path typed into the open dialog), the second is found
-// beside it and "Yes to All" takes it. The relinked project plays the clip
-// as ffmpeg decodes it.
+// The media moved elsewhere: the missing-media dialog names the first (its
+// long path shortened to fit the field); the user locates it (its path
+// typed into the open dialog), the second is found beside it and "Yes to
+// All" takes it; each relink is an undo step. The relinked project plays
+// the clip as ffmpeg decodes it.
 TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   const std::wstring work = WorkFolder(L"MovedElsewhere");
   LaidOut laid;
-  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid out in a folder whose name is longer than the dialog's path field"));
   const std::wstring elsewhere = laid.root + L"elsewhere\\";
   CreateDirectoryW(elsewhere.c_str(), nullptr);
   const std::wstring clip = elsewhere + L"camera.dv", tone = elsewhere + L"tone.wav";
@@ -821,7 +822,12 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
   ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
-  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  // Too long for the field: folders in its middle give way to "...", the file name stays.
+  const std::wstring shown = WindowText(GetDlgItem(missing, kMissingPath));
+  EXPECT_NE(shown, laid.clip);
+  EXPECT_EQ(shown.substr(shown.size() - 10), L"\\camera.dv") << Narrow(shown);
   EXPECT_EQ(IsDlgButtonChecked(missing, kMissingLocate), BST_CHECKED);
   program.ClickBoxButton(missing, IDOK);
   HWND locate = nullptr;
@@ -842,7 +848,17 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
               program);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
-  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, tone);
+  // Each relink the user chose is an undo step: Ctrl+Z leaves the tone, the
+  // last one relinked, offline at its old place; Ctrl+Y plays it again.
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+  seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, laid.tone);
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'}), program);
+  seen = SaveAndRead(program, laid.project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, clip, tone);
   ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
@@ -887,7 +903,8 @@ TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRe
   ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
   HWND error = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
-  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(error, kMediaErrorPath)));
   EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorText)), kOpenErrorText);
   EXPECT_EQ(IsDlgButtonChecked(error, kMediaErrorReplace), BST_CHECKED);
   EXPECT_EQ(DialogWith(program, kMissingLocate), nullptr) << "a damaged file is not missing";
@@ -925,7 +942,8 @@ TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
   ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
   HWND error = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
-  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(error, kMediaErrorPath)));
   ASSERT_TRUE(ClickChoice(program, error, kMediaErrorIgnoreAll));
   program.ClickBoxButton(error, IDOK);
   ASSERT_STEP(program.WaitUntil([&] {
@@ -1015,7 +1033,8 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
   Activate(program);
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
-  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.tone);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.tone))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
   program.ClickBoxButton(missing, IDOK);
   HWND locate = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
@@ -1033,7 +1052,8 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
   ASSERT_TRUE(MoveFileW(laid.clip.c_str(), clip.c_str())) << GetLastError();
   Activate(program);
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
-  EXPECT_EQ(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
   ASSERT_TRUE(ClickChoice(program, missing, kMissingLeave));
   program.ClickBoxButton(missing, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
@@ -1139,7 +1159,7 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   program.AllowBoxes(false);
   const ProjectSeen seen = SaveAndRead(program, laid.project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_EQ(first, laid.clip);
+  EXPECT_TRUE(ShowsPath(first, laid.clip)) << Narrow(first);
   ExpectEventsOf(seen, clip, tone);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

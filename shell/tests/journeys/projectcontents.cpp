@@ -70,6 +70,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       EventSeen e{track->type, event->start, event->length, L""};
       if (event->activeTake && event->activeTake->media) e.mediaPath = event->activeTake->media->path;
       if (event->activeTake) e.mediaOffset = event->activeTake->offset;
+      if (event->activeTake) e.takeChannels = event->activeTake->channelCount;
       e.fadeIn = event->fade.fadeIn;
       e.fadeOut = event->fade.fadeOut;
       e.trackIndex = t;

@@ -20,6 +20,7 @@ struct EventSeen {
   int64_t mediaOffset = 0;          // where the active take starts in its media
   int trackIndex = -1;              // the track's place in the project
   double rate = 1.0;                // the event's playback rate
+  int takeChannels = 0;             // the active take's channel count
 };
 
 struct PointSeen {

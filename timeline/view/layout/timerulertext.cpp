@@ -312,6 +312,12 @@ void QzNanoTimeToMeasures(int64_t time, const QZTIMESETTINGS* format, QZMEASURES
   out->measures = static_cast<int64_t>(totalBeats / beats);
 }
 
+QZTIMESETTINGS TimeFormat_Program() {
+  QZTIMESETTINGS format = g_appPrefs.defaultTime;
+  if (format.timeFormat == kTimeFormatCdTime) format.rulerOffset = 0;
+  return format;
+}
+
 int QzNanoTimeToText(const QZTIMESETTINGS* format, int64_t time, wchar_t* out, size_t capacity) {
   if (!out || capacity == 0) return 0;
   out[0] = 0;

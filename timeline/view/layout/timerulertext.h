@@ -93,6 +93,10 @@ HRESULT QZSMPTE_SMPTEToNano(const QZSMPTE* code, int64_t* time);
 void QzNanoTimeToMeasures(int64_t time, const QZTIMESETTINGS* format, QZMEASURES* out);
 uint32_t TimeFormat_TicksPerBeat(const QZTIMESETTINGS* format);
 
+// The program's time format (the preferences' default format), which texts
+// outside a project's rulers show: the CD time without the ruler's offset.
+QZTIMESETTINGS TimeFormat_Program();
+
 // The label of a timeline time in the format; returns the character count
 // (0 when out is too small, with out holding an empty text).
 int QzNanoTimeToText(const QZTIMESETTINGS* format, int64_t time, wchar_t* out, size_t capacity);
