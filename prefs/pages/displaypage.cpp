@@ -9,6 +9,7 @@
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "skins/skincolours.h"
+#include "timeline/envelopes/envelopecolours.h"
 #include "timeline/view/paint/trackcolours.h"
 #include "ui/controls/colorpicker.h"
 
@@ -242,7 +243,7 @@ void DisplayPageApply(HWND page, PrefsSheetContext* context) {
     ActiveSet(g_work.custom) = g_work.colours;
     // The windows draw from the live copy: it takes the edited set at once.
     if ((Skin_IsSchemeOn() != FALSE) == g_work.custom) SkinColors_SelectState(g_work.custom, kColourStateToLive);
-    TrackColors_Reload();
+    EnvelopeColors_Reload();  // the track colours too
   }
   if (g_work.schemeChanged) {
     g_skinColourPrefs.useScheme = g_work.skin.useScheme;
