@@ -170,6 +170,7 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
   context.commit = Commit;
   context.internalPage = withInternal ? 1 : 0;
   PreviewView_TakeFromWindow(&context);
+  context.frameLayout = PrefsPage_FrameLayout();
   std::vector<PrefRow> internalRows;
   if (withInternal) {
     internalRows = InternalRows();

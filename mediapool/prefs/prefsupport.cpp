@@ -200,6 +200,53 @@ int Prefs_OnVideoPageSpin(HWND dialog, int code, HWND spinner, PrefsPageSettings
   return 1;
 }
 
+namespace {
+
+// An Editing page spinner: its edit, its maximum and its default position.
+struct EditingSpinner {
+  WORD spinner, edit;
+  int maximum, position;
+};
+constexpr EditingSpinner kEditingSpinners[] = {
+    {kPrefsStillSpin, kPrefsStillEdit, 60000, 5000},
+    {kPrefsOverlapSpin, kPrefsOverlapEdit, 60000, 1000},
+    {kPrefsEnvelopeFadeSpin, kPrefsEnvelopeFadeEdit, 5000, 50},
+    {kPrefsCdGapSpin, kPrefsCdGapEdit, 4500, 150},
+};
+constexpr struct {
+  WORD list;
+  UINT firstText;
+} kEditingLists[] = {
+    {kPrefsOverlapAlignList, kPrefsOverlapAlignTexts},
+    {kPrefsEnvelopeFadeAlignList, kPrefsEnvelopeFadeAlignTexts},
+    {kPrefsShuttleSpeedList, kPrefsShuttleSpeedTexts},
+};
+constexpr int kEditingListItems = 3;
+
+}  // namespace
+
+void Prefs_InitEditingControls(HWND dialog) {
+  for (const EditingSpinner& s : kEditingSpinners) {
+    HWND spinner = GetDlgItem(dialog, s.spinner);
+    HWND edit = GetDlgItem(dialog, s.edit);
+    if (!spinner || !edit) continue;
+    SendMessageW(spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    SendMessageW(spinner, UDM_SETRANGE32, 0, s.maximum);
+    SendMessageW(spinner, UDM_SETPOS32, 0, s.position);
+  }
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  for (const auto& l : kEditingLists) {
+    HWND list = GetDlgItem(dialog, l.list);
+    if (!list) continue;
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < kEditingListItems; ++i) {
+      wchar_t text[64] = {};
+      LoadStringW(module, l.firstText + static_cast<UINT>(i), text, 64);
+      SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+  }
+}
+
 int Prefs_FindComboItem(HWND dialog, int comboId, LPARAM value) {
   HWND combo = GetDlgItem(dialog, comboId);
   const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));

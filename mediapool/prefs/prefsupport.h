@@ -38,6 +38,15 @@ enum : WORD {
   kPrefsTitleSafeSpin = 1303, kPrefsActionSafeSpin = 1307, kPrefsGridVSpin = 1311, kPrefsGridHSpin = 1313,
   kPrefsRamPreviewSpin = 1315, kPrefsRenderThreadsSpin = 1316,
   kPrefsEnvelopeTypeList = 1852, kPrefsTrackList = 1853, kPrefsAlignmentList = 1989,
+  kPrefsStillEdit = 1760, kPrefsStillSpin = 1761, kPrefsOverlapEdit = 1583, kPrefsOverlapSpin = 1596,
+  kPrefsEnvelopeFadeEdit = 1584, kPrefsEnvelopeFadeSpin = 1597, kPrefsCdGapEdit = 1822, kPrefsCdGapSpin = 1825,
+  kPrefsOverlapAlignList = 1601, kPrefsEnvelopeFadeAlignList = 1603, kPrefsShuttleSpeedList = 1602,
+};
+// The Editing page's lists: their first texts (three each, in order).
+enum : UINT {
+  kPrefsOverlapAlignTexts = 16878,       // before the cut, centred on it, after it
+  kPrefsEnvelopeFadeAlignTexts = 17425,  // outside, centred, inside
+  kPrefsShuttleSpeedTexts = 17833,       // slow, medium, fast
 };
 
 bool Prefs_IsJapaneseLocaleInstalled();
@@ -60,6 +69,12 @@ void Prefs_ApplyRecentFiles(HWND dialog, PrefsPageSettings* settings);
 void Prefs_UpdateFullScreenControls(PrefsPageSettings* settings, HWND dialog);
 // The Video page's spinners: 1 always.
 int Prefs_OnVideoPageSpin(HWND dialog, int code, HWND spinner, PrefsPageSettings* settings, uint32_t ramMaximum);
+// The Editing page's spinners attached to their edits, from 0 to their
+// maximum, at the default values' positions (the still image length, the
+// cut-to-overlap conversion and the envelope fade in milliseconds, the pause
+// between CD tracks in frames), and its three lists filled; a control the
+// dialog lacks is left out.
+void Prefs_InitEditingControls(HWND dialog);
 // The index of the first item of the combo box whose item data is the value, or -1.
 int Prefs_FindComboItem(HWND dialog, int comboId, LPARAM value);
 // A resolution item's data: width in bits 0-12, height 13-25, bits per pixel 26-31.

@@ -56,6 +56,50 @@ TEST(PrefsSupport, RecentFilesAreHeldToOneToNine) {
   EXPECT_EQ(s.changed, 1);
 }
 
+// The Editing page's spinners take their edits, ranges and default
+// positions, and its three lists their three rows, twice in a row too; a
+// spinner without its edit is left alone.
+TEST(PrefsSupport, EditingControlsTakeTheirRangesDefaultsAndRows) {
+  DialogTemplateBuilder builder{WS_POPUP | WS_CAPTION, 200, 160, L"Editing"};
+  struct Spinner {
+    WORD spinner, edit;
+    int maximum, position;
+  };
+  const Spinner spinners[] = {{kPrefsStillSpin, kPrefsStillEdit, 60000, 5000},
+                              {kPrefsOverlapSpin, kPrefsOverlapEdit, 60000, 1000},
+                              {kPrefsEnvelopeFadeSpin, kPrefsEnvelopeFadeEdit, 5000, 50}};
+  short y = 5;
+  for (const Spinner& sp : spinners) {
+    builder.Add(L"Edit", L"", sp.edit, WS_BORDER, 5, y, 30, 12);
+    builder.Add(UPDOWN_CLASSW, L"", sp.spinner, 0, 36, y, 10, 12);
+    y = static_cast<short>(y + 15);
+  }
+  builder.Add(UPDOWN_CLASSW, L"", kPrefsCdGapSpin, 0, 36, y, 10, 12);  // its edit is missing
+  for (WORD list : {kPrefsOverlapAlignList, kPrefsEnvelopeFadeAlignList, kPrefsShuttleSpeedList}) {
+    y = static_cast<short>(y + 15);
+    builder.Add(L"ComboBox", L"", list, CBS_DROPDOWNLIST, 5, y, 80, 50);
+  }
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), builder.Template(), nullptr, Quiet, 0);
+  ASSERT_NE(dialog, nullptr);
+  Prefs_InitEditingControls(dialog);
+  Prefs_InitEditingControls(dialog);
+  for (const Spinner& sp : spinners) {
+    HWND spinner = GetDlgItem(dialog, sp.spinner);
+    int low = -1, high = -1;
+    SendMessageW(spinner, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 0) << sp.spinner;
+    EXPECT_EQ(high, sp.maximum) << sp.spinner;
+    EXPECT_EQ(SendMessageW(spinner, UDM_GETPOS32, 0, 0), sp.position) << sp.spinner;
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spinner, UDM_GETBUDDY, 0, 0)), GetDlgItem(dialog, sp.edit)) << sp.spinner;
+  }
+  int low = -1, high = -1;
+  SendDlgItemMessageW(dialog, kPrefsCdGapSpin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+  EXPECT_NE(high, 4500) << "a spinner without its edit was set up";
+  for (WORD list : {kPrefsOverlapAlignList, kPrefsEnvelopeFadeAlignList, kPrefsShuttleSpeedList})
+    EXPECT_EQ(SendDlgItemMessageW(dialog, list, CB_GETCOUNT, 0, 0), 3) << list;
+  DestroyWindow(dialog);
+}
+
 TEST(PrefsSupport, OneDisplayMeansFullScreenDuringPlaybackOnly) {
   PageDialog page;
   SendDlgItemMessageW(page.dialog, kPrefsFullScreenDevices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Display 1"));

@@ -9,6 +9,7 @@
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "skins/skincolours.h"
+#include "timeline/envelopes/envelopecolours.h"
 #include "timeline/view/paint/trackcolours.h"
 #include "ui/controls/colorpicker.h"
 
@@ -48,6 +49,17 @@ constexpr ColourChoice kChoices[] = {
     {IDC_DISPLAY_SNAP_KIND, IDC_DISPLAY_SNAP_COLOUR, kFirstSnapColour, IDS_DISPLAY_SNAP_TITLE},
 };
 constexpr int kChoiceCount = static_cast<int>(sizeof(kChoices) / sizeof(kChoices[0]));
+
+// The check boxes of the frame's layout switches.
+struct LayoutSwitch {
+  int box;
+  int32_t PrefsFrameLayout::*field;
+};
+constexpr LayoutSwitch kLayoutSwitches[] = {
+    {IDC_DISPLAY_DOCK_AUTO_HIDE, &PrefsFrameLayout::dockAutoHide},
+    {IDC_DISPLAY_TIMELINE_BOTTOM, &PrefsFrameLayout::dockAtTop},
+    {IDC_DISPLAY_TABS_ABOVE, &PrefsFrameLayout::tabsAbovePanes},
+};
 
 // What the page edits beside the preference block, for the open sheet (one
 // at a time): the active scheme's colours and the icon levels.
@@ -125,6 +137,8 @@ void FillControls(HWND page, PrefsSheetContext* context) {
   ShowPercent(page, IDC_DISPLAY_SATURATION_LABEL, saturation);
   ShowPercent(page, IDC_DISPLAY_BLEND_LABEL, blend);
   CheckDlgButton(page, IDC_DISPLAY_USE_SCHEME, g_work.skin.useScheme ? BST_CHECKED : BST_UNCHECKED);
+  for (const LayoutSwitch& s : kLayoutSwitches)
+    CheckDlgButton(page, s.box, context->frameLayout.*s.field ? BST_CHECKED : BST_UNCHECKED);
   context->initialising = 0;
 }
 
@@ -180,6 +194,11 @@ void DisplayPageResetDefaults(HWND page, PrefsSheetContext* context) {
   g_work.skin.blendLevel = plain.blendLevel;
   g_work.skin.useScheme = plain.useScheme;
   g_work.coloursChanged = true;
+  const PrefsFrameLayout plainLayout;
+  if (!(context->frameLayout == plainLayout)) {
+    context->frameLayout = plainLayout;
+    context->frameLayoutMark = 1;
+  }
   FillControls(page, context);
   PrefsPage_MarkChanged(page, context);
 }
@@ -205,6 +224,13 @@ void DisplayPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD c
     PrefsPage_MarkChanged(page, context);
   } else if (id == IDC_PREFS_DEFAULTS) {
     DisplayPageResetDefaults(page, context);
+  } else {
+    for (const LayoutSwitch& s : kLayoutSwitches) {
+      if (s.box != id || code != BN_CLICKED) continue;
+      context->frameLayout.*s.field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->frameLayoutMark = 1;
+      PrefsPage_MarkChanged(page, context);
+    }
   }
 }
 
@@ -217,7 +243,7 @@ void DisplayPageApply(HWND page, PrefsSheetContext* context) {
     ActiveSet(g_work.custom) = g_work.colours;
     // The windows draw from the live copy: it takes the edited set at once.
     if ((Skin_IsSchemeOn() != FALSE) == g_work.custom) SkinColors_SelectState(g_work.custom, kColourStateToLive);
-    TrackColors_Reload();
+    EnvelopeColors_Reload();  // the track colours too
   }
   if (g_work.schemeChanged) {
     g_skinColourPrefs.useScheme = g_work.skin.useScheme;

@@ -9,6 +9,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
+#include "mediapool/prefs/prefsupport.h"
 #include "model/video/videocontext.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
@@ -81,15 +82,6 @@ constexpr EditingSwitch kSwitches[] = {
 void Check(HWND page, WORD id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Checked(HWND page, WORD id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-void FillCombo(HWND page, WORD id, UINT firstString, int count) {
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[64] = {};
-    LoadStringW(module, firstString + i, text, 64);
-    SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  }
-}
-
 // The chosen item of a drop-down list, or -1.
 int Chosen(HWND page, WORD id, int count) {
   const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
@@ -151,20 +143,13 @@ void EditingPageFillControls(HWND page, PrefsSheetContext* context) {
 }
 
 void InitControls(HWND page) {
-  FillCombo(page, IDC_PREFS_OVERLAP_ALIGN, IDS_PREFS_ALIGN_FIRST, kAlignmentCount);
-  FillCombo(page, IDC_PREFS_SHUTTLE_SPEED, IDS_PREFS_SHUTTLE_FIRST, kShuttleRows);
-  FillCombo(page, IDC_PREFS_ENV_FADE_ALIGN, IDS_PREFS_ENV_FADE_ALIGN_FIRST, kEnvelopeFadePlacements);
+  // The still, overlap, envelope fade and CD gap spinners and the three lists;
+  // then the page's own: the cursor preview and the quick fade.
+  Prefs_InitEditingControls(page);
   SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETRANGE32, kPreviewMinMs, kPreviewMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
-  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_SPIN, UDM_SETRANGE32, 0, kEnvelopeFadeMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETRANGE32, kFadeMinMs, kFadeMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETRANGE32, 0, kOverlapMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_FADE_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
-  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
-  SendDlgItemMessageW(page, IDC_PREFS_STILL_SPIN, UDM_SETRANGE32, 0, kStillMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_STILL_EDIT, EM_LIMITTEXT, kEditingPageEditChars, 0);
-  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_SPIN, UDM_SETRANGE32, 0, kCdGapMaxFrames);
+  for (int edit : {IDC_PREFS_PREVIEW_EDIT, IDC_PREFS_ENV_FADE_EDIT, IDC_PREFS_FADE_EDIT, IDC_PREFS_OVERLAP_EDIT, IDC_PREFS_STILL_EDIT})
+    SendDlgItemMessageW(page, edit, EM_LIMITTEXT, kEditingPageEditChars, 0);
   SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_EDIT, EM_LIMITTEXT, kEditingPageEditChars + 2, 0);
 }
 

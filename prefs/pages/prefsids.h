@@ -304,6 +304,9 @@
 #define IDC_DISPLAY_BLEND 1961
 #define IDC_DISPLAY_BLEND_LABEL 1962
 #define IDC_DISPLAY_USE_SCHEME 2019
+#define IDC_DISPLAY_TIMELINE_BOTTOM 1986  // the docking area above the timeline
+#define IDC_DISPLAY_TABS_ABOVE 1987       // docked windows' tabs above them
+#define IDC_DISPLAY_DOCK_AUTO_HIDE 1988   // the docking area hides itself
 #define IDS_DISPLAY_TRACK_FIRST 18101     // 18101 to 18108: track colours A to H
 #define IDS_DISPLAY_TRACK_TITLE 18109
 #define IDS_DISPLAY_ENVELOPE_TITLE 16460

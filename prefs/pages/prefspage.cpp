@@ -49,6 +49,10 @@ void PrefsPage_Commit(PrefsSheetContext* context) {
     PreviewView_GiveToWindow(*context);
     context->previewViewMark = 0;
   }
+  if (context->frameLayoutMark) {
+    PrefsPage_SetFrameLayout(context->frameLayout);
+    context->frameLayoutMark = 0;
+  }
   context->applied = 1;
   context->changed = 0;
 }
@@ -58,6 +62,8 @@ void PrefsPage_Reset(PrefsSheetContext* context) {
   *context->work = *context->live;
   AppPrefs_Validate(context->work);
   PreviewView_TakeFromWindow(context);
+  context->frameLayout = PrefsPage_FrameLayout();
+  context->frameLayoutMark = 0;
   context->changed = 0;
 }
 
@@ -100,6 +106,12 @@ QzService<IPrefsPageHost, NoPageHost> g_pageHost;
 }  // namespace
 
 IPrefsPageHost* PrefsPage_InstallHost(IPrefsPageHost* host) { return g_pageHost.Install(host); }
+
+PrefsFrameLayout PrefsPage_FrameLayout() { return g_pageHost->FrameLayout(); }
+
+void PrefsPage_SetFrameLayout(const PrefsFrameLayout& layout) {
+  if (!(layout == g_pageHost->FrameLayout())) g_pageHost->SetFrameLayout(layout);
+}
 
 void PrefsPage_ShowHelp(HWND page, int topic) {
   if (topic) g_pageHost->ShowHelp(page, topic);

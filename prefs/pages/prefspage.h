@@ -20,6 +20,15 @@ constexpr uint32_t kAudioChangeBuffering = 0x1000;   // playback buffering
 constexpr uint32_t kAudioChangeRecordPort = 0x2000;
 constexpr uint32_t kAudioChangePlaybackPort = 0x4000;
 
+// The main frame's layout switches the Display page edits (the frame's own,
+// kept with its window layout, not in the block).
+struct PrefsFrameLayout {
+  int32_t dockAutoHide = 0;    // the docking area hides itself while the main pane is worked in (metric 10618)
+  int32_t dockAtTop = 1;       // the docking area above the timeline ("Frame Dock at the Top")
+  int32_t tabsAbovePanes = 0;  // docked windows' tabs above them ("Show Dock Tabs Above Panes")
+  bool operator==(const PrefsFrameLayout&) const = default;
+};
+
 struct PrefsSheetContext {
   AppPrefs* work = nullptr;   // the working copy the pages edit
   AppPrefs* live = nullptr;   // the caller's block
@@ -47,6 +56,10 @@ struct PrefsSheetContext {
   int32_t previewSimulateAspect = 1;
   int32_t previewSizeMode = 1;  // the window's size mode: 0 at project size
   int previewViewMark = 0;
+  // The frame's layout switches, taken when the sheet opens and given to the
+  // frame at the commit that follows their change.
+  PrefsFrameLayout frameLayout;
+  int frameLayoutMark = 0;
   // Makes the working copy live (Preferences_Apply).
   void (*commit)(AppPrefs* work, AppPrefs* live) = nullptr;
   // The Internal page's rows: the named rows of the metric table, a null
@@ -66,6 +79,10 @@ class IPrefsPageHost {
   virtual void ReloadSkinImages(HWND owner) = 0;
   // Shows the help topic of a page.
   virtual void ShowHelp(HWND page, int topic) = 0;
+  // The main frame's layout switches; the frame takes new ones and lays
+  // itself out again. Without a frame the defaults, and nothing taken.
+  virtual PrefsFrameLayout FrameLayout() { return {}; }
+  virtual void SetFrameLayout(const PrefsFrameLayout&) {}
 
  protected:
   ~IPrefsPageHost() = default;
@@ -75,6 +92,9 @@ IPrefsPageHost* PrefsPage_InstallHost(IPrefsPageHost* host);
 // The skin's images again after a new base skin or icon level, then the
 // repaint of `owner` (the sheet's owner).
 void PrefsPage_ReloadSkin(HWND owner);
+// The frame's layout switches as they are now / handed to the frame.
+PrefsFrameLayout PrefsPage_FrameLayout();
+void PrefsPage_SetFrameLayout(const PrefsFrameLayout& layout);
 // The page's help topic shown (nothing without an installed help or a topic).
 void PrefsPage_ShowHelp(HWND page, int topic);
 

@@ -60,9 +60,17 @@ HWND Picker() {
 }
 
 int g_reloads = 0;
+// The frame's layout switches as the host holds them, and each time it took new ones.
+PrefsFrameLayout g_frameLayout;
+std::vector<PrefsFrameLayout> g_layoutsTaken;
 struct CountingHost final : IPrefsPageHost {
   void ReloadSkinImages(HWND) override { ++g_reloads; }
   void ShowHelp(HWND, int) override {}
+  PrefsFrameLayout FrameLayout() override { return g_frameLayout; }
+  void SetFrameLayout(const PrefsFrameLayout& layout) override {
+    g_frameLayout = layout;
+    g_layoutsTaken.push_back(layout);
+  }
 };
 CountingHost g_countingHost;
 
@@ -88,6 +96,8 @@ class DisplayPageTest : public testing::Test {
     SkinColors_Reset();
     g_skinColourPrefs = SkinColourPrefs{};
     g_reloads = 0;
+    g_frameLayout = PrefsFrameLayout{};
+    g_layoutsTaken.clear();
   }
   void TearDown() override {
     PrefsPage_InstallHost(nullptr);
@@ -190,6 +200,56 @@ TEST_F(DisplayPageTest, ResetUnderTheProgramsSchemeLoadsThatSchemesDefaults) {
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_NE(box.shown[0].find(L"next time you start"), std::wstring::npos);
   EXPECT_EQ(g_reloads, 1);
+}
+
+// The three layout switches clicked: OK hands the frame all three at once,
+// Cancel none; Default All brings back the frame's defaults (the docking
+// area above the timeline, nothing hidden, tabs below).
+TEST_F(DisplayPageTest, TheFrameLayoutSwitchesReachTheFrameOnceAtOkAndDefaultAllRestoresThem) {
+  constexpr int kBoxes[] = {IDC_DISPLAY_DOCK_AUTO_HIDE, IDC_DISPLAY_TIMELINE_BOTTOM, IDC_DISPLAY_TABS_ABOVE};
+  const PrefsFrameLayout flipped{1, 0, 1};
+  struct Case {
+    const char* name;
+    PrefsFrameLayout before;
+    bool defaults;  // Default All instead of the three clicks
+    int button;
+    std::vector<PrefsFrameLayout> taken;
+  };
+  const Case cases[] = {
+      {"clicks, OK", PrefsFrameLayout{}, false, IDOK, {flipped}},
+      {"clicks, Cancel", PrefsFrameLayout{}, false, IDCANCEL, {}},
+      {"Default All, OK", flipped, true, IDOK, {PrefsFrameLayout{}}},
+      {"Default All at the defaults, OK", PrefsFrameLayout{}, true, IDOK, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    g_frameLayout = c.before;
+    UINT shownBefore[3] = {}, shownAfter[3] = {};
+    Open({
+        [&](HWND sheet) {
+          HWND page = CurrentPage(sheet);
+          for (int i = 0; i < 3; ++i) shownBefore[i] = IsDlgButtonChecked(page, kBoxes[i]);
+          if (c.defaults) DialogDriver::Click(page, IDC_PREFS_DEFAULTS);
+          else for (int box : kBoxes) DialogDriver::Click(page, box);
+        },
+        [&](HWND sheet) {
+          HWND page = CurrentPage(sheet);
+          for (int i = 0; i < 3; ++i) shownAfter[i] = IsDlgButtonChecked(page, kBoxes[i]);
+          EXPECT_TRUE(g_layoutsTaken.empty()) << "handed to the frame before OK";
+          DialogDriver::Click(sheet, c.button);
+        },
+    });
+    EXPECT_EQ(shownBefore[0], c.before.dockAutoHide ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(shownBefore[1], c.before.dockAtTop ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(shownBefore[2], c.before.tabsAbovePanes ? BST_CHECKED : BST_UNCHECKED);
+    const PrefsFrameLayout shown = c.defaults ? PrefsFrameLayout{} : flipped;
+    EXPECT_EQ(shownAfter[0], shown.dockAutoHide ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(shownAfter[1], shown.dockAtTop ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(shownAfter[2], shown.tabsAbovePanes ? BST_CHECKED : BST_UNCHECKED);
+    ASSERT_EQ(g_layoutsTaken.size(), c.taken.size());
+    for (size_t i = 0; i < c.taken.size(); ++i) EXPECT_TRUE(g_layoutsTaken[i] == c.taken[i]) << i;
+  }
 }
 
 // A new base skin reloads the skin's images once; a commit without one reloads nothing.

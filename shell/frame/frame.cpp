@@ -33,6 +33,7 @@
 #include "shell/files/autosave.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/dispatch/commanddispatch.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/frame/commandline.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/contexthelp.h"
@@ -306,8 +307,11 @@ void OnNextStartupCommand(FrameContext* context) {
     const uint32_t command = slot.command;
     const uint32_t wait = slot.wait;
     slot.command = 0;
-    SendMessageW(context->frame, WM_COMMAND, command, 0);
-    if (!wait && i + 1 < kStartupCommandSlots && context->startupCommands[i + 1].command) {
+    // What the preferences ask to show at start-up (the welcome screen, the
+    // tutorial) is left out while it is not built: no start greets with an error box.
+    const bool runs = CommandTable_State(command) != COMMAND_NOT_BUILT;
+    if (runs) SendMessageW(context->frame, WM_COMMAND, command, 0);
+    if ((!wait || !runs) && i + 1 < kStartupCommandSlots && context->startupCommands[i + 1].command) {
       PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
     }
     return;

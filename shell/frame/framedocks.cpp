@@ -169,6 +169,37 @@ bool FrameDocks_OnSetCursor(FrameContext* context) {
   return true;
 }
 
+FrameLayoutSwitches FrameDocks_LayoutSwitches(const FrameContext* context) {
+  FrameLayoutSwitches switches{g_shellPrefs.dockAutoMinimize != 0, true, false};
+  if (context) {
+    switches.dockAtTop = context->layoutValues.dockAtTop;
+    switches.tabsAbovePanes = context->docks && context->docks->tabsAtTop;
+  }
+  return switches;
+}
+
+void FrameDocks_SetLayoutSwitches(FrameContext* context, const FrameLayoutSwitches& switches) {
+  const bool wasAutoMinimizing = g_shellPrefs.dockAutoMinimize != 0;
+  g_shellPrefs.dockAutoMinimize = switches.dockAutoMinimize ? 1 : 0;
+  if (!context) return;
+  if (wasAutoMinimizing && !switches.dockAutoMinimize && context->layoutValues.dockMinimized) {
+    Frame_SetDockMinimized(context, false);
+  }
+  bool relayout = false;
+  if (context->layoutValues.dockAtTop != switches.dockAtTop) {
+    context->layoutValues.dockAtTop = switches.dockAtTop;
+    relayout = true;
+  }
+  if (context->docks && context->docks->tabsAtTop != switches.tabsAbovePanes) {
+    context->docks->tabsAtTop = switches.tabsAbovePanes;
+    if (context->docks->mainArea) DockArea_Layout(context->docks->mainArea);
+    relayout = true;
+  }
+  if (!relayout) return;
+  FrameDocks_Layout(context);
+  if (context->frame) InvalidateRect(context->frame, nullptr, FALSE);
+}
+
 void FrameDocks_Destroy(FrameContext* context) {
   if (!context->docks) return;
   if (g_appState.applicationKey) {

@@ -28,5 +28,17 @@ bool FrameDocks_OnSetCursor(FrameContext* context);
 // shows (its WM_SHOWWINDOW), the held windows show again, above it.
 void FrameDocks_HoldFloatingWindows(FrameContext* context);
 void FrameDocks_OnFrameShown(FrameContext* context);
+// The frame's three layout switches: the dock area minimises itself, lies
+// above the main pane, shows its tabs above its panes.
+struct FrameLayoutSwitches {
+  bool dockAutoMinimize;
+  bool dockAtTop;
+  bool tabsAbovePanes;
+};
+FrameLayoutSwitches FrameDocks_LayoutSwitches(const FrameContext* context);
+// New switches: a dock area minimised while it minimised itself comes back
+// when that stops, and the frame is laid out again when the dock area moves
+// or its tabs do. Kept with the window arrangement when the frame closes.
+void FrameDocks_SetLayoutSwitches(FrameContext* context, const FrameLayoutSwitches& switches);
 // Stores the arrangement and closes every tool window.
 void FrameDocks_Destroy(FrameContext* context);

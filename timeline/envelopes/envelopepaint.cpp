@@ -78,11 +78,17 @@ COLORREF Lighten(COLORREF c) {
   return RGB(light(GetRValue(c)), light(GetGValue(c)), light(GetBValue(c)));
 }
 
+// An envelope kind's colour: the one picked for it in the running scheme's
+// colour set (the Display page), else the painter's own.
+COLORREF BaseColour(int i, bool fromSet) {
+  return fromSet ? EnvelopeColor_Picked(i, kDefaultColours[i]) : kDefaultColours[i];
+}
+
 // The three sets from the base colours with the saturation of `satLum`.
-void BuildColourSets(EnvelopeDrawSettings* s, int32_t satLum) {
+void BuildColourSets(EnvelopeDrawSettings* s, int32_t satLum, bool fromSet) {
   const double factor = std::min(1.0, static_cast<double>(std::max(satLum, 0) / kSatLumSplit) / kSaturationScale);
   for (int i = 0; i < kEnvelopeColourCount; ++i) {
-    const COLORREF adjusted = ScaleSaturation(kDefaultColours[i], factor);
+    const COLORREF adjusted = ScaleSaturation(BaseColour(i, fromSet), factor);
     s->colours[kEnvelopeColoursNormal][i] = adjusted;
     s->colours[kEnvelopeColoursAlternate][i] = DimColorRef(adjusted, kDimLevel);
     s->colours[kEnvelopeColoursHighlight][i] = Lighten(adjusted);
@@ -91,7 +97,7 @@ void BuildColourSets(EnvelopeDrawSettings* s, int32_t satLum) {
 
 EnvelopeDrawSettings MakeDefaults() {
   EnvelopeDrawSettings s;
-  BuildColourSets(&s, kSaturationScale * kSatLumSplit);
+  BuildColourSets(&s, kSaturationScale * kSatLumSplit, false);
   return s;
 }
 
@@ -219,11 +225,20 @@ bool IsSurroundKey(int32_t key) {
 
 EnvelopeDrawSettings g_envelopeDrawSettings = MakeDefaults();
 
+namespace {
+BOOL g_envelopeMode = FALSE;
+bool g_coloursFromSet = false;  // the sets were built from the scheme's colours since start-up
+}  // namespace
+
 void EnvelopeColors_Recompute(BOOL envelopeMode) {
   TrackColors_Reload();
+  g_envelopeMode = envelopeMode;
+  g_coloursFromSet = true;
   BuildColourSets(&g_envelopeDrawSettings,
-                  envelopeMode ? g_appPrefs.envelopeSatLumEnvMode : g_appPrefs.envelopeSatLumNormal);
+                  envelopeMode ? g_appPrefs.envelopeSatLumEnvMode : g_appPrefs.envelopeSatLumNormal, true);
 }
+
+void EnvelopeColors_Reload() { EnvelopeColors_Recompute(g_envelopeMode); }
 
 int32_t EnvelopeType_ColourIndex(int32_t key) {
   if (key & 0x1000000) return 0;  // MIDI controller envelopes
@@ -436,6 +451,7 @@ void EnvelopeList_DrawEnvelope(EnvelopeList* list, Envelope* e, HDC dc, int32_t 
 void EnvelopeList_Paint(EnvelopeList* list, HDC dc, void* viewServices, const RECT* rect, int64_t viewStart,
                         int64_t viewDuration, const RECT* clipRect, BOOL alternateColours) {
   if (!list || !dc || !rect) return;
+  if (!g_coloursFromSet) EnvelopeColors_Reload();
   if (viewServices) list->viewServices = viewServices;
   list->displayRect = *rect;
   list->viewStart = viewStart;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/core/envelope.h"
+#include "timeline/envelopes/envelopecolours.h"
 
 struct QZTRACK;
 
@@ -27,7 +28,8 @@ struct EnvelopeDrawSettings {
 };
 extern EnvelopeDrawSettings g_envelopeDrawSettings;
 
-// Rebuilds the colour sets from the envelope colours, their saturation
+// Rebuilds the colour sets from the envelope colours (the painter's own, or
+// the one picked for a kind in the running scheme's set), their saturation
 // scaled by the preference of the mode (the preference block's envelope
 // saturations) (in the envelope tool or out of it):
 // the colours, dimmed copies (alternate) and lightened ones (highlight).

@@ -87,4 +87,38 @@ void StoreText(const wchar_t* name, const wchar_t* text) {
   RegCloseKey(key);
 }
 
+StoreSnapshot::StoreSnapshot() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256, type = 0, size = 0;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    Value v{name, type, std::vector<BYTE>(size)};
+    nameLength = 256;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, v.data.data(), &size) == ERROR_SUCCESS) {
+      v.data.resize(size);
+      values_.push_back(std::move(v));
+    }
+  }
+  RegCloseKey(key);
+}
+
+void StoreSnapshot::Restore() const {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  std::vector<std::wstring> now;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    now.push_back(name);
+  }
+  for (const std::wstring& name : now) RegDeleteValueW(key, name.c_str());
+  for (const Value& v : values_) RegSetValueExW(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+  RegCloseKey(key);
+}
+
 }  // namespace journey

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace journey {
 
@@ -22,5 +23,26 @@ void StoreTime(const wchar_t* name, int64_t value);
 void StoreText(const wchar_t* name, const wchar_t* text);
 // A stored text of the settings key, or empty when it is not there.
 std::wstring StoredText(const wchar_t* name);
+
+// Every value of the settings key (its subkeys aside), taken when made and
+// put back (the key's values become exactly those again) by Restore and when
+// it goes, so that the journeys after one that resets or scrambles them meet
+// the store they knew.
+class StoreSnapshot {
+ public:
+  StoreSnapshot();
+  ~StoreSnapshot() { Restore(); }
+  StoreSnapshot(const StoreSnapshot&) = delete;
+  StoreSnapshot& operator=(const StoreSnapshot&) = delete;
+  void Restore() const;
+
+ private:
+  struct Value {
+    std::wstring name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  std::vector<Value> values_;
+};
 
 }  // namespace journey

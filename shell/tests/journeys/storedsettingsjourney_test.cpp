@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -55,52 +56,6 @@ void StoredSettingsJourneyDeleteStored(const wchar_t* name) {
   RegDeleteValueW(key, name);
   RegCloseKey(key);
 }
-
-// Every value of the settings key, put back after a journey that resets
-// them, so that the journeys after it meet the store they knew.
-class StoreSnapshot {
- public:
-  StoreSnapshot() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    for (DWORD i = 0;; ++i) {
-      wchar_t name[256];
-      DWORD nameLength = 256, type = 0, size = 0;
-      if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-      Value v{name, type, std::vector<BYTE>(size)};
-      nameLength = 256;
-      if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, v.data.data(), &size) == ERROR_SUCCESS) {
-        v.data.resize(size);
-        values_.push_back(std::move(v));
-      }
-    }
-    RegCloseKey(key);
-  }
-  ~StoreSnapshot() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kStoredSettingsJourneyApplicationKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    std::vector<std::wstring> now;
-    for (DWORD i = 0;; ++i) {
-      wchar_t name[256];
-      DWORD nameLength = 256;
-      if (RegEnumValueW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      now.push_back(name);
-    }
-    for (const std::wstring& name : now) RegDeleteValueW(key, name.c_str());
-    for (const Value& v : values_) {
-      RegSetValueExW(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
-    }
-    RegCloseKey(key);
-  }
-
- private:
-  struct Value {
-    std::wstring name;
-    DWORD type;
-    std::vector<BYTE> data;
-  };
-  std::vector<Value> values_;
-};
 
 int StoredPlacementLeft() {
   std::vector<BYTE> bytes;

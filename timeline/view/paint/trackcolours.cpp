@@ -37,3 +37,11 @@ void TrackColors_Reload() {
   for (int i = 0; i < kTrackColourCount; ++i)
     TrackColor_Set(i, SkinColors_LiveSet().envelope.colours[kEnvelopeTrackColour1 + i]);
 }
+
+COLORREF EnvelopeColor_Picked(int index, COLORREF fallback) {
+  if (index < 0 || index >= kEnvelopeTrackColour1) return fallback;
+  const COLORREF picked = SkinColors_LiveSet().envelope.colours[index];
+  const UIColorSet& plain = Skin_IsSchemeOn() ? SkinColors_CustomDefaults() : SkinColors_StandardDefaults();
+  if (picked == plain.envelope.colours[index] || (picked & kUiColourReference)) return fallback;
+  return picked;
+}

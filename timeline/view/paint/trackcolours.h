@@ -18,3 +18,7 @@ COLORREF TrackColor_Get(int32_t index);
 COLORREF TrackColor_GetCompanion(int32_t index);
 // Stores all eight again from the interface colour set.
 void TrackColors_Reload();
+// The colour of envelope kind `index` (0 volume, 1 pan, ... 26 mute) the user
+// picked in the running scheme's set; `fallback` while the set holds that
+// scheme's default for it.
+COLORREF EnvelopeColor_Picked(int index, COLORREF fallback);

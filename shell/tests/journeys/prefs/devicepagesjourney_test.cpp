@@ -729,6 +729,72 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
   }
 }
 
+// The volume envelope's colour picked on the Display page: the open track's
+// volume line (Shift+V) turns red at OK, and the next run draws it red from
+// the stored set without the page.
+TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kEnvelopeColour = 1936;
+  constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+  constexpr size_t kLinePixels = 100;  // the line across the event, some hundreds of pixels
+  const uint32_t red = Rgb(255, 0, 0);
+  StoreReset reset;
+  // The tone opened, its track given the keys and a volume envelope.
+  auto openWithVolumeLine = [&](RunningProgram& program) {
+    if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
+        !program.WaitForStatus(L"Idle"))
+      return false;
+    HWND strip = program.FindChild(kTrackViewClass);
+    program.PressKeys({VK_MENU, '0'});
+    if (!strip || !program.WaitUntil([&] { return program.FocusWindow() == strip; })) return false;
+    program.PressKeys({VK_TAB});
+    program.PressKeys({VK_HOME});
+    program.PressKeys({VK_SHIFT, 'V'});
+    return true;
+  };
+  auto close = [](RunningProgram& program) {
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  };
+  {
+    RunningProgram program;
+    ASSERT_STEP(openWithVolumeLine(program), program);
+    Picture before, after;
+    ASSERT_STEP(SettledFramePicture(program, &before), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND page = GoToPage(program, sheet, kEnvelopeColour);
+    ASSERT_NE(page, nullptr) << "no Display page; " << program.Failure();
+    // The envelope list opens on its first kind, the volume.
+    EXPECT_EQ(SendDlgItemMessageW(page, 1852, CB_GETCURSEL, 0, 0), 0);
+    ASSERT_STEP(PickPureRed(program, page, kEnvelopeColour, L"Envelope Color"), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_STEP(SettledFramePicture(program, &after), program);
+    EXPECT_GT(after.Count(red), before.Count(red) + kLinePixels)
+        << before.Count(red) << " red pixels before, " << after.Count(red) << " after; " << Differences(before, after);
+    close(program);
+  }
+  const std::vector<BYTE> set = DevicePagesJourneyStoredBytes(L"11103");
+  ASSERT_EQ(set.size(), 248u) << "the standard colours' set was not stored";
+  DWORD volume = 0;
+  memcpy(&volume, set.data(), sizeof volume);
+  EXPECT_EQ(volume, 0x000000FFu) << std::hex << volume;
+  {
+    RunningProgram again;
+    Picture without, with;
+    ASSERT_TRUE(again.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && again.WaitForStatus(L"Idle")) << again.Failure();
+    ASSERT_STEP(SettledFramePicture(again, &without), again);
+    close(again);
+    RunningProgram program;
+    ASSERT_STEP(openWithVolumeLine(program), program);
+    ASSERT_STEP(SettledFramePicture(program, &with), program);
+    EXPECT_GT(with.Count(red), without.Count(red) + kLinePixels)
+        << without.Count(red) << " red pixels without the line, " << with.Count(red) << " with it";
+    close(program);
+  }
+}
+
 // Both stored colour sets name another first track colour: the open file's
 // track draws the one of the scheme the program starts under (the program's
 // own switched on in the store, or the standard colours) and none of the

@@ -10,12 +10,18 @@
 // switch cleared and the project size checked, OK: the window's background
 // turns white at once, and all three are kept for the next run. The external
 // capture program: its switch ungreys the path, Browse takes a program from
-// the open dialog, and both are kept for the next run.
+// the open dialog, and both are kept for the next run. The Display page's
+// layout switches: the timeline at the bottom cleared, the docked windows'
+// tabs at the top and the docking area's hiding checked, OK: the timeline
+// moves above the docking area and the tabs above their windows at once, and
+// after a restart the layout is the same and a click in the timeline hides
+// the docking area.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -314,6 +320,142 @@ TEST(PrefsCommitJourney, TheCaptureProgramBrowsedForOnTheVideoPageIsKeptWithItsS
   }
   DeleteStored(kCaptureSwitchStored);
   DeleteStored(kCaptureAppStored);
+}
+
+// The Display page's layout switches and what they move.
+constexpr int kDockAutoHide = 1988, kTimelineAtBottom = 1986, kTabsAbove = 1987;
+constexpr wchar_t kLayoutTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kLayoutToolWindowClass[] = L"Tavro.Class.Doc";
+constexpr wchar_t kLayoutTabStripClass[] = L"Tavro.Class.DockTabs";
+constexpr wchar_t kWindowSetStored[] = L"101", kDockAutoHideStored[] = L"10618";
+
+// The screen rectangles of the frame's visible windows of a class.
+std::vector<RECT> VisibleRects(HWND frame, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    std::vector<RECT> rects;
+  } search{className, {}};
+  EnumChildWindows(
+      frame,
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        RECT r{};
+        if (lstrcmpW(name, s->className) == 0 && IsWindowVisible(window) && GetWindowRect(window, &r) && r.bottom > r.top)
+          s->rects.push_back(r);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.rects;
+}
+
+// Where the timeline and the docking area lie and where the docked windows'
+// tabs are, as the user sees them.
+struct FrameArrangement {
+  RECT timeline{};
+  bool timelineAboveDocks = false;  // every docked window lies below the timeline
+  bool timelineBelowDocks = false;  // every docked window lies above it
+  bool tabsAbove = false;           // a tab strip ends where a docked window of its column begins
+  bool tabsBelow = false;
+  size_t docks = 0;
+};
+
+FrameArrangement Arrangement(RunningProgram& program) {
+  FrameArrangement a;
+  HWND view = program.FindChild(kLayoutTrackViewClass);
+  if (!view) return a;
+  GetWindowRect(view, &a.timeline);
+  const std::vector<RECT> docks = VisibleRects(program.Frame(), kLayoutToolWindowClass);
+  a.docks = docks.size();
+  a.timelineAboveDocks = a.timelineBelowDocks = !docks.empty();
+  for (const RECT& d : docks) {
+    a.timelineAboveDocks = a.timelineAboveDocks && d.top >= a.timeline.bottom;
+    a.timelineBelowDocks = a.timelineBelowDocks && d.bottom <= a.timeline.top;
+  }
+  for (const RECT& t : VisibleRects(program.Frame(), kLayoutTabStripClass)) {
+    for (const RECT& d : docks) {
+      if (t.right <= d.left || t.left >= d.right) continue;
+      a.tabsAbove = a.tabsAbove || t.bottom <= d.top + 1;
+      a.tabsBelow = a.tabsBelow || t.top >= d.bottom - 1;
+    }
+  }
+  return a;
+}
+
+// The states of the layout switches' boxes: auto-hide, timeline at the bottom, tabs above.
+std::vector<LRESULT> LayoutBoxes(HWND page) {
+  std::vector<LRESULT> states;
+  for (int box : {kDockAutoHide, kTimelineAtBottom, kTabsAbove}) states.push_back(SendDlgItemMessageW(page, box, BM_GETCHECK, 0, 0));
+  return states;
+}
+
+std::string Describe(const FrameArrangement& a) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "timeline %ld..%ld, %zu docked windows, above %d below %d, tabs above %d below %d",
+                a.timeline.top, a.timeline.bottom, a.docks, a.timelineAboveDocks, a.timelineBelowDocks, a.tabsAbove,
+                a.tabsBelow);
+  return text;
+}
+
+TEST(PrefsCommitJourney, TheDisplayPagesLayoutSwitchesMoveTheTimelineAndTabsAtOnceAndAreKept) {
+  DeleteStored(kWindowSetStored);
+  DeleteStored(kDockAutoHideStored);
+  {
+    RunningProgram tavro;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(tavro, L"", kTimelineAtBottom, &sheet);
+    ASSERT_NE(page, nullptr) << "no Display page; " << tavro.Failure();
+    const FrameArrangement before = Arrangement(tavro);
+    ASSERT_TRUE(before.timelineBelowDocks && before.tabsBelow) << Describe(before);
+    EXPECT_EQ(LayoutBoxes(page), (std::vector<LRESULT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}));
+    for (int box : {kTimelineAtBottom, kTabsAbove, kDockAutoHide}) {
+      const LRESULT was = SendDlgItemMessageW(page, box, BM_GETCHECK, 0, 0);
+      ClickButton(tavro, page, box);
+      ASSERT_STEP(tavro.WaitUntil([&] { return SendDlgItemMessageW(page, box, BM_GETCHECK, 0, 0) != was; }), tavro) << box;
+    }
+    EXPECT_TRUE(Arrangement(tavro).timelineBelowDocks) << "moved before OK";
+    ASSERT_STEP(CloseSheet(tavro, sheet, IDOK), tavro);
+    FrameArrangement after;
+    EXPECT_TRUE(tavro.WaitUntil([&] {
+      after = Arrangement(tavro);
+      return after.timelineAboveDocks && after.tabsAbove && !after.tabsBelow;
+    })) << Describe(after);
+    std::printf("[ NOTE     ] before: %s\n[ NOTE     ] after OK: %s\n", Describe(before).c_str(), Describe(after).c_str());
+    tavro.AllowBoxes(false);
+    EXPECT_EQ(tavro.Close(), 0u) << tavro.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kDockAutoHideStored), 1);
+  {
+    RunningProgram again;
+    ASSERT_STEP(again.Start(L""), again);
+    FrameArrangement kept;
+    ASSERT_TRUE(again.WaitUntil([&] {
+      kept = Arrangement(again);
+      return kept.timelineAboveDocks && kept.tabsAbove;
+    })) << "after the restart: " << Describe(kept);
+    // The docking area hides itself once the timeline is worked in: the timeline grows.
+    HWND view = again.FindChild(kLayoutTrackViewClass);
+    RECT inside{};
+    GetClientRect(view, &inside);
+    again.Click(view, {inside.right * 3 / 4, inside.bottom / 2});
+    FrameArrangement hidden;
+    EXPECT_TRUE(again.WaitUntil([&] {
+      hidden = Arrangement(again);
+      return hidden.timeline.bottom - hidden.timeline.top > kept.timeline.bottom - kept.timeline.top;
+    })) << "before " << Describe(kept) << "; after the click " << Describe(hidden);
+    std::printf("[ NOTE     ] restarted: %s\n[ NOTE     ] clicked: %s\n", Describe(kept).c_str(), Describe(hidden).c_str());
+    HWND sheet = nullptr;
+    HWND page = nullptr;
+    ASSERT_NE(sheet = OpenPreferences(again), nullptr) << again.Failure();
+    ASSERT_NE(page = GoToPage(again, sheet, kTimelineAtBottom), nullptr) << again.Failure();
+    EXPECT_EQ(LayoutBoxes(page), (std::vector<LRESULT>{BST_CHECKED, BST_UNCHECKED, BST_CHECKED}));
+    ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+    again.AllowBoxes(false);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  DeleteStored(kWindowSetStored);
+  DeleteStored(kDockAutoHideStored);
 }
 
 }  // namespace

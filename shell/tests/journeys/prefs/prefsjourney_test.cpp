@@ -16,6 +16,9 @@
 // by the next run. Apply tells what the changes need: a restart
 // preference the restart notice, the reopen preference the reopen notice,
 // both only the restart notice; the program neither restarts nor stops.
+// A thousand random values stored under the preferences' names (of any type,
+// numbers of any size, texts longer than their fields): the program starts,
+// every page of the sheet opens without a box, and the program ends cleanly.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,7 +26,9 @@
 #include <shlobj.h>
 
 #include <cstddef>
+#include <cstring>
 #include <cwctype>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -495,6 +500,96 @@ TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOn
   }
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// `count` random values under names of the preferences' metric range (the
+// block's version word and the switch that resets them all at start-up
+// aside): numbers of 32 and 64 bits, short binaries
+// and texts up to 400 characters, each of a random type.
+void StoreRandomValues(unsigned seed, int count) {
+  constexpr DWORD kFirstMetric = 10001, kLastMetric = 11400;
+  std::mt19937 rng(seed);
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kPrefsJourneyApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  const DWORD types[] = {REG_DWORD, REG_QWORD, REG_BINARY, REG_SZ};
+  const uint32_t edges[] = {0u, 1u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 65536u};
+  constexpr DWORD kResetOnStartup = 10067;
+  for (int i = 0; i < count; ++i) {
+    const DWORD metric = kFirstMetric + rng() % (kLastMetric - kFirstMetric + 1);
+    if (metric == kResetOnStartup) continue;
+    const std::wstring name = std::to_wstring(metric);
+    const DWORD type = types[rng() % 4];
+    std::vector<BYTE> data;
+    if (type == REG_SZ) {
+      std::wstring text(rng() % 401, L' ');
+      for (wchar_t& c : text) c = static_cast<wchar_t>(0x20 + rng() % 0x5F);
+      data.assign(reinterpret_cast<const BYTE*>(text.c_str()), reinterpret_cast<const BYTE*>(text.c_str() + text.size() + 1));
+    } else {
+      const size_t size = type == REG_DWORD ? 4 : type == REG_QWORD ? 8 : rng() % 25;
+      for (size_t b = 0; b < size; ++b) data.push_back(static_cast<BYTE>(rng()));
+      if (type == REG_DWORD && rng() % 2) {
+        const uint32_t edge = edges[rng() % 6];
+        memcpy(data.data(), &edge, 4);
+      }
+    }
+    RegSetValueExW(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
+  }
+  RegCloseKey(key);
+}
+
+// The type of a stored value, or REG_NONE when it is not there.
+DWORD StoredType(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPrefsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return REG_NONE;
+  DWORD type = REG_NONE;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) type = REG_NONE;
+  RegCloseKey(key);
+  return type;
+}
+
+void StoreRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPrefsJourneyApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+TEST(PreferencesJourney, AThousandRandomStoredValuesStartTheProgramAndEveryPageOpens) {
+  constexpr int kRandomValues = 1000;
+  const StoreSnapshot kept;
+  for (unsigned seed : {1u, 2u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    kept.Restore();
+    StoreThisVersionsBlock();
+    StoreRandomValues(seed, kRandomValues);
+    // Beside them, a count above its range, a number stored as text and the
+    // welcome screen asked for at start-up (not built: no box for it).
+    const DWORD twelve = 12, on = 1;
+    StoreRaw(kPrefsJourneyRecentFiles, REG_DWORD, &twelve, sizeof twelve);
+    StoreRaw(L"11113", REG_DWORD, &on, sizeof on);
+    StoreRaw(L"10059", REG_SZ, L"abc", sizeof L"abc");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+        << "seed " << seed << ": " << program.Failure();
+    EXPECT_EQ(program.OpenBox(), nullptr) << "seed " << seed << ": a box at start-up: " << Narrow(program.BoxText(program.OpenBox()));
+    HWND sheet = OpenPreferences(program, true);
+    ASSERT_NE(sheet, nullptr) << "seed " << seed << ": no Preferences sheet; " << program.Failure();
+    const int count = TabCount(sheet);
+    for (int tab = 0; tab < count; ++tab) {
+      ASSERT_TRUE(ClickTab(program, sheet, tab)) << "seed " << seed << ", tab " << tab << "; " << program.Failure();
+      HWND box = program.OpenBox();
+      ASSERT_TRUE(box == sheet) << "seed " << seed << ", tab " << tab << " opened a box: " << Narrow(program.BoxText(box));
+    }
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program) << "seed " << seed;
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << "seed " << seed << ": " << program.Failure();
+    // What the program kept of them: the count held to its range, the text
+    // not taken for the number (the default, which leaves the store).
+    EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 9) << "seed " << seed;
+    EXPECT_NE(StoredType(L"10059"), static_cast<DWORD>(REG_SZ)) << "seed " << seed;
+  }
 }
 
 }  // namespace
