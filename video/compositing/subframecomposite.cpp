@@ -314,7 +314,41 @@ HRESULT ApplyPostMotion(Composition& c, CImageBuffer** target, const TrackFrameR
   return *target ? S_OK : c.error;
 }
 
+HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffer** target);
+
+// Whether a layer drawn onto a frame that holds nothing yet (transparent
+// black) would come out unchanged: a whole-frame picture of the frame's 8-bit
+// format at full level, laid over in the plain mode with no shade, quad or
+// compositor. Over nothing each byte of it stays as it is.
+bool LaysOverNothingAsItIs(const Composition& c, const CImageBuffer* picture, const MotionLayerRecord& layer,
+                           int32_t mode, const GUID& compositor, float level) {
+  if (!(level >= 1.0f) || !QzPixelType_IsBgra32(c.output.pixelType)) return false;
+  if (picture->GetPixelType() != c.output.pixelType || picture->GetGamma() != c.output.gamma ||
+      picture->GetWidth() != c.output.width || picture->GetHeight() != c.output.height)
+    return false;
+  if ((layer.shadowGlow && layer.shadowGlow->count > 0) || (layer.flags & kMotionQuad)) return false;
+  if (!FullFrame(c, layer.destination) && layer.destination.right > layer.destination.left) return false;
+  if (mode == kModeCompositor && layer.compositorEffectCount > 0 && layer.compositorEffects) return false;
+  return LayerBlend(mode, compositor) == nullptr;
+}
+
+// The composite a run of children is drawn into, made transparent when
+// nothing has been drawn yet.
+HRESULT MakeTarget(Composition& c, CImageBuffer** target) {
+  if (!*target) *target = Blank(c);
+  return *target ? S_OK : E_OUTOFMEMORY;
+}
+
+// Children drawn back to front into `*target`; a null target stands for a
+// transparent one not made yet: the first layer that would lie over it
+// unchanged becomes the composite itself (no blank frame, no composite pass),
+// else a blank one is made. Comes back with a target unless it fails.
 HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer** target) {
+  const HRESULT hr = CompositeChildrenInto(c, node, target);
+  return SUCCEEDED(hr) ? MakeTarget(c, target) : hr;
+}
+
+HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffer** target) {
   const int count = node->children ? node->children->count : 0;
   // Consecutive children in 3-D share one scene, drawn when the run ends.
   std::vector<CompositingNode*> run;
@@ -325,7 +359,8 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer** 
       run.push_back(child);
       continue;
     }
-    HRESULT hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target);
+    HRESULT hr = run.empty() ? S_OK : MakeTarget(c, target);
+    if (SUCCEEDED(hr)) hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target);
     run.clear();
     if (FAILED(hr)) return hr;
     CImageBuffer* layer = RenderNode(c, child);
@@ -340,13 +375,27 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer** 
       if (leaf && child->record->postMotionEffectCount > 0) return E_OUTOFMEMORY;
       continue;
     }
-    hr = Composite2D(c, *target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.compositor,
-                     child->record->own.level);
-    c.context->pool->Release(layer);
+    const MotionLayerRecord& placing = PlacingLayer(child);
+    const TrackFrameRecord& own = *child->record;
+    if (!*target && LaysOverNothingAsItIs(c, layer, placing, own.own.mode, own.own.compositor, own.own.level)) {
+      // A picture the pool shares (a cached source read) is copied first: the
+      // composite is drawn into from here on.
+      *target = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
+      if (!*target) return E_OUTOFMEMORY;
+      (*target)->SetAlpha(1);
+      hr = S_OK;
+    } else {
+      hr = MakeTarget(c, target);
+      if (SUCCEEDED(hr))
+        hr = Composite2D(c, *target, layer, placing, own.own.mode, own.own.compositor, own.own.level);
+      c.context->pool->Release(layer);
+    }
     if (SUCCEEDED(hr) && leaf) hr = ApplyPostMotion(c, target, child->record);
     if (FAILED(hr)) return hr;
   }
-  return CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target);
+  if (run.empty()) return S_OK;
+  const HRESULT hr = MakeTarget(c, target);
+  return SUCCEEDED(hr) ? CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target) : hr;
 }
 
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
@@ -473,9 +522,9 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
   c.output.extension.size = sizeof(c.output.extension);
   c.output.extension.pixelAspect = c.pixelAspect;
   c.output.extension.fieldWord = record->fieldOrder;
-  CImageBuffer* frame = Blank(c);
-  if (!frame) return E_OUTOFMEMORY;
-  HRESULT hr = record->root ? CompositeChildren(c, record->root, &frame) : S_OK;
+  // Made by the first layer drawn (or blank when none is).
+  CImageBuffer* frame = nullptr;
+  HRESULT hr = record->root ? CompositeChildren(c, record->root, &frame) : MakeTarget(c, &frame);
   if (!frame) return FAILED(hr) ? hr : E_OUTOFMEMORY;
   if (SUCCEEDED(hr) && record->outputEffectCount > 0) {
     frame = ApplyEffects(c, frame, record->outputEffects, record->outputEffectCount);

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <random>
 #include <vector>
 
+#include "kernel/dib/qzdibcompositerow.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "video/compositing/framekeys.h"
@@ -477,6 +479,112 @@ TEST(SubFrameTrackEffects, AnEffectAfterTheMotionChangesThePlacedPicture) {
       delete pool;
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Fills its output with seeded premultiplied noise (every alpha, colours up to it).
+class Noise final : public IVideoCookedEffect {
+ public:
+  explicit Noise(uint32_t seed) : seed_(seed) {}
+  HRESULT ApplyFilter(const VideoEffectImage& output, const VideoEffectImage&, int32_t, IQzFrameSetRead*, int32_t,
+                      int32_t, int32_t, double, int32_t, int32_t) override {
+    std::mt19937 random(seed_);
+    for (int y = 0; y < std::abs(output.header->biHeight); ++y) {
+      BYTE* o = static_cast<BYTE*>(output.pixels) + static_cast<ptrdiff_t>(y) * output.stride;
+      for (int x = 0; x < output.header->biWidth; ++x) {
+        const int alpha = int(random() % 256);
+        for (int i = 0; i < 3; ++i) o[4 * x + i] = BYTE(random() % (alpha + 1));
+        o[4 * x + 3] = BYTE(alpha);
+      }
+    }
+    return S_OK;
+  }
+  HRESULT ApplyTransition(const VideoEffectImage&, const VideoEffectImage&, int32_t, const VideoEffectImage&, int32_t,
+                          IQzFrameSetRead*, int32_t, int32_t, int32_t, int64_t, int32_t) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  uint32_t seed_;
+};
+
+// Tracks of seeded noise composited through the engine against the plain
+// composite row over a transparent frame, back to front: byte for byte. The
+// bottom track at full level over nothing becomes the frame itself (no blank
+// frame and no composite pass); a lower level or a track under it takes the
+// composite, and every case gives the plain row's bytes.
+TEST(SubFrameComposite, NoiseTracksEqualThePlainCompositeRowByteForByte) {
+  constexpr int kW = 37, kH = 70;  // odd widths reach the rows' tails; 64 rows or more split them over threads
+  const struct {
+    const char* name;
+    std::vector<float> levels;  // front to back
+  } cases[] = {{"one track at full level", {1.0f}},
+               {"one track at a level", {0.75f}},
+               {"a track over a track", {1.0f, 1.0f}},
+               {"a track at a level over a track", {0.5f, 1.0f}},
+               {"a track over one at a level", {1.0f, 0.6f}}};
+  for (uint32_t seed : {1u, 77u, 4242u}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(testing::Message() << k.name << ", seed " << seed);
+      CImageBufferPool* pool = CImageBufferPool::Create();
+      auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+      context->pool = pool;
+      context->pixelType = QZPIXEL_BGRA32;
+      CompositeCase c{"noise", {}, 0.0f, kWhite};
+      for (float level : k.levels) c.tracks.push_back({Colour{}, level, 0, {}});
+      SubFrameRecord record;
+      SubFrameCompositeBuild(&record, c);
+      record.width = kW;
+      record.height = kH;
+      std::vector<Noise> noise;
+      for (size_t t = 0; t < k.levels.size(); ++t) noise.emplace_back(seed * 31u + uint32_t(t));
+      std::vector<CookedEffectEntry> effects;
+      for (Noise& n : noise) effects.push_back({&n, 0.0, 1, 0, 0});
+      for (size_t t = 0; t < k.levels.size(); ++t) {
+        TrackFrameRecord* track = CompositingNode_Child(record.root, int(t))->record;
+        track->own.destination = RECT{0, 0, kW << 14, kH << 14};
+        track->fadeAmount = 0.0f;
+        track->sources[0] = EmptySource(pool, kW, kH);
+        track->sourceCount = 1;
+        track->trackEffects = &effects[t];
+        track->trackEffectCount = 1;
+      }
+      CImageBuffer* out = nullptr;
+      ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK);
+      // The reference: each track's noise, back to front, over a transparent frame.
+      const size_t rowBytes = size_t(kW) * 4;
+      std::vector<BYTE> want(rowBytes * kH, 0), layer(rowBytes * kH);
+      for (size_t t = k.levels.size(); t-- > 0;) {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kW, kH, 1, 32};
+        const VideoEffectImage image{&header, layer.data(), nullptr, int(rowBytes), nullptr, 0};
+        noise[t].ApplyFilter(image, image, 0, nullptr, 0, 0, 0, 0.0, 0, 0);
+        const unsigned weight = unsigned(std::clamp(k.levels[t], 0.0f, 1.0f) * 256.0f + 0.5f);
+        for (int y = 0; y < kH; ++y)
+          QzDibCompositeRow32_Plain(want.data() + rowBytes * y, layer.data() + rowBytes * y, kW, weight);
+      }
+      int wrong = 0;
+      for (int y = 0; y < kH; ++y) {
+        const BYTE* line = out->GetData(0) + static_cast<ptrdiff_t>(y) * out->GetStride(0);
+        for (size_t b = 0; b < rowBytes; ++b) {
+          if (line[b] != want[rowBytes * y + b] && wrong++ < 3)
+            ADD_FAILURE() << "row " << y << " byte " << b << ": " << int(line[b]) << ", not "
+                          << int(want[rowBytes * y + b]);
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+      pool->Release(out);
+      for (size_t t = 0; t < k.levels.size(); ++t) {
+        TrackFrameRecord* track = CompositingNode_Child(record.root, int(t))->record;
+        track->trackEffects = nullptr;
+        track->trackEffectCount = 0;
+      }
+      SubFrame_Release(&record);
+      std::free(context);
+      ImageBufferPoolStats stats;
+      pool->GetStatistics(&stats);
+      EXPECT_EQ(stats.uses, 0);
+      delete pool;
+    }
   }
 }
 
