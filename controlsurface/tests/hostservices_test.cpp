@@ -286,9 +286,11 @@ TEST_F(HostServicesTest, ADriversSettingsAreKeptUnderItsOwnSubkey) {
 // A port that keeps what it is sent; it fails after `failAfter` messages.
 class RecordingPort final : public ISurfaceMidiOutPort {
  public:
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_ISurfaceMidiOutPort)) return E_NOINTERFACE;
+    *out = static_cast<ISurfaceMidiOutPort*>(this);
+    return S_OK;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
