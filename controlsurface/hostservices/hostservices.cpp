@@ -330,6 +330,9 @@ LRESULT SurfaceHost_OnFrameMessage(WPARAM kind, LPARAM payload) {
         }
       }
       break;
+    case kSurfaceFrameMeterMode:
+      if (copy) result = SurfaceData_ApplyMeterMode(*static_cast<const SurfaceMeterMode*>(copy));
+      break;
     case kSurfaceFrameMidiPortsChanged:
       TransportClient_ApplySyncSettings();
       break;

@@ -435,10 +435,8 @@ void CControlSurface::TearDown() {
   views_.CloseAll();
   CloseDeviceHost();
   for (const ControlDeviceRecord& d : devices_) DestroyDevicePlugin(d.instance);
-  if (deviceHost_) {
-    SurfaceMidiInput_Unregister();
-    SurfacePortClaims_Clear();
-  }
+  if (deviceHost_) SurfaceMidiInput_Unregister();
+  SurfacePortClaims_Clear();  // the claims its drivers made through its host services
   for (const ControlDeviceRecord& d : viewDevices_)
     if (viewHost_) viewHost_->DestroyPlugin(d.instance);
   devices_.clear();

@@ -5,9 +5,11 @@
 // port lists; controller 7 on channel 1 that arrives at the input moves the
 // first audio track's fader to value / 127, and every change of that
 // track's volume is sent back to the output as controller 7 with the fader
-// position times 127, rounded. With TAVRO_SURFACE_LOG naming a file base it
+// position times 127, rounded; both only while the devices are switched on
+// (Options > External Control). With TAVRO_SURFACE_LOG naming a file base it
 // writes "<base>-fader.txt": "claimed <in> <out>" (the claims' results),
-// "heard <bytes>", "wrote <value> <result>" and "sent <value> <result>".
+// "active <0 or 1>", "heard <bytes>", "wrote <value> <result>" and "sent
+// <value> <result>".
 #include <windows.h>
 #include <unknwn.h>
 
@@ -102,6 +104,12 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
   STDMETHODIMP OnMessage(const SurfaceDriverMessage* message) override {
     if (!message || !channels_) return S_FALSE;
+    if (IsEqualGUID(message->id, kSurfaceMsgActivate)) {
+      active_ = message->param0 != 0;
+      AppendLine(log_, active_ ? "active 1" : "active 0");
+      return S_OK;
+    }
+    if (!active_) return S_FALSE;
     if (!IsEqualGUID(message->id, kSurfaceMsgObjectChanged) || !(message->param1 & kVolumeField)) return S_FALSE;
     const uint32_t track = FirstTrack();
     if (!track || message->even[0] != track) return S_FALSE;
@@ -133,7 +141,7 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       heard += hex;
     }
     AppendLine(log_, heard);
-    if (length != 3 || (bytes[0] & kStatusKind) != kControlChange || (bytes[0] & kChannelBits) != 0 ||
+    if (!active_ || length != 3 || (bytes[0] & kStatusKind) != kControlChange || (bytes[0] & kChannelBits) != 0 ||
         bytes[1] != kVolumeController)
       return S_FALSE;
     const uint32_t track = FirstTrack();
@@ -186,6 +194,7 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   std::wstring log_;
   IOMPSClient* host_ = nullptr;
   IMPCtrlChannelList* channels_ = nullptr;
+  std::atomic<bool> active_{false};  // switched on
   IUnknown* in_ = nullptr;   // the claimed ports, the host's objects
   IUnknown* out_ = nullptr;
 };

@@ -1,18 +1,22 @@
-// A control surface on a MIDI cable, as a user meets it: the External
-// control device "MIDI Fader Device" (the tests' MIDI fader driver, in
-// "External Control Drivers" beside the program) stored in the first
-// "Control Plug-in" slot and on at start-up claims the test prefix's MIDI
-// device "Tavro Loopback 1" both ways. A fader move made by mido and played
-// into the device's input (controller 7, value 100) moves track 1's volume
-// to the gain of fader position 100/127, which the saved project holds; the
-// program's own change of that volume (Ctrl+Z) goes back out of the device
-// as controller 7 with the new position times 127, which mido reads from
-// what the device received.
+// A control surface on a MIDI cable, as a user meets it: on the External
+// control page of the preferences the user adds "MIDI Fader Device" (the
+// tests' MIDI fader driver, in "External Control Drivers" beside the
+// program), OK, and switches the devices on with Options > External Control;
+// the device claims the test prefix's MIDI device "Tavro Loopback 1" both
+// ways (its two ports switched on on the MIDI page, as the stored settings
+// say). A fader move made by mido and played into the device's input
+// (controller 7, value 100) moves track 1's volume to the gain of fader
+// position 100/127, which the saved project holds; the program's own change
+// of that volume (Ctrl+Z) goes back out of the device as controller 7 with
+// the new position times 127, which mido reads from what the device
+// received (the metronome, which clicks on the outputs switched on, lets go
+// of the one the device claimed, so the device's sends reach the device).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <commctrl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,7 +28,9 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/keyinput.h"
 #include "shell/tests/journeys/midicapture.h"
+#include "shell/tests/journeys/prefsheetdriver.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
 
@@ -39,6 +45,8 @@ namespace {
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
 constexpr wchar_t kMidiFaderClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F310}";
+constexpr wchar_t kMidiFaderDevice[] = L"MIDI Fader Device";
+constexpr int kAvailableDevices = 1210, kAddDevice = 1263, kDeviceList = 1222;  // the External control page's
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 // Where the program keeps the loopback's port settings, and the value of a port's switch.
 constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
@@ -72,13 +80,13 @@ double SavedTrackGain(const std::wstring& path) {
   return gain;
 }
 
-// The stored device, on at start-up, and the loopback's two ports switched
-// on; all taken back after the journey.
+// The loopback's two ports switched on; they, the device the page stores
+// and what it kept are taken back after the journey.
 class FaderDevicePreferences {
  public:
   FaderDevicePreferences() {
-    StoreText(kFirstDeviceSlot, kMidiFaderClassText);
-    StoreNumber(kDevicesOnAtStart, 0xFFFFFFFFu);
+    DeleteStored(kFirstDeviceSlot);
+    DeleteStored(kDevicesOnAtStart);
     for (const auto& [key, on] : {std::make_pair(kOutputPortKey, DWORD(1)), std::make_pair(kInputPortKey, DWORD(1))}) {
       RegDeleteTreeW(HKEY_CURRENT_USER, key);
       HKEY opened = nullptr;
@@ -155,11 +163,30 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   FeedNamed fed(feed);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceMidiQuoted(tone))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, SurfaceMidiQuoted(tone), kAddDevice, &sheet);
+  ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+  HWND available = GetDlgItem(page, kAvailableDevices);
+  const LRESULT chosen = SendMessageW(available, CB_GETCURSEL, 0, 0);
+  wchar_t driver[64] = {};
+  if (chosen >= 0 && SendMessageW(available, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
+    SendMessageW(available, CB_GETLBTEXT, WPARAM(chosen), LPARAM(driver));
+  ASSERT_EQ(std::wstring(driver), kMidiFaderDevice) << "the first driver offered";
+  ClickButton(program, page, kAddDevice);
+  ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
+              program) << "the device in the list";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  ASSERT_STEP(program.WaitUntil([&] { return StoredText(kFirstDeviceSlot) == kMidiFaderClassText; }), program)
+      << "the device's driver in the first slot";
   ASSERT_STEP(program.WaitUntil([&] { return FileText(log + L"-fader.txt").find("claimed ") != std::string::npos; }),
               program)
-      << "the device was not made at start-up";
+      << "the device was not made";
+  // Options > External Control switches the devices on.
+  program.PressKeys({VK_MENU, 'O'});
+  TapKeys({'X'});
+  ASSERT_STEP(program.WaitUntil([&] { return FileText(log + L"-fader.txt").find("active 1") != std::string::npos; }),
+              program)
+      << FileText(log + L"-fader.txt");
   EXPECT_NE(FileText(log + L"-fader.txt").find("claimed 0x00000000 0x00000000"), std::string::npos)
       << "the device did not claim both ports: " << FileText(log + L"-fader.txt");
 
@@ -185,6 +212,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   }), program) << FileText(log + L"-fader.txt");
   // The move's own change went back before (a change the device read at the start may come first).
   EXPECT_NE(std::find(values.begin(), values.end(), kMovedValue), values.end()) << "the move's change was not sent back";
+  program.AllowBoxes(false);
   EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
