@@ -20,6 +20,7 @@
 #include <string>
 
 #include "controlsurface/host/surfacedriverapi.h"
+#include "controlsurface/tests/drivers/driverlog.h"
 
 namespace {
 
@@ -31,22 +32,8 @@ constexpr uint8_t kVolumeController = 7;
 constexpr float kMidiMost = 127.0f;
 constexpr uint32_t kVolumeField = 0x8;
 
-std::wstring EnvironmentText(const wchar_t* name) {
-  wchar_t value[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(value, n) : std::wstring();
-}
-
-void AppendLine(const std::wstring& path, const std::string& line) {
-  if (path.empty()) return;
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + "\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+using driverlog::AppendLine;
+using driverlog::EnvironmentText;
 
 class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart, public ISurfaceMidiInput {
  public:

@@ -43,6 +43,7 @@
 #include <utility>
 
 #include "controlsurface/host/surfacedriverapi.h"
+#include "controlsurface/tests/drivers/driverlog.h"
 
 namespace {
 
@@ -63,25 +64,9 @@ constexpr wchar_t kTrackRowPrefix[] = L"Track#";
 constexpr int32_t kTrackRowsGroup = 13;
 constexpr size_t kTrackBlockBytes = 16;
 
-std::wstring EnvironmentText(const wchar_t* name) {
-  wchar_t value[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(value, n) : std::wstring();
-}
-
-void Append(const std::wstring& path, const void* bytes, size_t size) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr);
-  CloseHandle(file);
-}
-
-void AppendLine(const std::wstring& path, const std::string& line) {
-  const std::string text = line + "\n";
-  Append(path, text.data(), text.size());
-}
+using driverlog::AppendLine;
+using driverlog::EnvironmentText;
+using driverlog::Append;
 
 std::string Narrow(const wchar_t* text) {
   std::string out;
