@@ -9,13 +9,15 @@
 // position 100/127, which the saved project holds; the program's own change
 // of that volume (Ctrl+Z) goes back out of the device as controller 7 with
 // the new position times 127, which mido reads from what the device
-// received (the metronome, which clicks on the outputs switched on, lets go
-// of the one the device claimed, so the device's sends reach the device).
+// received; so does each step of the track header's fader (Ctrl+Left in the
+// track list). The metronome, which clicks on the outputs switched on, lets
+// go of the one the device claimed, so the device's sends reach the device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <commctrl.h>
 #include <fstream>
 #include <sstream>
@@ -53,6 +55,9 @@ constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\M
 constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
 constexpr wchar_t kPortSwitch[] = L"10";
 constexpr int kMovedValue = 100;
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr POINT kFirstHeader{8, 90};  // a point of the first track's header, left of its name
+constexpr int kHeaderPresses = 3;
 
 std::wstring SurfaceMidiQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -68,6 +73,13 @@ std::string FileText(const std::wstring& path) {
 double TrackGainAboveUnity(float position) {
   const double db = 6.0 * (double(position) - 7.0 / 9.0) / (2.0 / 9.0);
   return std::pow(10.0, db / 20.0);
+}
+
+// The fader position of a gain between -10 dB and unity on the surfaces'
+// law: 8/15 at -10 dB, 7/9 at unity, in decibels linear between.
+double TrackPositionBelowUnity(double gain) {
+  const double db = 20.0 * std::log10(gain);
+  return 7.0 / 9.0 + db / 10.0 * (7.0 / 9.0 - 8.0 / 15.0);
 }
 
 // Track 1's volume in a saved project; -1 when it cannot be read.
@@ -212,6 +224,32 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   }), program) << FileText(log + L"-fader.txt");
   // The move's own change went back before (a change the device read at the start may come first).
   EXPECT_NE(std::find(values.begin(), values.end(), kMovedValue), values.end()) << "the move's change was not sent back";
+
+  // The track header's fader from the keyboard: a click on the header, then
+  // Ctrl+Left three times (a tenth of a dB each); the device sends the
+  // position of the gain the saved project holds.
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.Click(strip, kFirstHeader);
+  for (int i = 0; i < kHeaderPresses; ++i) program.PressKeys({VK_CONTROL, VK_LEFT});
+  const std::wstring lowered = work + L"lowered.tav";
+  DeleteFileW(lowered.c_str());
+  double gain = -1;
+  ASSERT_STEP(program.WaitUntil([&] {
+    // Saved again until the three steps are in it.
+    DeleteFileW(lowered.c_str());
+    if (program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(lowered)) != 0) return false;
+    constexpr int kReads = 50;  // 5 s for the saved file to appear
+    gain = -1;
+    for (int i = 0; i < kReads && (gain = SavedTrackGain(lowered)) < 0; ++i) Sleep(100);
+    return gain > 0 && std::fabs(20.0 * std::log10(gain) + kHeaderPresses * 0.1) < 1e-3;
+  }), program) << "the header's steps: gain " << gain;
+  const int expected = int(std::lround(TrackPositionBelowUnity(gain) * 127.0));
+  ASSERT_STEP(program.WaitUntil([&] {
+    values = ValuesSent(work, capture);
+    return !values.empty() && values.back() == expected;
+  }), program) << "expected " << expected << ", sent " << (values.empty() ? -1 : values.back());
+  printf("MIDI fader: moved to %d; the header's steps gave gain %.6f, sent as %d\n", kMovedValue, gain, expected);
   program.AllowBoxes(false);
   EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
