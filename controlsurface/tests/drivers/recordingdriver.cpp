@@ -12,7 +12,9 @@
 // thread of its own once it first sees the track, writing "ran <name> <result>"
 // for each, and on every display refresh writes the transport state it reads
 // through the host services ("state <bits>"); a name "Track#<n>" runs row n of
-// the track rows' group (13) with a block naming the first audio track. With TAVRO_SURFACE_PAGES set to
+// the track rows' group (13) with a block naming the first audio track, and
+// "Status#<text>" the status text row of the channel menus' group (14) with
+// the text as its block. With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
@@ -63,6 +65,9 @@ constexpr uint32_t kVolumeField = 0x8;
 constexpr wchar_t kTrackRowPrefix[] = L"Track#";
 constexpr int32_t kTrackRowsGroup = 13;
 constexpr size_t kTrackBlockBytes = 16;
+// The channel menus' argument group and its status text row (the third).
+constexpr wchar_t kStatusRowPrefix[] = L"Status#";
+constexpr int32_t kChannelMenusGroup = 14, kStatusTextRow = 3;
 
 using driverlog::AppendLine;
 using driverlog::EnvironmentText;
@@ -458,6 +463,14 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
         if (block) {
           memset(block, 0, kTrackBlockBytes);
           block[0] = self->FirstTrack();
+          hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
+        }
+      } else if (name.rfind(kStatusRowPrefix, 0) == 0) {
+        const std::wstring text = name.substr(wcslen(kStatusRowPrefix));
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        id = {kChannelMenusGroup, kStatusTextRow};
+        if (void* block = CoTaskMemAlloc(bytes)) {
+          memcpy(block, text.c_str(), bytes);
           hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
         }
       } else if (self->FindFunction(name, &id)) {
