@@ -193,6 +193,23 @@ std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output) {
   return names;
 }
 
+std::vector<std::wstring> HostMixer_PlayedMIDIOutPortNames() {
+  std::vector<std::wstring> names = HostMixer_EnabledMIDIPortNames(TRUE);
+  const int32_t count = HostMixerEngine_CountMIDIOutPorts(TRUE);
+  for (int32_t n = 0; n < count; ++n) {
+    IQzMidiPort* port = HostMixerEngine_GetMIDIOutPort(n);
+    IQzMidiPortUse* use = nullptr;
+    if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use))) || !use) continue;
+    const bool claimed = (use->GetUseBits() & kMidiPortUseClaimed) != 0;
+    use->Release();
+    if (!claimed) continue;
+    wchar_t name[kMidiPortNameChars] = {};
+    port->GetName(name, kMidiPortNameChars);
+    names.erase(std::remove(names.begin(), names.end(), std::wstring(name)), names.end());
+  }
+  return names;
+}
+
 namespace {
 std::vector<std::pair<std::wstring, std::wstring>> g_thruSources;  // (output, input)
 }  // namespace

@@ -64,6 +64,10 @@ int32_t HostMixer_EnumerateMIDIPorts();
 // The names of the kernel mixer's ports of the preferences' driver type
 // whose flag is set, outputs or inputs, in the mixer's order.
 std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output);
+// The outputs of those the program plays to itself (the metronome's clicks):
+// not the ones a control-surface driver claimed (the low use bits of the
+// host's port of the name), whose MIDI is the driver's.
+std::vector<std::wstring> HostMixer_PlayedMIDIOutPortNames();
 // MIDI thru routes: the input port (by name) whose MIDI passes through to an
 // output port; kept while the program runs. An empty or null input clears
 // the output's route.

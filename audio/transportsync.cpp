@@ -241,9 +241,10 @@ HRESULT TransportClient_ApplySyncSettings() {
     MidiSync_LoadSettings(TransportClient_SyncOutputSettings(prefs));
     MidiMetronome_LoadSettings(TransportClient_MetronomeSettings(metronome));
     // A named device that cannot be opened is the answer (its output stays without a port).
-    // The metronome clicks on every MIDI output port switched on, and on the one its setting names.
+    // The metronome clicks on every MIDI output port switched on that no
+    // control surface claimed, and on the one its setting names.
     // The ports' thru routes the MIDI page chose.
-    const std::vector<std::wstring> played = HostMixer_EnabledMIDIPortNames(TRUE);
+    const std::vector<std::wstring> played = HostMixer_PlayedMIDIOutPortNames();
     const auto routes = HostMixer_MIDIThruRoutes();
     const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodePortName, prefs.clockPortName, metronome.portName,
                                              g_appPrefs.midiThruPortName, &played, &routes);

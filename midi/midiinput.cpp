@@ -1,5 +1,6 @@
 #include "midi/midiinput.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -46,6 +47,7 @@ class EngineInput final : public IQzMidiInputListener {
       if (isShort) r.output->SendShortNow(message, 0);
       else r.output->SendLongNow(data, size);
     }
+    for (IMidiPlugInHost* host : hosts_) host->MidiIn(port, data, size);
     ReleaseSRWLockShared(&lock_);
     if (isShort && routeToTargets_) {
       if (IMIDIOut* sink = MIDIThru_GetSink()) {
@@ -86,6 +88,28 @@ class EngineInput final : public IQzMidiInputListener {
     for (const ThruRoute& r : routes) r.output->Release();
     return S_OK;
   }
+  HRESULT AddHost(IMidiPlugInHost* host) {
+    AcquireSRWLockExclusive(&lock_);
+    HRESULT hr = S_FALSE;
+    if (std::find(hosts_.begin(), hosts_.end(), host) == hosts_.end()) {
+      try {
+        hosts_.push_back(host);
+        hr = S_OK;
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+    }
+    ReleaseSRWLockExclusive(&lock_);
+    return hr;
+  }
+  HRESULT RemoveHost(IMidiPlugInHost* host) {
+    AcquireSRWLockExclusive(&lock_);
+    const auto it = std::find(hosts_.begin(), hosts_.end(), host);
+    const bool found = it != hosts_.end();
+    if (found) hosts_.erase(it);
+    ReleaseSRWLockExclusive(&lock_);
+    return found ? S_OK : S_FALSE;
+  }
   LONG Heard() const { return heard_; }
   void ClearHeard() { InterlockedExchange(&heard_, 0); }
 
@@ -113,6 +137,7 @@ class EngineInput final : public IQzMidiInputListener {
   SRWLOCK lock_ = SRWLOCK_INIT;
   IMIDIOut* output_ = nullptr;
   std::vector<ThruRoute> routes_;
+  std::vector<IMidiPlugInHost*> hosts_;
   volatile bool routeToTargets_ = true;
   volatile LONG heard_ = 0;
   volatile LONG held_[kChannels * kKeys] = {};
@@ -156,3 +181,13 @@ HRESULT MidiInput_SetThruRoutes(const GUID* sources, IMIDIOut* const* outputs, i
 }
 
 LONG MidiInput_Heard() { return Input().Heard(); }
+
+HRESULT MidiEngine_RegisterPlugInHost(IMidiPlugInHost* host) {
+  if (!host) return E_POINTER;
+  return Input().AddHost(host);
+}
+
+HRESULT MidiEngine_UnregisterPlugInHost(IMidiPlugInHost* host) {
+  if (!host) return E_POINTER;
+  return Input().RemoveHost(host);
+}

@@ -8,6 +8,8 @@
 // each short message to the engine's thru sink and so to its thru targets
 // (midi/midithru.h). On the thread that delivers the input. The keys held
 // through the thru port are let go on it when another port takes its place.
+// The MIDI plug-in hosts registered with the engine (the control surfaces'
+// device host) hear every message too, after the thru outputs.
 #pragma once
 
 #include <windows.h>
@@ -34,3 +36,18 @@ HRESULT MidiInput_SetThruRoutes(const GUID* sources, IMIDIOut* const* outputs, i
 void MidiInput_RouteToThruTargets(BOOL on);
 // The number of messages taken since the start (passed through or not).
 LONG MidiInput_Heard();
+
+// A MIDI plug-in host: hears each whole message that arrives at an input port
+// (its identity), on the thread that delivers it, after the thru outputs.
+struct IMidiPlugInHost {
+  virtual void MidiIn(const GUID& port, const BYTE* data, DWORD size) = 0;
+
+ protected:
+  ~IMidiPlugInHost() = default;
+};
+// Registers the host (S_OK; S_FALSE when it is registered already;
+// E_POINTER for null; E_OUTOFMEMORY). Unregistering waits for a delivery
+// in progress, so the host hears nothing once it returns (S_FALSE when it
+// was not registered). Neither may be called from within MidiIn.
+HRESULT MidiEngine_RegisterPlugInHost(IMidiPlugInHost* host);
+HRESULT MidiEngine_UnregisterPlugInHost(IMidiPlugInHost* host);

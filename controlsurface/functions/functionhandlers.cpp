@@ -10,6 +10,8 @@
 #include "audio/transportoperations.h"
 #include "controlsurface/feed/changequeue.h"
 #include "controlsurface/functions/markerhandlers.h"
+#include "controlsurface/functions/surfacestatustext.h"
+#include "controlsurface/functions/trackedithandlers.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzplayformat.h"
 #include "kernel/vocabulary/commandids.h"
@@ -274,6 +276,9 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
     case ControlHandler::kFreeBlock: hr = S_OK; break;
     case ControlHandler::kPost: hr = Post(call.frame, row.number); break;
     case ControlHandler::kMasterMode: hr = MasterMode(project, row); break;
+    case ControlHandler::kStatusText: hr = SurfaceStatusText_ShowBlock(block); break;
+    case ControlHandler::kTrackEdit:
+    case ControlHandler::kDeleteTracks: hr = ControlHandler_RunTrackEdit(view, project, row, block); break;
     case ControlHandler::kPlay: case ControlHandler::kStop: case ControlHandler::kPause:
     case ControlHandler::kTogglePlay: case ControlHandler::kRecord: case ControlHandler::kToggleRecord:
     case ControlHandler::kWind: case ControlHandler::kWindStart: case ControlHandler::kWindStop:

@@ -388,7 +388,9 @@ constexpr uint32_t kSurfaceRequestRewind = 0x8;
 constexpr uint32_t kSurfaceRequestLoop = 0x10;
 constexpr uint32_t kSurfaceRequestPlayToggles = 0x100;
 
-// A MIDI output a driver sends to.
+// A MIDI output of a driver's own that the host sends to.
+// {0B7E4C52-93A1-4D6F-8E20-5C71A9D3F614}
+inline constexpr IID IID_ISurfaceMidiOutPort = {0x0B7E4C52, 0x93A1, 0x4D6F, {0x8E, 0x20, 0x5C, 0x71, 0xA9, 0xD3, 0xF6, 0x14}};
 struct ISurfaceMidiOutPort : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SendShort(uint32_t time, uint32_t message) = 0;
   virtual HRESULT STDMETHODCALLTYPE SendLong(uint32_t time, const uint8_t* bytes, uint32_t length) = 0;
@@ -396,7 +398,9 @@ struct ISurfaceMidiOutPort : IUnknown {
 // One MIDI event a driver hands the program (kinds are single bits).
 struct SurfaceMidiEvent {
   uint32_t kind;
-  ISurfaceMidiOutPort* port;  // null: nothing is sent
+  // An output port of GetMidiPorts that the driver claimed, or an
+  // ISurfaceMidiOutPort of its own; null or -1: nothing is sent.
+  IUnknown* port;
   uint8_t channel;            // 0-15
   uint32_t length;            // bytes of a raw message or of system exclusive data; a note's duration
   uint8_t data[4];
@@ -427,6 +431,32 @@ struct SurfacePortEntry {
 struct SurfacePortList {
   uint32_t count;
   SurfacePortEntry* entries;
+};
+
+// A driver's claim or release of a port (SetData): the direction (nonzero an
+// output), the port object from the list above, the claim flags and the name
+// it claims the port under (may be null). The record carries the program's
+// pointers, so its size is this structure's.
+// {FCC31668-7C9B-4318-899E-CA0524D57A6A}, {6BE89E31-4E12-4E7F-B88E-B2914C5AC37B}
+inline constexpr GUID kSurfaceDataClaimPort = {0xFCC31668, 0x7C9B, 0x4318, {0x89, 0x9E, 0xCA, 0x05, 0x24, 0xD5, 0x7A, 0x6A}};
+inline constexpr GUID kSurfaceDataReleasePort = {0x6BE89E31, 0x4E12, 0x4E7F, {0xB8, 0x8E, 0xB2, 0x91, 0x4C, 0x5A, 0xC3, 0x7B}};
+struct SurfaceMidiPortClaim {
+  int32_t output;
+  IUnknown* port;
+  uint32_t flags;
+  const wchar_t* name;
+};
+constexpr uint32_t kSurfaceClaimShared = 0x1;  // 0 or this: the use bits gain 9
+constexpr uint32_t kSurfaceClaimNamed = 0x2;   // the use bits gain 0xC; the name is the port's second name
+
+// A device driver that hears the MIDI input of the ports it claimed: each
+// whole message (short, real-time or system exclusive) that arrives at a
+// claimed input port, with that port's object, on the thread that delivers
+// it (not the GUI thread; changes go through the channel list's queue).
+// {6D2A91F3-4C8E-4B07-A3D5-8E1F20C7B946}
+inline constexpr IID IID_ISurfaceMidiInput = {0x6D2A91F3, 0x4C8E, 0x4B07, {0xA3, 0xD5, 0x8E, 0x1F, 0x20, 0xC7, 0xB9, 0x46}};
+struct ISurfaceMidiInput : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE OnMidiIn(IUnknown* port, const uint8_t* bytes, uint32_t length) = 0;
 };
 
 // Records of GetData and SetData, chosen by GUID and exact size (the first

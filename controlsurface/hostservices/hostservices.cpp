@@ -8,6 +8,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
+#include "audio/transportsync.h"
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/hostservices/surfacedata.h"
 #include "controlsurface/hostservices/surfacesettings.h"
@@ -201,10 +202,14 @@ STDMETHODIMP CSurfaceHostServices::GetData(REFGUID id, uint32_t size, void* reco
 STDMETHODIMP CSurfaceHostServices::SetData(REFGUID id, uint32_t size, void* record) {
   if (size == sizeof(SurfaceSettingRecord) && IsEqualGUID(id, kSurfaceDataSetting))
     return SurfaceSettings_Write(static_cast<const SurfaceSettingRecord*>(record));
-  if (size == sizeof(SurfaceMidiPortClaim) && IsEqualGUID(id, kSurfaceDataClaimPort))
-    return SurfacePorts_Claim(static_cast<const SurfaceMidiPortClaim*>(record));
-  if (size == sizeof(SurfaceMidiPortClaim) && IsEqualGUID(id, kSurfaceDataReleasePort))
-    return SurfacePorts_Release(static_cast<const SurfaceMidiPortClaim*>(record));
+  const bool claim = IsEqualGUID(id, kSurfaceDataClaimPort), release = IsEqualGUID(id, kSurfaceDataReleasePort);
+  if (size == sizeof(SurfaceMidiPortClaim) && (claim || release)) {
+    const auto* port = static_cast<const SurfaceMidiPortClaim*>(record);
+    const HRESULT hr = claim ? SurfacePorts_Claim(port) : SurfacePorts_Release(port);
+    // The MIDI engine hears of it on the GUI thread (the metronome lets go of a claimed output).
+    if (hr == S_OK && port->output) Post(kSurfaceFrameMidiPortsChanged, 0);
+    return hr;
+  }
   SurfaceDataWrite write = SurfaceData_Classify(id, size, record);
   switch (write.action) {
     case SurfaceDataWrite::kPostCopy: return PostCopy(write.kind, record, size);
@@ -324,6 +329,12 @@ LRESULT SurfaceHost_OnFrameMessage(WPARAM kind, LPARAM payload) {
           TrackView_EnsureCursorVisible(view, 0);
         }
       }
+      break;
+    case kSurfaceFrameMeterMode:
+      if (copy) result = SurfaceData_ApplyMeterMode(*static_cast<const SurfaceMeterMode*>(copy));
+      break;
+    case kSurfaceFrameMidiPortsChanged:
+      TransportClient_ApplySyncSettings();
       break;
     case kSurfaceFrameHostVersion:
     case kSurfaceFrameEditRecord:  // these records carry nothing more to do

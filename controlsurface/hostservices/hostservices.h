@@ -19,6 +19,10 @@ constexpr WPARAM kSurfaceFrameJog = 4;
 constexpr WPARAM kSurfaceFrameEditRecord = 5;
 constexpr WPARAM kSurfaceFrameTimeSelection = 7;
 constexpr WPARAM kSurfaceFrameCursor = 8;
+// A driver claimed or let go of an output port: the program's own MIDI outputs are opened again without it.
+constexpr WPARAM kSurfaceFrameMidiPortsChanged = 9;
+// A driver's meter mode record (a copy), applied to the preferences and the mixer on the GUI thread.
+constexpr WPARAM kSurfaceFrameMeterMode = 10;
 
 // The host's name as drivers see it, and the size they are told it needs.
 constexpr wchar_t kSurfaceHostName[] = L"Tavro Raz";

@@ -9,7 +9,9 @@
 #include "audio/transportoperations.h"
 #include "controlsurface/host/surfacedriverapi.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "audio/hostmixerprefs.h"
 #include "framework/appprefs.h"
+#include "framework/engineprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -23,6 +25,7 @@ namespace {
 // The records of the host, by GUID and size (the drivers' settings are
 // surfacesettings.cpp's). Records the host knows but does not give (time display, colours, skin elements, key tables, audio
 // and video state, devices) answer E_NOTIMPL.
+constexpr uint32_t kMeterTypeVu = 1, kMeterTypeMost = 2;
 // {B025F079-C14D-4FDF-95E9-DFC59EEE3974}
 constexpr GUID kDataAudioSetup = {0xB025F079, 0xC14D, 0x4FDF, {0x95, 0xE9, 0xDF, 0xC5, 0x9E, 0xEE, 0x39, 0x74}};
 // {C398314E-D0B4-4FA8-8F42-1BD17FF4D2D3}
@@ -60,7 +63,7 @@ struct KnownRecord {
 constexpr KnownRecord kNotGiven[] = {
     {&kDataAudioSetup, 76}, {&kDataVideoOutput, 32}, {&kDataTrackColors, 20},
     {&kDataMeterColors, 40}, {&kDataHighlight, 12}, {&kDataSkinElement, 36}, {&kDataKeyTables, 40},
-    {&kDataClaimPort, 16}, {&kDataReleasePort, 16}, {&kSurfaceDataMeterMode, sizeof(SurfaceMeterMode)},
+    {&kDataClaimPort, 16}, {&kDataReleasePort, 16},
 };
 
 bool Is(REFGUID id, uint32_t size, const GUID& known, uint32_t knownSize) {
@@ -132,6 +135,14 @@ HRESULT SurfaceData_Read(REFGUID id, uint32_t size, void* record) {
     return record ? ReadTransportRate(static_cast<SurfaceJogRecord*>(record)) : E_INVALIDARG;
   if (Is(id, size, kSurfaceDataEditState, sizeof(SurfaceEditState)))
     return record ? ReadEditState(static_cast<SurfaceEditState*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kSurfaceDataMeterMode, sizeof(SurfaceMeterMode))) {
+    if (!record) return E_INVALIDARG;
+    auto* r = static_cast<SurfaceMeterMode*>(record);
+    const int32_t type = g_enginePrefs.vuMeterType;
+    r->meterType = type == int32_t(kMeterTypeVu) || type == int32_t(kMeterTypeMost) ? uint32_t(type) : 0;
+    r->rmsMode = uint32_t(g_enginePrefs.rmsVuMeterMode);
+    return S_OK;
+  }
   if (Is(id, size, kDataCleared, sizeof(uint32_t))) {
     if (record) *static_cast<uint32_t*>(record) = 0;
     return E_INVALIDARG;
@@ -179,7 +190,17 @@ SurfaceDataWrite SurfaceData_Classify(REFGUID id, uint32_t size, const void* rec
     if (position >= std::size(kFormatCommands)) return {SurfaceDataWrite::kDone, E_INVALIDARG, 0, 0};
     return {SurfaceDataWrite::kPostCommand, S_OK, kFormatCommands[position], 0};
   }
+  if (Is(id, size, kSurfaceDataMeterMode, sizeof(SurfaceMeterMode))) {
+    if (!record) return done;
+    return {SurfaceDataWrite::kPostCopy, S_OK, 0, kSurfaceFrameMeterMode};
+  }
   if (Is(id, size, kDataFindDevice, 44)) return {SurfaceDataWrite::kDone, S_OK, 0, 0};
   if (NotGiven(id, size)) return {SurfaceDataWrite::kDone, E_NOTIMPL, 0, 0};
   return done;
+}
+
+HRESULT SurfaceData_ApplyMeterMode(const SurfaceMeterMode& record) {
+  // Types 0 to 2 are taken; another leaves the type as it is.
+  const int32_t type = record.meterType <= kMeterTypeMost ? int32_t(record.meterType) : g_enginePrefs.vuMeterType;
+  return HostMixer_SetMeterModes(int32_t(record.rmsMode), type);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "controlsurface/host/surfacedriverapi.h"
+
 // Reads the record; the fields the driver fills are read first.
 HRESULT SurfaceData_Read(REFGUID id, uint32_t size, void* record);
 
@@ -19,3 +21,8 @@ struct SurfaceDataWrite {
   WPARAM kind;
 };
 SurfaceDataWrite SurfaceData_Classify(REFGUID id, uint32_t size, const void* record);
+
+// A driver's meter mode on the GUI thread: "RMS VU Meter Mode" and, for types
+// 0 to 2, "VU Meter Type" stored and handed to the mixer
+// (HostMixer_SetMeterModes, whose result it is).
+HRESULT SurfaceData_ApplyMeterMode(const SurfaceMeterMode& record);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controlsurface/host/driverguard.h"
+#include "controlsurface/hostservices/surfaceportclaims.h"
 
 namespace {
 
@@ -44,10 +45,9 @@ HRESULT SendSysex(ISurfaceMidiOutPort* port, uint8_t lead, const uint8_t* data, 
 
 }  // namespace
 
-HRESULT SurfaceMidi_Send(const SurfaceMidiEvent* event) {
-  if (!event) return E_POINTER;
-  ISurfaceMidiOutPort* port = event->port;
-  if (!port || reinterpret_cast<intptr_t>(port) == -1) return S_OK;
+namespace {
+
+HRESULT SendTo(ISurfaceMidiOutPort* port, const SurfaceMidiEvent* event) {
   const uint8_t c = event->channel;
   const uint8_t* d = event->data;
   switch (event->kind) {
@@ -79,4 +79,22 @@ HRESULT SurfaceMidi_Send(const SurfaceMidiEvent* event) {
     case kSurfaceMidiSysexMore: return SendSysex(port, kSysexContinue, event->sysex, event->length);
     default: return QZ_E_SURFACEUNKNOWNMIDIKIND;
   }
+}
+
+}  // namespace
+
+HRESULT SurfaceMidi_Send(const SurfaceMidiEvent* event) {
+  if (!event) return E_POINTER;
+  IUnknown* given = event->port;
+  if (!given || reinterpret_cast<intptr_t>(given) == -1) return S_OK;
+  // A claimed output port of the program's, else a port of the driver's own.
+  ISurfaceMidiOutPort* port = SurfacePortClaims_OutputOf(given);
+  if (!port && FAILED(DriverGuard_Call([&] {
+        return given->QueryInterface(IID_ISurfaceMidiOutPort, reinterpret_cast<void**>(&port));
+      })))
+    port = nullptr;
+  if (!port) return E_INVALIDARG;
+  const HRESULT hr = SendTo(port, event);
+  port->Release();
+  return hr;
 }

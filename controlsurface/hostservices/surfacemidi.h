@@ -8,6 +8,9 @@
 
 #include "controlsurface/host/surfacedriverapi.h"
 
+// The port is an output port the driver claimed (kernel/midi's port object
+// from the host's list, sent through the program's output of its name) or an
+// ISurfaceMidiOutPort of the driver's own; E_INVALIDARG for another object.
 // S_OK with nothing sent for a null port or a raw message of a length other
 // than 1 to 3; QZ_E_SURFACEUNKNOWNMIDIKIND for an unknown kind.
 HRESULT SurfaceMidi_Send(const SurfaceMidiEvent* event);

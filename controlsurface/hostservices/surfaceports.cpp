@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "controlsurface/hostservices/surfaceportclaims.h"
 #include "audio/hostmixermidiports.h"
 #include "kernel/midi/qzmidiports.h"
 #include "kernel/midi/qzmidisystemin.h"
@@ -97,7 +98,7 @@ HRESULT SurfacePorts_Claim(const SurfaceMidiPortClaim* claim) {
   }
   use->SetUseBits(bits);
   use->Release();
-  return S_OK;
+  return SurfacePortClaims_Claimed(claim->port, claim->output ? TRUE : FALSE);
 }
 
 HRESULT SurfacePorts_Release(const SurfaceMidiPortClaim* claim) {
@@ -115,5 +116,6 @@ HRESULT SurfacePorts_Release(const SurfaceMidiPortClaim* claim) {
   use->SetUseBits(use->GetUseBits() & ~kMidiPortUseClaimed);
   for (int32_t which : {kMidiPortFirstName, kMidiPortSecondName, kMidiPortLabel}) use->SetText(which, nullptr);
   use->Release();
+  SurfacePortClaims_Released(claim->port, claim->output ? TRUE : FALSE);
   return S_OK;
 }

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "controlsurface/channels/channellist.h"
+#include "controlsurface/hostservices/surfacemidiinput.h"
+#include "controlsurface/hostservices/surfaceportclaims.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/services/transport.h"
@@ -229,10 +231,22 @@ HRESULT CControlSurface::CreateDeviceHost(const std::wstring& folder) {
   auto host = std::unique_ptr<SurfaceDriverHost>(new (std::nothrow) SurfaceDriverHost);
   if (!host) return E_OUTOFMEMORY;
   host->SetClient(this);
-  const HRESULT hr = host->LoadFolder(folder);
+  HRESULT hr = host->LoadFolder(folder);
+  if (FAILED(hr)) return hr;
+  // The devices hear the MIDI of the ports they claim.
+  hr = SurfaceMidiInput_Register();
   if (FAILED(hr)) return hr;
   deviceHost_ = std::move(host);
   return S_OK;
+}
+
+void CControlSurface::DestroyDevicePlugin(int instance) {
+  if (!deviceHost_) return;
+  if (IUnknown* driver = deviceHost_->GetPlugin(instance)) {
+    SurfaceMidiInput_RemoveDriver(driver);
+    driver->Release();
+  }
+  deviceHost_->DestroyPlugin(instance);
 }
 
 HRESULT CControlSurface::CreateViewHost(const std::wstring& folder) {
@@ -341,6 +355,10 @@ HRESULT CControlSurface::AddDevice(REFCLSID clsid) {
     deviceHost_->DestroyPlugin(record.instance);
     return E_OUTOFMEMORY;
   }
+  if (IUnknown* driver = deviceHost_->GetPlugin(record.instance)) {
+    SurfaceMidiInput_AddDriver(driver);  // a driver without MIDI input is a device all the same
+    driver->Release();
+  }
   if (flags_ & kSurfaceDeviceHostOpen)
     return BroadcastToDevices(SurfaceMessage_Make(kSurfaceMsgHostOpen, (flags_ & kSurfaceDeviceHostClosed) ? 0 : 1));
   return S_OK;
@@ -348,7 +366,7 @@ HRESULT CControlSurface::AddDevice(REFCLSID clsid) {
 
 HRESULT CControlSurface::RemoveDevice(int index) {
   if (index < 0 || index >= GetDeviceCount()) return S_FALSE;
-  if (deviceHost_) deviceHost_->DestroyPlugin(devices_[static_cast<size_t>(index)].instance);
+  DestroyDevicePlugin(devices_[static_cast<size_t>(index)].instance);
   devices_.erase(devices_.begin() + index);
   if (channelList_) channelList_->DeviceRemoved(index);
   for (size_t i = 0; i < devices_.size(); ++i) devices_[i].slot = static_cast<int>(i);
@@ -416,8 +434,9 @@ LRESULT ControlSurface_RunFrameRequest(WPARAM kind, LPARAM payload) {
 void CControlSurface::TearDown() {
   views_.CloseAll();
   CloseDeviceHost();
-  for (const ControlDeviceRecord& d : devices_)
-    if (deviceHost_) deviceHost_->DestroyPlugin(d.instance);
+  for (const ControlDeviceRecord& d : devices_) DestroyDevicePlugin(d.instance);
+  if (deviceHost_) SurfaceMidiInput_Unregister();
+  SurfacePortClaims_Clear();  // the claims its drivers made through its host services
   for (const ControlDeviceRecord& d : viewDevices_)
     if (viewHost_) viewHost_->DestroyPlugin(d.instance);
   devices_.clear();

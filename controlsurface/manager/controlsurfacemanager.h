@@ -120,6 +120,8 @@ class CControlSurface final : public IUnknown, private IControlViewDevices, priv
  private:
   CControlSurface() = default;
   ~CControlSurface();
+  // Destroys a device's driver once it hears MIDI no more.
+  void DestroyDevicePlugin(int instance);
   int ViewDeviceCount() override { return viewHost_ ? GetViewDeviceCount() : 0; }
   const SurfaceDriverClass* ViewDeviceClass(int device) override {
     const ControlDeviceRecord* record = GetViewDevice(device);

@@ -6,11 +6,15 @@
 
 #include <objbase.h>
 
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
+#include "controlsurface/functions/surfacestatustext.h"
 #include "controlsurface/tests/surfacetestframe.h"
 #include "kernel/vocabulary/commandids.h"
 
@@ -191,6 +195,39 @@ TEST_F(FunctionListTest, ADetachedListPostsNothingAndStillFreesTheBlock) {
   frame.Pump();
   EXPECT_EQ(frame.requests, 0);
   EXPECT_EQ(spy.Outstanding(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingStatusText final : ISurfaceStatusText {
+  void Show(const wchar_t* text) override { shown.emplace_back(text); }
+  std::vector<std::wstring> shown;
+};
+
+// The status text row shows its block as text, cut at the block's end when
+// the driver left out the terminator (never read past it); the block is freed.
+TEST_F(FunctionListTest, TheStatusTextRowShowsTheBlockUpToItsEnd) {
+  RecordingStatusText bar;
+  ISurfaceStatusText* before = SurfaceStatusText_Install(&bar);
+  CountingMallocSpy spy;
+  const ControlFunctionId status{14, 3};
+  const struct {
+    std::vector<wchar_t> block;
+    std::wstring shown;
+  } cases[] = {{{L'B', L'a', L'n', L'k', 0, L'x'}, L"Bank"}, {{L'A', L'B', L'C'}, L"ABC"}, {{0}, L""}};
+  for (const auto& c : cases) {
+    const size_t bytes = c.block.size() * sizeof(wchar_t);
+    void* block = CoTaskMemAlloc(bytes);
+    memcpy(block, c.block.data(), bytes);
+    ASSERT_EQ(list->Execute(&status, reinterpret_cast<intptr_t>(block)), S_OK);
+  }
+  frame.Pump();
+  ASSERT_EQ(bar.shown.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(bar.shown[i], cases[i].shown) << i;
+  EXPECT_EQ(spy.Outstanding(), 0) << "every block freed";
+  SurfaceStatusText_Install(before);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 // chosen by GUID and exact size (and random GUIDs, sizes and contents, which
 // must never crash and leave nothing allocated), the posted position and edit
 // commands, and the MIDI a driver sends, checked against a recording port;
-// the MIDI ports a driver may use.
+// the MIDI ports a driver may use, and the MIDI of the ports it claimed.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,15 +17,20 @@
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/hostservices/surfacemidiinput.h"
 #include "controlsurface/hostservices/surfaceports.h"
 #include "controlsurface/hostservices/surfacesettings.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/tests/surfacefixture.h"
 #include "controlsurface/tests/surfacetestframe.h"
+#include "framework/engineprefs.h"
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidiout.h"
 #include "kernel/midi/qzmidiports.h"
 #include "kernel/midi/qzmidisystemin.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/commandids.h"
+#include "midi/midiinput.h"
 
 namespace {
 
@@ -286,9 +292,11 @@ TEST_F(HostServicesTest, ADriversSettingsAreKeptUnderItsOwnSubkey) {
 // A port that keeps what it is sent; it fails after `failAfter` messages.
 class RecordingPort final : public ISurfaceMidiOutPort {
  public:
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    return E_NOINTERFACE;
+    if (!IsEqualIID(iid, IID_ISurfaceMidiOutPort)) return E_NOINTERFACE;
+    *out = static_cast<ISurfaceMidiOutPort*>(this);
+    return S_OK;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
@@ -471,3 +479,122 @@ TEST_F(HostServicesTest, ADriverClaimsAPortAndLetsGoOfItUnderItsName) {
 }
 
 }  // namespace
+
+// A device driver's MIDI input: the messages of the ports it claimed, with the port's object.
+class HearingDriver final : public ISurfaceMidiInput {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_ISurfaceMidiInput)) return E_NOINTERFACE;
+    *out = static_cast<ISurfaceMidiInput*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
+  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
+  STDMETHODIMP OnMidiIn(IUnknown* port, const uint8_t* bytes, uint32_t length) override {
+    heard.push_back({port, std::vector<uint8_t>(bytes, bytes + length)});
+    return S_OK;
+  }
+  struct Heard {
+    IUnknown* port;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Heard> heard;  // the loopback delivers on the sending thread: the test's
+  std::atomic<LONG> refs{1};
+};
+
+// A driver claims both sides of a MIDI port (a loopback port of the
+// program's, whose output comes back at its input): what arrives at the
+// input reaches it with the input's object, what it sends to the claimed
+// output goes out of the port and comes back; the input let go, it hears
+// nothing; an output it did not claim (an object that is no sender) is
+// refused; taken off the listeners, it keeps no reference.
+TEST_F(HostServicesTest, ADriverHearsTheInputItClaimedAndSendsThroughTheOutputItClaimed) {
+  constexpr wchar_t kPortName[] = L"Surface Loopback";
+  IMIDIOut* cable = nullptr;
+  ASSERT_EQ(QzMidiLoopback_Create(kPortName, &cable), S_OK);
+  IQzMidiPort* input = nullptr;
+  IQzMidiPort* output = nullptr;
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, kPortName, &input), S_OK);
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, kPortName, &output), S_OK);
+  ASSERT_EQ(MidiInput_Start(), S_OK);
+  ASSERT_EQ(SurfaceMidiInput_Register(), S_OK);
+  HearingDriver driver;
+  ASSERT_EQ(SurfaceMidiInput_AddDriver(&driver), S_OK);
+  SurfaceMidiPortClaim inClaim{0, input, 0, L"Faders"}, outClaim{1, output, 0, L"Faders"};
+  ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, sizeof inClaim, &inClaim), S_OK);
+
+  // The gear moves a fader: the driver hears it from the claimed input.
+  ASSERT_EQ(cable->SendShortNow(0x6407B0, 0), S_OK);
+  ASSERT_EQ(driver.heard.size(), 1u);
+  EXPECT_EQ(driver.heard[0].port, input);
+  EXPECT_EQ(driver.heard[0].bytes, (std::vector<uint8_t>{0xB0, 0x07, 0x64}));
+
+  // Sent to the output before it is claimed: refused; claimed: out of the port and back.
+  SurfaceMidiEvent event{};
+  event.kind = kSurfaceMidiControl;
+  event.port = output;
+  event.data[0] = 7, event.data[1] = 99;
+  EXPECT_EQ(host->SendMidi(&event), E_INVALIDARG);
+  ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, sizeof outClaim, &outClaim), S_OK);
+  ASSERT_EQ(host->SendMidi(&event), S_OK);
+  ASSERT_EQ(driver.heard.size(), 2u);
+  EXPECT_EQ(driver.heard[1].bytes, (std::vector<uint8_t>{0xB0, 0x07, 0x63}));
+
+  // The input let go: nothing more is heard; the output let go: sends are refused.
+  ASSERT_EQ(host->SetData(kSurfaceDataReleasePort, sizeof inClaim, &inClaim), S_OK);
+  ASSERT_EQ(cable->SendShortNow(0x6407B0, 0), S_OK);
+  EXPECT_EQ(driver.heard.size(), 2u);
+  ASSERT_EQ(host->SetData(kSurfaceDataReleasePort, sizeof outClaim, &outClaim), S_OK);
+  EXPECT_EQ(host->SendMidi(&event), E_INVALIDARG);
+
+  SurfaceMidiInput_RemoveDriver(&driver);
+  EXPECT_EQ(driver.refs, 1);
+  SurfaceMidiInput_Unregister();
+  MidiInput_Stop();
+  frame.Pump();  // the posted port changes
+  QzMidiLoopback_Remove(cable);
+  cable->Release();
+  input->Release();
+  output->Release();
+}
+
+// The meter mode a driver reads is the preferences' ("VU Meter Type" only
+// when it is 1 or 2); one it writes is stored on the GUI thread (posted, so
+// a driver's thread may write it) and reaches the mixer; a type above 2
+// leaves the type as it was.
+TEST_F(HostServicesTest, ADriverReadsTheMeterModeAndItsWriteIsStoredOnTheGuiThread) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 2), S_OK);
+  ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+  const AppEnginePrefs before = g_enginePrefs;
+  const struct {
+    int32_t storedType;
+    uint32_t readType;
+  } reads[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
+  for (const auto& r : reads) {
+    g_enginePrefs.vuMeterType = r.storedType;
+    g_enginePrefs.rmsVuMeterMode = 0;
+    SurfaceMeterMode mode{sizeof mode, 7, 7};
+    ASSERT_EQ(host->GetData(kSurfaceDataMeterMode, sizeof mode, &mode), S_OK);
+    EXPECT_EQ(mode.meterType, r.readType) << r.storedType;
+    EXPECT_EQ(mode.rmsMode, 0u);
+  }
+  EXPECT_EQ(host->GetData(kSurfaceDataMeterMode, sizeof(SurfaceMeterMode), nullptr), E_INVALIDARG);
+  const struct {
+    uint32_t rms, type;
+    int32_t storedType;
+  } writes[] = {{1, 2, 2}, {0, 1, 1}, {1, 9, 1}, {0, 0, 0}};
+  for (const auto& w : writes) {
+    SurfaceMeterMode mode{sizeof mode, w.rms, w.type};
+    ASSERT_EQ(host->SetData(kSurfaceDataMeterMode, sizeof mode, &mode), S_OK);
+    frame.Pump();
+    EXPECT_EQ(g_enginePrefs.vuMeterType, w.storedType) << w.type;
+    EXPECT_EQ(g_enginePrefs.rmsVuMeterMode, int32_t(w.rms)) << w.type;
+  }
+  EXPECT_EQ(host->SetData(kSurfaceDataMeterMode, sizeof(SurfaceMeterMode), nullptr), E_INVALIDARG);
+  g_enginePrefs = before;
+  HostMixer_Shutdown();
+  engine->Release();
+}

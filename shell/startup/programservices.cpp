@@ -136,6 +136,8 @@
 #include "controlsurface/controlsurface.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "controlsurface/manager/controlsurfaceentry.h"
+#include "controlsurface/functions/surfacestatustext.h"
+#include "shell/jobs/statusbar.h"
 #include "midi/devices/devicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
 
@@ -175,7 +177,18 @@ void ProgramServices_UninstallFrameworkServices() {
 }
 
 // Shell: the frame's window table, the wait cursor and the question and error boxes.
+namespace {
+
+// A control-surface driver's status text in the frame's status bar.
+struct StatusBarSurfaceText final : ISurfaceStatusText {
+  void Show(const wchar_t* text) override { StatusBar_SetText(text); }
+};
+StatusBarSurfaceText g_surfaceStatusText;
+
+}  // namespace
+
 void ProgramServices_InstallShellServices() {
+  SurfaceStatusText_Install(&g_surfaceStatusText);
   QzSideFiles_InstallCaptionSuffixes(CCLib::CaptionFormats_SideFileSuffixService());
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
@@ -215,6 +228,7 @@ void ProgramServices_UninstallShellServices() {
   MakeMovie_InstallDiscFormats(nullptr);
   MakeMovie_InstallHost(nullptr);
   ShellLauncher_Install(nullptr);
+  SurfaceStatusText_Install(nullptr);
   ModelServices_SetQuestions(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);

@@ -11,7 +11,10 @@
 // functions ("Mixer.Surround;Transport.Play") it runs them in order from a
 // thread of its own once it first sees the track, writing "ran <name> <result>"
 // for each, and on every display refresh writes the transport state it reads
-// through the host services ("state <bits>"). With TAVRO_SURFACE_PAGES set to
+// through the host services ("state <bits>"); a name "Track#<n>" runs row n of
+// the track rows' group (13) with a block naming the first audio track, and
+// "Status#<text>" the status text row of the channel menus' group (14) with
+// the text as its block. With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
@@ -36,11 +39,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "controlsurface/host/surfacedriverapi.h"
+#include "controlsurface/tests/drivers/driverlog.h"
 
 namespace {
 
@@ -56,26 +61,17 @@ constexpr wchar_t kDevicePageTitle[] = L"Recording Device Setup";
 // The longest text the device keeps.
 constexpr uint32_t kMaxStateChars = 256;
 constexpr uint32_t kVolumeField = 0x8;
+// The track rows' argument group and the block its rows take.
+constexpr wchar_t kTrackRowPrefix[] = L"Track#";
+constexpr int32_t kTrackRowsGroup = 13;
+constexpr size_t kTrackBlockBytes = 16;
+// The channel menus' argument group and its status text row (the third).
+constexpr wchar_t kStatusRowPrefix[] = L"Status#";
+constexpr int32_t kChannelMenusGroup = 14, kStatusTextRow = 3;
 
-std::wstring EnvironmentText(const wchar_t* name) {
-  wchar_t value[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(value, n) : std::wstring();
-}
-
-void Append(const std::wstring& path, const void* bytes, size_t size) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr);
-  CloseHandle(file);
-}
-
-void AppendLine(const std::wstring& path, const std::string& line) {
-  const std::string text = line + "\n";
-  Append(path, text.data(), text.size());
-}
+using driverlog::AppendLine;
+using driverlog::EnvironmentText;
+using driverlog::Append;
 
 std::string Narrow(const wchar_t* text) {
   std::string out;
@@ -459,7 +455,27 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       at = end + 1;
       if (name.empty()) continue;
       ControlFunctionId id{};
-      const HRESULT hr = self->FindFunction(name, &id) ? self->functions_->Execute(&id, 0) : E_INVALIDARG;
+      HRESULT hr = E_INVALIDARG;
+      if (name.rfind(kTrackRowPrefix, 0) == 0) {
+        // The block the driver allocates and the program frees: the track's channel handle first.
+        id = {kTrackRowsGroup, _wtoi(name.c_str() + wcslen(kTrackRowPrefix))};
+        auto* block = static_cast<uint32_t*>(CoTaskMemAlloc(kTrackBlockBytes));
+        if (block) {
+          memset(block, 0, kTrackBlockBytes);
+          block[0] = self->FirstTrack();
+          hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
+        }
+      } else if (name.rfind(kStatusRowPrefix, 0) == 0) {
+        const std::wstring text = name.substr(wcslen(kStatusRowPrefix));
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        id = {kChannelMenusGroup, kStatusTextRow};
+        if (void* block = CoTaskMemAlloc(bytes)) {
+          memcpy(block, text.c_str(), bytes);
+          hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
+        }
+      } else if (self->FindFunction(name, &id)) {
+        hr = self->functions_->Execute(&id, 0);
+      }
       char line[160];
       snprintf(line, sizeof line, "ran %s 0x%08lX", Narrow(name.c_str()).c_str(), static_cast<unsigned long>(hr));
       AppendLine(self->base_ + L".txt", line);

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -332,6 +333,65 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
+}
+
+// The number of tracks of a saved project; -1 when it cannot be read.
+int SavedTrackCount(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  const int count = Project_GetTrackCount(project);
+  Project_Destroy(project, TRUE, FALSE);
+  return count;
+}
+
+// The driver runs the first row of the track rows' group with a block that
+// names track 1 by its channel handle: the track is duplicated, as the
+// track's Duplicate Track command does, and the saved project has two tracks.
+TEST(ControlSurfaceJourney, ADriversTrackRowDuplicatesTheTrackItsBlockNames) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface track row");
+  const std::wstring log = work + L"driver";
+  const std::wstring saved = work + L"duplicated.tav";
+  DeleteFileW(saved.c_str());
+  FunctionEnvironment environment(log, L"Track#1");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Track#1 0x00000000") != std::string::npos; }),
+              program) << ReadText(log + L".txt");
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  EXPECT_EQ(SavedTrackCount(saved), 2);
+}
+
+// The driver's status text row shows its block's text in the frame's status
+// bar (read back as the bar's window text).
+TEST(ControlSurfaceJourney, ADriversStatusTextShowsInTheStatusBar) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface status text");
+  const std::wstring log = work + L"driver";
+  FunctionEnvironment environment(log, L"Status#Bank 2: Tone");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Status#") != std::string::npos; }), program) << ReadText(log + L".txt");
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  std::wstring shown;
+  ASSERT_STEP(program.WaitUntil([&] {
+    wchar_t text[128] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(bar, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &length);
+    shown = text;
+    return shown == L"Bank 2: Tone";
+  }), program) << "the status bar shows something else";
+  EXPECT_NE(ReadText(log + L".txt").find("ran Status#Bank 2: Tone 0x00000000"), std::string::npos)
+      << ReadText(log + L".txt");
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(work + L"status.tav") + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
 // The ruler's offset of a saved project; -1 when it cannot be read.

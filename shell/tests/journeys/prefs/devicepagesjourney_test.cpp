@@ -90,6 +90,7 @@ constexpr int kDeviceList = 1222;
 constexpr int kPreviewDevices = 1639, kPreviewDetails = 1642;
 // The control-surface test driver's device class ("External Control Drivers" beside the program).
 constexpr wchar_t kRecordingDevice[] = L"Recording Device", kSingleDevice[] = L"Single Recording Device";
+constexpr wchar_t kMidiFaderDevice[] = L"MIDI Fader Device";  // the MIDI fader driver's, the folder's first DLL
 constexpr wchar_t kDeviceConfiguration[] = L"Configure Recording Device Setup", kDevicePage[] = L"TavroRecordingDriverPage";
 constexpr wchar_t kRecordingDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
 constexpr wchar_t kSingleDeviceClass[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F303}";
@@ -389,7 +390,7 @@ TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
     HWND page = StartOnPage(program, L"", kSmoothAutomation, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAvailableDevices)));
-    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice}));
+    EXPECT_EQ(ComboItems(GetDlgItem(page, kAvailableDevices)), (std::vector<std::wstring>{kMidiFaderDevice, kRecordingDevice, kSingleDevice}));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAddDevice)));
     HWND edit = GetDlgItem(page, kMotionSmoothness);
     TypeInto(program, edit, {'1', '2', VK_OEM_PERIOD, '3', '4'});
@@ -464,7 +465,8 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
-    ASSERT_EQ(Selected(GetDlgItem(page, kAvailableDevices)), kRecordingDevice);
+    ASSERT_EQ(Selected(GetDlgItem(page, kAvailableDevices)), kMidiFaderDevice);
+    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kAvailableDevices), kRecordingDevice), program);
     ClickButton(program, page, kAddDevice);
     ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
                 program) << "the device in the list";
@@ -570,13 +572,13 @@ TEST(DevicePagesJourney, RemovingTheSecondOfThreeDevicesMovesTheThirdUpAndASingl
     HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
     HWND available = GetDlgItem(page, kAvailableDevices);
-    ASSERT_EQ(ComboItems(available), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice}));
+    ASSERT_EQ(ComboItems(available), (std::vector<std::wstring>{kMidiFaderDevice, kRecordingDevice, kSingleDevice}));
     ASSERT_STEP(AddDevice(program, page, kRecordingDevice), program) << "first device";
     ASSERT_STEP(AddDevice(program, page, kRecordingDevice), program) << "second device";
     ASSERT_STEP(AddDevice(program, page, kSingleDevice), program) << "third device";
-    EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice}) << "the single driver has its device";
+    EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kMidiFaderDevice, kRecordingDevice})) << "the single driver has its device";
     ASSERT_STEP(RemoveDeviceRow(program, page, 1), program) << "the second device removed";
-    EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice}) << "its device is still there";
+    EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kMidiFaderDevice, kRecordingDevice})) << "its device is still there";
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     ASSERT_STEP(program.WaitUntil([&] { return StoredText(L"10763") == kSingleDeviceClass; }), program)
         << "the third device's driver in the second slot: " << DevicePagesJourneyNarrow(StoredText(L"10763"));
@@ -592,9 +594,9 @@ TEST(DevicePagesJourney, RemovingTheSecondOfThreeDevicesMovesTheThirdUpAndASingl
   ASSERT_NE(page, nullptr) << again.Failure();
   EXPECT_EQ(DeviceRows(page), 2) << "both devices made again";
   HWND available = GetDlgItem(page, kAvailableDevices);
-  EXPECT_EQ(ComboItems(available), std::vector<std::wstring>{kRecordingDevice});
+  EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kMidiFaderDevice, kRecordingDevice}));
   ASSERT_STEP(RemoveDeviceRow(again, page, 1), again) << "the single driver's device removed";
-  EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kRecordingDevice, kSingleDevice})) << "offered again";
+  EXPECT_EQ(ComboItems(available), (std::vector<std::wstring>{kMidiFaderDevice, kRecordingDevice, kSingleDevice})) << "offered again";
   ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
