@@ -68,11 +68,7 @@ int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5))
 
 int AreaLeft(const TrackViewContext* ctx) { return ctx->panes[kPaneEventArea]->rect.left; }
 
-int64_t TimelineExtent(const TrackViewContext* ctx) {
-  int64_t extent = ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength;
-  if (ctx->project) extent = std::max<int64_t>(extent, ctx->project->length);
-  return extent;
-}
+int64_t TimelineExtent(const TrackViewContext* ctx) { return KeyframeRows_TimelineExtent(ctx); }
 
 bool EnvelopeTool(const TrackViewContext* ctx) { return TrackView_GetEditTool(ctx) == kEnvelopeTool; }
 
@@ -429,6 +425,12 @@ LRESULT ContextMenu(TrackViewContext* ctx, KeyframeHost* host, int part, int x, 
 }
 
 }  // namespace
+
+int64_t KeyframeRows_TimelineExtent(const TrackViewContext* ctx) {
+  int64_t extent = ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength;
+  if (ctx->project) extent = std::max<int64_t>(extent, ctx->project->length);
+  return extent;
+}
 
 int64_t KeyframeRows_TimeAtX(const TrackViewContext* ctx, int x) {
   if (!ctx || ctx->width <= 0) return ctx ? ctx->visibleStart : 0;

@@ -31,6 +31,8 @@ constexpr uint32_t kLanePartGroup = 0x500;
 int64_t KeyframeRows_TimeAtX(const TrackViewContext* ctx, int x);
 int KeyframeRows_XAtTime(const TrackViewContext* ctx, int64_t time);
 int64_t KeyframeRows_HalfGlyphTime(const TrackViewContext* ctx, BOOL expanded);
+// The end of the lanes: the project's length or the timeline's, the larger.
+int64_t KeyframeRows_TimelineExtent(const TrackViewContext* ctx);
 
 // Paints the host's rows into `area` (the lanes at the bottom of `row`);
 // pass 1 the backgrounds with the selection band [selectionLeft,

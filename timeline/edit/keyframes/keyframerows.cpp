@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
@@ -14,6 +15,7 @@
 #include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/paint/drawhelpers.h"
@@ -104,9 +106,31 @@ void SelectOnly(QZTRACK* track, int row, int index) {
   if (index >= 0) Track_SetKeyframeAt(track, row, index, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
 }
 
+int LaneTimeToX(const void* ctx, int64_t time) {
+  return KeyframeRows_XAtTime(static_cast<const TrackViewContext*>(ctx), time);
+}
+
+// An expanded row's interpolation, up to the end of the timeline, while the curve pictures are shown.
+void PaintRowCurves(TrackViewContext* ctx, HDC dc, QZTRACK* track, int row, RECT box) {
+  const int64_t extent = KeyframeRows_TimelineExtent(ctx);
+  box.right = std::min<LONG>(box.right, KeyframeRows_XAtTime(ctx, extent));
+  if (box.right <= box.left) return;
+  std::vector<KeyframeCurveKey> keys;
+  const int n = Track_GetKeyframeRowCount(track, row, nullptr);
+  for (int i = 0; i < n; ++i) {
+    KeyframeCurveKey key{};
+    if (Track_GetKeyframeAt(track, row, i, nullptr, &key.interpolation, &key.time, nullptr, nullptr, nullptr))
+      keys.push_back(key);
+  }
+  const KeyframeCurveRowMapping mapping = {KeyframeRows_TimeAtX(ctx, box.left), KeyframeRows_TimeAtX(ctx, box.right),
+                                           extent, LaneTimeToX, ctx};
+  KeyframeCurves_PaintRow(dc, box, keys, mapping);
+}
+
 void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane) {
   const int rows = RowsShown(track);
   const bool expanded = Expanded(track);
+  const bool curves = expanded && KeyframeCurves_Shown();
   const int h = Track_KeyframeRowHeight(track);
   const COLORREF base = Skin_GetColor(kKeyframeRowsSkinRowColour);
   const int shown = expanded ? rows : 1;
@@ -116,6 +140,7 @@ void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane) 
     const int bottom = std::min<int>(top + h, lane.bottom);
     FillBox(dc, lane.left, top, lane.right, bottom,
             BlendColorRef(base, r % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kKeyframeRowsBlend5Percent));
+    if (curves) PaintRowCurves(ctx, dc, track, r, RECT{lane.left, top, lane.right, bottom});
     FillBox(dc, lane.left, top, lane.right, top + 1, kKeyframeRowsSeparatorColour);
   }
   const int size = KeyframeRow_InnerHeight(h, 1);

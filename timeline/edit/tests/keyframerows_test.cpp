@@ -11,6 +11,7 @@
 #include "model/storage/subrecordstream.h"
 #include "model/tests/keyframedeffect.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframes/keyframerows.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -172,6 +173,47 @@ TEST_F(KeyframeLaneTest, TheLanesDrawTheEffectsKeyframes) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(window, screen);
+}
+
+// Pictures that fill each stretch with a colour naming its curve and set.
+class LanePictures final : public IKeyframeCurvePictures {
+ public:
+  static COLORREF Colour(int curve, int set) { return RGB(40 * curve + 10, set ? 200 : 100, 9); }
+  void Draw(HDC dc, const RECT& rect, double, double, int curve, int set) override {
+    HBRUSH brush = CreateSolidBrush(Colour(curve, set));
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+  }
+};
+
+TEST_F(KeyframeLaneTest, WhileGradientsAreDrawnAnExpandedLaneShowsItsInterpolation) {
+  LanePictures pictures;
+  IKeyframeCurvePictures* before = KeyframeCurvePictures_Install(&pictures);
+  g_appPrefs.eventPaint.drawKeyframeGradients = 1;
+  HDC screen = GetDC(window);
+  HDC dc = CreateCompatibleDC(screen);
+  RECT client;
+  GetClientRect(window, &client);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const auto at = [&](int64_t time) { return GetPixel(dc, X(time), LaneY() + 2); };
+  TrackView_Paint(ctx, dc, &client, 0);
+  // Hold before the first keyframe, linear from 2 s, the fast keyframe's stretch from 4 s in the other set.
+  EXPECT_EQ(at(kSecond / 2), LanePictures::Colour(kKeyframeHold, 1));
+  EXPECT_EQ(at(3 * kSecond), LanePictures::Colour(kKeyframeLinear, 1));
+  EXPECT_EQ(at(5 * kSecond + kSecond / 2), LanePictures::Colour(kKeyframeFast, 0));
+  EXPECT_EQ(GetPixel(dc, X(2 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0)) << "the marks are drawn over";
+  // A collapsed lane keeps no background of its own: no pictures.
+  Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  TrackView_Paint(ctx, dc, &client, 0);
+  EXPECT_NE(at(3 * kSecond), LanePictures::Colour(kKeyframeLinear, 1));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(window, screen);
+  KeyframeCurvePictures_Install(before);
 }
 
 }  // namespace
