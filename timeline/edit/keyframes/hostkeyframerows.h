@@ -34,6 +34,29 @@ int64_t KeyframeRows_HalfGlyphTime(const TrackViewContext* ctx, BOOL expanded);
 // The end of the lanes: the project's length or the timeline's, the larger.
 int64_t KeyframeRows_TimelineExtent(const TrackViewContext* ctx);
 
+// One row of keyframes as the lane painter reads it (a host's row, a video track's row).
+class IKeyframeLaneRow {
+ public:
+  virtual int Count() = 0;
+  virtual bool Get(int index, int32_t* curve, int64_t* time, BOOL* selected, BOOL* outline) = 0;
+
+ protected:
+  ~IKeyframeLaneRow() = default;
+};
+// Paints one lane row `row` in `r`: pass 1 the background of an expanded row
+// (up to the end of the timeline; the base colour tinted by `tint` towards
+// `tintColour`, even rows lighter and odd rows darker, the selection band
+// [selectionLeft, selectionRight), or, with `gradients` while the curve
+// pictures are shown, the row's interpolation) and the separator line along
+// its top; pass 0 the keyframes (selected ones marked with the envelope tool only).
+void KeyframeRows_PaintRow(HDC dc, TrackViewContext* ctx, IKeyframeLaneRow& source, int row, const RECT& r,
+                           const RECT& clip, BOOL expanded, COLORREF separator, double tint, COLORREF tintColour,
+                           bool gradients, int pass, int selectionLeft, int selectionRight);
+// The top line of a lane row: the skin's for the first, grey for the others.
+COLORREF KeyframeRows_SeparatorColour(int row);
+// The height of a lane row, expanded or collapsed.
+int KeyframeRows_LaneHeight(BOOL expanded);
+
 // Paints the host's rows into `area` (the lanes at the bottom of `row`);
 // pass 1 the backgrounds with the selection band [selectionLeft,
 // selectionRight), pass 0 the glyphs.

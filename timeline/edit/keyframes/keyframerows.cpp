@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kKeyframeRowsSkinRowColour = 15;
-constexpr int kKeyframeRowsBlend5Percent = 13;
-constexpr COLORREF kKeyframeRowsSeparatorColour = RGB(24, 24, 24);
+constexpr double kKeyframeRowsTint = 0.04;
+constexpr COLORREF kKeyframeRowsMotionTint = 0xFF0000;  // blue
+constexpr COLORREF kKeyframeRowsOtherTint = 0x0000FF;   // red
 
 // A press on a lane keyframe and the drag that may follow (the GUI thread's one main timeline).
 struct LaneDrag {
@@ -106,63 +106,47 @@ void SelectOnly(QZTRACK* track, int row, int index) {
   if (index >= 0) Track_SetKeyframeAt(track, row, index, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
 }
 
-int LaneTimeToX(const void* ctx, int64_t time) {
-  return KeyframeRows_XAtTime(static_cast<const TrackViewContext*>(ctx), time);
-}
-
-// An expanded row's interpolation, up to the end of the timeline, while the curve pictures are shown.
-void PaintRowCurves(TrackViewContext* ctx, HDC dc, QZTRACK* track, int row, RECT box) {
-  const int64_t extent = KeyframeRows_TimelineExtent(ctx);
-  box.right = std::min<LONG>(box.right, KeyframeRows_XAtTime(ctx, extent));
-  if (box.right <= box.left) return;
-  std::vector<KeyframeCurveKey> keys;
-  const int n = Track_GetKeyframeRowCount(track, row, nullptr);
-  for (int i = 0; i < n; ++i) {
-    KeyframeCurveKey key{};
-    if (Track_GetKeyframeAt(track, row, i, nullptr, &key.interpolation, &key.time, nullptr, nullptr, nullptr))
-      keys.push_back(key);
+// A video track's row as the lane painter reads it.
+class TrackLaneRow final : public IKeyframeLaneRow {
+ public:
+  TrackLaneRow(QZTRACK* track, int row, KeyframeRowDescriptor* rows) : track_(track), row_(row), rows_(rows) {}
+  int Count() override { return Track_GetKeyframeRowCount(track_, row_, rows_); }
+  bool Get(int index, int32_t* curve, int64_t* time, BOOL* selected, BOOL* outline) override {
+    *outline = FALSE;
+    return Track_GetKeyframeAt(track_, row_, index, rows_, curve, time, selected, nullptr, nullptr) != FALSE;
   }
-  const KeyframeCurveRowMapping mapping = {KeyframeRows_TimeAtX(ctx, box.left), KeyframeRows_TimeAtX(ctx, box.right),
-                                           extent, LaneTimeToX, ctx};
-  KeyframeCurves_PaintRow(dc, box, keys, mapping);
-}
 
-void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane) {
-  const int rows = RowsShown(track);
-  const bool expanded = Expanded(track);
-  const bool curves = expanded && KeyframeCurves_Shown();
+ private:
+  QZTRACK* track_;
+  int row_;
+  KeyframeRowDescriptor* rows_;
+};
+
+// The rows of a video track: the effect rows plain, the track's own motion
+// rows tinted towards blue, the compositor and parent rows towards red.
+void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane, const RECT* clip, int pass,
+               int selectionLeft, int selectionRight) {
+  KeyframeRowDescriptor rows{};
+  KeyframeRows_Describe(track, &rows);
+  const int total = KeyframeRows_Total(&rows);
+  if (total <= 0) return;
+  const BOOL expanded = Expanded(track) ? TRUE : FALSE;
   const int h = Track_KeyframeRowHeight(track);
-  const COLORREF base = Skin_GetColor(kKeyframeRowsSkinRowColour);
-  const int shown = expanded ? rows : 1;
-  for (int r = 0; r < shown; ++r) {
-    const int top = static_cast<int>(lane.top) + r * h;
-    if (top >= lane.bottom) break;
-    const int bottom = std::min<int>(top + h, lane.bottom);
-    FillBox(dc, lane.left, top, lane.right, bottom,
-            BlendColorRef(base, r % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kKeyframeRowsBlend5Percent));
-    if (curves) PaintRowCurves(ctx, dc, track, r, RECT{lane.left, top, lane.right, bottom});
-    FillBox(dc, lane.left, top, lane.right, top + 1, kKeyframeRowsSeparatorColour);
+  RECT paintClip = lane;
+  if (clip) IntersectRect(&paintClip, &lane, clip);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, lane.left, lane.top, lane.right, lane.bottom);
+  const int effects = rows.rows[kKeyframeRowFx], motion = rows.rows[kKeyframeRowMotion];
+  RECT r = {lane.left, lane.top, lane.right, lane.top + h};
+  for (int i = 0; i < total; ++i) {
+    const double tint = i < effects ? 0.0 : kKeyframeRowsTint;
+    const COLORREF towards = i < effects + motion ? kKeyframeRowsMotionTint : kKeyframeRowsOtherTint;
+    TrackLaneRow source(track, i, &rows);
+    KeyframeRows_PaintRow(dc, ctx, source, i, r, paintClip, expanded, KeyframeRows_SeparatorColour(i), tint, towards,
+                          true, pass, selectionLeft, selectionRight);
+    if (expanded) OffsetRect(&r, 0, h);
   }
-  const int size = KeyframeRow_InnerHeight(h, 1);
-  const int64_t from = ctx->visibleStart - TrackView_PixelsToDuration(ctx, size);
-  const int64_t to = ctx->visibleStart + ctx->visibleDuration + TrackView_PixelsToDuration(ctx, size);
-  for (int r = 0; r < rows; ++r) {
-    const int laneRow = expanded ? r : 0;
-    const int y = static_cast<int>(lane.top) + laneRow * h + h / 2;
-    if (y - size / 2 >= lane.bottom) break;
-    const int n = Track_GetKeyframeRowCount(track, r, nullptr);
-    int previousX = INT32_MIN;
-    for (int i = 0; i < n; ++i) {
-      int32_t interpolation = 0;
-      int64_t time = 0;
-      BOOL selected = FALSE;
-      if (!Track_GetKeyframeAt(track, r, i, nullptr, &interpolation, &time, &selected, nullptr, nullptr)) continue;
-      if (time < from || time > to) continue;
-      const int x = TrackView_TimeToX(ctx, time);
-      KeyframeStrip_DrawKeyframe(dc, x, y, size, size, interpolation, selected, x == previousX, FALSE);
-      previousX = x;
-    }
-  }
+  RestoreDC(dc, saved);
 }
 
 void EndDrag(bool cancel) {
@@ -224,16 +208,17 @@ void KeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     RECT visible;
     if (clip && !IntersectRect(&visible, &lane, clip)) continue;
     QZTRACK* track = TrackView_TrackAt(ctx, i);
+    int64_t start = 0, length = 0;
+    TrackView_GetSelection(ctx, &start, &length);
+    const int x0 = length > 0 ? TrackView_TimeToX(ctx, start) : 0, x1 = length > 0 ? TrackView_TimeToX(ctx, start + length) : 0;
     RECT row{};
     if (KeyframeHost* host = HostOf(track); host && RowRect(ctx, i, &row)) {
-      int64_t start = 0, length = 0;
-      TrackView_GetSelection(ctx, &start, &length);
-      const int x0 = length > 0 ? TrackView_TimeToX(ctx, start) : 0, x1 = length > 0 ? TrackView_TimeToX(ctx, start + length) : 0;
       HostKeyframeRows_Paint(ctx, dc, clip, row, lane, host, 1, x0, x1);
       HostKeyframeRows_Paint(ctx, dc, clip, row, lane, host, 0, 0, 0);
       continue;
     }
-    PaintLane(ctx, dc, track, lane);
+    PaintLane(ctx, dc, track, lane, clip, 1, x0, x1);
+    PaintLane(ctx, dc, track, lane, clip, 0, 0, 0);
   }
   RestoreDC(dc, saved);
 }

@@ -17,6 +17,9 @@
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/trackviewwindow.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -152,8 +155,17 @@ TEST_F(KeyframeLaneTest, TheLanesDrawTheEffectsKeyframes) {
   HGDIOBJ old = SelectObject(dc, bitmap);
   TrackView_Paint(ctx, dc, &client, 0);
   EXPECT_EQ(GetPixel(dc, X(2 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0));
-  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), RGB(255, 255, 255));  // selected
+  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), Keyframe_InterpolationColour(3)) << "selected shows with the envelope tool only";
   EXPECT_EQ(GetPixel(dc, X(7 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0));
+  // The effect's row: the lane colour 4 % lighter (row 0), untinted, up to the end of the timeline.
+  const COLORREF base = Skin_GetColor(15);
+  const auto lighter = [](int c) { return static_cast<int>(0.96 * c + 0.04 * 255 + 0.5); };
+  EXPECT_EQ(GetPixel(dc, X(3 * kSecond), LaneY() + 3),
+            RGB(lighter(GetRValue(base)), lighter(GetGValue(base)), lighter(GetBValue(base))));
+  TrackView_SetEditTool(ctx, kToolEnvelope);
+  TrackView_Paint(ctx, dc, &client, 0);
+  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), RGB(255, 255, 255)) << "selected, with the envelope tool";
+  TrackView_SetEditTool(ctx, kToolNormal);
   SelectObject(dc, old);
   if (const char* path = getenv("TAVRO_KEYFRAME_LANE_SHOT")) {
     BITMAPINFO info{};
