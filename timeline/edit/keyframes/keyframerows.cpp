@@ -3,9 +3,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "kernel/text/qzlang.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -23,11 +26,16 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/skinlook.h"
 
 namespace {
 
 constexpr double kKeyframeRowsTint = 0.04;
+constexpr int kKeyframeRowsNameChars = 128;
+constexpr int kKeyframeRowsTipChars = 256;      // the strip's tooltip buffer
+constexpr int kKeyframeRowsTipTimeRoom = 30;    // room a tooltip needs left for "at" and the time
+constexpr UINT IDS_KEYFRAME_AT = 16041;
 constexpr COLORREF kKeyframeRowsMotionTint = 0xFF0000;  // blue
 constexpr COLORREF kKeyframeRowsOtherTint = 0x0000FF;   // red
 
@@ -78,27 +86,88 @@ int RowAtY(QZTRACK* track, const RECT& lane, int y) {
   return row >= 0 && row < RowsShown(track) ? row : -2;
 }
 
-// The keyframe of `row` (every row for -1) nearest x within half a lane row's time.
-bool NearestKeyframe(const TrackViewContext* ctx, QZTRACK* track, int row, int x, int* foundRow, int* foundIndex) {
-  const int64_t time = TrackView_XToTime(ctx, x);
-  const int64_t tolerance = TrackView_PixelsToDuration(ctx, Track_KeyframeRowHeight(track) / 2);
-  int64_t best = tolerance + 1;
-  const int first = row < 0 ? 0 : row, last = row < 0 ? RowsShown(track) - 1 : row;
-  for (int r = first; r <= last; ++r) {
-    const int n = Track_GetKeyframeRowCount(track, r, nullptr);
-    for (int i = 0; i < n; ++i) {
+// The lanes' hit test of a video track: kLaneHitKeyframe with the row and
+// keyframe, kLaneHitRow with the row (the keyframe whose glyph begins left of
+// the pointer in an expanded row, else -1), or kLaneHitNone.
+int VideoRowsHit(const TrackViewContext* ctx, QZTRACK* track, const RECT& lane, int x, int y, int* hotRow,
+                 int* hotKeyframe) {
+  if (y < lane.top) return kLaneHitNone;
+  KeyframeRowDescriptor rows{};
+  KeyframeRows_Describe(track, &rows);
+  const int total = KeyframeRows_Total(&rows);
+  const bool expanded = Expanded(track);
+  const int h = Track_KeyframeRowHeight(track);
+  int first = 0, last = total - 1;
+  if (expanded && h > 0) first = last = (y - static_cast<int>(lane.top)) / h;
+  const int64_t pointer = KeyframeRows_TimeAtX(ctx, x);
+  const int64_t half = KeyframeRows_HalfGlyphTime(ctx, expanded ? TRUE : FALSE);
+  bool hit = false;
+  int hitRow = -1, remembered = -1;
+  for (int r = std::max(first, 0); r <= last && r < total; ++r) {
+    int64_t best = INT64_MAX;
+    const int n = Track_GetKeyframeRowCount(track, r, &rows);
+    for (int j = 0; j < n; ++j) {
       int64_t t = 0;
-      if (!Track_GetKeyframeAt(track, r, i, nullptr, nullptr, &t, nullptr, nullptr, nullptr)) continue;
-      const int64_t d = std::llabs(t - time);
-      if (d < best) {
-        best = d;
-        *foundRow = r;
-        *foundIndex = i;
+      if (!Track_GetKeyframeAt(track, r, j, &rows, nullptr, &t, nullptr, nullptr, nullptr)) continue;
+      if (pointer < t - half) break;  // sorted: the rest lie further right
+      if (expanded) remembered = j;
+      if (pointer < t + half && std::llabs(pointer - t) < best) {
+        hit = true, hitRow = r, best = std::llabs(pointer - t);
+        if (!expanded) remembered = j;
+        if (best == 0) break;
       }
     }
   }
-  return best <= tolerance;
+  if (hit) {
+    *hotRow = hitRow, *hotKeyframe = remembered;
+    return kLaneHitKeyframe;
+  }
+  if (first < 0 || first >= total) return kLaneHitNone;
+  *hotRow = first, *hotKeyframe = expanded ? remembered : -1;
+  return kLaneHitRow;
 }
+
+// The tooltip of a video keyframe: its row's name (every row with a keyframe
+// at its time, in a collapsed lane), then "at" and the time.
+void VideoKeyframeTip(const TrackViewContext* ctx, QZTRACK* track, int row, int index, wchar_t* text, int capacity) {
+  text[0] = 0;
+  int64_t time = 0;
+  if (!Track_GetKeyframeAt(track, row, index, nullptr, nullptr, &time, nullptr, nullptr, nullptr)) return;
+  std::wstring tip;
+  wchar_t name[kKeyframeRowsNameChars] = {};
+  if (Expanded(track)) {
+    if (SUCCEEDED(Track_GetKeyframeRowName(track, row, nullptr, name, kKeyframeRowsNameChars, nullptr))) tip = name;
+  } else {
+    for (int r = 0; r < RowsShown(track); ++r) {
+      const int n = Track_GetKeyframeRowCount(track, r, nullptr);
+      bool there = false;
+      for (int j = 0; j < n && !there; ++j) {
+        int64_t t = 0;
+        there = Track_GetKeyframeAt(track, r, j, nullptr, nullptr, &t, nullptr, nullptr, nullptr) && t == time;
+      }
+      if (!there || FAILED(Track_GetKeyframeRowName(track, r, nullptr, name, kKeyframeRowsNameChars, nullptr))) continue;
+      if (!tip.empty()) tip += static_cast<int>(tip.size()) + 2 < capacity ? L", " : L",";
+      tip += name;
+    }
+  }
+  if (static_cast<int>(tip.size()) > capacity - 1) tip.resize(static_cast<size_t>(capacity - 1));
+  if (capacity - static_cast<int>(tip.size()) > kKeyframeRowsTipTimeRoom) {
+    wchar_t at[32] = {};
+    if (QzLoadString(nullptr, IDS_KEYFRAME_AT, at, 32) <= 0) lstrcpynW(at, L"at", 32);
+    wchar_t when[64] = {};
+    QzNanoTimeToText(&ctx->timeFormat, time, when, 64);
+    tip = tip + L" " + at + L" " + when;
+    if (static_cast<int>(tip.size()) > capacity - 1) tip.resize(static_cast<size_t>(capacity - 1));
+  }
+  lstrcpynW(text, tip.c_str(), capacity);
+}
+
+// The last lane hit of the event area (the GUI thread's one main timeline).
+struct LaneHover {
+  QZTRACK* track = nullptr;
+  int row = -1, keyframe = -1;
+};
+LaneHover g_hover;
 
 void SelectOnly(QZTRACK* track, int row, int index) {
   Track_SelectKeyframesInRange(track, 0, 0);  // an empty span: nothing stays selected
@@ -186,14 +255,47 @@ bool KeyframeRows_HitTest(const TrackViewContext* ctx, int x, int y, KeyframeLan
     const POINT p = {x, y};
     if (!PtInRect(&lane, p)) continue;
     QZTRACK* track = TrackView_TrackAt(ctx, i);
-    const int row = RowAtY(track, lane, y);
-    if (row == -2) return false;
-    int foundRow = row < 0 ? 0 : row, foundIndex = -1;
-    if (!NearestKeyframe(ctx, track, row, x, &foundRow, &foundIndex)) foundIndex = -1;
-    if (hit) *hit = {i, foundRow, foundIndex};
+    int row = -1, keyframe = -1;
+    const int part = VideoRowsHit(ctx, track, lane, x, y, &row, &keyframe);
+    if (part == kLaneHitNone) return false;
+    if (hit) *hit = {i, row, part == kLaneHitKeyframe ? keyframe : -1};
     return true;
   }
   return false;
+}
+
+int KeyframeRows_EventAreaHit(TrackViewContext* ctx, int trackIndex, int x, int y) {
+  g_hover = LaneHover{};
+  RECT lane{};
+  const POINT p = {x, y};
+  if (!ctx || !KeyframeRows_LaneRect(ctx, trackIndex, &lane) || !PtInRect(&lane, p)) return kLaneHitNone;
+  QZTRACK* track = TrackView_TrackAt(ctx, trackIndex);
+  if (KeyframeHost* host = HostOf(track)) {
+    const int part = HostKeyframeRows_HitTest(ctx, host, x, y, lane);
+    if (part != kLaneHitNone) {
+      g_hover = LaneHover{track, HostKeyframeRows_HotRow(), HostKeyframeRows_HotKeyframe()};
+      if (HostKeyframeRows_GetToolTip(ctx, host, ctx->tooltipText, kKeyframeRowsTipChars))
+        ctx->state |= kStateHitWantsTooltip | kStateTooltipTextChanged;
+    }
+    return part;
+  }
+  int row = -1, keyframe = -1;
+  const int part = VideoRowsHit(ctx, track, lane, x, y, &row, &keyframe);
+  if (part == kLaneHitNone) return part;
+  g_hover = LaneHover{track, row, keyframe};
+  if (part == kLaneHitKeyframe && keyframe >= 0) {
+    VideoKeyframeTip(ctx, track, row, keyframe, ctx->tooltipText, kKeyframeRowsTipChars);
+    ctx->state |= kStateHitWantsTooltip | kStateTooltipTextChanged;
+  }
+  return part;
+}
+
+LPCWSTR KeyframeRows_EventAreaCursor(TrackViewContext* ctx, int part) {
+  if (!g_hover.track) return IDC_ARROW;
+  if (KeyframeHost* host = HostOf(g_hover.track)) return HostKeyframeRows_GetCursor(ctx, host, part);
+  if (part == kLaneHitKeyframe) return IDC_SIZEWE;
+  if (part == kLaneHitRow && (GetKeyState(VK_SHIFT) & 0x8000) && Expanded(g_hover.track)) return IDC_CROSS;
+  return IDC_ARROW;
 }
 
 void KeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {

@@ -12,7 +12,9 @@
 #include "model/tests/keyframedeffect.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframecurvepaint.h"
+#include "timeline/edit/eventareahit.h"
 #include "timeline/edit/keyframes/keyframerows.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -226,6 +228,50 @@ TEST_F(KeyframeLaneTest, WhileGradientsAreDrawnAnExpandedLaneShowsItsInterpolati
   DeleteDC(dc);
   ReleaseDC(window, screen);
   KeyframeCurvePictures_Install(before);
+}
+
+TEST_F(KeyframeLaneTest, HoveringALaneNamesTheKeyframeAndGivesItsCursor) {
+  wchar_t rowName[128] = {};
+  ASSERT_TRUE(SUCCEEDED(Track_GetKeyframeRowName(Track(0), 0, nullptr, rowName, 128, nullptr)));
+  wchar_t when[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, 4 * kSecond, when, 64);
+  const std::wstring expected = std::wstring(rowName) + L" at " + when;
+  for (bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    if (!expanded) {
+      Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+      MainTimeline_InvalidateEvents(ctx);
+      Pump();
+    }
+    ctx->tooltipText[0] = 0;
+    Mouse(WM_MOUSEMOVE, X(4 * kSecond) + 1, LaneY());
+    EXPECT_EQ(ctx->hitCode & 0xffff, kPartKeyframeRow | 1u);
+    EXPECT_EQ(std::wstring(ctx->tooltipText), expected);
+    EXPECT_EQ(TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode), IDC_SIZEWE);
+    Mouse(WM_MOUSEMOVE, X(5 * kSecond + kSecond / 2), LaneY());
+    EXPECT_EQ(ctx->hitCode & 0xffff, kPartKeyframeRow | 2u) << "an empty spot of the row";
+    EXPECT_EQ(TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode), IDC_ARROW);
+    ScopedModifiers shift(true, false);
+    EXPECT_EQ(TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode), expanded ? IDC_CROSS : IDC_ARROW)
+        << "Shift on an expanded row adds a keyframe";
+  }
+}
+
+TEST_F(KeyframeLaneTest, AnExpandedRowHitsTheLastGlyphBeginningLeftOfThePointerACollapsedOneTheNearest) {
+  // A second keyframe 3 pixels right of the one at 4 s, inside its glyph.
+  Plugin()->keys.insert(Plugin()->keys.begin() + 2, KeyframeInfo{4 * kSecond + PixelTime(3), 0, 0, 0});
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  for (bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    if (!expanded) {
+      Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+      MainTimeline_InvalidateEvents(ctx);
+      Pump();
+    }
+    Click(X(4 * kSecond) + 1, LaneY());
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, !expanded, expanded, false}));
+  }
 }
 
 }  // namespace
