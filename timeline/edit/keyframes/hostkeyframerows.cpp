@@ -311,7 +311,11 @@ LRESULT Release(TrackViewContext* ctx, KeyframeHost* host, WPARAM wParam, int x)
 
 void AppendItem(HMENU menu, UINT id, UINT text) { AppendMenuW(menu, MF_STRING, id, QzGetString(nullptr, text)); }
 
-HMENU BuildMenu(int part, BOOL expanded) {
+HMENU BuildMenu(int part, BOOL expanded) { return KeyframeRows_BuildMenu(part, expanded); }
+
+}  // namespace
+
+HMENU KeyframeRows_BuildMenu(int part, BOOL expanded) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   if (part == kLaneHitRow && !expanded) {
@@ -331,6 +335,8 @@ HMENU BuildMenu(int part, BOOL expanded) {
   AppendItem(menu, CMD_ENVELOPE_THIN, IDS_LANE_THIN);
   return menu;
 }
+
+namespace {
 
 // The interpolation or deletion of the keyframe, or of every selected one of
 // its lanes while the envelope tool has the keyframe selected.

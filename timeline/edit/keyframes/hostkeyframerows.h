@@ -77,3 +77,7 @@ LRESULT HostKeyframeRows_OnMessage(TrackViewContext* ctx, KeyframeHost* host, co
 bool HostKeyframeRows_Dragging();
 // Chooses a context menu's command in place of the user (tests); null shows the menu.
 extern UINT (*HostKeyframeRows_ChooseMenu)(HMENU menu);
+// The lanes' menu: on a keyframe (part kLaneHitKeyframe) delete, the six
+// interpolations and thinning; on an expanded row add, the interpolations and
+// thinning (add the default); on collapsed lanes expand.
+HMENU KeyframeRows_BuildMenu(int part, BOOL expanded);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr double kKeyframeRowsTint = 0.04;
 constexpr int kKeyframeRowsNameChars = 128;
+constexpr int kKeyframeRowsMenuDrop = 4;  // the menu opens this far below the pointer
 constexpr int kKeyframeRowsTipChars = 256;      // the strip's tooltip buffer
 constexpr int kKeyframeRowsTipTimeRoom = 30;    // room a tooltip needs left for "at" and the time
 constexpr UINT IDS_KEYFRAME_AT = 16041;
@@ -175,6 +177,18 @@ void SelectOnly(QZTRACK* track, int row, int index) {
   if (index >= 0) Track_SetKeyframeAt(track, row, index, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
 }
 
+// Adds a keyframe to the row at x as one step and selects it alone.
+void AddKeyframeAt(TrackViewContext* ctx, QZTRACK* track, int row, int x) {
+  QZPROJECT* project = track->project;
+  if (Track_BeginKeyframeRowUndo(track, row, nullptr, kUndoOpInsertKeyframe) != S_OK) return;  // video tracks only
+  UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  int index = -1;
+  const HRESULT hr = Track_InsertKeyframe(track, row, nullptr, std::max<int64_t>(TrackView_XToTime(ctx, x), 0), &index);
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
+  if (SUCCEEDED(hr)) SelectOnly(track, row, index);
+}
+
 // A video track's row as the lane painter reads it.
 class TrackLaneRow final : public IKeyframeLaneRow {
  public:
@@ -216,6 +230,88 @@ void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane, 
     if (expanded) OffsetRect(&r, 0, h);
   }
   RestoreDC(dc, saved);
+}
+
+// A video row's menu command on the keyframe `pt` of `row` (or on the row):
+// the interpolation or the deletion of the keyframe, or of every selected
+// keyframe of its rows while the envelope tool has it selected.
+void ApplyVideoRowsCommand(TrackViewContext* ctx, QZTRACK* track, int row, int pt, UINT command) {
+  QZPROJECT* project = track->project;
+  const bool remove = command == CMD_KEYFRAME_LANE_DELETE;
+  const int32_t curve = static_cast<int32_t>(command) - CMD_KEYFRAME_INTERPOLATION_FIRST;
+  BOOL selected = FALSE;
+  Track_GetKeyframeAt(track, row, pt, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
+  const bool all = TrackView_GetEditTool(ctx) == kToolEnvelope && selected;
+  if (remove && !all && Track_GetKeyframeRowCount(track, row, nullptr) <= 1) return;  // a row keeps one keyframe
+  if (Track_BeginKeyframeRowUndo(track, row, nullptr, remove ? kUndoOpDeleteKeyframe : kUndoOpMoveKeyframe) != S_OK)
+    return;
+  UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  bool changed = false;
+  const auto apply = [&](int r, int j) {
+    if (remove) {
+      if (Track_GetKeyframeRowCount(track, r, nullptr) > 1) changed |= SUCCEEDED(Track_DeleteKeyframe(track, r, j, nullptr));
+    } else {
+      changed |= Track_SetKeyframeAt(track, r, j, nullptr, &curve, nullptr, nullptr, nullptr, nullptr) != FALSE;
+    }
+  };
+  if (all) {
+    for (int r = 0; r < RowsShown(track); ++r) {
+      if (Expanded(track) && r != row) continue;
+      for (int j = Track_GetKeyframeRowCount(track, r, nullptr) - 1; j >= 0; --j) {
+        BOOL s = FALSE;
+        if (Track_GetKeyframeAt(track, r, j, nullptr, nullptr, nullptr, &s, nullptr, nullptr) && s) apply(r, j);
+      }
+    }
+  } else {
+    apply(row, pt);
+  }
+  if (changed) UndoMarkModified(project);
+  UndoEnd(project, changed ? FALSE : TRUE);
+}
+
+// The context menu of a video track's rows (thinning is not offered).
+void VideoRowsMenu(TrackViewContext* ctx, QZTRACK* track, const RECT& lane, int part, int row, int pt, int x, int y) {
+  if (TrackView_GetEditTool(ctx) == kToolEnvelope) {
+    int64_t start = 0, length = 0;
+    TrackView_GetSelection(ctx, &start, &length);
+    Track_SelectKeyframesInRange(track, start, length);
+  }
+  const BOOL expanded = Expanded(track) ? TRUE : FALSE;
+  HMENU menu = KeyframeRows_BuildMenu(part, expanded);
+  if (!menu) return;
+  int32_t curve = 0;
+  if (pt >= 0 && Track_GetKeyframeAt(track, row, pt, nullptr, &curve, nullptr, nullptr, nullptr, nullptr))
+    CheckMenuRadioItem(menu, CMD_KEYFRAME_INTERPOLATION_FIRST, CMD_KEYFRAME_INTERPOLATION_LAST,
+                       CMD_KEYFRAME_INTERPOLATION_FIRST + static_cast<UINT>(curve), MF_BYCOMMAND);
+  else
+    for (UINT id = CMD_KEYFRAME_INTERPOLATION_FIRST; id <= CMD_KEYFRAME_INTERPOLATION_LAST; ++id)
+      EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+  if (Track_GetKeyframeRowCount(track, row, nullptr) <= 1)
+    EnableMenuItem(menu, CMD_KEYFRAME_LANE_DELETE, MF_BYCOMMAND | MF_GRAYED);
+  DeleteMenu(menu, CMD_ENVELOPE_THIN, MF_BYCOMMAND);
+  UINT command = 0;
+  if (HostKeyframeRows_ChooseMenu) {
+    command = HostKeyframeRows_ChooseMenu(menu);
+  } else {
+    POINT at{x, y + kKeyframeRowsMenuDrop};
+    if (ctx->window) ClientToScreen(ctx->window, &at);
+    command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  }
+  DestroyMenu(menu);
+  if (command >= CMD_KEYFRAME_INTERPOLATION_FIRST && command <= CMD_KEYFRAME_INTERPOLATION_LAST) {
+    if (pt >= 0) ApplyVideoRowsCommand(ctx, track, row, pt, command);
+  } else if (command == CMD_KEYFRAME_LANE_DELETE) {
+    if (pt >= 0) ApplyVideoRowsCommand(ctx, track, row, pt, command);
+  } else if (command == CMD_KEYFRAME_LANE_ADD) {
+    if (expanded) {
+      AddKeyframeAt(ctx, track, row, x);
+    } else {
+      track->flags = (track->flags | kTrackFlagKeyframesExpanded) & ~kTrackFlagMinimized;
+      Project_SetChanged(track->project, QZCHANGE_TRACK_FLAGS);
+    }
+  }
+  (void)lane;
+  TrackView_InvalidateEventArea(ctx);
 }
 
 void EndDrag(bool cancel) {
@@ -350,6 +446,21 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
     }
   }
   LaneDrag& d = g_drag;
+  if ((message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) && !d.active && ctx->dragMode == 0) {
+    const int count = TrackView_TrackCount(ctx);
+    for (int i = 0; i < count; ++i) {
+      RECT lane{};
+      const POINT p = {x, y};
+      QZTRACK* track = TrackView_TrackAt(ctx, i);
+      if (!track || track->type != QZTRACK_VIDEO || !KeyframeRows_LaneRect(ctx, i, &lane) || !PtInRect(&lane, p)) continue;
+      int row = -1, pt = -1;
+      const int part = VideoRowsHit(ctx, track, lane, x, y, &row, &pt);
+      if (part == kLaneHitNone) return false;
+      VideoRowsMenu(ctx, track, lane, part, row, part == kLaneHitKeyframe ? pt : -1, x, y);
+      return true;
+    }
+    return false;
+  }
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -362,15 +473,7 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
         RECT lane;
         KeyframeRows_LaneRect(ctx, hit.track, &lane);
         if (RowAtY(track, lane, y) < 0) return true;
-        QZPROJECT* project = track->project;
-        if (Track_BeginKeyframeRowUndo(track, hit.row, nullptr, kUndoOpInsertKeyframe) != S_OK) return true;  // video tracks only
-        UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
-        int index = -1;
-        const HRESULT hr =
-            Track_InsertKeyframe(track, hit.row, nullptr, std::max<int64_t>(TrackView_XToTime(ctx, x), 0), &index);
-        if (SUCCEEDED(hr)) UndoMarkModified(project);
-        UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
-        if (SUCCEEDED(hr)) SelectOnly(track, hit.row, index);
+        AddKeyframeAt(ctx, track, hit.row, x);
         TrackView_InvalidateEventArea(ctx);
         return true;
       }

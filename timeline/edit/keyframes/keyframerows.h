@@ -2,7 +2,8 @@
 // events that show the keyframes of its effects, motion and compositing (the
 // model's track keyframe rows), drawn with the keyframe strip's marks, and
 // their mouse: a click selects a keyframe, a drag moves it as one undo step,
-// a double click on a row adds one.
+// a double click on a row adds one, and the right button's menu sets the
+// interpolation, deletes, adds or expands.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 // Undo operations of the lanes' edits.
 enum : int {
   kUndoOpInsertKeyframe = 16141,
+  kUndoOpDeleteKeyframe = 16142,
   kUndoOpMoveKeyframe = 16143,
 };
 

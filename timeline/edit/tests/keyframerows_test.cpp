@@ -13,7 +13,9 @@
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframerows.h"
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -272,6 +274,76 @@ TEST_F(KeyframeLaneTest, AnExpandedRowHitsTheLastGlyphBeginningLeftOfThePointerA
     Click(X(4 * kSecond) + 1, LaneY());
     EXPECT_EQ(Selected(), (std::vector<bool>{false, !expanded, expanded, false}));
   }
+}
+
+std::vector<UINT> g_laneMenuItems;
+UINT g_laneMenuChoice = 0;
+UINT ChooseLaneMenu(HMENU menu) {
+  g_laneMenuItems.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != static_cast<UINT>(-1) && !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED))
+      g_laneMenuItems.push_back(id);
+  }
+  return g_laneMenuChoice;
+}
+
+TEST_F(KeyframeLaneTest, TheRightButtonsMenuSetsTheInterpolationDeletesAddsAndExpandsAsOneStepEach) {
+  UINT (*saved)(HMENU) = HostKeyframeRows_ChooseMenu;
+  HostKeyframeRows_ChooseMenu = ChooseLaneMenu;
+  const auto rightClick = [&](int x, int y) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, x, y);
+  };
+  const auto offered = [](UINT id) {
+    return std::find(g_laneMenuItems.begin(), g_laneMenuItems.end(), id) != g_laneMenuItems.end();
+  };
+  constexpr UINT kFast = CMD_KEYFRAME_INTERPOLATION_FIRST + 3;
+  struct Case {
+    const char* what;
+    int64_t at;
+    UINT choice;
+    std::vector<int64_t> times;
+    std::vector<int32_t> curves;
+  };
+  const Case cases[] = {
+      {"fast on the keyframe at 2 s", 2 * kSecond, kFast, {2 * kSecond, 4 * kSecond, 7 * kSecond}, {3, 3, 0}},
+      {"delete the keyframe at 4 s", 4 * kSecond, CMD_KEYFRAME_LANE_DELETE, {2 * kSecond, 7 * kSecond}, {0, 0}},
+      {"add on the row at 5.5 s", 5 * kSecond + kSecond / 2, CMD_KEYFRAME_LANE_ADD, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    g_laneMenuChoice = c.choice;
+    rightClick(X(c.at), LaneY());
+    EXPECT_FALSE(offered(CMD_ENVELOPE_THIN)) << "video rows are not thinned";
+    EXPECT_EQ(offered(CMD_KEYFRAME_LANE_DELETE), c.choice != CMD_KEYFRAME_LANE_ADD) << "delete only on a keyframe";
+    EXPECT_EQ(offered(kFast), c.choice != CMD_KEYFRAME_LANE_ADD) << "the interpolations only on a keyframe";
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    if (c.choice == CMD_KEYFRAME_LANE_ADD) {
+      ASSERT_EQ(Plugin()->keys.size(), 4u);
+      EXPECT_NEAR(static_cast<double>(Plugin()->keys[2].time), 5.5 * kSecond, static_cast<double>(PixelTime(1)));
+    } else {
+      ASSERT_EQ(Plugin()->keys.size(), c.times.size());
+      for (size_t i = 0; i < c.times.size(); ++i) {
+        EXPECT_EQ(Plugin()->keys[i].time, c.times[i]) << i;
+        EXPECT_EQ(Plugin()->keys[i].interpolation, c.curves[i]) << i;
+      }
+    }
+    Undo();
+    ExpectSameBytes(Stored(), before);
+  }
+  // Collapsed lanes offer expanding them.
+  Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  g_laneMenuChoice = CMD_KEYFRAME_LANE_ADD;
+  rightClick(X(5 * kSecond + kSecond / 2), LaneY());
+  EXPECT_EQ(g_laneMenuItems, std::vector<UINT>{CMD_KEYFRAME_LANE_ADD});
+  EXPECT_TRUE(Track(0)->flags & kTrackFlagKeyframesExpanded);
+  HostKeyframeRows_ChooseMenu = saved;
 }
 
 }  // namespace
