@@ -63,16 +63,16 @@ TEST_F(KeyframeCurvesTest, EachImageFollowsItsFormula) {
 
 TEST_F(KeyframeCurvesTest, APartOfASegmentDrawsItsSourceColumns) {
   // From 0.25 to 0.5 of a linear rise: source columns 64 to 128, drawn one to one.
-  const std::vector<int> row = Drawn(0.25, 0.5, kCurveLinear, FALSE, 64);
+  const std::vector<int> row = Drawn(0.25, 0.5, kRampLinear, FALSE, 64);
   for (int x = 0; x < 64; ++x) EXPECT_EQ(row[static_cast<size_t>(x)], Reference(Linear, 64 + x)) << x;
   // Narrower than one column: still one column, the one at the fraction.
-  const std::vector<int> thin = Drawn(0.5, 0.501, kCurveLinear, FALSE, 4);
+  const std::vector<int> thin = Drawn(0.5, 0.501, kRampLinear, FALSE, 4);
   for (int level : thin) EXPECT_EQ(level, Reference(Linear, 128));
-  const std::vector<int> end = Drawn(1.0, 1.0, kCurveLinear, FALSE, 4);
+  const std::vector<int> end = Drawn(1.0, 1.0, kRampLinear, FALSE, 4);
   for (int level : end) EXPECT_EQ(level, Reference(Linear, 255)) << "at the end the column before is drawn";
   // Hold: dark rising, bright falling; types above 4 draw nothing.
-  for (int level : Drawn(0, 1, kCurveHold, FALSE)) EXPECT_EQ(level, 51);
-  for (int level : Drawn(0, 1, kCurveHold, TRUE)) EXPECT_EQ(level, 240);
+  for (int level : Drawn(0, 1, kRampHold, FALSE)) EXPECT_EQ(level, 51);
+  for (int level : Drawn(0, 1, kRampHold, TRUE)) EXPECT_EQ(level, 240);
   for (int level : Drawn(0, 1, 5, FALSE)) EXPECT_EQ(level, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/dib/qzpixeltype.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 
 namespace {
 
@@ -46,6 +47,16 @@ constexpr int kCurveImages[5][2] = {{2, 3}, {0, 1}, {4, 5}, {6, 7}, {8, 9}};
 
 KeyframeCurveSet g_program;
 
+class SetPictures final : public IKeyframeCurvePictures {
+ public:
+  explicit SetPictures(KeyframeCurveSet* set) : set_(set) {}
+  void Draw(HDC dc, const RECT& rect, double from, double to, int curve, int set) override {
+    KeyframeCurves_Draw(set_, dc, rect, from, to, curve, set != 0 ? TRUE : FALSE);
+  }
+  KeyframeCurveSet* set_;
+};
+SetPictures g_programPictures(&g_program);
+
 }  // namespace
 
 HRESULT KeyframeCurves_Build(KeyframeCurveSet* set) {
@@ -82,7 +93,7 @@ int KeyframeCurves_Level(const KeyframeCurveSet* set, int image, int k) {
 
 void KeyframeCurves_Draw(const KeyframeCurveSet* set, HDC dc, const RECT& rect, double from, double to, int curve,
                          BOOL falling) {
-  if (!set || !dc || curve < 0 || curve > kCurveSmooth) return;
+  if (!set || !dc || curve < 0 || curve > kRampSmooth) return;
   const BITMAPINFOHEADER* image = set->images[kCurveImages[curve][falling ? 1 : 0]];
   if (!image) return;
   const int w = kCurveSwatchWidth;
@@ -99,3 +110,15 @@ void KeyframeCurves_Draw(const KeyframeCurveSet* set, HDC dc, const RECT& rect, 
 }
 
 KeyframeCurveSet* KeyframeCurves_Program() { return &g_program; }
+
+HRESULT KeyframeCurves_InstallProgram() {
+  const HRESULT hr = KeyframeCurves_Build(&g_program);
+  if (FAILED(hr)) return hr;
+  KeyframeCurvePictures_Install(&g_programPictures);
+  return S_OK;
+}
+
+void KeyframeCurves_UninstallProgram() {
+  if (KeyframeCurvePictures_Installed() == &g_programPictures) KeyframeCurvePictures_Install(nullptr);
+  KeyframeCurves_Free(&g_program);
+}

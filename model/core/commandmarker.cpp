@@ -22,14 +22,19 @@ HRESULT CommandMarker_JoinText(wchar_t* destination, size_t capacity, const wcha
   if (!command) command = L"";
   if (!parameter) parameter = L"";
   const size_t commandLength = std::wcslen(command), parameterLength = std::wcslen(parameter);
-  size_t escapes = 0;
-  for (size_t i = 0; i < commandLength; ++i)
-    if (command[i] == kEscape || command[i] == kSeparator) ++escapes;
-  const size_t needed = commandLength + escapes + parameterLength + 2;
+  size_t needed = commandLength + parameterLength + 2;
   if (!destination || capacity < needed) return E_INVALIDARG;
   wchar_t* p = destination;
   for (size_t i = 0; i < commandLength; ++i) {
-    if (command[i] == kEscape || command[i] == kSeparator) *p++ = kEscape;
+    if (command[i] == kEscape || command[i] == kSeparator) {
+      // An escape that does not fit ends the text where it stands: the part
+      // joined so far is left, terminated, for a caller that stores it cut short.
+      if (++needed > capacity) {
+        *p = 0;
+        return E_INVALIDARG;
+      }
+      *p++ = kEscape;
+    }
     *p++ = command[i];
   }
   *p++ = kSeparator;

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 
-// Writes the stored text; E_INVALIDARG, with the destination untouched, when
-// it does not fit in `capacity` characters. Null command or parameter: empty.
+// Writes the stored text; E_INVALIDARG when it does not fit in `capacity`
+// characters: the destination is untouched when the texts do not fit as
+// they are, and holds the escaped command up to the escape that does not fit
+// (terminated) when only the escapes overflow. Null command or parameter: empty.
 HRESULT CommandMarker_JoinText(wchar_t* destination, size_t capacity, const wchar_t* command,
                                const wchar_t* parameter);
 // Takes a stored text apart; each piece is truncated to its buffer (a

@@ -37,12 +37,15 @@ TEST(CommandMarkerTextTest, JoinEscapesTheCommandAndSplitGivesItBack) {
   }
 }
 
-TEST(CommandMarkerTextTest, JoinRefusesATooSmallBufferAndWritesNothing) {
+TEST(CommandMarkerTextTest, JoinRefusesATooSmallBufferKeepingWhatWasJoinedBeforeTheLimit) {
   wchar_t stored[8];
   wcscpy(stored, L"keep");
-  // "a:b" + "cd" fits unescaped in 7 characters, escaped it needs 8.
+  EXPECT_EQ(CommandMarker_JoinText(stored, 6, L"a:b", L"cd"), E_INVALIDARG);
+  EXPECT_EQ(std::wstring(stored), L"keep") << "too long even unescaped: nothing written";
+  // "a:b" + "cd" fits unescaped in 7 characters, escaped it needs 8: the
+  // command up to its escape is left.
   EXPECT_EQ(CommandMarker_JoinText(stored, 7, L"a:b", L"cd"), E_INVALIDARG);
-  EXPECT_EQ(std::wstring(stored), L"keep");
+  EXPECT_EQ(std::wstring(stored), L"a");
   EXPECT_EQ(CommandMarker_JoinText(stored, 8, L"a:b", L"cd"), S_OK);
   EXPECT_EQ(std::wstring(stored), L"a\t:b:cd");
   EXPECT_EQ(CommandMarker_JoinText(stored, 3, nullptr, L"xy"), E_INVALIDARG);

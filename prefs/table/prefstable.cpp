@@ -152,6 +152,7 @@ const PrefRow kRows[] = {
     {L"Event Sync Tint", PREF_AT(eventPaint.eventSyncTint), PREF_INT, 10834},
     {L"Light Selection Alpha", PREF_AT(eventPaint.lightSelectionAlpha), PREF_INT, 10592},
     {L"Heavy Selection Alpha", PREF_AT(eventPaint.heavySelectionAlpha), PREF_INT, 10593},
+    {L"Draw Keyframe Gradients", PREF_AT(eventPaint.drawKeyframeGradients), PREF_BOOL, 10581},
     {L"Selected Event Selections Intersection Alpha", PREF_AT(eventPaint.intersectionAlpha), PREF_INT, 10597},
     {L"Use Event Data Inversion to draw events", PREF_AT(eventPaint.useDataInversion), PREF_BOOL, 10598},
     {L"Event selection outline thickness", PREF_AT(eventPaint.selectionOutlineThickness), PREF_INT, 10595},

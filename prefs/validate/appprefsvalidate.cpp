@@ -130,6 +130,7 @@ const PrefRangeRule kRules[] = {
     {L"Event Sync Tint", 10834, AT(eventPaint.eventSyncTint), kRuleI32, 0, 255},
     {L"Light Selection Alpha", 10592, AT(eventPaint.lightSelectionAlpha), kRuleI32, 0, 255},
     {L"Heavy Selection Alpha", 10593, AT(eventPaint.heavySelectionAlpha), kRuleI32, 0, 255},
+    {L"Draw Keyframe Gradients", 10581, AT(eventPaint.drawKeyframeGradients), kRuleI32, 0, 1},
     {L"Selected Event Selections Intersection Alpha", 10597, AT(eventPaint.intersectionAlpha), kRuleI32, 0, 255},
     {L"Use Event Data Inversion to draw events", 10598, AT(eventPaint.useDataInversion), kRuleI32, 0, 1},
     {L"Event selection outline thickness", 10595, AT(eventPaint.selectionOutlineThickness), kRuleI32, 0, 16},

@@ -12,6 +12,7 @@
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/plugintree/pluginexpfs.h"
 #include "effectsui/plugintree/pluginlistsservice.h"
+#include "effectsui/videofx/keyframecurves.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
 #include "prefs/pages/prefspage.h"
@@ -497,9 +498,11 @@ void ProgramServices_InstallVideoServices() {
   VideoPlugInHost_InstallTableFilter(VideoDxList_TableFilter());
   FxPackageBox_InstallRemover(PlugInExplorer_PackageRemover());
   Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &VideoFxRefresh, nullptr);
+  KeyframeCurves_InstallProgram();  // without them the keyframe rows keep their plain fill
 }
 
 void ProgramServices_UninstallVideoServices() {
+  KeyframeCurves_UninstallProgram();
   Refresh_Unregister(&VideoFxRefresh, nullptr);
   FxPackageBox_InstallRemover(nullptr);
   VideoPlugInHost_InstallTableFilter(nullptr);

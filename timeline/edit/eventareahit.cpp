@@ -13,6 +13,7 @@
 #include "model/core/tracksettings.h"
 #include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/eventbuttons.h"
+#include "timeline/edit/keyframes/keyframerows.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/snapping/snapoffset.h"
 #include "timeline/view/layout/overlapsegments.h"
@@ -143,6 +144,8 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
     timeline->hit.track = track;
     // A point or line of the row's shown envelopes comes before its events.
     if (const uint32_t envelope = TrackView_EnvelopePartAt(ctx, track, nullptr, x, y)) return envelope;
+    // Then the keyframe lanes at the row's bottom.
+    if (const int lane = KeyframeRows_EventAreaHit(ctx, index, x, y)) return kPartKeyframeRow | static_cast<uint32_t>(lane);
     if (!EditsEvents(track) || App_IsAddingRecordedTakes()) {
       // Events are not hit while recorded takes are added to the project.
       part = kPartTrackRow;
@@ -209,6 +212,8 @@ LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* pane, ui
     const LPCWSTR envelope = TrackView_EnvelopeLineCursor(ctx, pane);
     return envelope ? envelope : IDC_ARROW;
   }
+  if ((part & kPartClassMask) == kPartKeyframeRow)
+    return KeyframeRows_EventAreaCursor(ctx, static_cast<int>(part & kPartSubMask));
   if (part & kPartClassMask) return IDC_ARROW;
   if (part != kPartSelectionStart && part != kPartSelectionEnd)
     if (LPCWSTR envelope = TrackView_EnvelopeLineCursor(ctx, pane)) return envelope;

@@ -22,6 +22,7 @@ enum : uint32_t {
   // Classes of parts (bits 8 to 10), the low byte the tested component's sub-part.
   kPartEventEnvelope = 0x100,
   kPartTrackEnvelope = 0x400,
+  kPartKeyframeRow = 0x500,  // the sub-part: 1 a keyframe, 2 an empty spot of a row
   kPartTransitionInEnvelope = 0x600,
   kPartTransitionOutEnvelope = 0x700,
 };

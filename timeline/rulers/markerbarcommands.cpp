@@ -353,10 +353,15 @@ int MarkerBar_InsertCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, in
     const HRESULT asked = MarkerBar_AskCommandMarker(ctx->window, &data);
     if (asked != S_OK) return asked;
   }
-  wchar_t stored[kCommandTextCapacity];
+  // Texts the caller gave that do not fit are stored cut short, after the
+  // box: what was joined before the limit (nothing when they do not fit at all).
+  wchar_t stored[kCommandTextCapacity] = {};
   const HRESULT joined =
       CommandMarker_JoinText(stored, kCommandTextCapacity, data.command.c_str(), data.parameter.c_str());
-  if (FAILED(joined)) return joined;
+  if (FAILED(joined)) {
+    if (!name || !command || !parameter) return joined;  // the dialog asks until they fit
+    MarkerBar_ShowCommandTooLong(ctx->window);
+  }
   const std::wstring shortName = data.comment.substr(0, kCommandNameCapacity);
   _qzmarker* m = nullptr;
   const HRESULT hr = Marker_Create(&m, data.position, 0, 0, shortName.c_str(), stored);

@@ -240,15 +240,14 @@ void Resort(TrackViewContext* ctx, TrackViewPane* pane) {
   if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
 }
 
-// The joined command and parameter do not fit the stored text.
-void ShowTooLong(HWND owner) {
+}  // namespace
+
+void MarkerBar_ShowCommandTooLong(HWND owner) {
   wchar_t text[256];
   if (QzLoadString(nullptr, IDS_COMMAND_DATA_TOO_LONG, text, 256) <= 0)
     lstrcpynW(text, L"The operation could not be completed because the parameter and type data are too long.", 256);
   MessageBoxW(owner, text, nullptr, MB_OK | MB_ICONHAND);
 }
-
-}  // namespace
 
 ICommandMarkerDialog* CommandMarker_InstallDialog(ICommandMarkerDialog* dialog) {
   return g_installedCommandDialog.Install(dialog);
@@ -356,7 +355,7 @@ HRESULT MarkerBar_EditCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, 
     if (MarkerBar_IndexOf(ctx, pane, marker) < 0) return S_FALSE;  // the marker left while the dialog was up
     hr = MarkerBar_ApplyCommandEdit(ctx, pane, marker, data);
     if (hr != E_INVALIDARG) return hr;
-    ShowTooLong(ctx->window);
+    MarkerBar_ShowCommandTooLong(ctx->window);
   }
 }
 
@@ -369,7 +368,7 @@ HRESULT MarkerBar_AskCommandMarker(HWND owner, CommandMarkerDialogData* data) {
     if (SUCCEEDED(CommandMarker_JoinText(stored.data(), kCommandTextCapacity, data->command.c_str(),
                                          data->parameter.c_str())))
       return S_OK;
-    ShowTooLong(owner);
+    MarkerBar_ShowCommandTooLong(owner);
   }
 }
 

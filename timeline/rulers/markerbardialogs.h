@@ -75,6 +75,8 @@ HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data);
 // The values of a new command marker: the dialog (again after a "too long"
 // message while the texts do not fit). S_OK, or the dialog's cancel or failure.
 HRESULT MarkerBar_AskCommandMarker(HWND owner, CommandMarkerDialogData* data);
+// The box saying that a command and its parameter do not fit a command marker.
+void MarkerBar_ShowCommandTooLong(HWND owner);
 // CMD_MARKER_EDIT on a command marker: the dialog (again after a "too long" message
 // while the texts do not fit), then one undo step.
 HRESULT MarkerBar_EditCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker);

@@ -48,12 +48,15 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 #include "shell/app/framemessages.h"
+#include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/edit/keyframestrip/keyframesource.h"
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/skinfiles.h"
 
 namespace journey {
 namespace {
@@ -810,6 +813,103 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   }
   DeleteFileW(start.c_str());
   ForgetProjects(made, made, rendered);
+}
+
+// The keyframe strips show each stretch's interpolation while the internal
+// preference "Draw Keyframe Gradients" (metric 10581) is stored on: a track
+// of two Position keyframes (the first slow), Tools > Video > Track Motion,
+// and the window's strip, as the program paints it, holds a grey ramp of
+// many levels rising or falling along its row (with the preference off, the
+// default, the rows keep their plain fill: the strip's own tests).
+constexpr int kGradientRampLevels = 24;  // distinct grey levels along one stretch, at least
+constexpr int kGradientKeyframeSeconds = 10;
+
+// The longest run along one pixel row of grey pixels whose level only rises
+// or only falls, counted in distinct levels.
+int LongestGreyRamp(const Picture& p) {
+  int best = 0;
+  for (int y = 0; y < p.height; ++y) {
+    int levels = 0, direction = 0, last = -1;
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t c = p.pixels[static_cast<size_t>(y) * p.width + x];
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (r != g || g != b) {
+        levels = 0, direction = 0, last = -1;
+        continue;
+      }
+      if (last >= 0 && r != last) {
+        const int now = r > last ? 1 : -1;
+        if (direction != 0 && now != direction) levels = 1;
+        direction = now;
+        ++levels;
+      } else if (last < 0) {
+        levels = 1;
+      }
+      last = r;
+      best = std::max(best, levels);
+    }
+  }
+  return best;
+}
+
+// A picture as a PPM file, to look at.
+void SavePicture(const Picture& p, const char* path) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return;
+  fprintf(f, "P6 %d %d 255\n", p.width, p.height);
+  for (uint32_t c : p.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                  static_cast<unsigned char>(c)};
+    fwrite(rgb, 1, 3, f);
+  }
+  fclose(f);
+}
+
+TEST(MotionJourney, WithKeyframeGradientsTheTrackMotionStripShowsEachStretchsInterpolation) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"KeyframeGradients");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
+  Edit(made, made, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+    auto* set = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+    tBOUNDINGEDITBOX box;
+    TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kGradientKeyframeSeconds * 10000000LL, &box, FALSE),
+              0);
+    tQZLIST* row = set->rows[kTrackMotionRowPosition];
+    ASSERT_TRUE(row && row->count == 2);
+    QzList_Item<TrackMotionKeyframe>(row, 0)->curve = kKeyframeSlow;
+  });
+  StoreNumber(L"10581", 1);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND strip = FindWindowExW(window, nullptr, kMotionJourneyTrackViewClass, nullptr);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Settled(program, strip));
+    Picture picture;
+    int ramp = 0;
+    // The strip paints its rows once its source is set: read it until the
+    // slow keyframe's mark and the ramp show.
+    const COLORREF mark = Keyframe_InterpolationColour(kKeyframeSlow);
+    const uint32_t markRgb = Rgb(GetRValue(mark), GetGValue(mark), GetBValue(mark));
+    EXPECT_TRUE(program.WaitUntil([&] {
+      RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      if (!AskWindowPicture(program, strip, &picture) || picture.Count(markRgb) == 0) return false;
+      ramp = LongestGreyRamp(picture);
+      return ramp >= kGradientRampLevels;
+    })) << "the strip shows no slow keyframe or no ramp between the keyframes: " << ramp << " levels";
+    if (const char* shot = getenv("TAVRO_KEYFRAME_GRADIENT_SHOT")) SavePicture(picture, shot);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(L"10581");
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, std::wstring(), std::wstring());
 }
 
 // A track's effect moved after the track's motion in tavro.exe: the test

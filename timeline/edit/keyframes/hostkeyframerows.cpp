@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
@@ -14,6 +15,7 @@
 #include "model/core/project.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/paint/drawhelpers.h"
@@ -68,11 +70,7 @@ int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5))
 
 int AreaLeft(const TrackViewContext* ctx) { return ctx->panes[kPaneEventArea]->rect.left; }
 
-int64_t TimelineExtent(const TrackViewContext* ctx) {
-  int64_t extent = ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength;
-  if (ctx->project) extent = std::max<int64_t>(extent, ctx->project->length);
-  return extent;
-}
+int64_t TimelineExtent(const TrackViewContext* ctx) { return KeyframeRows_TimelineExtent(ctx); }
 
 bool EnvelopeTool(const TrackViewContext* ctx) { return TrackView_GetEditTool(ctx) == kEnvelopeTool; }
 
@@ -85,51 +83,41 @@ COLORREF Mix(COLORREF c, COLORREF with, double amount) {
              channel(GetBValue(c), GetBValue(with)));
 }
 
-void PaintRow(HDC dc, TrackViewContext* ctx, KeyframeHost* host, int row, const RECT& r, const RECT& clip,
-              BOOL expanded, COLORREF separator, int pass, int selectionLeft, int selectionRight) {
-  RECT overlap{};
-  if (!IntersectRect(&overlap, &r, &clip)) return;
-  const int n = host->GetPointCount(row);
-  if (pass == 1) {
-    if (!expanded) return;
-    const int extentX = KeyframeRows_XAtTime(ctx, TimelineExtent(ctx));
-    const int right = std::min<int>(r.right, extentX);
-    const COLORREF colour = Mix(Skin_GetColor(kRowBase), row % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), 0.04);
-    FillBox(dc, r.left, r.top, right, r.bottom, colour);
-    const int a = std::max<int>(r.left, selectionLeft), b = std::min(right, selectionRight);
-    if (b > a)
-      FillBox(dc, a, r.top, b, r.bottom,
-              BlendColorRef(colour, Skin_GetColor(kSelectionColour), g_eventPaintSettings.heavySelectionAlpha));
-    FillBox(dc, r.left, r.top, r.right, r.top + 1, separator);
-    return;
+// A host's row as the lane painter reads it.
+class HostLaneRow final : public IKeyframeLaneRow {
+ public:
+  HostLaneRow(KeyframeHost* host, int row) : host_(host), row_(row) {}
+  int Count() override { return host_->GetPointCount(row_); }
+  bool Get(int j, int32_t* curve, int64_t* time, BOOL* selected, BOOL* outline) override {
+    int c = 0;
+    if (!host_->GetPoint(row_, j, &c, time, selected, outline, nullptr)) return false;
+    *curve = c;
+    return true;
   }
-  const int size = GlyphSize(expanded);
-  const int y = (r.top + r.bottom) / 2;
-  const int64_t half = KeyframeRows_HalfGlyphTime(ctx, expanded);
-  const int64_t extent = TimelineExtent(ctx);
-  const int64_t rightTime = KeyframeRows_TimeAtX(ctx, r.right);
-  const bool envelopeTool = EnvelopeTool(ctx);
-  int previous = kPreviousXStart;
+
+ private:
+  KeyframeHost* host_;
+  int row_;
+};
+
+int LaneTimeToX(const void* ctx, int64_t time) {
+  return KeyframeRows_XAtTime(static_cast<const TrackViewContext*>(ctx), time);
+}
+
+// The row's interpolation pictures over the lane up to the extent.
+void PaintRowCurves(HDC dc, TrackViewContext* ctx, IKeyframeLaneRow& source, RECT box, int64_t extent) {
+  box.right = std::min<LONG>(box.right, KeyframeRows_XAtTime(ctx, extent));
+  if (box.right <= box.left) return;
+  std::vector<KeyframeCurveKey> keys;
+  const int n = source.Count();
   for (int j = 0; j < n; ++j) {
-    int curve = 0;
-    int64_t t = 0;
+    KeyframeCurveKey key{};
     BOOL selected = FALSE, outline = FALSE;
-    if (!host->GetPoint(row, j, &curve, &t, &selected, &outline, nullptr)) continue;
-    const int64_t shown = std::clamp<int64_t>(t, 0, extent);
-    int x;
-    if (t >= ctx->visibleStart - half && t <= rightTime + half) {
-      x = KeyframeRows_XAtTime(ctx, shown);
-    } else if (t > extent) {
-      // Keyframes past the project's end stand at its column, drawn once.
-      x = KeyframeRows_XAtTime(ctx, extent);
-      if (x == previous) break;
-    } else {
-      continue;
-    }
-    KeyframeStrip_DrawKeyframe(dc, x, y, size, size, expanded ? curve : 0, selected && envelopeTool,
-                               expanded && x == previous, FALSE);
-    previous = x;
+    if (source.Get(j, &key.interpolation, &key.time, &selected, &outline)) keys.push_back(key);
   }
+  const KeyframeCurveRowMapping mapping = {KeyframeRows_TimeAtX(ctx, box.left), KeyframeRows_TimeAtX(ctx, box.right),
+                                           extent, LaneTimeToX, ctx};
+  KeyframeCurves_PaintRow(dc, box, keys, mapping);
 }
 
 void Invalidate(TrackViewContext* ctx, const RECT& row, const RECT& area) {
@@ -323,7 +311,11 @@ LRESULT Release(TrackViewContext* ctx, KeyframeHost* host, WPARAM wParam, int x)
 
 void AppendItem(HMENU menu, UINT id, UINT text) { AppendMenuW(menu, MF_STRING, id, QzGetString(nullptr, text)); }
 
-HMENU BuildMenu(int part, BOOL expanded) {
+HMENU BuildMenu(int part, BOOL expanded) { return KeyframeRows_BuildMenu(part, expanded); }
+
+}  // namespace
+
+HMENU KeyframeRows_BuildMenu(int part, BOOL expanded) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   if (part == kLaneHitRow && !expanded) {
@@ -343,6 +335,8 @@ HMENU BuildMenu(int part, BOOL expanded) {
   AppendItem(menu, CMD_ENVELOPE_THIN, IDS_LANE_THIN);
   return menu;
 }
+
+namespace {
 
 // The interpolation or deletion of the keyframe, or of every selected one of
 // its lanes while the envelope tool has the keyframe selected.
@@ -430,6 +424,12 @@ LRESULT ContextMenu(TrackViewContext* ctx, KeyframeHost* host, int part, int x, 
 
 }  // namespace
 
+int64_t KeyframeRows_TimelineExtent(const TrackViewContext* ctx) {
+  int64_t extent = ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength;
+  if (ctx->project) extent = std::max<int64_t>(extent, ctx->project->length);
+  return extent;
+}
+
 int64_t KeyframeRows_TimeAtX(const TrackViewContext* ctx, int x) {
   if (!ctx || ctx->width <= 0) return ctx ? ctx->visibleStart : 0;
   return ctx->visibleStart +
@@ -448,6 +448,63 @@ int64_t KeyframeRows_HalfGlyphTime(const TrackViewContext* ctx, BOOL expanded) {
   return RoundHalfUp(static_cast<double>(ctx->visibleDuration) * GlyphSize(expanded) / ctx->width) / 2;
 }
 
+void KeyframeRows_PaintRow(HDC dc, TrackViewContext* ctx, IKeyframeLaneRow& source, int row, const RECT& r,
+                           const RECT& clip, BOOL expanded, COLORREF separator, double tint, COLORREF tintColour,
+                           bool gradients, int pass, int selectionLeft, int selectionRight) {
+  RECT overlap{};
+  if (!ctx || !dc || !IntersectRect(&overlap, &r, &clip)) return;
+  const int64_t extent = TimelineExtent(ctx);
+  if (pass == 1) {
+    if (!expanded) return;
+    if (gradients && KeyframeCurves_Shown()) {
+      PaintRowCurves(dc, ctx, source, r, extent);
+    } else {
+      const int right = std::min<int>(r.right, KeyframeRows_XAtTime(ctx, extent));
+      COLORREF colour = Skin_GetColor(kRowBase);
+      if (tint > 0) colour = Mix(colour, tintColour, tint);
+      colour = Mix(colour, row % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), 0.04);
+      FillBox(dc, r.left, r.top, right, r.bottom, colour);
+      const int a = std::max<int>(r.left, selectionLeft), b = std::min(right, selectionRight);
+      if (b > a)
+        FillBox(dc, a, r.top, b, r.bottom,
+                BlendColorRef(colour, Skin_GetColor(kSelectionColour), g_eventPaintSettings.heavySelectionAlpha));
+    }
+    FillBox(dc, r.left, r.top, r.right, r.top + 1, separator);
+    return;
+  }
+  const int size = GlyphSize(expanded);
+  const int y = (r.top + r.bottom) / 2;
+  const int64_t half = KeyframeRows_HalfGlyphTime(ctx, expanded);
+  const int64_t rightTime = KeyframeRows_TimeAtX(ctx, r.right);
+  const bool envelopeTool = EnvelopeTool(ctx);
+  const int n = source.Count();
+  int previous = kPreviousXStart;
+  for (int j = 0; j < n; ++j) {
+    int32_t curve = 0;
+    int64_t t = 0;
+    BOOL selected = FALSE, outline = FALSE;
+    if (!source.Get(j, &curve, &t, &selected, &outline)) continue;
+    const int64_t shown = std::clamp<int64_t>(t, 0, extent);
+    int x;
+    if (t >= ctx->visibleStart - half && t <= rightTime + half) {
+      x = KeyframeRows_XAtTime(ctx, shown);
+    } else if (t > extent) {
+      // Keyframes past the project's end stand at its column, drawn once.
+      x = KeyframeRows_XAtTime(ctx, extent);
+      if (x == previous) break;
+    } else {
+      continue;
+    }
+    KeyframeStrip_DrawKeyframe(dc, x, y, size, size, expanded ? curve : 0, selected && envelopeTool,
+                               expanded && x == previous, FALSE);
+    previous = x;
+  }
+}
+
+COLORREF KeyframeRows_SeparatorColour(int row) { return row == 0 ? Skin_GetColor(kRowSeparator) : kGreySeparator; }
+
+int KeyframeRows_LaneHeight(BOOL expanded) { return RowHeight(expanded); }
+
 void HostKeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip, const RECT& row, const RECT& area,
                             KeyframeHost* host, int pass, int selectionLeft, int selectionRight) {
   if (!ctx || !dc || !host || area.bottom <= area.top) return;
@@ -463,8 +520,9 @@ void HostKeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip, con
   IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
   RECT r = {area.left, area.top, area.right, area.top + d};
   for (int i = 0; i < rows; ++i) {
-    PaintRow(dc, ctx, host, i, r, paintClip, expanded, i == 0 ? Skin_GetColor(kRowSeparator) : kGreySeparator, pass,
-             selectionLeft, selectionRight);
+    HostLaneRow source(host, i);
+    KeyframeRows_PaintRow(dc, ctx, source, i, r, paintClip, expanded, KeyframeRows_SeparatorColour(i), 0.0, 0, false,
+                          pass, selectionLeft, selectionRight);
     if (expanded) OffsetRect(&r, 0, d);
   }
   RestoreDC(dc, saved);

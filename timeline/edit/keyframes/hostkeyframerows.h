@@ -31,6 +31,31 @@ constexpr uint32_t kLanePartGroup = 0x500;
 int64_t KeyframeRows_TimeAtX(const TrackViewContext* ctx, int x);
 int KeyframeRows_XAtTime(const TrackViewContext* ctx, int64_t time);
 int64_t KeyframeRows_HalfGlyphTime(const TrackViewContext* ctx, BOOL expanded);
+// The end of the lanes: the project's length or the timeline's, the larger.
+int64_t KeyframeRows_TimelineExtent(const TrackViewContext* ctx);
+
+// One row of keyframes as the lane painter reads it (a host's row, a video track's row).
+class IKeyframeLaneRow {
+ public:
+  virtual int Count() = 0;
+  virtual bool Get(int index, int32_t* curve, int64_t* time, BOOL* selected, BOOL* outline) = 0;
+
+ protected:
+  ~IKeyframeLaneRow() = default;
+};
+// Paints one lane row `row` in `r`: pass 1 the background of an expanded row
+// (up to the end of the timeline; the base colour tinted by `tint` towards
+// `tintColour`, even rows lighter and odd rows darker, the selection band
+// [selectionLeft, selectionRight), or, with `gradients` while the curve
+// pictures are shown, the row's interpolation) and the separator line along
+// its top; pass 0 the keyframes (selected ones marked with the envelope tool only).
+void KeyframeRows_PaintRow(HDC dc, TrackViewContext* ctx, IKeyframeLaneRow& source, int row, const RECT& r,
+                           const RECT& clip, BOOL expanded, COLORREF separator, double tint, COLORREF tintColour,
+                           bool gradients, int pass, int selectionLeft, int selectionRight);
+// The top line of a lane row: the skin's for the first, grey for the others.
+COLORREF KeyframeRows_SeparatorColour(int row);
+// The height of a lane row, expanded or collapsed.
+int KeyframeRows_LaneHeight(BOOL expanded);
 
 // Paints the host's rows into `area` (the lanes at the bottom of `row`);
 // pass 1 the backgrounds with the selection band [selectionLeft,
@@ -52,3 +77,7 @@ LRESULT HostKeyframeRows_OnMessage(TrackViewContext* ctx, KeyframeHost* host, co
 bool HostKeyframeRows_Dragging();
 // Chooses a context menu's command in place of the user (tests); null shows the menu.
 extern UINT (*HostKeyframeRows_ChooseMenu)(HMENU menu);
+// The lanes' menu: on a keyframe (part kLaneHitKeyframe) delete, the six
+// interpolations and thinning; on an expanded row add, the interpolations and
+// thinning (add the default); on collapsed lanes expand.
+HMENU KeyframeRows_BuildMenu(int part, BOOL expanded);

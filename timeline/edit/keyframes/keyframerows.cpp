@@ -3,8 +3,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -14,6 +19,7 @@
 #include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/paint/drawhelpers.h"
@@ -21,13 +27,19 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "ui/skinlook.h"
 
 namespace {
 
-constexpr int kKeyframeRowsSkinRowColour = 15;
-constexpr int kKeyframeRowsBlend5Percent = 13;
-constexpr COLORREF kKeyframeRowsSeparatorColour = RGB(24, 24, 24);
+constexpr double kKeyframeRowsTint = 0.04;
+constexpr int kKeyframeRowsNameChars = 128;
+constexpr int kKeyframeRowsMenuDrop = 4;  // the menu opens this far below the pointer
+constexpr int kKeyframeRowsTipChars = 256;      // the strip's tooltip buffer
+constexpr int kKeyframeRowsTipTimeRoom = 30;    // room a tooltip needs left for "at" and the time
+constexpr UINT IDS_KEYFRAME_AT = 16041;
+constexpr COLORREF kKeyframeRowsMotionTint = 0xFF0000;  // blue
+constexpr COLORREF kKeyframeRowsOtherTint = 0x0000FF;   // red
 
 // A press on a lane keyframe and the drag that may follow (the GUI thread's one main timeline).
 struct LaneDrag {
@@ -76,27 +88,88 @@ int RowAtY(QZTRACK* track, const RECT& lane, int y) {
   return row >= 0 && row < RowsShown(track) ? row : -2;
 }
 
-// The keyframe of `row` (every row for -1) nearest x within half a lane row's time.
-bool NearestKeyframe(const TrackViewContext* ctx, QZTRACK* track, int row, int x, int* foundRow, int* foundIndex) {
-  const int64_t time = TrackView_XToTime(ctx, x);
-  const int64_t tolerance = TrackView_PixelsToDuration(ctx, Track_KeyframeRowHeight(track) / 2);
-  int64_t best = tolerance + 1;
-  const int first = row < 0 ? 0 : row, last = row < 0 ? RowsShown(track) - 1 : row;
-  for (int r = first; r <= last; ++r) {
-    const int n = Track_GetKeyframeRowCount(track, r, nullptr);
-    for (int i = 0; i < n; ++i) {
+// The lanes' hit test of a video track: kLaneHitKeyframe with the row and
+// keyframe, kLaneHitRow with the row (the keyframe whose glyph begins left of
+// the pointer in an expanded row, else -1), or kLaneHitNone.
+int VideoRowsHit(const TrackViewContext* ctx, QZTRACK* track, const RECT& lane, int x, int y, int* hotRow,
+                 int* hotKeyframe) {
+  if (y < lane.top) return kLaneHitNone;
+  KeyframeRowDescriptor rows{};
+  KeyframeRows_Describe(track, &rows);
+  const int total = KeyframeRows_Total(&rows);
+  const bool expanded = Expanded(track);
+  const int h = Track_KeyframeRowHeight(track);
+  int first = 0, last = total - 1;
+  if (expanded && h > 0) first = last = (y - static_cast<int>(lane.top)) / h;
+  const int64_t pointer = KeyframeRows_TimeAtX(ctx, x);
+  const int64_t half = KeyframeRows_HalfGlyphTime(ctx, expanded ? TRUE : FALSE);
+  bool hit = false;
+  int hitRow = -1, remembered = -1;
+  for (int r = std::max(first, 0); r <= last && r < total; ++r) {
+    int64_t best = INT64_MAX;
+    const int n = Track_GetKeyframeRowCount(track, r, &rows);
+    for (int j = 0; j < n; ++j) {
       int64_t t = 0;
-      if (!Track_GetKeyframeAt(track, r, i, nullptr, nullptr, &t, nullptr, nullptr, nullptr)) continue;
-      const int64_t d = std::llabs(t - time);
-      if (d < best) {
-        best = d;
-        *foundRow = r;
-        *foundIndex = i;
+      if (!Track_GetKeyframeAt(track, r, j, &rows, nullptr, &t, nullptr, nullptr, nullptr)) continue;
+      if (pointer < t - half) break;  // sorted: the rest lie further right
+      if (expanded) remembered = j;
+      if (pointer < t + half && std::llabs(pointer - t) < best) {
+        hit = true, hitRow = r, best = std::llabs(pointer - t);
+        if (!expanded) remembered = j;
+        if (best == 0) break;
       }
     }
   }
-  return best <= tolerance;
+  if (hit) {
+    *hotRow = hitRow, *hotKeyframe = remembered;
+    return kLaneHitKeyframe;
+  }
+  if (first < 0 || first >= total) return kLaneHitNone;
+  *hotRow = first, *hotKeyframe = expanded ? remembered : -1;
+  return kLaneHitRow;
 }
+
+// The tooltip of a video keyframe: its row's name (every row with a keyframe
+// at its time, in a collapsed lane), then "at" and the time.
+void VideoKeyframeTip(const TrackViewContext* ctx, QZTRACK* track, int row, int index, wchar_t* text, int capacity) {
+  text[0] = 0;
+  int64_t time = 0;
+  if (!Track_GetKeyframeAt(track, row, index, nullptr, nullptr, &time, nullptr, nullptr, nullptr)) return;
+  std::wstring tip;
+  wchar_t name[kKeyframeRowsNameChars] = {};
+  if (Expanded(track)) {
+    if (SUCCEEDED(Track_GetKeyframeRowName(track, row, nullptr, name, kKeyframeRowsNameChars, nullptr))) tip = name;
+  } else {
+    for (int r = 0; r < RowsShown(track); ++r) {
+      const int n = Track_GetKeyframeRowCount(track, r, nullptr);
+      bool there = false;
+      for (int j = 0; j < n && !there; ++j) {
+        int64_t t = 0;
+        there = Track_GetKeyframeAt(track, r, j, nullptr, nullptr, &t, nullptr, nullptr, nullptr) && t == time;
+      }
+      if (!there || FAILED(Track_GetKeyframeRowName(track, r, nullptr, name, kKeyframeRowsNameChars, nullptr))) continue;
+      if (!tip.empty()) tip += static_cast<int>(tip.size()) + 2 < capacity ? L", " : L",";
+      tip += name;
+    }
+  }
+  if (static_cast<int>(tip.size()) > capacity - 1) tip.resize(static_cast<size_t>(capacity - 1));
+  if (capacity - static_cast<int>(tip.size()) > kKeyframeRowsTipTimeRoom) {
+    wchar_t at[32] = {};
+    if (QzLoadString(nullptr, IDS_KEYFRAME_AT, at, 32) <= 0) lstrcpynW(at, L"at", 32);
+    wchar_t when[64] = {};
+    QzNanoTimeToText(&ctx->timeFormat, time, when, 64);
+    tip = tip + L" " + at + L" " + when;
+    if (static_cast<int>(tip.size()) > capacity - 1) tip.resize(static_cast<size_t>(capacity - 1));
+  }
+  lstrcpynW(text, tip.c_str(), capacity);
+}
+
+// The last lane hit of the event area (the GUI thread's one main timeline).
+struct LaneHover {
+  QZTRACK* track = nullptr;
+  int row = -1, keyframe = -1;
+};
+LaneHover g_hover;
 
 void SelectOnly(QZTRACK* track, int row, int index) {
   Track_SelectKeyframesInRange(track, 0, 0);  // an empty span: nothing stays selected
@@ -104,40 +177,141 @@ void SelectOnly(QZTRACK* track, int row, int index) {
   if (index >= 0) Track_SetKeyframeAt(track, row, index, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
 }
 
-void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane) {
-  const int rows = RowsShown(track);
-  const bool expanded = Expanded(track);
-  const int h = Track_KeyframeRowHeight(track);
-  const COLORREF base = Skin_GetColor(kKeyframeRowsSkinRowColour);
-  const int shown = expanded ? rows : 1;
-  for (int r = 0; r < shown; ++r) {
-    const int top = static_cast<int>(lane.top) + r * h;
-    if (top >= lane.bottom) break;
-    const int bottom = std::min<int>(top + h, lane.bottom);
-    FillBox(dc, lane.left, top, lane.right, bottom,
-            BlendColorRef(base, r % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kKeyframeRowsBlend5Percent));
-    FillBox(dc, lane.left, top, lane.right, top + 1, kKeyframeRowsSeparatorColour);
+// Adds a keyframe to the row at x as one step and selects it alone.
+void AddKeyframeAt(TrackViewContext* ctx, QZTRACK* track, int row, int x) {
+  QZPROJECT* project = track->project;
+  if (Track_BeginKeyframeRowUndo(track, row, nullptr, kUndoOpInsertKeyframe) != S_OK) return;  // video tracks only
+  UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  int index = -1;
+  const HRESULT hr = Track_InsertKeyframe(track, row, nullptr, std::max<int64_t>(TrackView_XToTime(ctx, x), 0), &index);
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
+  if (SUCCEEDED(hr)) SelectOnly(track, row, index);
+}
+
+// A video track's row as the lane painter reads it.
+class TrackLaneRow final : public IKeyframeLaneRow {
+ public:
+  TrackLaneRow(QZTRACK* track, int row, KeyframeRowDescriptor* rows) : track_(track), row_(row), rows_(rows) {}
+  int Count() override { return Track_GetKeyframeRowCount(track_, row_, rows_); }
+  bool Get(int index, int32_t* curve, int64_t* time, BOOL* selected, BOOL* outline) override {
+    *outline = FALSE;
+    return Track_GetKeyframeAt(track_, row_, index, rows_, curve, time, selected, nullptr, nullptr) != FALSE;
   }
-  const int size = KeyframeRow_InnerHeight(h, 1);
-  const int64_t from = ctx->visibleStart - TrackView_PixelsToDuration(ctx, size);
-  const int64_t to = ctx->visibleStart + ctx->visibleDuration + TrackView_PixelsToDuration(ctx, size);
-  for (int r = 0; r < rows; ++r) {
-    const int laneRow = expanded ? r : 0;
-    const int y = static_cast<int>(lane.top) + laneRow * h + h / 2;
-    if (y - size / 2 >= lane.bottom) break;
-    const int n = Track_GetKeyframeRowCount(track, r, nullptr);
-    int previousX = INT32_MIN;
-    for (int i = 0; i < n; ++i) {
-      int32_t interpolation = 0;
-      int64_t time = 0;
-      BOOL selected = FALSE;
-      if (!Track_GetKeyframeAt(track, r, i, nullptr, &interpolation, &time, &selected, nullptr, nullptr)) continue;
-      if (time < from || time > to) continue;
-      const int x = TrackView_TimeToX(ctx, time);
-      KeyframeStrip_DrawKeyframe(dc, x, y, size, size, interpolation, selected, x == previousX, FALSE);
-      previousX = x;
+
+ private:
+  QZTRACK* track_;
+  int row_;
+  KeyframeRowDescriptor* rows_;
+};
+
+// The rows of a video track: the effect rows plain, the track's own motion
+// rows tinted towards blue, the compositor and parent rows towards red.
+void PaintLane(TrackViewContext* ctx, HDC dc, QZTRACK* track, const RECT& lane, const RECT* clip, int pass,
+               int selectionLeft, int selectionRight) {
+  KeyframeRowDescriptor rows{};
+  KeyframeRows_Describe(track, &rows);
+  const int total = KeyframeRows_Total(&rows);
+  if (total <= 0) return;
+  const BOOL expanded = Expanded(track) ? TRUE : FALSE;
+  const int h = Track_KeyframeRowHeight(track);
+  RECT paintClip = lane;
+  if (clip) IntersectRect(&paintClip, &lane, clip);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, lane.left, lane.top, lane.right, lane.bottom);
+  const int effects = rows.rows[kKeyframeRowFx], motion = rows.rows[kKeyframeRowMotion];
+  RECT r = {lane.left, lane.top, lane.right, lane.top + h};
+  for (int i = 0; i < total; ++i) {
+    const double tint = i < effects ? 0.0 : kKeyframeRowsTint;
+    const COLORREF towards = i < effects + motion ? kKeyframeRowsMotionTint : kKeyframeRowsOtherTint;
+    TrackLaneRow source(track, i, &rows);
+    KeyframeRows_PaintRow(dc, ctx, source, i, r, paintClip, expanded, KeyframeRows_SeparatorColour(i), tint, towards,
+                          true, pass, selectionLeft, selectionRight);
+    if (expanded) OffsetRect(&r, 0, h);
+  }
+  RestoreDC(dc, saved);
+}
+
+// A video row's menu command on the keyframe `pt` of `row` (or on the row):
+// the interpolation or the deletion of the keyframe, or of every selected
+// keyframe of its rows while the envelope tool has it selected.
+void ApplyVideoRowsCommand(TrackViewContext* ctx, QZTRACK* track, int row, int pt, UINT command) {
+  QZPROJECT* project = track->project;
+  const bool remove = command == CMD_KEYFRAME_LANE_DELETE;
+  const int32_t curve = static_cast<int32_t>(command) - CMD_KEYFRAME_INTERPOLATION_FIRST;
+  BOOL selected = FALSE;
+  Track_GetKeyframeAt(track, row, pt, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
+  const bool all = TrackView_GetEditTool(ctx) == kToolEnvelope && selected;
+  if (remove && !all && Track_GetKeyframeRowCount(track, row, nullptr) <= 1) return;  // a row keeps one keyframe
+  if (Track_BeginKeyframeRowUndo(track, row, nullptr, remove ? kUndoOpDeleteKeyframe : kUndoOpMoveKeyframe) != S_OK)
+    return;
+  UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  bool changed = false;
+  const auto apply = [&](int r, int j) {
+    if (remove) {
+      if (Track_GetKeyframeRowCount(track, r, nullptr) > 1) changed |= SUCCEEDED(Track_DeleteKeyframe(track, r, j, nullptr));
+    } else {
+      changed |= Track_SetKeyframeAt(track, r, j, nullptr, &curve, nullptr, nullptr, nullptr, nullptr) != FALSE;
+    }
+  };
+  if (all) {
+    for (int r = 0; r < RowsShown(track); ++r) {
+      if (Expanded(track) && r != row) continue;
+      for (int j = Track_GetKeyframeRowCount(track, r, nullptr) - 1; j >= 0; --j) {
+        BOOL s = FALSE;
+        if (Track_GetKeyframeAt(track, r, j, nullptr, nullptr, nullptr, &s, nullptr, nullptr) && s) apply(r, j);
+      }
+    }
+  } else {
+    apply(row, pt);
+  }
+  if (changed) UndoMarkModified(project);
+  UndoEnd(project, changed ? FALSE : TRUE);
+}
+
+// The context menu of a video track's rows (thinning is not offered).
+void VideoRowsMenu(TrackViewContext* ctx, QZTRACK* track, const RECT& lane, int part, int row, int pt, int x, int y) {
+  if (TrackView_GetEditTool(ctx) == kToolEnvelope) {
+    int64_t start = 0, length = 0;
+    TrackView_GetSelection(ctx, &start, &length);
+    Track_SelectKeyframesInRange(track, start, length);
+  }
+  const BOOL expanded = Expanded(track) ? TRUE : FALSE;
+  HMENU menu = KeyframeRows_BuildMenu(part, expanded);
+  if (!menu) return;
+  int32_t curve = 0;
+  if (pt >= 0 && Track_GetKeyframeAt(track, row, pt, nullptr, &curve, nullptr, nullptr, nullptr, nullptr))
+    CheckMenuRadioItem(menu, CMD_KEYFRAME_INTERPOLATION_FIRST, CMD_KEYFRAME_INTERPOLATION_LAST,
+                       CMD_KEYFRAME_INTERPOLATION_FIRST + static_cast<UINT>(curve), MF_BYCOMMAND);
+  else
+    for (UINT id = CMD_KEYFRAME_INTERPOLATION_FIRST; id <= CMD_KEYFRAME_INTERPOLATION_LAST; ++id)
+      EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+  if (Track_GetKeyframeRowCount(track, row, nullptr) <= 1)
+    EnableMenuItem(menu, CMD_KEYFRAME_LANE_DELETE, MF_BYCOMMAND | MF_GRAYED);
+  DeleteMenu(menu, CMD_ENVELOPE_THIN, MF_BYCOMMAND);
+  UINT command = 0;
+  if (HostKeyframeRows_ChooseMenu) {
+    command = HostKeyframeRows_ChooseMenu(menu);
+  } else {
+    POINT at{x, y + kKeyframeRowsMenuDrop};
+    if (ctx->window) ClientToScreen(ctx->window, &at);
+    command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  }
+  DestroyMenu(menu);
+  if (command >= CMD_KEYFRAME_INTERPOLATION_FIRST && command <= CMD_KEYFRAME_INTERPOLATION_LAST) {
+    if (pt >= 0) ApplyVideoRowsCommand(ctx, track, row, pt, command);
+  } else if (command == CMD_KEYFRAME_LANE_DELETE) {
+    if (pt >= 0) ApplyVideoRowsCommand(ctx, track, row, pt, command);
+  } else if (command == CMD_KEYFRAME_LANE_ADD) {
+    if (expanded) {
+      AddKeyframeAt(ctx, track, row, x);
+    } else {
+      track->flags = (track->flags | kTrackFlagKeyframesExpanded) & ~kTrackFlagMinimized;
+      Project_SetChanged(track->project, QZCHANGE_TRACK_FLAGS);
     }
   }
+  (void)lane;
+  TrackView_InvalidateEventArea(ctx);
 }
 
 void EndDrag(bool cancel) {
@@ -177,14 +351,47 @@ bool KeyframeRows_HitTest(const TrackViewContext* ctx, int x, int y, KeyframeLan
     const POINT p = {x, y};
     if (!PtInRect(&lane, p)) continue;
     QZTRACK* track = TrackView_TrackAt(ctx, i);
-    const int row = RowAtY(track, lane, y);
-    if (row == -2) return false;
-    int foundRow = row < 0 ? 0 : row, foundIndex = -1;
-    if (!NearestKeyframe(ctx, track, row, x, &foundRow, &foundIndex)) foundIndex = -1;
-    if (hit) *hit = {i, foundRow, foundIndex};
+    int row = -1, keyframe = -1;
+    const int part = VideoRowsHit(ctx, track, lane, x, y, &row, &keyframe);
+    if (part == kLaneHitNone) return false;
+    if (hit) *hit = {i, row, part == kLaneHitKeyframe ? keyframe : -1};
     return true;
   }
   return false;
+}
+
+int KeyframeRows_EventAreaHit(TrackViewContext* ctx, int trackIndex, int x, int y) {
+  g_hover = LaneHover{};
+  RECT lane{};
+  const POINT p = {x, y};
+  if (!ctx || !KeyframeRows_LaneRect(ctx, trackIndex, &lane) || !PtInRect(&lane, p)) return kLaneHitNone;
+  QZTRACK* track = TrackView_TrackAt(ctx, trackIndex);
+  if (KeyframeHost* host = HostOf(track)) {
+    const int part = HostKeyframeRows_HitTest(ctx, host, x, y, lane);
+    if (part != kLaneHitNone) {
+      g_hover = LaneHover{track, HostKeyframeRows_HotRow(), HostKeyframeRows_HotKeyframe()};
+      if (HostKeyframeRows_GetToolTip(ctx, host, ctx->tooltipText, kKeyframeRowsTipChars))
+        ctx->state |= kStateHitWantsTooltip | kStateTooltipTextChanged;
+    }
+    return part;
+  }
+  int row = -1, keyframe = -1;
+  const int part = VideoRowsHit(ctx, track, lane, x, y, &row, &keyframe);
+  if (part == kLaneHitNone) return part;
+  g_hover = LaneHover{track, row, keyframe};
+  if (part == kLaneHitKeyframe && keyframe >= 0) {
+    VideoKeyframeTip(ctx, track, row, keyframe, ctx->tooltipText, kKeyframeRowsTipChars);
+    ctx->state |= kStateHitWantsTooltip | kStateTooltipTextChanged;
+  }
+  return part;
+}
+
+LPCWSTR KeyframeRows_EventAreaCursor(TrackViewContext* ctx, int part) {
+  if (!g_hover.track) return IDC_ARROW;
+  if (KeyframeHost* host = HostOf(g_hover.track)) return HostKeyframeRows_GetCursor(ctx, host, part);
+  if (part == kLaneHitKeyframe) return IDC_SIZEWE;
+  if (part == kLaneHitRow && (GetKeyState(VK_SHIFT) & 0x8000) && Expanded(g_hover.track)) return IDC_CROSS;
+  return IDC_ARROW;
 }
 
 void KeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
@@ -199,16 +406,17 @@ void KeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     RECT visible;
     if (clip && !IntersectRect(&visible, &lane, clip)) continue;
     QZTRACK* track = TrackView_TrackAt(ctx, i);
+    int64_t start = 0, length = 0;
+    TrackView_GetSelection(ctx, &start, &length);
+    const int x0 = length > 0 ? TrackView_TimeToX(ctx, start) : 0, x1 = length > 0 ? TrackView_TimeToX(ctx, start + length) : 0;
     RECT row{};
     if (KeyframeHost* host = HostOf(track); host && RowRect(ctx, i, &row)) {
-      int64_t start = 0, length = 0;
-      TrackView_GetSelection(ctx, &start, &length);
-      const int x0 = length > 0 ? TrackView_TimeToX(ctx, start) : 0, x1 = length > 0 ? TrackView_TimeToX(ctx, start + length) : 0;
       HostKeyframeRows_Paint(ctx, dc, clip, row, lane, host, 1, x0, x1);
       HostKeyframeRows_Paint(ctx, dc, clip, row, lane, host, 0, 0, 0);
       continue;
     }
-    PaintLane(ctx, dc, track, lane);
+    PaintLane(ctx, dc, track, lane, clip, 1, x0, x1);
+    PaintLane(ctx, dc, track, lane, clip, 0, 0, 0);
   }
   RestoreDC(dc, saved);
 }
@@ -238,6 +446,21 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
     }
   }
   LaneDrag& d = g_drag;
+  if ((message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) && !d.active && ctx->dragMode == 0) {
+    const int count = TrackView_TrackCount(ctx);
+    for (int i = 0; i < count; ++i) {
+      RECT lane{};
+      const POINT p = {x, y};
+      QZTRACK* track = TrackView_TrackAt(ctx, i);
+      if (!track || track->type != QZTRACK_VIDEO || !KeyframeRows_LaneRect(ctx, i, &lane) || !PtInRect(&lane, p)) continue;
+      int row = -1, pt = -1;
+      const int part = VideoRowsHit(ctx, track, lane, x, y, &row, &pt);
+      if (part == kLaneHitNone) return false;
+      VideoRowsMenu(ctx, track, lane, part, row, part == kLaneHitKeyframe ? pt : -1, x, y);
+      return true;
+    }
+    return false;
+  }
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -250,15 +473,7 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
         RECT lane;
         KeyframeRows_LaneRect(ctx, hit.track, &lane);
         if (RowAtY(track, lane, y) < 0) return true;
-        QZPROJECT* project = track->project;
-        if (Track_BeginKeyframeRowUndo(track, hit.row, nullptr, kUndoOpInsertKeyframe) != S_OK) return true;  // video tracks only
-        UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
-        int index = -1;
-        const HRESULT hr =
-            Track_InsertKeyframe(track, hit.row, nullptr, std::max<int64_t>(TrackView_XToTime(ctx, x), 0), &index);
-        if (SUCCEEDED(hr)) UndoMarkModified(project);
-        UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
-        if (SUCCEEDED(hr)) SelectOnly(track, hit.row, index);
+        AddKeyframeAt(ctx, track, hit.row, x);
         TrackView_InvalidateEventArea(ctx);
         return true;
       }

@@ -10,6 +10,7 @@
 
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/timelineediting.h"
 #include "timeline/rulers/shuttle.h"
@@ -452,14 +453,36 @@ LRESULT AreaHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return 1; 
 
 // --- Painting -----------------------------------------------------------------------------------------------
 
+int StripTimeToX(const void* strip, int64_t time) {
+  return KeyframeStrip_TimeToX(static_cast<const KeyframeStrip*>(strip), time);
+}
+
+// The row's interpolation over its plain fill, while the curve pictures are shown.
+void PaintRowCurves(KeyframeStrip* strip, HDC dc, int row, const RECT& box) {
+  KeyframeSourceDesc* desc = Desc(strip);
+  std::vector<KeyframeCurveKey> keys;
+  const int n = KeyframeSource_GetKeyframeCount(desc, row);
+  for (int i = 0; i < n; ++i) {
+    KeyframeCurveKey key{};
+    BOOL selected = FALSE;
+    KeyframeSource_GetKeyframeInfo(desc, row, i, &key.interpolation, &key.time, &selected);
+    keys.push_back(key);
+  }
+  const KeyframeCurveRowMapping mapping = {strip->ctx->visibleStart, KeyframeStrip_XToTime(strip, box.right),
+                                           Length(strip), StripTimeToX, strip};
+  KeyframeCurves_PaintRow(dc, box, keys, mapping);
+}
+
 void PaintRows(KeyframeStrip* strip, HDC dc, const RECT& area, int x0, int xEnd) {
   const COLORREF base = Skin_GetColor(kSkinRowColour);
+  const bool curves = KeyframeCurves_Shown();
   for (int row = strip->firstRow; row < strip->rowTotal && row < strip->firstRow + strip->visibleRows + 1; ++row) {
     const int top = KeyframeStrip_RowTop(strip, row);
     if (top >= area.bottom) break;
     const int bottom = std::min<int>(top + strip->rowHeight, area.bottom);
     const COLORREF fill = BlendColorRef(base, row % 2 == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), kBlend5Percent);
     FillBox(dc, x0, top, std::min<int>(xEnd, area.right), bottom, fill);
+    if (curves) PaintRowCurves(strip, dc, row, RECT{x0, top, std::min<int>(xEnd, area.right), bottom});
     if (xEnd < area.right) FillBox(dc, std::max<int>(xEnd, x0), top, area.right, bottom, kPastEndColour);
     FillBox(dc, x0, top, area.right, top + 1, kSeparatorColour);
   }

@@ -11,11 +11,19 @@
 #include "model/storage/subrecordstream.h"
 #include "model/tests/keyframedeffect.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframerows.h"
+#include "kernel/vocabulary/commandids.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/trackviewwindow.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -151,8 +159,17 @@ TEST_F(KeyframeLaneTest, TheLanesDrawTheEffectsKeyframes) {
   HGDIOBJ old = SelectObject(dc, bitmap);
   TrackView_Paint(ctx, dc, &client, 0);
   EXPECT_EQ(GetPixel(dc, X(2 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0));
-  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), RGB(255, 255, 255));  // selected
+  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), Keyframe_InterpolationColour(3)) << "selected shows with the envelope tool only";
   EXPECT_EQ(GetPixel(dc, X(7 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0));
+  // The effect's row: the lane colour 4 % lighter (row 0), untinted, up to the end of the timeline.
+  const COLORREF base = Skin_GetColor(15);
+  const auto lighter = [](int c) { return static_cast<int>(0.96 * c + 0.04 * 255 + 0.5); };
+  EXPECT_EQ(GetPixel(dc, X(3 * kSecond), LaneY() + 3),
+            RGB(lighter(GetRValue(base)), lighter(GetGValue(base)), lighter(GetBValue(base))));
+  TrackView_SetEditTool(ctx, kToolEnvelope);
+  TrackView_Paint(ctx, dc, &client, 0);
+  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), RGB(255, 255, 255)) << "selected, with the envelope tool";
+  TrackView_SetEditTool(ctx, kToolNormal);
   SelectObject(dc, old);
   if (const char* path = getenv("TAVRO_KEYFRAME_LANE_SHOT")) {
     BITMAPINFO info{};
@@ -172,6 +189,161 @@ TEST_F(KeyframeLaneTest, TheLanesDrawTheEffectsKeyframes) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(window, screen);
+}
+
+// Pictures that fill each stretch with a colour naming its curve and set.
+class LanePictures final : public IKeyframeCurvePictures {
+ public:
+  static COLORREF Colour(int curve, int set) { return RGB(40 * curve + 10, set ? 200 : 100, 9); }
+  void Draw(HDC dc, const RECT& rect, double, double, int curve, int set) override {
+    HBRUSH brush = CreateSolidBrush(Colour(curve, set));
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+  }
+};
+
+TEST_F(KeyframeLaneTest, WhileGradientsAreDrawnAnExpandedLaneShowsItsInterpolation) {
+  LanePictures pictures;
+  IKeyframeCurvePictures* before = KeyframeCurvePictures_Install(&pictures);
+  g_appPrefs.eventPaint.drawKeyframeGradients = 1;
+  HDC screen = GetDC(window);
+  HDC dc = CreateCompatibleDC(screen);
+  RECT client;
+  GetClientRect(window, &client);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const auto at = [&](int64_t time) { return GetPixel(dc, X(time), LaneY() + 2); };
+  TrackView_Paint(ctx, dc, &client, 0);
+  // Hold before the first keyframe, linear from 2 s, the fast keyframe's stretch from 4 s in the other set.
+  EXPECT_EQ(at(kSecond / 2), LanePictures::Colour(kKeyframeHold, 1));
+  EXPECT_EQ(at(3 * kSecond), LanePictures::Colour(kKeyframeLinear, 1));
+  EXPECT_EQ(at(5 * kSecond + kSecond / 2), LanePictures::Colour(kKeyframeFast, 0));
+  EXPECT_EQ(GetPixel(dc, X(2 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0)) << "the marks are drawn over";
+  // A collapsed lane keeps no background of its own: no pictures.
+  Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  TrackView_Paint(ctx, dc, &client, 0);
+  EXPECT_NE(at(3 * kSecond), LanePictures::Colour(kKeyframeLinear, 1));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(window, screen);
+  KeyframeCurvePictures_Install(before);
+}
+
+TEST_F(KeyframeLaneTest, HoveringALaneNamesTheKeyframeAndGivesItsCursor) {
+  wchar_t rowName[128] = {};
+  ASSERT_TRUE(SUCCEEDED(Track_GetKeyframeRowName(Track(0), 0, nullptr, rowName, 128, nullptr)));
+  wchar_t when[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, 4 * kSecond, when, 64);
+  const std::wstring expected = std::wstring(rowName) + L" at " + when;
+  for (bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    if (!expanded) {
+      Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+      MainTimeline_InvalidateEvents(ctx);
+      Pump();
+    }
+    ctx->tooltipText[0] = 0;
+    Mouse(WM_MOUSEMOVE, X(4 * kSecond) + 1, LaneY());
+    EXPECT_EQ(ctx->hitCode & 0xffff, kPartKeyframeRow | 1u);
+    EXPECT_EQ(std::wstring(ctx->tooltipText), expected);
+    EXPECT_EQ(TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode), IDC_SIZEWE);
+    Mouse(WM_MOUSEMOVE, X(5 * kSecond + kSecond / 2), LaneY());
+    EXPECT_EQ(ctx->hitCode & 0xffff, kPartKeyframeRow | 2u) << "an empty spot of the row";
+    EXPECT_EQ(TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode), IDC_ARROW);
+    ScopedModifiers shift(true, false);
+    EXPECT_EQ(TrackView_EventAreaCursor(ctx, ctx->panes[kPaneEventArea], ctx->hitCode), expanded ? IDC_CROSS : IDC_ARROW)
+        << "Shift on an expanded row adds a keyframe";
+  }
+}
+
+TEST_F(KeyframeLaneTest, AnExpandedRowHitsTheLastGlyphBeginningLeftOfThePointerACollapsedOneTheNearest) {
+  // A second keyframe 3 pixels right of the one at 4 s, inside its glyph.
+  Plugin()->keys.insert(Plugin()->keys.begin() + 2, KeyframeInfo{4 * kSecond + PixelTime(3), 0, 0, 0});
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  for (bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    if (!expanded) {
+      Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+      MainTimeline_InvalidateEvents(ctx);
+      Pump();
+    }
+    Click(X(4 * kSecond) + 1, LaneY());
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, !expanded, expanded, false}));
+  }
+}
+
+std::vector<UINT> g_laneMenuItems;
+UINT g_laneMenuChoice = 0;
+UINT ChooseLaneMenu(HMENU menu) {
+  g_laneMenuItems.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != static_cast<UINT>(-1) && !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED))
+      g_laneMenuItems.push_back(id);
+  }
+  return g_laneMenuChoice;
+}
+
+TEST_F(KeyframeLaneTest, TheRightButtonsMenuSetsTheInterpolationDeletesAddsAndExpandsAsOneStepEach) {
+  UINT (*saved)(HMENU) = HostKeyframeRows_ChooseMenu;
+  HostKeyframeRows_ChooseMenu = ChooseLaneMenu;
+  const auto rightClick = [&](int x, int y) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, x, y);
+  };
+  const auto offered = [](UINT id) {
+    return std::find(g_laneMenuItems.begin(), g_laneMenuItems.end(), id) != g_laneMenuItems.end();
+  };
+  constexpr UINT kFast = CMD_KEYFRAME_INTERPOLATION_FIRST + 3;
+  struct Case {
+    const char* what;
+    int64_t at;
+    UINT choice;
+    std::vector<int64_t> times;
+    std::vector<int32_t> curves;
+  };
+  const Case cases[] = {
+      {"fast on the keyframe at 2 s", 2 * kSecond, kFast, {2 * kSecond, 4 * kSecond, 7 * kSecond}, {3, 3, 0}},
+      {"delete the keyframe at 4 s", 4 * kSecond, CMD_KEYFRAME_LANE_DELETE, {2 * kSecond, 7 * kSecond}, {0, 0}},
+      {"add on the row at 5.5 s", 5 * kSecond + kSecond / 2, CMD_KEYFRAME_LANE_ADD, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    g_laneMenuChoice = c.choice;
+    rightClick(X(c.at), LaneY());
+    EXPECT_FALSE(offered(CMD_ENVELOPE_THIN)) << "video rows are not thinned";
+    EXPECT_EQ(offered(CMD_KEYFRAME_LANE_DELETE), c.choice != CMD_KEYFRAME_LANE_ADD) << "delete only on a keyframe";
+    EXPECT_EQ(offered(kFast), c.choice != CMD_KEYFRAME_LANE_ADD) << "the interpolations only on a keyframe";
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    if (c.choice == CMD_KEYFRAME_LANE_ADD) {
+      ASSERT_EQ(Plugin()->keys.size(), 4u);
+      EXPECT_NEAR(static_cast<double>(Plugin()->keys[2].time), 5.5 * kSecond, static_cast<double>(PixelTime(1)));
+    } else {
+      ASSERT_EQ(Plugin()->keys.size(), c.times.size());
+      for (size_t i = 0; i < c.times.size(); ++i) {
+        EXPECT_EQ(Plugin()->keys[i].time, c.times[i]) << i;
+        EXPECT_EQ(Plugin()->keys[i].interpolation, c.curves[i]) << i;
+      }
+    }
+    Undo();
+    ExpectSameBytes(Stored(), before);
+  }
+  // Collapsed lanes offer expanding them.
+  Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  g_laneMenuChoice = CMD_KEYFRAME_LANE_ADD;
+  rightClick(X(5 * kSecond + kSecond / 2), LaneY());
+  EXPECT_EQ(g_laneMenuItems, std::vector<UINT>{CMD_KEYFRAME_LANE_ADD});
+  EXPECT_TRUE(Track(0)->flags & kTrackFlagKeyframesExpanded);
+  HostKeyframeRows_ChooseMenu = saved;
 }
 
 }  // namespace

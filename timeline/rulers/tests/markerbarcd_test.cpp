@@ -494,6 +494,53 @@ TEST_F(CdBarTest, ANewCommandMarkerTakesItsTextsFromItsDialog) {
   EXPECT_EQ(MarkerBar_LabelText(kBarCommands, m), L"URL: http://example.org/a:b");
 }
 
+TEST_F(CdBarTest, GivenCommandTextsThatDoNotFitAreStoredCutShortAfterTheBox) {
+  std::wstring escaped;  // 1,990 colons to escape: fits as it is, not escaped
+  for (int i = 0; i < 1990; ++i) escaped += L"a:";
+  std::wstring cut;  // what is joined before the escape that does not fit
+  for (int i = 0; i < 16; ++i) cut += L"a\t:";
+  cut += L"a";
+  struct Case {
+    const char* what;
+    std::wstring command, parameter, stored;
+  };
+  const Case cases[] = {
+      {"too long as they are: stored empty", L"URL", std::wstring(kCommandTextCapacity, L'p'), L""},
+      {"too long escaped: the command up to the escape", escaped, L"xy", cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project_DeleteAllMarkers(project->commandMarkers);
+    std::wstring boxText;
+    DialogDriver driver({[&](HWND box) {
+      wchar_t text[512] = {};
+      EnumChildWindows(box, [](HWND child, LPARAM out) {
+        wchar_t part[512] = {};
+        GetWindowTextW(child, part, 512);
+        if (wcsstr(part, L"too long")) wcscpy(reinterpret_cast<wchar_t*>(out), part);
+        return TRUE;
+      }, reinterpret_cast<LPARAM>(text));
+      boxText = text;
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }});
+    const int index =
+        MarkerBar_InsertCommandMarker(ctx, Commands(), 2 * kSecond, L"note", c.command.c_str(), c.parameter.c_str());
+    EXPECT_TRUE(driver.finished()) << "no box";
+    EXPECT_NE(boxText.find(L"too long"), std::wstring::npos) << "the box does not say the texts are too long";
+    ASSERT_GE(index, 0) << "the marker was refused";
+    ASSERT_EQ(project->commandMarkers->count, 1);
+    const _qzmarker* m = At(project->commandMarkers, 0);
+    EXPECT_EQ(std::wstring(m->comment ? m->comment : L""), c.stored);
+    EXPECT_STREQ(m->name, L"note");
+  }
+  // Texts that fit show no box.
+  Project_DeleteAllMarkers(project->commandMarkers);
+  DialogDriver none({});
+  ASSERT_GE(MarkerBar_InsertCommandMarker(ctx, Commands(), 2 * kSecond, L"n", L"a:b", L"c"), 0);
+  EXPECT_FALSE(none.gaveUp());
+  EXPECT_STREQ(At(project->commandMarkers, 0)->comment, L"a\t:b:c");
+}
+
 TEST_F(CdBarTest, TheMarkerBarMenuChecksSnappingAndGridAndNamesKeys) {
   g_appPrefs.editing.enableSnapping = 1;
   g_appPrefs.editing.snapToGrid = 0;

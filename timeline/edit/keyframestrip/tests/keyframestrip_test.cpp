@@ -16,6 +16,7 @@
 #include "model/services/timelineview.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
+#include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -863,6 +864,60 @@ TEST_F(KeyframeStripWindowTest, TheAreaPaintsMarksInTheirColoursAndTheSelection)
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(window, screen);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures that fill each stretch with a colour naming its curve and set.
+class FlatPictures final : public IKeyframeCurvePictures {
+ public:
+  static COLORREF Colour(int curve, int set) { return RGB(40 * curve + 10, set ? 200 : 100, 7); }
+  void Draw(HDC dc, const RECT& rect, double, double, int curve, int set) override {
+    HBRUSH brush = CreateSolidBrush(Colour(curve, set));
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+  }
+};
+
+TEST_F(KeyframeStripWindowTest, WhileGradientsAreDrawnEachRowShowsItsInterpolation) {
+  FlatPictures pictures;
+  IKeyframeCurvePictures* before = KeyframeCurvePictures_Install(&pictures);
+  TrackView_SetVisibleRange(Ctx(), 0, kKeyframeStripLength, 0);
+  HDC screen = GetDC(window);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, kWidth, kHeight};
+  const auto at = [&](int64_t time, int row) { return GetPixel(dc, X(time), Y(row) + 2); };
+  for (int shown : {0, 1}) {
+    g_appPrefs.eventPaint.drawKeyframeGradients = shown;
+    TrackView_Paint(Ctx(), dc, &all, 0);
+    const COLORREF plainEven = at(3 * kSecond, 0), plainOdd = at(4 * kSecond + kSecond / 2, 1);
+    if (!shown) {
+      EXPECT_NE(plainEven, FlatPictures::Colour(kKeyframeLinear, 1)) << "off: the rows keep their fill";
+      EXPECT_NE(plainOdd, FlatPictures::Colour(kKeyframeFast, 1));
+      continue;
+    }
+    // Row 0: hold before 2 s, linear to 4 s, hold to 6 s (the set kept), hold after the slow keyframe.
+    EXPECT_EQ(at(1 * kSecond, 0), FlatPictures::Colour(kKeyframeHold, 1));
+    EXPECT_EQ(at(3 * kSecond, 0), FlatPictures::Colour(kKeyframeLinear, 1));
+    EXPECT_EQ(at(5 * kSecond, 0), FlatPictures::Colour(kKeyframeHold, 0));
+    EXPECT_EQ(at(8 * kSecond, 0), FlatPictures::Colour(kKeyframeHold, 0));
+    // Row 1: the fast stretch from 1 s to 8 s; row 2: a single sharp keyframe holds either side.
+    EXPECT_EQ(at(4 * kSecond + kSecond / 2, 1), FlatPictures::Colour(kKeyframeFast, 1));
+    EXPECT_EQ(at(9 * kSecond, 1), FlatPictures::Colour(kKeyframeHold, 0));
+    EXPECT_EQ(at(2 * kSecond, 2), FlatPictures::Colour(kKeyframeHold, 1));
+    EXPECT_EQ(at(8 * kSecond, 2), FlatPictures::Colour(kKeyframeHold, 1));
+    // The keyframes are drawn over the pictures.
+    EXPECT_EQ(GetPixel(dc, X(2 * kSecond), Y(0) - 3), Keyframe_InterpolationColour(kKeyframeLinear));
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(window, screen);
+  KeyframeCurvePictures_Install(before);
 }
 
 }  // namespace
