@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/fxwindows.h"
+#include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframerows.h"
 #include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/envelopetoolmouse.h"
@@ -46,7 +47,8 @@ bool NormalToolDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 // Parts that are empty space for the press: a new time selection or cursor move.
 bool EmptyPart(uint32_t part) {
   return part == kPartNoTrack || part == kPartTrackRow || part == kPartGroupHeader ||
-         part == kPartSelectionStart || part == kPartSelectionEnd;
+         part == kPartSelectionStart || part == kPartSelectionEnd ||
+         part == (kPartKeyframeRow | kLaneHitRow);  // an empty spot of a keyframe row
 }
 
 int SnapState() { return NormalToolDown(VK_SHIFT) ? 0 : 1; }

@@ -815,7 +815,9 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   ForgetProjects(made, made, rendered);
 }
 
-// The keyframe strips show each stretch's interpolation while the internal
+// A video track's keyframe lane in the main timeline takes the right button:
+// its menu on a keyframe sets the interpolation, saved with Ctrl+S. And the
+// keyframe strips show each stretch's interpolation while the internal
 // preference "Draw Keyframe Gradients" (metric 10581) is stored on: a track
 // of two Position keyframes (the first slow), Tools > Video > Track Motion,
 // and the window's strip, as the program paints it, holds a grey ramp of
@@ -823,6 +825,9 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
 // default, the rows keep their plain fill: the strip's own tests).
 constexpr int kGradientRampLevels = 24;  // distinct grey levels along one stretch, at least
 constexpr int kGradientKeyframeSeconds = 10;
+constexpr int kLaneMenuFast = 3;
+constexpr int kLaneGlyphSpan = 16;  // pixels around a lane's keyframe mark, at most  // Down presses from the top of a lane keyframe's menu to Fast
+constexpr uint32_t kTrackKeyframeLanesExpanded = 0x80000;
 
 // The longest run along one pixel row of grey pixels whose level only rises
 // or only falls, counted in distinct levels.
@@ -865,7 +870,7 @@ void SavePicture(const Picture& p, const char* path) {
   fclose(f);
 }
 
-TEST(MotionJourney, WithKeyframeGradientsTheTrackMotionStripShowsEachStretchsInterpolation) {
+TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachStretchsInterpolation) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kStoredPlacements);
   const std::wstring work = WorkFolder(L"KeyframeGradients");
@@ -881,12 +886,52 @@ TEST(MotionJourney, WithKeyframeGradientsTheTrackMotionStripShowsEachStretchsInt
     tQZLIST* row = set->rows[kTrackMotionRowPosition];
     ASSERT_TRUE(row && row->count == 2);
     QzList_Item<TrackMotionKeyframe>(row, 0)->curve = kKeyframeSlow;
+    track->flags |= kTrackKeyframeLanesExpanded;  // the track's keyframe lanes shown, a row each
   });
   StoreNumber(L"10581", 1);
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    {
+      // The main timeline's keyframe lane of the track: the right button's
+      // menu on the linear keyframe at 10 s, Fast chosen with the keys, Ctrl+S.
+      HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+      ASSERT_NE(timeline, nullptr);
+      ASSERT_TRUE(Settled(program, timeline));
+      const COLORREF linear = Keyframe_InterpolationColour(kKeyframeLinear);
+      const uint32_t linearRgb = Rgb(GetRValue(linear), GetGValue(linear), GetBValue(linear));
+      Picture view;
+      RECT glyph{}, last{};
+      // Until the mark stands where it stood in the read before (the track
+      // list takes its width after the window's place has settled).
+      ASSERT_TRUE(program.WaitUntil([&] {
+        last = glyph;
+        Sleep(kLayoutPollMs);
+        if (!AskWindowPicture(program, timeline, &view)) return false;
+        // Right of the track list, where the lanes lie: the first pixel of
+        // the mark's colour, and the mark around it.
+        const RECT right{view.width / 4, 0, view.width, view.height};
+        const RECT any = BoxIn(view, right, linearRgb);
+        if (Area(any) == 0) return false;
+        glyph = BoxIn(view, RECT{right.left, any.top, view.width, any.top + kLaneGlyphSpan}, linearRgb);
+        glyph = BoxIn(view, RECT{glyph.left - kLaneGlyphSpan / 2, any.top, glyph.left + kLaneGlyphSpan / 2,
+                                 any.top + kLaneGlyphSpan}, linearRgb);
+        return Area(glyph) > 0 && EqualRect(&glyph, &last);
+      })) << "no linear keyframe shows in the timeline's lane";
+      if (const char* shot = getenv("TAVRO_KEYFRAME_LANE_SHOT")) SavePicture(view, shot);
+      std::printf("lane keyframe mark at x %ld to %ld, y %ld to %ld\n", glyph.left, glyph.right, glyph.top, glyph.bottom);
+      program.RightClick(timeline, POINT{(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2});
+      ASSERT_TRUE(program.WaitUntil([] { return MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs))
+          << "no menu on the lane's keyframe";
+      // Delete, then linear, fast (the separator is skipped).
+      for (int i = 0; i < kLaneMenuFast; ++i) program.PressKeysHere({VK_DOWN});
+      program.PressKeysHere({VK_RETURN});
+      ASSERT_TRUE(program.WaitUntil([] { return !MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs));
+      const ULONGLONG before = WriteTime(made);
+      program.PressKeysHere({VK_CONTROL, 'S'});
+      ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << "Ctrl+S saved nothing";
+    }
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND strip = FindWindowExW(window, nullptr, kMotionJourneyTrackViewClass, nullptr);
@@ -909,6 +954,10 @@ TEST(MotionJourney, WithKeyframeGradientsTheTrackMotionStripShowsEachStretchsInt
   }
   DeleteStored(L"10581");
   DeleteStored(kStoredPlacements);
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].curve, kKeyframeSlow) << "the first keyframe keeps its interpolation";
+  EXPECT_EQ(keys[1].curve, kKeyframeFast) << "the lane's menu made the second keyframe fast";
   ForgetProjects(made, std::wstring(), std::wstring());
 }
 

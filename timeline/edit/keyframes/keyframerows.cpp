@@ -468,20 +468,26 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
       KeyframeLaneHit hit{};
       if (!KeyframeRows_HitTest(ctx, x, y, &hit)) return false;
       QZTRACK* track = TrackView_TrackAt(ctx, hit.track);
-      if (message == WM_LBUTTONDBLCLK && hit.index < 0) {
-        // A double click on an expanded row adds a keyframe there as one step.
-        RECT lane;
-        KeyframeRows_LaneRect(ctx, hit.track, &lane);
-        if (RowAtY(track, lane, y) < 0) return true;
-        AddKeyframeAt(ctx, track, hit.row, x);
+      if (hit.index < 0) {
+        // A plain click on a row is the timeline's (a time selection); a
+        // double click or Shift-click adds a keyframe to an expanded row as
+        // one step and expands collapsed lanes.
+        if (message != WM_LBUTTONDBLCLK && !(keys & MK_SHIFT)) return false;
+        if (!Expanded(track)) {
+          track->flags = (track->flags | kTrackFlagKeyframesExpanded) & ~kTrackFlagMinimized;
+          Project_SetChanged(track->project, QZCHANGE_TRACK_FLAGS);
+        } else {
+          AddKeyframeAt(ctx, track, hit.row, x);
+        }
         TrackView_InvalidateEventArea(ctx);
         return true;
       }
-      SelectOnly(track, hit.row, hit.index);
-      TrackView_InvalidateEventArea(ctx);
-      if (hit.index < 0) return true;
       int64_t time = 0;
       Track_GetKeyframeAt(track, hit.row, hit.index, nullptr, nullptr, &time, nullptr, nullptr, nullptr);
+      // A double click opens the row's editor (the effect's window, the track motion window).
+      if (message == WM_LBUTTONDBLCLK) Track_OpenKeyframeRowEditor(track, hit.row, nullptr, time);
+      SelectOnly(track, hit.row, hit.index);
+      TrackView_InvalidateEventArea(ctx);
       d = LaneDrag{};
       d.active = true;
       d.ctx = ctx;
@@ -512,10 +518,15 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
       TrackView_InvalidateEventArea(ctx);
       return true;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
       if (!d.active || d.ctx != ctx) return false;
+      // A click without a move puts the edit cursor on the keyframe (Shift extends the selection to it).
+      const bool click = !d.moved;
+      const int64_t at = d.anchorTime;
       EndDrag(false);
+      if (click) TrackView_SetCursorAndSelection(ctx, at, 0, kSelectJumpPlayback | ((keys & MK_SHIFT) ? kSelectExtend : 0u));
       return true;
+    }
     case WM_CANCELMODE:
       if (!d.active || d.ctx != ctx) return false;
       EndDrag(true);

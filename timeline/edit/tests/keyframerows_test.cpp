@@ -87,8 +87,9 @@ TEST_F(KeyframeLaneTest, OnlyTracksWithKeyframeRowsShowLanes) {
 
 TEST_F(KeyframeLaneTest, AClickSelectsTheKeyframeAndADragMovesItAsOneStep) {
   const std::string before = Stored();
-  Click(X(4 * kSecond), LaneY());
+  Click(X(4 * kSecond) + 1, LaneY());
   EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(ctx->cursor, 4 * kSecond) << "the click puts the edit cursor on the keyframe";
   EXPECT_EQ(EventOf(0, 0)->flags & QZEVENT_F_SELECTED, 0u);  // the event under the lane is not taken
   const int steps = UndoSteps();
   const std::string selected = Stored();
@@ -344,6 +345,34 @@ TEST_F(KeyframeLaneTest, TheRightButtonsMenuSetsTheInterpolationDeletesAddsAndEx
   EXPECT_EQ(g_laneMenuItems, std::vector<UINT>{CMD_KEYFRAME_LANE_ADD});
   EXPECT_TRUE(Track(0)->flags & kTrackFlagKeyframesExpanded);
   HostKeyframeRows_ChooseMenu = saved;
+}
+
+TEST_F(KeyframeLaneTest, APlainClickOnARowIsTheTimelinesAShiftClickAddsAKeyframe) {
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Click(X(5 * kSecond + kSecond / 2), LaneY());
+  EXPECT_EQ(Plugin()->keys.size(), 3u);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_NEAR(static_cast<double>(ctx->cursor), 5.5 * kSecond, static_cast<double>(PixelTime(1)))
+      << "the timeline took the click: its cursor moved there";
+  {
+    ScopedModifiers shift(true, false);
+    Click(X(5 * kSecond + kSecond / 2), LaneY(), MK_SHIFT);
+  }
+  ASSERT_EQ(Plugin()->keys.size(), 4u);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  ExpectSameBytes(Stored(), before);
+  // On collapsed lanes a Shift-click expands them.
+  Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  {
+    ScopedModifiers shift(true, false);
+    Click(X(5 * kSecond + kSecond / 2), LaneY(), MK_SHIFT);
+  }
+  EXPECT_TRUE(Track(0)->flags & kTrackFlagKeyframesExpanded);
+  EXPECT_EQ(Plugin()->keys.size(), 3u);
 }
 
 }  // namespace
