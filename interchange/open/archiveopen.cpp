@@ -105,7 +105,10 @@ HRESULT Archive_Open(const wchar_t* path) {
   wchar_t folder[MAX_PATH] = {};
   const HRESULT chosen = OpenList_Host().ChooseArchiveFolder(folder, MAX_PATH);
   if (chosen == QZ_E_CANCELLED) return 1;
-  if (FAILED(chosen)) return chosen;
+  if (FAILED(chosen)) {
+    OpenList_Host().ReportArchiveFailure(path, chosen);  // no folder to extract into
+    return chosen;
+  }
   CQzZipArchive archive;
   HRESULT hr = archive.OpenFile(path);
   std::vector<std::wstring> projects;

@@ -27,6 +27,7 @@ HRESULT Archive_ExtractProjects(const CQzZipArchive& archive, const std::wstring
                                 std::vector<std::wstring>* projects);
 
 // The whole open of an archive: the folder asked for (1 when the user
-// cancelled), the archive read and extracted, its projects opened (their
+// cancelled; a failure when nobody can be asked, as in a run without a
+// window), the archive read and extracted, its projects opened (their
 // result). A failure is shown in the error box and returned.
 HRESULT Archive_Open(const wchar_t* path);

@@ -7,6 +7,7 @@
 #include "interchange/aaf/aafimport.h"
 #include "interchange/edl/edljobs.h"
 #include "interchange/open/recentfiles.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -50,8 +51,10 @@ class ShellOpenListHost final : public IOpenListHost {
   HRESULT ExtractCdTrack(wchar_t* path, int size) override {
     return AudioCd_ExtractCdaFile(Frame_GetWindow(), App_CurrentProject, path, size);
   }
-  // Started in the projects folder, else the user's documents.
+  // Started in the projects folder, else the user's documents. A run
+  // without a window has nobody to ask: nothing is extracted.
   HRESULT ChooseArchiveFolder(wchar_t* folder, int size) override {
+    if (App_HasFlag(APPF_NO_WINDOW)) return QZ_E_NOWINDOW;
     wchar_t start[MAX_PATH] = {};
     lstrcpynW(start, g_appPrefs.startup.projectsFolder, MAX_PATH);
     if (!start[0]) SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, start);
@@ -63,7 +66,12 @@ class ShellOpenListHost final : public IOpenListHost {
                                        (std::wstring(folder) + name).c_str());
     return QzErrorHandler_ShowText(Frame_GetWindow(), nullptr, text.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   }
+  // Without a window the failure goes into the error details the run reports.
   void ReportArchiveFailure(const wchar_t* path, HRESULT why) override {
+    if (App_HasFlag(APPF_NO_WINDOW)) {
+      QzErrorHandler_DetailsAddString(why, path);
+      return;
+    }
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_ICONERROR, kArchiveNotExtracted, why, path, 0);
   }
   HQZMETRIC SettingsKey() override { return g_appState.applicationKey; }

@@ -639,7 +639,8 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
 // A ZIP holding a project (packed by Python's zipfile, deflated) chosen in
 // File > Open: the folder chooser starts in the projects folder and the user
 // takes it; a file already there is asked about and the user keeps it; the
-// project is extracted and opens, its media playing where they were.
+// project is extracted and opens, its media playing where they were. Without
+// a window the run fails at once.
 TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   const std::wstring work = WorkFolder(L"ArchiveOpen");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
@@ -689,6 +690,14 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // A run without a window has nobody to choose the folder: it ends with a
+  // failure instead of waiting, and extracts nothing.
+  DeleteFileW(extracted.c_str());
+  RunningProgram scripted;
+  ASSERT_TRUE(scripted.Start(L"-NOWINDOW " + OpenJourneysQuoted(zip) + L" -EXIT")) << scripted.Failure();
+  EXPECT_NE(scripted.WaitForExit(), 0u) << scripted.Failure();
+  EXPECT_TRUE(BytesOf(extracted).empty()) << "nothing extracted";
 }
 
 // How often `part` is in `text`.
