@@ -1,3 +1,4 @@
+#include "interchange/open/archiveopen.h"
 #include "interchange/open/openlist.h"
 
 #include <new>
@@ -227,8 +228,17 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
     } else if (e.type == OPENTYPE_AAF) {
       // Its compositions become tracks of the project current now, by a job of its own.
       hr = OpenList_Host().ImportAAF(e.path);
-    } else if (e.type == OPENTYPE_ARCHIVE ||
-               e.type == OPENTYPE_TEXT || e.type == OPENTYPE_SCRIPT || e.type == OPENTYPE_PEAKFILE) {
+    } else if (e.type == OPENTYPE_ARCHIVE) {
+      // Its files are extracted where the user says and its project opens.
+      // A failure was shown by then (the box names the archive): the entry
+      // ends as told, with no detail line or second box of the caller's.
+      if (FAILED(Archive_Open(e.path))) {
+        e.status = QZ_E_CANCELLED;
+        result = QZ_E_CANCELLED;
+        continue;
+      }
+      hr = S_OK;
+    } else if (e.type == OPENTYPE_TEXT || e.type == OPENTYPE_SCRIPT || e.type == OPENTYPE_PEAKFILE) {
       hr = QZ_E_NOREADER;  // known kinds nothing here opens yet
     } else {
       hr = QZ_E_OPENTYPEUNKNOWN;

@@ -10,8 +10,9 @@
 // queued for import into the project current then.
 // A CD track file is extracted first (through the host) and opens as the
 // audio file made of it.
-// Not yet here: archive and device entries (they report
-// that nothing opens them), queued opens behind a project's load job (the
+// A ZIP archive is extracted where the user says and its project opened
+// (interchange/open/archiveopen.h).
+// Not yet here: device entries (they report that nothing opens them), queued opens behind a project's load job (the
 // project's load runs to its end before the media that follow are opened),
 // plug-in self-registration from a drop.
 #pragma once

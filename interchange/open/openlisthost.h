@@ -1,7 +1,7 @@
 // What the open list asks of the program: the owner of its boxes, opening a
 // project file as the current project (with the save prompt), adding media to
 // the project when no timeline takes them, and the settings key the recent
-// files live under, and importing edit lists. The shell implements it (shell/files/openlisthostservice.cpp);
+// files live under, importing edit lists, and the questions of an archive's extraction. The shell implements it (shell/files/openlisthostservice.cpp);
 // start-up installs it.
 #pragma once
 
@@ -40,6 +40,26 @@ struct IOpenListHost {
     (void)path;
     (void)size;
     return QZ_E_NOREADER;
+  }
+  // The folder an archive's files are extracted into, chosen by the user:
+  // S_OK with `folder` (`size` characters), QZ_E_CANCELLED. Without a
+  // program nothing is extracted.
+  virtual HRESULT ChooseArchiveFolder(wchar_t* folder, int size) {
+    (void)folder;
+    (void)size;
+    return QZ_E_CANCELLED;
+  }
+  // Whether a file extracted from an archive replaces the one already at its
+  // place: IDYES or IDNO. Without a program the file there stays.
+  virtual int AskOverwrite(const wchar_t* name, const wchar_t* folder) {
+    (void)name;
+    (void)folder;
+    return IDNO;
+  }
+  // An archive that could not be read or extracted: the error box names it and why.
+  virtual void ReportArchiveFailure(const wchar_t* path, HRESULT why) {
+    (void)path;
+    (void)why;
   }
   // The program's settings key, or null.
   virtual HQZMETRIC SettingsKey() = 0;

@@ -1,18 +1,28 @@
 #include "shell/files/openlisthostservice.h"
 
+#include <shlobj.h>
+
 #include "disc/cdextract.h"
 #include "framework/appprefs.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/edl/edljobs.h"
 #include "interchange/open/recentfiles.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
+#include "shell/files/filedialog/filedialog.h"
 #include "shell/files/mediaimport.h"
 #include "shell/files/projectfiles.h"
 
 namespace {
+
+constexpr UINT kArchiveOverwriteQuestion = 1839;  // "%s already exists.\nDo you want to overwrite?"
+constexpr UINT kArchiveNotExtracted = 1841;       // "The archive file cannot be extracted."
 
 class ShellOpenListHost final : public IOpenListHost {
  public:
@@ -40,6 +50,29 @@ class ShellOpenListHost final : public IOpenListHost {
   }
   HRESULT ExtractCdTrack(wchar_t* path, int size) override {
     return AudioCd_ExtractCdaFile(Frame_GetWindow(), App_CurrentProject, path, size);
+  }
+  // Started in the projects folder, else the user's documents. A run
+  // without a window has nobody to ask: nothing is extracted.
+  HRESULT ChooseArchiveFolder(wchar_t* folder, int size) override {
+    if (App_HasFlag(APPF_NO_WINDOW)) return QZ_E_NOWINDOW;
+    wchar_t start[MAX_PATH] = {};
+    lstrcpynW(start, g_appPrefs.startup.projectsFolder, MAX_PATH);
+    if (!start[0]) SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, start);
+    return FileDialog_Choose(Frame_GetWindow(), FILEDIALOG_CHOOSE_ARCHIVE_FOLDER, start, folder, size);
+  }
+  int AskOverwrite(const wchar_t* name, const wchar_t* folder) override {
+    const wchar_t* format = QzGetString(nullptr, kArchiveOverwriteQuestion);
+    const std::wstring text = QzFormat(format && *format ? format : L"%s already exists.\nDo you want to overwrite?",
+                                       (std::wstring(folder) + name).c_str());
+    return QzErrorHandler_ShowText(Frame_GetWindow(), nullptr, text.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  }
+  // Without a window the failure goes into the error details the run reports.
+  void ReportArchiveFailure(const wchar_t* path, HRESULT why) override {
+    if (App_HasFlag(APPF_NO_WINDOW)) {
+      QzErrorHandler_DetailsAddString(why, path);
+      return;
+    }
+    QzErrorHandler_MsgBox(Frame_GetWindow(), MB_ICONERROR, kArchiveNotExtracted, why, path, 0);
   }
   HQZMETRIC SettingsKey() override { return g_appState.applicationKey; }
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "media/tests/fileiomanager.h"
 #include "media/tests/wavfile.h"
@@ -273,13 +274,20 @@ struct ImportingHost final : IOpenListHost {
     imported.emplace_back(path);
     return S_OK;
   }
+  // An archive is extracted into the temporary folder; its failure is shown as the program shows it.
+  HRESULT ChooseArchiveFolder(wchar_t* folder, int size) override {
+    return GetTempPathW(static_cast<DWORD>(size), folder) ? S_OK : E_FAIL;
+  }
+  void ReportArchiveFailure(const wchar_t* path, HRESULT why) override {
+    QzErrorHandler_MsgBox(frame, MB_ICONERROR, 0, why, path, 0);
+  }
   HQZMETRIC SettingsKey() override { return nullptr; }
 };
 
 // A dropped list is sorted as the program's open list sorts it: a file no
 // reader opens is left out, an edit list is imported before the media open in
-// the trimmer, and an archive (which nothing here opens) names itself in its
-// box and keeps the media out of the trimmer.
+// the trimmer, and a damaged archive names itself in its box and keeps the
+// media out of the trimmer.
 TEST_F(TrimmerDropTest, DroppedListsAreSortedThroughTheOpenList) {
   const std::wstring junk = TempPath(L"notes.wav");
   Write(junk, std::vector<uint8_t>(64, 'x'));

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr UINT kPrerenderFolderTitle = 16247, kRecordFolderTitle = 16248;
+// "You have chosen an archive file to open.\nSelect destination directory:"
+constexpr UINT kArchiveFolderTitle = 1840;
 constexpr UINT kBwfDialogTitle = 18312;  // Import Broadcast Wave
 
 // A kind's types come from its filter string, or (kReaderTypes set) from
@@ -54,6 +56,7 @@ const DialogKind kKinds[] = {
     {IDS_CONVERT_CAPTIONS_TITLE, IDS_CAPTION_CONVERT_FILTER, nullptr, false},
     {IDS_CONVERT_CAPTIONS_TO_TITLE, IDS_CAPTION_EXPORT_FILTER, L"txt", true},
     {IDS_REPLACE_MEDIA_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false, kMediaTypes},
+    {0, 0, nullptr, false},  // the archive's folder chooser
 };
 
 // The locate dialog names the missing file in its title, starts in the
@@ -212,6 +215,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path, IDS_LAYOUT_FOLDER_TITLE);
   if (kind == FILEDIALOG_CHOOSE_PRERENDER_FOLDER) return ChooseFolder(owner, initial, path, kPrerenderFolderTitle);
   if (kind == FILEDIALOG_CHOOSE_RECORD_FOLDER) return ChooseFolder(owner, initial, path, kRecordFolderTitle);
+  if (kind == FILEDIALOG_CHOOSE_ARCHIVE_FOLDER) return ChooseFolder(owner, initial, path, kArchiveFolderTitle);
   if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])) || !kKinds[kind].titleId) {
     return E_INVALIDARG;
   }

@@ -30,6 +30,7 @@ enum FileDialogKind : int {
   FILEDIALOG_CONVERT_CAPTIONS_FROM = 15,   // a caption file to convert
   FILEDIALOG_CONVERT_CAPTIONS_TO = 16,     // what it is converted to (FileDialog_ChooseType)
   FILEDIALOG_REPLACE_MEDIA = 17,  // a media file in place of one that did not open: `initial` is its path
+  FILEDIALOG_CHOOSE_ARCHIVE_FOLDER = 18,  // the folder an archive opened is extracted into
 };
 
 // Resource strings of the dialogs.

@@ -6,6 +6,7 @@
 // the clip's offset, and a damaged file leaves the project empty with the
 // error box.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -243,11 +244,23 @@ void ReadFloats(const std::wstring& path, Samples* out) {
   fclose(f);
 }
 
-// File > Import > AAF into a saved project: the file typed into the dialog
-// as a user does, the tracks after the project's own, saved in place.
+// File > Import > AAF into a saved project: the dialog starts in the
+// user's documents (no interchange file was chosen yet), where the file's
+// bare name typed into it as a user does is found; the tracks come after
+// the project's own, saved in place.
 TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
   const std::wstring work = WorkFolder(L"AafCommand");
-  const std::wstring cut = work + L"cut.aaf";
+  wchar_t documents[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
+  const std::wstring name = L"tavro journey cut " + std::to_wstring(GetTickCount()) + L".aaf";
+  const std::wstring cut = std::wstring(documents) + L"\\" + name;
+  struct Gone {
+    std::wstring path;
+    ~Gone() {
+      DeleteFileW(path.c_str());
+      DeleteFileW((path + L".import.log").c_str());
+    }
+  } gone{cut};
   const std::wstring project = work + L"project.tav";
   ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));
   {
@@ -269,8 +282,8 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
     dialog = program.OpenBox();
     return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
   })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
-  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+  HWND nameBox = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
   const size_t mark = program.Notices().size();
   program.ClickBoxButton(dialog, IDOK);
   // The dialog's end, then the import's: the audio proxy notice the import

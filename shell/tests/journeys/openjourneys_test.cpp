@@ -526,10 +526,34 @@ void WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
   CloseHandle(file);
 }
 
-// A box of the program's other than the open dialog, or null.
+// The folder chooser: a dialog with a tree of folders.
+BOOL CALLBACK OpenJourneysFindTree(HWND child, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (lstrcmpiW(name, L"SysTreeView32") != 0) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+bool IsFolderChooser(HWND box) {
+  bool found = false;
+  if (box) EnumChildWindows(box, OpenJourneysFindTree, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A box of the program's other than the open dialog and the folder chooser, or null.
 HWND ErrorBox(const RunningProgram& program) {
   HWND box = program.OpenBox();
-  return box && !FileNameBox(box) && GetDlgItem(box, IDOK) ? box : nullptr;
+  return box && !FileNameBox(box) && !IsFolderChooser(box) && GetDlgItem(box, IDOK) ? box : nullptr;
+}
+
+bool IsArchive(const std::wstring& name) { return name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".zip") == 0; }
+
+// The user takes the folder the chooser starts in (OK).
+void AcceptTheFolderChooser(RunningProgram& program) {
+  HWND chooser = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return IsFolderChooser(chooser = program.OpenBox()); }), program);
+  program.ClickBoxButton(chooser, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program);
 }
 
 // Each damaged file chosen in File > Open: the box names it, and the project
@@ -553,8 +577,8 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
       {L"random bytes.tav", BytesOf(OpenFixtures() + L"random.bin"), L"not a project file"},
       {L"truncated.tav", std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
        L"End of file"},
-      // the central directory's end cut off
-      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22), L"No installed file format can read"},
+      // the central directory's end cut off: extracted to nowhere, after the folder chosen
+      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22), L"The archive file cannot be extracted."},
   };
   for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
 
@@ -569,6 +593,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
     ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
                 program);
     ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, work + d.name));
+    if (IsArchive(d.name)) ASSERT_NO_FATAL_FAILURE(AcceptTheFolderChooser(program));
     HWND box = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
     const std::wstring text = program.BoxText(box);
@@ -609,6 +634,70 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
+}
+
+// A ZIP holding a project (packed by Python's zipfile, deflated) chosen in
+// File > Open: the folder chooser starts in the projects folder and the user
+// takes it; a file already there is asked about and the user keeps it; the
+// project is extracted and opens, its media playing where they were. Without
+// a window the run fails at once.
+TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
+  const std::wstring work = WorkFolder(L"ArchiveOpen");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
+  const std::wstring packed = work + L"packed.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), packed));
+  const std::wstring zip = work + L"show.zip";
+  ASSERT_EQ(RunHostProgram("python3",
+                           {"-c",
+                            "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.write(sys.argv[2], 'show/show.tav')\n"
+                            "    z.writestr('show/notes.txt', 'from the archive')\n",
+                            UnixPath(zip), UnixPath(packed)},
+                           work),
+            0u);
+  const std::wstring into = work + L"extracted " + std::to_wstring(GetTickCount()) + L"\\";
+  CreateDirectoryW(into.c_str(), nullptr);
+  CreateDirectoryW((into + L"show").c_str(), nullptr);
+  WriteBytes(into + L"show\\notes.txt", std::vector<char>{'m', 'i', 'n', 'e'});
+  constexpr wchar_t kProjectsFolder[] = L"10869";
+  struct PutBack {
+    ~PutBack() { DeleteStored(L"10869"); }
+  } putBack;
+  StoreText(kProjectsFolder, into.substr(0, into.size() - 1).c_str());
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, zip));
+  ASSERT_NO_FATAL_FAILURE(AcceptTheFolderChooser(program));
+  HWND question = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                question = program.OpenBox();  // Yes and No: no OK button
+                return question && program.BoxText(question).find(L"already exists") != std::wstring::npos;
+              }),
+              program);
+  EXPECT_NE(program.BoxText(question).find(L"notes.txt"), std::wstring::npos) << Narrow(program.BoxText(question));
+  program.ClickBoxButton(question, IDNO);
+  const std::wstring extracted = into + L"show\\show.tav";
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"show.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(BytesOf(into + L"show\\notes.txt"), (std::vector<char>{'m', 'i', 'n', 'e'})) << "the user kept it";
+  EXPECT_EQ(BytesOf(extracted), BytesOf(packed)) << "extracted byte for byte";
+  const ProjectSeen seen = SaveAndRead(program, extracted);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // A run without a window has nobody to choose the folder: it ends with a
+  // failure instead of waiting, and extracts nothing.
+  DeleteFileW(extracted.c_str());
+  RunningProgram scripted;
+  ASSERT_TRUE(scripted.Start(L"-NOWINDOW " + OpenJourneysQuoted(zip) + L" -EXIT")) << scripted.Failure();
+  EXPECT_NE(scripted.WaitForExit(), 0u) << scripted.Failure();
+  EXPECT_TRUE(BytesOf(extracted).empty()) << "nothing extracted";
 }
 
 // How often `part` is in `text`.
