@@ -4,8 +4,8 @@
 // sox's 16-bit little-endian samples of the same audio after the first
 // track's 2-second pregap, cd-info reads the cue sheet's tracks at the
 // layout's sectors (150 and 450), cdrdao reads its table of contents and
-// bchunk cuts tracks of sox's samples of the regions. Cancel asks first: No goes on, Yes ends the burn with the disc
-// blank; a write failure halfway shows the library's error box with its
+// bchunk cuts tracks of sox's samples of the regions. Cancel asks first: No
+// goes on, Yes ends the burn with the disc blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too. Laying the CD out from the events is
 // one undo step that turns the ruler to CD time and lists the tracks in the
 // Edit Details window. File > Extract Audio from CD rips a picked track of the
