@@ -698,6 +698,43 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   EXPECT_TRUE(ReadAll(project) == saved) << "the project file changed";
 }
 
+// The recorder's disc holds as many sectors as its state file says: the
+// two tracks' 825 sectors (the pregap with them) fit a disc of 825 and are
+// burned; a disc of 824 is refused before writing with the library's box
+// naming the cause, and stays blank.
+TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
+  const struct {
+    const char* sectors;
+    bool fits;
+  } kCases[] = {{"824", false}, {"825", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sectors);
+    const std::wstring work = WorkFolder(L"audio cd capacity");
+    std::wstring project, source;
+    ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+    const RecorderFolder recorder(work + L"recorder");
+    WriteText(recorder.File(L"drive.state"), std::string("media=cd-r\nblank=1\nsectors=") + c.sectors + "\n");
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    if (c.fits) {
+      ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+          << program.Failure();
+      EXPECT_EQ(ReadAll(recorder.File(L"disc.bin")).size(), size_t(825 * kSectorBytes));
+    } else {
+      HWND box = nullptr;
+      ASSERT_TRUE(program.WaitUntil([&] {
+        box = program.OpenBox();
+        return box && program.BoxText(box).find(L"The disc is too small for the project's audio.") != std::wstring::npos;
+      }, kBurnTimeoutMs))
+          << program.Failure();
+      program.ClickBoxButton(box, IDOK);
+      ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+      ExpectBlankDisc(recorder);
+    }
+    CloseWithoutSaving(program);
+  }
+}
+
 // The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
 void MakeEventsProject(const std::wstring& work, std::wstring* path) {
   std::wstring made, source;
