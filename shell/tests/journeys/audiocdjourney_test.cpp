@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -60,6 +61,7 @@ constexpr wchar_t kAudioCdJourneyDialogTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kProgressTitle[] = L"Disc Progress";
 constexpr int kProgressText = 1494;     // the operation's step
 constexpr int kProgressPercent = 1499;  // the meter's percentage
+constexpr int kProgressRemaining = 1501;  // the time left
 constexpr UINT kFrameAnswersMs = 5000;
 constexpr int kSpeedCombo = 1003;
 constexpr int64_t kSectorBytes = 2352;
@@ -642,9 +644,22 @@ TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
     GetDlgItemTextW(progress, kProgressPercent, text, 16);
     return _wtoi(text);
   };
+  // The time left as minutes:seconds of the 11-second write, -1 when unreadable.
+  auto remaining = [&] {
+    wchar_t text[16] = {};
+    GetDlgItemTextW(progress, kProgressRemaining, text, 16);
+    int minutes = 0, seconds = 0;
+    wchar_t end = 0;
+    return std::swscanf(text, L"%d:%d%lc", &minutes, &seconds, &end) == 2 ? minutes * 60 + seconds : -1;
+  };
   int seen = 0;
   ASSERT_TRUE(program.WaitUntil([&] { return (seen = percent()) > 0; })) << program.Failure();
+  const int left = remaining();
+  ASSERT_GT(left, 0);
+  EXPECT_LE(left, 11);
   ASSERT_TRUE(program.WaitUntil([&] { return percent() > seen; })) << "the meter stays at " << seen << " %";
+  ASSERT_TRUE(program.WaitUntil([&] { return remaining() >= 0 && remaining() < left; }))
+      << "the time left stays at " << left << " s";
   wchar_t step[64] = {};
   GetDlgItemTextW(progress, kProgressText, step, 64);
   EXPECT_STREQ(step, L"Writing the tracks...");
