@@ -1349,9 +1349,10 @@ bool TimelinePlays(RunningProgram& program) {
   return head.playing != 0;
 }
 
-// The project playing (Space): each burn command stops it before its
-// dialog opens; the dialog closed with Cancel, nothing is burned.
-TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
+// The project playing (Space): each burn command and the extraction stop
+// it before their dialogs open; the dialog closed with Cancel, nothing is
+// burned.
+TEST(AudioCdJourney, TheDiscCommandsStopPlaybackBeforeTheirDialogs) {
   const std::wstring work = WorkFolder(L"audio cd stops playback");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1363,7 +1364,8 @@ TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
     UINT command;
     const wchar_t* title;
   } kBurns[] = {{CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle},
-                {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"}};
+                {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"},
+                {CMD_FILE_EXTRACT_AUDIO_FROM_CD, kExtractTitle}};
   for (const auto& burn : kBurns) {
     SCOPED_TRACE(Narrow(burn.title));
     program.PressKeys({VK_HOME});
