@@ -181,6 +181,19 @@ bool BurnEnded(RunningProgram& program, const std::function<bool()>& done, DWORD
   }, timeoutMs);
 }
 
+// The library's error box once it names `cause`, closed with OK; then the
+// burn has ended.
+void CloseTheLibrarysBox(RunningProgram& program, const wchar_t* cause) {
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(cause) != std::wstring::npos;
+  }, kBurnTimeoutMs))
+      << program.Failure();
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+}
+
 // The program started on the project, its whole command line done (the
 // project, a time selection it sets) and the jobs all run after it: the disc
 // commands are refused while a job runs, so one posted earlier is lost.
@@ -736,14 +749,7 @@ TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
           << program.Failure();
       EXPECT_EQ(ReadAll(recorder.File(L"disc.bin")).size(), size_t(825 * kSectorBytes));
     } else {
-      HWND box = nullptr;
-      ASSERT_TRUE(program.WaitUntil([&] {
-        box = program.OpenBox();
-        return box && program.BoxText(box).find(L"The disc is too small for the project's audio.") != std::wstring::npos;
-      }, kBurnTimeoutMs))
-          << program.Failure();
-      program.ClickBoxButton(box, IDOK);
-      ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+      ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"The disc is too small for the project's audio."));
       ExpectBlankDisc(recorder);
     }
     CloseWithoutSaving(program);
@@ -1442,14 +1448,7 @@ TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs)
       EXPECT_NE(ReadAll(recorder.File(L"disc.cue")).find("TRACK 02 AUDIO"), std::string::npos);
       EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("media=cd-rw"), std::string::npos);
     } else {
-      HWND box = nullptr;
-      ASSERT_TRUE(program.WaitUntil([&] {
-        box = program.OpenBox();
-        return box && program.BoxText(box).find(L"cannot be written again") != std::wstring::npos;
-      }, kBurnTimeoutMs))
-          << program.Failure();
-      program.ClickBoxButton(box, IDOK);
-      ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+      ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"cannot be written again"));
       EXPECT_TRUE(ReadAll(recorder.File(L"disc.bin")) == older) << "the write-once disc was written or erased";
       EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), olderCue);
     }
