@@ -140,6 +140,7 @@ TEST(CdLayoutSectors, EntriesOffASectorAreReportedAndMovedToTheNearestBoundary) 
     std::vector<std::wstring> lines;
   } const cases[] = {
       {"on sectors", AtSamples(588 * 10), AtSamples(588 * 3), 588 * 10, 588 * 3, {}},
+      {"one sample past a sector", AtSamples(588 * 10 + 1), 0, 588 * 10, 0, {L"Track Marker 1, start cCellMod = 1"}},
       {"start just past a sector", AtSamples(588 * 10 + 5), 0, 588 * 10, 0, {L"Track Marker 1, start cCellMod = 5"}},
       {"start past the middle", AtSamples(588 * 10 + 300), 0, 588 * 11, 0,
        {L"Track Marker 1, start cCellMod = 300"}},

@@ -3,9 +3,9 @@
 // and 4-9 s) is burned through the drive library's dialog. The image holds
 // sox's 16-bit little-endian samples of the same audio after the first
 // track's 2-second pregap, cd-info reads the cue sheet's tracks at the
-// layout's sectors (150 and 450), cdrdao reads its table of contents and bchunk cuts tracks of the regions'
-// lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
-// blank; a write failure halfway shows the library's error box with its
+// layout's sectors (150 and 450), cdrdao reads its table of contents and
+// bchunk cuts tracks of sox's samples of the regions. Cancel asks first: No
+// goes on, Yes ends the burn with the disc blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too. Laying the CD out from the events is
 // one undo step that turns the ruler to CD time and lists the tracks in the
 // Edit Details window. File > Extract Audio from CD rips a picked track of the
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -60,6 +61,7 @@ constexpr wchar_t kAudioCdJourneyDialogTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kProgressTitle[] = L"Disc Progress";
 constexpr int kProgressText = 1494;     // the operation's step
 constexpr int kProgressPercent = 1499;  // the meter's percentage
+constexpr int kProgressRemaining = 1501;  // the time left
 constexpr UINT kFrameAnswersMs = 5000;
 constexpr int kSpeedCombo = 1003;
 constexpr int64_t kSectorBytes = 2352;
@@ -179,6 +181,19 @@ bool BurnEnded(RunningProgram& program, const std::function<bool()>& done, DWORD
   }, timeoutMs);
 }
 
+// The library's error box once it names `cause`, closed with OK; then the
+// burn has ended.
+void CloseTheLibrarysBox(RunningProgram& program, const wchar_t* cause) {
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(cause) != std::wstring::npos;
+  }, kBurnTimeoutMs))
+      << program.Failure();
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+}
+
 // The program started on the project, its whole command line done (the
 // project, a time selection it sets) and the jobs all run after it: the disc
 // commands are refused while a job runs, so one posted earlier is lost.
@@ -287,12 +302,21 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
   }
   EXPECT_EQ(worst, 0) << "the largest difference from sox's samples, at sample value " << worstAt;
   for (size_t i = 0; i < size_t(88200 * 2); ++i) ASSERT_EQ(a[i], 0) << "the pregap is silent: value " << i;
-  // bchunk cuts the two tracks at the cue sheet's starts: the regions' lengths.
+  // bchunk cuts the two tracks at the cue sheet's starts: the regions' lengths
+  // and sox's samples of each region.
   ASSERT_EQ(RunHostProgram("bchunk", {"-w", UnixPath(bin), UnixPath(cue), UnixPath(work + L"track")}, work), 0u)
       << ReadAll(work + L"peer.log");
   const size_t wavHeader = 44;
-  EXPECT_EQ(ReadAll(work + L"track01.wav").size(), size_t(kFirstTrackSectors * kSectorBytes) + wavHeader);
-  EXPECT_EQ(ReadAll(work + L"track02.wav").size(), size_t(kSecondTrackSectors * kSectorBytes) + wavHeader);
+  const std::string first = ReadAll(work + L"track01.wav"), second = ReadAll(work + L"track02.wav");
+  ASSERT_EQ(first.size(), size_t(kFirstTrackSectors * kSectorBytes) + wavHeader);
+  ASSERT_EQ(second.size(), size_t(kSecondTrackSectors * kSectorBytes) + wavHeader);
+  EXPECT_TRUE(first.compare(wavHeader, std::string::npos, theirs, size_t(kPregapSectors * kSectorBytes),
+                            size_t(kFirstTrackSectors * kSectorBytes)) == 0)
+      << "bchunk's first track differs from sox's samples of 0-4 s";
+  EXPECT_TRUE(second.compare(wavHeader, std::string::npos, theirs,
+                             size_t((kPregapSectors + kFirstTrackSectors) * kSectorBytes),
+                             size_t(kSecondTrackSectors * kSectorBytes)) == 0)
+      << "bchunk's second track differs from sox's samples of 4-9 s";
 }
 
 // A track of one second (regions 0-4, 4-5 and 5-9 s): with the strict Red
@@ -558,34 +582,61 @@ TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
   CloseWithoutSaving(program);
 }
 
-// Track-at-once with a loop region of 1-5 s (from 1 s, 4 s long): the dialog offers the loop
-// region alone (checked), and the disc holds it as one track from the
-// disc's start: sox's samples of the same four seconds, 300 sectors.
-TEST(AudioCdJourney, TrackAtOnceBurnsTheLoopRegionAsOneTrack) {
-  const std::wstring work = WorkFolder(L"audio cd track at once");
-  std::wstring project, source;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
-  const RecorderFolder recorder(work + L"recorder");
-  {
-    RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max", CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD,
-                                      L"Burn Track-at-Once Audio CD", L" -TIMESELECT:1;4"));
-    ASSERT_TRUE(BurnEnded(program, [&] {
-      return FileExists(recorder.File(L"disc.cue"));
-    }, kBurnTimeoutMs))
-        << program.Failure();
-    CloseWithoutSaving(program);
+// Track-at-once burns one track from the disc's start: with a loop region of
+// 1-5 s (from 1 s, 4 s long) the dialog offers the region alone (checked)
+// and the disc holds sox's samples of those four seconds, 300 sectors;
+// without a selection it holds the whole 9-second mix, 675 sectors. shntool
+// reads bchunk's cut of the track as that length to the CD frame, on a
+// sector boundary.
+TEST(AudioCdJourney, TrackAtOnceBurnsTheMixOrTheLoopRegionAsOneTrack) {
+  const struct {
+    const wchar_t* selection;
+    int from, seconds;
+    const char* length;
+  } kCases[] = {{L" -TIMESELECT:1;4", 1, 4, "0:04.00"}, {L"", 0, 9, "0:09.00"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(Narrow(c.selection));
+    const std::wstring work = WorkFolder(L"audio cd track at once");
+    std::wstring project, source;
+    ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+    const RecorderFolder recorder(work + L"recorder");
+    {
+      RunningProgram program;
+      ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max", CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD,
+                                        L"Burn Track-at-Once Audio CD", c.selection));
+      ASSERT_TRUE(BurnEnded(program, [&] {
+        return FileExists(recorder.File(L"disc.cue"));
+      }, kBurnTimeoutMs))
+          << program.Failure();
+      CloseWithoutSaving(program);
+    }
+    EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+    const std::wstring reference = work + L"reference.raw";
+    ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                     UnixPath(reference), "trim", std::to_string(c.from), std::to_string(c.seconds)},
+                             work),
+              0u)
+        << ReadAll(work + L"peer.log");
+    const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
+    ASSERT_EQ(ours.size(), size_t(c.seconds * 75 * kSectorBytes));
+    EXPECT_TRUE(ours == theirs) << "the track differs from sox's samples of the mix";
+    ASSERT_EQ(RunHostProgram("bchunk", {"-w", UnixPath(recorder.File(L"disc.bin")), UnixPath(recorder.File(L"disc.cue")),
+                                        UnixPath(work + L"track")},
+                             work),
+              0u)
+        << ReadAll(work + L"peer.log");
+    ASSERT_EQ(RunHostProgram("shntool", {"len", UnixPath(work + L"track01.wav")}, work), 0u)
+        << ReadAll(work + L"peer.log");
+    // The file's line: its length, then "---" where the CD checks find no
+    // fault (a length off a sector boundary shows a "b").
+    const std::string listing = ReadAll(work + L"peer.log");
+    std::istringstream lines(listing);
+    std::string line, length, size, unit, cdr;
+    while (std::getline(lines, line))
+      if (line.find("track01.wav") != std::string::npos) std::istringstream(line) >> length >> size >> unit >> cdr;
+    EXPECT_EQ(length, c.length) << listing;
+    EXPECT_EQ(cdr, "---") << listing;
   }
-  EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
-  const std::wstring reference = work + L"reference.raw";
-  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
-                                   UnixPath(reference), "trim", "1", "4"},
-                           work),
-            0u)
-      << ReadAll(work + L"peer.log");
-  const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
-  ASSERT_EQ(ours.size(), size_t(kFirstTrackSectors * kSectorBytes));
-  EXPECT_TRUE(ours == theirs) << "the track differs from sox's samples of the loop region";
 }
 
 TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
@@ -606,9 +657,22 @@ TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
     GetDlgItemTextW(progress, kProgressPercent, text, 16);
     return _wtoi(text);
   };
+  // The time left as minutes:seconds of the 11-second write, -1 when unreadable.
+  auto remaining = [&] {
+    wchar_t text[16] = {};
+    GetDlgItemTextW(progress, kProgressRemaining, text, 16);
+    int minutes = 0, seconds = 0;
+    wchar_t end = 0;
+    return std::swscanf(text, L"%d:%d%lc", &minutes, &seconds, &end) == 2 ? minutes * 60 + seconds : -1;
+  };
   int seen = 0;
   ASSERT_TRUE(program.WaitUntil([&] { return (seen = percent()) > 0; })) << program.Failure();
+  const int left = remaining();
+  ASSERT_GT(left, 0);
+  EXPECT_LE(left, 11);
   ASSERT_TRUE(program.WaitUntil([&] { return percent() > seen; })) << "the meter stays at " << seen << " %";
+  ASSERT_TRUE(program.WaitUntil([&] { return remaining() >= 0 && remaining() < left; }))
+      << "the time left stays at " << left << " s";
   wchar_t step[64] = {};
   GetDlgItemTextW(progress, kProgressText, step, 64);
   EXPECT_STREQ(step, L"Writing the tracks...");
@@ -660,6 +724,36 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   EXPECT_TRUE(ReadAll(project) == saved) << "the project file changed";
+}
+
+// The recorder's disc holds as many sectors as its state file says: the
+// two tracks' 825 sectors (the pregap with them) fit a disc of 825 and are
+// burned; a disc of 824 is refused before writing with the library's box
+// naming the cause, and stays blank.
+TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
+  const struct {
+    const char* sectors;
+    bool fits;
+  } kCases[] = {{"824", false}, {"825", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sectors);
+    const std::wstring work = WorkFolder(L"audio cd capacity");
+    std::wstring project, source;
+    ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+    const RecorderFolder recorder(work + L"recorder");
+    WriteText(recorder.File(L"drive.state"), std::string("media=cd-r\nblank=1\nsectors=") + c.sectors + "\n");
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    if (c.fits) {
+      ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+          << program.Failure();
+      EXPECT_EQ(ReadAll(recorder.File(L"disc.bin")).size(), size_t(825 * kSectorBytes));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"The disc is too small for the project's audio."));
+      ExpectBlankDisc(recorder);
+    }
+    CloseWithoutSaving(program);
+  }
 }
 
 // The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
@@ -1066,6 +1160,35 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
   ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
       << ReadAll(work + L"peer.log");
   EXPECT_EQ(ReadAll(work + L"peer.log").find("WARNING"), std::string::npos) << ReadAll(work + L"peer.log");
+  // The disc's samples are sox's of the tone after 88,200 silent ones, and
+  // bchunk cuts the three tracks to sox's samples of each region (given the
+  // sheet without the tracks' later index points, which it would take for
+  // their starts).
+  const std::string bin = ReadAll(recorder.File(L"disc.bin"));
+  ASSERT_EQ(bin.size(), size_t(1125 * kSectorBytes));
+  constexpr size_t kPregapBytes = 88200 * 4;
+  EXPECT_GE(bin.find_first_not_of('\0'), kPregapBytes) << "the pregap is silent";
+  EXPECT_TRUE(bin.compare(kPregapBytes, std::string::npos, SoxSamples(work, source, 0, 13)) == 0)
+      << "the disc after its pregap differs from sox's samples of the tone";
+  std::istringstream lines(sheet);
+  std::string line, startsOnly;
+  while (std::getline(lines, line))
+    if (line.find("INDEX ") == std::string::npos || line.find("INDEX 01 ") != std::string::npos) startsOnly += line + "\n";
+  WriteText(work + L"starts.cue", startsOnly);
+  ASSERT_EQ(RunHostProgram("bchunk", {"-w", UnixPath(recorder.File(L"disc.bin")), UnixPath(work + L"starts.cue"),
+                                      UnixPath(work + L"track")},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  const struct {
+    const wchar_t* file;
+    int from, seconds;
+  } kTracks[] = {{L"track01.wav", 0, 4}, {L"track02.wav", 4, 4}, {L"track03.wav", 8, 5}};
+  for (const auto& t : kTracks) {
+    const std::string cut = ReadAll(work + t.file), sox = SoxSamples(work, source, t.from, t.seconds);
+    ASSERT_EQ(cut.size(), kWavHeaderBytes + sox.size()) << Narrow(t.file);
+    EXPECT_TRUE(cut.compare(kWavHeaderBytes, std::string::npos, sox) == 0) << Narrow(t.file) << " differs from sox's samples";
+  }
   // The extracted track: sox's samples of 8-13 s, its index point a region.
   const std::string file = ReadAll(wav);
   const size_t data = size_t(375 * kSectorBytes);
@@ -1232,9 +1355,10 @@ bool TimelinePlays(RunningProgram& program) {
   return head.playing != 0;
 }
 
-// The project playing (Space): each burn command stops it before its
-// dialog opens; the dialog closed with Cancel, nothing is burned.
-TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
+// The project playing (Space): each burn command and the extraction stop
+// it before their dialogs open; the dialog closed with Cancel, nothing is
+// burned.
+TEST(AudioCdJourney, TheDiscCommandsStopPlaybackBeforeTheirDialogs) {
   const std::wstring work = WorkFolder(L"audio cd stops playback");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1246,7 +1370,8 @@ TEST(AudioCdJourney, TheBurnCommandsStopPlaybackBeforeTheirDialogs) {
     UINT command;
     const wchar_t* title;
   } kBurns[] = {{CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle},
-                {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"}};
+                {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"},
+                {CMD_FILE_EXTRACT_AUDIO_FROM_CD, kExtractTitle}};
   for (const auto& burn : kBurns) {
     SCOPED_TRACE(Narrow(burn.title));
     program.PressKeys({VK_HOME});
@@ -1323,14 +1448,7 @@ TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs)
       EXPECT_NE(ReadAll(recorder.File(L"disc.cue")).find("TRACK 02 AUDIO"), std::string::npos);
       EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("media=cd-rw"), std::string::npos);
     } else {
-      HWND box = nullptr;
-      ASSERT_TRUE(program.WaitUntil([&] {
-        box = program.OpenBox();
-        return box && program.BoxText(box).find(L"cannot be written again") != std::wstring::npos;
-      }, kBurnTimeoutMs))
-          << program.Failure();
-      program.ClickBoxButton(box, IDOK);
-      ASSERT_TRUE(BurnEnded(program, [] { return true; })) << program.Failure();
+      ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"cannot be written again"));
       EXPECT_TRUE(ReadAll(recorder.File(L"disc.bin")) == older) << "the write-once disc was written or erased";
       EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), olderCue);
     }
