@@ -6,7 +6,10 @@
 # buffer model comes to (filled at that rate up to 1,835,008 bits for a DVD,
 # 9,781,248 for HD, each picture taken out whole at its time, the pictures'
 # sizes as ffprobe's parser gives them; below 0 it ran dry), the render's
-# wall time, and whether ffmpeg and mpeg2dec decode it without a word.
+# wall time, whether ffmpeg and mpeg2dec decode it without a word, and the
+# PSNR of its first 2 s against the clip's pictures (scaled to the
+# template's size) beside that of ffmpeg's intra-only encode (mpeg2video
+# -g 1) of those pictures at the same rate and buffer.
 # Usage: bench/mpeg2render.sh [build dir]; SECONDS_LONG (60) sets the length,
 # CASES (dvdpal dvdntsc bluray hdv) the templates.
 set -euo pipefail
@@ -20,6 +23,14 @@ trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 win() { echo "Z:$1" | tr / '\\'; }
 detail="noise=alls=8:allf=t"
+# The PSNR of a stream's first pictures against raw pictures, picture for
+# picture (both raw, so that no time stamps pair them).
+psnr() {  # stream, raw pictures, size
+  ff -i "$1" -frames:v 50 -f rawvideo -pix_fmt yuv420p "$work/decoded.yuv"
+  ffmpeg -hide_banner -nostdin -f rawvideo -pix_fmt yuv420p -s "$3" -i "$work/decoded.yuv" \
+    -f rawvideo -pix_fmt yuv420p -s "$3" -i "$2" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
+    sed -n 's/.*average:\([0-9.]*\).*/\1/p' | tail -1
+}
 made() {  # name: the clip of the case, made once
   case $1 in
     pal) [ -f "$work/pal.avi" ] || ff -f lavfi -i "testsrc2=size=720x576:rate=25,$detail" -t "$secs" \
@@ -58,6 +69,13 @@ for entry in "dvdpal|pal|dvd.mpg|DVD PAL|8000000|1835008|25" \
   # What mpeg2dec says beyond its banner, its count and its progress lines (ended by a carriage return or an erase).
   said=$(mpeg2dec "${demux[@]}" -o null "$out" 2>&1 | tr '\r' '\n' | sed 's/\x1b\[K/\n/g' |
     grep -v -e '^libmpeg2-' -e '^$' -e ' frames decoded in ' -e '^[0-9]* frames in .* sec' | head -3 || true)
-  printf '%s: %s; rendered in %s s; ffmpeg says "%s", mpeg2dec "%s"\n' "$templ" "$figures" "$seconds" "$words" "$said"
+  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of default=nw=1:nk=1 "$out" |
+    head -2 | paste -sd x)
+  ff -i "$source_clip" -frames:v 50 -vf "scale=s=$size:flags=bicubic" -pix_fmt yuv420p -f rawvideo "$work/ref.yuv"
+  ff -f rawvideo -pix_fmt yuv420p -s "$size" -r "$fps" -i "$work/ref.yuv" -c:v mpeg2video -g 1 -b:v "$rate" \
+    -maxrate "$rate" -bufsize "$buffer" -flags +ildct+ilme "$work/theirs.m2v"
+  quality="PSNR of the first 2 s: ours $(psnr "$out" "$work/ref.yuv" "$size") dB, ffmpeg mpeg2video -g 1 $(psnr "$work/theirs.m2v" "$work/ref.yuv" "$size") dB"
+  printf '%s: %s; %s; rendered in %s s; ffmpeg says "%s", mpeg2dec "%s"\n' "$templ" "$figures" "$quality" "$seconds" \
+    "$words" "$said"
   rm -f "$out"
 done

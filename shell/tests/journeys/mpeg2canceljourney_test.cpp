@@ -1,10 +1,10 @@
 // An MPEG-2 render cancelled half way, as a user cancels it: a long clip
-// opened, File > Render As with the DVD PAL template over a file an earlier
-// render left, and Cancel pressed in the progress window once its bar has
-// passed a tenth. Before the cancel, the window shows the time elapsed and
-// the time left at the rate the bar moves. The window says the render was
-// cancelled; the earlier file is there byte for byte and no part of the new
-// one is left beside it.
+// opened, File > Render As with the DVD PAL template, and Cancel pressed in
+// the progress window once its bar has passed a tenth. Before the cancel, the
+// window shows the time elapsed and the time left at the rate the bar moves.
+// The window says the render was cancelled. A render to a new name leaves no
+// file under that name; one over a file an earlier render left keeps that
+// file byte for byte, and no part of the new one is left beside it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,31 +44,9 @@ std::vector<char> Mpeg2CancelBytes(const std::wstring& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
-  const std::wstring work = WorkFolder(L"mpeg2 cancel");
-  const std::wstring clip = work + L"long.mp4";
-  ASSERT_EQ(RunHostProgram("ffmpeg",
-                           {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                            std::string("testsrc2=size=720x576:rate=25:duration=") + kMpeg2CancelClipSeconds, "-c:v",
-                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-y", UnixPath(clip)},
-                           work),
-            0u);
-  const std::wstring target = work + L"dvd.mpg";
-  {
-    std::ofstream earlier(UnixPath(target), std::ios::binary);
-    for (int i = 0; i < 4096; ++i) earlier.put(char(i * 7 + 3));
-  }
-  const std::vector<char> before = Mpeg2CancelBytes(target);
-  ASSERT_EQ(before.size(), 4096u);
-
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  // Replacing the earlier file is confirmed as the user confirms it.
-  program.AnswerBoxes([](const std::wstring& text) {
-    return text.find(L"exists") != std::wstring::npos || text.find(L"eplace") != std::wstring::npos ? IDYES : 0;
-  });
+// Render As with the DVD PAL template to `target`, cancelled once the bar
+// has passed a tenth, and the progress window closed.
+void Mpeg2CancelHalfWay(RunningProgram& program, const std::wstring& target) {
   std::wstring rendered;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"m2t", L"DVD PAL", target, &rendered, &dialog), "");
@@ -111,11 +89,54 @@ TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
       },
       kMpeg2CancelWaitMs))
       << program.Failure() << " the window says " << Narrow(said);
-  std::printf("cancelled at %d%% of the bar (%s elapsed, %s left); the window says \"%s\"\n", int(position),
-              Narrow(elapsedText).c_str(), Narrow(leftText).c_str(), Narrow(said).c_str());
+  std::printf("%s: cancelled at %d%% of the bar (%s elapsed, %s left); the window says \"%s\"\n",
+              Narrow(target).c_str(), int(position), Narrow(elapsedText).c_str(), Narrow(leftText).c_str(),
+              Narrow(said).c_str());
   // A window that stays to say so is closed, and gone before the program is.
   if (IsWindow(progress) && GetDlgItem(progress, IDCANCEL)) program.ClickBoxButton(progress, IDCANCEL);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); })) << program.Failure();
+}
+
+TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
+  const std::wstring work = WorkFolder(L"mpeg2 cancel");
+  const std::wstring clip = work + L"long.mp4";
+  ASSERT_EQ(RunHostProgram("ffmpeg",
+                           {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                            std::string("testsrc2=size=720x576:rate=25:duration=") + kMpeg2CancelClipSeconds, "-c:v",
+                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-y", UnixPath(clip)},
+                           work),
+            0u);
+  const std::wstring target = work + L"dvd.mpg";
+  {
+    std::ofstream earlier(UnixPath(target), std::ios::binary);
+    for (int i = 0; i < 4096; ++i) earlier.put(char(i * 7 + 3));
+  }
+  const std::vector<char> before = Mpeg2CancelBytes(target);
+  ASSERT_EQ(before.size(), 4096u);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  // Replacing the earlier file is confirmed as the user confirms it.
+  program.AnswerBoxes([](const std::wstring& text) {
+    return text.find(L"exists") != std::wstring::npos || text.find(L"eplace") != std::wstring::npos ? IDYES : 0;
+  });
+  // First to a name no file has: nothing is left under it.
+  const std::wstring fresh = work + L"fresh.mpg";
+  Mpeg2CancelHalfWay(program, fresh);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(FileExists(fresh)) << "a cancelled render leaves no file under its name";
+  {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((work + L"fresh*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE)
+        << "left: " << (search != INVALID_HANDLE_VALUE ? Narrow(found.cFileName) : "");
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
+  // Then over the earlier render's file.
+  Mpeg2CancelHalfWay(program, target);
+  if (HasFatalFailure()) return;
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
