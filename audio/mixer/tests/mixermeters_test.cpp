@@ -128,6 +128,13 @@ class MixerMeters : public EngineTransportFixture {
     std::lock_guard<std::mutex> guard(heard_.lock);
     return Transport_SamplesToTime(heard_.lastStart);
   }
+  // Playback from the start, and the meters shown once a dozen blocks are mixed.
+  void PlayAndShowMeters() {
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitMixed(12));
+    MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  }
   QzMeter* MasterMeter() {
     OutMix* pane = MixerWindow_Pane();
     MixerStrip* master = pane ? pane->FindStrip(Project_GetMasterBus(project_)) : nullptr;
@@ -201,12 +208,9 @@ TEST_F(MixerMeters, TheMastersMonoViewShowsTheLouderSideOnOneBar) {
   RedrawWindow(MixerWindow_Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   QzMeter* meter = MasterMeter();
   ASSERT_NE(nullptr, meter);
-  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
-  ASSERT_TRUE(WaitStarted());
-  ASSERT_TRUE(WaitMixed(12));
-  MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  ASSERT_NO_FATAL_FAILURE(PlayAndShowMeters());
   float level = 0;
-  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  EXPECT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
   EXPECT_NEAR(kAmplitude, level, 1e-4) << "the louder side";
   EXPECT_FALSE(MeterInst_GetChannel(meter, 1, &level, nullptr, nullptr)) << "one bar";
   g_enginePrefs.masterShowMono = 0;
