@@ -101,6 +101,12 @@ class MixerPaneTest : public FrameTest {
     return shown;
   }
 
+  // Insert > Audio Bus, and the bus it made once the views heard of it.
+  MixerChannel* InsertedBus() {
+    Send(CMD_INSERT_AUDIO_BUS);
+    Refresh();
+    return Project_GetBusByKind(App_CurrentProject, kMixerBus, 1);
+  }
   // The main timeline with its audio bus rows shown and laid out.
   TrackViewContext* BusRowsStrip() {
     TrackViewContext* strip = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
@@ -430,13 +436,11 @@ TEST_F(MixerPaneTest, DimAndDownmixWorkFromTheFrameWithTheMixerOpenOrClosed) {
 // row selected and focused.
 TEST_F(MixerPaneTest, ThePannersTargetStepsMoveTheTimelinesTrackFocusAndBusRow) {
   QZPROJECT* project = App_CurrentProject;
-  Send(CMD_INSERT_AUDIO_BUS);
-  Refresh();
-  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  for (int i = 0; i < 3; ++i) Send(CMD_INSERT_AUDIO_TRACK);
+  MixerChannel* bus = InsertedBus();
   ASSERT_NE(nullptr, bus);
   TrackViewContext* strip = BusRowsStrip();
   ASSERT_NE(nullptr, strip);
-  for (int i = 0; i < 3; ++i) Send(CMD_INSERT_AUDIO_TRACK);
   ASSERT_GE(Project_GetTrackCount(project), 3);
   for (int index : {0, 2}) {
     MixerWindow_FocusTrack(Project_GetTrackAt(project, index));
