@@ -7,6 +7,7 @@
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/outmix.h"
+#include "framework/engineprefs.h"
 #include "audio/mixer/outputrouting.h"
 #include "kernel/ui/qzfader.h"
 #include "kernel/ui/qzuifont.h"
@@ -83,6 +84,8 @@ int32_t MixerStrip::RowShowsAutomation() const {
   const auto* row = bus ? static_cast<const STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
   return row ? (row->showAutomationControls ? 1 : 0) : automationMode;
 }
+
+int MixerStrip::MeterChannels() const { return stripKind == kStripMaster && g_enginePrefs.masterShowMono ? 1 : 2; }
 
 void MixerStrip::SetMode(int32_t mode) {
   automationMode = mode ? 1 : 0;

@@ -245,6 +245,12 @@ int64_t MixerWindow_CurrentTime() { return g_host ? g_host->CurrentTime() : 0; }
 void MixerWindow_MoveCursor(int64_t time) {
   if (g_host) g_host->MoveCursor(time);
 }
+void MixerWindow_FocusTrack(QZTRACK* track) {
+  if (g_host && track) g_host->FocusTrack(track);
+}
+void MixerWindow_FocusBusRow(MixerChannel* bus) {
+  if (g_host && bus) g_host->FocusBusRow(bus);
+}
 
 HRESULT MixerWindow_RunFrameCommand(UINT command) {
   switch (command) {

@@ -13,6 +13,7 @@
 class OutMix;
 class MixerStrip;
 struct QZPROJECT;
+struct QZTRACK;
 struct MixerDropItems;
 
 // What the mixer and the surround panner ask of the program around them.
@@ -28,6 +29,10 @@ class IMixerWindowHost {
   virtual HRESULT ShowSurroundPanner() = 0;
   // The project's audio properties; S_OK when they were applied.
   virtual HRESULT ShowAudioProperties(HWND owner) = 0;
+  // The timeline's track focus moves to the track (the panner's next and previous target).
+  virtual void FocusTrack(QZTRACK* track) = 0;
+  // The bus's row is selected and scrolled into the bus rows' view.
+  virtual void FocusBusRow(MixerChannel* bus) = 0;
 
  protected:
   ~IMixerWindowHost() = default;
@@ -85,6 +90,9 @@ HWND MixerWindow_FrameWindow();
 HWND MixerWindow_TimelineWindow();
 int64_t MixerWindow_CurrentTime();
 void MixerWindow_MoveCursor(int64_t time);
+// The timeline's track focus to the track; the bus's row selected and in view (nothing without a host).
+void MixerWindow_FocusTrack(QZTRACK* track);
+void MixerWindow_FocusBusRow(MixerChannel* bus);
 // Asks the host for the surround panner's tool window; E_FAIL without a host.
 HRESULT MixerWindow_ShowSurroundPannerWindow();
 // Opens the surround panner on a bus (the strips' pan area, the pan menus).

@@ -893,7 +893,8 @@ void OutMix::UpdateMeters(int64_t time, int64_t previewTime) {
     };
     float levels[2];
     read(kFrontPair, levels);
-    Feed(strip->meter, 2, levels);
+    if (strip->MeterChannels() == 1) levels[0] = std::max(levels[0], levels[1]);
+    Feed(strip->meter, strip->MeterChannels(), levels);
     if (!IsRectEmpty(&strip->meterRect)) DrawMeter(dc, strip->meter, FALSE);
     for (int i = 0; i < strip->pairCount; ++i) {
       ChannelPair& pair = strip->pairs[i];

@@ -142,6 +142,9 @@ class MixerStrip : public SMixViewBusContext {
   void SetMode(int32_t mode);
   // The automation controls the bus row shows (the strip's own without a row).
   int32_t RowShowsAutomation() const;
+  // The channels the output meter shows: one for the master with "Master
+  // Show Mono" (the louder of its pair), else two.
+  int MeterChannels() const;
 
   // The rectangles of the controls inside the strip's rectangle.
   void LayoutControls(const RECT& strip);

@@ -196,8 +196,12 @@ void OutMix::MakeStripControls(MixerStrip* strip) {
     }
     EnableFader(strip->fader, active && !(strip->automationMode && readMode));
     MoveFader(strip->fader, strip->fader.rect, shown);
-    if (!strip->meter) strip->meter = MakeMeter(window, id, 2, meterRange);
-    else MeterInst_SetId(strip->meter, id);
+    if (!strip->meter) {
+      strip->meter = MakeMeter(window, id, strip->MeterChannels(), meterRange);
+    } else {
+      MeterInst_SetId(strip->meter, id);
+      MeterInst_Message(strip->meter, kMeterSetChannels, 0x10000, strip->MeterChannels());
+    }
     MoveMeter(strip->meter, strip->meterRect);
     if (strip->meter) MeterInst_Message(strip->meter, kMeterEnable, active, 0);
   }

@@ -511,6 +511,7 @@ void StepTarget(int step) {
     for (int n = 1; n < count; ++n) {
       QZTRACK* next = Project_GetTrackAt(project, ((at + step * n) % count + count) % count);
       if (!next || next->type != QZTRACK_AUDIO) continue;
+      MixerWindow_FocusTrack(next);
       SurroundPanner_OpenTrack(next, nullptr, nullptr, next->automation ? TRUE : FALSE);
       return;
     }
@@ -530,6 +531,7 @@ void StepTarget(int step) {
     for (int n = 1; n < count; ++n) {
       MixerChannel* next = rows[size_t(((at + step * n) % count + count) % count)];
       if (!Project_BusFeedsSurroundMaster(project, next)) continue;
+      MixerWindow_FocusBusRow(next);
       SurroundPanner_OpenBus(next, nullptr, nullptr, t.automationBound);
       return;
     }

@@ -8,6 +8,7 @@
 #include "effectsui/mixerchooser.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixersync/channellistrestore.h"
@@ -19,6 +20,9 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/layouts/windowset.h"
+#include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/edit/busrows/busrowselection.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "ui/keymap/keymap.h"
@@ -117,6 +121,21 @@ class FrameHost final : public IMixerWindowHost {
     if (!context || !context->frame) return S_FALSE;
     SendMessageW(context->frame, WM_COMMAND, CMD_FILE_PROPERTIES, 0);
     return S_OK;
+  }
+  void FocusTrack(QZTRACK* track) override {
+    TrackViewContext* ctx = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+    if (!ctx || !ctx->project) return;
+    const int count = Project_GetTrackCount(ctx->project);
+    for (int i = 0; i < count; ++i)
+      if (Project_GetTrackAt(ctx->project, i) == track) TrackView_SetFocusTrack(ctx, i, kFocusSelectAlone, TRUE);
+  }
+  void FocusBusRow(MixerChannel* bus) override {
+    TrackViewContext* ctx = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+    if (!ctx) return;
+    TrackView_SelectBus(ctx, bus, 0);
+    const int rows = BusRows_Count(ctx, TRUE);
+    for (int row = 0; row < rows; ++row)
+      if (BusRows_BusForRow(ctx, row, TRUE) == bus) TrackView_ScrollBusRowIntoView(ctx, row);
   }
 };
 FrameHost g_mixerPaneHost;

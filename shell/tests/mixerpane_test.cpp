@@ -48,6 +48,7 @@
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
 #include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -100,6 +101,12 @@ class MixerPaneTest : public FrameTest {
     return shown;
   }
 
+  // Insert > Audio Bus, and the bus it made once the views heard of it.
+  MixerChannel* InsertedBus() {
+    Send(CMD_INSERT_AUDIO_BUS);
+    Refresh();
+    return Project_GetBusByKind(App_CurrentProject, kMixerBus, 1);
+  }
   // The main timeline with its audio bus rows shown and laid out.
   TrackViewContext* BusRowsStrip() {
     TrackViewContext* strip = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
@@ -422,6 +429,28 @@ TEST_F(MixerPaneTest, DimAndDownmixWorkFromTheFrameWithTheMixerOpenOrClosed) {
   }
   g_enginePrefs.dimMixerOutput = savedDim;
   ModelServices_SetControlSurfaceFeed(savedFeed);
+}
+
+// The panner's next and previous target move the main timeline with them
+// (through the frame's mixer host): the track focus to the track, and a bus's
+// row selected and focused.
+TEST_F(MixerPaneTest, ThePannersTargetStepsMoveTheTimelinesTrackFocusAndBusRow) {
+  QZPROJECT* project = App_CurrentProject;
+  for (int i = 0; i < 3; ++i) Send(CMD_INSERT_AUDIO_TRACK);
+  MixerChannel* bus = InsertedBus();
+  ASSERT_NE(nullptr, bus);
+  TrackViewContext* strip = BusRowsStrip();
+  ASSERT_NE(nullptr, strip);
+  ASSERT_GE(Project_GetTrackCount(project), 3);
+  for (int index : {0, 2}) {
+    MixerWindow_FocusTrack(Project_GetTrackAt(project, index));
+    EXPECT_EQ(index, TrackView_GetFocusTrack(strip));
+  }
+  MixerWindow_FocusBusRow(bus);
+  EXPECT_EQ(bus, TrackView_GetFocusedBus(strip));
+  STrackViewBusContext* row = BusRows_ContextForBus(strip, bus);
+  ASSERT_NE(nullptr, row);
+  EXPECT_TRUE(Bus_IsSelected(row));
 }
 
 TEST_F(MixerPaneTest, TheSurroundPannerOpensInItsOwnDockWindow) {

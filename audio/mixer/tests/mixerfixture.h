@@ -133,7 +133,11 @@ class MixerHostForTests final : public IMixerWindowHost {
     ++propertiesShown;
     return S_OK;
   }
+  void FocusTrack(QZTRACK* track) override { focusedTrack = track; }
+  void FocusBusRow(MixerChannel* bus) override { focusedBus = bus; }
   HWND owner = nullptr;
+  QZTRACK* focusedTrack = nullptr;
+  MixerChannel* focusedBus = nullptr;
   int propertiesShown = 0;
   int64_t cursor = 0;
 };

@@ -5,6 +5,7 @@
 // mixer's streams stop under a reading the meters still show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,13 @@ class MixerMeters : public EngineTransportFixture {
     std::lock_guard<std::mutex> guard(heard_.lock);
     return Transport_SamplesToTime(heard_.lastStart);
   }
+  // Playback from the start, and the meters shown once a dozen blocks are mixed.
+  void PlayAndShowMeters() {
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitMixed(12));
+    MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  }
   QzMeter* MasterMeter() {
     OutMix* pane = MixerWindow_Pane();
     MixerStrip* master = pane ? pane->FindStrip(Project_GetMasterBus(project_)) : nullptr;
@@ -184,6 +192,39 @@ TEST_F(MixerMeters, TheMetersShowNoSignalOnceTheStreamsStop) {
     EXPECT_EQ(-1.0f, level) << channel;
   }
   HostMixer_RemoveSuspendLevel();
+}
+
+// With "Master Show Mono" the master strip's meter is one bar showing the
+// louder side: the tone balanced toward one side (the other side lower),
+// the bar at the louder side's level; without it, two bars again.
+TEST_F(MixerMeters, TheMastersMonoViewShowsTheLouderSideOnOneBar) {
+  const int32_t saved = g_enginePrefs.masterShowMono;
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project_->tracks, 0);
+  track->audio.panType = PANLAW_BALANCE_0DB;  // the nearer side at unity
+  track->audio.params[0] = 0.5f;
+  g_enginePrefs.masterShowMono = 1;
+  MixerWindow_Destroy();  // made again as the preference says
+  ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
+  RedrawWindow(MixerWindow_Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  QzMeter* meter = MasterMeter();
+  ASSERT_NE(nullptr, meter);
+  ASSERT_NO_FATAL_FAILURE(PlayAndShowMeters());
+  float level = 0;
+  EXPECT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  EXPECT_NEAR(kAmplitude, level, 1e-4) << "the louder side";
+  EXPECT_FALSE(MeterInst_GetChannel(meter, 1, &level, nullptr, nullptr)) << "one bar";
+  g_enginePrefs.masterShowMono = 0;
+  MixerWindow_Destroy();
+  ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
+  RedrawWindow(MixerWindow_Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(WaitMixed(12));
+  MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  float sides[2] = {};
+  for (int channel = 0; channel < 2; ++channel)
+    ASSERT_TRUE(MeterInst_GetChannel(MasterMeter(), channel, &sides[channel], nullptr, nullptr)) << channel;
+  EXPECT_NEAR(kAmplitude, std::max(sides[0], sides[1]), 1e-4);
+  EXPECT_LT(std::min(sides[0], sides[1]), kAmplitude * 0.9f) << "the balance lowers the other side";
+  g_enginePrefs.masterShowMono = saved;
 }
 
 // An assignable FX's input meter reads what it takes in after its input

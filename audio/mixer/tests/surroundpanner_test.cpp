@@ -336,9 +336,11 @@ TEST_F(SurroundPannerTest, TheKeyMapsPannerBindingsActOnThePanner) {
   press(pan, VK_NEXT);
   ASSERT_TRUE(SurroundPanner_GetTarget(&target));
   EXPECT_EQ(static_cast<void*>(other), target.object);
+  EXPECT_EQ(other, host.focusedTrack) << "the timeline's track focus follows";
   press(pan, VK_PRIOR);
   ASSERT_TRUE(SurroundPanner_GetTarget(&target));
   EXPECT_EQ(static_cast<void*>(track), target.object);
+  EXPECT_EQ(track, host.focusedTrack);
 
   // Comma and period: the timeline cursor to the pan envelope's point before and after it.
   ASSERT_EQ(S_OK, EnvelopeList_CreateTyped(project, &track->envelopes, 2, kEnvPan, nullptr));

@@ -26,6 +26,7 @@
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/ripple.h"
+#include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
@@ -443,6 +444,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   UndoBegin(project, kUndoPaste, nullptr);
   HRESULT hr = S_OK;
   int64_t end = cursor;
+  std::vector<QZEVENT*> placedFirst;  // the first copy's events
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     if (insert && total > 0) TrackView_InsertTime(ctx, 0, cursor, total, 1, g_appPrefs.editing.rippleMarkers);
@@ -474,6 +476,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
       EventPlacement placement;
       mapper.Begin(EventCopyTrackCount(project), focus);
       hr = TrackView_PlaceClipboardItems(project, ctx, g_clipboard, at, &mapper, options, &placement);
+      if (i == 0 && SUCCEEDED(hr)) placedFirst = placement.placed;
       for (size_t k = 0; clone && SUCCEEDED(hr) && k < placement.placed.size(); ++k)
         hr = Event_CloneGeneratedMedia(ctx, placement.placed[k]);
       end = std::max(end, std::max(placement.end, at + summary.length));
@@ -485,6 +488,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     const HRESULT rippled = Project_PostEditRipple(project, FALSE);
     if (FAILED(rippled)) hr = rippled;
   }
+  if (SUCCEEDED(hr)) EventCopy_OfferSurround(project, placedFirst);
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
   TrackView_MoveCursor(ctx, evenSpacing ? end : cursor + total, 0);
@@ -502,6 +506,14 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
 }
 
 }  // namespace
+
+void EventCopy_OfferSurround(QZPROJECT* project, const std::vector<QZEVENT*>& placed) {
+  for (const QZEVENT* e : placed)
+    if (e && e->activeTake && Media_HasMultichannelAudio(e->activeTake->media, project)) {
+      Project_PromptSwitchToSurround(project);
+      return;
+    }
+}
 
 HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);

@@ -53,3 +53,8 @@ HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t
 // The envelope items of the events' tracks, each over the span of that
 // track's events (what travels with copies while envelopes are locked to events).
 HRESULT EventCopy_AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& events, tQZLIST* list);
+
+// Placed events that play media with more audio channels than the project's
+// output offer the switch to 5.1 once per project, inside the undo step the
+// caller has open (as a drop does).
+void EventCopy_OfferSurround(QZPROJECT* project, const std::vector<QZEVENT*>& placed);

@@ -136,6 +136,8 @@ HRESULT TrackView_PlaceItemsAt(TrackViewContext* ctx, const tQZLIST* list, int u
     const HRESULT rippled = Project_PostEditRipple(project, FALSE);
     if (FAILED(rippled)) hr = rippled;
   }
+  // As a drop: pasted multichannel media offer the switch to 5.1 once, in the paste's step.
+  if (SUCCEEDED(hr)) EventCopy_OfferSurround(project, placement.placed);
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
   const int64_t end = std::max({placement.end, pasteTime + summary.length, endHint});

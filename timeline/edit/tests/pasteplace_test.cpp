@@ -8,6 +8,8 @@
 #include "kernel/tests/memorystream.h"
 #include "media/mediarecord.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/audioproperties.h"
+#include "model/tests/fakequestions.h"
 #include "model/edit/ripple.h"
 #include "model/media/generatedmedia.h"
 #include "timeline/edit/clipboard/eventmapper.h"
@@ -83,6 +85,50 @@ class PastePlaceTest : public RangeEditTest {
     return e;
   }
 };
+
+// A paste of an event playing media with more audio channels than the
+// stereo project plays asks once whether to switch to 5.1, as a drop does;
+// Yes switches the master within the paste's one undo step, which undo
+// takes back. A paste of a stereo event asks nothing.
+TEST_F(PastePlaceTest, APasteOfMultichannelMediaOffersTheSwitchTo51Once) {
+  Fresh();
+  FakeQuestions questions;
+  questions.answer = IDYES;
+  QZTRACK* a = Track();
+  const auto eventOf = [&](const wchar_t* path, uint16_t channels, double start) {
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(project->mediaList.FindOrCreateByPath(path, &media), S_OK);
+    if (!media) return;
+    MediaStream* stream = media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, S(10));
+    if (stream) stream->channels = channels;
+    QZEVENT* e = Event(a, start, 2, true);
+    QZTAKE pattern{};
+    pattern.length = S(2);
+    EXPECT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+  };
+  eventOf(L"C:\\paste\\two.wav", 2, 1);
+  TrackView_SyncSelectedEvents(ctx);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  Cursor(20);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  EXPECT_TRUE(questions.asked.empty()) << "a stereo event";
+  for (int i = 0; i < a->events->count; ++i) (*QzList_Item<QZEVENT*>(a->events, i))->flags &= ~QZEVENT_F_SELECTED;
+  eventOf(L"C:\\paste\\six.wav", 6, 4);
+  TrackView_SyncSelectedEvents(ctx);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  Cursor(30);
+  const int steps = Steps();
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(UINT(MB_YESNO), questions.styles[0] & MB_TYPEMASK);
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeSurround);
+  EXPECT_EQ(Steps(), steps + 1) << "the switch is part of the paste's step";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
+  Cursor(40);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  EXPECT_EQ(questions.asked.size(), 1u) << "asked once per project";
+}
 
 TEST_F(PastePlaceTest, PlacingAClipAtATimeIsOneStepThatUndoTakesBack) {
   struct PlaceCase {
