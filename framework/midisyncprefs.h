@@ -11,7 +11,7 @@ struct AppMidiSyncPrefs {
   wchar_t timeCodeInputName[260] = {};  // "MTC Input Device Name", metric 10316: empty for none
   int32_t timeCodeInputIndex = -1;     // "MTC Input Device", metric 10676: its number on the MIDI page, -1 none
   int32_t timeCodeInputFormat = 1;     // "MTC Input SMPTE Format", metric 10317
-  int64_t timeCodeInputOffset = 0;     // "MTC Input Offset" (100 ns, metric 11371 of ours): the master's time at the timeline's start
+  int64_t timeCodeInputOffset = 0;     // "MTC Input Offset" (100 ns, metric 11375 of ours): the master's time at the timeline's start
   int64_t syncDelay = 20000000;        // "MTC Input FrameOffSet", metric 10319 (100 ns): the synchronisation delay
   int32_t freeWheel = 1;               // "MTC Input FreeWheel", metric 10320: keep playing a while when the code is lost
   int64_t freeWheelTime = 20000000;    // "MTC Input FreeWheel Time", metric 10321 (100 ns): that while
@@ -19,9 +19,9 @@ struct AppMidiSyncPrefs {
   int32_t useAsMasterClock = 0;        // "MTC Input Use as Mst Clk", metric 10323: follow MIDI clock instead of time code
   int32_t chase = 1;                   // "MTC Input Chase", metric 10324: follow the master's jumps (0: only start)
   int32_t alwaysListen = 0;            // "MTC Input Always Listen", metric 10325
-  int32_t ignoreFullFrames = 0;        // "MTC Input Ignore FF Msgs" (metric 11372 of ours)
+  int32_t ignoreFullFrames = 0;        // "MTC Input Ignore FF Msgs" (metric 11376 of ours)
   int32_t quarterFrameAdjust = 0;      // "MTC Input QuarterFrame adjust", metric 10561: -16 to 16
-  int32_t quarterFramesToLock = 8;     // "MTC Input QuarterFrame to Lock" (metric 11373 of ours)
+  int32_t quarterFramesToLock = 8;     // "MTC Input QuarterFrame to Lock" (metric 11377 of ours)
   wchar_t timeCodePortName[260] = {};  // "MTC Output Device Name", metric 10327: empty for none
   int32_t timeCodePortIndex = -1;      // "MTC Output Device", metric 10677: its number on the MIDI page, -1 none
   int32_t timeCodeFormat = 1;          // "MTC Output SMPTE Format", metric 10328: 1 30, 2 29.97 drop, 3 25, 4 24, 5 29.97 fps

@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11373;
+constexpr int32_t kLastPrefMetric = 11377;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -65,14 +65,16 @@ constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // metric names them.
 constexpr int32_t kPrefMetricMaxBusIndirection = 11368;
 constexpr int32_t kPrefMetricAllowBusToBus = 11369;
+// 11370 is the Event Pan/Crop window's workspace record in the settings
+// store (motion/pancropwindow), not a row of the block.
 // The period of the automation display while the timeline runs, where no
 // other metric names it.
-constexpr int32_t kPrefMetricAutomationGuiPeriod = 11370;
+constexpr int32_t kPrefMetricAutomationGuiPeriod = 11374;
 // The time code chase's offset, full-frame switch and quarter frames to lock,
 // where no other metric names them.
-constexpr int32_t kPrefMetricTimeCodeInputOffset = 11371;
-constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11372;
-constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11373;
+constexpr int32_t kPrefMetricTimeCodeInputOffset = 11375;
+constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11376;
+constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11377;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

@@ -147,8 +147,8 @@ TEST_F(PrefsStoreTest, TheEnginesSchedulingMeterAndRenderThreadSwitchesAreStored
 }
 
 // The mixer's bus indirection limit and bus-to-bus switch (11368, 11369), the
-// automation display's period (11370) and the time code chase's offset,
-// full-frame switch and quarter frames to lock (11371 to 11373), under
+// automation display's period (11374) and the time code chase's offset,
+// full-frame switch and quarter frames to lock (11375 to 11377), under
 // metrics of ours, with the channels' automation-controls switch (10796) and
 // the master's mono view (10217): each is stored and read back, and a stored
 // value below its range is brought up into it (a switch reads any value but
@@ -168,10 +168,10 @@ TEST_F(PrefsStoreTest, TheMixersTransportsAndChasesPreferencesAreStored) {
       {11369, PREF_FIELD(engine.allowBusToBus), 0, -1, 1},
       {10796, PREF_FIELD(engine.automationControlsEnabled), 0, -1, 1},
       {10217, PREF_FIELD(engine.masterShowMono), 1, -1, 1},
-      {11370, PREF_FIELD(automationGuiPeriodMs), 250, 1, 10},
-      {11371, PREF_FIELD(midiSync.timeCodeInputOffset), 36000000000, -1, 0},
-      {11372, PREF_FIELD(midiSync.ignoreFullFrames), 1, -1, 1},
-      {11373, PREF_FIELD(midiSync.quarterFramesToLock), 16, 0, 1},
+      {11374, PREF_FIELD(automationGuiPeriodMs), 250, 1, 10},
+      {11375, PREF_FIELD(midiSync.timeCodeInputOffset), 36000000000, -1, 0},
+      {11376, PREF_FIELD(midiSync.ignoreFullFrames), 1, -1, 1},
+      {11377, PREF_FIELD(midiSync.quarterFramesToLock), 16, 0, 1},
   };
 #undef PREF_FIELD
   const AppPrefs factory;

@@ -378,7 +378,7 @@ int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& fi
 
 // The mixer's and the transport's rows of our own metrics typed on the
 // Internal page: the bus-to-bus switch off and the automation display's
-// period at 200 ms are kept (11369, 11370: in the store once the program
+// period at 200 ms are kept (11369, 11374: in the store once the program
 // ended) and the next run's Internal page shows them.
 TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnTheInternalPageSurviveARestart) {
   constexpr int kFilter = 1087, kValue = 1088;
@@ -391,11 +391,11 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnThe
     long long stored;
   };
   const Row edits[] = {{L"bus to bus", L"Allow Bus to Bus Assignments", L"11369", L"1", L"0", 0},
-                       {L"automation gui", L"Automation GUI update period (ms)", L"11370", L"75", L"200", 200}};
+                       {L"automation gui", L"Automation GUI update period (ms)", L"11374", L"75", L"200", 200}};
   struct PutBack {
     ~PutBack() {
       PrefsJourneyDeleteStored(L"11369");
-      PrefsJourneyDeleteStored(L"11370");
+      PrefsJourneyDeleteStored(L"11374");
     }
   } putBack;
   for (const Row& r : edits) PrefsJourneyDeleteStored(r.metric);
