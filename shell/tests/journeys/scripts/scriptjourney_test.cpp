@@ -200,6 +200,55 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The script closes its run's undo step and tries three changes outside any
+// step: each is refused with E_UNEXPECTED, which its catch sees as e.number,
+// and the project stays clean. The codes and the clean flag go into the
+// title in a step of the script's own; the switch for edits outside undo
+// then lets a change of the height through without a step.
+constexpr const char* kOutsideUndoScript =
+    "var p = Tavro.Project, seen = [];\r\n"
+    "function refused(change) { try { change(); seen.push('taken'); } catch (e) { seen.push(e.number); } }\r\n"
+    "Tavro.EndUndo();\r\n"
+    "refused(function () { p.Width = 640; });\r\n"
+    "refused(function () { p.AddTrack(2); });\r\n"
+    "refused(function () { p.Summary(0) = 'outside'; });\r\n"
+    "seen.push(Tavro.IsProjectClean ? 'clean' : 'changed');\r\n"
+    "Tavro.BeginUndo('codes');\r\n"
+    "p.Summary(0) = seen.join(' ');\r\n"
+    "Tavro.EndUndo();\r\n"
+    "Tavro.AllowEditsOutsideUndo = true;\r\n"
+    "p.Height = 1080;\r\n"
+    "Tavro.AllowEditsOutsideUndo = false;\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProjectStaysClean) {
+  const std::wstring work = WorkFolder(L"script outside undo");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"outside undo.js";
+  const std::wstring saved = work + L"refused.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.width, 640);
+  ASSERT_NE(before.height, 1080);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kOutsideUndoScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title, L"-2147418113 -2147418113 -2147418113 clean") << after.Describe();
+  EXPECT_EQ(after.width, before.width) << after.Describe();
+  EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
+  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+  EXPECT_EQ(after.height, 1080) << "the switch lets the change through; " << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
 // field order, rotation, deinterlacing and 3-D mode, the resample quality, the recorded
 // files' folder and the audio CD's catalog text and first track, adds two
