@@ -41,6 +41,7 @@
 #include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "shell/app/framemessages.h"
+#include "shell/frame/undohistorylist.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -647,6 +648,50 @@ int OpenMenus(const RunningProgram& program) {
   return count.open;
 }
 
+// The frame's toolbar holding the Undo button, or null.
+BOOL CALLBACK FindUndoBar(HWND window, LPARAM lParam) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, L"ToolbarWindow32") != 0 || SendMessageW(window, TB_COMMANDTOINDEX, CMD_EDIT_UNDO, 0) < 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = window;
+  return FALSE;
+}
+
+// The newest undo step's name as the Undo button's history list shows it
+// (its arrow clicked, the list's first line read, the list left with Esc);
+// empty when the list did not come up.
+std::wstring NewestUndoStep(RunningProgram& program) {
+  HWND toolbar = nullptr;
+  EnumChildWindows(program.Frame(), &FindUndoBar, reinterpret_cast<LPARAM>(&toolbar));
+  RECT r{};
+  if (!toolbar || !program.AskRect(toolbar, TB_GETRECT, CMD_EDIT_UNDO, &r) || r.right <= r.left) return L"";
+  program.AllowBoxes(true);
+  HWND list = nullptr;
+  constexpr DWORD kListOpensMs = 3000;
+  program.WaitUntil([&] {
+    program.Click(toolbar, POINT{r.right - 3, (r.top + r.bottom) / 2});
+    return program.WaitUntil([&] {
+      HWND box = program.OpenBox();
+      return box && (list = GetDlgItem(box, kUndoHistoryListId)) != nullptr;
+    }, kListOpensMs);
+  });
+  std::wstring text;
+  if (list) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, 0, 0);
+    if (length > 0) {
+      text.resize(static_cast<size_t>(length) + 1);
+      const LRESULT got = SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    HWND box = GetParent(list);
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    program.WaitUntil([&] { return !IsWindow(box); });
+  }
+  program.AllowBoxes(false);
+  return text;
+}
+
 // The script sets the title, the frame to 1920 x 1080 and, inserting two
 // seconds into every track, the length; it writes the length it reads into
 // the summary's artist and saves under a path of its own text (a menu run has
@@ -713,6 +758,9 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialogAndOneUnd
   const wchar_t* artist = opened->summary ? QzSummary_GetItem(opened->summary, QzSummaryCode("IART")) : nullptr;
   EXPECT_EQ(std::wstring(artist ? artist : L""), std::to_wstring(after.length)) << "the length the script read";
   Project_Destroy(opened, TRUE, FALSE);
+  // The run's step is named for the script the user ran.
+  const std::wstring step = NewestUndoStep(program);
+  EXPECT_NE(step.find(L"widen.js"), std::wstring::npos) << "the newest undo step: " << Narrow(step);
 
   // The run is one step: one Ctrl+Z and the project is as before it.
   program.PressKeys({VK_CONTROL, 'Z'});
