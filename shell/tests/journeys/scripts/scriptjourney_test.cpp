@@ -233,21 +233,13 @@ TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProject
   ASSERT_NE(before.width, 640);
   ASSERT_NE(before.height, 1080);
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kOutsideUndoScript));
-
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
-      << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, saved, saved));
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title, L"-2147418113 -2147418113 -2147418113 clean") << after.Describe();
   EXPECT_EQ(after.width, before.width) << after.Describe();
   EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
   EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
   EXPECT_EQ(after.height, 1080) << "the switch lets the change through; " << after.Describe();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
