@@ -41,6 +41,7 @@
 #include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "shell/app/framemessages.h"
+#include "shell/frame/undohistorylist.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -198,6 +199,47 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(again.videoTracks, after.videoTracks) << again.Describe();
   EXPECT_EQ(again.title, L"Cut by a script") << again.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The script closes its run's undo step and tries three changes outside any
+// step: each is refused with E_UNEXPECTED, which its catch sees as e.number,
+// and the project stays clean. The codes and the clean flag go into the
+// title in a step of the script's own; the switch for edits outside undo
+// then lets a change of the height through without a step.
+constexpr const char* kOutsideUndoScript =
+    "var p = Tavro.Project, seen = [];\r\n"
+    "function refused(change) { try { change(); seen.push('taken'); } catch (e) { seen.push(e.number); } }\r\n"
+    "Tavro.EndUndo();\r\n"
+    "refused(function () { p.Width = 640; });\r\n"
+    "refused(function () { p.AddTrack(2); });\r\n"
+    "refused(function () { p.Summary(0) = 'outside'; });\r\n"
+    "seen.push(Tavro.IsProjectClean ? 'clean' : 'changed');\r\n"
+    "Tavro.BeginUndo('codes');\r\n"
+    "p.Summary(0) = seen.join(' ');\r\n"
+    "Tavro.EndUndo();\r\n"
+    "Tavro.AllowEditsOutsideUndo = true;\r\n"
+    "p.Height = 1080;\r\n"
+    "Tavro.AllowEditsOutsideUndo = false;\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProjectStaysClean) {
+  const std::wstring work = WorkFolder(L"script outside undo");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"outside undo.js";
+  const std::wstring saved = work + L"refused.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.width, 640);
+  ASSERT_NE(before.height, 1080);
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kOutsideUndoScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, saved, saved));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.title, L"-2147418113 -2147418113 -2147418113 clean") << after.Describe();
+  EXPECT_EQ(after.width, before.width) << after.Describe();
+  EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
+  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+  EXPECT_EQ(after.height, 1080) << "the switch lets the change through; " << after.Describe();
 }
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
@@ -598,6 +640,50 @@ int OpenMenus(const RunningProgram& program) {
   return count.open;
 }
 
+// The frame's toolbar holding the Undo button, or null.
+BOOL CALLBACK FindUndoBar(HWND window, LPARAM lParam) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, L"ToolbarWindow32") != 0 || SendMessageW(window, TB_COMMANDTOINDEX, CMD_EDIT_UNDO, 0) < 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = window;
+  return FALSE;
+}
+
+// The newest undo step's name as the Undo button's history list shows it
+// (its arrow clicked, the list's first line read, the list left with Esc);
+// empty when the list did not come up.
+std::wstring NewestUndoStep(RunningProgram& program) {
+  HWND toolbar = nullptr;
+  EnumChildWindows(program.Frame(), &FindUndoBar, reinterpret_cast<LPARAM>(&toolbar));
+  RECT r{};
+  if (!toolbar || !program.AskRect(toolbar, TB_GETRECT, CMD_EDIT_UNDO, &r) || r.right <= r.left) return L"";
+  program.AllowBoxes(true);
+  HWND list = nullptr;
+  constexpr DWORD kListOpensMs = 3000;
+  program.WaitUntil([&] {
+    program.Click(toolbar, POINT{r.right - 3, (r.top + r.bottom) / 2});
+    return program.WaitUntil([&] {
+      HWND box = program.OpenBox();
+      return box && (list = GetDlgItem(box, kUndoHistoryListId)) != nullptr;
+    }, kListOpensMs);
+  });
+  std::wstring text;
+  if (list) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, 0, 0);
+    if (length > 0) {
+      text.resize(static_cast<size_t>(length) + 1);
+      const LRESULT got = SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    HWND box = GetParent(list);
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    program.WaitUntil([&] { return !IsWindow(box); });
+  }
+  program.AllowBoxes(false);
+  return text;
+}
+
 // The script sets the title, the frame to 1920 x 1080 and, inserting two
 // seconds into every track, the length; it writes the length it reads into
 // the summary's artist and saves under a path of its own text (a menu run has
@@ -664,6 +750,9 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialogAndOneUnd
   const wchar_t* artist = opened->summary ? QzSummary_GetItem(opened->summary, QzSummaryCode("IART")) : nullptr;
   EXPECT_EQ(std::wstring(artist ? artist : L""), std::to_wstring(after.length)) << "the length the script read";
   Project_Destroy(opened, TRUE, FALSE);
+  // The run's step is named for the script the user ran.
+  const std::wstring step = NewestUndoStep(program);
+  EXPECT_NE(step.find(L"widen.js"), std::wstring::npos) << "the newest undo step: " << Narrow(step);
 
   // The run is one step: one Ctrl+Z and the project is as before it.
   program.PressKeys({VK_CONTROL, 'Z'});
