@@ -377,9 +377,11 @@ HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffe
     }
     const MotionLayerRecord& placing = PlacingLayer(child);
     const TrackFrameRecord& own = *child->record;
-    if (!*target && LaysOverNothingAsItIs(c, layer, placing, own.own.mode, own.own.compositor, own.own.level)) {
-      // A picture the pool shares (a cached source read) is copied first: the
-      // composite is drawn into from here on.
+    // Only a picture of the layer's own (a fit, a transition): one the pool
+    // shares (a cached source read) would have to be copied, which costs more
+    // than the blank frame and the composite's copy of opaque pixels.
+    if (!*target && !layer->IsTagged() && c.context->pool->CountUses(layer) <= 1 &&
+        LaysOverNothingAsItIs(c, layer, placing, own.own.mode, own.own.compositor, own.own.level)) {
       *target = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
       if (!*target) return E_OUTOFMEMORY;
       (*target)->SetAlpha(1);
