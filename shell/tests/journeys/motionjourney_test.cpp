@@ -859,6 +859,28 @@ bool ToggleOfAStripLike(HWND remote, POINT* centre) {
   return found;
 }
 
+// The program's video plug-ins (the test plug-ins among them) listed for
+// the project code while it lives.
+struct ProgramPlugIns {
+  ProgramPlugIns() {
+    HRESULT hr = E_FAIL;
+    manager = std::make_unique<CPlumePlugInManager>(&hr);
+    ok = hr == S_OK && manager->ScanAll(ProgramPath().c_str()) == S_OK &&
+         VideoPlugInList_Startup(nullptr, manager.get()) == S_OK;
+    if (ok) previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  }
+  ~ProgramPlugIns() {
+    if (!ok) return;
+    ModelServices_SetVideoEffects(previous);
+    VideoPlugInList_Shutdown();
+  }
+  ProgramPlugIns(const ProgramPlugIns&) = delete;
+  ProgramPlugIns& operator=(const ProgramPlugIns&) = delete;
+  std::unique_ptr<CPlumePlugInManager> manager;
+  IModelVideoEffects* previous = nullptr;
+  bool ok = false;
+};
+
 // The still NTSC DV project with the test plug-ins' invert on its track,
 // before the motion (where a track effect goes), and the track on the
 // half-size box: made in `work` as `*withFx`; `*made` is the plain project.
@@ -866,12 +888,8 @@ bool ToggleOfAStripLike(HWND remote, POINT* centre) {
 void MakeInvertedBoxProject(const std::wstring& work, std::wstring* made, std::wstring* withFx) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
   *withFx = work + L"withfx.tav";
-  HRESULT hr = E_FAIL;
-  auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-  ASSERT_EQ(hr, S_OK);
-  ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-  ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-  IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
   Edit(*made, *withFx, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     HalfSizeAt(project, track);
     const std::string id = kInvertId;
@@ -883,8 +901,6 @@ void MakeInvertedBoxProject(const std::wstring& work, std::wstring* made, std::w
                                                 -1, -1),
               S_OK);
   });
-  ModelServices_SetVideoEffects(previous);
-  VideoPlugInList_Shutdown();
 }
 
 // Points OFX_PLUGIN_PATH at the test plug-ins while it lives.
@@ -961,18 +977,12 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   // The saved chain: the effect now after the track's motion.
   bool after = false;
   {
-    HRESULT hr = E_FAIL;
-    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
     Edit(withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
       ASSERT_TRUE(track->video.fxChain && track->video.fxChain->Count() == 1);
       after = track->video.fxChain->GetAt(0)->IsPinnedLast() != FALSE;
     });
-    ModelServices_SetVideoEffects(previous);
-    VideoPlugInList_Shutdown();
   }
   EXPECT_TRUE(after) << "the click on the toggle left the effect before the motion";
   DeleteFileW((work + L"read.tav").c_str());
@@ -1093,25 +1103,20 @@ TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
 // The effects of the saved project's first video track and its first event.
 void ChainCounts(const std::wstring& project, const std::wstring& work, int* onEvent, int* onTrack) {
   *onEvent = *onTrack = -1;
-  HRESULT hr = E_FAIL;
-  auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-  ASSERT_EQ(hr, S_OK);
-  ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-  ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-  IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
   Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
     *onTrack = VideoEffectChain_Count(track->video.fxChain);
     if (!events.empty()) *onEvent = VideoEffectChain_Count(events[0]->video.fxChain);
   });
-  ModelServices_SetVideoEffects(previous);
-  VideoPlugInList_Shutdown();
   DeleteFileW((work + L"read.tav").c_str());
 }
 
 // The invert package dropped on the Video FX window of the track (Tools >
 // Video > Video Track FX) and then of its event (Video Event FX), each
 // holding an invert of its own: the package's invert goes after it, and one
-// Edit > Undo takes it off again, as the project saved after each step holds.
+// Edit > Undo takes it off again, as the project saved (File > Save) after
+// each step holds.
 TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnItsChainAsOneStep) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TestPlugInPath path;
@@ -1124,12 +1129,8 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   const std::wstring withFx = work + L"packagefx.tav";
   {
-    HRESULT hr = E_FAIL;
-    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
     Edit(made, withFx, [](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
       const std::string id = kInvertId;
       const VideoPlugInDescriptor* invert =
@@ -1144,8 +1145,6 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
                                                   kVideoFxOwnerEvent, events[0]->length, -1, -1),
                 S_OK);
     });
-    ModelServices_SetVideoEffects(previous);
-    VideoPlugInList_Shutdown();
   }
   RunningProgram program;
   ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
@@ -1153,8 +1152,9 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   auto saved = [&](int wantEvent, int wantTrack) {
     const ULONGLONG before = WriteTime(withFx);
-    program.PressKeys({VK_CONTROL, 'S'});
-    if (!program.WaitUntil([&] { return WriteTime(withFx) != before; })) return testing::AssertionFailure() << "not saved";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    if (!program.WaitUntil([&] { return WriteTime(withFx) != before; }))
+      return testing::AssertionFailure() << "not saved; " << program.Failure();
     int onEvent = 0, onTrack = 0;
     ChainCounts(withFx, work, &onEvent, &onTrack);
     if (onEvent == wantEvent && onTrack == wantTrack) return testing::AssertionSuccess();
