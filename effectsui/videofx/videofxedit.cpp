@@ -479,8 +479,33 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
 
 BOOL VideoFxView_TakesPackages() {
   VideoFxRecord* v = VideoFxView_Record();
-  return v && (v->owner.kind == kVideoFxOwnerProject || v->owner.kind == kVideoFxOwnerMedia) ? TRUE : FALSE;
+  if (!v) return FALSE;
+  switch (v->owner.kind) {
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerProject:
+    case kVideoFxOwnerMedia: return TRUE;
+    default: return FALSE;
+  }
 }
+
+namespace {
+
+// The owner's engine operation for dropped packages (one undo step).
+HRESULT ApplyPackages(const VideoFxOwner& owner, QZPROJECT* project, const std::vector<HGLOBAL>& packages) {
+  const int count = static_cast<int>(packages.size());
+  switch (owner.kind) {
+    case kVideoFxOwnerMedia:
+      return VideoFx_DropPackageOnMedia(project, VideoFxOwner_Media(owner), packages.data(), count, TRUE);
+    case kVideoFxOwnerEvent:
+      return VideoFx_DropPackageOnEvent(project, static_cast<QZEVENT*>(owner.owner), packages.data(), count, TRUE);
+    case kVideoFxOwnerTrack:
+      return VideoFx_DropPackageOnTrack(project, static_cast<QZTRACK*>(owner.owner), packages.data(), count, TRUE);
+    default: return VideoFx_DropPackageOnVideoOutput(project, packages.data(), count, TRUE);
+  }
+}
+
+}  // namespace
 
 int VideoFxView_ApplyDroppedPackages(const PlugInDrag& drag) {
   if (!VideoFxView_TakesPackages()) return 0;
@@ -488,7 +513,9 @@ int VideoFxView_ApplyDroppedPackages(const PlugInDrag& drag) {
   const VideoFxOwner owner = v->owner;
   QZPROJECT* project = VideoFxOwner_Project(owner);
   QZMEDIA* media = owner.kind == kVideoFxOwnerMedia ? VideoFxOwner_Media(owner) : nullptr;
-  void* holder = media ? static_cast<void*>(media) : static_cast<void*>(project);
+  void* holder = owner.kind == kVideoFxOwnerMedia ? static_cast<void*>(media)
+                 : owner.kind == kVideoFxOwnerProject ? static_cast<void*>(project)
+                                                      : owner.owner;
   if (!project || !holder) return 0;
   const std::vector<HGLOBAL> packages =
       FxPackageBox_ReadDropped(drag, kFxPackageVideoFilter, v->frame, [&](HGLOBAL data, int* effects) {
@@ -501,11 +528,7 @@ int VideoFxView_ApplyDroppedPackages(const PlugInDrag& drag) {
       });
   if (packages.empty()) return 0;
   const int before = VideoEffectChain_Count(VideoFxOwner_GetChain(owner));
-  const int count = static_cast<int>(packages.size());
-  if (media)
-    VideoFx_DropPackageOnMedia(project, media, packages.data(), count, TRUE);
-  else
-    VideoFx_DropPackageOnVideoOutput(project, packages.data(), count, TRUE);
+  ApplyPackages(owner, project, packages);
   for (HGLOBAL data : packages) GlobalFree(data);
   const int added = VideoEffectChain_Count(VideoFxOwner_GetChain(owner)) - before;
   // The box may have outlived the window's owner.

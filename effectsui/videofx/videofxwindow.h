@@ -112,8 +112,9 @@ struct VideoFxDrop {
   uint32_t stateBytes;
 };
 int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position);
-// Whether the window's owner takes dropped FX packages whole (the video
-// output and media chains, through the engine's package operations).
+// Whether the window's owner takes dropped FX packages whole (the chains
+// of an event, a track, the video output and media, through the
+// engine's package operations).
 BOOL VideoFxView_TakesPackages();
 // Applies the drag's video filter packages to the owner's chain (the package
 // error box for one that does not load whole) as one undo step, the first

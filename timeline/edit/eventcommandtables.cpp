@@ -341,6 +341,17 @@ bool RunTrackCommand(TrackViewContext* ctx, UINT id, QZTRACK* track, HRESULT* re
   return true;
 }
 
+// The effect windows the commands open on the event (or its media).
+bool FxWindowCommandRuns(UINT id) {
+  switch (id) {
+    case CMD_EVENT_AUDIO_FX:
+    case CMD_TOOLS_VIDEO_VIDEO_EVENT_FX:
+    case CMD_TOOLS_VIDEO_MEDIA_FX:
+    case CMD_EVENT_EDIT_GENERATED_MEDIA: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result) {
@@ -457,7 +468,9 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 }
 
 bool TrackView_CommandTablesRun(UINT id) {
-  if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id) || PanCropWindowRuns(id)) return true;
+  if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id) || PanCropWindowRuns(id) ||
+      FxWindowCommandRuns(id))
+    return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
   if (TrackView_EditorCommandRuns(id)) return true;

@@ -172,7 +172,6 @@ HRESULT VideoFx_AddOneToEventChain(QZPROJECT* project, QZEVENT* event, const Vid
         RaiseRevision(&event->revision);
         return result;
       });
-  MarkChange(project, kChangeEventFx);
   return hr;
 }
 
@@ -290,47 +289,109 @@ HRESULT VideoFx_DropPackageOnMedia(QZPROJECT* project, QZMEDIA* media, const HGL
   return FAILED(hr) ? hr : readError;
 }
 
-HRESULT VideoFx_DropPackageOnVideoOutput(QZPROJECT* project, const HGLOBAL* packages, int count, BOOL lock) {
-  if (!project || (count > 0 && !packages)) return E_POINTER;
-  // Each package is read aside first: the step is made only when there is
-  // something to add, and the chain's limit is kept.
-  CVideoEffectChain* staged = nullptr;
+namespace {
+
+// Each package read aside into *staged (the owner's effects, not yet in its
+// chain); the first package that does not read whole gives the answer, and
+// the packages after it are still read.
+HRESULT StagePackages(CVideoEffectChain** staged, const HGLOBAL* packages, int count, void* owner, int ownerKind,
+                      int64_t length, BOOL scale) {
   HRESULT readError = S_OK;
   for (int i = 0; i < count; ++i) {
-    const HRESULT read =
-        VideoFx_LoadChainData(&staged, packages[i], project, kVideoFxOwnerProject, kVideoFxNoLength, FALSE, FALSE);
+    const HRESULT read = VideoFx_LoadChainData(staged, packages[i], owner, ownerKind, length, FALSE, scale);
     if (FAILED(read) && SUCCEEDED(readError)) readError = read;
   }
-  const int context = Project_GetActiveVideoContext(project, FALSE);
-  const int room = Taken(Project_GetVideoOutputFX(project, context, 0), VideoEffectChain_Count(staged));
+  return readError;
+}
+
+// The first `room` staged effects appended to the chain (made when missing).
+HRESULT MoveStaged(CVideoEffectChain* staged, CVideoEffectChain** slot, int room) {
+  if (!*slot) *slot = new (std::nothrow) CVideoEffectChain();
+  if (!*slot || !(*slot)->IsValid()) {
+    delete *slot;
+    *slot = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  HRESULT result = S_OK;
+  for (int i = 0; i < room && SUCCEEDED(result); ++i) {
+    CVideoPluginInstance* instance = staged->TakeAt(0);
+    result = (*slot)->InsertInstance(instance, -1);
+    if (FAILED(result)) delete instance;
+  }
+  return result;
+}
+
+// The staged packages' effects put after the chain's own as one step made by
+// `record`: S_FALSE, and no step, when there is nothing to add or no room.
+// `marks` names the project's change bits of a step made.
+template <typename Record, typename Store>
+HRESULT ApplyStaged(QZPROJECT* project, CVideoEffectChain* staged, HRESULT readError, CVideoEffectChain* current,
+                    BOOL lock, uint32_t marks, Record record, Store store) {
+  const int room = Taken(current, VideoEffectChain_Count(staged));
   if (room == 0) {
     delete staged;
     return FAILED(readError) ? readError : S_FALSE;
   }
-  const HRESULT hr = EditStep(
-      project, [&] { return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, FALSE); }, lock,
-      [&]() -> HRESULT {
+  const HRESULT hr = EditStep(project, record, lock, [&] { return store(staged, room); });
+  delete staged;  // with what did not fit
+  MarkChange(project, marks);
+  return FAILED(hr) ? hr : readError;
+}
+
+}  // namespace
+
+HRESULT VideoFx_DropPackageOnVideoOutput(QZPROJECT* project, const HGLOBAL* packages, int count, BOOL lock) {
+  if (!project || (count > 0 && !packages)) return E_POINTER;
+  CVideoEffectChain* staged = nullptr;
+  const HRESULT readError =
+      StagePackages(&staged, packages, count, project, kVideoFxOwnerProject, kVideoFxNoLength, FALSE);
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  const HRESULT hr = ApplyStaged(
+      project, staged, readError, Project_GetVideoOutputFX(project, context, 0), lock, kChangeTrackFx,
+      [&] { return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, FALSE); },
+      [&](CVideoEffectChain* from, int room) -> HRESULT {
         CVideoEffectChain* chain = Project_GetVideoOutputFX(project, context, 0);
-        if (!chain) chain = new (std::nothrow) CVideoEffectChain();
-        if (!chain || !chain->IsValid()) {
-          delete chain;
-          return E_OUTOFMEMORY;
-        }
-        HRESULT result = S_OK;
-        for (int i = 0; i < room && SUCCEEDED(result); ++i) {
-          CVideoPluginInstance* instance = staged->TakeAt(0);
-          result = chain->InsertInstance(instance, -1);
-          if (FAILED(result)) delete instance;
-        }
-        Project_SetVideoOutputFX(project, context, chain, 0);
+        const HRESULT result = MoveStaged(from, &chain, room);
+        if (chain) Project_SetVideoOutputFX(project, context, chain, 0);
         return result;
       });
-  delete staged;  // with what did not fit
-  MarkChange(project, kChangeTrackFx);
-  if (SUCCEEDED(hr))
+  if (hr == S_OK)
     ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectVideoOutput,
                                 ControlSurface_GetChannelListAnchor());
-  return FAILED(hr) ? hr : readError;
+  return hr;
+}
+
+HRESULT VideoFx_DropPackageOnEvent(QZPROJECT* project, QZEVENT* event, const HGLOBAL* packages, int count, BOOL lock) {
+  if (!project || !event || (count > 0 && !packages)) return E_POINTER;
+  if (event->type != QZTRACK_VIDEO) return S_FALSE;
+  CVideoEffectChain* staged = nullptr;
+  const HRESULT readError = StagePackages(&staged, packages, count, event, kVideoFxOwnerEvent, event->length, TRUE);
+  const HRESULT hr = ApplyStaged(
+      project, staged, readError, event->video.fxChain, lock, kChangeEventFx,
+      [&] { return UndoRecordEvent(project, event, kUndoKindEventVideoFx, 0); },
+      [&](CVideoEffectChain* from, int room) -> HRESULT {
+        const HRESULT result = MoveStaged(from, &event->video.fxChain, room);
+        RaiseRevision(&event->revision);
+        return result;
+      });
+  return hr;
+}
+
+HRESULT VideoFx_DropPackageOnTrack(QZPROJECT* project, QZTRACK* track, const HGLOBAL* packages, int count, BOOL lock) {
+  if (!project || !track || (count > 0 && !packages)) return E_POINTER;
+  CVideoEffectChain** slot = &track->video.fxChain;
+  CVideoEffectChain* staged = nullptr;
+  const HRESULT readError =
+      StagePackages(&staged, packages, count, track, kVideoFxOwnerTrack, kVideoFxNoLength, FALSE);
+  const HRESULT hr = ApplyStaged(
+      project, staged, readError, *slot, lock, kChangeTrackFx,
+      [&] { return UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0); },
+      [&](CVideoEffectChain* from, int room) -> HRESULT {
+        const HRESULT result = MoveStaged(from, slot, room);
+        RaiseRevision(&track->revision);
+        return result;
+      });
+  return hr;
 }
 
 HRESULT VideoFx_AddToGeneratorChain(void*, const VideoFxChoice* const*, int, BOOL) { return E_INVALIDARG; }

@@ -98,6 +98,12 @@ HRESULT VideoFx_DropPackageOnMedia(QZPROJECT* project, QZMEDIA* media, const HGL
 // packages after it are still read). S_FALSE, and no step, when the packages
 // hold nothing to add or the chain is full.
 HRESULT VideoFx_DropPackageOnVideoOutput(QZPROJECT* project, const HGLOBAL* packages, int count, BOOL lock);
+// The same for a video event's chain (one undo step of the event, the
+// packages' keyframes scaled to the event's length; S_FALSE for an event of
+// another track type) and for a video track's effect chain (one step of
+// the track's video data).
+HRESULT VideoFx_DropPackageOnEvent(QZPROJECT* project, QZEVENT* event, const HGLOBAL* packages, int count, BOOL lock);
+HRESULT VideoFx_DropPackageOnTrack(QZPROJECT* project, QZTRACK* track, const HGLOBAL* packages, int count, BOOL lock);
 // Effects are not added to a generator's chain this way: E_INVALIDARG.
 HRESULT VideoFx_AddToGeneratorChain(void* generator, const VideoFxChoice* const* choices, int count, BOOL flag);
 // Every selected video event except `skip`, appended, under one lock.

@@ -472,6 +472,55 @@ TEST_F(VideoFxEditsTest, PackagesOnTheOutputFillItsRoomInOneStepWithADamagedOnes
 
 // Media chains: a drop is one undo step of the media record, whose undo and
 // redo bring the chain's bytes back.
+// Packages dropped on an event's or a track's chain: after
+// the chain's own effects, only as many as it has room for, in one step of
+// the holder that undoes byte for byte; the event's keyframes are scaled to
+// its length, the track's are not; a damaged package gives what it holds
+// before the damage and its error.
+TEST_F(VideoFxEditsTest, PackagesOnAnEventOrATrackChainFillItsRoomInOneStepThatUndoes) {
+  struct Case {
+    const char* name;
+    int kind;
+    int64_t keyTime;  // of the stored effect saved at 1 s in a 4 s chain
+  };
+  const Case cases[] = {{"event", kVideoFxOwnerEvent, 250'000},
+                        {"track", kVideoFxOwnerTrack, 1'000'000}};
+  ChainData whole, cut;
+  whole.Word(1), whole.Word(2), whole.Plume(L"test.stored"), whole.Stored(7, 0, 1'000'000), whole.Plume(L"test.glow"),
+      whole.Word(0), whole.Long(40'000'000);
+  cut.Word(1), cut.Word(2), cut.Plume(L"test.tint"), cut.Word(0), cut.Plume(L"test.wipe");
+  HGLOBAL packages[2] = {PackageMemory(cut), PackageMemory(whole)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVideoEffectChain** slot = c.kind == kVideoFxOwnerEvent ? &event->video.fxChain : &track->video.fxChain;
+    void* owner = c.kind == kVideoFxOwnerEvent ? static_cast<void*>(event) : static_cast<void*>(track);
+    auto drop = [&](const HGLOBAL* p, int n) {
+      return c.kind == kVideoFxOwnerEvent ? VideoFx_DropPackageOnEvent(project, event, p, n, TRUE)
+                                          : VideoFx_DropPackageOnTrack(project, track, p, n, TRUE);
+    };
+    delete *slot;
+    *slot = ChainOf(29);
+    const std::string before = ChainBytes(*slot);
+    const int steps = UndoSteps();
+    EXPECT_EQ(drop(packages, 2), static_cast<HRESULT>(0x8004E008));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    ASSERT_EQ((*slot)->Count(), 32);
+    const uint32_t want[3] = {3, 7, 2};  // the tint of the damaged one, then the whole one's
+    for (int i = 0; i < 3; ++i) {
+      auto* t = static_cast<TestInstance*>((*slot)->GetAt(29 + i));
+      EXPECT_EQ(t->number, want[i]) << "at " << 29 + i;
+      EXPECT_EQ(t->owner, owner);
+      EXPECT_EQ(t->ownerKind, c.kind);
+    }
+    EXPECT_EQ(static_cast<TestInstance*>((*slot)->GetAt(30))->keyTime, c.keyTime);
+    UndoRedoRestores(slot, before, ChainBytes(*slot));
+    EXPECT_EQ(drop(&packages[1], 1), S_FALSE) << "a full chain";
+    EXPECT_EQ(UndoSteps(), steps + 1) << "a drop that adds nothing takes no step";
+  }
+  EXPECT_EQ(VideoFx_DropPackageOnEvent(project, nullptr, packages, 2, TRUE), E_POINTER);
+  for (HGLOBAL m : packages) GlobalFree(m);
+}
+
 class MediaFxEditsTest : public VideoFxEditsTest {
  protected:
   void SetUp() override {

@@ -53,6 +53,7 @@
 #include "timeline/edit/keyframestrip/keyframesource.h"
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/journeypackages.h"
 #include "shell/tests/journeys/poolwindow.h"
 #include "shell/tests/journeys/runningprogram.h"
 #include "shell/tests/journeys/settingsstore.h"
@@ -967,6 +968,7 @@ TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachSt
 // window's keyframe strip and Ctrl+S: the saved chain holds the effect after
 // the motion, and its render inverts every row of the placed box.
 constexpr wchar_t kVideoFxClass[] = L"Tavro.Class.VideoFxView";
+constexpr wchar_t kVideoFxClientClass[] = L"Tavro.VFxViewParent";  // the Video FX window's drop target
 constexpr char kInvertId[] = "{Plume:net.tavro.test.invert}";
 
 // Where the first row's pre/post toggle of a keyframe strip of the remote
@@ -1006,6 +1008,28 @@ bool ToggleOfAStripLike(HWND remote, POINT* centre) {
   return found;
 }
 
+// The program's video plug-ins (the test plug-ins among them) listed for
+// the project code while it lives.
+struct ProgramPlugIns {
+  ProgramPlugIns() {
+    HRESULT hr = E_FAIL;
+    manager = std::make_unique<CPlumePlugInManager>(&hr);
+    ok = hr == S_OK && manager->ScanAll(ProgramPath().c_str()) == S_OK &&
+         VideoPlugInList_Startup(nullptr, manager.get()) == S_OK;
+    if (ok) previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  }
+  ~ProgramPlugIns() {
+    if (!ok) return;
+    ModelServices_SetVideoEffects(previous);
+    VideoPlugInList_Shutdown();
+  }
+  ProgramPlugIns(const ProgramPlugIns&) = delete;
+  ProgramPlugIns& operator=(const ProgramPlugIns&) = delete;
+  std::unique_ptr<CPlumePlugInManager> manager;
+  IModelVideoEffects* previous = nullptr;
+  bool ok = false;
+};
+
 // The still NTSC DV project with the test plug-ins' invert on its track,
 // before the motion (where a track effect goes), and the track on the
 // half-size box: made in `work` as `*withFx`; `*made` is the plain project.
@@ -1013,12 +1037,8 @@ bool ToggleOfAStripLike(HWND remote, POINT* centre) {
 void MakeInvertedBoxProject(const std::wstring& work, std::wstring* made, std::wstring* withFx) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
   *withFx = work + L"withfx.tav";
-  HRESULT hr = E_FAIL;
-  auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-  ASSERT_EQ(hr, S_OK);
-  ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-  ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-  IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
   Edit(*made, *withFx, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     HalfSizeAt(project, track);
     const std::string id = kInvertId;
@@ -1030,8 +1050,6 @@ void MakeInvertedBoxProject(const std::wstring& work, std::wstring* made, std::w
                                                 -1, -1),
               S_OK);
   });
-  ModelServices_SetVideoEffects(previous);
-  VideoPlugInList_Shutdown();
 }
 
 // Points OFX_PLUGIN_PATH at the test plug-ins while it lives.
@@ -1108,18 +1126,12 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   // The saved chain: the effect now after the track's motion.
   bool after = false;
   {
-    HRESULT hr = E_FAIL;
-    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
     Edit(withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
       ASSERT_TRUE(track->video.fxChain && track->video.fxChain->Count() == 1);
       after = track->video.fxChain->GetAt(0)->IsPinnedLast() != FALSE;
     });
-    ModelServices_SetVideoEffects(previous);
-    VideoPlugInList_Shutdown();
   }
   EXPECT_TRUE(after) << "the click on the toggle left the effect before the motion";
   DeleteFileW((work + L"read.tav").c_str());
@@ -1235,6 +1247,117 @@ TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
   DeleteStored(kStoredWorkspaceOptions);
   DeleteStored(kStoredPlacements);
   DeleteFileW(made.c_str());
+}
+
+// The effects of the saved project's first video track and its first event.
+void ChainCounts(const std::wstring& project, const std::wstring& work, int* onEvent, int* onTrack) {
+  *onEvent = *onTrack = -1;
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
+  Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
+    *onTrack = VideoEffectChain_Count(track->video.fxChain);
+    if (!events.empty()) *onEvent = VideoEffectChain_Count(events[0]->video.fxChain);
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+}
+
+// The invert package dropped on the Video FX window of the track (Tools >
+// Video > Video Track FX) and then of its event (Video Event FX), each
+// holding an invert of its own: the package's invert goes after it, and one
+// Edit > Undo takes it off again, as the project saved (File > Save) after
+// each step holds.
+TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnItsChainAsOneStep) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  JourneyPackages packages;
+  ASSERT_TRUE(packages.Save(JourneyPackages::kInvertPackage, false));
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"PackageOnChains");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring withFx = work + L"packagefx.tav";
+  {
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
+    Edit(made, withFx, [](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
+      const std::string id = kInvertId;
+      const VideoPlugInDescriptor* invert =
+          VideoPlugInList_Get()->FindById(std::wstring(id.begin(), id.end()).c_str(), kVideoPlugInKindEffect);
+      ASSERT_NE(invert, nullptr);
+      ASSERT_FALSE(events.empty());
+      CVideoPluginInstance* instance = nullptr;
+      ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, invert, &instance, track, kVideoFxOwnerTrack,
+                                                  0, -1, -1),
+                S_OK);
+      ASSERT_EQ(CVideoEffectChain::InsertCreating(&events[0]->video.fxChain, invert, &instance, events[0],
+                                                  kVideoFxOwnerEvent, events[0]->length, -1, -1),
+                S_OK);
+    });
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  auto saved = [&](int wantEvent, int wantTrack) {
+    const ULONGLONG before = WriteTime(withFx);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    if (!program.WaitUntil([&] { return WriteTime(withFx) != before; }))
+      return testing::AssertionFailure() << "not saved; " << program.Failure();
+    int onEvent = 0, onTrack = 0;
+    ChainCounts(withFx, work, &onEvent, &onTrack);
+    if (onEvent == wantEvent && onTrack == wantTrack) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the event holds " << onEvent << " effects and the track " << onTrack;
+  };
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(Settled(program, timeline));
+  HWND window = nullptr;
+  auto opened = [&] {
+    return program.WaitUntil([&] { return (window = FindInProgram(program, kVideoFxClientClass)) != nullptr; },
+                             kMotionJourneyMenuWaitMs);
+  };
+  // The track's window: its header clicked, then Tools > Video > Video Track FX.
+  auto openTrack = [&] {
+    RECT list{};
+    GetClientRect(timeline, &list);
+    for (int y = kMotionJourneyScanStep; y < list.bottom / 2; y += kMotionJourneyScanStep) {
+      program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
+      if (opened()) return true;
+    }
+    return false;
+  };
+  // The event's: Edit > Select All, then Tools > Video > Video Event FX (the
+  // open window follows to the event).
+  auto openEvent = [&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, 0), 0);
+    return opened();
+  };
+  struct Case {
+    const char* window;
+    std::function<bool()> open;
+    int eventAfter, trackAfter;
+  };
+  const Case cases[] = {{"the track's", openTrack, 1, 2}, {"the event's", openEvent, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    ASSERT_TRUE(c.open()) << "the command opened no Video FX window; " << program.Failure();
+    ASSERT_TRUE(Settled(program, window));
+    RECT client{};
+    GetClientRect(window, &client);
+    IDataObject* drag = PackageDrag(JourneyPackages::kInvertPackage);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(program.DropData(window, POINT{client.right / 2, client.bottom / 2}, drag), S_OK) << program.Failure();
+    drag->Release();
+    EXPECT_TRUE(saved(c.eventAfter, c.trackAfter)) << "after the drop";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+    EXPECT_TRUE(saved(1, 1)) << "after one Edit > Undo";
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, withFx, std::wstring());
 }
 
 }  // namespace
