@@ -138,14 +138,24 @@ void AppendPorts(IQzDriverModel* model, bool recording) {
 void FillPlaybackBox(HWND page, int id, const wchar_t* label, uint32_t speakers, int32_t kind) {
   SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
   int selection = -1, lastOfKind = -1;
+  bool named = false;
   const bool fixed = kind == kKindSpeakerPortsA || kind == kKindSpeakerPortsB;
   for (PortRecord* r : g_playback) {
     const int at = PageControls_AddComboItem(page, id, r->name, reinterpret_cast<LPARAM>(r));
     if (at < 0 || r->kind != kind) continue;
     if (selection < 0) selection = at;
-    if (lstrcmpW(r->name, label) == 0) selection = at;
+    if (lstrcmpW(r->name, label) == 0) {
+      selection = at;
+      named = true;
+    }
     if (fixed && r->mask == speakers) selection = at;
     lastOfKind = at;
+  }
+  // A stored port the model no longer has: its first port is shown, and a log line says so.
+  if (!fixed && !named && label[0] && lastOfKind >= 0) {
+    wchar_t line[QZDRIVERMODEL_NAME_CHARS + 96];
+    swprintf(line, sizeof line / sizeof *line, L"Preferences: playback port \"%ls\" no longer exists; the model's first port is shown\n", label);
+    OutputDebugStringW(line);
   }
   SendDlgItemMessageW(page, id, CB_SETCURSEL, selection, 0);
   const bool enabled = !fixed && (lastOfKind != 0);

@@ -16,6 +16,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
+#include "kernel/tests/debuglines.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/pagevalues.h"
@@ -817,6 +818,7 @@ TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrAreNamedMissing) {
   lstrcpyW(live->defaultMasterPortLabel, L"Vanished");
   lstrcpyW(live->midiSync.timeCodePortName, L"Vanished MIDI port");
   std::wstring front, timeCode;
+  DebugLines log;
   Open(kPrefsPageAudioDevice, {
       [&](HWND sheet) {
         front = ComboSelection(CurrentPage(sheet), IDC_AUDIODEV_FRONT);
@@ -837,6 +839,7 @@ TEST_F(DevicePagesTest, PortsThatNoLongerExistShowTheFirstOrAreNamedMissing) {
       },
   });
   EXPECT_EQ(front, L"Speakers");
+  EXPECT_TRUE(log.Heard("playback port \"Vanished\" no longer exists")) << "no log line for the vanished port";
   EXPECT_EQ(timeCode, L"Vanished MIDI port (missing)");
   EXPECT_STREQ(live->defaultMasterPortLabel, L"Vanished") << "cancelled: the stored value stays";
   EXPECT_STREQ(live->midiSync.timeCodePortName, L"Vanished MIDI port");
