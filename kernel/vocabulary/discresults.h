@@ -5,6 +5,7 @@
 #include "kernel/vocabulary/results.h"
 
 constexpr HRESULT QZ_E_CDNOTALIGNED = QzFail(0x109);        // a CD track entry off a sector boundary
+constexpr HRESULT QZ_E_DISC_CAPACITYUNKNOWN = QzFail(0xC1);  // the drive cannot say how much its disc holds
 constexpr HRESULT QZ_E_DISC_NOMEDIUM = QzFail(0xC9);        // no usable medium in the drive
 constexpr HRESULT QZ_E_DISC_MEDIUMUNUSABLE = QzFail(0xCA);  // a disc is there but cannot be used
 constexpr HRESULT QZ_E_DISC_NOTREDBOOK = QzFail(0xCB);      // a strict verification refused the layout
