@@ -10,6 +10,7 @@
 #include "disc/drivelib/daoxburn.h"
 #include "kernel/base/qzservice.h"
 #include "disc/drivelib/discanswers.h"
+#include "disc/drivelib/discmediacheck.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
@@ -223,6 +224,12 @@ class DiscArrivalWatch {
   HWND window_ = nullptr;
 };
 
+int64_t SampleCount(IQzCDAudioReader* reader) {
+  int64_t samples = 0;
+  if (reader) reader->GetSampleCount(&samples);
+  return samples;
+}
+
 // Burns with the program's progress window, the owner disabled meanwhile;
 // a failure's cause in the library's error box.
 HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& folder, QzCdiCreateProgress create) {
@@ -235,6 +242,15 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
         return kDiscE_NoMedium;
     }
   }
+  // The image's sectors against the disc's room, counted as the check counts
+  // them (in data sectors); a used write-once disc is the library's to
+  // explain (it cannot be written again), not a size that does not fit.
+  const ImageRecorderState disc = ImageRecorder_ReadState(folder);
+  if (!(disc.disc == ImageDisc::kCdR && !disc.blank)) {
+    const int64_t sectors = (SampleCount(block->reader) + kCdSamplesPerSector - 1) / kCdSamplesPerSector;
+    const HRESULT fits = DiscMedia_CheckCdCapacity(owner, folder, false, sectors * kCdDataSectorBytes);
+    if (FAILED(fits)) return fits;
+  }
   IQZCDIProgressEx* progress = create ? create(owner, block->testWrite ? kTestProgressText : kProgressText) : nullptr;
   if (owner) EnableWindow(owner, FALSE);
   const HRESULT hr = DaoxBurn_Run(block, folder, progress);
@@ -245,12 +261,6 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
   if (owner) EnableWindow(owner, TRUE);
   QzCDUI_ShowErrorBox(owner, hr, nullptr);
   return hr;
-}
-
-int64_t SampleCount(IQzCDAudioReader* reader) {
-  int64_t samples = 0;
-  if (reader) reader->GetSampleCount(&samples);
-  return samples;
 }
 
 }  // namespace

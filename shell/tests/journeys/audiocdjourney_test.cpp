@@ -749,7 +749,8 @@ TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
           << program.Failure();
       EXPECT_EQ(ReadAll(recorder.File(L"disc.bin")).size(), size_t(825 * kSectorBytes));
     } else {
-      ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"The disc is too small for the project's audio."));
+      // The program's own check refuses it before the burn starts.
+      ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"The estimated file size is too large for the CD-R."));
       ExpectBlankDisc(recorder);
     }
     CloseWithoutSaving(program);
