@@ -757,6 +757,40 @@ TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
   }
 }
 
+// A drive that cannot say how much its disc holds: the disc is taken for
+// one of 359,998 sectors, so a mix of 81 minutes (a second of the tone at
+// 81:00) does not fit and is refused before anything is written.
+TEST(AudioCdJourney, ADriveThatCannotSayItsCapacityRefusesAMixLongerThanTheDisc) {
+  const std::wstring work = WorkFolder(L"audio cd unknown capacity");
+  std::wstring made, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source));
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &opened, FALSE)));
+  QZTRACK* track = nullptr;
+  for (int t = 0; t < Project_GetTrackCount(opened) && !track; ++t)
+    if (Project_GetTrackAt(opened, t)->type == QZTRACK_AUDIO) track = Project_GetTrackAt(opened, t);
+  ASSERT_NE(track, nullptr);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  ASSERT_NE(first->activeTake, nullptr);
+  constexpr int64_t kLateAt = 81 * 60 * kSecond;
+  QZEVENT* late = nullptr;
+  ASSERT_EQ(Track_AddEvent(&late, opened, track, kLateAt, kSecond), S_OK);
+  QZTAKE pattern{};
+  pattern.length = kSecond;
+  ASSERT_TRUE(SUCCEEDED(Event_AddTake(opened, late, first->activeTake->media, &pattern, TRUE, TRUE)));
+  const std::wstring project = work + L"long.tav";
+  ASSERT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(opened, TRUE, FALSE);
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\nsectors=unknown\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max", CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD,
+                                    L"Burn Track-at-Once Audio CD"));
+  ASSERT_NO_FATAL_FAILURE(CloseTheLibrarysBox(program, L"The estimated file size is too large for the CD-R."));
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
 // The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
 void MakeEventsProject(const std::wstring& work, std::wstring* path) {
   std::wstring made, source;
