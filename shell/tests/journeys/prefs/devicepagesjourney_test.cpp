@@ -20,7 +20,8 @@
 // The Display page: the first track colour picked as pure red and the icon
 // saturation slid to 37 with the keys, both stored at OK and shown again;
 // under either colour scheme a picked track colour repaints the open track's
-// number box and waveform in it at OK.
+// number box and waveform in it at OK; the icon saturation slid to 0 turns
+// a skins file's red icons of the track view grey at OK, not at Cancel.
 // F1 and the Help button name a page's help topic in the status bar.
 // Values typed with the keys (peak levels, a smoothness, the sync sheet's
 // slack and delay) are shown and stored as the pages keep them.
@@ -71,7 +72,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
                                        L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
                                        L"10317", L"10319", L"10322",
-                                       L"11217"};
+                                       L"11217", L"11218", L"11219"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -846,6 +847,93 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// A skins file whose main button glyphs are all pure red squares (a 24-bit
+// bitmap of 128 cells of 16 by 16), in the folder given; its path.
+std::wstring WriteRedGlyphsSkinsFile(const std::wstring& folder) {
+  constexpr int kWidth = 16 * 128, kHeight = 16;
+  constexpr uint32_t kPixelBytes = kWidth * kHeight * 3, kHeaderBytes = 54;
+  std::string bmp(kHeaderBytes, '\0');
+  auto put = [&](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put(2, kHeaderBytes + kPixelBytes, 4), put(10, kHeaderBytes, 4), put(14, 40, 4);
+  put(18, kWidth, 4), put(22, kHeight, 4), put(26, 1, 2), put(28, 24, 2), put(34, kPixelBytes, 4);
+  for (uint32_t i = 0; i < kWidth * kHeight; ++i) bmp += std::string("\x00\x00\xFF", 3);  // blue, green, red
+  const std::wstring skins = folder + L"skins.ini";
+  if (!WriteBytes(folder + L"red.bmp", bmp) ||
+      !WriteBytes(skins, "[Colors]\r\n[Icons]\r\nMainButtonGlyphs=red.bmp\r\n"))
+    return L"";
+  return skins;
+}
+
+// How many pixels of a picture show a colour rather than a grey.
+size_t ColouredPixels(const Picture& picture) {
+  constexpr int kChroma = 24;
+  size_t count = 0;
+  for (uint32_t p : picture.pixels) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (std::max({r, g, b}) - std::min({r, g, b}) > kChroma) ++count;
+  }
+  return count;
+}
+
+// Under the program's colour scheme (the standard colours draw the icons as
+// they are) and a skins file giving red toolbar icons, the icon saturation
+// slid to 0 with the keys on the Display page: Cancel leaves the open
+// track's view as it was, pixel for pixel; OK reloads the skin's images and
+// the track view repaints its toolbar with grey icons where there was red.
+TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+  StoreReset reset;
+  StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme": the icons take the level under it
+  const std::wstring skins = WriteRedGlyphsSkinsFile(WorkFolder(L"iconsaturation"));
+  ASSERT_FALSE(skins.empty());
+  StoreNumber(L"11218", 1);  // "Use Skins File"
+  StoreText(L"11219", skins);
+  RunningProgram program;
+  ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+                  program.WaitForStatus(L"Idle"),
+              program);
+  HWND view = program.FindChild(kTrackViewClass);
+  ASSERT_NE(view, nullptr) << program.Failure();
+  auto settled = [&](Picture* picture) { return SettledWindowPicture(program, view, false, [](const Picture&) { return true; }, picture); };
+  auto slideToZero = [&](int button) {
+    HWND sheet = OpenPreferences(program);
+    HWND page = sheet ? GoToPage(program, sheet, kSaturation) : nullptr;
+    if (!page) return false;
+    HWND bar = GetDlgItem(page, kSaturation);
+    TapKeys({'U'}, VK_MENU);
+    TapKeys({VK_HOME});
+    if (!program.WaitUntil([&] { return WindowText(GetDlgItem(page, kSaturationLabel)) == L"0 %"; })) return false;
+    return SendMessageW(bar, TBM_GETPOS, 0, 0) == 0 && CloseSheet(program, sheet, button);
+  };
+  Picture before, afterCancel, afterOk;
+  ASSERT_STEP(settled(&before), program);
+  const size_t coloured = ColouredPixels(before);
+  ASSERT_STEP(slideToZero(IDCANCEL), program);
+  ASSERT_STEP(settled(&afterCancel), program);
+  EXPECT_TRUE(afterCancel == before) << "Cancel changed the view: " << Differences(before, afterCancel);
+  EXPECT_EQ(StoredNumber(L"11223"), -1) << "Cancel stored the level";
+
+  ASSERT_STEP(slideToZero(IDOK), program);
+  // At least four of the toolbar's 16 by 16 icons turn grey.
+  constexpr size_t kGreyedIcons = 4 * 16 * 16;
+  ASSERT_STEP(ReadWindowUntil(program, view, [&](const Picture& p) { return ColouredPixels(p) + kGreyedIcons <= coloured; },
+                              &afterOk),
+              program)
+      << coloured << " coloured pixels before, " << ColouredPixels(afterOk) << " after; " << Differences(before, afterOk);
+  ASSERT_STEP(settled(&afterOk), program);
+  std::printf("[ NOTE     ] %zu coloured pixels at the start, %zu at saturation 0\n", coloured, ColouredPixels(afterOk));
+  EXPECT_EQ(StoredNumber(L"11223"), 0);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(skins.c_str());
+  DeleteFileW((WorkFolder(L"iconsaturation") + L"red.bmp").c_str());
 }
 
 // The pages' help: F1 on a control of the Display page and a click on the
