@@ -1,11 +1,11 @@
 #include "controlsurface/hostservices/surfaceportclaims.h"
 
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/midi/qzmidiports.h"
@@ -25,23 +25,9 @@ std::wstring NameOf(IUnknown* port) {
 // A claimed output: the program's output of the port's name, opened at the
 // first send. One send at a time (a sender may send again from the input
 // its own send brought back, so the lock is recursive).
-class ClaimedOutput final : public ISurfaceMidiOutPort {
+class ClaimedOutput final : public QzComObject<ISurfaceMidiOutPort, IID_ISurfaceMidiOutPort> {
  public:
   explicit ClaimedOutput(std::wstring name) : name_(std::move(name)) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_ISurfaceMidiOutPort)) return E_NOINTERFACE;
-    *out = static_cast<ISurfaceMidiOutPort*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG left = --refs_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
   STDMETHODIMP SendShort(uint32_t, uint32_t message) override {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const HRESULT hr = Open();
@@ -54,7 +40,7 @@ class ClaimedOutput final : public ISurfaceMidiOutPort {
   }
 
  private:
-  ~ClaimedOutput() {
+  ~ClaimedOutput() override {
     if (output_) output_->Release();
   }
   // S_OK with an output; S_FALSE when no output has the name; the device's open failure.
@@ -69,7 +55,6 @@ class ClaimedOutput final : public ISurfaceMidiOutPort {
     return hr;
   }
 
-  std::atomic<LONG> refs_{1};
   std::wstring name_;
   std::recursive_mutex lock_;
   IMIDIOut* output_ = nullptr;
