@@ -42,9 +42,9 @@ enum : WORD {
 
 // Texts (fallbacks in the code when the language resources lack them).
 enum : UINT {
-  IDS_RECORDEDFILES_TITLE = 17240,       // "Recorded Files"
-  IDS_RECORDEDFILES_CONFIRM = 17241,     // "Are you sure you want to delete the selected files from the drive?"
-  IDS_RECORDEDFILES_RENAMEFAILED = 17242,  // "Renaming the file failed (%08X): %s"
+  IDS_RECORDEDFILES_TITLE = 17249,       // "Recorded Files"
+  IDS_RECORDEDFILES_CONFIRM = 17251,     // "Are you sure you want to delete the selected files from the drive?"
+  IDS_RECORDEDFILES_RENAMEFAILED = 17252,  // "Renaming the file failed (%08X): %s"
 };
 
 // Runs the dialog modally over `files` (the name fields are filled from the

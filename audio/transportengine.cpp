@@ -453,7 +453,7 @@ int TransportClient_IdleUpdate(void* context) {
     InterlockedExchange64(&g_playCursor, position);
     TransportView_Moved(position);
     TransportView_FollowAutomation(position, GetTickCount64());
-    if (state & kTransportRecording) Recorder_UpdateGrowingEvents(play->project);
+    if ((state & kTransportRecording) && Recorder_UpdateGrowingEvents(play->project)) TransportView_TakesGrew();
     TransportView_RefreshTimeDisplay(TRUE);
   } else if (state & kExternalSyncBits) {
     TransportView_RefreshTimeDisplay(TRUE);  // the display follows the time code heard

@@ -19,6 +19,8 @@ class ITransportView {
   // mode, the surround panner) read the played position again; at most once
   // per automation display period while the timeline plays or records.
   virtual void FollowAutomation(void* /*view*/, int64_t /*position*/) {}
+  // The takes being recorded grew: the strip paints its events again.
+  virtual void TakesGrew(void* /*view*/) {}
 
  protected:
   ~ITransportView() = default;
@@ -35,6 +37,8 @@ void TransportView_Moved(int64_t position);
 // one (`now` in milliseconds of the system's tick count).
 void TransportView_FollowAutomation(int64_t position, uint64_t now);
 void TransportView_Stopped();
+// The takes being recorded received input since the last idle update.
+void TransportView_TakesGrew();
 
 // The time display the transport keeps up to date: the program installs its
 // pane's refresh (null takes it back). The transport asks it at every idle

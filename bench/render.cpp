@@ -9,9 +9,11 @@
 // rendered on the writer's thread one after another (the way to compare
 // against asking the render threads for frames ahead).
 // --render-threads N sets the video engine's render threads (the preference
-// "Maximum Video Render Threads", 4 unless set).
+// "Maximum Video Render Threads", 4 unless set); --reader-thread 0 or 1 sets
+// "Use Video Reader Thread" (source reads on the engine's reader threads, or
+// on the thread that renders the frame).
 // Usage: render A B WAV OUT --template NAME --width W --height H --seconds S [--fade S] [--serial]
-//        [--render-threads N]
+//        [--render-threads N] [--reader-thread 0|1]
 #include <windows.h>
 #include <objbase.h>
 
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
   for (int i = 5; i + 1 < argc; i += 2) {
     if (!strcmp(argv[i], "--serial")) --i;
     else if (!strcmp(argv[i], "--render-threads")) g_appPrefs.video.maxRenderThreads = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--reader-thread")) g_appPrefs.video.useVideoReaderThread = atoi(argv[i + 1]);
     else if (!strcmp(argv[i], "--template")) templ = Wide(argv[i + 1]);
     else if (!strcmp(argv[i], "--width")) width = atoi(argv[i + 1]);
     else if (!strcmp(argv[i], "--height")) height = atoi(argv[i + 1]);

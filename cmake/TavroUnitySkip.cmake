@@ -11,8 +11,8 @@ set(TAVRO_UNITY_SKIP
   model/video/videocontextrender.cpp
   render/rendervideocontext.cpp
   render/tests/rendervideocontext_test.cpp
-  shell/tests/journeys/previewshape.cpp
-  shell/tests/journeys/rendercontextjourney_test.cpp
+  shell/tests/journeys/preview/previewshape.cpp
+  shell/tests/journeys/render/rendercontextjourney_test.cpp
   audio/mixer/tests/mixerlook_test.cpp
   audio/mixer/tests/mixermeters_test.cpp
   audio/mixer/tests/surroundpanner_test.cpp
@@ -34,7 +34,9 @@ set(TAVRO_UNITY_SKIP
   captions/tests/cc708_test.cpp
   captions/tests/exchangefiles_test.cpp
   captions/tests/scclisting_test.cpp
+  disc/cdtrackproperties.cpp
   disc/tests/cdextract_test.cpp
+  disc/tests/cdtrackproperties_test.cpp
   disc/tests/cdlayoutcommands_test.cpp
   disc/tests/daoxburn_test.cpp
   effectsui/tests/effectbrowser_test.cpp
@@ -120,15 +122,15 @@ set(TAVRO_UNITY_SKIP
   scripting/tests/objects_test.cpp
   shell/frame/mediapoolpane.cpp
   shell/frame/motiondocks.cpp
-  shell/tests/journeys/aafexportjourney_test.cpp
-  shell/tests/journeys/audiocdjourney_test.cpp
+  shell/tests/journeys/interchange/aafexportjourney_test.cpp
+  shell/tests/journeys/disc/audiocdjourney_test.cpp
   shell/tests/journeys/captions/captionexportjourney_test.cpp
   shell/tests/journeys/captions/captionjourney_test.cpp
   shell/tests/journeys/captions/captionline21journey_test.cpp
-  shell/tests/journeys/captionsteps.cpp
+  shell/tests/journeys/captions/captionsteps.cpp
   shell/tests/journeys/prefs/devicepagesjourney_test.cpp
-  shell/tests/journeys/prefsheetdriver.cpp
-  shell/tests/journeys/trimmerjourney_test.cpp
+  shell/tests/journeys/prefs/prefsheetdriver.cpp
+  shell/tests/journeys/preview/trimmerjourney_test.cpp
   shell/tests/mixerautomation_test.cpp
   shell/tests/mixerpane_test.cpp
   shell/tests/motiondocks_test.cpp
@@ -149,6 +151,7 @@ set(TAVRO_UNITY_SKIP
   timeline/envelopes/tests/eventareaenvelopes_test.cpp
   timeline/headers/tests/trackheadermenus_test.cpp
   timeline/rulers/markerbarinput.cpp
+  controlsurface/functions/edgehandlers.cpp
   timeline/rulers/tests/markerbarcd_test.cpp
   timeline/rulers/tests/markerbarmenu_test.cpp
   timeline/rulers/tests/markerbarsegments_test.cpp

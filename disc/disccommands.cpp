@@ -14,10 +14,23 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "render/makemovie/datacd.h"
 
 namespace {
 
 constexpr UINT IDS_DISC_MEDIA_OFFLINE = 1634;
+
+}  // namespace
+
+namespace {
+
+// A burn: playback stopped, then the question about offline media.
+HRESULT BurnAfterChecks(HWND owner, QZPROJECT* project, HRESULT (*burn)(HWND, QZPROJECT*)) {
+  TransportClient_StopAll(TRUE, FALSE, TRUE);
+  if (!project) return QZ_E_NOPROJECT;
+  const HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
+  return FAILED(hr) ? hr : burn(owner, project);
+}
 
 }  // namespace
 
@@ -48,20 +61,12 @@ HRESULT Disc_OnCommand(HWND owner, QZPROJECT* project, UINT command) {
       // Extraction burns nothing: no question about offline media.
       TransportClient_StopAll(TRUE, FALSE, TRUE);
       return AudioCd_ExtractTracks(owner, project);
-    case CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD: {
-      TransportClient_StopAll(TRUE, FALSE, TRUE);
-      if (!project) return QZ_E_NOPROJECT;
-      const HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
-      if (FAILED(hr)) return hr;
-      return AudioCd_BurnDiscAtOnce(owner, project);
-    }
-    case CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD: {
-      TransportClient_StopAll(TRUE, FALSE, TRUE);
-      if (!project) return QZ_E_NOPROJECT;
-      const HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
-      if (FAILED(hr)) return hr;
-      return AudioCd_BurnTrackAtOnce(owner, project);
-    }
+    case CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD:
+      return BurnAfterChecks(owner, project, [](HWND o, QZPROJECT* p) { return AudioCd_BurnDiscAtOnce(o, p); });
+    case CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD:
+      return BurnAfterChecks(owner, project, [](HWND o, QZPROJECT* p) { return AudioCd_BurnTrackAtOnce(o, p); });
+    case CMD_TOOLS_BURN_MULTIMEDIA_CD:
+      return BurnAfterChecks(owner, project, &DataCd_RenderAndBurn);
     case CMD_TOOLS_LAY_OUT_AUDIO_CD:
       return project ? CDLayout_CreateFromEvents(owner, project) : QZ_E_NOPROJECT;
     case CMD_TOOLS_CD_TRACKS_FROM_MARKERS:

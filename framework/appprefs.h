@@ -17,6 +17,7 @@
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/transitionprefs.h"
+#include "framework/trackmeterprefs.h"
 #include "framework/trimmerprefs.h"
 #include "framework/videoprefs.h"
 #include "kernel/vocabulary/commandids.h"
@@ -253,6 +254,8 @@ struct AppPrefs {
   AppMetronomeClickPrefs metronomeClicks;
   // The Trimmer window's splitter, loop and video monitor.
   AppTrimmerPrefs trimmer;
+  // The track and bus header meters.
+  AppTrackMeterPrefs trackMeters;
 };
 
 // The program's preference block.

@@ -99,6 +99,10 @@ struct AppEditingPrefs {
   // (1002 first, 1001 second) instead of the take's channels.
   int32_t monoClipsByChannelWord = 0;      // metric 11215
   int32_t rippleMarkers = 1;               // "Ripple Markers", metric 11216: inserted time moves the markers
+  // A click in the event area that is not followed by a second one within the
+  // system's double-click time leaves the edit cursor a zero-length time
+  // selection: its edges take a drag as a selection's do.
+  int32_t delayedClick = 0;                // "Enable Delayed Click", metric 11396
   wchar_t lastProjectFolder[260] = {};  // metric 11035
   wchar_t lastMediaFolder[260] = {};    // metric 10356
 };

@@ -172,7 +172,6 @@ HRESULT AudioProxy_Render(IQzReadAudioStream* audio, const wchar_t* path, uint16
   return FAILED(hr) ? hr : S_OK;
 }
 
-int32_t g_mediaCreateAudioProxies = 1;
 
 namespace {
 
@@ -338,7 +337,7 @@ void ProxyDone(void* context, HRESULT result) {
 HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
   if (!media) return E_INVALIDARG;
   media->SetAudioStreamsOption(0);
-  if (!g_mediaCreateAudioProxies) return S_OK;
+  if (!g_mediaSettings.createAudioProxies) return S_OK;
   MediaList* list = MediaList_GetGlobal();
   if (!list) return E_OUTOFMEMORY;
   if (media->flags & QZMEDIA_F_OFFLINE) return S_OK;

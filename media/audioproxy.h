@@ -11,6 +11,7 @@
 
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
+#include "media/mediasettings.h"
 
 #include "media/readers/audioproxystamp.h"
 
@@ -51,8 +52,7 @@ enum : uint32_t {
   AUDIOPROXY_F_ADVISED = 0x40,
 };
 
-// The program-wide "Create Audio Proxy Files" preference.
-extern int32_t g_mediaCreateAudioProxies;
+// The "Create Audio Proxy Files" preference: g_mediaSettings.createAudioProxies.
 
 struct QZPROJECT;
 

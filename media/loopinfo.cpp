@@ -15,8 +15,6 @@
 #include "media/mediastreamopen.h"
 #include "media/mediastreamside.h"
 
-int g_loopOctaveBase = 0;
-BOOL g_loopGermanNames = FALSE;
 
 namespace {
 
@@ -200,9 +198,9 @@ HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOc
     wcsncpy_s(text, capacity, LoopInfoText(IDS_LOOP_NOTE_NONE, L"None"), _TRUNCATE);
     return S_OK;
   }
-  const wchar_t* const* table = g_loopGermanNames ? (flats ? kGermanFlats : kGermanSharps) : (flats ? kFlats : kSharps);
+  const wchar_t* const* table = g_mediaSettings.loopGermanNames ? (flats ? kGermanFlats : kGermanSharps) : (flats ? kFlats : kSharps);
   if (withOctave)
-    wcsncpy_s(text, capacity, QzFormat(L"%s%d", table[note % 12], note / 12 + g_loopOctaveBase - 5).c_str(), _TRUNCATE);
+    wcsncpy_s(text, capacity, QzFormat(L"%s%d", table[note % 12], note / 12 + g_mediaSettings.loopOctaveBase - 5).c_str(), _TRUNCATE);
   else
     wcsncpy_s(text, capacity, table[note % 12], _TRUNCATE);
   return S_OK;

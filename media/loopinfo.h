@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzwaveformat.h"
+#include "media/mediasettings.h"
 
 struct MediaStream;
 struct IQzReadAudioStream;
@@ -89,9 +90,7 @@ int64_t MediaStream_GetDropLength(MediaStream* stream, double projectTempo, BOOL
 // The note's name, with the octave (note / 12 + octaveBase - 5) when asked.
 // Note 0 gives the text of none; notes from 128 the error text and E_FAIL.
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats);
-// The program-wide octave base of note names, and whether names are German.
-extern int g_loopOctaveBase;
-extern BOOL g_loopGermanNames;
+// The octave base and the German names are g_mediaSettings.loopOctaveBase and .loopGermanNames.
 // The loop text of the media's properties.
 HRESULT LoopInfo_DescribeText(MediaStream* stream, const QzLoopInfo& info, wchar_t* text, int capacity);
 

@@ -28,7 +28,7 @@ struct NoCaseLess {
 SRWLOCK g_chainLock = SRWLOCK_INIT;
 MediaList* g_chain = nullptr;
 MediaList* g_global = nullptr;
-volatile LONG g_operationsInProgress = 0;
+std::atomic<LONG> g_operationsInProgress{0};
 
 }  // namespace
 
@@ -637,9 +637,9 @@ HRESULT MediaList::FindOrCreate(const wchar_t* path, const GUID* classId, QZMEDI
   return S_OK;
 }
 
-void Media_BeginOperation() { InterlockedIncrement(&g_operationsInProgress); }
-void Media_EndOperation() { InterlockedDecrement(&g_operationsInProgress); }
-LONG Media_OperationsInProgress() { return InterlockedCompareExchange(&g_operationsInProgress, 0, 0); }
+void Media_BeginOperation() { ++g_operationsInProgress; }
+void Media_EndOperation() { --g_operationsInProgress; }
+LONG Media_OperationsInProgress() { return g_operationsInProgress.load(); }
 
 MediaList* MediaList_GetGlobal() {
   if (g_global) return g_global;

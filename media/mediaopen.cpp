@@ -339,6 +339,8 @@ HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!media) return E_POINTER;
+  // A file being recorded grows under its writer: nothing reads it yet.
+  if ((media->flags & QZMEDIA_F_BUSY) && !media->reader) return QZ_E_MEDIAHELD;
   if (IQzReadFile* held = HeldReader(media)) {
     *out = held;
     return S_OK;

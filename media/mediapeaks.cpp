@@ -15,8 +15,6 @@
 #include "media/mediastreamopen.h"
 #include "media/mediastreamside.h"
 
-MediaPeakPrefs g_mediaPeakPrefs;
-
 namespace {
 
 constexpr uint32_t kStreamProxyHints = 0x20 | 0x40;
@@ -112,7 +110,7 @@ class CPeakProgress final : public CQzPeakBuildProgress {
 HRESULT PeakJobWork(void* context) {
   auto* job = static_cast<MediaPeakJob*>(context);
   CPeakProgress progress(job);
-  const HRESULT hr = job->peak->Build(g_mediaPeakPrefs.reusePeakFiles ? FALSE : TRUE, &progress);
+  const HRESULT hr = job->peak->Build(g_mediaSettings.peaks.reusePeakFiles ? FALSE : TRUE, &progress);
   if (FAILED(hr) && !job->linked) return kJobStopped;
   return hr;
 }
@@ -228,7 +226,7 @@ HRESULT MediaStream::StartPeakJob() {
     return S_FALSE;
   if (side->peaksTried) return 1;
   CQzAudioPeakStreamReader* reader = MediaPeakStreamReader_Create(this);
-  if (g_mediaPeakPrefs.peakSetting < 0) {
+  if (g_mediaSettings.peaks.peakSetting < 0) {
     delete reader;
     return E_ABORT;
   }
@@ -237,7 +235,7 @@ HRESULT MediaStream::StartPeakJob() {
   IQzAudioPeak* peak = nullptr;
   HRESULT hr = !reader ? E_FAIL
                : !base[0] ? (delete reader, E_NOTIMPL)
-                          : QzAudioPeak_CreateInstance(reader, base, g_mediaPeakPrefs.peakSetting,
+                          : QzAudioPeak_CreateInstance(reader, base, g_mediaSettings.peaks.peakSetting,
                                                        g_appPrefs.startup.tempFolder, &peak);
   if (FAILED(hr)) {
     side->peaksTried = 1;

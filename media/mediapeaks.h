@@ -8,13 +8,7 @@
 
 #include "kernel/audio/qzaudiopeak.h"
 #include "media/mediarecord.h"
-
-// The program-wide peak settings.
-struct MediaPeakPrefs {
-  int32_t peakSetting = 0;     // negative: no peaks; 0 peak files beside the media; 1 in memory only
-  int32_t reusePeakFiles = 1;  // a valid peak file is read instead of scanning the audio
-};
-extern MediaPeakPrefs g_mediaPeakPrefs;
+#include "media/mediasettings.h"  // the peak settings: g_mediaSettings.peaks
 
 enum : UINT {
   IDS_PEAKS_FAILED = 17144,   // "Building peaks failed (%08X): %s"

@@ -3,6 +3,7 @@
 
 #include "media/usedranges.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -14,8 +15,8 @@
 namespace {
 
 // The program-wide counters; changed on the GUI thread, read anywhere.
-volatile LONG g_nextMediaId = 1;
-volatile LONG g_nextStreamId = 1;
+std::atomic<LONG> g_nextMediaId{1};
+std::atomic<LONG> g_nextStreamId{1};
 
 constexpr int64_t kToleranceWithoutAudio = 1134;
 constexpr double kToleranceSamples = 5.0;
@@ -27,16 +28,16 @@ const GUID MEDIAITEM_RECAPTURE = {0x4c05a4b4, 0x4e50, 0x4e4e, {0x8f, 0x5a, 0x0d,
 // {5FA70E97-0A30-4ACA-A6C9-1C22DDE0F4AB}
 const GUID MEDIAITEM_STABILIZATION = {0x5fa70e97, 0x0a30, 0x4aca, {0xa6, 0xc9, 0x1c, 0x22, 0xdd, 0xe0, 0xf4, 0xab}};
 
-uint32_t Media_PeekNextId() { return static_cast<uint32_t>(g_nextMediaId); }
+uint32_t Media_PeekNextId() { return static_cast<uint32_t>(g_nextMediaId.load()); }
 
-uint32_t Media_TakeNextId() { return static_cast<uint32_t>(InterlockedIncrement(&g_nextMediaId) - 1); }
+uint32_t Media_TakeNextId() { return static_cast<uint32_t>(g_nextMediaId.fetch_add(1)); }
 
 void Media_RaiseIdCounter(uint32_t storedId) {
   if (storedId == UINT32_MAX) return;
   for (;;) {
-    const LONG current = g_nextMediaId;
+    LONG current = g_nextMediaId.load();
     if (static_cast<uint32_t>(current) > storedId) return;
-    if (InterlockedCompareExchange(&g_nextMediaId, static_cast<LONG>(storedId + 1), current) == current) return;
+    if (g_nextMediaId.compare_exchange_strong(current, static_cast<LONG>(storedId + 1))) return;
   }
 }
 
@@ -78,7 +79,7 @@ MediaStream* QZMEDIA::AddStream(int type, int64_t length) {
   stream->pixelAspect = 1.0;
   stream->recordKind = kMediaStreamRecordKind;
   stream->streamIndex = streamCount;
-  stream->streamId = InterlockedIncrement(&g_nextStreamId) - 1;
+  stream->streamId = g_nextStreamId.fetch_add(1);
   ++streamCount;
   for (int i = 0; i < streamCount; ++i) streams[i].media = this;
   return stream;

@@ -31,9 +31,14 @@ constexpr double kSameAspectTolerance = 0.0001;
 constexpr double kSameGammaTolerance = 0.001;
 
 std::mutex g_lock;
-bool g_ready = false;
-std::wstring g_folder;  // empty: the machine-wide folder
-std::wstring g_paths[2];
+// Where the video profiles live: the folder set (empty: the machine-wide
+// one) and the two files' paths, worked out from it on first use.
+struct VideoProfilePaths {
+  bool ready = false;
+  std::wstring folder;
+  std::wstring paths[2];
+};
+VideoProfilePaths g_profiles;  // under g_lock
 
 std::wstring MachineFolder() {
   wchar_t base[MAX_PATH] = {};
@@ -69,8 +74,8 @@ int CountIn(const std::wstring& file) {
 }
 
 void MergeUpdateFile() {
-  const std::wstring& main = g_paths[VIDEO_PROFILES_MAIN];
-  const std::wstring& update = g_paths[VIDEO_PROFILES_UPDATE];
+  const std::wstring& main = g_profiles.paths[VIDEO_PROFILES_MAIN];
+  const std::wstring& update = g_profiles.paths[VIDEO_PROFILES_UPDATE];
   int a = CountIn(main);
   for (int b = 1;; ++b) {
     std::wstring key, attributes;
@@ -88,14 +93,14 @@ void MergeUpdateFile() {
 
 const std::wstring& Path(int which) {
   std::lock_guard guard(g_lock);
-  if (!g_ready) {
-    const std::wstring folder = g_folder.empty() ? MachineFolder() : g_folder;
-    g_paths[VIDEO_PROFILES_MAIN] = folder + kMainFileName;
-    g_paths[VIDEO_PROFILES_UPDATE] = folder + kUpdateFileName;
+  if (!g_profiles.ready) {
+    const std::wstring folder = g_profiles.folder.empty() ? MachineFolder() : g_profiles.folder;
+    g_profiles.paths[VIDEO_PROFILES_MAIN] = folder + kMainFileName;
+    g_profiles.paths[VIDEO_PROFILES_UPDATE] = folder + kUpdateFileName;
     MergeUpdateFile();
-    g_ready = true;
+    g_profiles.ready = true;
   }
-  return g_paths[which == VIDEO_PROFILES_UPDATE ? VIDEO_PROFILES_UPDATE : VIDEO_PROFILES_MAIN];
+  return g_profiles.paths[which == VIDEO_PROFILES_UPDATE ? VIDEO_PROFILES_UPDATE : VIDEO_PROFILES_MAIN];
 }
 
 // One parse's field scanner: separators are tab, line feed, carriage return,
@@ -239,8 +244,8 @@ const wchar_t* VideoProfiles_GetFilePath(int which) { return Path(which).c_str()
 
 void VideoProfiles_SetFolder(const wchar_t* folder) {
   std::lock_guard guard(g_lock);
-  g_folder = folder ? folder : L"";
-  g_ready = false;
+  g_profiles.folder = folder ? folder : L"";
+  g_profiles.ready = false;
 }
 
 int VideoProfiles_Count() { return CountIn(Path(VIDEO_PROFILES_MAIN)); }

@@ -7,6 +7,7 @@
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/transport/qztransportclock.h"
 #include "kernel/base/qzsectionlock.h"
+#include "kernel/vocabulary/results.h"
 #include "midi/midisyncpacer.h"
 #include "midi/miditempo.h"
 
@@ -341,14 +342,14 @@ HRESULT MidiSync_IsAvailable(int32_t kind) {
   Generator* g = Of(kind);
   if (!g) return E_INVALIDARG;
   Lock lock(State().lock);
-  return g->output ? S_OK : S_FALSE;
+  return g->output ? S_OK : QZ_S_SYNC_UNAVAILABLE;
 }
 
 HRESULT MidiSync_Start(int32_t kind) {
   Generator* g = Of(kind);
   if (!g) return E_INVALIDARG;
   Lock lock(State().lock);
-  if (!g->output) return S_FALSE;
+  if (!g->output) return QZ_S_SYNC_UNAVAILABLE;
   g->sending = true;
   g->restart = true;
   g->idleKnown = false;

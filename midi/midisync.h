@@ -55,9 +55,11 @@ HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device);
 // turn it themselves).
 class MidiSyncPacer;
 HRESULT MidiSync_UsePacer(int32_t kind, MidiSyncPacer* pacer);
-// S_OK when the generator has an output, S_FALSE when not, E_INVALIDARG for another kind.
+// S_OK when the generator has an output, QZ_S_SYNC_UNAVAILABLE when not,
+// E_INVALIDARG for another kind.
 HRESULT MidiSync_IsAvailable(int32_t kind);
-// Switches the generator on or off; on, it sends from the transport's next running block.
+// Switches the generator on or off; on, it sends from the transport's next
+// running block. Without an output it stays off: QZ_S_SYNC_UNAVAILABLE.
 HRESULT MidiSync_Start(int32_t kind);
 HRESULT MidiSync_Stop(int32_t kind);
 BOOL MidiSync_IsSending(int32_t kind);

@@ -1,9 +1,15 @@
 // A frame's BGR pixels as the 4:2:0 planes the encoder codes: BT.601 codes
 // of the engine's studio-range RGB (as the DV encoder takes them), each
 // plane grown to whole macroblocks by repeating the last column and row.
-// Chroma is the mean of each 2 x 2 square: of the frame's lines for a
-// progressive stream, of each field's lines for an interlaced one (4:2:0 of
-// an interlaced frame is sampled per field).
+// Chroma is sited between the pixels it covers, taken from each 2 x 2 square:
+// of the frame's lines for a progressive stream; for an interlaced one, of
+// each field's lines (4:2:0 of an interlaced frame is sampled per field)
+// where the picture's colour is laid out per field, else of the frame's lines
+// (twice the detail down). The square's mean is sharpened
+// across and down by the inverse of what the engine's cubic widening of 4:2:0
+// chroma followed by that mean does, so a 4:2:0 picture brought to RGB by the
+// engine gives back its own chroma, and detail below the chroma's own limit
+// keeps its strength.
 #pragma once
 
 #include <cstdint>
@@ -23,4 +29,6 @@ class Mpeg2PicturePlanes {
  private:
   int32_t width_ = 0, height_ = 0, paddedWidth_ = 0, paddedHeight_ = 0;
   std::vector<uint8_t> y_, cb_, cr_;
+  // The squares' chroma and its sharpening across, in 1/1024 of a code about 0.
+  std::vector<int32_t> meanCb_, meanCr_, acrossCb_, acrossCr_;
 };

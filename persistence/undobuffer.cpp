@@ -13,6 +13,7 @@
 #include "persistence/projectfilecheck.h"
 #include "persistence/undocompress.h"
 #include "persistence/undorecords.h"
+#include "persistence/persistencetesthooks.h"
 #include "persistence/undoresults.h"
 #include "persistence/undosteptext.h"
 #include "kernel/fileio/qzpathname.h"
@@ -31,8 +32,13 @@ constexpr uint32_t kMaskMixerRunning = 0x10 | 0x5E00;
 constexpr uint32_t kMaskPendingMixer = 0x300 | 0x40;
 constexpr uint32_t kMaskTrackOrder = 0x8000;
 
-wchar_t g_folder[MAX_PATH];
-int g_failWriteAfter;
+// Where the undo steps' files go: the folder chosen (empty: the system's
+// temporary folder, looked up once).
+struct UndoFilesFolder {
+  wchar_t chosen[MAX_PATH];
+  wchar_t system[MAX_PATH];
+};
+UndoFilesFolder g_undoFiles;
 
 // One record of a step as found in its file.
 struct StoredRecord {
@@ -225,18 +231,21 @@ HRESULT ReadTopStepRecords(UndoStepFile* file, std::vector<StoredRecord>* record
 
 }  // namespace
 
-void UndoResults_FailWriteAfter(int writes) { g_failWriteAfter = writes; }
+void UndoResults_FailWriteAfter(int writes) { g_persistenceTestHooks.failUndoWriteAfter = writes; }
 
-bool UndoResults_ShouldFailWrite() { return g_failWriteAfter > 0 && --g_failWriteAfter == 0; }
+bool UndoResults_ShouldFailWrite() {
+  int& left = g_persistenceTestHooks.failUndoWriteAfter;
+  return left > 0 && --left == 0;
+}
 
 void UndoFiles_SetFolder(const wchar_t* folder) {
-  g_folder[0] = 0;
-  if (folder && wcslen(folder) < MAX_PATH) wcscpy(g_folder, folder);
+  g_undoFiles.chosen[0] = 0;
+  if (folder && wcslen(folder) < MAX_PATH) wcscpy(g_undoFiles.chosen, folder);
 }
 
 const wchar_t* UndoFiles_GetFolder() {
-  if (g_folder[0]) return g_folder;
-  static wchar_t system[MAX_PATH];
+  if (g_undoFiles.chosen[0]) return g_undoFiles.chosen;
+  wchar_t* system = g_undoFiles.system;
   if (!system[0] && !GetTempPathW(MAX_PATH, system)) wcscpy(system, L".");
   return system;
 }

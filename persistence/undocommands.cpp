@@ -180,9 +180,11 @@ HRESULT Undo_OnCommand(QZPROJECT* project, UINT command, int code, UndoAskUser a
     case kCmdEditUndo:
     case kCmdEditRedo:
       if (SourceOf(store, command)->stepCount <= 0) return S_FALSE;
+      UndoJobWindows_ReleaseTargets();
       return QueueRun(project, command, code > 0 ? code : 1);
     case kCmdEditUndoAll:
       if (store->undo.stepCount <= 0) return S_FALSE;
+      UndoJobWindows_ReleaseTargets();
       return QueueRun(project, kCmdEditUndo, store->undo.stepCount);
     case kCmdEditClearHistory: return Undo_ClearEditHistory(project, ask);
     default: return E_INVALIDARG;

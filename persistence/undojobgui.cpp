@@ -109,6 +109,9 @@ IUndoJobWindows* UndoJobWindows_Get() { return g_windows.Installed(); }
 void UndoJobWindows_CommitPendingEdits() {
   if (g_windows) g_windows->CommitPendingEdits();
 }
+void UndoJobWindows_ReleaseTargets() {
+  if (g_windows) g_windows->ReleaseTargets();
+}
 
 void UndoJobGui_Begin(QZPROJECT* project, UndoJobGuiState* state) {
   *state = UndoJobGuiState{};

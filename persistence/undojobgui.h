@@ -46,6 +46,8 @@ struct IUndoJobWindows {
   // An edit a tool window holds pending (the plug-in chain window's changed
   // plug-in) becomes its undo step, before an Undo or Redo looks at the history.
   virtual void CommitPendingEdits() = 0;
+  // The windows that edit one event let go of it before a job's steps run.
+  virtual void ReleaseTargets() = 0;
 
  protected:
   ~IUndoJobWindows() = default;
@@ -57,6 +59,7 @@ void UndoJobWindows_Install(IUndoJobWindows* windows);
 IUndoJobWindows* UndoJobWindows_Get();
 // The installed windows commit their pending edits; nothing without them.
 void UndoJobWindows_CommitPendingEdits();
+void UndoJobWindows_ReleaseTargets();
 
 // What the GUI side keeps across the rounds of one job.
 struct UndoJobGuiState {

@@ -1,5 +1,6 @@
 #include "persistence/undostepfile.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +23,7 @@ constexpr uint32_t kRiffSizeOffset = 4;
 constexpr wchar_t kTempExtension[] = L".tmp";
 constexpr int kUniqueTries = 64;
 
-volatile LONG g_uniqueCounter;
+std::atomic<LONG> g_uniqueCounter{0};
 
 HRESULT WriteRiffHeader(UndoStepFile* file) {
   const uint32_t header[3] = {kRiff, file->riffSize, kFormUndo};
@@ -58,7 +59,7 @@ HRESULT CreateUniqueFile(UndoStepFile* file, const wchar_t* folder, const wchar_
   wcscpy(base, folder);
   if (!QzAddSlashToPathName(base, MAX_PATH)) return E_INVALIDARG;
   for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
-    const unsigned unique = static_cast<unsigned>(InterlockedIncrement(&g_uniqueCounter)) ^
+    const unsigned unique = static_cast<unsigned>(g_uniqueCounter.fetch_add(1) + 1) ^
                             (GetTickCount() << 12) ^ (GetCurrentProcessId() << 20);
     const int n = _snwprintf(file->path, MAX_PATH, L"%ls%ls%08X%ls", base, prefix, unique, kTempExtension);
     if (n < 0 || n >= MAX_PATH) return E_INVALIDARG;

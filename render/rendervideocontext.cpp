@@ -2,23 +2,26 @@
 
 #include <cstdlib>
 
+#include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "model/video/videocontextrender.h"
 #include "render/rendercore.h"
 
 namespace {
 
-RenderPreviewFollowProc g_follow = nullptr;
+QzService<IRenderPreviewFollower> g_follower;
 
 // The preview of a project shown in the program takes the context's format
 // (a nested project's own render shows in no preview).
 void PreviewFollows(QZPROJECT* project) {
-  if (g_follow && !Project_IsDetached(project)) g_follow(project);
+  if (g_follower && !Project_IsDetached(project)) g_follower->FollowProjectFormat(project);
 }
 
 }  // namespace
 
-void Render_SetPreviewFollower(RenderPreviewFollowProc follow) { g_follow = follow; }
+IRenderPreviewFollower* Render_InstallPreviewFollower(IRenderPreviewFollower* follower) {
+  return g_follower.Install(follower);
+}
 
 HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request) {
   if (!project || !request) return E_POINTER;

@@ -21,6 +21,12 @@ HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request);
 void Render_EndVideoContexts(RenderRequest* request);
 
 // What shows a project's frames takes its active context's format again
-// (the Video Preview's; start-up installs it, null takes it back).
-typedef void (*RenderPreviewFollowProc)(QZPROJECT* project);
-void Render_SetPreviewFollower(RenderPreviewFollowProc follow);
+// (the Video Preview's; start-up installs it, null takes it back, and with
+// none installed nothing follows). Returns the one it replaces.
+struct IRenderPreviewFollower {
+  virtual void FollowProjectFormat(QZPROJECT* project) = 0;
+
+ protected:
+  ~IRenderPreviewFollower() = default;
+};
+IRenderPreviewFollower* Render_InstallPreviewFollower(IRenderPreviewFollower* follower);

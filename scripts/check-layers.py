@@ -741,6 +741,11 @@ def self_test():
         found = run_check(files)
         results.append((name, "(kernel/ui includes, failed)", (sorted(includes_expected), bool(includes_expected)),
                         (sorted(found.ui_includes), failed(found))))
+    return report_self_test("library_layers_self_test", results)
+
+
+def report_self_test(title, results):
+    """Prints each (name, what, expected, got) case and the total; 1 when one failed."""
     failures = 0
     for name, what, expected, got in results:
         if got != expected:
@@ -748,8 +753,7 @@ def self_test():
             print(f"FAILED: {name}: expected {what} {expected}, got {got}")
         else:
             print(f"ok: {name}")
-    print(f"library_layers_self_test: {'FAILED' if failures else 'PASSED'}: "
-          f"{len(results) - failures} of {len(results)} cases")
+    print(f"{title}: {'FAILED' if failures else 'PASSED'}: {len(results) - failures} of {len(results)} cases")
     return 1 if failures else 0
 
 

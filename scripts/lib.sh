@@ -32,7 +32,7 @@ tavro_install() {
 
 tavro_install_build_tools() {
   tavro_install g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-    cmake make ccache googletest wine64 wine ca-certificates sox libcdio-utils bchunk cdrdao shntool
+    cmake make ccache googletest wine64 wine ca-certificates sox libcdio-utils bchunk cdrdao shntool genisoimage
   tavro_install_media_decoders
 }
 

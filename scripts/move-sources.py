@@ -221,6 +221,11 @@ def move(root, dest, patterns, dry_run=False, mentions=True, out=sys.stdout):
     if bad:
         raise ValueError("not in the tree: " + ", ".join(bad))
     moves = plan_moves(root, dest, files)
+    return apply_moves(root, moves, dry_run=dry_run, mentions=mentions, out=out)
+
+
+def apply_moves(root, moves, dry_run=False, mentions=True, out=sys.stdout):
+    """Moves each file of {old: new} (paths from the root) and mends the tree, as move() does."""
     existing = set(tree_files(root))
     for old in moves:
         if old not in existing:
@@ -277,23 +282,38 @@ def cmake_home(root, path):
         folder = os.path.dirname(folder)
 
 
-def self_test():
-    """Moves files in a small git tree and checks every kind of rewrite."""
-    failures = []
+# ---- for the self-tests (this tool's and those of the tools built on it) ----
 
+def checker(failures):
+    """check(what, got, wanted): notes a failure in `failures` when got is not wanted."""
     def check(what, got, wanted):
         if got != wanted:
             failures.append(f"{what}:\n  got    {got!r}\n  wanted {wanted!r}")
+    return check
 
-    def write(root, path, text):
-        os.makedirs(os.path.dirname(os.path.join(root, path)) or root, exist_ok=True)
-        with open(os.path.join(root, path), "w", encoding="utf-8") as handle:
-            handle.write(text)
 
-    def read(root, path):
-        with open(os.path.join(root, path), encoding="utf-8") as handle:
-            return handle.read()
+def write(root, path, text):
+    os.makedirs(os.path.dirname(os.path.join(root, path)) or root, exist_ok=True)
+    with open(os.path.join(root, path), "w", encoding="utf-8") as handle:
+        handle.write(text)
 
+
+def read(root, path):
+    with open(os.path.join(root, path), encoding="utf-8") as handle:
+        return handle.read()
+
+
+def commit_all(root, message="t"):
+    """Adds and commits everything in the test tree at `root`."""
+    subprocess.run(["git", "-C", root, "add", "-A"], check=True)
+    subprocess.run(["git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", message],
+                   check=True)
+
+
+def self_test():
+    """Moves files in a small git tree and checks every kind of rewrite."""
+    failures = []
+    check = checker(failures)
     with tempfile.TemporaryDirectory() as root:
         subprocess.run(["git", "init", "-q", root], check=True)
         write(root, "lib/grid.h", '#pragma once\n#include "lib/base.h"\n#include "gridtypes.h"\n')
@@ -306,9 +326,7 @@ def self_test():
               "${CMAKE_CURRENT_SOURCE_DIR}/grid.cpp\n)\n")
         write(root, "cmake/Skip.cmake", "set(SKIP\n  lib/grid.cpp\n  lib/gridx.cpp\n)\n")
         write(root, "README.md", "The grid: `lib/grid.h`, [code](lib/grid.cpp); not lib/grid.hpp nor xlib/grid.h.\n")
-        subprocess.run(["git", "-C", root, "add", "-A"], check=True)
-        subprocess.run(["git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-q", "-m", "t"],
-                       check=True)
+        commit_all(root)
         try:
             move(root, "lib/grid", ["lib/grid*"], mentions=True, out=open(os.devnull, "w"))
         except ValueError as error:
@@ -344,11 +362,18 @@ def self_test():
     return report(failures)
 
 
-def report(failures):
+def report(failures, tool="move_sources"):
     for failure in failures:
         print("FAIL", failure)
-    print("move_sources self-test:", "FAILED" if failures else "PASSED")
+    print(f"{tool} self-test:", "FAILED" if failures else "PASSED")
     return 1 if failures else 0
+
+
+def work_tree_root(given):
+    """The tree's root: the folder given, else the git work tree of the current folder."""
+    root = given or subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True, capture_output=True,
+                                   text=True).stdout.strip()
+    return os.path.abspath(root)
 
 
 def main():
@@ -364,9 +389,7 @@ def main():
         return self_test()
     if not args.dest or not args.files:
         parser.error("DEST and at least one FILE are needed")
-    root = args.root or subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True, capture_output=True,
-                                       text=True).stdout.strip()
-    root = os.path.abspath(root)
+    root = work_tree_root(args.root)
     # Paths are read from the root, whatever the current folder.
     os.chdir(root)
     try:

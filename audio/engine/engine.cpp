@@ -17,8 +17,12 @@ namespace {
 constexpr uint32_t kDefaultRate = 48000;
 constexpr uint32_t kDefaultBlockFrames = 1024;
 
-CQZAudio5Engine* g_engine = nullptr;
-CQZTavroInterface* g_host = nullptr;
+// The engine while started, and the host interface it was started with.
+struct StartedEngine {
+  CQZAudio5Engine* engine;
+  CQZTavroInterface* host;
+};
+StartedEngine g_started = {nullptr, nullptr};
 
 }  // namespace
 
@@ -171,19 +175,19 @@ void CQZAudio5Engine::Render(void* context, void* buffer, uint32_t frames, int64
 }
 
 HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settings) {
-  if (g_engine) return E_UNEXPECTED;
-  g_host = new (std::nothrow) CQZTavroInterface(notifyWindow);
-  if (!g_host) return E_OUTOFMEMORY;
+  if (g_started.engine) return E_UNEXPECTED;
+  g_started.host = new (std::nothrow) CQZTavroInterface(notifyWindow);
+  if (!g_started.host) return E_OUTOFMEMORY;
   CQZAudio5Engine* engine = nullptr;
-  HRESULT hr = AudioEngine_Create(g_host, &engine);
+  HRESULT hr = AudioEngine_Create(g_started.host, &engine);
   if (SUCCEEDED(hr)) hr = engine->Init(settings ? *settings : AudioEngineSettings_Default());
   if (FAILED(hr)) {
     if (engine) engine->Release();
-    g_host->Release();
-    g_host = nullptr;
+    g_started.host->Release();
+    g_started.host = nullptr;
     return hr;
   }
-  g_engine = engine;
+  g_started.engine = engine;
   // The clicks from the preferences or the program's own sounds.
   Metronome_Rebuild();
   // The surround master's outputs of a mixdown fold 5.1 into narrower files this way.
@@ -192,22 +196,22 @@ HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settin
 }
 
 void AudioEngine_Shutdown() {
-  if (g_engine) BusRenderLayout_SetSurroundCallback(nullptr);
+  if (g_started.engine) BusRenderLayout_SetSurroundCallback(nullptr);
   LiveLoop_Set(QZT_NO_LOOP);  // no play outlives the engine
-  if (g_engine) g_engine->Release();
-  g_engine = nullptr;
-  if (g_host) g_host->Release();
-  g_host = nullptr;
+  if (g_started.engine) g_started.engine->Release();
+  g_started.engine = nullptr;
+  if (g_started.host) g_started.host->Release();
+  g_started.host = nullptr;
 }
 
-CQZAudio5Engine* AudioEngine_Current() { return g_engine; }
+CQZAudio5Engine* AudioEngine_Current() { return g_started.engine; }
 
 BOOL AudioEngine_ReportError(HRESULT hr) {
-  if (!g_host) return FALSE;
-  g_host->ReportError(hr);
+  if (!g_started.host) return FALSE;
+  g_started.host->ReportError(hr);
   return TRUE;
 }
 
 LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam) {
-  return g_host ? g_host->OnErrorMessage(wParam, lParam) : 0;
+  return g_started.host ? g_started.host->OnErrorMessage(wParam, lParam) : 0;
 }

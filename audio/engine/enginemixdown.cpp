@@ -42,8 +42,11 @@ std::atomic<uint64_t> g_playSession{0};
 uint64_t g_sessionCount = 0;  // under g_lock
 // The reader's side: the play its last hand-over was for and what it held.
 std::mutex g_publishLock;
-uint64_t g_publishedSession = 0;
-MixPlan g_published = {};
+struct PublishedPlan {
+  uint64_t session;
+  MixPlan plan;
+};
+PublishedPlan g_published = {0, {}};
 int32_t g_workers = 0;
 // The thread that holds the session's lock now: a stream closed while its plan
 // is built (the build opens the streams) must not wait for the lock it holds.
@@ -174,12 +177,12 @@ HRESULT EngineMixdown_PublishLiveSettings(QZPROJECT* project) {
   if (SUCCEEDED(hr)) hr = MixSettings_Hearing(settings->plan, &settings->hearing);
   if (FAILED(hr)) return hr;
   // Nothing changed since the last hand-over to this play: nothing to hand over.
-  if (session == g_publishedSession && MixSettings_SameShape(settings->plan, g_published) &&
-      MixSettings_SameValues(settings->plan, g_published))
+  if (session == g_published.session && MixSettings_SameShape(settings->plan, g_published.plan) &&
+      MixSettings_SameValues(settings->plan, g_published.plan))
     return S_FALSE;
-  hr = MixSettings_CopyPlan(settings->plan, &g_published);
+  hr = MixSettings_CopyPlan(settings->plan, &g_published.plan);
   if (FAILED(hr)) return hr;
-  g_publishedSession = session;
+  g_published.session = session;
   g_settings.Publish(settings.release());
   return S_OK;
 }

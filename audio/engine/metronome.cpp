@@ -137,8 +137,11 @@ bool ValidTime(const QZTIMESETTINGS* time) { return time && time->tempo > 0.0 &&
 // Held while the clicks are rebuilt; the mixer only tries it and is silent meanwhile.
 SRWLOCK g_clicksLock = SRWLOCK_INIT;
 // The tempo and meter the engine's clicks were last built for.
-double g_builtTempo = 0;
-uint16_t g_builtBeats = 0;
+struct BuiltClicks {
+  double tempo;
+  uint16_t beats;
+};
+BuiltClicks g_built = {0, 0};
 
 const QZTIMESETTINGS* ActiveTime() { return App_CurrentProject ? &App_CurrentProject->time : &App_TimeFormat; }
 
@@ -305,8 +308,8 @@ void Metronome_Rebuild() {
   // A block still being mixed finds the clicks taken and plays none.
   AcquireSRWLockExclusive(&g_clicksLock);
   Metronome_RebuildBuffers(m, time, GetModuleHandleW(nullptr), &g_appPrefs.metronomeClicks, &g_appPrefs.metronomeActive);
-  g_builtTempo = time->tempo;
-  g_builtBeats = time->beatsPerMeasure;
+  g_built.tempo = time->tempo;
+  g_built.beats = time->beatsPerMeasure;
   ReleaseSRWLockExclusive(&g_clicksLock);
 }
 
@@ -389,6 +392,6 @@ int32_t Metronome_Mix(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMAT
 
 void Metronome_OnTimeChanged() {
   const QZTIMESETTINGS* time = ActiveTime();
-  if (!AudioEngine_Current() || (time->tempo == g_builtTempo && time->beatsPerMeasure == g_builtBeats)) return;
+  if (!AudioEngine_Current() || (time->tempo == g_built.tempo && time->beatsPerMeasure == g_built.beats)) return;
   Metronome_Rebuild();
 }

@@ -24,6 +24,8 @@
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "media/recordmedia.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
@@ -59,12 +61,21 @@ constexpr HRESULT kInputNotTaken = 1;
 constexpr int32_t kChannelModeAsInput = 0;
 constexpr int32_t kChannelModeMix = 3;
 constexpr UINT kRegionNameString = 17141;  // "Take %d": the region of a take in its file
+constexpr UINT kRecordingTakeString = 17248;  // "Recording": the name of a take being recorded
 
 struct Lock {
   explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
   ~Lock() { LeaveCriticalSection(&section_); }
   CRITICAL_SECTION& section_;
 };
+
+// The recorder's reference on a take's peaks (the record media's stream holds its own).
+struct PeakRelease {
+  void operator()(RecordPeak* peak) const {
+    if (peak) peak->Release();
+  }
+};
+using RecordPeakRef = std::unique_ptr<RecordPeak, PeakRelease>;
 
 // One queued input block.
 struct RecordBuffer {
@@ -109,7 +120,17 @@ struct TrackRecord {
   bool taking = false;  // a take runs on the track
   bool monitoring = false;  // the track's input feeds the record monitor
   int32_t inputKind = 0;
-  std::unique_ptr<RecordPeak> peak;
+  RecordPeakRef peak;
+  // While the take runs: the record media in the project's list and the
+  // takes of it the receiving events show.
+  QZMEDIA* recordMedia = nullptr;
+  struct RecordTake {
+    QZEVENT* event;
+    QZTAKE* take;
+    int previousActive;  // the event's active take before, -1 none
+  };
+  std::vector<RecordTake> recordTakes;
+  int64_t drawnFrames = 0;  // the take's frames when the timeline last repainted it
 };
 
 // The track word's bit for input monitoring.
@@ -224,6 +245,7 @@ class CRecordInstance {
     if (!slot) slot = std::make_unique<TrackRecord>();
     TrackRecord& state = *slot;
     CloseFile(state, true);
+    RemoveRecordTakes(project, state);
     state = TrackRecord{};
     state.track = track;
     state.device = device;
@@ -268,8 +290,8 @@ class CRecordInstance {
       return QZ_E_FILEMISSING;
     }
     FlushFileBuffers(state.file);
-    state.peak = std::make_unique<RecordPeak>();
-    if (FAILED(state.peak->Init(&state.fileFormat))) state.peak.reset();
+    state.peak.reset(new (std::nothrow) RecordPeak());
+    if (state.peak && FAILED(state.peak->Init(&state.fileFormat))) state.peak.reset();
     state.inputKind = Track_GetRecordInputKind(track);
     if (g_appPrefs.enableRecordInputMonitoring && (track->audio.monitorPhase & kTrackMonitorInputOn))
       StartMonitor(state, info.format);
@@ -334,6 +356,7 @@ class CRecordInstance {
     auto it = tracks_.find(track);
     if (it == tracks_.end()) return S_FALSE;
     CloseFile(*it->second, true);
+    if (track->project) RemoveRecordTakes(track->project, *it->second);
     tracks_.erase(it);
     return S_OK;
   }
@@ -384,11 +407,16 @@ class CRecordInstance {
     }
     if (!open) return QZ_E_FILEMISSING;
     drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
+    const int64_t loopFrames =
+        looping ? Transport_TimeToSamples(loopStart + loopLength) - Transport_TimeToSamples(loopStart) : 0;
     for (auto& entry : tracks_)
-      if (entry.second->peak) entry.second->peak->SetDrawn(drawPeaks_);
+      if (RecordPeak* peak = entry.second->peak.get()) {
+        peak->SetDrawn(drawPeaks_);
+        peak->SetLoop(looping ? Transport_TimeToSamples(preroll) : 0, loopFrames);
+      }
     recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
     stopSample_ = length < 0 ? INT64_MAX : Transport_TimeToSamples(end);
-    loopFrames_ = looping ? Transport_TimeToSamples(loopStart + loopLength) - Transport_TimeToSamples(loopStart) : 0;
+    loopFrames_ = loopFrames;
     expected_.clear();
     loopOffset_.clear();
     failure_ = S_OK;
@@ -476,6 +504,7 @@ class CRecordInstance {
       UndoRecordTrack(project, state.track, kUndoKindEventList, 0);
       if (anySelected) MakeRecordTargets(project, state);
       if (state.targets.empty()) MakeRecordEvent(project, state);
+      AddRecordTakes(project, state);
     }
     if (step) {
       UndoMarkModified(project);
@@ -732,17 +761,30 @@ class CRecordInstance {
     return FAILED(failure_) ? failure_ : result;
   }
 
-  void UpdateGrowing(QZPROJECT* project) {
-    if (!InterlockedCompareExchange(&recording_, 0, 0) || !project) return;
+  // GUI thread: open events grow with their takes (and their record takes
+  // with them). True when a take whose peaks are drawn received input since
+  // the last call: the timeline repaints the events.
+  bool UpdateGrowing(QZPROJECT* project) {
+    if (!InterlockedCompareExchange(&recording_, 0, 0) || !project) return false;
     ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
     Lock lock(instanceLock_);
+    bool grew = false;
     for (auto& entry : tracks_) {
       TrackRecord& state = *entry.second;
+      if (!state.recordTakes.empty() && state.peak && drawPeaks_) {
+        const int64_t received = state.peak->FramesReceived();
+        if (received != state.drawnFrames) grew = true;
+        state.drawnFrames = received;
+      }
       if (!state.event || state.recordLength >= 0 || state.loopRecord || !state.fileFormat.nBlockAlign) continue;
       const int64_t frames = (state.bytesWritten + int64_t(state.fill)) / state.fileFormat.nBlockAlign;
       const int64_t length = Transport_SamplesToTime(frames);
-      if (length > state.event->length) state.event->length = length;
+      if (length <= state.event->length) continue;
+      state.event->length = length;
+      for (const TrackRecord::RecordTake& record : state.recordTakes)
+        if (record.event == state.event) record.take->length = length;
     }
+    return grew;
   }
 
   BOOL IsRecording() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&recording_), 0, 0); }
@@ -954,9 +996,61 @@ class CRecordInstance {
     }
   }
 
+  // GUI thread, with the project and instance locks: the record media enters
+  // the project's list and every event that receives the take shows a take
+  // of it (named as being recorded, the active one) while the take runs, so
+  // that the timeline draws the take's peaks as they come.
+  void AddRecordTakes(QZPROJECT* project, TrackRecord& state) {
+    if (!state.peak || state.recordMedia || (!state.event && state.targets.empty())) return;
+    QZMEDIA* media = Media_CreateBeingRecorded(state.path.c_str(), &state.fileFormat, state.peak.get());
+    if (!media) return;
+    if (FAILED(project->mediaList.Add(media)) || project->mediaList.GetRefCount(media) < 0) {
+      Media_Destroy(media);  // another record holds the path: the take is drawn when it ends
+      return;
+    }
+    state.recordMedia = media;
+    std::vector<QZEVENT*> receiving = state.targets;
+    if (state.event) receiving.push_back(state.event);
+    const int64_t recordStart = state.recordStart < 0 ? 0 : state.recordStart;
+    const wchar_t* name = QzGetString(nullptr, kRecordingTakeString);
+    for (QZEVENT* event : receiving) {
+      QZTAKE pattern{};
+      pattern.offset = std::max<int64_t>(0, event->start - recordStart);
+      pattern.length = event->length;
+      const int previous = Event_GetActiveTakeIndex(event);
+      if (FAILED(Event_AddTake(project, event, media, &pattern, TRUE, TRUE))) continue;
+      QZTAKE* take = Event_GetTake(event, Event_GetTakeCount(event) - 1);
+      if (!take) continue;
+      if (name && *name) Take_SetName(take, name);
+      state.recordTakes.push_back(TrackRecord::RecordTake{event, take, previous});
+    }
+    if (state.recordTakes.empty()) RemoveRecordMedia(project, state);
+  }
+
+  // The takes of the record media go again (each event shows what it showed
+  // before), and so does the record media: the file is opened as media once
+  // it is complete.
+  void RemoveRecordTakes(QZPROJECT* project, TrackRecord& state) {
+    for (const TrackRecord::RecordTake& record : state.recordTakes) {
+      Event_DeleteTake(project, record.event, record.take);
+      if (!record.event->activeTake && record.previousActive >= 0 &&
+          record.previousActive < Event_GetTakeCount(record.event))
+        Event_SetActiveTake(project, record.event, record.previousActive);
+    }
+    state.recordTakes.clear();
+    RemoveRecordMedia(project, state);
+  }
+  static void RemoveRecordMedia(QZPROJECT* project, TrackRecord& state) {
+    if (!state.recordMedia) return;
+    const std::wstring path = state.recordMedia->path;
+    state.recordMedia = nullptr;
+    project->mediaList.RemoveByPath(path.c_str());
+  }
+
   // With the project and instance locks: the file finalised, the event given its take.
   HRESULT FinishTake(QZPROJECT* project, TrackRecord& state, bool writePeaks, QZMEDIA** kept) {
     *kept = nullptr;
+    RemoveRecordTakes(project, state);
     int64_t data = WholeFrames(state);
     if (state.recordLength >= 0) {
       const int64_t limit = Transport_TimeToSamples(state.recordLength) * state.fileFormat.nBlockAlign;
@@ -1276,8 +1370,8 @@ BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FA
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity) {
   return g_recorder ? g_recorder->Failure(path, capacity) : S_OK;
 }
-void Recorder_UpdateGrowingEvents(QZPROJECT* project) {
-  if (g_recorder) g_recorder->UpdateGrowing(project);
+BOOL Recorder_UpdateGrowingEvents(QZPROJECT* project) {
+  return g_recorder && g_recorder->UpdateGrowing(project) ? TRUE : FALSE;
 }
 int64_t Recorder_GetBytesWritten(const QZTRACK* track) { return g_recorder ? g_recorder->BytesWritten(track) : -1; }
 HRESULT Recorder_GetFilePath(const QZTRACK* track, wchar_t* path, int capacity) {

@@ -187,8 +187,10 @@ std::vector<RecordedSessionFile> Recorder_GetLastSessionFiles();
 BOOL Recorder_IsRecording();
 // The failure that stopped the take in hand, and the file it hit (S_OK when none).
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity);
-// Lengthens the events being recorded to the data received (GUI idle while recording).
-void Recorder_UpdateGrowingEvents(QZPROJECT* project);
+// Lengthens the events being recorded to the data received (GUI idle while
+// recording); TRUE when a take whose waveform is drawn received input since
+// the last call (the events are to be painted again).
+BOOL Recorder_UpdateGrowingEvents(QZPROJECT* project);
 
 // Observations of a track's take in hand (tests and the status bar): bytes in
 // the file after the header, and the path.

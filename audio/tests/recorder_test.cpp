@@ -24,6 +24,12 @@
 #include "audio/transportresume.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/audio/qzaudiopeak.h"
+#include "kernel/text/qzlang.h"
+#include "media/mediarecord.h"
+#include "media/mediapeaks.h"
+#include "media/audiopeaks.h"
+#include "media/mediastreamopen.h"
+#include "media/recordmedia.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/audio/qzclockrate.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -688,9 +694,61 @@ TEST_F(RecorderFailures, ThePeaksOfTheTakeAreAnsweredWhileItIsRecorded) {
       ASSERT_EQ(lo, records[size_t(block) * 4 + channel * 2]) << "block " << block << " channel " << channel;
       ASSERT_EQ(hi, records[size_t(block) * 4 + channel * 2 + 1]) << "block " << block << " channel " << channel;
     }
+  // The frame's answer to the start makes the record event: its active take
+  // is the record media, whose stream answers the take's own peaks and
+  // opens no reader on the growing file.
+  TransportClient_HandleStartedMessage(QZTS_RECORD);
+  ASSERT_TRUE(track->events && track->events->count == 1);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  QZTAKE* recording = event->activeTake;
+  ASSERT_TRUE(recording && recording->media);
+  QZMEDIA* recordMedia = recording->media;
+  EXPECT_TRUE(Media_IsBeingRecorded(recordMedia));
+  EXPECT_EQ(std::wstring(path), recordMedia->path);
+  EXPECT_EQ(std::wstring(QzGetString(nullptr, 17248)), recording->name ? recording->name : L"");
+  QZMEDIA* listed = nullptr;
+  EXPECT_EQ(S_OK, project_->mediaList.FindByPath(path, &listed));
+  EXPECT_EQ(recordMedia, listed) << "the record media is in the project while it records";
+  MediaStream* recordStream = recordMedia->FindStream(kMediaStreamAudio);
+  ASSERT_TRUE(recordStream && recordStream->peakReader);
+  std::vector<int16_t> drawn(records.size());
+  EXPECT_EQ(kBlocks, recordStream->peakReader->ReadPeaks(0, int64_t(kBlocks) * kRecordPeakFrames, kBlocks, drawn.data()));
+  EXPECT_EQ(records, drawn);
+  IQzReadAudioStream* audio = nullptr;
+  EXPECT_EQ(QZ_E_MEDIAHELD, MediaStream_GetAudioStream(recordStream, &audio)) << "nothing reads the growing file";
+  // The event grows with the take and asks for a repaint only when input came.
+  ASSERT_TRUE(WaitUntil([&] { return Recorder_UpdateGrowingEvents(project_) != FALSE; }));
+  EXPECT_GT(event->length, 0);
+  EXPECT_EQ(event->length, recording->length);
+
   ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
   ASSERT_TRUE(WaitForTake(track));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(peakPath));
+  // The take's media is the file itself now; its peaks, built again from
+  // the file's samples (the written peak file set aside), are the ones drawn.
+  QZTAKE* take = Event_GetTake(event, 0);
+  ASSERT_TRUE(take && take->media);
+  EXPECT_NE(std::wstring(QzGetString(nullptr, 17248)), take->name ? take->name : L"");
+  EXPECT_FALSE(Media_IsBeingRecorded(take->media));
+  EXPECT_EQ(std::wstring(path), take->media->path);
+  EXPECT_EQ(1, Event_GetTakeCount(event));
+  const std::vector<uint8_t> written = ReadAll(peakPath);
+  ASSERT_TRUE(DeleteFileW(peakPath));
+  take->media->EnsureAudioPeaks();
+  MediaStream* stream = take->media->FindStream(kMediaStreamAudio);
+  ASSERT_TRUE(stream);
+  ASSERT_TRUE(WaitUntil([&] { return take->media->ArePeaksReady(); }));
+  ASSERT_TRUE(stream->peakReader);
+  std::vector<int16_t> scanned(records.size());
+  EXPECT_EQ(kBlocks, stream->peakReader->ReadPeaks(0, int64_t(kBlocks) * kRecordPeakFrames, kBlocks, scanned.data()));
+  EXPECT_EQ(records, scanned);
+  // The peak file the take wrote holds what the scan wrote, block for block.
+  const std::vector<uint8_t> rebuilt = ReadAll(peakPath);
+  ASSERT_GT(written.size(), size_t(kQzPeakHeaderBytes));
+  const size_t whole = std::min(written.size(), rebuilt.size()) - kQzPeakHeaderBytes;
+  EXPECT_GE(whole, records.size() * sizeof(int16_t));
+  EXPECT_EQ(0, std::memcmp(written.data() + kQzPeakHeaderBytes, rebuilt.data() + kQzPeakHeaderBytes,
+                           whole - whole % (4 * 2)));
   track->flags &= ~QZTRACK_F_ARMED;
   Recorder_ClosePendingFile(track);
 }

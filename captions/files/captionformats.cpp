@@ -1,5 +1,6 @@
 #include "captions/files/captionformats.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <new>
@@ -15,15 +16,31 @@ namespace CCLib {
 
 namespace {
 
+bool IsExchangeMarkup(const CaptionFileBytes& file) {
+  return CaptionExchange_FormOf(file) == CaptionExchangeForm::kMarkup;
+}
+bool IsExchangeText(const CaptionFileBytes& file) {
+  return CaptionExchange_FormOf(file) == CaptionExchangeForm::kText;
+}
+HRESULT ReadExchangeMarkup(const CaptionReader& reader, const CaptionFileBytes& file) {
+  return CaptionReader_ReadMarkupFile(reader, file, false);
+}
+HRESULT ReadExchangeText(const CaptionReader& reader, const CaptionFileBytes& file) {
+  return CaptionReader_ReadCaptionTextFile(reader, file, true, false);
+}
+
 const CaptionFormat kFormats[] = {
-    {L".rt", L"RealText", CaptionReader_ReadRealText, CaptionFileForm::kNotWritten, false},
-    {L".srt", L"SubRip", CaptionReader_ReadSrt, CaptionFileForm::kNotWritten, false},
-    {L".smi", L"SAMI", CaptionReader_ReadSami, CaptionFileForm::kNotWritten, false},
-    {L".txt", L"QuickTime text, caption exchange or plain text", CaptionReader_ReadTextOrExchangeFile, CaptionFileForm::kNotWritten, false},
-    {L".xcc", L"Extended closed captions", CaptionReader_ReadScc, CaptionFileForm::kXcc, true},
-    {L".scc", L"Scenarist closed captions", CaptionReader_ReadScc, CaptionFileForm::kScc, true},
-    {L".mcc", L"MacCaption", CaptionReader_ReadMcc, CaptionFileForm::kNotWritten, false},
-    {L".sub", L"Subtitle lines", CaptionReader_ReadSub, CaptionFileForm::kNotWritten, false},
+    {L".rt", nullptr, L"RealText", CaptionReader_ReadRealText, CaptionFileForm::kNotWritten, false},
+    {L".srt", nullptr, L"SubRip", CaptionReader_ReadSrt, CaptionFileForm::kNotWritten, false},
+    {L".smi", nullptr, L"SAMI", CaptionReader_ReadSami, CaptionFileForm::kNotWritten, false},
+    {L".txt", IsExchangeMarkup, L"Caption exchange markup", ReadExchangeMarkup, CaptionFileForm::kNotWritten, false},
+    {L".txt", IsExchangeText, L"Caption exchange text", ReadExchangeText, CaptionFileForm::kNotWritten, false},
+    {L".txt", nullptr, L"QuickTime text or plain text", CaptionReader_ReadTextFile, CaptionFileForm::kNotWritten,
+     false},
+    {L".xcc", nullptr, L"Extended closed captions", CaptionReader_ReadScc, CaptionFileForm::kXcc, true},
+    {L".scc", nullptr, L"Scenarist closed captions", CaptionReader_ReadScc, CaptionFileForm::kScc, true},
+    {L".mcc", nullptr, L"MacCaption", CaptionReader_ReadMcc, CaptionFileForm::kNotWritten, false},
+    {L".sub", nullptr, L"Subtitle lines", CaptionReader_ReadSub, CaptionFileForm::kNotWritten, false},
 };
 
 std::wstring LowerExtension(const wchar_t* path) {
@@ -46,6 +63,22 @@ const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path) {
   for (const CaptionFormat& format : kFormats)
     if (extension == format.extension) return &format;
   return nullptr;
+}
+
+const CaptionFormat* CaptionFormat_ForFile(const wchar_t* path, const CaptionFileBytes& file) {
+  if (!path) return nullptr;
+  const std::wstring extension = LowerExtension(path);
+  for (const CaptionFormat& format : kFormats)
+    if (extension == format.extension && (!format.holds || format.holds(file))) return &format;
+  return nullptr;
+}
+
+std::vector<std::wstring> CaptionFormats_Extensions() {
+  std::vector<std::wstring> extensions;
+  for (const CaptionFormat& format : kFormats)
+    if (std::find(extensions.begin(), extensions.end(), format.extension) == extensions.end())
+      extensions.push_back(format.extension);
+  return extensions;
 }
 
 std::vector<std::wstring> CaptionFormats_SideFileSuffixes() {
@@ -76,7 +109,7 @@ const wchar_t* CaptionFormats_WrittenSideFileSuffix() {
 HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& file, const CaptionReader& reader) {
   if (!path || !reader.callback) return E_INVALIDARG;
   if (!wcsrchr(path, L'.')) return E_INVALIDARG;
-  const CaptionFormat* format = CaptionFormat_ForPath(path);
+  const CaptionFormat* format = CaptionFormat_ForFile(path, file);
   if (!format) return E_FAIL;
   try {
     return format->read(reader, file);

@@ -1,8 +1,9 @@
 // The caption file formats, one row each: the extension that names them, the
-// name the user sees, the reader, the form the caption file writer writes
-// (captionfilewriter.h) and whether the program keeps such a file beside
-// media as its caption side file. The import, the file dialog's filter, the
-// side files, the media copy and the tests read this one table.
+// test of a file's bytes that tells it from the other formats of that
+// extension, the name the user sees, the reader, the form the caption file
+// writer writes (captionfilewriter.h) and whether the program keeps such a
+// file beside media as its caption side file. The import, the file dialog's
+// filter, the side files, the media copy and the tests read this one table.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,9 @@ enum class CaptionFileForm { kNotWritten, kScc, kXcc };
 
 struct CaptionFormat {
   const wchar_t* extension;  // lower case, with its dot
+  // Whether a file of the extension is of this row; null: any file (the last
+  // row of an extension).
+  bool (*holds)(const CaptionFileBytes& file);
   const wchar_t* name;
   CaptionFileReadFn read;
   CaptionFileForm written;
@@ -27,9 +31,13 @@ struct CaptionFormat {
 
 // The table. Side-file rows come in the order opening media looks for them.
 const CaptionFormat* CaptionFormats(size_t* count);
-// The row of a path's extension (the text from its last '.', any case), or
-// null.
+// The first row of a path's extension (the text from its last '.', any
+// case), or null.
 const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path);
+// The row of a path's extension whose test the file's bytes pass, or null.
+const CaptionFormat* CaptionFormat_ForFile(const wchar_t* path, const CaptionFileBytes& file);
+// The extensions of the table, each once, in the table's order.
+std::vector<std::wstring> CaptionFormats_Extensions();
 
 // The extensions of the side-file rows, in the table's order.
 std::vector<std::wstring> CaptionFormats_SideFileSuffixes();

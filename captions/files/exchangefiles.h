@@ -47,9 +47,6 @@ HRESULT CaptionReader_ReadMarkupFile(const CaptionReader& reader, const CaptionF
 // kCaptionTextFileMaxLineBytes.
 HRESULT CaptionReader_ReadCaptionTextFile(const CaptionReader& reader, const CaptionFileBytes& file, bool popOn,
                                           bool derive708);
-// The ".txt" row of the caption formats: an exchange file by its header
-// line, else QuickTime text, else plain text.
-HRESULT CaptionReader_ReadTextOrExchangeFile(const CaptionReader& reader, const CaptionFileBytes& file);
 
 }  // namespace CCLib
 

@@ -220,13 +220,4 @@ HRESULT CaptionReader_ReadCaptionTextFile(const CaptionReader& reader, const Cap
   return hr;
 }
 
-HRESULT CaptionReader_ReadTextOrExchangeFile(const CaptionReader& reader, const CaptionFileBytes& file) {
-  switch (CaptionExchange_FormOf(file)) {
-    case CaptionExchangeForm::kMarkup: return CaptionReader_ReadMarkupFile(reader, file, false);
-    case CaptionExchangeForm::kText: return CaptionReader_ReadCaptionTextFile(reader, file, true, false);
-    case CaptionExchangeForm::kNone: break;
-  }
-  return CaptionReader_ReadTextFile(reader, file);
-}
-
 }  // namespace CCLib

@@ -125,7 +125,10 @@ std::string CrOnly(std::string text) {
 
 // ---------------------------------------------------------------- the table
 
-TEST(CaptionFormats, EveryExtensionHasOneRowAndTheImportChoosesByItInAnyCase) {
+// An extension's rows stand side by side, the last of them for any file of
+// it (no content test): the import chooses by the extension in any case,
+// then by the bytes.
+TEST(CaptionFormats, AnExtensionsRowsStandTogetherAndTheImportChoosesByItInAnyCase) {
   size_t count = 0;
   const CCLib::CaptionFormat* formats = CCLib::CaptionFormats(&count);
   ASSERT_GE(count, 8u);
@@ -133,9 +136,20 @@ TEST(CaptionFormats, EveryExtensionHasOneRowAndTheImportChoosesByItInAnyCase) {
     ASSERT_NE(formats[i].read, nullptr) << i;
     ASSERT_EQ(formats[i].extension[0], L'.');
     for (const wchar_t* c = formats[i].extension; *c; ++c) EXPECT_FALSE(iswupper(*c)) << i;
-    for (size_t k = 0; k < i; ++k) EXPECT_STRNE(formats[i].extension, formats[k].extension);
-    EXPECT_EQ(CCLib::CaptionFormat_ForPath((std::wstring(L"C:\\a.b\\x") + formats[i].extension).c_str()), &formats[i]);
+    const bool sameAsNext = i + 1 < count && std::wstring(formats[i].extension) == formats[i + 1].extension;
+    EXPECT_EQ(formats[i].holds != nullptr, sameAsNext) << i;
+    bool metBefore = false;
+    for (size_t k = 0; k < i; ++k) metBefore = metBefore || std::wstring(formats[i].extension) == formats[k].extension;
+    if (metBefore) EXPECT_STREQ(formats[i - 1].extension, formats[i].extension) << i;
+    const CCLib::CaptionFormat* first =
+        CCLib::CaptionFormat_ForPath((std::wstring(L"C:\\a.b\\x") + formats[i].extension).c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->extension, formats[i].extension);
+    EXPECT_LE(first, &formats[i]);
   }
+  const std::vector<std::wstring> extensions = CCLib::CaptionFormats_Extensions();
+  for (size_t i = 0; i < extensions.size(); ++i)
+    for (size_t k = 0; k < i; ++k) EXPECT_NE(extensions[i], extensions[k]);
   for (const wchar_t* ext : {L".scc", L".xcc", L".mcc", L".srt", L".smi", L".sub", L".rt", L".txt"})
     EXPECT_NE(CCLib::CaptionFormat_ForPath((std::wstring(L"x") + ext).c_str()), nullptr) << ext;
   EXPECT_NE(CCLib::CaptionFormat_ForPath(L"SHOW.SRT"), nullptr);
@@ -150,6 +164,21 @@ TEST(CaptionFormats, EveryExtensionHasOneRowAndTheImportChoosesByItInAnyCase) {
   std::vector<Caption> got;
   none.user = &got;
   EXPECT_EQ(CCLib::CaptionFile_Import(L"C:\\no such folder\\none.srt", none), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(CaptionFormats, TextFilesTakeTheRowTheirFirstLineNames) {
+  auto rowOf = [](const std::string& text) {
+    const CCLib::CaptionFormat* row = CCLib::CaptionFormat_ForFile(
+        L"show.TXT", CCLib::CaptionFileBytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    return row ? std::wstring(row->name) : std::wstring(L"none");
+  };
+  EXPECT_EQ(rowOf("Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n00:00:01;00\\00\n{RCL}Hi{EOC}\n"),
+            L"Caption exchange markup");
+  EXPECT_EQ(rowOf("\xEF\xBB\xBFUlvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:01;00\\00\nHi\n"),
+            L"Caption exchange text");
+  EXPECT_EQ(rowOf("{QTtext}{timeScale:30}\n[00:00:01.00]\nHi\n"), L"QuickTime text or plain text");
+  EXPECT_EQ(rowOf(""), L"QuickTime text or plain text");
+  EXPECT_EQ(CCLib::CaptionFormat_ForFile(L"show.vtt", CCLib::CaptionFileBytes{}), nullptr);
 }
 
 // ---------------------------------------------------------------- SCC / XCC

@@ -87,7 +87,7 @@ EnvelopeList* EnvelopesOf(const SurfaceEffectOwner& owner, CAutomationInterface*
   return row ? &row->envelopes : nullptr;
 }
 
-int PositionOf(const SurfaceEffectOwner& owner, uint32_t handle) {
+int PositionOfHandle(const SurfaceEffectOwner& owner, uint32_t handle) {
   if (!handle) return -1;
   for (int n = 0, count = PlugInCount(owner); n < count; ++n) {
     IQzAudioFilter* plugin = PlugInAt(owner, n);
@@ -312,7 +312,7 @@ HRESULT SurfaceEffects_First(const SurfaceEffectOwner& owner, int type, ChannelO
     if (count > 1) *next = HandleAt(owner, 1);
     return FillEffect(owner, 0, static_cast<SurfaceEffectInfo*>(info), request);
   }
-  const int n = PositionOf(owner, id->effect);
+  const int n = PositionOfHandle(owner, id->effect);
   if (n < 0) return kSurfaceUnknownObject;
   Params p;
   HRESULT hr = ParamsOf(owner, n, &p);
@@ -329,14 +329,14 @@ HRESULT SurfaceEffects_Step(const SurfaceEffectOwner& owner, int type, ChannelOb
   const uint32_t at = *cursor;
   *cursor = 0;
   if (type == kChannelObjectEffect) {
-    const int n = PositionOf(owner, at);
+    const int n = PositionOfHandle(owner, at);
     if (n < 0) return kSurfaceUnknownObject;
     id->effect = at;
     if (direction > 0 && n + 1 < PlugInCount(owner)) *cursor = HandleAt(owner, n + 1);
     if (direction < 0 && n > 0) *cursor = HandleAt(owner, n - 1);
     return FillEffect(owner, n, static_cast<SurfaceEffectInfo*>(info), request);
   }
-  const int n = PositionOf(owner, id->effect);
+  const int n = PositionOfHandle(owner, id->effect);
   if (n < 0) return kSurfaceUnknownObject;
   Params p;
   HRESULT hr = ParamsOf(owner, n, &p);
@@ -350,7 +350,7 @@ HRESULT SurfaceEffects_Step(const SurfaceEffectOwner& owner, int type, ChannelOb
 }
 
 HRESULT SurfaceEffects_Read(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id, void* info, uint32_t request) {
-  const int n = PositionOf(owner, id.effect);
+  const int n = PositionOfHandle(owner, id.effect);
   if (n < 0) return kSurfaceUnknownObject;
   if (type == kChannelObjectEffect) return FillEffect(owner, n, static_cast<SurfaceEffectInfo*>(info), request);
   Params p;
@@ -362,7 +362,7 @@ HRESULT SurfaceEffects_Read(const SurfaceEffectOwner& owner, int type, const Cha
 
 HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const ChannelObjectId& id,
                              const void* info, uint32_t request) {
-  const int n = PositionOf(owner, id.effect);
+  const int n = PositionOfHandle(owner, id.effect);
   if (n < 0) return kSurfaceUnknownObject;
   if (type == kChannelObjectParameter)
     return WriteParameter(owner, n, id.parameter, *static_cast<const SurfaceParameterInfo*>(info), request, id.effect);
@@ -382,7 +382,7 @@ HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const Ch
 }
 
 HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id) {
-  const int n = PositionOf(owner, id.effect);
+  const int n = PositionOfHandle(owner, id.effect);
   if (n < 0) return kSurfaceUnknownObject;
   if (owner.bus) {
     IQzAudioFilter* plugin = PlugInAt(owner, n);
@@ -398,4 +398,13 @@ HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObje
   if (hr == S_OK) hr = Track_CommitAudioFxChain(owner.track);
   AudioEngine_HoldTrack(owner.track, 0);
   return hr;
+}
+
+int SurfaceEffects_PositionOf(const SurfaceEffectOwner& owner, uint32_t handle) {
+  return PositionOfHandle(owner, handle);
+}
+
+bool SurfaceEffects_HasChain(const SurfaceEffectOwner& owner) {
+  if (owner.track) return Track_GetFxChainObject(owner.track) != nullptr;
+  return owner.bus && Bus_GetFxChain(owner.bus) != nullptr;
 }

@@ -41,3 +41,7 @@ HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const Ch
 HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id);
 // The size of the record of a type (effects and parameters).
 size_t SurfaceEffects_RecordSize(int type);
+// The chain position of the plug-in with the effect handle; -1 when none has it.
+int SurfaceEffects_PositionOf(const SurfaceEffectOwner& owner, uint32_t handle);
+// The channel has an audio FX chain (a track's, or a bus's).
+bool SurfaceEffects_HasChain(const SurfaceEffectOwner& owner);

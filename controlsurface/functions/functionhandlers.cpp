@@ -9,9 +9,12 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "controlsurface/feed/changequeue.h"
+#include "controlsurface/functions/channelhandlers.h"
+#include "controlsurface/functions/edgehandlers.h"
 #include "controlsurface/functions/markerhandlers.h"
 #include "controlsurface/functions/surfacestatustext.h"
 #include "controlsurface/functions/trackedithandlers.h"
+#include "controlsurface/hostservices/hostservices.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzplayformat.h"
 #include "kernel/vocabulary/commandids.h"
@@ -36,6 +39,7 @@ constexpr int kGridStep = 100;  // thousandths of the visible duration
 constexpr uint32_t kCursorMoveFlag = 1;
 constexpr uint32_t kRefreshLoop = 0x200;
 constexpr uint32_t kSurroundOutputs = 6, kStereoOutputs = 2;
+constexpr LONG kScrubClicksPerStep = 1;  // jog clicks a scrub step takes
 
 LONG g_scrubCounter = 0;
 
@@ -115,7 +119,7 @@ HRESULT Transport(QZPROJECT* project, TrackViewContext* view, const ControlFunct
     default:
       break;
   }
-  const int direction = row.name && wcsstr(row.name, L"Rew") ? -1 : 1;
+  const int direction = row.name && (wcsstr(row.name, L"Rew") || wcsstr(row.name, L"Rev")) ? -1 : 1;
   switch (row.handler) {
     case ControlHandler::kWind:
     case ControlHandler::kWindStart: {
@@ -167,6 +171,17 @@ HRESULT Transport(QZPROJECT* project, TrackViewContext* view, const ControlFunct
       TrackView_SetPlaybackRate(view, next);
       return S_OK;
     }
+    case ControlHandler::kScrubStep: {
+      if (!TransportClient_IsScrubbing()) return S_OK;
+      // A click the other way starts the count again.
+      LONG count = g_scrubCounter;
+      if (direction > 0) count = count < 0 ? 0 : count + 1;
+      else count = count > 0 ? 0 : count - 1;
+      g_scrubCounter = count;
+      if (count % kScrubClicksPerStep != 0) return S_OK;
+      InterlockedExchange(&g_scrubCounter, 0);
+      return SurfaceHost_ScrubStep(project, direction);
+    }
     case ControlHandler::kToggleScrub: {
       if (recording || AnyWind()) return S_OK;
       const int64_t position = TransportClient_GetPosition(0);
@@ -197,6 +212,9 @@ HRESULT Timeline(TrackViewContext* view, QZPROJECT* project, const ControlFuncti
       TrackView_CursorPreview(view, g_appPrefs.editing.cursorPreviewLength);
       return S_OK;
     case ControlHandler::kRulerZero: TimeRuler_ResetOffset(view); return S_OK;  // the ruler reads 0 at the cursor
+    case ControlHandler::kByEdit: case ControlHandler::kByCdTrack: case ControlHandler::kMarkerKeys:
+    case ControlHandler::kTrimMode: case ControlHandler::kTrim:
+      return ControlHandler_RunEdgeRow(view, row);
     case ControlHandler::kLoopEdge:
       TrackView_CursorToEdge(view, wcsstr(row.name, L"LoopEnd") ? 1 : -1, 0, 0);
       return S_OK;
@@ -238,6 +256,7 @@ UINT PostedCommandOf(int32_t number) {
     case 109: return CMD_OPTIONS_SNAP_TO_ALL_EVENTS;
     case 52: return CMD_TOOLS_BUILD_RAM_PREVIEW;
     case 91: return CMD_TOOLS_RENDER_TO_NEW;
+    case 90: return CMD_VIEW_SHOW_ACTIVE_TAKE_INFORMATION;  // the take names on the events, as View's item
     case 86: case 88: return CMD_VIEW_AUDIO_BUS_TRACKS;
     case 87: return CMD_VIEW_VIDEO_BUS_TRACK;
     default: return 0;
@@ -274,7 +293,12 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
     case ControlHandler::kNone: hr = S_FALSE; break;
     case ControlHandler::kNoop:
     case ControlHandler::kFreeBlock: hr = S_OK; break;
-    case ControlHandler::kPost: hr = Post(call.frame, row.number); break;
+    case ControlHandler::kPost:
+    case ControlHandler::kTakeNames: hr = Post(call.frame, row.number); break;
+    case ControlHandler::kSurroundPanner: case ControlHandler::kMoveToChannel: case ControlHandler::kEditTrackFx:
+    case ControlHandler::kResolveChannel: case ControlHandler::kAssignableFx: case ControlHandler::kChannelChain:
+      hr = ControlHandler_RunChannelRow(view, project, call.frame, row, block);
+      break;
     case ControlHandler::kMasterMode: hr = MasterMode(project, row); break;
     case ControlHandler::kStatusText: hr = SurfaceStatusText_ShowBlock(block); break;
     case ControlHandler::kTrackEdit:
@@ -283,7 +307,7 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
     case ControlHandler::kTogglePlay: case ControlHandler::kRecord: case ControlHandler::kToggleRecord:
     case ControlHandler::kWind: case ControlHandler::kWindStart: case ControlHandler::kWindStop:
     case ControlHandler::kToggleLoop: case ControlHandler::kToggleShuttle: case ControlHandler::kShuttle:
-    case ControlHandler::kShuttleStep: case ControlHandler::kToggleScrub:
+    case ControlHandler::kShuttleStep: case ControlHandler::kToggleScrub: case ControlHandler::kScrubStep:
       hr = view && project ? Transport(project, view, row, call.message == kValueRow ? call.value : 0.0f) : S_FALSE;
       break;
     default:

@@ -1,8 +1,6 @@
 #include "controlsurface/functions/trackedithandlers.h"
 
-#include <cstring>
-
-#include "controlsurface/channels/channellist.h"
+#include "controlsurface/functions/blockchannel.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/clipboard/eventcopy.h"
 #include "timeline/headers/trackcommands.h"
@@ -13,17 +11,6 @@ namespace {
 constexpr int32_t kDuplicate = 1, kCut = 2, kPaste = 3, kCopy = 4;
 constexpr int kWholeGroups = 1, kNoRipple = 0, kOverwrite = 0, kOnce = 1;
 
-// The track of the project whose channel handle begins the block; null when none is.
-QZTRACK* TrackOf(QZPROJECT* project, const void* block) {
-  if (!project || !block) return nullptr;
-  uint32_t handle = 0;
-  memcpy(&handle, block, sizeof handle);
-  if (!handle) return nullptr;
-  for (int i = 0, n = Project_GetTrackCount(project); i < n; ++i)
-    if (QZTRACK* track = Project_GetTrackAt(project, i); track && ChannelList_HandleOf(track) == handle) return track;
-  return nullptr;
-}
-
 }  // namespace
 
 HRESULT ControlHandler_RunTrackEdit(TrackViewContext* view, QZPROJECT* project, const ControlFunctionRow& row,
@@ -31,7 +18,7 @@ HRESULT ControlHandler_RunTrackEdit(TrackViewContext* view, QZPROJECT* project, 
   if (!view || !project) return S_FALSE;
   if (row.handler == ControlHandler::kDeleteTracks) return Track_DeleteSelected(project, nullptr, view);
   if (row.handler != ControlHandler::kTrackEdit) return S_FALSE;
-  QZTRACK* track = TrackOf(project, block);
+  QZTRACK* track = ControlBlock_Track(project, block);
   if (!track) return S_FALSE;
   switch (row.number) {
     case kDuplicate: return Track_Duplicate(view, track);

@@ -510,10 +510,73 @@ struct SurfaceMeterMode {
   uint32_t rmsMode;
   uint32_t meterType;
 };
+// {B025F079-C14D-4FDF-95E9-DFC59EEE3974}: the project's audio setup (read).
+inline constexpr GUID kSurfaceDataAudioSetup = {0xB025F079, 0xC14D, 0x4FDF, {0x95, 0xE9, 0xDF, 0xC5, 0x9E, 0xEE, 0x39, 0x74}};
+struct SurfaceAudioSetup {
+  uint32_t size;
+  uint32_t master;          // kSurfaceMaster* plus kSurfaceMasterDimmed
+  uint32_t outputChannels;
+  uint32_t sampleRate;
+  uint32_t bitDepth;
+  uint32_t limits[7];       // 2048, 0, 2048, 26 busses, 32 FX sends, 26, 0
+  uint32_t audioTracks;
+  uint32_t midiTracks;
+  uint32_t videoTracks;
+  uint32_t busses;
+  uint32_t fxSends;
+  uint32_t softSynths;
+  uint32_t inputBusses;
+};
+static_assert(sizeof(SurfaceAudioSetup) == 76, "the audio setup record is 76 bytes");
+static_assert(offsetof(SurfaceAudioSetup, sampleRate) == 12 && offsetof(SurfaceAudioSetup, limits) == 20 &&
+                  offsetof(SurfaceAudioSetup, audioTracks) == 48 && offsetof(SurfaceAudioSetup, inputBusses) == 72,
+              "the audio setup record's fields keep their places");
+constexpr uint32_t kSurfaceMasterStereo = 512, kSurfaceMasterSurround = 1024, kSurfaceMasterOther = 2048;
+constexpr uint32_t kSurfaceMasterDimmed = 1;
+// {C398314E-D0B4-4FA8-8F42-1BD17FF4D2D3}: the video output's state (read).
+inline constexpr GUID kSurfaceDataVideoOutput = {0xC398314E, 0xD0B4, 0x4FA8, {0x8F, 0x42, 0x1B, 0xD1, 0x7F, 0xF4, 0xD2, 0xD3}};
+struct SurfaceVideoOutputState {
+  uint32_t size;
+  uint32_t bits;            // kSurfaceVideo*
+  uint32_t reserved[6];
+};
+static_assert(sizeof(SurfaceVideoOutputState) == 32 && offsetof(SurfaceVideoOutputState, bits) == 4,
+              "the video output record is 32 bytes, its bits at 4");
+constexpr uint32_t kSurfaceVideoPreviewOpen = 1, kSurfaceVideoExternal = 2, kSurfaceVideoBypassSelection = 8;
+
 // {946E6C4A-3B72-412D-90D9-0F8071700BA0}: the time display; written, it picks a time format.
 inline constexpr GUID kSurfaceDataTimeDisplay = {0x946E6C4A, 0x3B72, 0x412D, {0x90, 0xD9, 0x0F, 0x80, 0x71, 0x70, 0x0B, 0xA0}};
 constexpr uint32_t kSurfaceTimeDisplaySize = 96;
 constexpr uint32_t kSurfaceTimeDisplayMenuPosition = 12;  // byte offset of the format's menu position
+// The record read: the format, the ruler offset, the displayed time less it,
+// and that time in the format's units. An h:m:s:f value is (kind, hours,
+// minutes, seconds, frames); measures (measure + 1, beat + 1, 0, ticks); feet
+// and frames (frames, feet). The two text slots are 32-bit and stay 0: this
+// 64-bit host hands no text through them.
+struct SurfaceTimeDisplay {
+  uint32_t request;         // kSurfaceTimeText, kSurfaceTimeFormatName (in)
+  int32_t format;           // the ruler's format code, 0 to 18
+  uint32_t formatCount;     // offered formats: 15, or 14 without CD tracks
+  uint32_t menuPosition;    // the format's place in the time-format menu
+  uint8_t reserved1[24];
+  int64_t rulerOffset;
+  uint8_t reserved2[8];
+  int64_t shown;            // the displayed time less the ruler offset
+  union {
+    int64_t count;          // samples, microseconds
+    double real;            // seconds, absolute frames, beats
+    int32_t words[6];       // h:m:s:f, measures, feet and frames
+  } value;
+  uint32_t text;            // 32-bit text slots: 0
+  uint32_t formatName;
+};
+static_assert(sizeof(SurfaceTimeDisplay) == kSurfaceTimeDisplaySize, "the time display record is 96 bytes");
+static_assert(offsetof(SurfaceTimeDisplay, menuPosition) == kSurfaceTimeDisplayMenuPosition &&
+                  offsetof(SurfaceTimeDisplay, rulerOffset) == 40 && offsetof(SurfaceTimeDisplay, shown) == 56 &&
+                  offsetof(SurfaceTimeDisplay, value) == 64 && offsetof(SurfaceTimeDisplay, text) == 88 &&
+                  offsetof(SurfaceTimeDisplay, formatName) == 92,
+              "the time display record's fields keep their places");
+constexpr uint32_t kSurfaceTimeText = 0x80000000u, kSurfaceTimeFormatName = 0x40000000u;
 
 // {20BDE4A3-FE53-428E-9A2E-D71BB0EA4C83}: a setting of the driver's own,
 // kept under the program's settings ("External Control\External Control\<subkey>").

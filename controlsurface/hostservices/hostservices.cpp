@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -270,6 +271,16 @@ HRESULT SurfaceHost_RunTransportRequest(uint32_t bits) {
   return hr;
 }
 
+HRESULT SurfaceHost_ScrubStep(QZPROJECT* project, int32_t steps) {
+  if (!project || !TransportClient_IsScrubbing()) return S_OK;
+  const int32_t rate = project->audioProps ? project->audioProps->sampleRate : kSampleRateBase;
+  const int64_t samples = int64_t(kSurfaceScrubStep) * steps;
+  const int64_t delta = rate > 0 ? samples * 10000000 / rate : 0;
+  // The scrub goes on from the new place.
+  const int64_t to = std::max<int64_t>(0, TransportClient_GetPosition(0) + delta);
+  return TransportClient_Locate(to, QZTF_TIME);
+}
+
 HRESULT SurfaceHost_RunJogRequest(const SurfaceJogRecord& record) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return S_FALSE;
@@ -279,17 +290,11 @@ HRESULT SurfaceHost_RunJogRequest(const SurfaceJogRecord& record) {
       if (TransportClient_IsScrubbing()) return TransportClient_EndScrub(project, position);
       if (TransportClient_IsShuttling()) return TransportClient_EndShuttle(project, position);
       return S_OK;
-    case kSurfaceJogScrub: {
+    case kSurfaceJogScrub:
       if (record.operation == kSurfaceJogStart)
         return TransportClient_IsScrubbing() ? S_OK : TransportClient_Scrub(project, nullptr, position, QZTF_TIME);
-      if (!TransportClient_IsScrubbing()) return S_OK;
       if (record.operation != kSurfaceJogForward && record.operation != kSurfaceJogBackward) return S_OK;
-      const int32_t rate = project->audioProps ? project->audioProps->sampleRate : kSampleRateBase;
-      const int64_t samples = int64_t(kSurfaceScrubStep) * record.steps;
-      const int64_t delta = rate > 0 ? samples * 10000000 / rate : 0;
-      return TransportClient_Scrub(project, nullptr, position + (record.operation == kSurfaceJogForward ? delta : -delta),
-                                   QZTF_TIME);
-    }
+      return SurfaceHost_ScrubStep(project, record.operation == kSurfaceJogForward ? record.steps : -record.steps);
     case kSurfaceJogShuttle:
       if (record.operation == kSurfaceJogStart)
         return TransportClient_IsShuttling() ? S_OK : TransportClient_Shuttle(project, position, QZTF_TIME);

@@ -75,4 +75,9 @@ LRESULT SurfaceHost_OnFrameMessage(WPARAM kind, LPARAM payload);
 // The transport request: play, record, wind and loop as the bits ask.
 HRESULT SurfaceHost_RunTransportRequest(uint32_t bits);
 // A jog request (scrub, shuttle or their end).
+struct QZPROJECT;
 HRESULT SurfaceHost_RunJogRequest(const SurfaceJogRecord& record);
+// While the transport scrubs: the scrub on from the transport position moved
+// by the scrub step times `steps` samples of the project rate (back when
+// negative, not before 0). Nothing otherwise.
+HRESULT SurfaceHost_ScrubStep(QZPROJECT* project, int32_t steps);

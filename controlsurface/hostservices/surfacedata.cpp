@@ -9,27 +9,27 @@
 #include "audio/transportoperations.h"
 #include "controlsurface/host/surfacedriverapi.h"
 #include "controlsurface/hostservices/hostservices.h"
+#include "controlsurface/hostservices/surfacetimedisplay.h"
 #include "audio/hostmixerprefs.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
 #include "model/services/transport.h"
 #include "persistence/undocommands.h"
+#include "preview/previewwindow/previewwindow.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/layout/eventkeyfocus.h"
 
 namespace {
 
 // The records of the host, by GUID and size (the drivers' settings are
-// surfacesettings.cpp's). Records the host knows but does not give (time display, colours, skin elements, key tables, audio
-// and video state, devices) answer E_NOTIMPL.
+// surfacesettings.cpp's, the time display surfacetimedisplay.cpp's). Records the host knows but does not give
+// (colours, skin elements, key tables, devices) answer E_NOTIMPL.
 constexpr uint32_t kMeterTypeVu = 1, kMeterTypeMost = 2;
-// {B025F079-C14D-4FDF-95E9-DFC59EEE3974}
-constexpr GUID kDataAudioSetup = {0xB025F079, 0xC14D, 0x4FDF, {0x95, 0xE9, 0xDF, 0xC5, 0x9E, 0xEE, 0x39, 0x74}};
-// {C398314E-D0B4-4FA8-8F42-1BD17FF4D2D3}
-constexpr GUID kDataVideoOutput = {0xC398314E, 0xD0B4, 0x4FA8, {0x8F, 0x42, 0x1B, 0xD1, 0x7F, 0xF4, 0xD2, 0xD3}};
 // {2EFDEB4F-D6E4-48A9-8646-EC5DFD253213}
 constexpr GUID kDataFindDevice = {0x2EFDEB4F, 0xD6E4, 0x48A9, {0x86, 0x46, 0xEC, 0x5D, 0xFD, 0x25, 0x32, 0x13}};
 // {8BDA1B7A-59AD-49FD-AD62-36A3FC231541}
@@ -61,7 +61,7 @@ struct KnownRecord {
 };
 // Records known by GUID and size that neither read nor write is built for.
 constexpr KnownRecord kNotGiven[] = {
-    {&kDataAudioSetup, 76}, {&kDataVideoOutput, 32}, {&kDataTrackColors, 20},
+    {&kDataTrackColors, 20},
     {&kDataMeterColors, 40}, {&kDataHighlight, 12}, {&kDataSkinElement, 36}, {&kDataKeyTables, 40},
     {&kDataClaimPort, 16}, {&kDataReleasePort, 16},
 };
@@ -120,6 +120,45 @@ HRESULT ReadEditState(SurfaceEditState* record) {
   return S_OK;
 }
 
+// The limits words of the audio setup record, as the host has always given them.
+constexpr uint32_t kAudioSetupLimits[7] = {2048, 0, 2048, 26, 32, 26, 0};
+
+HRESULT ReadAudioSetup(SurfaceAudioSetup* record) {
+  QZPROJECT* project = App_CurrentProject;
+  const QZAUDIOPROPS* props = project ? project->audioProps : nullptr;
+  if (!props) return E_FAIL;
+  const int32_t mode = Project_GetMasterBusMode(project);
+  record->master = mode == kMasterModeStereo ? kSurfaceMasterStereo
+                   : mode == kMasterModeSurround ? kSurfaceMasterSurround
+                                                 : kSurfaceMasterOther;
+  if (g_enginePrefs.dimMixerOutput) record->master |= kSurfaceMasterDimmed;
+  record->outputChannels = Project_GetOutputChannelCount(project);
+  record->sampleRate = uint32_t(props->sampleRate);
+  record->bitDepth = props->bitDepth;
+  memcpy(record->limits, kAudioSetupLimits, sizeof record->limits);
+  record->audioTracks = record->midiTracks = record->videoTracks = 0;
+  for (int i = 0, n = Project_GetTrackCount(project); i < n; ++i) {
+    const QZTRACK* track = Project_GetTrackAt(project, i);
+    if (!track) continue;
+    if (track->type == QZTRACK_AUDIO) ++record->audioTracks;
+    else if (track->type == QZTRACK_VIDEO) ++record->videoTracks;
+  }
+  record->busses = uint32_t(props->busCount);
+  record->fxSends = uint32_t(props->fxSendCount);
+  record->softSynths = uint32_t(props->softSynthCount);
+  record->inputBusses = uint32_t(props->inputBusCount);
+  return S_OK;
+}
+
+HRESULT ReadVideoOutput(SurfaceVideoOutputState* record) {
+  uint32_t bits = 0;
+  if (VideoPreview_Get()) bits |= kSurfaceVideoPreviewOpen;
+  if (g_appPrefs.video.bypassSelectionOn) bits |= kSurfaceVideoBypassSelection;
+  record->bits = bits;
+  memset(record->reserved, 0, sizeof record->reserved);
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT SurfaceData_Read(REFGUID id, uint32_t size, void* record) {
@@ -135,6 +174,10 @@ HRESULT SurfaceData_Read(REFGUID id, uint32_t size, void* record) {
     return record ? ReadTransportRate(static_cast<SurfaceJogRecord*>(record)) : E_INVALIDARG;
   if (Is(id, size, kSurfaceDataEditState, sizeof(SurfaceEditState)))
     return record ? ReadEditState(static_cast<SurfaceEditState*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kSurfaceDataAudioSetup, sizeof(SurfaceAudioSetup)))
+    return record ? ReadAudioSetup(static_cast<SurfaceAudioSetup*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kSurfaceDataVideoOutput, sizeof(SurfaceVideoOutputState)))
+    return record ? ReadVideoOutput(static_cast<SurfaceVideoOutputState*>(record)) : E_INVALIDARG;
   if (Is(id, size, kSurfaceDataMeterMode, sizeof(SurfaceMeterMode))) {
     if (!record) return E_INVALIDARG;
     auto* r = static_cast<SurfaceMeterMode*>(record);
@@ -147,8 +190,9 @@ HRESULT SurfaceData_Read(REFGUID id, uint32_t size, void* record) {
     if (record) *static_cast<uint32_t*>(record) = 0;
     return E_INVALIDARG;
   }
-  if (Is(id, size, kDataFindDevice, 44) || Is(id, size, kSurfaceDataTimeDisplay, kSurfaceTimeDisplaySize) ||
-      NotGiven(id, size))
+  if (Is(id, size, kSurfaceDataTimeDisplay, sizeof(SurfaceTimeDisplay)))
+    return record ? SurfaceTimeDisplay_Read(static_cast<SurfaceTimeDisplay*>(record)) : E_INVALIDARG;
+  if (Is(id, size, kDataFindDevice, 44) || NotGiven(id, size))
     return E_NOTIMPL;
   return E_INVALIDARG;
 }
@@ -176,19 +220,11 @@ SurfaceDataWrite SurfaceData_Classify(REFGUID id, uint32_t size, const void* rec
   if (Is(id, size, kSurfaceDataTimeDisplay, kSurfaceTimeDisplaySize)) {
     if (!record) return done;
     if (!App_CurrentProject) return {SurfaceDataWrite::kDone, E_FAIL, 0, 0};
-    // Positions of the time-format menu, in menu order.
-    static constexpr UINT kFormatCommands[] = {
-        CMD_OPTIONS_RULER_FORMAT_SAMPLES, CMD_OPTIONS_RULER_FORMAT_TIME, CMD_OPTIONS_RULER_FORMAT_SECONDS,
-        CMD_OPTIONS_RULER_FORMAT_TIME_FRAMES, CMD_OPTIONS_RULER_FORMAT_ABSOLUTE_FRAMES,
-        CMD_OPTIONS_RULER_FORMAT_MEASURES_AND_BEATS, CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_16MM,
-        CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_35MM, CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC_IVTC,
-        CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU,
-        CMD_OPTIONS_RULER_FORMAT_SMPTE_NON_DROP, CMD_OPTIONS_RULER_FORMAT_SMPTE_DROP,
-        CMD_OPTIONS_RULER_FORMAT_SMPTE_30, CMD_OPTIONS_RULER_FORMAT_CD_TIME};
     uint32_t position = 0;
     memcpy(&position, static_cast<const uint8_t*>(record) + kSurfaceTimeDisplayMenuPosition, sizeof position);
-    if (position >= std::size(kFormatCommands)) return {SurfaceDataWrite::kDone, E_INVALIDARG, 0, 0};
-    return {SurfaceDataWrite::kPostCommand, S_OK, kFormatCommands[position], 0};
+    const UINT command = SurfaceTimeDisplay_FormatCommand(position);
+    if (!command) return {SurfaceDataWrite::kDone, E_INVALIDARG, 0, 0};
+    return {SurfaceDataWrite::kPostCommand, S_OK, command, 0};
   }
   if (Is(id, size, kSurfaceDataMeterMode, sizeof(SurfaceMeterMode))) {
     if (!record) return done;

@@ -163,6 +163,19 @@ TEST_F(FunctionListTest, HandlerRowsRunOnTheFrameAndFreeTheDriversBlock) {
   ASSERT_EQ(list->Execute(&both, 0), S_OK);
   frame.Pump();
   EXPECT_EQ(frame.commands, (std::vector<WPARAM>{CMD_VIEW_AUDIO_BUS_TRACKS, CMD_VIEW_VIDEO_BUS_TRACK}));
+  // The take names row flips the events' take information as View's item does.
+  const ControlFunctionId takeNames = Find(L"TrackView.Track.ToggleShowTakeNames");
+  frame.commands.clear();
+  ASSERT_EQ(list->Execute(&takeNames, 0), S_OK);
+  frame.Pump();
+  EXPECT_EQ(frame.commands, std::vector<WPARAM>{CMD_VIEW_SHOW_ACTIVE_TAKE_INFORMATION});
+  // The assignable FX row without a block is the frame's Insert Audio FX.
+  const ControlFunctionId insertFx{6, 4};  // Tools.Audio.EditTrackFX, number 3
+  ASSERT_EQ(kControlFunctionGroups[insertFx.group - 1].rows[insertFx.row - 1].number, 3);
+  frame.commands.clear();
+  ASSERT_EQ(list->Execute(&insertFx, 0), S_OK);
+  frame.Pump();
+  EXPECT_EQ(frame.commands, std::vector<WPARAM>{CMD_TOOLS_AUDIO_INSERT_FX});
   // A row without a handler answers S_FALSE and queues nothing; a no-op row runs.
   const int before = frame.requests;
   const ControlFunctionId normal = Find(L"TrackView.Zoom.Normal");

@@ -72,5 +72,6 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block);
 // The library's dialog: recorder and speed, then Burn. The burn's result,
 // 0x8004E00C when the user closed the dialog.
 HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block);
-// The library's error box for an outcome (nothing for success or a cancel).
-void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail);
+// The library's error box for an outcome (nothing for success or a cancel),
+// under the title given (null: the disc-at-once dialog's).
+void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail, const wchar_t* title = nullptr);

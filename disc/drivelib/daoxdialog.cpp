@@ -147,7 +147,12 @@ std::wstring CauseText(HRESULT result) {
     case kDiscE_NotRedBook:
       return L"The disc does not keep to the Red Book: a track is shorter than four seconds or the disc has more than 99 "
              L"tracks. To burn it anyway, turn off the strict Red Book verification in Options > Preferences > CD Settings.";
-    case E_ABORT: return L"The disc is too small for the project's audio.";
+    case E_ABORT: return L"The disc is too small for what is to be burned.";
+    case QZ_E_DISC_NOTBLANK:
+      return L"The disc in the recorder is not blank. Insert a blank disc, or let the burn erase the rewritable disc.";
+    case QZ_E_DISC_NAMETOOLONG: return L"A file's name is longer than the disc's file system holds (103 characters).";
+    case QZ_E_DISC_TOODEEP: return L"The folders are nested deeper than a disc allows (eight levels).";
+    case QZ_E_DISC_FILETOOLARGE: return L"A file is too large for the disc's file system (4 GB or more).";
     case kDiscE_NoTestWrite: return L"The recorder cannot make a test write.";
     case E_INVALIDARG: return L"The project has no CD track.";
     default: break;
@@ -265,11 +270,11 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
 
 }  // namespace
 
-void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail) {
+void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail, const wchar_t* title) {
   if (SUCCEEDED(result) || result == QZ_E_CANCELLED) return;
   std::wstring text = CauseText(result);
   if (detail && detail[0]) text += L"\n\n" + std::wstring(detail);
-  QzErrorHandler_ShowText(owner, kTitle, text.c_str(), MB_OK | MB_ICONERROR);
+  QzErrorHandler_ShowText(owner, title ? title : kTitle, text.c_str(), MB_OK | MB_ICONERROR);
 }
 
 IDiscAnswers* Disc_InstallAnswers(IDiscAnswers* answers) {

@@ -12,6 +12,7 @@
 #include "disc/drivelib/imagerecorder.h"
 #include "disc/drivelib/tocfile.h"
 #include "disc/drivelib/wholefile.h"
+#include "disc/drivelib/worktime.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 
@@ -25,24 +26,6 @@ const _qzmarker* EntryAt(const tQZLIST* list, int i) { return *QzList_Item<_qzma
 int64_t SectorOf(int64_t time) { return CdLayout_TimeToSamples(time) / kCdSamplesPerSector; }
 
 constexpr DWORD kPaceSliceMs = 10;
-
-// The whole write and the part done, in milliseconds of work: at a chosen
-// speed what a drive of that speed takes, at the fastest the time so far
-// and the whole as its rate promises (the estimate's step changes with it).
-struct WorkTime {
-  uint32_t position, total;
-  int32_t step;
-};
-WorkTime TimeOfWork(uint32_t speed, DWORD started, int64_t written, int64_t total, int32_t step) {
-  if (speed && speed != kDaoxFastestSpeed) {
-    constexpr uint64_t kMsPerSecond = 1000;  // a second of audio takes a second at 1x
-    return {static_cast<uint32_t>(uint64_t(written) * kMsPerSecond / uint64_t(kCdFramesPerSecond) / speed),
-            static_cast<uint32_t>(uint64_t(total) * kMsPerSecond / uint64_t(kCdFramesPerSecond) / speed), 0};
-  }
-  const uint64_t elapsed = GetTickCount() - started;
-  const uint64_t whole = written > 0 ? elapsed * uint64_t(total) / uint64_t(written) : elapsed + 1;
-  return {static_cast<uint32_t>(elapsed), static_cast<uint32_t>(whole), step + 1};
-}
 
 // The write itself, on the job's thread: the image under temporary names,
 // renamed when whole.
@@ -76,7 +59,7 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
   std::vector<uint8_t> buffer(size_t(kSectorsPerStep * kCdBytesPerSector));
   int64_t written = 0;
   int32_t step = 0;
-  WorkTime time = TimeOfWork(block_.writeSpeed, started, 0, sectors, step);
+  DiscWorkTime time = DiscWork_Time(block_.writeSpeed, started, 0, sectors, step);
   step = time.step;
   report.Set(kDiscJobTracks, step, time.position, time.total);
   while (written < sectors) {
@@ -97,7 +80,7 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
       if (FAILED(hr)) return hr;
     }
     written += run;
-    time = TimeOfWork(block_.writeSpeed, started, written, sectors, step);
+    time = DiscWork_Time(block_.writeSpeed, started, written, sectors, step);
     step = time.step;
     report.Set(kDiscJobTracks, step, time.position, time.total);
     report.SetBuffer(uint64_t(written), uint64_t(sectors));

@@ -92,7 +92,7 @@ class EraseWork final : public DiscJobWork {
  public:
   explicit EraseWork(std::wstring folder) : folder_(std::move(folder)) {}
   HRESULT Run(DiscJobReport& report) override {
-    const wchar_t* files[] = {kImageRecorderBin, kImageRecorderCue, kImageRecorderToc};
+    const wchar_t* files[] = {kImageRecorderBin, kImageRecorderCue, kImageRecorderToc, kImageRecorderIso};
     const uint32_t total = static_cast<uint32_t>(std::size(files)) + 1;
     report.Set(kDiscJobPreparing, 0, 0, total);
     for (uint32_t i = 0; i < std::size(files); ++i) {

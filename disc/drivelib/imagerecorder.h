@@ -2,7 +2,7 @@
 // folder. The folder's state file says which disc is "inserted" (none, a
 // CD-R, a CD-RW), whether it is blank, its capacity and an injected write
 // failure; a burn writes the disc's image into the folder (disc.bin and
-// disc.cue and the cdrdao disc.toc for an audio CD) and marks the disc written. The recorders are
+// disc.cue and the cdrdao disc.toc for an audio CD, disc.iso for a data CD) and marks the disc written. The recorders are
 // the folders named in TAVRO_IMAGE_RECORDER (separated by ';'), else one
 // "Image Recorder" folder in the user's local application data.
 #pragma once
@@ -30,6 +30,8 @@ constexpr const wchar_t* kImageRecorderStateFile = L"drive.state";
 constexpr const wchar_t* kImageRecorderBin = L"disc.bin";
 constexpr const wchar_t* kImageRecorderCue = L"disc.cue";
 constexpr const wchar_t* kImageRecorderToc = L"disc.toc";
+// A data disc's ISO 9660 image.
+constexpr const wchar_t* kImageRecorderIso = L"disc.iso";
 
 enum class ImageDisc { kNone, kCdR, kCdRw };
 

@@ -1,13 +1,16 @@
 // The generated media panel over a generated medium of the host's test
 // generator: the frame size and length typed into its fields and committed
 // as a user does (focus leaving the field), one undo step per change and
-// none for a value that does not change; undo and redo bring both values
+// none for a value that does not change; a new length reaches the takes
+// that play the medium; undo and redo bring both values
 // back on the record and in the frames the medium renders; a medium that is
 // offline shows the fields disabled and takes no edits.
 #include "effectsui/tests/plugintreefixture.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "media/mediarecord.h"
 #include "model/media/generatedmedia.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
 #include "kernel/base/qzmemorytoken.h"
 #include "media/tests/readerstreams.h"
 #include "timeline/view/layout/timerulertext.h"
@@ -157,6 +160,70 @@ TEST_F(GeneratorPanelTest, LengthEditsAndMatchEventLength) {
   EXPECT_EQ(stream_->length, 7 * kGeneratorPanelSecond);
   EXPECT_EQ(GeneratedMedia_MatchEventLength(project, media_->path, event), S_FALSE) << "already the event's length";
   EXPECT_EQ(Steps(), steps + 2);
+}
+
+// The takes that play the medium follow its length: an event's only take,
+// both takes of a take list that play it (the other medium's take keeps its
+// span), a looped take and one that starts inside the medium (its span runs
+// to the medium's end); events of other media keep theirs. Undo brings every
+// take's span back with the medium's length, in the same one step.
+TEST_F(GeneratorPanelTest, ALengthChangeResizesTheTakesThatPlayTheMedium) {
+  QZMEDIA* other = nullptr;
+  ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kGeneratorPanelSecond, &other, -1), S_OK);
+  QZTRACK* video = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  struct Made {
+    QZEVENT* event;
+    int64_t offset;
+  };
+  auto add = [&](int64_t start, QZMEDIA* media, int64_t offset, int64_t length) {
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(Track_AddEvent(&event, project, video, start, length), S_OK);
+    QZTAKE pattern{};
+    pattern.offset = offset;
+    pattern.length = length;
+    EXPECT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+    return event;
+  };
+  const int64_t s = kGeneratorPanelSecond;
+  QZEVENT* plain = add(0, media_, 0, 3 * s);
+  QZEVENT* listed = add(20 * s, other, 0, 2 * s);
+  QZTAKE pattern{};
+  pattern.length = 2 * s;
+  ASSERT_EQ(Event_AddTake(project, listed, media_, &pattern, TRUE, FALSE), S_OK);
+  ASSERT_EQ(Event_AddTake(project, listed, media_, &pattern, TRUE, FALSE), S_OK);
+  ASSERT_EQ(Event_GetTakeCount(listed), 3);
+  QZEVENT* looped = add(40 * s, media_, 0, 5 * s);
+  looped->flags |= QZEVENT_F_LOOP;
+  QZEVENT* inside = add(60 * s, media_, 2 * s, 3 * s);
+  QZEVENT* elsewhere = add(80 * s, other, 0, 4 * s);
+  struct Expected {
+    QZEVENT* event;
+    int take;
+    int64_t before, after;  // the take's span
+  };
+  const Expected expected[] = {
+      {plain, 0, 3 * s, 6 * s},  {listed, 0, 2 * s, 2 * s},  {listed, 1, 2 * s, 6 * s}, {listed, 2, 2 * s, 6 * s},
+      {looped, 0, 5 * s, 6 * s}, {inside, 0, 3 * s, 4 * s},  {elsewhere, 0, 4 * s, 4 * s},
+  };
+  auto check = [&](bool changed) {
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(testing::Message() << "event at " << e.event->start / s << " s, take " << e.take);
+      EXPECT_EQ(Event_GetTake(e.event, e.take)->length, changed ? e.after : e.before);
+    }
+  };
+  check(false);
+  const int32_t steps = Steps();
+  Type(kGenPanelLength, TimeText(6 * s).c_str());
+  ASSERT_EQ(stream_->length, 6 * s);
+  EXPECT_EQ(Steps(), steps + 1);
+  check(true);
+  EXPECT_EQ(inside->activeTake->offset, 2 * s) << "the take starts where it did";
+  Undo();
+  check(false);
+  EXPECT_EQ(stream_->length, 10 * kGeneratorPanelSecond);
+  Redo();
+  check(true);
 }
 
 TEST_F(GeneratorPanelTest, UndoAndRedoBringFrameSizeAndLengthBack) {

@@ -10,6 +10,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/edit/generatedtakes.h"
 #include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -237,7 +238,9 @@ HRESULT GeneratedMedia_SetLength(QZPROJECT* project, const wchar_t* mediaPath, i
       generator->Release();
     }
     s->length = length;
-    return S_OK;
+    // The events that play the medium take its new span.
+    const HRESULT fitted = Project_FitTakesToGeneratedLength(project, media);
+    return FAILED(fitted) ? fitted : S_OK;
   });
 }
 

@@ -242,6 +242,12 @@ VideoFxUIPane* VideoFxUIPane_ForOwner(const VideoFxOwner& owner) {
 
 void VideoFxUIPane_ForgetJoin() { g_join.index = -1; }
 
+void VideoFxUIPane_FinishAllEdits() {
+  for (VideoFxUIPane* p : std::vector<VideoFxUIPane*>(g_panes))
+    if (p->state & kVfxPaneUndoOpen) VideoFxUIPane_EndEdit(p, FALSE);
+  VideoFxUIPane_ForgetJoin();
+}
+
 HRESULT VideoFxUIPane_BeginEdit(VideoFxUIPane* p, int operation, const wchar_t* text, int32_t extra, BOOL forceNew) {
   if (!p) return E_FAIL;
   if (operation == 0) operation = kVfxPaneUndoChange;

@@ -78,3 +78,6 @@ HRESULT VideoFxUIPane_EndEdit(VideoFxUIPane* pane, BOOL unchanged);
 VideoFxUIPane* VideoFxUIPane_ForOwner(const VideoFxOwner& owner);
 // Activating a pane starts new steps for later changes.
 void VideoFxUIPane_ForgetJoin();
+// Before an Undo or Redo: every open pane's step in progress ends as it
+// stands, and the next change starts a step of its own.
+void VideoFxUIPane_FinishAllEdits();

@@ -46,12 +46,14 @@ template <> double ReadSample<QZSAMPLE_FLOAT64>(const uint8_t* p) {
 }
 
 // Rounded to nearest and saturated to [-scale, scale - 1]; NaN gives 0.
+// Held to the range first (both ends are whole numbers, so rounding the held
+// value gives what saturating the rounded one would), then rounded by the
+// processor's conversion in its default mode, ties to even as nearbyint
+// rounds: one instruction where the runtime's nearbyint is a call a sample.
 int64_t ToInteger(double value, double scale) {
   if (!(value == value)) return 0;
-  double v = std::nearbyint(value * scale);
-  if (v >= scale - 1.0) return int64_t(scale - 1.0);
-  if (v <= -scale) return int64_t(-scale);
-  return int64_t(v);
+  const double held = std::fmin(std::fmax(value * scale, -scale), scale - 1.0);
+  return _mm_cvtsd_si64(_mm_set_sd(held));
 }
 
 template <QzSampleType T> void WriteSample(uint8_t* p, double v);

@@ -1,5 +1,6 @@
 #include "kernel/base/qzjobqueue.h"
 
+#include <atomic>
 #include <deque>
 #include <new>
 
@@ -13,8 +14,8 @@ struct Job {
 
 SRWLOCK g_lock = SRWLOCK_INIT;
 std::deque<Job>* g_jobs;  // created on first post, never freed
-volatile LONG g_running;
-volatile LONG g_currentTitle;
+std::atomic<LONG> g_running{0};
+std::atomic<LONG> g_currentTitle{0};
 
 }  // namespace
 
@@ -40,7 +41,7 @@ int QzJobQueue_PendingCount() {
   AcquireSRWLockShared(&g_lock);
   int count = g_jobs ? static_cast<int>(g_jobs->size()) : 0;
   ReleaseSRWLockShared(&g_lock);
-  return count + static_cast<int>(g_running);
+  return count + static_cast<int>(g_running.load());
 }
 
 int QzJobQueue_RunPending(int limit) {
@@ -53,15 +54,15 @@ int QzJobQueue_RunPending(int limit) {
     }
     Job job = g_jobs->front();
     g_jobs->pop_front();
-    InterlockedIncrement(&g_running);
+    ++g_running;
     ReleaseSRWLockExclusive(&g_lock);
-    InterlockedExchange(&g_currentTitle, static_cast<LONG>(job.title));
+    g_currentTitle.store(static_cast<LONG>(job.title));
     job.run(job.context);
-    InterlockedExchange(&g_currentTitle, 0);
-    InterlockedDecrement(&g_running);
+    g_currentTitle.store(0);
+    --g_running;
     ++ran;
   }
   return ran;
 }
 
-UINT QzJobQueue_CurrentTitle() { return static_cast<UINT>(g_currentTitle); }
+UINT QzJobQueue_CurrentTitle() { return static_cast<UINT>(g_currentTitle.load()); }

@@ -20,9 +20,13 @@ CRITICAL_SECTION* Lock() {
   return &section;
 }
 
-PortListEntry* g_entries;
-int g_count;
-int g_capacity;
+// The ports' contexts: the entries, how many are used and how many there is room for.
+struct PortContextList {
+  PortListEntry* entries;
+  int count;
+  int capacity;
+};
+PortContextList g_portContexts = {nullptr, 0, 0};
 
 IUnknown* Identity(IQzMidiPort* port) {
   IUnknown* identity = nullptr;
@@ -31,8 +35,8 @@ IUnknown* Identity(IQzMidiPort* port) {
 }
 
 int FindEntry(IUnknown* identity) {
-  for (int i = 0; i < g_count; ++i)
-    if (g_entries[i].identity == identity) return i;
+  for (int i = 0; i < g_portContexts.count; ++i)
+    if (g_portContexts.entries[i].identity == identity) return i;
   return -1;
 }
 
@@ -46,7 +50,7 @@ HRESULT QzMidiPort_GetContextList(IQzMidiPort* port, tQZLIST** list) {
   if (!identity) return E_NOINTERFACE;
   EnterCriticalSection(Lock());
   int i = FindEntry(identity);
-  if (i >= 0) *list = g_entries[i].list;
+  if (i >= 0) *list = g_portContexts.entries[i].list;
   LeaveCriticalSection(Lock());
   identity->Release();
   return S_OK;
@@ -61,26 +65,26 @@ HRESULT QzMidiPort_SetContextList(IQzMidiPort* port, tQZLIST* list, int itemSize
   EnterCriticalSection(Lock());
   int i = FindEntry(identity);
   if (i >= 0 && list) {
-    g_entries[i].list = list;
-    g_entries[i].itemSize = itemSize;
+    g_portContexts.entries[i].list = list;
+    g_portContexts.entries[i].itemSize = itemSize;
   } else if (i >= 0) {
-    g_entries[i].identity->Release();
-    g_entries[i] = g_entries[--g_count];
+    g_portContexts.entries[i].identity->Release();
+    g_portContexts.entries[i] = g_portContexts.entries[--g_portContexts.count];
   } else if (list) {
-    if (g_count == g_capacity) {
-      int capacity = g_capacity ? g_capacity * 2 : 8;
+    if (g_portContexts.count == g_portContexts.capacity) {
+      int capacity = g_portContexts.capacity ? g_portContexts.capacity * 2 : 8;
       auto* grown = new (std::nothrow) PortListEntry[capacity];
       if (!grown) hr = E_OUTOFMEMORY;
       if (grown) {
-        for (int k = 0; k < g_count; ++k) grown[k] = g_entries[k];
-        delete[] g_entries;
-        g_entries = grown;
-        g_capacity = capacity;
+        for (int k = 0; k < g_portContexts.count; ++k) grown[k] = g_portContexts.entries[k];
+        delete[] g_portContexts.entries;
+        g_portContexts.entries = grown;
+        g_portContexts.capacity = capacity;
       }
     }
     if (SUCCEEDED(hr)) {
       identity->AddRef();
-      g_entries[g_count++] = PortListEntry{identity, list, itemSize};
+      g_portContexts.entries[g_portContexts.count++] = PortListEntry{identity, list, itemSize};
     }
   }
   LeaveCriticalSection(Lock());

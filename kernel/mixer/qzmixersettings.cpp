@@ -16,15 +16,18 @@ bool IsWide(uint32_t code) { return code == 6 || code == 7 || code == 10 || code
 // Registered on the host's thread at start-up and shutdown, read by the
 // mixer's threads (a shared acquire waits only while a registration changes).
 SRWLOCK g_lock = SRWLOCK_INIT;
-QzMixerPrefsCallback g_callback = nullptr;
-uint32_t g_reserved = 0;
+struct MixerPrefsRegistration {
+  QzMixerPrefsCallback callback;
+  uint32_t reserved;
+};
+MixerPrefsRegistration g_registered = {nullptr, 0};
 
 }  // namespace
 
 HRESULT Mixer_SetMixerPrefs(QzMixerPrefsCallback callback, uint32_t reserved) {
   AcquireSRWLockExclusive(&g_lock);
-  g_callback = callback;
-  g_reserved = callback ? reserved : 0;
+  g_registered.callback = callback;
+  g_registered.reserved = callback ? reserved : 0;
   ReleaseSRWLockExclusive(&g_lock);
   return S_OK;
 }
@@ -34,7 +37,7 @@ HRESULT Mixer_QueryPreference(QzMixerEngine* mixer, uint32_t code, int64_t* valu
   *value = 0;
   int64_t answer = 0;
   AcquireSRWLockShared(&g_lock);
-  const bool answered = g_callback && g_callback(mixer, g_reserved, code, &answer) == 0;
+  const bool answered = g_registered.callback && g_registered.callback(mixer, g_registered.reserved, code, &answer) == 0;
   ReleaseSRWLockShared(&g_lock);
   if (answered) {
     *value = IsWide(code) ? answer : static_cast<int32_t>(answer);

@@ -1,27 +1,29 @@
 #include "kernel/transport/qztransportsuspend.h"
 
+#include <atomic>
+
 namespace {
-volatile LONG g_depth;
-volatile LONG g_suspendCount;
-volatile LONG g_lastResumeFailed = -1;
+std::atomic<LONG> g_depth{0};
+std::atomic<LONG> g_suspendCount{0};
+std::atomic<LONG> g_lastResumeFailed{-1};
 }  // namespace
 
 HRESULT Transport_SuspendEx() {
-  InterlockedIncrement(&g_depth);
-  InterlockedIncrement(&g_suspendCount);
+  ++g_depth;
+  ++g_suspendCount;
   return S_OK;
 }
 
 HRESULT Transport_ResumeEx(BOOL failed) {
   for (;;) {
-    const LONG depth = InterlockedCompareExchange(&g_depth, 0, 0);
+    LONG depth = g_depth.load();
     if (depth <= 0) return S_FALSE;
-    if (InterlockedCompareExchange(&g_depth, depth - 1, depth) == depth) break;
+    if (g_depth.compare_exchange_strong(depth, depth - 1)) break;
   }
-  InterlockedExchange(&g_lastResumeFailed, failed ? 1 : 0);
+  g_lastResumeFailed.store(failed ? 1 : 0);
   return S_OK;
 }
 
-LONG Transport_GetSuspendDepth() { return InterlockedCompareExchange(&g_depth, 0, 0); }
-LONG Transport_GetSuspendCount() { return InterlockedCompareExchange(&g_suspendCount, 0, 0); }
-LONG Transport_GetLastResumeFailed() { return InterlockedCompareExchange(&g_lastResumeFailed, 0, 0); }
+LONG Transport_GetSuspendDepth() { return g_depth.load(); }
+LONG Transport_GetSuspendCount() { return g_suspendCount.load(); }
+LONG Transport_GetLastResumeFailed() { return g_lastResumeFailed.load(); }

@@ -1034,6 +1034,7 @@ std::optional<LRESULT> OnControlMessage(ExpControl* c, UINT message, WPARAM wp, 
 LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   ExpControl* c = From(w);
   if (const std::optional<LRESULT> answer = OnControlMessage(c, message, wp, lp)) return *answer;
+  if (const std::optional<LRESULT> answer = QzExpSplit_OnMessage(c, message, wp, lp)) return *answer;
   switch (message) {
     case WM_NCCREATE: {
       auto* made = new (std::nothrow) ExpControl();

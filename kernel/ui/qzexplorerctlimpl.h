@@ -6,10 +6,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kernel/ui/qzexplorerctl.h"
+
+// The splitter being dragged.
+enum ExpSplitter { kExpSplitNone, kExpSplitTree, kExpSplitPanes };
 
 struct ExpControl {
   HWND window = nullptr;
@@ -54,6 +58,9 @@ struct ExpControl {
   tQZLIST* draggedFiles = nullptr;
   int dropIndex = -1;          // list entry highlighted as the target
   HTREEITEM dropTree = nullptr;
+  // A splitter dragged, and where in its gap the press took it.
+  ExpSplitter split = kExpSplitNone;
+  int splitGrip = 0;
 };
 
 // Browsing (qzexplorerctl.cpp).
@@ -76,6 +83,11 @@ std::wstring QzExpCtl_FolderOf(ExpControl* c, size_t index);
 std::vector<ExplorerItem*> QzExpCtl_ListFolder(ExpControl* c, const ExplorerItem* folder, const std::wstring& folderPath);
 void QzExpCtl_FillList(ExpControl* c);
 void QzExpCtl_FreeItems(std::vector<ExplorerItem*>& items);
+
+// The splitters dragged with the mouse (qzexplorersplit.cpp): the answer to
+// a mouse or cursor message of the control's own window, null when the
+// message is not a splitter's.
+std::optional<LRESULT> QzExpSplit_OnMessage(ExpControl* c, UINT message, WPARAM wp, LPARAM lp);
 
 // List views and searching (qzexplorerviews.cpp).
 bool QzExpViews_CreateSearchBox(ExpControl* c);

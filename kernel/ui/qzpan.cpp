@@ -29,7 +29,7 @@ constexpr Speaker kSpeakers[] = {
     {kPanSpeakerBackLeft, 1.9198621771937625, 0, 2}, {kPanSpeakerSideLeft, kPi / 2, 0, 1},
 };
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool PanInside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 int MarkerRadius(const RECT& rect) {
   const int side = std::min(rect.right - rect.left, rect.bottom - rect.top);
@@ -108,7 +108,7 @@ void EndDrag(QzPan* p) {
 }
 
 LRESULT OnButtonDown(QzPan* p, int x, int y) {
-  if (!p->enabled || !Inside(p->rect, x, y)) return 0;
+  if (!p->enabled || !PanInside(p->rect, x, y)) return 0;
   // The puck lies over the speakers: a press on it grabs it, even at a speaker.
   const RECT area = Pan_AreaOf(&p->rect);
   double px = 0, py = 0;

@@ -4,48 +4,26 @@
 
 #include <vector>
 
-namespace {
-
-constexpr wchar_t kStringEllipsis[] = L"...";
-
-int TextWidth(HDC dc, const std::wstring& text) {
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  return size.cx;
-}
-
-// The room for text inside the field: its client width less the edit margins.
-int Room(HWND field) {
-  RECT client{};
-  GetClientRect(field, &client);
-  const DWORD margins = static_cast<DWORD>(SendMessageW(field, EM_GETMARGINS, 0, 0));
-  return client.right - client.left - LOWORD(margins) - HIWORD(margins);
-}
-
-}  // namespace
+#include "kernel/ui/qzstringellipsis.h"
 
 std::wstring QzCalcPathEllipsis(HWND field, const wchar_t* path) {
   std::wstring text = path ? path : L"";
   if (!field || text.empty()) return text;
-  const int room = Room(field);
+  const int room = QzFieldTextRoom(field);
   if (room <= 0) return text;
-  HDC dc = GetDC(field);
-  if (!dc) return text;
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0));
-  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
-  if (TextWidth(dc, text) > room) {
-    std::vector<wchar_t> buffer(text.begin(), text.end());
-    buffer.resize(text.size() + 4, 0);  // PathCompactPath may add its ellipsis
-    if (PathCompactPathW(dc, buffer.data(), static_cast<UINT>(room))) text = buffer.data();
-    if (TextWidth(dc, text) > room) {
-      // A file name wider than the field: cut at the end.
-      while (!text.empty() && TextWidth(dc, text + kStringEllipsis) > room) text.pop_back();
-      text += kStringEllipsis;
+  bool tooWide = false;
+  {
+    const QzFieldFontDC measure(field);
+    if (!measure.dc()) return text;
+    if (measure.Width(text) > room) {
+      std::vector<wchar_t> buffer(text.begin(), text.end());
+      buffer.resize(text.size() + 4, 0);  // PathCompactPath may add its ellipsis
+      if (PathCompactPathW(measure.dc(), buffer.data(), static_cast<UINT>(room))) text = buffer.data();
+      tooWide = measure.Width(text) > room;
     }
   }
-  if (previous) SelectObject(dc, previous);
-  ReleaseDC(field, dc);
-  return text;
+  // A file name wider than the field: cut at the end.
+  return tooWide ? QzCalcStringEllipsis(field, text.c_str()) : text;
 }
 
 void QzSetPathWithEllipsis(HWND field, const wchar_t* path) {

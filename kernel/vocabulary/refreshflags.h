@@ -48,6 +48,9 @@ constexpr uint32_t QZCHANGE_MARKERS = 0x100;
 enum : uint32_t {
   REFRESH_PROJECT_CREATED = 0x20000000,  // cleared in the project's word after the refresh
 };
+// Refresh bits of the user-interface word: keyframes of a track or of the
+// video output FX changed.
+constexpr uint32_t kRefreshKeyframesChanged = 0x40800;
 // Refresh bits the track list's focus and selection set.
 constexpr uint32_t kRefreshFocusChanged = 0x400;
 constexpr uint32_t kRefreshTrackSelection = 0x1000;

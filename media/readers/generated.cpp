@@ -25,11 +25,16 @@ constexpr int32_t kStreamRecordVersion = 2;
 constexpr int32_t kAlphaWord = 2;  // the extension's word at +40: the pixels carry alpha
 
 QzService<IMediaVideoGeneratorHost> g_host;  // none: no generator is made
-GeneratedMediaFormat g_format = {640, 480, 30.0, 1.0};
-int64_t g_mediaCounter = 1;
-int64_t g_streamCounter = 1;
+// The generated media's own state: the format new ones get, and the
+// numbers of the next media and stream.
+struct GeneratedMediaState {
+  GeneratedMediaFormat format;
+  int64_t mediaCounter;
+  int64_t streamCounter;
+};
+GeneratedMediaState g_generated = {{640, 480, 30.0, 1.0}, 1, 1};
 
-int64_t TakeStreamNumber() { return g_streamCounter++; }
+int64_t TakeStreamNumber() { return g_generated.streamCounter++; }
 
 uint32_t Fold(uint32_t key, const void* data, size_t bytes) {
   // FNV-1a over the bytes, folded into the running key.
@@ -726,18 +731,18 @@ IMediaVideoGeneratorHost* GeneratedMedia_SetGeneratorHost(IMediaVideoGeneratorHo
   return g_host.Install(host);
 }
 
-void GeneratedMedia_SetDefaultFormat(const GeneratedMediaFormat& format) { g_format = format; }
-GeneratedMediaFormat GeneratedMedia_GetDefaultFormat() { return g_format; }
+void GeneratedMedia_SetDefaultFormat(const GeneratedMediaFormat& format) { g_generated.format = format; }
+GeneratedMediaFormat GeneratedMedia_GetDefaultFormat() { return g_generated.format; }
 
 int64_t GeneratedMedia_TakeNumber(const wchar_t* source, int capacity, wchar_t* destination, BOOL commit) {
   if (capacity > 0 && destination) StringCchCopyW(destination, capacity, source ? source : L"");
-  const int64_t number = g_mediaCounter;
-  if (commit) ++g_mediaCounter;
+  const int64_t number = g_generated.mediaCounter;
+  if (commit) ++g_generated.mediaCounter;
   return number;
 }
 
 void GeneratedMedia_NoteNumber(int64_t number) {
-  if (number >= g_mediaCounter) g_mediaCounter = number + 1;
+  if (number >= g_generated.mediaCounter) g_generated.mediaCounter = number + 1;
 }
 
 HRESULT GeneratedMedia_CreateReader(const wchar_t* path, const MetaMediaDescriptor* descriptor, IQzReadFile** reader,

@@ -264,11 +264,11 @@ TEST_F(MediaProxyTest, ACancelledProxyLeavesAnAdvisedStreamPlayableAndANeededOne
     Close(stream);
   }
   // With the preference off nothing is built.
-  g_mediaCreateAudioProxies = 0;
+  g_mediaSettings.createAudioProxies = 0;
   MediaStream* stream = OpenHinted(AUDIOPROXY_F_NEEDED);
   EXPECT_EQ(Media_BuildAudioProxies(stream->media), S_OK);
   EXPECT_TRUE(jobs.jobs.empty());
-  g_mediaCreateAudioProxies = 1;
+  g_mediaSettings.createAudioProxies = 1;
   Close(stream);
 }
 

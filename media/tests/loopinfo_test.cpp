@@ -161,7 +161,7 @@ TEST(LoopInfoTest, TheTempoScaledLengthFollowsTheFilesTempoOverTheProjects) {
 
 TEST(LoopInfoTest, RootNoteNames) {
   wchar_t text[32];
-  g_loopOctaveBase = 0;
+  g_mediaSettings.loopOctaveBase = 0;
   struct Case {
     int note;
     BOOL octave, flats;
@@ -173,10 +173,10 @@ TEST(LoopInfoTest, RootNoteNames) {
     EXPECT_EQ(LoopInfo_RootNoteName(text, 32, c.note, c.octave, c.flats), c.hr) << c.note;
     EXPECT_STREQ(text, c.name) << c.note;
   }
-  g_loopGermanNames = TRUE;
+  g_mediaSettings.loopGermanNames = TRUE;
   LoopInfo_RootNoteName(text, 32, 71, FALSE, FALSE);
   EXPECT_STREQ(text, L"H");
-  g_loopGermanNames = FALSE;
+  g_mediaSettings.loopGermanNames = FALSE;
 }
 
 }  // namespace

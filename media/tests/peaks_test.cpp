@@ -70,10 +70,10 @@ class PeaksTest : public ::testing::Test {
     const std::wstring stem = std::wstring(folder) + L"tavro_peaks_" + std::to_wstring(GetCurrentProcessId());
     path = stem + L".wav";
     peakPath = stem + L".qzk";
-    g_mediaPeakPrefs = MediaPeakPrefs{};
+    g_mediaSettings.peaks = MediaPeakPrefs{};
   }
   void TearDown() override {
-    g_mediaPeakPrefs = MediaPeakPrefs{};  // a test's setting must not reach the tests after it
+    g_mediaSettings.peaks = MediaPeakPrefs{};  // a test's setting must not reach the tests after it
     MediaServices_SetJobs(nullptr);
     MediaList_GetGlobal()->Clear();
     QzFileIOMgr_SetInstance(previous_);
@@ -314,7 +314,7 @@ TEST_F(PeaksTest, ABuildWhoseFileClosesUnderItEndsQuietlyAndRunsAgainOnReopen) {
 
 TEST_F(PeaksTest, NoPeaksWhenTheSettingIsNegative) {
   WriteWav(path, Tone(1000, 1, 2), 1);
-  g_mediaPeakPrefs.peakSetting = -1;
+  g_mediaSettings.peaks.peakSetting = -1;
   QZMEDIA* media = Open();
   EXPECT_EQ(media->FindStream(kMediaStreamAudio)->StartPeakJob(), E_ABORT);
   EXPECT_EQ(media->FindStream(kMediaStreamAudio)->peakReader, nullptr);

@@ -142,6 +142,13 @@ class ExplorerPaneTest : public PoolTest {
     list = Child(kExpChildList);
     Pump();
   }
+  // The pane made again over a settings store of its own, empty at first.
+  void ReopenWithSettings(const wchar_t* product, HQZMETRIC* settings) {
+    QzMetric_DeleteUserMetrics(product, 1);
+    ASSERT_EQ(QzMetric_Open(product, 1, L"Explorer", settings), S_OK);
+    DestroyWindow(pane);
+    Open(*settings);
+  }
   HWND Child(int which) { return reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, which, 0)); }
   // Types the folder into the path box and presses Enter.
   void Show(const std::wstring& folder) {
@@ -412,13 +419,63 @@ TEST_F(ExplorerPaneTest, TheItemMenuOffersWhatTheSelectionAllows) {
   EXPECT_NE(Media_FindInList(project, wav.c_str()), nullptr);
 }
 
+// The splitters dragged with the mouse: the gap between the folder tree and
+// the list makes the tree narrower, the gap above the summary makes the
+// summary taller (each by what the mouse moved), a press on the list moves
+// neither; the next session opens with the sizes dragged.
+TEST_F(ExplorerPaneTest, TheSplittersAreDraggedAndTheirSizesKeptBetweenSessions) {
+  constexpr const wchar_t* kProduct = L"Tavro Explorer Splitter Tests";
+  HQZMETRIC settings = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ReopenWithSettings(kProduct, &settings));
+  auto rectOf = [&](HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, control, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto drag = [&](POINT from, POINT to) {
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, At(from));
+    SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, At(to));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(to));
+    Pump();
+  };
+  const QzExpState before = State();
+  const RECT tree = rectOf(Child(kExpChildTree)), listed = rectOf(list), summary = rectOf(Child(kExpChildSummary));
+  ASSERT_LT(tree.right, listed.left) << "a gap between tree and list";
+  ASSERT_LT(listed.bottom, summary.top) << "a gap above the summary";
+  const POINT treeGap{(tree.right + listed.left) / 2, (tree.top + tree.bottom) / 2};
+  drag(treeGap, POINT{treeGap.x - 60, treeGap.y + 15});
+  EXPECT_EQ(State().treeWidth, before.treeWidth - 60);
+  EXPECT_EQ(rectOf(Child(kExpChildTree)).right - tree.left, before.treeWidth - 60);
+  EXPECT_EQ(rectOf(list).left, listed.left - 60) << "the list takes the room";
+  const POINT paneGap{(listed.left + listed.right) / 2, (listed.bottom + summary.top) / 2};
+  drag(paneGap, POINT{paneGap.x, paneGap.y - 50});
+  EXPECT_EQ(State().summaryHeight, before.summaryHeight + 50);
+  EXPECT_EQ(rectOf(Child(kExpChildSummary)).top, summary.top - 50);
+  // Far beyond either end the tree and the list keep some room.
+  drag(POINT{treeGap.x - 60, treeGap.y}, POINT{-500, treeGap.y});
+  EXPECT_GT(State().treeWidth, 0);
+  const QzExpState dragged = State();
+  const POINT onList = Centre(rectOf(list));
+  drag(onList, POINT{onList.x - 40, onList.y - 40});
+  EXPECT_EQ(State().treeWidth, dragged.treeWidth);
+  EXPECT_EQ(State().summaryHeight, dragged.summaryHeight);
+  DestroyWindow(pane);
+  pane = nullptr;
+  Open(settings);
+  EXPECT_EQ(State().treeWidth, dragged.treeWidth);
+  EXPECT_EQ(State().summaryHeight, dragged.summaryHeight);
+  DestroyWindow(pane);
+  pane = nullptr;
+  QzMetric_Close(settings);
+  QzMetric_DeleteUserMetrics(kProduct, 1);
+}
+
 TEST_F(ExplorerPaneTest, ViewRecentFoldersAndFavouritesAreKeptBetweenSessions) {
   constexpr const wchar_t* kProduct = L"Tavro Explorer Pane Tests";
-  QzMetric_DeleteUserMetrics(kProduct, 1);
   HQZMETRIC settings = nullptr;
-  ASSERT_EQ(QzMetric_Open(kProduct, 1, L"Explorer", &settings), S_OK);
-  DestroyWindow(pane);
-  Open(settings);
+  ASSERT_NO_FATAL_FAILURE(ReopenWithSettings(kProduct, &settings));
   // A first start: tree and summary, a filtered list, 30 font units of tree, half the pane of summary.
   const QzExpState first = State();
   EXPECT_EQ(first.viewFlags, kExpViewFiltered | kExpViewTree | kExpViewSummary);

@@ -342,9 +342,14 @@ TEST(MidiSyncPorts, EachGeneratorHoldsThePortItsNameFinds) {
   EXPECT_EQ(3u, references());
   ASSERT_EQ(S_OK, MidiSync_Start(kMidiSyncClock));
   ASSERT_EQ(S_OK, MidiSync_LoadPorts(L"Sync Port ", nullptr));
-  EXPECT_EQ(S_FALSE, MidiSync_IsAvailable(kMidiSyncTimeCode));
-  EXPECT_EQ(S_FALSE, MidiSync_IsAvailable(kMidiSyncClock));
+  EXPECT_EQ(QZ_S_SYNC_UNAVAILABLE, MidiSync_IsAvailable(kMidiSyncTimeCode));
+  EXPECT_EQ(QZ_S_SYNC_UNAVAILABLE, MidiSync_IsAvailable(kMidiSyncClock));
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncClock)) << "a generator without a port stops";
+  // Switched on without a port, a generator says why and stays off.
+  for (int32_t kind : {kMidiSyncTimeCode, kMidiSyncClock}) {
+    EXPECT_EQ(HRESULT(0x0004E005), MidiSync_Start(kind)) << kind;
+    EXPECT_FALSE(MidiSync_IsSending(kind)) << kind;
+  }
   EXPECT_EQ(1u, references());
   port->Release();
   IMIDIOut* gone = nullptr;

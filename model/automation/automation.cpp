@@ -19,8 +19,13 @@
 
 namespace {
 
-bool g_editGroup = false;
-QZPROJECT* g_editGroupStep = nullptr;
+// The automation edit group: while open, the envelope changes of one gesture
+// share the undo step held for the project.
+struct AutomationEditGroup {
+  bool open;
+  QZPROJECT* heldStep;
+};
+AutomationEditGroup g_editGroup = {false, nullptr};
 
 // Envelope key of the first instance of a type, -1 for none.
 int32_t BaseKeyOf(int32_t type) {
@@ -165,18 +170,18 @@ HRESULT Automation_MapParamToEnvelopeType(int32_t key, int32_t* type, int32_t* i
 
 float AutomationParam_DefaultValue(int32_t type) { return DefaultValueOf(type); }
 
-BOOL AutomationEditGroup_IsActive() { return g_editGroup ? TRUE : FALSE; }
-void AutomationEditGroup_Begin() { g_editGroup = true; }
-QZPROJECT* AutomationEditGroup_HeldStep() { return g_editGroupStep; }
-void AutomationEditGroup_HoldStep(QZPROJECT* project) { g_editGroupStep = project; }
+BOOL AutomationEditGroup_IsActive() { return g_editGroup.open ? TRUE : FALSE; }
+void AutomationEditGroup_Begin() { g_editGroup.open = true; }
+QZPROJECT* AutomationEditGroup_HeldStep() { return g_editGroup.heldStep; }
+void AutomationEditGroup_HoldStep(QZPROJECT* project) { g_editGroup.heldStep = project; }
 
 void AutomationEditGroup_End(BOOL rollback) {
-  if (g_editGroupStep) {
-    UndoMarkModified(g_editGroupStep);
-    UndoEnd(g_editGroupStep, rollback);
-    g_editGroupStep = nullptr;
+  if (g_editGroup.heldStep) {
+    UndoMarkModified(g_editGroup.heldStep);
+    UndoEnd(g_editGroup.heldStep, rollback);
+    g_editGroup.heldStep = nullptr;
   }
-  g_editGroup = false;
+  g_editGroup.open = false;
 }
 
 void AutomationParam_Init(QZAUTOMATIONPARAM* record) {

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "model/core/modeltesthooks.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "model/core/envelopeeval.h"
@@ -88,12 +89,11 @@ class GraveyardLock {
   const bool exclusive_;
 };
 volatile LONG g_liveEnvelopes = 0;
-volatile LONG g_failCountdown = -1;  // allocations left before they fail; -1 never
 
 bool AllocationMustFail() {
-  if (g_failCountdown < 0) return false;
-  if (g_failCountdown == 0) return true;
-  InterlockedDecrement(&g_failCountdown);
+  if (g_modelTestHooks.envelopeFailCountdown < 0) return false;
+  if (g_modelTestHooks.envelopeFailCountdown == 0) return true;
+  InterlockedDecrement(&g_modelTestHooks.envelopeFailCountdown);
   return false;
 }
 
@@ -269,7 +269,7 @@ void Envelope_FlushDeferred() { Envelope_FlushDeferredWhen(nullptr, nullptr); }
 int32_t Envelope_LiveCount() { return g_liveEnvelopes; }
 
 void Envelope_FailAllocationsAfter(int32_t count) {
-  InterlockedExchange(&g_failCountdown, count < 0 ? -1 : count);
+  InterlockedExchange(&g_modelTestHooks.envelopeFailCountdown, count < 0 ? -1 : count);
 }
 
 void EnvelopeList_Invalidate(const EnvelopeList* list) {

@@ -1,4 +1,5 @@
-// The tempo bounds the project's tempo map keeps to.
+// The tempo bounds the project's tempo map keeps to (the preference is
+// g_modelSettings.tempoLimits, model/core/modelsettings.h).
 #pragma once
 
 #include <cstdint>
@@ -9,4 +10,3 @@ struct MIDIEngineTempoLimits {
   int32_t upper;
   int32_t third;
 };
-extern MIDIEngineTempoLimits MIDIEngine_TempoLimits;

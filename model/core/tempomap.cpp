@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/core/modelsettings.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
@@ -16,10 +17,13 @@ namespace {
 constexpr int kPointGrowth = 1024;
 constexpr int64_t kTicksPerWholeNote = 4 * kTempoMapDivision;  // 98,304
 
-int32_t g_rampResolution = 1;
 QzService<ITempoMapHost, TempoMapProgramHost> g_host;
-double g_externalTempo = 0.0;
-uint32_t g_externalMeter = 0;
+// What an external sync source reports: its tempo (0: none) and meter.
+struct ExternalSync {
+  double tempo;
+  uint32_t meter;
+};
+ExternalSync g_externalSync = {0.0, 0};
 
 // Truncates towards zero, saturating at the int64 range (NaN gives 0).
 int64_t Truncate(double v) {
@@ -100,7 +104,7 @@ RampPolynomial RampFor(int32_t curve, double u) {
 
 }  // namespace
 
-void TempoMap_SetRampResolution(int32_t n) { g_rampResolution = n < 0 ? 0 : (n > 15 ? 15 : n); }
+void TempoMap_SetRampResolution(int32_t n) { g_modelSettings.tempoRampResolution = n < 0 ? 0 : (n > 15 ? 15 : n); }
 void TempoMapProgramHost::SyncPluginTempo(QZTEMPOMAP* map) { FxTempo_SyncWithProject(map); }
 BOOL TempoMapProgramHost::IsPlaying() { return TransportClient_IsPlaying(); }
 void TempoMapProgramHost::ExternalTempoChanged() {
@@ -110,19 +114,19 @@ void TempoMapProgramHost::ExternalMeterChanged() { RefreshFlags_Or(REFRESH_WORD_
 ITempoMapHost* TempoMap_InstallHost(ITempoMapHost* host) { return g_host.Install(host); }
 
 void TempoMap_SetExternalTempo(double bpm) {
-  if (bpm == g_externalTempo) return;
-  g_externalTempo = bpm;
+  if (bpm == g_externalSync.tempo) return;
+  g_externalSync.tempo = bpm;
   g_host->ExternalTempoChanged();
 }
 
 void TempoMap_SetExternalMeter(uint32_t meter) {
-  if (meter == g_externalMeter) return;
-  g_externalMeter = meter;
+  if (meter == g_externalSync.meter) return;
+  g_externalSync.meter = meter;
   g_host->ExternalMeterChanged();
 }
 
-double TempoMap_GetExternalTempo() { return g_externalTempo; }
-uint32_t TempoMap_GetExternalMeter() { return g_externalMeter; }
+double TempoMap_GetExternalTempo() { return g_externalSync.tempo; }
+uint32_t TempoMap_GetExternalMeter() { return g_externalSync.meter; }
 
 HRESULT TempoMap_Init(QZTEMPOMAP* map, uint32_t tempo, int32_t key, uint32_t meter) {
   if (!map) return E_POINTER;
@@ -230,8 +234,8 @@ int32_t TempoMap_ExpandRamp(QZTEMPOMAP* map, int32_t i, int32_t j) {
   const double u = static_cast<double>(static_cast<int64_t>(At(map, j)->tempo) - static_cast<int64_t>(tempoI));
   if (d <= 0) return 0;
   const RampPolynomial f = RampFor(curve, u);
-  const int64_t step = static_cast<int64_t>((map->division * 2u) >> g_rampResolution) > 0
-                           ? static_cast<int64_t>((map->division * 2u) >> g_rampResolution)
+  const int64_t step = static_cast<int64_t>((map->division * 2u) >> g_modelSettings.tempoRampResolution) > 0
+                           ? static_cast<int64_t>((map->division * 2u) >> g_modelSettings.tempoRampResolution)
                            : 1;
   int32_t inserted = 0;
   int32_t at = i + 1;

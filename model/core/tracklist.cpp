@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "model/core/modelsettings.h"
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
 #include "kernel/vocabulary/results.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-volatile LONG g_exclusiveSolo = QZSOLO_FILTER_OFF;
 
 QZTRACK* TrackListTrackAt(const tQZLIST* list, int i) { return *QzList_Item<QZTRACK*>(list, i); }
 QZEVENT* EventAt(const tQZLIST* list, int i) { return *QzList_Item<QZEVENT*>(list, i); }
@@ -123,7 +123,7 @@ BOOL Project_IsInputUsedByTrack(const QZPROJECT* project, int type, int32_t inde
   return FALSE;
 }
 
-int32_t Project_GetExclusiveSolo() { return InterlockedCompareExchange(&g_exclusiveSolo, 0, 0); }
+int32_t Project_GetExclusiveSolo() { return InterlockedCompareExchange(&g_modelSettings.exclusiveSolo, 0, 0); }
 
 HRESULT Project_SetExclusiveSolo(QZPROJECT* project, int type) {
   if (!project) return E_POINTER;
@@ -132,7 +132,7 @@ HRESULT Project_SetExclusiveSolo(QZPROJECT* project, int type) {
   if (filter == current) filter = QZSOLO_FILTER_OFF;
   if (filter == QZSOLO_FILTER_OFF && current == QZSOLO_FILTER_OFF) return S_FALSE;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  InterlockedExchange(&g_exclusiveSolo, filter);
+  InterlockedExchange(&g_modelSettings.exclusiveSolo, filter);
   Project_SetChanged(project, QZCHANGE_MUTE_SOLO);
   return S_OK;
 }

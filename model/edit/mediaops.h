@@ -99,6 +99,9 @@ BOOL MediaStream_CopyWholeCallback(MediaStream* stream);
 
 // The multicamera event at the time on the shown video tracks, or null.
 QZEVENT* Project_FindMulticamEventAt(QZPROJECT* project, int64_t time);
+// The event under the time (looked up 30 units later) on the first video
+// track that is not hidden, or null; a muted event counts.
+QZEVENT* Project_FindFirstVisibleEventAt(QZPROJECT* project, int64_t time);
 // Adds every event whose active take uses the media (tracks of the type, 0 all).
 // The selection is a list of QZEVENT pointers; events in it already are not added twice.
 HRESULT Selection_AddEventsUsingMedia(tQZLIST* selection, QZPROJECT* project, const QZMEDIA* media, int trackType);

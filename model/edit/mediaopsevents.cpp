@@ -172,6 +172,21 @@ QZEVENT* Project_FindMulticamEventAt(QZPROJECT* project, int64_t time) {
   return first;
 }
 
+QZEVENT* Project_FindFirstVisibleEventAt(QZPROJECT* project, int64_t time) {
+  if (!project || !project->tracks) return nullptr;
+  const int64_t probe = time + kMulticamProbeDelay;
+  for (int t = 0; t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    if (!track || track->type != QZTRACK_VIDEO || (track->flags & QZTRACK_F_HIDDEN)) continue;
+    for (int i = 0; track->events && i < track->events->count; ++i) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      if (event && event->start <= probe && probe < event->start + event->length) return event;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
 HRESULT Selection_AddEventsUsingMedia(tQZLIST* selection, QZPROJECT* project, const QZMEDIA* media, int trackType) {
   if (!selection || !project || !media) return E_POINTER;
   if (selection->itemSize != static_cast<int>(sizeof(void*))) return E_INVALIDARG;

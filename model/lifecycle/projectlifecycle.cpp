@@ -16,7 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/projectenginelists.h"
 #include "model/core/ripplestate.h"
-#include "model/core/tempolimits.h"
+#include "model/core/modelsettings.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -47,8 +47,8 @@ void DestroyList(tQZLIST*& list) {
 
 // Tempo in the MIDI engine's limits; a tempo outside is replaced by the middle.
 double ClampTempo(double tempo) {
-  int lower = MIDIEngine_TempoLimits.lower < 400 ? MIDIEngine_TempoLimits.lower : 400;
-  int upper = MIDIEngine_TempoLimits.upper > 20 ? MIDIEngine_TempoLimits.upper : 20;
+  int lower = g_modelSettings.tempoLimits.lower < 400 ? g_modelSettings.tempoLimits.lower : 400;
+  int upper = g_modelSettings.tempoLimits.upper > 20 ? g_modelSettings.tempoLimits.upper : 20;
   if (tempo < lower || tempo > upper) return lower + (upper - lower) / 2;
   return tempo;
 }
@@ -157,7 +157,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   double tempo = ClampTempo(project->time.tempo);
   project->time.tempo = tempo;
   project->tempoMicrosecondsPerQuarter = static_cast<int32_t>(60000000.0 / tempo + 0.5);
-  project->tempoLimitThird = MIDIEngine_TempoLimits.third;
+  project->tempoLimitThird = g_modelSettings.tempoLimits.third;
   project->tempoMeter = static_cast<uint32_t>(project->time.beatsPerMeasure) << 16 | project->time.beatNoteValue;
   // The map keeps the beat note value in the high half.
   uint32_t meter = project->time.beatsPerMeasure && project->time.beatNoteValue
@@ -181,7 +181,7 @@ QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
   if (SUCCEEDED(hr)) hr = QzSummary_Create(&project->summary);
   if (SUCCEEDED(hr)) hr = ProjectEngineLists_Create(&project->engineLists);
   if (SUCCEEDED(hr)) hr = project->mediaList.CreateTree(project);
-  if (SUCCEEDED(hr)) hr = UndoBuffer_Create(project, &g_undoSettings);
+  if (SUCCEEDED(hr)) hr = UndoBuffer_Create(project, &g_modelSettings.undo);
   if (SUCCEEDED(hr)) hr = Project_CreateVideoContexts(project);
   if (SUCCEEDED(hr)) {
     project->envelopeOwnerTag = QZPROJECT_ENVELOPE_OWNER_TAG;

@@ -64,7 +64,7 @@ IAudioProxyProjectHost* ProjectProxies_Host() { return &g_host; }
 HRESULT Project_BuildAudioProxies(QZPROJECT* project) {
   if (!project) return E_FAIL;
   Project_SetMediaAudioStreamsOption(project, 0, FALSE);
-  if (!g_mediaCreateAudioProxies) return S_OK;
+  if (!g_mediaSettings.createAudioProxies) return S_OK;
   MediaList* list = &project->mediaList;
   if (!list->tree) return E_FAIL;
   HRESULT result = S_OK;
@@ -80,7 +80,7 @@ HRESULT Project_BuildAudioProxies(QZPROJECT* project) {
 }
 
 HRESULT Media_BuildAudioProxiesById(QZPROJECT* project, int32_t mediaId) {
-  if (!g_mediaCreateAudioProxies) return S_OK;
+  if (!g_mediaSettings.createAudioProxies) return S_OK;
   MediaList* global = MediaList_GetGlobal();
   if (!global) return E_OUTOFMEMORY;
   QZMEDIA* media = nullptr;

@@ -2,7 +2,6 @@
 
 #include "kernel/base/qzservice.h"
 
-UndoSettings g_undoSettings = {100};
 LONG Undo_ProgramState;
 
 namespace {

@@ -15,11 +15,11 @@ struct QZEVENT;
 struct QZMEDIA;
 class MixerChannel;
 
-// Program-wide undo settings handed to new stores.
+// The undo settings handed to new stores (the preference is
+// g_modelSettings.undo, model/core/modelsettings.h).
 struct UndoSettings {
   int32_t maxSteps;
 };
-extern UndoSettings g_undoSettings;
 
 // Program-wide undo state: set while an undo or redo is carried out.
 extern LONG Undo_ProgramState;

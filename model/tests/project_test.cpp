@@ -9,7 +9,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"
 #include "mediapool/mediabins.h"
-#include "model/core/tempolimits.h"
+#include "model/core/modelsettings.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {
@@ -187,9 +187,9 @@ TEST_F(ProjectTest, TempoIsClampedToTheMidiEngineLimits) {
     int lower, upper;
     double tempo, expected;
   } cases[] = {{30, 300, 500, 165}, {30, 300, 120, 120}, {500, 10, 120, 210}, {500, 10, 300, 210}};
-  MIDIEngineTempoLimits saved = MIDIEngine_TempoLimits;
+  MIDIEngineTempoLimits saved = g_modelSettings.tempoLimits;
   for (const Case& c : cases) {
-    MIDIEngine_TempoLimits = {c.lower, c.upper, 0};
+    g_modelSettings.tempoLimits = {c.lower, c.upper, 0};
     g_appPrefs.defaultTime.tempo = c.tempo;
     QZPROJECT* p = Project_Create(FALSE, 1);
     ASSERT_NE(p, nullptr);
@@ -197,7 +197,7 @@ TEST_F(ProjectTest, TempoIsClampedToTheMidiEngineLimits) {
     EXPECT_EQ(p->tempoMicrosecondsPerQuarter, static_cast<int32_t>(60000000.0 / c.expected + 0.5));
     Project_Destroy(p, TRUE, FALSE);
   }
-  MIDIEngine_TempoLimits = saved;
+  g_modelSettings.tempoLimits = saved;
 }
 
 TEST_F(ProjectTest, EventIdentitiesCarryTheTypeInTheTopBits) {

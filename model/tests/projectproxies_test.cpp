@@ -129,11 +129,11 @@ TEST_F(ProjectProxiesTest, AnUnknownIdFailsAndThePreferenceOffBuildsNothing) {
   ASSERT_NE(media, nullptr);
   EXPECT_TRUE(FAILED(Media_BuildAudioProxiesById(project, media->id + 1000)));
   EXPECT_EQ(Project_BuildAudioProxies(nullptr), E_FAIL);
-  const int32_t saved = g_mediaCreateAudioProxies;
-  g_mediaCreateAudioProxies = 0;
+  const int32_t saved = g_mediaSettings.createAudioProxies;
+  g_mediaSettings.createAudioProxies = 0;
   EXPECT_EQ(Project_BuildAudioProxies(project), S_OK);
   EXPECT_EQ(Media_BuildAudioProxiesById(project, media->id), S_OK);
-  g_mediaCreateAudioProxies = saved;
+  g_mediaSettings.createAudioProxies = saved;
   EXPECT_TRUE(jobs.jobs.empty());
   EXPECT_FALSE(track->flags & QZTRACK_F_DIRTY);
 }

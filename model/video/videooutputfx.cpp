@@ -1,5 +1,6 @@
 #include "model/video/videooutputfx.h"
 
+#include "model/core/modeltesthooks.h"
 #include "model/core/fxnameformat.h"
 #include "kernel/dib/qzdibtext.h"
 #include "model/core/project.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr int kUIFont = 100;
 constexpr uint32_t kVideoKeyframeRowsShown = 0x2;
 constexpr int kPluginRow = 0;  // an output plug-in has one keyframe row
-
-volatile LONG g_fontHeightOverride;
 
 bool KeyframeRowsSwitchedOff() { return (g_appPrefs.videoKeyframeDisplay & kVideoKeyframeRowsShown) == 0; }
 
@@ -35,11 +34,11 @@ int TextRow_Full(int fontHeight) { return fontHeight + (fontHeight & 1); }
 int TextRow_Half(int fontHeight) { return ((fontHeight + 1) / 2 + 1) | 1; }
 
 int OutputFXRows_GetFontHeight() {
-  if (int height = static_cast<int>(g_fontHeightOverride)) return height;
+  if (int height = static_cast<int>(g_modelTestHooks.outputFxFontHeight)) return height;
   return QzDibText_LineHeight(kUIFont);
 }
 
-void OutputFXRows_SetFontHeightOverride(int height) { InterlockedExchange(&g_fontHeightOverride, height > 0 ? height : 0); }
+void OutputFXRows_SetFontHeightOverride(int height) { InterlockedExchange(&g_modelTestHooks.outputFxFontHeight, height > 0 ? height : 0); }
 
 void* Project_GetVideoBusHeader(QZPROJECT* p, int /*index*/) {
   return p && p->videoBusHeaderLayout ? p->videoBusHeaderLayout + 1 : nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include <commctrl.h>
@@ -935,6 +936,15 @@ HRESULT ModelView_SetPicture(HWND view, const void* pixels, int32_t width, int32
     d->picture = std::move(copy);
   }
   InvalidateRect(view, nullptr, FALSE);
+  return S_OK;
+}
+
+HRESULT ModelView_FinishDrag(HWND view) {
+  wchar_t name[64] = {};
+  if (!view || !GetClassNameW(view, name, 64) || std::wcscmp(name, kModelViewClass) != 0) return E_INVALIDARG;
+  ModelViewData* d = ModelView_Data(view);
+  if (!d || !(d->capture & 1)) return S_FALSE;
+  EndDrag(d, false);
   return S_OK;
 }
 

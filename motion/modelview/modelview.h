@@ -126,6 +126,10 @@ HRESULT ModelView_SetViewType(HWND view, int32_t type, double frameAspect, const
 HRESULT ModelView_SetEditBox(HWND view, const tBOUNDINGEDITBOX* box, const tBOUNDINGEDITBOX* parent,
                              ModelViewBoxCallback callback, void* cookie);
 HRESULT ModelView_GetBox(HWND view, tBOUNDINGEDITBOX* box);
+// Ends a drag in progress as letting go of the button does (the change kept
+// as its step); S_FALSE when the view is not dragging, E_INVALIDARG for a
+// window that is not a model view.
+HRESULT ModelView_FinishDrag(HWND view);
 // The picture shown on the box's front face: `height` rows of `width` 32-bit
 // B, G, R, X pixels, row r (from the top) at pixels + r * stride bytes (a
 // bottom-up DIB passes its last row and a negative stride); null pixels take

@@ -544,6 +544,9 @@ int EventPanCrop_ReleaseTargetOf(EventPanCropWindow* w) {
       (w->state & kPanCropWndReleased))
     return kPanCropNoEvent;
   if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
+  // A drag in progress ends with its step: the button's later release finds nothing to move.
+  w->dragging = w->leftDown = false;
+  if (w->workspace && GetCapture() == w->workspace) ReleaseCapture();
   w->state = (w->state & ~kPanCropWndAttached) | kPanCropWndReleased;
   EventPanCropWnd_InvalidateCurrentKeyframes(w);
   if (w->strip) KeyframeStrip_SetSource(w->strip, nullptr);

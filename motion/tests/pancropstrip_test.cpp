@@ -29,6 +29,7 @@
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/presets/keyframepresets.h"
 #include "persistence/tests/undo_fixture.h"
+#include "motion/tests/undoasframe.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -131,9 +132,9 @@ class PanCropStripTest : public UndoTest {
   void Press(int id) { SendMessageW(GetDlgItem(w->main, id), BM_CLICK, 0, 0); }
   void ExpectOneStep(const std::string& before, const std::string& after) {
     ASSERT_TRUE(before != after) << "the gesture changed nothing";
-    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
     EXPECT_TRUE(Stored() == before) << "one undo takes it back";
-    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditRedo)));
     EXPECT_TRUE(Stored() == after) << "redo";
   }
 

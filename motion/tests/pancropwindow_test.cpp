@@ -26,6 +26,7 @@
 #include "motion/pancropwindow/pancroppane.h"
 #include "motion/tests/propertypanedriver.h"
 #include "persistence/tests/undo_fixture.h"
+#include "motion/tests/undoasframe.h"
 #include "persistence/undocommands.h"
 
 namespace {
@@ -138,9 +139,9 @@ class PanCropWindowTest : public UndoTest {
   // Undo gives `before` back, redo `after`.
   void ExpectOneStep(const std::string& before, const std::string& after) {
     ASSERT_TRUE(before != after) << "the gesture changed nothing";
-    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
     EXPECT_TRUE(Stored() == before) << "one undo takes the whole gesture back";
-    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditRedo)));
     EXPECT_TRUE(Stored() == after) << "redo";
   }
   double Zoom() { return Workspace_Map(w).zoom; }
@@ -199,7 +200,7 @@ TEST_F(PanCropWindowTest, UndoStepsHoldOnlyThePanCropParts) {
   tQZLIST* const positionRow = Data()->positionKeyframes;
   // Outside the pan/crop, after the step: undo leaves it.
   event->snapOffset = 12345;
-  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
   EXPECT_EQ(event->snapOffset, 12345) << "the step did not record the event";
   EXPECT_EQ(EventPanCrop_GetWindow()->event, event);
   EventPanCropWnd_InvalidateCurrentKeyframes(w);
@@ -213,7 +214,7 @@ TEST_F(PanCropWindowTest, UndoStepsHoldOnlyThePanCropParts) {
   PanCropPositionKeyframe moved = Position();
   moved.centreX += 7;
   Store(moved);
-  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
   EXPECT_FALSE(Data()->flags & kPanCropMaskRowEnabled);
   EventPanCropWnd_InvalidateCurrentKeyframes(w);
   EXPECT_EQ(Position().centreX, k0.centreX + 7);
@@ -460,7 +461,7 @@ TEST_F(PanCropMaskTest, TheCreationToolDrawsAndClosesAPath) {
   EXPECT_NEAR(path.AnchorAt(2)->point.y, 400, 1 / Zoom() + 1e-9);
   delete mk.mask;
   // Five clicks, five steps: undone five times the mask row is as it was.
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
   EXPECT_TRUE(Stored() == before);
 }
 

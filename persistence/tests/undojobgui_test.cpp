@@ -73,6 +73,9 @@ struct FakeWindows final : IUndoJobWindows {
     if (pendingEdit) pendingEdit();
     pendingEdit = nullptr;
   }
+  // The windows that edit one event let go of it, once per job queued.
+  int releases = 0;
+  void ReleaseTargets() override { ++releases; }
 };
 
 // Media-added notices the frame received, by media id.
@@ -283,7 +286,17 @@ TEST_P(UndoHoldTest, UndoTakesBackTheEditAToolWindowHeldPending) {
   EXPECT_EQ(Project_GetTrackCount(project), 1) << "the pending edit was undone, the step before it kept";
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 1);
+  EXPECT_EQ(windows.releases, 1) << "the event windows let go before the job";
   EXPECT_EQ(errorBoxes, 0);
+}
+
+// With nothing to undo and nothing pending no job runs, and no window lets go
+// of its event (nothing would take it up again).
+TEST_P(UndoHoldTest, AnUndoWithNothingToUndoLeavesTheWindowsTheirTargets) {
+  UndoBuffer_ClearHistory(project);
+  EXPECT_EQ(Undo(), S_FALSE);
+  EXPECT_EQ(Redo(), S_FALSE);
+  EXPECT_EQ(windows.releases, 0);
 }
 
 TEST_P(UndoHoldTest, ARecordingStepWhileRecordingStopsTheTransportFirst) {

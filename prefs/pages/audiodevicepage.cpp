@@ -133,6 +133,14 @@ void AppendPorts(IQzDriverModel* model, bool recording) {
   ports->Release();
 }
 
+// A box whose model has no port shows "(none)" first, a row that chooses
+// nothing (no record); its index.
+int AddNoPortRow(HWND page, int id) {
+  wchar_t none[32];
+  PageControls_LoadText(IDS_AUDIODEV_NO_PORT, none, 32);
+  return static_cast<int>(SendDlgItemMessageW(page, id, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(none)));
+}
+
 // One playback box: every record listed, the stored label chosen among the
 // records of the working model (the last match wins).
 void FillPlaybackBox(HWND page, int id, const wchar_t* label, uint32_t speakers, int32_t kind) {
@@ -157,8 +165,9 @@ void FillPlaybackBox(HWND page, int id, const wchar_t* label, uint32_t speakers,
     swprintf(line, sizeof line / sizeof *line, L"Preferences: playback port \"%ls\" no longer exists; the model's first port is shown\n", label);
     OutputDebugStringW(line);
   }
+  if (selection < 0) selection = AddNoPortRow(page, id);
   SendDlgItemMessageW(page, id, CB_SETCURSEL, selection, 0);
-  const bool enabled = !fixed && (lastOfKind != 0);
+  const bool enabled = !fixed && !g_playback.empty() && lastOfKind != 0;
   EnableWindow(GetDlgItem(page, id), enabled);
   PageControls_FitDropWidth(page, id);
 }
@@ -172,6 +181,7 @@ void FillRecordBox(HWND page, const AppPrefs& w) {
     if (selection < 0) selection = at;
     if (lstrcmpW(r->name, w.defaultRecordPortLabel) == 0 && r->channel == w.defaultRecordChannel) selection = at;
   }
+  if (selection < 0) selection = AddNoPortRow(page, IDC_AUDIODEV_RECORD);
   SendDlgItemMessageW(page, IDC_AUDIODEV_RECORD, CB_SETCURSEL, selection, 0);
   EnableWindow(GetDlgItem(page, IDC_AUDIODEV_RECORD), g_record.size() > 1);
   PageControls_FitDropWidth(page, IDC_AUDIODEV_RECORD);

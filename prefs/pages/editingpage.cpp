@@ -98,9 +98,10 @@ void ShowFrameCount(HWND page, WORD label, int ms) {
     return;
   }
   wchar_t count[16] = {}, fps[32] = {};
-  swprintf(count, 16, L"%ld", std::lround(ms / 1000.0 * rate));
+  const long frames = std::lround(ms / 1000.0 * rate);
+  swprintf(count, 16, L"%ld", frames);
   swprintf(fps, 32, L"%.3f", rate);
-  std::wstring text = QzGetString(nullptr, IDS_PREFS_FRAME_COUNT);
+  std::wstring text = QzGetString(nullptr, frames == 1 ? IDS_PREFS_FRAME_COUNT_ONE : IDS_PREFS_FRAME_COUNT);
   if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, count);
   if (const size_t at = text.find(L"%2"); at != std::wstring::npos) text.replace(at, 2, fps);
   SetDlgItemTextW(page, label, text.c_str());

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kExternalControlPageTextChars = 260;
+constexpr int kColumnTitlePadding = 16;  // pixels beside a column title's text
 constexpr int kSmoothTenthsMax = 1000;
 
 // The curve rows in list order: title, envelope curve code, keyframe type code.
@@ -118,7 +119,16 @@ void FillDevices(HWND page) {
     ListView_SetItemText(list, at, 1, const_cast<wchar_t*>(devices[i].templateText.c_str()));
     ListView_SetItemText(list, at, 2, const_cast<wchar_t*>(devices[i].status.c_str()));
   }
-  for (int c = 0; c < 3; ++c) ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+  // The name and template columns as wide as their widest text, their
+  // titles included; the status takes the rest.
+  for (int c = 0; c < 2; ++c) {
+    wchar_t title[64];
+    PageControls_LoadText(IDS_EXT_COLUMN_DEVICE + c, title, 64);
+    ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE);
+    const int titleWidth = ListView_GetStringWidth(list, title) + kColumnTitlePadding;
+    if (ListView_GetColumnWidth(list, c) < titleWidth) ListView_SetColumnWidth(list, c, titleWidth);
+  }
+  ListView_SetColumnWidth(list, 2, LVSCW_AUTOSIZE_USEHEADER);
   const bool available = ExternalControl_IsAvailable(ControlSurface_Manager()) != FALSE;
   EnableWindow(list, !devices.empty() && available);
   EnableWindow(GetDlgItem(page, IDC_EXT_ADD),

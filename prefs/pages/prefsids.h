@@ -107,6 +107,7 @@
 #define IDC_PREFS_STILL_SPIN 1761
 #define IDC_PREFS_STILL_FRAMES 1762
 #define IDS_PREFS_FRAME_COUNT 2831
+#define IDS_PREFS_FRAME_COUNT_ONE 2832  // the same of a single frame
 #define IDC_PREFS_CD_GAP_EDIT 1822
 #define IDC_PREFS_CD_GAP_SPIN 1825
 #define IDS_PREFS_ALIGN_FIRST 16878  // 16878 to 16880: -1 to 1
@@ -156,6 +157,7 @@
 #define IDC_AUDIODEV_OFFSET_TEXT 1730
 #define IDC_AUDIODEV_ADVANCED 1299
 #define IDC_AUDIODEV_DEFAULTS 44538
+#define IDS_AUDIODEV_NO_PORT 2833  // the row of a box whose model has no port
 
 // The MIDI page.
 #define IDD_PREFS_MIDI 1368

@@ -219,6 +219,7 @@ const PrefRow kRows[] = {
     {L"fCreateNewGeneratorInstance", PREF_AT(editing.createNewGeneratorInstance), PREF_BOOL, 11214},
     {nullptr, PREF_AT(editing.monoClipsByChannelWord), PREF_BOOL, 11215},
     {L"Ripple Markers", PREF_AT(editing.rippleMarkers), PREF_BOOL, 11216},
+    {L"Enable Delayed Click", PREF_AT(editing.delayedClick), PREF_BOOL, kPrefMetricDelayedClick},
     // The Make Movie wizard and the data CD.
     {L"Make Movie Target Default", PREF_AT(makeMovie.lastTarget), PREF_INT, 10541},
     {nullptr, PREF_AT(makeMovie.loopRegionOnly), PREF_BOOL, 10449},
@@ -356,6 +357,13 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(trimmer.videoPreviewOn), PREF_BOOL, 10990},
     {L"Smooth Scroll Trimmer", PREF_AT(trimmer.smoothScroll), PREF_BOOL, 10240},
     {L"Trimmer Non-Data Area", PREF_AT(trimmer.nonDataArea), PREF_INT, 10475},
+    // The header meters.
+    {L"Enable track output meters", PREF_AT(trackMeters.outputShown), PREF_BOOL, kPrefMetricTrackOutputMetersShown},
+    {L"Horizontal track output meters", PREF_AT(trackMeters.outputHorizontal), PREF_BOOL, kPrefMetricTrackOutputMetersHorizontal},
+    {L"Track Output Meter Floor", PREF_AT(trackMeters.outputFloor), PREF_INT, kPrefMetricTrackOutputMeterFloor},
+    {L"Track Output Meter Style", PREF_AT(trackMeters.outputStyle), PREF_HEX, kPrefMetricTrackOutputMeterStyle},
+    {L"Track Input Meter Floor", PREF_AT(trackMeters.inputFloor), PREF_INT, kPrefMetricTrackInputMeterFloor},
+    {L"Track Input Meter Style", PREF_AT(trackMeters.inputStyle), PREF_HEX, kPrefMetricTrackInputMeterStyle},
     {nullptr, PREF_AT(general.titleSafe), PREF_DOUBLE, 10309},
     {L"RAM Preview Limit (MB)", PREF_AT(general.ramPreviewLimitMB), PREF_INT, 11233},
     {L"Autocalculate Video Memory", PREF_AT(general.autocalculateVideoMemory), PREF_BOOL, 11234},

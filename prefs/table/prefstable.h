@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11377;
+constexpr int32_t kLastPrefMetric = 11396;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -75,6 +75,16 @@ constexpr int32_t kPrefMetricAutomationGuiPeriod = 11374;
 constexpr int32_t kPrefMetricTimeCodeInputOffset = 11375;
 constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11376;
 constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11377;
+// The header meters' switches, floors and looks, where no other metric names
+// them (11378 to 11389 are not used).
+constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
+constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
+constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;
+constexpr int32_t kPrefMetricTrackOutputMeterStyle = 11393;
+constexpr int32_t kPrefMetricTrackInputMeterFloor = 11394;
+constexpr int32_t kPrefMetricTrackInputMeterStyle = 11395;
+// The event area's delayed click, where no other metric names it.
+constexpr int32_t kPrefMetricDelayedClick = 11396;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

@@ -253,6 +253,36 @@ TEST_F(DevicePagesTest, ModelKindsDecideWhichAudioDeviceControlsAreLive) {
   }
 }
 
+// A model without ports (a machine with no sound device): every port box
+// shows the bracketed none row, greyed, and OK stores no port.
+TEST_F(DevicePagesTest, AModelWithoutPortsShowsTheNoneRowInEveryPortBoxGreyed) {
+  g_specs = {{L"Silent", 2, {}, {}}};
+  live->mixerDriverModel = 2;
+  lstrcpyW(live->mixerDriverModelName, L"Silent");
+  std::vector<std::vector<std::wstring>> shown;
+  std::vector<bool> enabled;
+  const int boxes[] = {IDC_AUDIODEV_FRONT, IDC_AUDIODEV_REAR, IDC_AUDIODEV_CENTRE, IDC_AUDIODEV_RECORD};
+  Open(kPrefsPageAudioDevice, {
+      [&](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        for (int id : boxes) {
+          shown.push_back(ComboTexts(page, id));
+          shown.back().push_back(ComboSelection(page, id));
+          enabled.push_back(Enabled(page, id));
+        }
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  ASSERT_EQ(shown.size(), 4u);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i], (std::vector<std::wstring>{L"(none)", L"(none)"})) << "the one row, chosen";
+    EXPECT_FALSE(enabled[i]);
+  }
+  EXPECT_STREQ(live->defaultMasterPortLabel, L"");
+  EXPECT_STREQ(live->defaultRecordPortLabel, L"");
+}
+
 TEST_F(DevicePagesTest, AudioDevicePortsAndLatencyAsStoredAndChosen) {
   live->mixerDriverModel = 3;
   lstrcpyW(live->mixerDriverModelName, L"Driver buffered");

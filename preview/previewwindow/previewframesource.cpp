@@ -12,17 +12,20 @@
 
 namespace {
 
-constexpr int32_t kNoMulticamGrid = 0;
+// The window's pass asks for the take grid (which the engine renders only
+// while multicamera editing is on); what is prepared ahead is for the window.
+constexpr int32_t kWindowMulticamGrid = 1;
 
 HRESULT GetFrame(int64_t frame, int64_t, void* owner, BITMAPINFOHEADER* header, double* gamma,
                  const tQZVIDEOEXTENSION*, BYTE** pixels, int32_t* stride, CImageBuffer** buffer,
-                 PreviewFrameInfo* info, int32_t, void*, int32_t view, int32_t viewCount, int32_t, int32_t* costMs) {
+                 PreviewFrameInfo* info, int32_t, void*, int32_t view, int32_t viewCount, int32_t windowPass,
+                 int32_t* costMs) {
   float failure[4] = {0, 0, 0, 0};
   double aspect = 0.0;
   int32_t sourceInfo = 0, extra = 0;
   const HRESULT hr = VideoPreview_FrameCallbacks().getFrame(
       frame, static_cast<VideoFrameContextRef*>(owner), header, gamma, pixels, stride, &aspect, buffer, failure,
-      &sourceInfo, &extra, view, viewCount, kNoMulticamGrid, costMs);
+      &sourceInfo, &extra, view, viewCount, windowPass ? 1 : 0, costMs);
   if (info) {
     info->pixelAspect = aspect;
     if (FAILED(hr)) {
@@ -37,18 +40,18 @@ void ReleaseFrame(void*, const BITMAPINFOHEADER*, BYTE*, CImageBuffer* buffer) {
   if (buffer) ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
 }
 
-void Prefetch(void* owner, int64_t frame, int32_t view, int32_t viewCount, int32_t) {
+void Prefetch(void* owner, int64_t frame, int32_t view, int32_t viewCount, int32_t windowPass) {
   VideoPreview_FrameCallbacks().queueFrame(static_cast<VideoFrameContextRef*>(owner), frame, view, viewCount, 0,
-                                           kNoMulticamGrid);
+                                           windowPass ? 1 : 0);
 }
 
 void Prepare(void* owner, int64_t frame, int64_t dueIn) {
-  VideoPreview_FrameCallbacks().prepareFrame(static_cast<VideoFrameContextRef*>(owner), frame, dueIn, kNoMulticamGrid);
+  VideoPreview_FrameCallbacks().prepareFrame(static_cast<VideoFrameContextRef*>(owner), frame, dueIn, kWindowMulticamGrid);
 }
 
-int32_t FrameState(void* owner, int64_t frame, int32_t, int32_t) {
+int32_t FrameState(void* owner, int64_t frame, int32_t windowPass, int32_t) {
   return VideoPreview_FrameCallbacks().needsRender(static_cast<VideoFrameContextRef*>(owner), frame, 0,
-                                                   kNoMulticamGrid);
+                                                   windowPass ? 1 : 0);
 }
 
 // Where the next media preview starts: what the media clock gives until the

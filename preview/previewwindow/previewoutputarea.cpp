@@ -10,6 +10,7 @@
 
 #include "audio/transportclient.h"
 #include "model/video/videocontext.h"
+#include "preview/previewwindow/previewtakegrid.h"
 #include "preview/previewobject/previewoverlays.h"
 #include "framework/appprefs.h"
 #include "preview/previewobject/previewprefs.h"
@@ -186,11 +187,7 @@ void OnButtonDown(OutputArea* a, HWND window, int x, int y) {
     if (k > 0 && x >= pic.left && x < pic.right && y >= pic.top && y < pic.bottom) {
       const int row = k * (y - pic.top) / (pic.bottom - pic.top), column = k * (x - pic.left) / (pic.right - pic.left);
       const int take = k * row + column;
-      if (take < n) {
-        w->multicamActive = take;
-        VideoPreview_ApplyOverlays(w);
-        VideoPreview_ShowFrameAt(-1, 0, 0, 0);
-      }
+      if (take < n) PreviewTakeGrid_SelectCell(take, GetKeyState(VK_CONTROL) < 0);
     }
     return;
   }

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int32_t kPixelBgra = 28;
 constexpr uint32_t kRgbMask = 0xFFFFFFu;
+// As the window's pass asks: the take grid while multicamera editing is on.
+constexpr int32_t kWindowPassGrid = 1;
 
 // The engine's frame n resampled to w x h and made computer RGB, as the
 // preview's resampled display draws it.
@@ -36,7 +38,7 @@ HRESULT EngineFrame(QZPROJECT* project, int64_t n, int32_t w, int32_t h, std::ve
   BYTE* pixels = nullptr;
   int32_t stride = 0;
   HRESULT hr = VideoFrame_Get(n, &ref, &header, nullptr, &pixels, &stride, nullptr, &frame, nullptr, nullptr, 0,
-                              nullptr, 1, kSecondPassNone, nullptr, 0, 0, 0, 0, 1, 0, nullptr);
+                              nullptr, 1, kSecondPassNone, nullptr, 0, 0, 0, 0, 1, kWindowPassGrid, nullptr);
   if (hr != S_OK || !frame) return hr == S_OK ? E_FAIL : hr;
   CImageBuffer* scaled = pool->Acquire(w, h, kPixelBgra, 0.0, 0);
   BYTE* dst = scaled ? scaled->GetData(0) : nullptr;

@@ -21,6 +21,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewdrop.h"
+#include "preview/previewwindow/previewtakegrid.h"
 #include "skins/programelements.h"
 
 namespace {
@@ -207,6 +208,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (!w->toolbarHost || !w->statusWindow || !w->outputWindow) return -1;
       PreviewDrop_Register(w, w->outputWindow);
       g_window = w;
+      PreviewTakeGrid_Attach(window);
       VideoPreview_CreateOutputs(w);
       VideoPreview_HoldOutputs();
       VideoPreview_ApplyOverlays(w);
@@ -222,6 +224,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (w) {
         KillTimer(window, kPreviewStatusTimer);
+        PreviewTakeGrid_Attach(nullptr);
         PreviewDrop_Revoke(w->outputWindow);
         VideoPreview_PopMediaSource(1, 0);
         VideoPreview_DetachOutputs(w);
@@ -286,6 +289,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         PostMessageW(window, WM_VIDEOPREVIEW_AUTOSCALE, 0, 0);
         return MAKELRESULT(size.cx, size.cy);
       }
+      return 0;
+    case WM_VIDEOPREVIEW_TAKE_GRID:
+      PreviewTakeGrid_OnMessage(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
       return 0;
     case WM_TIMER:
       if (w && wParam == kPreviewStatusTimer) PreviewStatus_Animate(w);

@@ -34,6 +34,8 @@ constexpr UINT kPreviewStatusTimerMs = 200;
 // Private messages of the frame window.
 constexpr UINT WM_VIDEOPREVIEW_AUTOSCALE = 1838;
 constexpr UINT WM_VIDEOPREVIEW_SIZE_TO_FIT = 1859;
+// The engine's take grid changed: wParam its cell count, lParam the active take.
+constexpr UINT WM_VIDEOPREVIEW_TAKE_GRID = WM_APP + 0x194;
 
 struct PreviewOutput {
   IQzAXVideoPreview* preview;  // owned, one reference
@@ -104,6 +106,9 @@ struct IPreviewTimeline {
   virtual void TogglePlay() = 0;
   virtual void LoopRegion(int64_t* start, int64_t* length) = 0;
   virtual void MoveCursor(int64_t time) = 0;
+  // Multicamera editing: makes take `take` the camera shown from the cursor
+  // on (with a transition when asked), as the take keys do.
+  virtual void SelectTake(int32_t take, bool withTransition) { (void)take, (void)withTransition; }
 
  protected:
   ~IPreviewTimeline() = default;

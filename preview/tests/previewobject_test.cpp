@@ -315,6 +315,7 @@ TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
     std::lock_guard<std::mutex> lock(source_.mutex);
     EXPECT_TRUE(source_.prepared.empty()) << "a still frame made sources ready";
   }
+  const size_t askedBeforePlay = Asked().size();
   ASSERT_EQ(preview_->PlayTimeline(), S_OK);
   // A frame at a time, then steps of two and four frames (a preview keeping up).
   int64_t n = 0;
@@ -330,8 +331,15 @@ TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
     prepared = source_.prepared;
   }
   ASSERT_FALSE(prepared.empty());
+  // A loaded machine can show a frame again before the clock moves on: each
+  // showing may make its own run of frames passed over ready.
+  std::map<int64_t, int64_t> showings;
+  {
+    const std::vector<int64_t> asked = Asked();
+    for (size_t i = askedBeforePlay; i < asked.size(); ++i) ++showings[asked[i]];
+  }
   // Each call names the frame shown by its due time; per frame shown, a run
-  // ending two seconds on, then at most one run of frames passed over.
+  // ending two seconds on, then at most one run of frames passed over a showing.
   std::map<int64_t, std::vector<int64_t>> byShown;
   std::map<int64_t, int> times;
   for (const auto& [frame, dueIn] : prepared) {
@@ -349,7 +357,8 @@ TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
     for (auto f = frames.begin() + 1; f != frames.end(); ++f)
       if (f != tail + 1) EXPECT_EQ(*(f - 1) + 1, *f) << "shown " << shown;
     if (tail + 1 != frames.end()) {
-      EXPECT_LE(frames.end() - (tail + 1), kMostPreparedAFrame) << "shown " << shown;
+      EXPECT_LE(frames.end() - (tail + 1), kMostPreparedAFrame * std::max<int64_t>(1, showings[shown]))
+          << "shown " << shown << ", " << showings[shown] << " showings";
       EXPECT_GT(*(tail + 1), shown) << "shown " << shown;
     }
     if (lastShown >= 0 && shown - lastShown <= kMostPreparedAFrame)

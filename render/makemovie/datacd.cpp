@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int kDataCdFolderKind = 21;
-constexpr UINT kStringTooLarge = 47402;
-constexpr uint64_t kDataBlockBytes = 2048;
 constexpr UINT kStringHelpPages = 17633;  // "Help_me*.htm"
 constexpr wchar_t kLogo[] = L"ulklogo.gif";
 constexpr wchar_t kAutorunName[] = L"\\Autorun.inf";
@@ -134,13 +132,19 @@ HRESULT DataCd_BurnWithAutorun(HWND owner, HDISCRECORDER recorder, QZPROJECT* pr
                                BOOL makeWebPage, BOOL testWrite, int writeSpeed, int copies, BOOL erase, BOOL eject,
                                BOOL underrunProtection) {
   if (!moviePath) return E_POINTER;
+  // The folder of the disc's temporary files; where none is set (a new
+  // user's), the folder movies render into.
   wchar_t folder[MAX_PATH] = L"";
-  HRESULT hr = Project_GetFolderPath(folder, MAX_PATH, project, TRUE, kDataCdFolderKind);
-  if (FAILED(hr)) return hr;
+  Project_GetFolderPath(folder, MAX_PATH, project, FALSE, kDataCdFolderKind);
   if (!folder[0]) RenderWiz_GetDefaultFolder(folder, TRUE, project, MAX_PATH, kRenderWizHardDisk);
+  HRESULT hr = QzCreateDirectory(folder);
   std::wstring autorun;
-  hr = CreateTempInf(folder, &autorun);
-  if (FAILED(hr)) return hr;
+  if (SUCCEEDED(hr)) hr = CreateTempInf(folder, &autorun);
+  if (FAILED(hr)) {
+    // Nothing was burned: the library explains why, as it does for a burn.
+    DiscLibrary_Get()->ShowErrorBox(owner, hr, recorder);
+    return hr;
+  }
   std::wstring page;
   const std::wstring movieDiscName = DataCd_DiscName(moviePath);
   if (makeWebPage) {
@@ -156,6 +160,7 @@ HRESULT DataCd_BurnWithAutorun(HWND owner, HDISCRECORDER recorder, QZPROJECT* pr
   if (!RenderWiz_WriteFile(autorun, DataCd_AutorunText(moviePath, opened))) {
     DeleteFileW(autorun.c_str());
     if (!page.empty()) DeleteFileW(page.c_str());
+    DiscLibrary_Get()->ShowErrorBox(owner, HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), recorder);
     return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
   }
   // The volume label: the movie's name up to its last dot.
@@ -171,18 +176,7 @@ HRESULT DataCd_BurnWithAutorun(HWND owner, HDISCRECORDER recorder, QZPROJECT* pr
 }
 
 HRESULT Disc_CheckCapacity(HWND owner, HDISCRECORDER recorder, uint64_t bytes) {
-  IDiscLibrary* library = DiscLibrary_Get();
-  uint64_t blocks = 0;
-  const HRESULT hr = library->FreeBlocks(recorder, &blocks);
-  if (FAILED(hr)) {
-    library->ShowErrorBox(owner, hr, recorder);
-    return E_ABORT;
-  }
-  if ((bytes + kDataBlockBytes - 1) / kDataBlockBytes > blocks) {
-    RenderWiz_StringBox(owner, kStringTooLarge, MB_OK | MB_ICONSTOP);
-    return E_ABORT;
-  }
-  return S_OK;
+  return DiscLibrary_Get()->CheckCapacity(owner, recorder, bytes);
 }
 
 HRESULT DataCd_RenderAndBurn(HWND owner, QZPROJECT* project) {

@@ -58,7 +58,8 @@ HRESULT DataCdDlg_Run(HWND owner, DataCdJob* job);
 HRESULT DataCd_RenderAndBurn(HWND owner, QZPROJECT* project);
 
 // Whether the disc in the recorder holds `bytes` as data (2,048-byte
-// blocks); shows why not (no recorder, no room) and answers E_ABORT then.
+// blocks), as the disc library checks it; shows why not and answers a
+// failure then (E_ABORT for no room).
 HRESULT Disc_CheckCapacity(HWND owner, HDISCRECORDER recorder, uint64_t bytes);
 
 // A file to burn and its name on the disc.

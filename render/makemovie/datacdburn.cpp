@@ -3,6 +3,8 @@
 // in the progress window while the GUI thread keeps its messages flowing.
 #include <commctrl.h>
 
+#include <new>
+
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "render/makemovie/datacd.h"
@@ -29,56 +31,46 @@ struct PhaseTexts {
 constexpr PhaseTexts kPhaseTexts[] = {{1668, 1663}, {1669, 1664}, {1670, 1665}, {1671, 1666}, {1672, 1667}};
 
 // The burn's progress window: a text, the done bar, the write buffer and Cancel.
-class BurnProgress {
+class BurnProgress final : public IDiscBurnProgress {
  public:
-  bool Create(HWND owner) {
+  bool Create(HWND owner, const wchar_t* text) {
     window_ = CreateDialogParamW(Toolkit_Instance(), MAKEINTRESOURCEW(kProgressDialog), owner, &Proc,
                                  reinterpret_cast<LPARAM>(this));
     if (!window_) return false;
-    SetText(kStringConfiguring);
+    SetText(text);
     SendDlgItemMessageW(window_, kProgressBar, PBM_SETRANGE32, 0, kRangeMax);
     ShowWindow(window_, SW_SHOWNA);
     return true;
   }
-  ~BurnProgress() { Close(); }
-  void Close() {
+  void Release() override {
     if (window_) DestroyWindow(window_);
-    window_ = nullptr;
+    delete this;
   }
-  void Reset() {
+  void Reset() override {
     SendDlgItemMessageW(window_, kProgressBar, PBM_SETPOS, 0, 0);
     SendDlgItemMessageW(window_, kBufferBar, PBM_SETPOS, 0, 0);
   }
-  void SetText(UINT id) { SetDlgItemTextW(window_, kProgressText, QzGetString(nullptr, id)); }
-  void SetRange(uint64_t total, uint64_t bufferTotal) {
+  void SetText(const wchar_t* text) override { SetDlgItemTextW(window_, kProgressText, text ? text : L""); }
+  void SetRange(uint64_t total, uint64_t bufferTotal) override {
     total_ = total ? total : 1;
     bufferTotal_ = bufferTotal ? bufferTotal : 1;
     ShowWindow(GetDlgItem(window_, kBufferBar), bufferTotal ? SW_SHOW : SW_HIDE);
     ShowWindow(GetDlgItem(window_, kBufferLabel), bufferTotal ? SW_SHOW : SW_HIDE);
   }
-  void SetPosition(uint64_t position, uint64_t bufferPosition) {
+  void SetPosition(uint64_t position, uint64_t bufferPosition) override {
     SendDlgItemMessageW(window_, kProgressBar, PBM_SETPOS, static_cast<WPARAM>(position * kRangeMax / total_), 0);
     SendDlgItemMessageW(window_, kBufferBar, PBM_SETPOS, static_cast<WPARAM>(bufferPosition * kRangeMax / bufferTotal_),
                         0);
   }
-  // QZ_E_CANCELLED once the user asked to stop and confirmed it.
-  HRESULT CheckCancel() {
+  HRESULT CheckCancel() override {
     if (!cancelAsked_) return S_OK;
     cancelAsked_ = false;
-    const int answer = QzErrorHandler_ShowTextFor(window_, kStringConfirmStop);
+    const int answer = RenderWiz_StringBox(window_, kStringConfirmStop, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     return answer == IDYES ? QZ_E_CANCELLED : S_OK;
   }
-  void Finish(HRESULT result) {
-    running_ = false;
-    result_ = result;
-  }
-  bool Running() const { return running_; }
-  HRESULT Result() const { return result_; }
 
  private:
-  static int QzErrorHandler_ShowTextFor(HWND owner, UINT id) {
-    return RenderWiz_StringBox(owner, id, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-  }
+  ~BurnProgress() = default;
   static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<BurnProgress*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (message == WM_INITDIALOG) {
@@ -92,9 +84,7 @@ class BurnProgress {
     return FALSE;
   }
   HWND window_ = nullptr;
-  bool running_ = true;
   bool cancelAsked_ = false;
-  HRESULT result_ = S_OK;
   uint64_t total_ = 1, bufferTotal_ = 1;
 };
 
@@ -113,6 +103,15 @@ void PumpMessages() {
 
 }  // namespace
 
+IDiscBurnProgress* DataCd_CreateOwnProgress(HWND owner, const wchar_t* text) {
+  auto* progress = new (std::nothrow) BurnProgress;
+  if (progress && !progress->Create(owner, text)) {
+    progress->Release();
+    return nullptr;
+  }
+  return progress;
+}
+
 UINT DataCd_PhaseText(int32_t phase, bool testWrite) {
   if (phase < 0 || phase >= static_cast<int32_t>(sizeof(kPhaseTexts) / sizeof(kPhaseTexts[0]))) return 0;
   return testWrite ? kPhaseTexts[phase].test : kPhaseTexts[phase].burn;
@@ -121,8 +120,8 @@ UINT DataCd_PhaseText(int32_t phase, bool testWrite) {
 HRESULT DataCd_Burn(HWND owner, HDISCRECORDER recorder, const wchar_t* volumeLabel, const std::vector<DataCdFile>& files,
                     BOOL testWrite, int writeSpeed, int /*copies*/, BOOL erase, BOOL eject, BOOL underrunProtection) {
   IDiscLibrary* library = DiscLibrary_Get();
-  BurnProgress progress;
-  if (!progress.Create(owner)) return E_OUTOFMEMORY;
+  IDiscBurnProgress* progress = library->CreateProgress(owner, QzGetString(nullptr, kStringConfiguring), testWrite != FALSE);
+  if (!progress) return E_OUTOFMEMORY;
   HDISCRECORDER opened = nullptr;
   HRESULT hr = S_OK;
   if (!recorder) {
@@ -144,47 +143,47 @@ HRESULT DataCd_Burn(HWND owner, HDISCRECORDER recorder, const wchar_t* volumeLab
     bool rewritable = false;
     library->GetMediaInfo(recorder, &rewritable);
     if (rewritable && erase && !library->IsDiscBlank(recorder)) {
-      progress.Reset();
-      progress.SetText(kStringErasing);
+      progress->Reset();
+      progress->SetText(QzGetString(nullptr, kStringErasing));
       hr = library->Erase(recorder, writeSpeed);
     }
   }
   if (SUCCEEDED(hr)) {
-    progress.Reset();
-    progress.SetText(DataCd_PhaseText(kDiscPhasePrepare, testWrite != FALSE));
-    progress.Reset();
+    progress->Reset();
+    progress->SetText(QzGetString(nullptr, DataCd_PhaseText(kDiscPhasePrepare, testWrite != FALSE)));
+    progress->Reset();
     hr = burner->Start();
   }
   if (SUCCEEDED(hr)) {
     int32_t phase = -1, subPhase = -1;
-    while (progress.Running()) {
+    for (;;) {
       PumpMessages();
       DiscBurnStatus status{};
       if (FAILED(burner->GetStatus(&status))) status.phase = kDiscPhaseFinished, status.result = E_FAIL;
       if (status.phase == kDiscPhaseFinished) {
-        progress.Finish(status.result);
+        hr = status.result;
         break;
       }
       if (status.phase != kDiscPhaseIdle) {
         if (status.phase != phase || status.subPhase != subPhase) {
           // A phase without a text of its own keeps the one shown.
-          if (const UINT text = DataCd_PhaseText(status.phase, testWrite != FALSE)) progress.SetText(text);
-          progress.SetRange(status.total, status.bufferTotal);
+          if (const UINT text = DataCd_PhaseText(status.phase, testWrite != FALSE))
+            progress->SetText(QzGetString(nullptr, text));
+          progress->SetRange(status.total, status.bufferTotal);
           phase = status.phase;
           subPhase = status.subPhase;
         }
-        progress.SetPosition(status.position, status.bufferPosition);
+        progress->SetPosition(status.position, status.bufferPosition);
       }
-      if (progress.CheckCancel() == QZ_E_CANCELLED) {
+      if (progress->CheckCancel() == QZ_E_CANCELLED) {
         burner->Abort();
-        progress.Finish(QZ_E_CANCELLED);
+        hr = QZ_E_CANCELLED;
         break;
       }
       MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
     }
-    hr = progress.Result();
   }
-  progress.Close();
+  progress->Release();
   library->ShowErrorBox(owner, hr, recorder);
   if (eject && recorder) library->Eject(recorder);
   if (burner) burner->Release();

@@ -48,6 +48,16 @@ void UpdateControls(HWND dialog, const DataCdJob& job) {
   Enable(dialog, IDC_DATACD_BURN_AFTER_TEST, Checked(dialog, IDC_DATACD_TEST));
 }
 
+// The test write follows the chosen recorder: one that cannot simulate a
+// write has it cleared and grayed.
+void UpdateTestWrite(HWND dialog) {
+  const LRESULT recorder = SendDlgItemMessageW(dialog, IDC_DATACD_RECORDER, CB_GETCURSEL, 0, 0);
+  const bool canTest = recorder != CB_ERR && DiscLibrary_Get()->CanTestWrite(static_cast<int>(recorder));
+  if (!canTest) Check(dialog, IDC_DATACD_TEST, false);
+  Enable(dialog, IDC_DATACD_TEST, canTest);
+  Enable(dialog, IDC_DATACD_BURN_AFTER_TEST, canTest && Checked(dialog, IDC_DATACD_TEST));
+}
+
 // What the user chose, checked: false keeps the dialog up.
 bool Accept(HWND dialog, DataCdJob* job) {
   IDiscLibrary* library = DiscLibrary_Get();
@@ -141,6 +151,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       Check(dialog, IDC_DATACD_INSTALLER, g_appPrefs.makeMovie.playerInstaller[0] != 0);
       Enable(dialog, IDC_DATACD_INSTALLER, g_appPrefs.makeMovie.playerInstaller[0] != 0);
       UpdateControls(dialog, *job);
+      UpdateTestWrite(dialog);
       return TRUE;
     }
     case WM_COMMAND: {
@@ -176,6 +187,9 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case IDC_DATACD_TEST:
           break;
+        case IDC_DATACD_RECORDER:
+          if (code == CBN_SELCHANGE) UpdateTestWrite(dialog);
+          return TRUE;
         case IDOK:
           if (Accept(dialog, job)) EndDialog(dialog, IDOK);
           return TRUE;
@@ -186,6 +200,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           return FALSE;
       }
       UpdateControls(dialog, *job);
+      UpdateTestWrite(dialog);
       return TRUE;
     }
   }

@@ -10,7 +10,7 @@ namespace {
 constexpr UINT kStringNoRecorder = 47420;
 constexpr UINT kStringBurnFailed = 47421;
 
-// This machine's: no disc library, so no recorder and nothing to burn with.
+// Without a library installed: no recorder and nothing to burn with.
 class NoDiscLibrary final : public IDiscLibrary {
  public:
   std::vector<std::wstring> Recorders() override { return {}; }
@@ -18,14 +18,22 @@ class NoDiscLibrary final : public IDiscLibrary {
     if (recorder) *recorder = nullptr;
     return QZ_E_NODISCRECORDER;
   }
+  bool CanTestWrite(int) override { return false; }
   void CloseRecorder(HDISCRECORDER) override {}
   HRESULT CreateDataBurner(IDiscDataBurner** burner) override {
     if (burner) *burner = nullptr;
     return QZ_E_NODISCRECORDER;
   }
+  IDiscBurnProgress* CreateProgress(HWND owner, const wchar_t* text, bool) override {
+    return DataCd_CreateOwnProgress(owner, text);
+  }
   HRESULT FreeBlocks(HDISCRECORDER, uint64_t* blocks) override {
     if (blocks) *blocks = 0;
     return QZ_E_NODISCRECORDER;
+  }
+  HRESULT CheckCapacity(HWND owner, HDISCRECORDER recorder, uint64_t) override {
+    ShowErrorBox(owner, QZ_E_NODISCRECORDER, recorder);
+    return E_ABORT;
   }
   HRESULT GetMediaInfo(HDISCRECORDER, bool* rewritable) override {
     if (rewritable) *rewritable = false;

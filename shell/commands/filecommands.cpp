@@ -92,8 +92,7 @@ HRESULT FileCommand_Open(CommandCall* call) {
   wchar_t path[MAX_PATH];
   FileDialogOpenAs openAs{};
   const HRESULT chosen = FileDialog_ChooseWithPage(call->frame ? call->frame->frame : Frame_GetWindow(),
-                                                   FILEDIALOG_OPEN_PROJECT, g_appPrefs.editing.lastProjectFolder,
-                                                   path, MAX_PATH, &openAs);
+                                                   FILEDIALOG_OPEN_PROJECT, nullptr, path, MAX_PATH, &openAs);
   if (chosen != S_OK) return chosen;
   if (openAs.imageSequence) {
     // The chosen still with the files numbered after it, as one media.

@@ -2,7 +2,6 @@
 // the Tools menu's data CD.
 #include "framework/appprefs.h"
 #include "model/core/projectaccessors.h"
-#include "render/makemovie/datacd.h"
 #include "render/makemovie/renderwizsheet.h"
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -57,7 +56,3 @@ HRESULT FileCommand_SendByEmail(CommandCall*) {
   return Outcome(CRenderWizSheet::RunEmail(App_CurrentProject));
 }
 
-HRESULT ToolsCommand_BurnDataCd(CommandCall* call) {
-  if (!App_CurrentProject) return 1;
-  return DataCd_RenderAndBurn(MakeMovieCommandsFrameWindow(call), App_CurrentProject);
-}

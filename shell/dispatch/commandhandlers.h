@@ -39,7 +39,6 @@ HRESULT FileCommand_MakeMovie(CommandCall* call);
 HRESULT FileCommand_CreateCd(CommandCall* call);
 HRESULT FileCommand_PublishWebPage(CommandCall* call);
 HRESULT FileCommand_SendByEmail(CommandCall* call);
-HRESULT ToolsCommand_BurnDataCd(CommandCall* call);
 HRESULT ToolsCommand_Disc(CommandCall* call);
 // The disc commands that burn or change the layout wait while a job runs.
 BOOL DiscCommand_NoJobRunning();

@@ -11,6 +11,7 @@
 #include "model/core/projectlock.h"
 #include "model/media/mediahandles.h"
 #include "model/mixer/appactivate.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "shell/app/crashreport.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/framemessages.h"
@@ -41,6 +42,9 @@ void ReleaseMedia(FrameContext* context) {
   QZPROJECT* project = App_CurrentProject;
   context->purgePending = TRUE;
   if (ReleaseMediaWhenInactive()) {
+    // A repaint meanwhile (the other program's window uncovering the
+    // preview) would read a frame and open the files again.
+    VideoPreview_SuspendRefresh();
     MediaList_PurgeUnused(project);
     Project_ReleaseMediaHandles(project, FALSE);
     return;
@@ -103,6 +107,7 @@ void Frame_OnActivationFollowUp(FrameContext* context, WPARAM wParam) {
   if (context->purgePending) {
     context->purgePending = FALSE;
     if (ReleaseMediaWhenInactive()) Frame_RefreshAfterPurge(context);
+    VideoPreview_ResumeRefresh();  // also when the preference went off meanwhile
   }
   StatusBar_UpdateRecordTime(FALSE);
   Project_ReleaseMediaHandles(App_CurrentProject, TRUE);

@@ -22,6 +22,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/edit/multicamswitch.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr uint32_t kPictureChanges = QZCHANGE_EVENTS_ADDED | QZCHANGE_EVENT_CONT
                                      QZCHANGE_TRACK_REMOVED | QZCHANGE_TRACK_EVENTS | QZCHANGE_TRACK_SWITCHES |
                                      QZCHANGE_VIDEO_FORMAT | QZCHANGE_EVENT_EXTENTS | QZCHANGE_ENVELOPES |
                                      QZCHANGE_TRACK_LIST | QZCHANGE_TRACK_FLAGS | QZCHANGE_PREVIEW_QUALITY;
+
+// The UI refresh bit the multicamera mode and its display switches set.
+constexpr uint32_t kMulticamViewChanged = 0x10000;
 
 bool g_videoPreviewPaneStarted = false;
 
@@ -58,6 +62,9 @@ class MainTimelineAnswers final : public IPreviewTimeline {
   }
   void MoveCursor(int64_t time) override {
     if (TrackViewContext* view = MainView()) TrackView_MoveCursor(view, time, 0);
+  }
+  void SelectTake(int32_t take, bool withTransition) override {
+    if (TrackViewContext* view = MainView()) TrackView_MulticamSelectTake(view, take, withTransition ? TRUE : FALSE);
   }
 };
 MainTimelineAnswers g_videoPreviewPaneAnswers;
@@ -109,7 +116,9 @@ void VideoPreviewPaneOnRefresh(void*, const RefreshMasks& masks) {
     return;
   }
   VideoPreview_OnRefresh(masks.project, masks.ui);
-  if (!(masks.project & kPictureChanges)) return;
+  // Multicamera editing switched on or off: the preview shows the take grid or the timeline.
+  const bool multicam = (masks.ui & kMulticamViewChanged) != 0;
+  if (!(masks.project & kPictureChanges) && !multicam) return;
   // Events an Undo or Redo brought back or took away leave their tracks'
   // playback segments stale until the timeline next paints; the frame at the
   // cursor is read from those segments, so they are made current first (as

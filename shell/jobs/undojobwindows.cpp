@@ -5,12 +5,16 @@
 #include "audio/transportview.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewundo.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "effectsui/videofxpanes/videofxuipane.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"
+#include "motion/modelview/modelview.h"
+#include "motion/pancropwindow/pancropwindow.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -66,7 +70,23 @@ class Windows final : public IUndoJobWindows {
   }
   // As a change of a chain's settings: a window whose chooser is up reads it once that closes.
   void RefreshChainWindow() override { FxView_OnProjectChange(QZCHANGE_BUS_SETTING, 0, 0, 0); }
-  void CommitPendingEdits() override { FxView_CommitChainUndo(); }
+  // The open editing windows finish what they hold before the history is
+  // read: the chain window's changed plug-in, a drag in progress (a track
+  // motion view ends it as letting go would, the pan/crop workspace as its
+  // step when it loses the mouse), the video FX window's, the panes' and the
+  // Event Pan/Crop window's open steps.
+  void CommitPendingEdits() override {
+    FxView_CommitChainUndo();
+    if (HWND held = GetCapture(); held && ModelView_FinishDrag(held) != S_OK) ReleaseCapture();
+    VideoFxView_EndUndo(FALSE);
+    VideoFxView_ForgetMerge();
+    VideoFxUIPane_FinishAllEdits();
+    if (EventPanCropWindow* w = EventPanCrop_GetWindow(); w && w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
+  }
+  // The Event Pan/Crop window lets go of its event while the steps run and
+  // takes it up again by its identity at the refresh after the job (closing
+  // when it is gone).
+  void ReleaseTargets() override { EventPanCrop_ReleaseTargetOf(EventPanCrop_GetWindow()); }
   // An armed track with its input monitoring on is heard; any other is not.
   void ReapplyMonitorModes(QZPROJECT* project) override {
     for (int32_t i = 0; project && project->tracks && i < project->tracks->count; ++i) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "captions/files/captionformats.h"
+#include "disc/cdtrackproperties.h"
 #include "disc/mpeg/dvdmultiplexer.h"
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/chainwindow/fxview.h"
@@ -16,6 +17,7 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
 #include "prefs/pages/prefspage.h"
+#include "shell/frame/cdtrackpropertiesloop.h"
 #include "shell/frame/frame.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
@@ -31,6 +33,8 @@
 #include "render/makemovie/discstreamformats.h"
 #include "render/makemovie/makemoviehost.h"
 #include "disc/wizarddiscstreams.h"
+#include "disc/datadisclibrary.h"
+#include "render/makemovie/disclibrary.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
 #include "timeline/rulers/markerbardialogs.h"
 #include "skins/wskyndialogskin.h"
@@ -96,11 +100,16 @@
 #include "shell/frame/videopreviewpane.h"
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
+#include "preview/previewwindow/previewtakegrid.h"
+#include "video/compositing/takegrid.h"
 #include "shell/app/questionsmodelservice.h"
 #include "kernel/audio/qzsidefiles.h"
 #include "kernel/ui/qzdibtextgdi.h"
 #include "shell/app/waitcursormodelservice.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/paint/thumbnailcache.h"
+#include "timeline/view/paint/thumbnailrenderer.h"
+#include "video/sources/eventthumbframe.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/openers/eventopeners.h"
 #include "shell/frame/modalloop.h"
@@ -197,7 +206,10 @@ void ProgramServices_InstallShellServices() {
   ShellLauncher_Install(ShellLauncher_System());
   MakeMovie_InstallHost(MakeMovieHost_Service());
   MakeMovie_InstallDiscFormats(Disc_WizardStreamFormats());
+  DiscLibrary_Install(Disc_DataDiscLibrary());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
+  CdTrackProperties_InstallLoop(CdTrackPropertiesLoop_Service());
+  CdTrackProperties_InstallEditor(&CdTrackProperties_Edit);
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallHost(PrefsPageHost_Service());
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
@@ -225,7 +237,10 @@ void ProgramServices_UninstallShellServices() {
   OpenList_InstallHost(nullptr);
   ModelServices_SetImportFollowUp(nullptr);
   CommandMarker_InstallDialog(nullptr);
+  CdTrackProperties_InstallEditor(nullptr);
+  CdTrackProperties_InstallLoop(nullptr);
   CommandTemplates_SaveAndFree();
+  DiscLibrary_Install(nullptr);
   MakeMovie_InstallDiscFormats(nullptr);
   MakeMovie_InstallHost(nullptr);
   ShellLauncher_Install(nullptr);
@@ -264,6 +279,7 @@ class MainPlayView final : public ITransportView {
   }
   void Stopped(void* view) override { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
   void FollowAutomation(void*, int64_t) override { MixerPane_FollowAutomation(); }
+  void TakesGrew(void* view) override { TrackView_RepaintEvents(static_cast<TrackViewContext*>(view)); }
 };
 MainPlayView g_mainPlayView;
 
@@ -380,6 +396,7 @@ void ProgramServices_InstallTimelineServices() {
   PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
   PreviewDrop_InstallFallback(FileDrop_PreviewFallback());
   VideoPreview_InstallTimeline(VideoPreviewPane_TimelineAnswers());
+  TakeGrid_InstallNotify(&PreviewTakeGrid_Notify);
   PreviewProgram_Install(VideoPreviewPane_ProgramDialogs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Install(UndoJob_Windows());
@@ -410,6 +427,7 @@ void ProgramServices_UninstallTimelineServices() {
   TrimmerOutput_PopSource(TRUE);
   PreviewProgram_TakeBack(VideoPreviewPane_ProgramDialogs());
   VideoPreview_InstallTimeline(nullptr);
+  TakeGrid_InstallNotify(nullptr);
   PreviewVideo_InstallOutputs(nullptr);
   PreviewDrop_InstallFallback(nullptr);
   ModelServices_SetVideoCache(nullptr);
@@ -472,6 +490,12 @@ struct CrashReportNotes final : IVideoCrashNotes {
 };
 CrashReportNotes g_videoCrashNotes;
 
+// The Video Preview takes the format a render gives the project's video context.
+struct PreviewFormatFollower final : IRenderPreviewFollower {
+  void FollowProjectFormat(QZPROJECT* project) override { VideoPreview_FollowProjectFormat(project); }
+};
+PreviewFormatFollower g_previewFormatFollower;
+
 // The video FX window's share of the idle refresh.
 void VideoFxRefresh(void*, const RefreshMasks& masks) {
   VideoFxView_OnRefresh(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);  // the words in their order
@@ -482,6 +506,7 @@ void VideoFxRefresh(void*, const RefreshMasks& masks) {
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {
   VideoEngine_InstallCrashNotes(&g_videoCrashNotes);
+  VideoThumbs_InstallRenderer(&EventThumb_DrawFrame);  // the timeline's thumbnails through the engine
   FrameSceneBuilder_Install(true);
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
@@ -492,7 +517,7 @@ void ProgramServices_InstallVideoServices() {
   MotionLayer_InstallTrackMotion(TrackLayerMotion_Service());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
-  Render_SetPreviewFollower(&VideoPreview_FollowProjectFormat);
+  Render_InstallPreviewFollower(&g_previewFormatFollower);
   ModelServices_SetFxWindows(FxWindows_ModelService());
   ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
   VideoPlugInHost_InstallTableFilter(VideoDxList_TableFilter());
@@ -508,7 +533,7 @@ void ProgramServices_UninstallVideoServices() {
   VideoPlugInHost_InstallTableFilter(nullptr);
   ModelServices_SetAudioEventFx(nullptr);
   ModelServices_SetFxWindows(nullptr);
-  Render_SetPreviewFollower(nullptr);
+  Render_InstallPreviewFollower(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);
   ModelServices_SetTrackMotion(nullptr);
   MotionLayer_InstallTrackMotion(nullptr);
@@ -519,6 +544,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);
   FrameSceneBuilder_Install(false);
+  VideoThumbs_InstallRenderer(nullptr);
   VideoEngine_InstallCrashNotes(nullptr);
 }
 

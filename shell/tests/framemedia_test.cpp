@@ -30,8 +30,8 @@ class FrameMediaTest : public framefixture::FrameTest {
     MediaServices_SetJobs(&jobs);
     notice.notices = 0;
     AudioProxy_InstallNotice(&notice);
-    savedPreference = g_mediaCreateAudioProxies;
-    g_mediaCreateAudioProxies = 1;
+    savedPreference = g_mediaSettings.createAudioProxies;
+    g_mediaSettings.createAudioProxies = 1;
     wav = TempPath(L"proxied take.wav");
     ASSERT_TRUE(test_wav::WriteBytes(wav, test_wav::PcmBytes(8000, 1, 800, 11)));
     createdFiles.push_back(wav + L".qzap0");
@@ -40,7 +40,7 @@ class FrameMediaTest : public framefixture::FrameTest {
     // A job still queued holds its media: cancelled, it lets go.
     jobs.cancelled = TRUE;
     jobs.RunAll();
-    g_mediaCreateAudioProxies = savedPreference;
+    g_mediaSettings.createAudioProxies = savedPreference;
     AudioProxy_InstallNotice(nullptr);
     MediaServices_SetJobs(nullptr);
     // The proxy file is open while its stream reads it: closed first, so that

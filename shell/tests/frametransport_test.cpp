@@ -125,9 +125,12 @@ TEST_F(FrameTransportTest, TheMainTimelineFollowsRecordingOnAnArmedTrackAndPlayb
   g_recordedFilesOffered = false;
   const UINT_PTR closer = SetTimer(nullptr, 0, 50, &CloseRecordedFilesDialog);
   ASSERT_EQ(S_OK, TransportClient_StopRecording(project, TRUE, FALSE));
+  // While it records the event already holds the growing take, so the end is
+  // the strip stopping and the dialog offered, not the event alone.
   const bool landed = Pump([&] {
     return !TransportState_IsRecording() && track->events && track->events->count == 1 &&
-           Event_GetTakeCount(*QzList_Item<QZEVENT*>(track->events, 0)) == 1;
+           Event_GetTakeCount(*QzList_Item<QZEVENT*>(track->events, 0)) == 1 && !TrackView_IsPlaying(Strip()) &&
+           g_recordedFilesOffered;
   });
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
   ASSERT_TRUE(landed) << "events " << (track->events ? track->events->count : -1) << " recording "

@@ -12,18 +12,24 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/mixer/surroundpanner.h"
+#include "audio/transportoperations.h"
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/functions/functionlist.h"
 #include "controlsurface/functions/functiontable.h"
 #include "controlsurface/hostservices/hostservices.h"
 #include "controlsurface/tests/surfacetestframe.h"
 #include "framework/appprefs.h"
+#include "framework/engineprefs.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/fxwindows.h"
 #include "shell/tests/frametransportfixture.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/markers.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/view/layout/eventkeyfocus.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
@@ -140,8 +146,8 @@ TEST_F(SurfaceFunctionsTest, ADriverMovesTheCursorAndTheLoopRegion) {
 // Every handler row through the real frame, from a driver's thread: nothing
 // fails, every block a driver hands over is freed, and the rows whose effect
 // the project or the strip shows have it. The posted commands and posting
-// handlers, whose table test records them (controlsurface/tests), are left
-// out here, as are the record rows: they would run the frame's own commands
+// handlers and the take names row, whose table test records them
+// (controlsurface/tests), are left out here, as are the record rows: they would run the frame's own commands
 // and dialogs.
 TEST_F(SurfaceFunctionsTest, EveryHandlerRowRunsFromADriversThreadAndFreesItsBlock) {
   CountingMallocSpy spy;
@@ -151,7 +157,8 @@ TEST_F(SurfaceFunctionsTest, EveryHandlerRowRunsFromADriversThreadAndFreesItsBlo
     for (int32_t r = 1; r <= kControlFunctionGroups[g - 1].rowCount; ++r) {
       const ControlFunctionRow& row = kControlFunctionGroups[g - 1].rows[r - 1];
       if (row.message == kPostCommand || row.handler == ControlHandler::kPost ||
-          row.handler == ControlHandler::kRecord || row.handler == ControlHandler::kToggleRecord)
+          row.handler == ControlHandler::kTakeNames || row.handler == ControlHandler::kRecord ||
+          row.handler == ControlHandler::kToggleRecord)
         continue;
       const ControlFunctionId id{g, r};
       void* block = nullptr;
@@ -167,7 +174,7 @@ TEST_F(SurfaceFunctionsTest, EveryHandlerRowRunsFromADriversThreadAndFreesItsBlo
       ++ran;
     }
   }
-  EXPECT_EQ(ran, 278 - 127 - 10 - 2);
+  EXPECT_EQ(ran, 278 - 127 - 10 - 1 - 2);
   StopTransport();
   ASSERT_TRUE(Pump([] { return Stopped(); }));
   EXPECT_EQ(spy.Outstanding(), 0) << "every block and queued copy came back";
@@ -371,6 +378,258 @@ TEST_F(SurfaceFunctionsTest, MarkerRowsInsertFindAndRemoveMarkersAndRegions) {
   EXPECT_TRUE(TrackView_IsTrackMaximized(strip));
   run(L"TrackView.Track.MaxTrackHeight");
   EXPECT_FALSE(TrackView_IsTrackMaximized(strip)) << "again, the track goes back";
+}
+
+// The edge rows from a driver: the cursor to the focus track's event edges
+// (extending the selection with SelectCursorTo), to markers by their
+// numbers as the digit keys reach them (one digit alone, two as a chord),
+// and the trim mode: the key focus on the event's end, trimmed a frame to
+// the left in one step, and dropped again.
+TEST_F(SurfaceFunctionsTest, EdgeRowsGoToEventEdgesAndNumberedMarkersAndTrimTheFocusEdge) {
+  TrackViewContext* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  ASSERT_TRUE(track && track->events && track->events->count == 1);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  const int64_t end = event->start + event->length;
+  strip->focusTrack = 0;
+  auto run = [&](const wchar_t* name) {
+    ASSERT_EQ(RunFromDriver(name), S_OK);
+    ASSERT_TRUE(PumpRequests());
+  };
+  constexpr int64_t kFrame = 333667;  // the project's 29.97 fps, as the strip rounds a frame
+  TrackView_SetCursorAndSelection(strip, 2 * kSecond, 0, 0);
+  run(L"TrackView.CursorTo.RightByEdit");
+  EXPECT_EQ(TrackView_GetCursorTime(strip), end);
+  run(L"TrackView.SelectCursorTo.LeftByEdit");
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(strip, &start, &length);
+  EXPECT_EQ(start, event->start);
+  EXPECT_EQ(length, end - event->start) << "the selection reaches back to the event's start";
+
+  // Markers numbered 1 and 2 in the order they go in.
+  constexpr int64_t kStep = 10010010;
+  for (int64_t at : {3 * kStep, 6 * kStep}) {
+    TrackView_SetCursorAndSelection(strip, at, 0, 0);
+    run(L"TrackView.Insert.Marker");
+  }
+  const struct {
+    const wchar_t* name;
+    int64_t cursor;
+  } markers[] = {{L"TrackView.CursorTo.Marker2", 6 * kStep},
+                 {L"TrackView.CursorTo.Marker01", 3 * kStep},
+                 {L"TrackView.CursorTo.Marker02", 6 * kStep},
+                 {L"TrackView.CursorTo.Marker1", 3 * kStep},
+                 {L"TrackView.CursorTo.Marker9", 3 * kStep}};  // no marker 9: the cursor stays
+  for (const auto& m : markers) {
+    run(m.name);
+    EXPECT_EQ(TrackView_GetCursorTime(strip), m.cursor) << std::string(m.name, m.name + wcslen(m.name));
+  }
+
+  TrackView_SetCursorAndSelection(strip, 0, 0, 0);
+  run(L"TrackView.EventTrimMode.SelectRight");
+  QZEVENT* focus = nullptr;
+  ASSERT_EQ(TrackView_GetFocusEvent(strip, &focus), 1) << "the end edge holds the key focus";
+  EXPECT_EQ(focus, event);
+  run(L"TrackView.EventTrimMode.TrimLeftByFrame");
+  const int64_t trimmed = event->start + event->length;
+  EXPECT_LT(trimmed, end);
+  EXPECT_GE(trimmed, end - kFrame) << "at most a frame off the end (on the frame grid)";
+  EXPECT_EQ(event->start, 0);
+  run(L"TrackView.EventTrimMode.ToggleEventTrimMode");
+  EXPECT_EQ(TrackView_GetFocusEvent(strip, nullptr), 0) << "the trim mode is off again";
+  run(L"TrackView.EventTrimMode.TrimRightByFrame");
+  EXPECT_EQ(event->start + event->length, trimmed) << "no edge holds the focus";
+  run(L"TrackView.EventTrimMode.ToggleEventTrimMode");
+  EXPECT_EQ(TrackView_GetFocusEvent(strip, nullptr), -1) << "on at the start edge";
+}
+
+// A scrub from a driver: jog clicks move the scrub by the scrub step each,
+// clicks the other way move it back (the scrub runs on at its slowest speed
+// meanwhile); without a scrub the clicks do nothing.
+TEST_F(SurfaceFunctionsTest, ScrubJogRowsStepTheScrubWhileItRuns) {
+  TrackView_SetCursorAndSelection(Strip(), 2 * kSecond, 0, 0);
+  ASSERT_EQ(RunFromDriver(L"Transport.ScrubFwd"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_FALSE(TransportClient_IsScrubbing());
+  ASSERT_EQ(RunFromDriver(L"Transport.ToggleScrub"), S_OK);
+  ASSERT_TRUE(Pump([] { return TransportClient_IsScrubbing() != FALSE; }));
+  ASSERT_EQ(TransportClient_SetScrubSpeed(project, 0, kScrubSpeedMin), S_OK);
+  constexpr int kClicks = 10;
+  const int64_t step = int64_t(kSurfaceScrubStep) * kSecond / kRate;
+  const int64_t from = TransportClient_GetPosition(0);
+  for (int i = 0; i < kClicks; ++i) ASSERT_EQ(RunFromDriver(L"Transport.ScrubFwd"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  const int64_t forward = TransportClient_GetPosition(0);
+  EXPECT_GE(forward, from + kClicks * step) << "from " << from;
+  for (int i = 0; i < kClicks; ++i) ASSERT_EQ(RunFromDriver(L"Transport.ScrubRev"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  EXPECT_LT(TransportClient_GetPosition(0), forward) << "the clicks back moved it back";
+  EXPECT_TRUE(TransportClient_IsScrubbing());
+  ASSERT_EQ(RunFromDriver(L"Transport.ToggleScrub"), S_OK);
+  ASSERT_TRUE(Pump([] { return TransportClient_IsScrubbing() == FALSE; }));
+}
+
+// The surround panner from a driver's block naming an audio track of the
+// 5.1 master; a block naming no channel binds nothing.
+TEST_F(SurfaceFunctionsTest, TheSurroundPannerRowOpensThePannerOnTheBlocksTrack) {
+  ASSERT_EQ(RunFromDriver(L"Mixer.Surround"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  ASSERT_EQ(Project_GetMasterBusMode(project), kMasterModeSurround);
+  // The panner's window as the mixer's tool window holds it.
+  ASSERT_NE(SurroundPanner_Create(frame, RECT{0, 0, 400, 300}), nullptr);
+  ControlFunctionId id{};
+  for (int32_t g = 1; g <= kControlFunctionGroupCount && !id.group; ++g)
+    for (int32_t r = 1; r <= kControlFunctionGroups[g - 1].rowCount; ++r)
+      if (!wcscmp(kControlFunctionGroups[g - 1].rows[r - 1].name, L"View.SurroundPanner")) id = {g, r};
+  ASSERT_NE(id.group, 0);
+  for (const uint32_t handle : {0x1u, ChannelList_HandleOf(Project_GetTrackAt(project, 0))}) {
+    auto* block = static_cast<uint32_t*>(CoTaskMemAlloc(16));
+    memset(block, 0, 16);
+    block[0] = handle;
+    HRESULT hr = E_FAIL;
+    std::thread([&] { hr = functions->Execute(&id, reinterpret_cast<intptr_t>(block)); }).join();
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(PumpRequests());
+    SurroundPannerTarget target{};
+    const bool open = SurroundPanner_GetTarget(&target) != FALSE && target.object == Project_GetTrackAt(project, 0);
+    EXPECT_EQ(open, handle != 0x1u) << "handle " << handle;
+  }
+  SurroundPanner_Destroy();
+}
+
+// The FX windows as the plug-in rows open them: which chain, on which plug-in.
+class RecordingFxWindows final : public IModelFxWindows {
+ public:
+  HRESULT ShowTrackFx(void*, QZTRACK* track, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t index) override {
+    shown.push_back({track, nullptr, index});
+    return S_OK;
+  }
+  HRESULT ShowBusFx(MixerChannel* bus, const RECT*, int32_t, int32_t, int32_t, int32_t index) override {
+    shown.push_back({nullptr, bus, index});
+    return S_OK;
+  }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return E_NOTIMPL; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return E_NOTIMPL; }
+  struct Shown {
+    QZTRACK* track;
+    MixerChannel* bus;
+    int32_t index;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> shown;
+};
+
+// The plug-in rows from a driver: the chain window of the block's audio
+// track on its first plug-in (the block's effect is none of the chain's),
+// nothing for a block naming no channel.
+TEST_F(SurfaceFunctionsTest, ThePlugInRowsOpenTheChainWindowOfTheBlocksChannel) {
+  RecordingFxWindows windows;
+  IModelFxWindows* before = ModelServices_GetFxWindows();
+  ModelServices_SetFxWindows(&windows);
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  const ControlFunctionId edit{6, 2};  // Tools.Audio.EditTrackFX, number 2
+  ASSERT_EQ(kControlFunctionGroups[edit.group - 1].rows[edit.row - 1].handler, ControlHandler::kEditTrackFx);
+  for (const uint32_t handle : {0x1u, ChannelList_HandleOf(track)}) {
+    auto* block = static_cast<uint32_t*>(CoTaskMemAlloc(16));
+    memset(block, 0, 16);
+    block[0] = handle;
+    block[1] = 0x1234;
+    HRESULT hr = E_FAIL;
+    std::thread([&] { hr = functions->Execute(&edit, reinterpret_cast<intptr_t>(block)); }).join();
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(PumpRequests());
+  }
+  ModelServices_SetFxWindows(before);
+  EXPECT_EQ(windows.shown, (std::vector<RecordingFxWindows::Shown>{{track, nullptr, 0}}));
+}
+
+// The audio setup and the video output's state a driver reads: the master's
+// mode and channels, the project's rate, depth and track counts; the
+// preview's switches.
+TEST_F(SurfaceFunctionsTest, ADriverReadsTheAudioSetupAndTheVideoOutputState) {
+  SurfaceAudioSetup setup{};
+  setup.size = sizeof setup;
+  EXPECT_EQ(host->GetData(kSurfaceDataAudioSetup, sizeof setup + 1, &setup), E_INVALIDARG);
+  ASSERT_EQ(host->GetData(kSurfaceDataAudioSetup, sizeof setup, &setup), S_OK);
+  EXPECT_EQ(setup.master, kSurfaceMasterStereo);
+  EXPECT_EQ(setup.outputChannels, 2u);
+  EXPECT_EQ(setup.sampleRate, kRate);
+  EXPECT_EQ(setup.bitDepth, project->audioProps->bitDepth);
+  EXPECT_EQ(setup.audioTracks, 1u);
+  EXPECT_EQ(setup.videoTracks, uint32_t(Project_GetTrackCount(project) - 1));
+  EXPECT_EQ(setup.limits[3], 26u);
+  EXPECT_EQ(setup.limits[4], 32u);
+  ASSERT_EQ(RunFromDriver(L"Mixer.Surround"), S_OK);
+  ASSERT_TRUE(PumpRequests());
+  const int32_t dim = g_enginePrefs.dimMixerOutput;
+  g_enginePrefs.dimMixerOutput = 1;
+  ASSERT_EQ(host->GetData(kSurfaceDataAudioSetup, sizeof setup, &setup), S_OK);
+  g_enginePrefs.dimMixerOutput = dim;
+  EXPECT_EQ(setup.master, kSurfaceMasterSurround | kSurfaceMasterDimmed);
+  EXPECT_EQ(setup.outputChannels, 6u);
+
+  SurfaceVideoOutputState video{};
+  const int32_t bypass = g_appPrefs.video.bypassSelectionOn;
+  for (const int32_t on : {0, 1}) {
+    g_appPrefs.video.bypassSelectionOn = on;
+    video.bits = 0xFFFF;
+    ASSERT_EQ(host->GetData(kSurfaceDataVideoOutput, sizeof video, &video), S_OK);
+    EXPECT_EQ(video.bits, on ? kSurfaceVideoBypassSelection : 0u) << "no preview window in this frame";
+  }
+  g_appPrefs.video.bypassSelectionOn = bypass;
+  EXPECT_EQ(host->SetData(kSurfaceDataVideoOutput, sizeof video, &video), E_INVALIDARG) << "read only";
+}
+
+// The time display a driver reads: the strip's format, its place in the
+// menu and the number of formats offered (no CD tracks: 14), the ruler
+// offset, the cursor less the offset and its value in the format's units.
+TEST_F(SurfaceFunctionsTest, ADriverReadsTheTimeDisplayInTheRulersFormat) {
+  TrackViewContext* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  const QZTIMESETTINGS before = strip->timeFormat;
+  strip->timeFormat.tempo = 120.0;
+  strip->timeFormat.beatsPerMeasure = 4;
+  strip->timeFormat.sampleRate = int32_t(kRate);
+  TrackView_SetCursorAndSelection(strip, 25 * kSecond / 10, 0, 0);
+  SurfaceTimeDisplay display{};
+  auto read = [&](int32_t format, int64_t offset) {
+    strip->timeFormat.timeFormat = format;
+    strip->timeFormat.rulerOffset = offset;
+    memset(&display, 0xCD, sizeof display);
+    display.request = kSurfaceTimeText | kSurfaceTimeFormatName;
+    return host->GetData(kSurfaceDataTimeDisplay, sizeof display, &display);
+  };
+  ASSERT_EQ(read(kTimeFormatSamples, 0), S_OK);
+  EXPECT_EQ(display.format, kTimeFormatSamples);
+  EXPECT_EQ(display.formatCount, 14u);
+  EXPECT_EQ(display.menuPosition, 0u);
+  EXPECT_EQ(display.shown, 25 * kSecond / 10);
+  EXPECT_EQ(display.value.count, 120000);
+  EXPECT_EQ(display.text, 0u) << "no text through a 32-bit slot";
+  EXPECT_EQ(display.formatName, 0u);
+
+  ASSERT_EQ(read(kTimeFormatSeconds, kSecond), S_OK);
+  EXPECT_EQ(display.menuPosition, 2u);
+  EXPECT_EQ(display.rulerOffset, kSecond);
+  EXPECT_EQ(display.shown, 15 * kSecond / 10);
+  EXPECT_DOUBLE_EQ(display.value.real, 1.5);
+
+  ASSERT_EQ(read(kTimeFormatSmpteEbu, 0), S_OK);
+  EXPECT_EQ(display.menuPosition, 10u);
+  EXPECT_EQ(std::vector<int32_t>(display.value.words, display.value.words + 5),
+            (std::vector<int32_t>{kSmpteEbu25, 0, 0, 2, 12}));
+  ASSERT_EQ(read(kTimeFormatMeasures, 0), S_OK);  // 5 beats at 120 bpm: measure 2, beat 2
+  EXPECT_EQ(display.value.words[0], 2);
+  EXPECT_EQ(display.value.words[1], 2);
+  EXPECT_EQ(display.value.words[3], 0);
+  ASSERT_EQ(read(kTimeFormatFeet35mm, 0), S_OK);  // the frame that holds 2.5 s (74 at 29.97): 4 feet and 10 frames
+  const int64_t frames = int64_t(std::floor(2.5 * strip->timeFormat.frameRate + 1e-5));
+  EXPECT_EQ(display.value.words[0], frames % 16);
+  EXPECT_EQ(display.value.words[1], frames / 16);
+  EXPECT_EQ(host->GetData(kSurfaceDataTimeDisplay, sizeof display - 1, &display), E_INVALIDARG);
+  strip->timeFormat = before;
 }
 
 }  // namespace

@@ -105,9 +105,10 @@ TEST_F(SkinnedPage, ASolidBackgroundShowsOnThemedAndUnthemedPagesAndAnswersTheCo
   EXPECT_TRUE(canvas.AllOf(0x336699)) << std::hex << canvas.At(client.right / 2, client.bottom - 2);
   EnableThemeDialogTexture(page, ETDT_DISABLE);
   CQzWSkynDialogHandler handler;
+  canvas.Clear(kWhite);
   EXPECT_EQ(0, handler.DialogProc(&manager, page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0));
   EXPECT_EQ(0, handler.DialogProc(&manager, page, WM_PAINT, 0, 0));
-  canvas.Clear(kWhite);
+  EXPECT_TRUE(canvas.AllOf(kWhite)) << "the handler painted the solid background itself";
   SendMessageW(page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
   EXPECT_TRUE(canvas.AllOf(0x336699)) << std::hex << canvas.At(client.right / 2, client.bottom - 2);
 }

@@ -1077,7 +1077,12 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
 #else
   constexpr uint32_t kSeeds = 200;
 #endif
+  // A load that takes a second is a hang: each seed's load, paints and unload stay below it.
+  constexpr ULONGLONG kHangMs = 1000;
+  ULONGLONG slowest = 0;
+  uint32_t slowestSeed = 0;
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const ULONGLONG started = GetTickCount64();
     std::mt19937 random(seed);
     std::string text = base;
     const int edits = 1 + static_cast<int>(random() % 6);
@@ -1138,7 +1143,11 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       manager.DescribeElement(id, nullptr, nullptr, &overridden);
       ASSERT_EQ(0, overridden) << "seed " << seed << " id " << id;
     }
+    const ULONGLONG took = GetTickCount64() - started;
+    if (took > slowest) slowest = took, slowestSeed = seed;
+    ASSERT_LE(took, kHangMs) << "seed " << seed << " took " << took << " ms";
   }
+  std::printf("slowest seed %u: %llu ms\n", slowestSeed, static_cast<unsigned long long>(slowest));
   EXPECT_EQ(gdiObjects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
   DeleteFileW((skin + L"Skyns.xml").c_str());
   DeleteFileW((skin + L"b.bmp").c_str());

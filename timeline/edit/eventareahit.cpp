@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/event.h"
@@ -27,6 +28,14 @@ namespace {
 constexpr uint32_t kPartMask = 0xffff;
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The time selection's edges are hit while a selection exists; with the
+// delayed click on, also without one once the last press lies more than the
+// double-click time back: the edit cursor is then a zero-length selection.
+bool SelectionEdgesLive(const TrackViewContext* ctx, const MainTimeline* timeline) {
+  if (ctx->selectionLength != 0) return true;
+  return g_appPrefs.editing.delayedClick && GetTickCount() - timeline->press.messageTime > GetDoubleClickTime();
+}
 
 bool EnvelopeClass(uint32_t part) {
   const uint32_t c = part & kPartClassMask;
@@ -177,7 +186,7 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
   }
   // Edges of the time selection override rows and bodies, unless all three
   // modifiers are held.
-  if (ctx->selectionLength != 0 && !(Down(VK_CONTROL) && Down(VK_SHIFT) && Down(VK_MENU)) &&
+  if (SelectionEdgesLive(ctx, timeline) && !(Down(VK_CONTROL) && Down(VK_SHIFT) && Down(VK_MENU)) &&
       (part == kPartNoTrack || part == kPartTrackRow || part == kPartEventBody || part == kPartLockedEvent)) {
     const int64_t s = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
     const int64_t e = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);

@@ -41,6 +41,8 @@ namespace {
 constexpr uint32_t kNormalToolPartMask = 0xffff;
 constexpr uint32_t kAutoScrollMoveFlags = 0x27;
 constexpr uint32_t kAutoScrollFlags = 0x25;
+// The deferred look of the pointer after a delayed click waits this long past the double-click time.
+constexpr UINT kDelayedClickSlackMs = 10;
 
 bool NormalToolDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -403,6 +405,12 @@ void OnClick(TrackViewContext* ctx, MainTimeline* timeline) {
     }
   }
   ctx->interaction |= kInteractHitStale;
+  // With the delayed click, the pointer's look is found again once no second
+  // click can follow: the edit cursor then takes a drag of its edges.
+  const bool emptyOrBody = press.part == kPartNoTrack || press.part == kPartTrackRow || press.part == kPartEventBody ||
+                           press.part == kPartLockedEvent;
+  if (g_appPrefs.editing.delayedClick && ctx->window && !(press.doubleClick && emptyOrBody))
+    SetTimer(ctx->window, kTimerDeferredCursor, GetDoubleClickTime() + kDelayedClickSlackMs, nullptr);
   MainTimeline_InvalidateEvents(ctx);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/track.h"
@@ -424,10 +425,10 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
   g.meterLabel = m.outputWidth;
   // The output meter: a column at the right over the header's whole height,
   // or a row of its own under the first.
-  const bool horizontal = state->outputMetersShown && state->outputMetersHorizontal;
+  const bool horizontal = g_appPrefs.trackMeters.outputShown && g_appPrefs.trackMeters.outputHorizontal;
   g.horizontal = horizontal;
   const int meterWidth = 4 * m.charWidth - 1;
-  if (state->outputMetersShown && !horizontal && right - left >= meterWidth + 2 * g.button + 2 * kSpacing) {
+  if (g_appPrefs.trackMeters.outputShown && !horizontal && right - left >= meterWidth + 2 * g.button + 2 * kSpacing) {
     out->outputMeter = RECT{right - kSpacing - meterWidth, top, right - kSpacing, bottom};
     g.right = right - meterWidth - kSpacing;
   }

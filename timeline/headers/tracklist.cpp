@@ -248,7 +248,6 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   state->rate = 0.0;
   state->normalRate = 1.0;
   state->audioParameter = kControlPan;
-  TrackMeters_InitSettings(state);
   state->audioSendParameter = kControlFxSend;
   state->videoParameter = kControlFadeToColour;
   state->videoParameterCount = 1;

@@ -262,12 +262,9 @@ struct TrackListState {
   uint32_t menuPart;
   int32_t menuTrack;
   POINT rightPressPoint;  // a release beyond twice the drag threshold was a drag: no menu
-  // The audio headers' level meters (trackmeters.h) and their shared settings.
+  // The audio headers' level meters (trackmeters.h); their shared settings
+  // are the preference block's (g_appPrefs.trackMeters).
   struct HeaderMeters* meters;
-  BOOL outputMetersShown;
-  BOOL outputMetersHorizontal;  // in header rows rather than a column
-  int32_t outputMeterFloor, outputMeterStyle;
-  int32_t inputMeterFloor, inputMeterStyle;
 };
 
 // Points the list at the skin's images of its headers, group rows and

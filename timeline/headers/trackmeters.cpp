@@ -124,7 +124,7 @@ bool TrackStillExists(const QZPROJECT* project, const HeaderMeters::Entry& e) {
 
 uint32_t OutputOptions(const TrackListState* state, const RECT& rect, int rowHeight) {
   const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
-  uint32_t options = (static_cast<uint32_t>(state->outputMeterStyle) & kStoredLook) | kMeterCreated;
+  uint32_t options = (static_cast<uint32_t>(g_appPrefs.trackMeters.outputStyle) & kStoredLook) | kMeterCreated;
   if (Skin_IsSchemeOn()) options |= kMeterSkinned;
   if (vertical) options |= kMeterVertical;
   // The scale shows on a vertical meter of three rows or more, on a row meter always.
@@ -215,12 +215,6 @@ void Invalidate(TrackViewContext* ctx, QzMeter* meter, TrackListState* state) {
 
 }  // namespace
 
-void TrackMeters_InitSettings(TrackListState* state) {
-  state->outputMetersShown = TRUE;
-  state->outputMeterFloor = state->inputMeterFloor = kMeterDefaultFloor;
-  state->outputMeterStyle = state->inputMeterStyle = kDefaultMeterStyle;
-}
-
 void TrackMeters_Destroy(TrackViewContext* ctx, TrackListState* state) {
   if (!state || !state->meters) return;
   QZPROJECT* project = ctx ? ctx->project : nullptr;
@@ -244,7 +238,7 @@ void TrackMeters_Place(TrackViewContext* ctx, TrackListState* state) {
     QZTRACK* track = h.track;
     if (!track || track->type != QZTRACK_AUDIO) continue;
     HeaderMeters::Entry* e = Find(state, track);
-    const bool wantOutput = state->outputMetersShown && TrackMetersShown(h.outputMeter);
+    const bool wantOutput = g_appPrefs.trackMeters.outputShown && TrackMetersShown(h.outputMeter);
     const bool wantInput = (track->flags & QZTRACK_F_ARMED) && TrackMetersShown(h.inputMeter);
     if (!e) {
       if (!wantOutput && !wantInput) continue;
@@ -253,12 +247,12 @@ void TrackMeters_Place(TrackViewContext* ctx, TrackListState* state) {
     }
     e->seen = true;
     e->trackId = track->id;
-    if (!state->outputMetersShown) {
+    if (!g_appPrefs.trackMeters.outputShown) {
       SetClient(*e, false);
       FreeMeter(e->output);
     } else if (TrackMetersShown(h.outputMeter)) {
       const uint32_t options = OutputOptions(state, h.outputMeter, rowHeight);
-      if (!e->output) e->output = NewMeter(options, h.outputMeter, ctx->window, i, state->outputMeterFloor);
+      if (!e->output) e->output = NewMeter(options, h.outputMeter, ctx->window, i, g_appPrefs.trackMeters.outputFloor);
       if (e->output) {
         MeterInst_SetId(e->output, i);
         MeterInst_Move(e->output, &h.outputMeter);
@@ -272,9 +266,9 @@ void TrackMeters_Place(TrackViewContext* ctx, TrackListState* state) {
     if (!(track->flags & QZTRACK_F_ARMED)) {
       FreeMeter(e->input);
     } else if (wantInput) {
-      const uint32_t options = (static_cast<uint32_t>(state->inputMeterStyle) & kStoredLook) | kMeterCreated |
+      const uint32_t options = (static_cast<uint32_t>(g_appPrefs.trackMeters.inputStyle) & kStoredLook) | kMeterCreated |
                                kMeterRowStyle | kMeterScale;
-      if (!e->input) e->input = NewMeter(options, h.inputMeter, ctx->window, i, state->inputMeterFloor);
+      if (!e->input) e->input = NewMeter(options, h.inputMeter, ctx->window, i, g_appPrefs.trackMeters.inputFloor);
       if (e->input) {
         MeterInst_SetId(e->input, i);
         MeterInst_Move(e->input, &h.inputMeter);
@@ -312,7 +306,7 @@ void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   if (!e) return;
   MeterGround ground{state, h};
   void* data = &ground;
-  if (e->output && TrackMetersShown(h->outputMeter) && state->outputMetersShown) MeterInst_Draw(e->output, dc, DrawBackground, data);
+  if (e->output && TrackMetersShown(h->outputMeter) && g_appPrefs.trackMeters.outputShown) MeterInst_Draw(e->output, dc, DrawBackground, data);
   if (e->input && TrackMetersShown(h->inputMeter)) MeterInst_Draw(e->input, dc, DrawBackground, data);
   const struct {
     const RECT* rect;
@@ -336,7 +330,7 @@ void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
 
 int TrackHeader_RefreshAllMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
   TrackListState* state = TrackList_GetState(ctx);
-  if (!state || !state->outputMetersShown || !state->meters) return 0;
+  if (!state || !g_appPrefs.trackMeters.outputShown || !state->meters) return 0;
   return DrawMeters(ctx, state, [&](const HeaderLayout& h, HeaderMeters::Entry& e) -> QzMeter* {
     if (!e.output || !TrackMetersShown(h.outputMeter)) return nullptr;
     float levels[kMeterMaxChannels];
@@ -380,7 +374,7 @@ int TrackHeader_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
 
 void TrackHeader_ResetOutputMeter(TrackViewContext* ctx, const QZTRACK* track) {
   const TrackListState* state = TrackList_GetState(ctx);
-  if (state && state->outputMetersShown) ShowNoSignal(TrackMeters_Output(state, track));
+  if (state && g_appPrefs.trackMeters.outputShown) ShowNoSignal(TrackMeters_Output(state, track));
 }
 
 void TrackHeader_ResetInputMeter(TrackViewContext* ctx, const QZTRACK* track) {
@@ -415,9 +409,9 @@ void TrackHeader_ApplyMeterSettings(TrackViewContext* ctx, QzMeter* meter, int32
     if (floor != previousFloor) MeterInst_Message(m, kMeterSetFloor, 0, floor);
     Invalidate(ctx, m, state);
   });
-  int32_t& storedStyle = output ? state->outputMeterStyle : state->inputMeterStyle;
+  int32_t& storedStyle = output ? g_appPrefs.trackMeters.outputStyle : g_appPrefs.trackMeters.inputStyle;
   storedStyle = static_cast<int32_t>((static_cast<uint32_t>(storedStyle) & ~kStoredLook) | (style & kStoredLook));
-  (output ? state->outputMeterFloor : state->inputMeterFloor) = floor;
+  (output ? g_appPrefs.trackMeters.outputFloor : g_appPrefs.trackMeters.inputFloor) = floor;
 }
 
 HMENU TrackMeters_CreateMenu(const QzMeter* meter) {
@@ -457,9 +451,9 @@ HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track) 
   HMENU menu = meter ? TrackMeters_CreateMenu(meter) : CreatePopupMenu();
   if (!menu) return nullptr;
   if (meter) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | (state->outputMetersHorizontal ? 0 : MF_CHECKED), kCmdVerticalMeters,
+  AppendMenuW(menu, MF_STRING | (g_appPrefs.trackMeters.outputHorizontal ? 0 : MF_CHECKED), kCmdVerticalMeters,
               QzGetString(nullptr, kCmdVerticalMeters));
-  AppendMenuW(menu, MF_STRING | (state->outputMetersShown ? MF_CHECKED : 0), kCmdShowOutputMeters,
+  AppendMenuW(menu, MF_STRING | (g_appPrefs.trackMeters.outputShown ? MF_CHECKED : 0), kCmdShowOutputMeters,
               QzGetString(nullptr, kCmdShowOutputMeters));
   return menu;
 }
@@ -468,7 +462,7 @@ BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTR
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return FALSE;
   if (command == kCmdShowOutputMeters || command == kCmdVerticalMeters) {
-    BOOL& setting = command == kCmdShowOutputMeters ? state->outputMetersShown : state->outputMetersHorizontal;
+    int32_t& setting = command == kCmdShowOutputMeters ? g_appPrefs.trackMeters.outputShown : g_appPrefs.trackMeters.outputHorizontal;
     setting = !setting;
     // The headers of every view lay out their meters again.
     RefreshFlags_Or(REFRESH_WORD_TRACK_HEADER, 1);

@@ -3,8 +3,9 @@
 // The meters are kernel meter controls (kernel/ui/qzmeter.h) that live across
 // layouts; the header layout gives their rectangles, the periodic refresh
 // feeds them the engine's track levels and the record inputs' levels, and the
-// header mouse hands them their parts' messages. Every meter of a kind shares
-// its floor and look, kept in the track list state.
+// header mouse hands them their parts' messages. Every meter of a kind, in
+// every track list, shares its floor and look: the preferences of
+// framework/trackmeterprefs.h, which new meters start from.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +19,6 @@
 struct QZTRACK;
 struct TrackViewContext;
 
-// Shared settings as a new list starts: output meters shown, floor 1024 and
-// the look of style 0x761C (labels and peak holds) for both kinds.
-constexpr int32_t kDefaultMeterStyle = 0x761C;
-void TrackMeters_InitSettings(TrackListState* state);
 // Frees every meter and lets go of the meter readings of the strip's tracks.
 void TrackMeters_Destroy(TrackViewContext* ctx, TrackListState* state);
 // After a layout: creates, moves and re-identifies the meters of the laid-out

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "kernel/text/qzlang.h"
@@ -35,6 +36,7 @@ constexpr short kLabelX = 7, kLabelWidth = 52, kFieldX = 62, kRowHeight = 18, kF
 constexpr short kButtonWidth = 50, kButtonHeight = 14;
 
 bool g_commandDialogOpen = false;
+CdTrackPropertiesEditor g_cdTrackEditor = nullptr;
 QzService<ICommandMarkerDialog> g_installedCommandDialog;  // none: the plain dialog
 
 const wchar_t* Text(UINT id, const wchar_t* fallback, wchar_t* out) {
@@ -408,6 +410,28 @@ HRESULT MarkerBar_ApplyCdEdit(TrackViewContext* ctx, TrackViewPane* pane, _qzmar
   return S_OK;
 }
 
+void CdTrackProperties_InstallEditor(CdTrackPropertiesEditor editor) { g_cdTrackEditor = editor; }
+
+namespace {
+
+// The item's values through the installed properties dialog's record.
+HRESULT EditInstalled(HWND owner, CdItemDialogData* data) {
+  CdTrackPropertiesRecord record;
+  record.position = data->position, record.length = data->length;
+  lstrcpynW(record.name, data->name.c_str(), static_cast<int>(std::size(record.name)));
+  lstrcpynW(record.isrc, data->isrc.c_str(), static_cast<int>(std::size(record.isrc)));
+  record.isIndex = data->isIndex, record.preEmphasis = data->emphasis, record.copyProtection = data->copyProtection;
+  record.format = data->format;
+  const HRESULT hr = g_cdTrackEditor(owner, &record);
+  if (hr != S_OK) return hr;
+  data->position = record.position, data->length = record.length;
+  data->name = record.name, data->isrc = record.isrc;
+  data->emphasis = record.preEmphasis != FALSE, data->copyProtection = record.copyProtection != FALSE;
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT MarkerBar_EditCdItem(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker) {
   if (!ctx || !pane || !marker) return E_POINTER;
   CdItemDialogData data;
@@ -421,7 +445,7 @@ HRESULT MarkerBar_EditCdItem(TrackViewContext* ctx, TrackViewPane* pane, _qzmark
     data.emphasis = (extra->flags & kCdItemEmphasis) != 0;
   }
   data.format = ctx->timeFormat;
-  HRESULT hr = CDLayout_EditTrackDialog(ctx->window, &data);
+  HRESULT hr = g_cdTrackEditor ? EditInstalled(ctx->window, &data) : CDLayout_EditTrackDialog(ctx->window, &data);
   if (hr != S_OK) return hr;
   if (MarkerBar_IndexOf(ctx, pane, marker) < 0) return S_FALSE;
   return MarkerBar_ApplyCdEdit(ctx, pane, marker, data);

@@ -72,6 +72,25 @@ struct ICommandMarkerDialog {
 ICommandMarkerDialog* CommandMarker_InstallDialog(ICommandMarkerDialog* dialog);
 HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data);
 
+// What the CD track properties dialog edits: the bar fills it from the CD
+// list's entry and applies it after OK. `format` is the time format the
+// position is shown in (with its ruler offset; the length without it).
+struct CdTrackPropertiesRecord {
+  HWND dialog = nullptr;
+  int64_t position = 0;
+  int64_t length = 0;
+  wchar_t name[260] = {};
+  wchar_t isrc[260] = {};
+  BOOL isIndex = FALSE;
+  BOOL preEmphasis = FALSE;
+  BOOL copyProtection = TRUE;
+  QZTIMESETTINGS format{};
+};
+// The disc library's properties dialog, installed at start-up; without it the
+// bar's own CDLayout_EditTrackDialog edits the item.
+using CdTrackPropertiesEditor = HRESULT (*)(HWND owner, CdTrackPropertiesRecord* record);
+void CdTrackProperties_InstallEditor(CdTrackPropertiesEditor editor);
+
 // The values of a new command marker: the dialog (again after a "too long"
 // message while the texts do not fit). S_OK, or the dialog's cancel or failure.
 HRESULT MarkerBar_AskCommandMarker(HWND owner, CommandMarkerDialogData* data);

@@ -44,7 +44,7 @@ constexpr uint32_t kRefreshMarkerSelection = 0x400000;
 constexpr int kTooltipChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
 // The two-key chord's time-out: the factory value of metric 10738, which the
 // preference block does not carry yet.
-constexpr uint32_t kDigitAloneZero = 10;
+constexpr uint32_t kDigitAloneZero = kMarkerDigitAloneZero;
 
 _qzmarker* g_hovered = nullptr;
 const TrackViewContext* g_hoveredStrip = nullptr;
@@ -356,8 +356,9 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
     case WM_LBUTTONDBLCLK: {
       const int kind = MarkerBar_PaneKind(ctx, pane);
       if (hovered) {
-        // A command marker or CD item opens its properties.
-        if ((part == kBarPartMarker && kind != kBarMarkers) || (part == kBarPartRegionStart && kind == kBarCommands))
+        // A command marker or CD item (an index's flag, a track's start) opens its properties.
+        if ((part == kBarPartMarker && kind != kBarMarkers) ||
+            (part == kBarPartRegionStart && (kind == kBarCommands || kind == kBarCd)))
           MarkerBar_OnCommand(ctx, pane, kCmdEditMarker, nullptr, hovered);
         else if (part == kBarPartRegionBody || part == kBarPartRegionEnd)
           TrackView_SetCursorAndSelection(ctx, hovered->position + hovered->length, -hovered->length, 0);

@@ -46,6 +46,8 @@ _qzmarker* MarkerBar_GetFocusedMarker(const TrackViewContext* ctx, const TrackVi
 void MarkerBar_SelectOnly(TrackViewContext* ctx, TrackViewPane* pane, const _qzmarker* marker);
 bool MarkerBar_IsSelected(const TrackViewPane* pane, int index);
 bool MarkerBar_HasMultipleSelected(const TrackViewPane* pane, const TrackViewContext* ctx);
+// The marker number a lone 0 key goes to.
+constexpr uint32_t kMarkerDigitAloneZero = 10;
 // The first marker of the bar with the number: a region becomes the time
 // selection, a marker takes the cursor; with extend the selection reaches it.
 // 1 when the number exists, else 0.

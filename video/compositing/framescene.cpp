@@ -208,8 +208,12 @@ int64_t EditPointTime(const QZEVENT* event, BOOL atEnd, double rate) {
   return t;
 }
 
-HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
-                     const QZEVENT* event, int64_t time, const RECT& place, int32_t noCook = 0) {
+}  // namespace
+
+HRESULT FrameScene_AddEventSource(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                                  const QZEVENT* event, int32_t takeIndex, int64_t time, const RECT& place,
+                                  int32_t noCook, EventLayerRecord** added) {
+  if (added) *added = nullptr;
   CompositingNode node;
   HRESULT hr = CompositingNode_Init(&node, event->track ? event->track->id : 0, 0);
   if (FAILED(hr)) return hr;
@@ -224,14 +228,39 @@ HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCO
   node.record->own.level = 1.0f;
   node.record->own.destination = RECT{0, 0, record->width << kFrameSceneFixedShift, record->height << kFrameSceneFixedShift};
   const float opacity[2] = {1.0f, 1.0f};
-  hr = EventLayer_Prepare(layer, &node.record->perField, context, project, event, -1, 1, opacity, time, time,
+  hr = EventLayer_Prepare(layer, &node.record->perField, context, project, event, takeIndex, 1, opacity, time, time,
                           context->format.frameRate, noCook, record->passKind);
   if (SUCCEEDED(hr)) {
     layer->destination = place;
+    // A picture of the output's size is used as it is unless told to go to its place.
+    const RECT full{0, 0, record->width << kFrameSceneFixedShift, record->height << kFrameSceneFixedShift};
+    if (!EqualRect(&place, &full)) layer->flags |= kLayerForceFit;
     hr = CompositingNode_AddChild(record->root->children, -1, &node);
   }
-  if (FAILED(hr)) CompositingNode_DestroyTree(&node, NodeRecord_Free);
+  if (FAILED(hr)) {
+    CompositingNode_DestroyTree(&node, NodeRecord_Free);
+    return hr;
+  }
+  if (added) *added = layer;
   return hr;
+}
+
+HRESULT FrameScene_StartView(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context) {
+  CopyContextValues(record, context);
+  CopyCamera(record, project);
+  HRESULT hr = NewRoot(record);
+  if (FAILED(hr)) return hr;
+  record->root->record = TrackFrame_Create();
+  if (!record->root->record) return E_OUTOFMEMORY;
+  record->root->record->flags = kTrackRecordRoot;
+  return S_OK;
+}
+
+namespace {
+
+HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                     const QZEVENT* event, int64_t time, const RECT& place, int32_t noCook = 0) {
+  return FrameScene_AddEventSource(record, project, context, event, -1, time, place, noCook, nullptr);
 }
 
 }  // namespace
@@ -244,13 +273,8 @@ HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project
   if (!first) return S_FALSE;
   ProjectLockGuard lock(project, QZLOCK_READ);
   if (FAILED(lock.Result())) return lock.Result();
-  CopyContextValues(record, context);
-  CopyCamera(record, project);
-  HRESULT hr = NewRoot(record);
+  HRESULT hr = FrameScene_StartView(record, project, context);
   if (FAILED(hr)) return hr;
-  record->root->record = TrackFrame_Create();
-  if (!record->root->record) return E_OUTOFMEMORY;
-  record->root->record->flags = kTrackRecordRoot;
   const int32_t w = record->width, h = record->height;
   const auto fixed = [](int32_t v) { return v << kFrameSceneFixedShift; };
   const double rate = context->format.frameRate;

@@ -12,7 +12,7 @@
 //
 // Not here yet, and how it stands meanwhile: the records of 3-D parents keep
 // no scene graph or track shader (the compositor makes them per frame), and
-// the special views (take grid, trimmer views) are not built.
+// the trimmer's special views are not built (the take grid is takegrid.h's).
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,7 @@
 struct QZPROJECT;
 struct QZEVENT;
 struct QZVIDEOCONTEXTSETTINGS;
+struct EventLayerRecord;
 
 // Fills the zeroed record with the tree of the instant `time` (`secondTime`
 // the second instant of a field pair) under the project's read lock.
@@ -44,3 +45,15 @@ HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project
 // need not sit on a track (a stand-alone event of one media).
 HRESULT FrameScene_BuildEventAlone(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
                                    const QZEVENT* event, int64_t time, BOOL withEffects);
+
+// The start of a view that replaces the timeline (the edit-point pair, the
+// take grid): the zeroed record's context values, camera and an empty root.
+// The caller holds the project's read lock.
+HRESULT FrameScene_StartView(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context);
+// Adds one source of the event at `time` (timeline time) as a track node
+// after the root's other children, drawn into `place` (18.14 output
+// pixels): take `takeIndex` (-1 the active take), its media and event effects
+// unless `noCook`. `added` (may be null) gets the source layer.
+HRESULT FrameScene_AddEventSource(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                                  const QZEVENT* event, int32_t takeIndex, int64_t time, const RECT& place,
+                                  int32_t noCook, EventLayerRecord** added);

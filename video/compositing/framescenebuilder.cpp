@@ -138,8 +138,12 @@ class FrameSceneBuilder final : public ISubFrameBuilder {
 };
 
 FrameSceneBuilder g_builder;
-ISubFrameBuilder* g_replaced = nullptr;
-bool g_installed = false;
+// Whether the scene builder is installed, and the builder it replaced.
+struct SceneBuilderInstall {
+  ISubFrameBuilder* replaced;
+  bool installed;
+};
+SceneBuilderInstall g_install = {nullptr, false};
 
 }  // namespace
 
@@ -148,10 +152,10 @@ ISubFrameBuilder* FrameSceneBuilder_Get() { return &g_builder; }
 void FrameSceneBuilder_InstallClipboardSource(ClipboardStreamSource source) { g_builder.clipboardSource.store(source); }
 
 void FrameSceneBuilder_Install(bool install) {
-  if (install == g_installed) return;
+  if (install == g_install.installed) return;
   if (install)
-    g_replaced = SubFrameBuilder_Install(&g_builder);
+    g_install.replaced = SubFrameBuilder_Install(&g_builder);
   else
-    SubFrameBuilder_Install(g_replaced);
-  g_installed = install;
+    SubFrameBuilder_Install(g_install.replaced);
+  g_install.installed = install;
 }

@@ -22,6 +22,7 @@
 #include "video/frames/renderservices.h"
 #include "video/sha1hash.h"
 #include "video/layers/subframelist.h"
+#include "video/compositing/takegrid.h"
 
 namespace {
 
@@ -79,6 +80,24 @@ HRESULT FillLists(CRenderer* renderer, QZPROJECT* project, const QZVIDEOCONTEXTS
   return hr;
 }
 
+// The take grid in place of the timeline: list 0 with the takes' effects,
+// list 1 (for a second pass) the clipboard picture or the grid without them.
+HRESULT FillTakeGridLists(CRenderer* renderer, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS& context,
+                          int64_t frame, int32_t secondPass) {
+  tQZLIST* main = renderer->GetSubFrameList(0);
+  if (!main) return E_OUTOFMEMORY;
+  HRESULT hr = SubFrameList_FillTakeGrid(project, &context, frame, main, 1);
+  if (FAILED(hr)) return hr;
+  if (secondPass == kSecondPassNone) return S_OK;
+  tQZLIST* second = renderer->GetSubFrameList(1);
+  if (!second) return E_OUTOFMEMORY;
+  if (secondPass != kSecondPassEffectsBypassed && SUCCEEDED(SubFrameList_FillClipboard(project, &context, second)))
+    return S_OK;
+  renderer->ClearSubFrameList(1, 0);
+  hr = SubFrameList_FillTakeGrid(project, &context, frame, second, 0);
+  return FAILED(hr) ? hr : S_OK;
+}
+
 }  // namespace
 
 void FrameEntry_SetCacheBudget(CRenderer* renderer) {
@@ -104,7 +123,7 @@ VideoFrameRequest FrameEntry_Request(const void* nativeFormat, int32_t secondPas
 
 HRESULT VideoFrame_PrepareRenderer(CRenderer** out, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS& context,
                                    int64_t time, int64_t frame, int32_t secondPass, const FrameSourceSelector* source,
-                                   int32_t /*multicamGrid*/, int32_t usePrerendered, int32_t keepRenderPixelType) {
+                                   int32_t multicamGrid, int32_t usePrerendered, int32_t keepRenderPixelType) {
   if (!out) return E_POINTER;
   *out = nullptr;
   CVideoServices* services = GetVideoServices();
@@ -124,7 +143,11 @@ HRESULT VideoFrame_PrepareRenderer(CRenderer** out, QZPROJECT* project, const QZ
   CRenderer* renderer = services->AcquireRenderer(settings);
   if (!renderer) return E_OUTOFMEMORY;
   renderer->SetPrefetchAllowed(Project_IsDetached(project) ? 0 : 1);
-  const HRESULT hr = FillLists(renderer, project, context, frame, secondPass, source, usePrerendered);
+  // The grid is what the preview's window asks for while multicamera editing is on.
+  const bool grid = multicamGrid && !source && Project_IsMulticamEditing(project);
+  if (multicamGrid && !grid) TakeGrid_Notify(0, 0);
+  const HRESULT hr = grid ? FillTakeGridLists(renderer, project, context, frame, secondPass)
+                          : FillLists(renderer, project, context, frame, secondPass, source, usePrerendered);
   if (FAILED(hr)) {
     services->ReleaseRenderer(renderer);
     return hr;

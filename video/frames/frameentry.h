@@ -14,11 +14,13 @@
 // the context's lock only while its settings are copied, and a context that
 // changed during the build is prepared again.
 //
-// How it stands meanwhile: there is no multicam grid builder and no
-// clipboard picture yet (a grid request builds the normal lists; an auxiliary
-// second pass shows the frame with effects bypassed), the project keeps no
-// edit-point view record (the edit-point path is never taken), and the effect
-// source request knows owner kinds 1, 2, 4, 9 and 11 (others have no frame).
+// A multicam grid request (the preview's window pass) renders the take grid
+// (video/compositing/takegrid.h) instead of the timeline while multicamera
+// editing is on; only the preview asks for it, so a render to file never gets it.
+//
+// How it stands meanwhile: the project keeps no edit-point view record (the
+// edit-point path is never taken), and the effect source request knows owner
+// kinds 1, 2, 4, 9 and 11 (others have no frame).
 #pragma once
 
 #include <windows.h>

@@ -27,11 +27,16 @@ namespace {
 constexpr UINT kVideoAutoSinkStepTextId = 17209;
 constexpr uint32_t kVideoAutoSinkRefreshUiVideoFx = 0x10000;
 
-int64_t g_cursorTime = 0;
-int32_t g_rateLimit = -1;
-QZPROJECT* g_project = nullptr;
+// What the automatic sink shows: the cursor time, the frame rate limit (-1
+// none) and the project (null: the current one).
+struct AutoSinkView {
+  int64_t cursorTime;
+  int32_t rateLimit;
+  QZPROJECT* project;
+};
+AutoSinkView g_view = {0, -1, nullptr};
 
-QZPROJECT* SinkProject() { return g_project ? g_project : App_CurrentProject; }
+QZPROJECT* SinkProject() { return g_view.project ? g_view.project : App_CurrentProject; }
 
 // The chain of the owner kind (the output chain of the project the sink edits).
 CVideoEffectChain* ChainOf(int kind, void* owner) {
@@ -78,9 +83,9 @@ const wchar_t* VideoAutoSinkStepText() {
 
 }  // namespace
 
-void VideoAutoSink_SetCursorTime(int64_t time) { g_cursorTime = time; }
-void VideoAutoSink_SetRateLimit(int32_t milliseconds) { g_rateLimit = milliseconds; }
-void VideoAutoSink_SetProject(QZPROJECT* project) { g_project = project; }
+void VideoAutoSink_SetCursorTime(int64_t time) { g_view.cursorTime = time; }
+void VideoAutoSink_SetRateLimit(int32_t milliseconds) { g_view.rateLimit = milliseconds; }
+void VideoAutoSink_SetProject(QZPROJECT* project) { g_view.project = project; }
 
 CQzVideoAutoSink* CQzVideoAutoSink::Create(CVideoPluginInstance* instance) {
   tQZVIDEOFILTERCACHE* cache = instance ? instance->GetFilterCache() : nullptr;
@@ -157,7 +162,7 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
     if (project) UndoEnd(project, TRUE);
   } else {
-    const int64_t time = g_cursorTime;
+    const int64_t time = g_view.cursorTime;
     const int64_t range = SearchRange(ownerKind_, owner_);
     QZVIDEOKEYFRAME* found = nullptr;
     const int at = QzVideoKeyframe_Find(cache, &found, time, static_cast<int>(range), static_cast<int>(range));
@@ -188,7 +193,7 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
     }
     hr = FAILED(saved) ? saved : S_OK;
   }
-  if (g_rateLimit >= 0) Sleep(static_cast<DWORD>(g_rateLimit));
+  if (g_view.rateLimit >= 0) Sleep(static_cast<DWORD>(g_view.rateLimit));
   return FAILED(hr) ? hr : 0;
 }
 

@@ -13,9 +13,13 @@ constexpr int kMaskFront = 0x03;
 constexpr int kMaskCentreLfe = 0x0C;
 constexpr int kMaskRear = 0x30;
 
-MeterRing g_master;
-MeterRing g_buses[MIXMETERS_BUSES];
-MeterRing g_busInputs[MIXMETERS_BUSES];
+// The mix's meter rings: the master's, each bus's and each bus input's.
+struct MixMeterRings {
+  MeterRing master;
+  MeterRing buses[MIXMETERS_BUSES];
+  MeterRing busInputs[MIXMETERS_BUSES];
+};
+MixMeterRings g_mixRings;
 
 }  // namespace
 
@@ -27,18 +31,18 @@ MeterRing* MixMeters_TrackRing(QZTRACK* track) {
 }
 
 MeterRing* MixMeters_BusRing(int32_t bus) {
-  if (bus == MIXPLAN_MASTER) return &g_master;
-  return bus >= 0 && bus < MIXMETERS_BUSES ? &g_buses[bus] : nullptr;
+  if (bus == MIXPLAN_MASTER) return &g_mixRings.master;
+  return bus >= 0 && bus < MIXMETERS_BUSES ? &g_mixRings.buses[bus] : nullptr;
 }
 
 MeterRing* MixMeters_BusInputRing(int32_t bus) {
-  return bus >= 0 && bus < MIXMETERS_BUSES ? &g_busInputs[bus] : nullptr;
+  return bus >= 0 && bus < MIXMETERS_BUSES ? &g_mixRings.busInputs[bus] : nullptr;
 }
 
 void MixMeters_ClearAll(QZPROJECT* project) {
-  g_master.Clear();
-  for (MeterRing& ring : g_buses) ring.Clear();
-  for (MeterRing& ring : g_busInputs) ring.Clear();
+  g_mixRings.master.Clear();
+  for (MeterRing& ring : g_mixRings.buses) ring.Clear();
+  for (MeterRing& ring : g_mixRings.busInputs) ring.Clear();
   const tQZLIST* list = project ? Project_GetTrackList(project) : nullptr;
   for (int32_t i = 0; list && i < list->count; ++i) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);

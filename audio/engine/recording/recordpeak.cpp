@@ -68,22 +68,66 @@ HRESULT RecordPeak::AddSamples(const void* samples, uint32_t frames, int64_t pos
     if (inBlock_ < kRecordPeakFrames) break;
     const size_t entries = ring_.size() / (2 * channels);
     if (int64_t(entries) <= block_) Grow(block_ + 1);
-    const size_t capacity = ring_.size() / (2 * channels);
-    const size_t at = size_t(block_ % int64_t(capacity)) * 2 * channels;
-    for (uint32_t c = 0; c < channels; ++c) {
-      ring_[at + 2 * c] = minimum_[c];
-      ring_[at + 2 * c + 1] = maximum_[c];
+    {
+      // The drawing reads the entry and the block count under the lock.
+      EnterCriticalSection(&lock_);
+      const size_t capacity = ring_.size() / (2 * channels);
+      const size_t at = size_t(block_ % int64_t(capacity)) * 2 * channels;
+      for (uint32_t c = 0; c < channels; ++c) {
+        ring_[at + 2 * c] = minimum_[c];
+        ring_[at + 2 * c + 1] = maximum_[c];
+      }
+      ++block_;
+      LeaveCriticalSection(&lock_);
     }
     QzAudioPeak_InitMinMaxArray(minimum_, maximum_, channels);
     inBlock_ = 0;
-    ++block_;
   }
+  EnterCriticalSection(&lock_);
   framesReceived_ += frames;
+  LeaveCriticalSection(&lock_);
   return S_OK;
+}
+
+int64_t RecordPeak::FramesReceived() {
+  EnterCriticalSection(&lock_);
+  const int64_t frames = framesReceived_;
+  LeaveCriticalSection(&lock_);
+  return frames;
+}
+
+void RecordPeak::SetLoop(int64_t preroll, int64_t loopFrames) {
+  EnterCriticalSection(&lock_);
+  loopPreroll_ = preroll > 0 ? preroll : 0;
+  loopFrames_ = loopFrames > 0 ? loopFrames : 0;
+  LeaveCriticalSection(&lock_);
 }
 
 int32_t RecordPeak::GetPeaks(int64_t first, int64_t count, int16_t* out, int32_t pixels) {
   if (!ready_ || !out || pixels <= 0 || count <= 0 || first < 0) return 0;
+  return FillPeaks(first, count, double(count) / pixels, out, pixels);
+}
+
+HRESULT RecordPeak::GetPeaks(int64_t first, int64_t count, int16_t* records, int32_t pixels, int32_t* filled) {
+  if (filled) *filled = 0;
+  if (!ready_) return S_FALSE;
+  const int32_t n = GetPeaks(first, count, records, pixels);
+  if (filled) *filled = n;
+  return S_OK;
+}
+
+HRESULT RecordPeak::GetPeaksScaled(int64_t first, int64_t count, int16_t* records, int32_t pixels, DWORD, DWORD,
+                                   double unitsPerPixel, int32_t* filled) {
+  if (filled) *filled = 0;
+  if (!ready_) return S_FALSE;
+  const double step = unitsPerPixel * format_.nSamplesPerSec / 1e7;
+  if (!records || pixels <= 0 || count <= 0 || first < 0 || !(step > 0)) return S_OK;
+  const int32_t n = FillPeaks(first, count, step, records, pixels);
+  if (filled) *filled = n;
+  return S_OK;
+}
+
+int32_t RecordPeak::FillPeaks(int64_t first, int64_t count, double step, int16_t* out, int32_t pixels) {
   const uint32_t channels = format_.nChannels;
   if (!drawn_) {
     for (int32_t i = 0; i < pixels; ++i)
@@ -96,37 +140,51 @@ int32_t RecordPeak::GetPeaks(int64_t first, int64_t count, int16_t* out, int32_t
   EnterCriticalSection(&lock_);
   const int64_t entries = int64_t(ring_.size() / (2 * channels));
   const int64_t blocksDone = block_;
-  if (first + count > framesReceived_) count = framesReceived_ - first;
+  const int64_t received = framesReceived_;
+  if (first + count > received) count = received - first;
+  // Over a loop only the pass being recorded is drawn: a block of the
+  // query (the event's place in its first pass) reads the same block of the
+  // current pass, and what the pass has not reached yet is flat.
+  const bool loop = loopFrames_ > 0 && received > loopPreroll_;
+  int64_t shift = 0, reached = INT64_MAX;
+  if (loop) {
+    const int64_t inPass = (received - loopPreroll_) % loopFrames_;
+    shift = (received - inPass - loopPreroll_) / kRecordPeakFrames;
+    reached = (loopPreroll_ + inPass) / kRecordPeakFrames;
+  }
   int32_t filled = 0;
-  const double step = double(count) / pixels;
   for (int32_t i = 0; i < pixels && count > 0; ++i) {
     const int64_t start = first + int64_t(step * i);
     const int64_t next = first + int64_t(step * (i + 1));
+    if (start >= first + count) break;
     int64_t b0 = start / kRecordPeakFrames, b1 = next / kRecordPeakFrames;
     if (b1 <= b0) b1 = b0 + 1;
-    if (b0 >= blocksDone) break;
+    if (!loop && b0 >= blocksDone) break;
     int16_t* record = out + size_t(i) * 2 * channels;
+    ++filled;
+    if (loop && (b0 > reached || b0 + shift >= blocksDone)) {
+      for (uint32_t c = 0; c < 2 * channels; ++c) record[c] = 0;
+      continue;
+    }
     for (uint32_t c = 0; c < channels; ++c) {
       record[2 * c] = kQzPeakEmptyMin;
       record[2 * c + 1] = kQzPeakEmptyMax;
     }
-    if (blocksDone - b0 > entries) {  // overwritten in the ring
+    if (blocksDone - (b0 + shift) > entries) {  // overwritten in the ring
       const int16_t height = (i & 1) ? kRecordPeakLostHeight : 0;
       for (uint32_t c = 0; c < channels; ++c) {
         record[2 * c] = int16_t(-height);
         record[2 * c + 1] = height;
       }
-      ++filled;
       continue;
     }
-    for (int64_t b = b0; b < b1 && b < blocksDone; ++b) {
-      const size_t at = size_t(b % entries) * 2 * channels;
+    for (int64_t b = b0; b < b1 && b + shift < blocksDone && b <= reached; ++b) {
+      const size_t at = size_t((b + shift) % entries) * 2 * channels;
       for (uint32_t c = 0; c < channels; ++c) {
         if (ring_[at + 2 * c] < record[2 * c]) record[2 * c] = ring_[at + 2 * c];
         if (ring_[at + 2 * c + 1] > record[2 * c + 1]) record[2 * c + 1] = ring_[at + 2 * c + 1];
       }
     }
-    ++filled;
   }
   LeaveCriticalSection(&lock_);
   return filled;

@@ -188,6 +188,39 @@ TEST(RecordPeak, ATakeNotDrawnAnswersEmptyRecords) {
   }
 }
 
+// Over a loop only the pass being recorded is drawn: the event's blocks
+// (its first pass, after the pre-roll) read the same blocks of the current
+// pass, flat where the pass has not reached yet; the scaled query steps by
+// the pixel's width in 100-ns units at the file's rate.
+TEST(RecordPeak, ALoopDrawsThePassBeingRecorded) {
+  constexpr int64_t kPreroll = 2 * kRecordPeakFrames, kLoop = 8 * kRecordPeakFrames;
+  // Two whole passes and three blocks of the third.
+  const PeakCase c = {9, 2, 16, kRecordPeakRingStep, 0, kPreroll + 2 * kLoop + 3 * kRecordPeakFrames, 700};
+  RecordPeak peak;
+  const WAVEFORMATEX format = Format(c);
+  ASSERT_EQ(S_OK, peak.Init(&format));
+  peak.SetLoop(kPreroll, kLoop);
+  Feed(peak, c, Samples(c));
+  const std::vector<int16_t> expected = Reference(c);
+  constexpr int32_t kPixels = int32_t(kLoop / kRecordPeakFrames);
+  std::vector<int16_t> records(size_t(kPixels) * 4);
+  ASSERT_EQ(kPixels, peak.GetPeaks(kPreroll, kLoop, records.data(), kPixels));
+  const int64_t passStart = (kPreroll + 2 * kLoop) / kRecordPeakFrames - kPreroll / kRecordPeakFrames;
+  for (int32_t i = 0; i < kPixels; ++i) {
+    const int64_t queried = kPreroll / kRecordPeakFrames + i;
+    for (int k = 0; k < 4; ++k) {
+      const int16_t want = queried <= 4 ? expected[size_t(passStart + queried) * 4 + k] : int16_t(0);
+      EXPECT_EQ(want, records[size_t(i) * 4 + k]) << "pixel " << i;
+    }
+  }
+  std::vector<int16_t> scaled(records.size());
+  int32_t filled = 0;
+  const double unitsPerBlock = kRecordPeakFrames * 1e7 / format.nSamplesPerSec;
+  ASSERT_EQ(S_OK, peak.GetPeaksScaled(kPreroll, kLoop, scaled.data(), kPixels, 0, 0, unitsPerBlock, &filled));
+  EXPECT_EQ(kPixels, filled);
+  EXPECT_EQ(records, scaled);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RecordPeakCases,
                          ::testing::Values(PeakCase{1, 1, 16, 32, 0, 23 * kRecordPeakFrames + 100, 333},
                                            PeakCase{2, 2, 16, 64, 0, 17 * kRecordPeakFrames + 511, 1024},

@@ -32,6 +32,7 @@
 #include "model/services/hostmixer.h"
 #include "model/services/mixerwindow.h"
 #include "model/services/undorecorder.h"
+#include "model/core/modelsettings.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
@@ -156,7 +157,7 @@ class MixerWindowTest : public ProjectMixdownTest {
     CreateDirectoryW(undoFolder_.c_str(), nullptr);
     UndoFiles_SetFolder(undoFolder_.c_str());
     ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
-    ASSERT_EQ(S_OK, UndoBuffer_Create(project, &g_undoSettings));
+    ASSERT_EQ(S_OK, UndoBuffer_Create(project, &g_modelSettings.undo));
     ModelServices_SetHostMixer(HostMixer_ModelService());
     ModelServices_SetMixerWindow(MixerWindow_ModelService());
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 4, 2));

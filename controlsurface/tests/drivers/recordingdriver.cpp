@@ -19,7 +19,12 @@
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
 // once it first sees the track, writing "channel <class> <number> <name>"
-// for each and then "channels end".
+// for each and then "channels end". With TAVRO_SURFACE_READ_SETUP set it
+// reads the audio setup and the video output's state through the host
+// services after every message and time it takes and writes "setup <master bits>
+// <outputs> <rate> <bit depth> <audio tracks> <video tracks> <busses> video
+// <bits>" whenever that changes, and likewise the time display as "display
+// <format> <menu place> <shown time>".
 //
 // The DLL also offers "Recording Device", a class that does not load on its
 // own: a device the user adds in the External control preferences. It logs
@@ -193,6 +198,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     }
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
     listChannels_ = !EnvironmentText(L"TAVRO_SURFACE_LIST_CHANNELS").empty();
+    readSetup_ = !EnvironmentText(L"TAVRO_SURFACE_READ_SETUP").empty();
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
@@ -267,6 +273,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
     if (listChannels_ && FirstTrack()) ListChannels();
+    if (readSetup_ && host_) ReadSetup();
     if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
       uint32_t bits = 0;
       host_->GetTransportState(&bits);
@@ -335,6 +342,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     char line[64];
     snprintf(line, sizeof line, "time %lld", static_cast<long long>(time));
     AppendLine(base_ + L".txt", line);
+    if (readSetup_ && host_) ReadSetup();
     return S_OK;
   }
 
@@ -367,6 +375,30 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     char line[160];
     snprintf(line, sizeof line, "volume %u %.6f %s", handle, info.volume, Narrow(info.valueText).c_str());
     CoTaskMemFree(info.valueText);
+    AppendLine(base_ + L".txt", line);
+  }
+
+  void ReadSetup() {
+    SurfaceAudioSetup setup{};
+    setup.size = sizeof setup;
+    SurfaceVideoOutputState video{};
+    video.size = sizeof video;
+    if (host_->GetData(kSurfaceDataAudioSetup, sizeof setup, &setup) != S_OK ||
+        host_->GetData(kSurfaceDataVideoOutput, sizeof video, &video) != S_OK)
+      return;
+    char line[160];
+    snprintf(line, sizeof line, "setup %u %u %u %u %u %u %u video %u", setup.master, setup.outputChannels,
+             setup.sampleRate, setup.bitDepth, setup.audioTracks, setup.videoTracks, setup.busses, video.bits);
+    if (lastSetup_ != line) {
+      lastSetup_ = line;
+      AppendLine(base_ + L".txt", line);
+    }
+    SurfaceTimeDisplay display{};
+    if (host_->GetData(kSurfaceDataTimeDisplay, sizeof display, &display) != S_OK) return;
+    snprintf(line, sizeof line, "display %d %u %lld", display.format, display.menuPosition,
+             static_cast<long long>(display.shown));
+    if (lastDisplay_ == line) return;
+    lastDisplay_ = line;
     AppendLine(base_ + L".txt", line);
   }
 
@@ -544,6 +576,9 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   HANDLE runner_ = nullptr;
   int pages_ = 0;
   bool listChannels_ = false;
+  bool readSetup_ = false;
+  std::string lastSetup_;
+  std::string lastDisplay_;
   bool claimTrack_ = false;  // a device: show the first track once it exists
   bool writeVolume_ = false;
   bool writeBus_ = false;  // the first bus's volume, not the first track's

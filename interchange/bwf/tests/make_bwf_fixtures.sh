@@ -15,6 +15,11 @@ bext "sine=frequency=550:sample_rate=44100:duration=1" 1 0 2026-01-02 mono
 bext "sine=frequency=220:sample_rate=48000:duration=1" 4 96000 2026-01-02 quad
 bext "sine=frequency=660:sample_rate=48000:duration=1" 2 240000 2025-12-31 otherday
 ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -ac 2 -c:a pcm_s16le "$out/plain.wav"
+# A description far wider than the import dialog's field for it.
+ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -ac 2 -c:a pcm_s16le -write_bext 1 \
+  -metadata time_reference=48000 -metadata origination_date=2026-01-02 -metadata origination_time=10:00:00 \
+  -metadata originator=tavro-tests -metadata description="$(printf 'the long take of scene %s, ' 1 2 3 4 5 6 7 8)end" \
+  "$out/longtext.wav"
 : > "$out/ffprobe.txt"
 for f in ts10 ts3 mono quad otherday plain; do
   ref=$(ffprobe -v error -show_entries format_tags=time_reference -of default=nw=1:nk=1 "$out/$f.wav")

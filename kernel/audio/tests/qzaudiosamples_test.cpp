@@ -67,6 +67,59 @@ TEST(QzAudioSamples, ConvertsBetweenEveryKindOfSampleWithScalingRoundingAndSatur
   }
 }
 
+// Doubles to every integer kind against the plain rule (nearbyint, then held to
+// the kind's range), over values near the half steps, the range's ends and
+// beyond them, infinities and NaN, for each seed of the table.
+TEST(QzAudioSamples, DoublesToIntegersRoundAndSaturateAsThePlainRuleOverSeeds) {
+  struct Kind {
+    QzSampleType type;
+    double scale;
+  };
+  const Kind kinds[] = {{QZSAMPLE_PCM8, 128.0}, {QZSAMPLE_PCM16, 32768.0}, {QZSAMPLE_PCM24, 8388608.0},
+                        {QZSAMPLE_PCM32, 2147483648.0}};
+  const auto plain = [](double value, double scale) -> int64_t {
+    if (!(value == value)) return 0;
+    const double v = std::nearbyint(value * scale);
+    if (v >= scale - 1.0) return int64_t(scale - 1.0);
+    if (v <= -scale) return int64_t(-scale);
+    return int64_t(v);
+  };
+  const auto read = [](QzSampleType type, const uint8_t* p) -> int64_t {
+    switch (type) {
+      case QZSAMPLE_PCM8: return int64_t(p[0]) - 128;
+      case QZSAMPLE_PCM16: { int16_t v; std::memcpy(&v, p, 2); return v; }
+      case QZSAMPLE_PCM24: return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+      default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    }
+  };
+  for (uint32_t seed : {1u, 7u, 1234u, 99991u}) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::uniform_real_distribution<double> unit(-1.5, 1.5);
+    for (const Kind& k : kinds) {
+      std::vector<double> in;
+      for (int i = 0; i < 4000; ++i) {
+        const double step = std::floor(unit(rng) * k.scale);
+        switch (pick(rng)) {
+          case 0: in.push_back(unit(rng)); break;
+          case 1: in.push_back((step + 0.5) / k.scale); break;                       // a tie
+          case 2: in.push_back(std::nextafter((step + 0.5) / k.scale, 2.0)); break;  // just past one
+          case 3: in.push_back((k.scale - 1.0 + unit(rng)) / k.scale); break;       // near the top
+          case 4: in.push_back((-k.scale + unit(rng)) / k.scale); break;            // near the bottom
+          default: in.push_back(unit(rng) * 1e12); break;
+        }
+      }
+      in.insert(in.end(), {HUGE_VAL, -HUGE_VAL, std::nan(""), 0.0, -0.0});
+      const uint32_t bytes = QzAudio_SampleBytes(k.type);
+      std::vector<uint8_t> out(in.size() * bytes);
+      ASSERT_EQ(S_OK, QzAudio_Copy(out.data(), k.type, in.data(), QZSAMPLE_FLOAT64, uint32_t(in.size()), 1, 1.0f));
+      for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(plain(in[i], k.scale), read(k.type, out.data() + i * bytes))
+            << "seed " << seed << " kind " << k.type << " value " << in[i];
+    }
+  }
+}
+
 TEST(QzAudioSamples, IntegersSurviveARoundTripThroughFloatAndWideningInPlaceMatchesACopy) {
   const QzSampleType ints[] = {QZSAMPLE_PCM8, QZSAMPLE_PCM16, QZSAMPLE_PCM24};
   for (uint32_t seed : {1u, 2u, 3u, 77u}) {

@@ -1,5 +1,6 @@
 #include "kernel/fileio/systemdecoders/decodercheck.h"
 
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -19,13 +20,18 @@ constexpr int64_t kAudioFramesRead = 1024;
 constexpr uint32_t kMostPathChars = 32767;
 
 SRWLOCK g_answersLock = SRWLOCK_INIT;
-std::map<std::wstring, HRESULT>* g_answers = nullptr;  // made on first use, kept for the process
-std::wstring* g_answerFile = nullptr;  // where passes are kept between runs; under g_answersLock
+// The decoders' answers, under g_answersLock: the map of them (made on first
+// use, kept for the process) and the file where passes are kept between runs.
+struct KeptAnswers {
+  std::map<std::wstring, HRESULT>* answers;
+  std::wstring* file;
+};
+KeptAnswers g_kept = {nullptr, nullptr};
 constexpr wchar_t kPassedMark[] = L"|passed";
 constexpr size_t kPassedMarkChars = sizeof(kPassedMark) / sizeof(wchar_t) - 1;
 constexpr DWORD kMostAnswerFileBytes = 4u << 20;
-volatile LONG g_children = 0;
-volatile LONG g_filesAsked = 0;
+std::atomic<LONG> g_children{0};
+std::atomic<LONG> g_filesAsked{0};
 
 // The file as it is now: its path (any case), size and time of last change.
 bool AnswerKey(const wchar_t* path, std::wstring* key) {
@@ -47,9 +53,9 @@ bool AnswerKey(const wchar_t* path, std::wstring* key) {
 bool KnownAnswer(const std::wstring& key, HRESULT* answer) {
   AcquireSRWLockShared(&g_answersLock);
   bool known = false;
-  if (g_answers) {
-    auto it = g_answers->find(key);
-    if (it != g_answers->end()) {
+  if (g_kept.answers) {
+    auto it = g_kept.answers->find(key);
+    if (it != g_kept.answers->end()) {
       *answer = it->second;
       known = true;
     }
@@ -74,10 +80,10 @@ void KeepAnswer(const std::wstring& key, HRESULT answer) {
   std::wstring file, line;
   AcquireSRWLockExclusive(&g_answersLock);
   try {
-    if (!g_answers) g_answers = new std::map<std::wstring, HRESULT>();
-    (*g_answers)[key] = answer;
-    if (answer == S_OK && g_answerFile) {
-      file = *g_answerFile;
+    if (!g_kept.answers) g_kept.answers = new std::map<std::wstring, HRESULT>();
+    (*g_kept.answers)[key] = answer;
+    if (answer == S_OK && g_kept.file) {
+      file = *g_kept.file;
       line = key + kPassedMark + L"\n";
     }
   } catch (const std::bad_alloc&) {
@@ -209,7 +215,7 @@ HRESULT StartChecker(const std::wstring& program, Checker* c) {
     StopChecker(c);
     return hr;
   }
-  InterlockedIncrement(&g_children);
+  ++g_children;
   // In the job before it runs: it never outlives this process.
   if (HANDLE job = CheckerJob()) AssignProcessToJobObject(job, child.hProcess);
   ResumeThread(child.hThread);
@@ -298,7 +304,7 @@ HRESULT QzDecoderCheck_Run(const wchar_t* path) {
   if (!keyed) return HRESULT_FROM_WIN32(GetLastError());
   HRESULT answer = S_OK;
   if (KnownAnswer(key, &answer)) return answer;
-  InterlockedIncrement(&g_filesAsked);
+  ++g_filesAsked;
   answer = AskChecker(checker, path);
   // A child that could not be started or reached says nothing of the file.
   const bool aboutTheFile = answer == S_OK || answer == QZ_E_DECODERSTALLED || answer == QZ_E_DECODERCRASHED ||
@@ -370,8 +376,8 @@ HRESULT QzDecoderCheck_ServeChild(const wchar_t* pipeName) {
   return S_OK;
 }
 
-LONG QzDecoderCheck_ChildCount() { return g_children; }
-LONG QzDecoderCheck_FilesAsked() { return g_filesAsked; }
+LONG QzDecoderCheck_ChildCount() { return g_children.load(); }
+LONG QzDecoderCheck_FilesAsked() { return g_filesAsked.load(); }
 
 std::vector<std::wstring> QzDecoderCheck_ReadPassedKeys(const uint8_t* bytes, size_t size) {
   std::vector<std::wstring> keys;
@@ -418,11 +424,11 @@ void QzDecoderCheck_SetAnswerFile(const wchar_t* path) {
     keys.clear();
   }
   AcquireSRWLockExclusive(&g_answersLock);
-  delete g_answerFile;
-  g_answerFile = file;
+  delete g_kept.file;
+  g_kept.file = file;
   try {
-    if (!keys.empty() && !g_answers) g_answers = new std::map<std::wstring, HRESULT>();
-    for (const std::wstring& key : keys) (*g_answers)[key] = S_OK;
+    if (!keys.empty() && !g_kept.answers) g_kept.answers = new std::map<std::wstring, HRESULT>();
+    for (const std::wstring& key : keys) (*g_kept.answers)[key] = S_OK;
   } catch (const std::bad_alloc&) {
     // Those not taken are asked again.
   }
@@ -431,6 +437,6 @@ void QzDecoderCheck_SetAnswerFile(const wchar_t* path) {
 
 void QzDecoderCheck_ForgetAnswers() {
   AcquireSRWLockExclusive(&g_answersLock);
-  if (g_answers) g_answers->clear();
+  if (g_kept.answers) g_kept.answers->clear();
   ReleaseSRWLockExclusive(&g_answersLock);
 }

@@ -198,6 +198,19 @@ inline int16_t WidenedAt(const int16_t* in, int chromaWidth, const AxisTaps& tap
   return int16_t((sum + half) >> kTapBits);
 }
 
+// A chroma row padded for the vector widening: the two samples before it and
+// the kWidenPadAfter after it hold its end samples, which is what WidenedAt's
+// clamped taps read there (eight chroma samples from k read k-2..k+9).
+constexpr int kWidenPadBefore = 2, kWidenPadAfter = 10;
+// The outputs a padded row's widening may write past the picture's width (its
+// last eight chroma samples make 16 or 32 outputs).
+constexpr int kWidenOutSlack = 32;
+
+void PadChromaRow(int16_t* row, int chromaWidth) {
+  for (int i = 1; i <= kWidenPadBefore; ++i) row[-i] = row[0];
+  for (int i = 0; i < kWidenPadAfter; ++i) row[chromaWidth + i] = row[chromaWidth - 1];
+}
+
 // A chroma row at chroma width widened to the picture's width: the plain version.
 void WidenRowPlain(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
   for (int x = 0; x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
@@ -220,14 +233,14 @@ inline __m128i WeightPair(int a, int b) { return _mm_set1_epi32(int((uint32_t(ui
 // A row widened four times (4:1:1) in SSE2, thirty-two samples (eight chroma
 // samples, all four phases) at a time where every tap lies inside the row;
 // the same integers as WidenedAt.
-void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
+void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out, bool padded) {
   // Chroma sample k gives outputs 4k + p from taps k + first[p] on, first[p]
   // from -2 to -1: eight samples k..k+7 read k-2..k+9.
   for (int p = 0; p < 4; ++p)
     if (taps.first[p] < -2 || taps.first[p] > -1) return WidenRowPlain(in, chromaWidth, width, taps, out);
-  constexpr int kFirstInside = 2;
-  int k = kFirstInside;
-  const int x0 = std::min(width, 4 * kFirstInside);
+  const int firstInside = padded ? 0 : 2;
+  int k = firstInside;
+  const int x0 = std::min(width, 4 * firstInside);
   for (int x = 0; x < x0; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
   __m128i w01[4], w23[4];
   for (int p = 0; p < 4; ++p) {
@@ -235,7 +248,7 @@ void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& ta
     w23[p] = WeightPair(taps.weights[p][2], taps.weights[p][3]);
   }
   const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
-  for (; k + 9 < chromaWidth && 4 * k + 31 < width; k += 8) {
+  for (; padded ? 4 * k < width : k + 9 < chromaWidth && 4 * k + 31 < width; k += 8) {
     const __m128i rows[4] = {load(k - 2), load(k - 1), load(k), load(k + 1)};
     const __m128i fifth = load(k + 2);
     __m128i phase[4];
@@ -257,15 +270,17 @@ void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& ta
 
 // The same in SSE2, sixteen samples (eight chroma samples, both phases) at a
 // time where every tap lies inside the row; the same integers in the same
-// order of sums, so the same results.
-void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
+// order of sums, so the same results. A padded row (PadChromaRow) holds the
+// samples the edges' clamped taps read beside it, so every output comes from
+// the vector loop, which may write up to kWidenOutSlack outputs past `width`.
+void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out, bool padded) {
   if (!g_vectorRows.load(std::memory_order_relaxed)) return WidenRowPlain(in, chromaWidth, width, taps, out);
-  if (taps.factor == 4) return WidenRow4(in, chromaWidth, width, taps, out);
+  if (taps.factor == 4) return WidenRow4(in, chromaWidth, width, taps, out, padded);
   if (taps.factor != 2) return WidenRowPlain(in, chromaWidth, width, taps, out);
   // Chroma sample k gives outputs 2k (taps k-2..k+1) and 2k+1 (taps k-1..k+2).
-  constexpr int kFirstInside = 2;
-  int k = kFirstInside;
-  const int x0 = std::min(width, 2 * kFirstInside);
+  const int firstInside = padded ? 0 : 2;
+  int k = firstInside;
+  const int x0 = std::min(width, 2 * firstInside);
   for (int x = 0; x < x0; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
   const __m128i even01 = WeightPair(taps.weights[0][0], taps.weights[0][1]);
   const __m128i even23 = WeightPair(taps.weights[0][2], taps.weights[0][3]);
@@ -273,7 +288,7 @@ void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& tap
   const __m128i odd23 = WeightPair(taps.weights[1][2], taps.weights[1][3]);
   const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
   // Eight chroma samples k..k+7 read k-2..k+9 and write outputs 2k..2k+15.
-  for (; k + 9 < chromaWidth && 2 * k + 15 < width; k += 8) {
+  for (; padded ? 2 * k < width : k + 9 < chromaWidth && 2 * k + 15 < width; k += 8) {
     const __m128i m2 = load(k - 2), m1 = load(k - 1), c0 = load(k), p1 = load(k + 1), p2 = load(k + 2);
     const __m128i even = TapSums(m2, m1, c0, p1, even01, even23), odd = TapSums(m1, c0, p1, p2, odd01, odd23);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(even, odd));
@@ -361,7 +376,7 @@ __attribute__((target("avx2"))) void StoreRowAvx2(const uint8_t* y, const int16_
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, opaque));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_shuffle_epi8(bytes, order));
   }
-  StoreRowSse41(y + x, cb + x, cr + x, width - x, k, out + 4 * x);
+  if (x < width) StoreRowSse41(y + x, cb + x, cr + x, width - x, k, out + 4 * x);
 }
 
 void StoreRow(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int16_t* cr, int width,
@@ -392,13 +407,20 @@ void ConvertPicture(const uint8_t* luma, ptrdiff_t lumaPitch, ptrdiff_t lumaStep
   const FixedCoefficients k = FixedFor(conversion);
   const int chromaWidth = (width + c.widthFactor - 1) / c.widthFactor;
   const AxisTaps& taps = Taps(c.widthFactor);
-  std::vector<int16_t> narrow(size_t(chromaWidth) * 2), wide(size_t(width) * 2);
+  // Each chroma row with its padding, each widened row with room for the slack.
+  const size_t narrowRow = size_t(kWidenPadBefore + chromaWidth + kWidenPadAfter);
+  const size_t wideRow = size_t(width + kWidenOutSlack);
+  std::vector<int16_t> narrow(narrowRow * 2), wide(wideRow * 2);
+  int16_t* const cb = narrow.data() + kWidenPadBefore;
+  int16_t* const cr = cb + narrowRow;
   for (int row = 0; row < height; ++row) {
-    ChromaRow(c.cb, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data());
-    ChromaRow(c.cr, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data() + chromaWidth);
-    WidenRow(narrow.data(), chromaWidth, width, taps, wide.data());
-    WidenRow(narrow.data() + chromaWidth, chromaWidth, width, taps, wide.data() + width);
-    StoreRow(luma + lumaPitch * row, lumaStep, wide.data(), wide.data() + width, width, k, bgra + bgraPitch * row);
+    ChromaRow(c.cb, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, cb);
+    ChromaRow(c.cr, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, cr);
+    PadChromaRow(cb, chromaWidth);
+    PadChromaRow(cr, chromaWidth);
+    WidenRow(cb, chromaWidth, width, taps, wide.data(), true);
+    WidenRow(cr, chromaWidth, width, taps, wide.data() + wideRow, true);
+    StoreRow(luma + lumaPitch * row, lumaStep, wide.data(), wide.data() + wideRow, width, k, bgra + bgraPitch * row);
   }
 }
 

@@ -1,7 +1,10 @@
 // A path in a field too narrow for it, measured in the field's own font:
 // whole when it fits, folders taken out of its middle when not, and cut at
-// the end when even its file name is too wide; the text always fits.
+// the end when even its file name is too wide; the text always fits. A plain
+// text is cut at its end to the longest start that fits with "...", in the
+// font the field has (a larger font keeps less).
 #include "kernel/ui/qzpathellipsis.h"
+#include "kernel/ui/qzstringellipsis.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,32 @@ TEST_F(PathEllipsisTest, APathFitsTheFieldWholeOrShortened) {
   wchar_t text[260] = {};
   GetWindowTextW(field_, text, 260);
   EXPECT_EQ(std::wstring(text), QzCalcPathEllipsis(field_, (longFolders + L"take.wav").c_str()));
+}
+
+TEST_F(PathEllipsisTest, ATextIsCutAtItsEndToTheLongestStartThatFitsInTheFieldsFont) {
+  const std::wstring description = L"Take 7 of the second scene, recorded on the roof with the wind from the sea behind the";
+  const std::wstring shown = QzCalcStringEllipsis(field_, description.c_str());
+  ASSERT_GE(shown.size(), 4u);
+  ASSERT_EQ(shown.substr(shown.size() - 3), L"...");
+  const std::wstring kept = shown.substr(0, shown.size() - 3);
+  EXPECT_EQ(description.compare(0, kept.size(), kept), 0) << "the start is kept";
+  EXPECT_LE(Width(shown), Room());
+  EXPECT_GT(Width(description.substr(0, kept.size() + 1) + L"..."), Room()) << "one more character would not fit";
+  EXPECT_EQ(QzCalcStringEllipsis(field_, L"Take 7"), L"Take 7") << "a text that fits stays whole";
+  EXPECT_EQ(QzCalcStringEllipsis(field_, L""), L"");
+  // The same field in a font twice as high keeps less of the text.
+  HFONT large = CreateFontW(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  ASSERT_NE(large, nullptr);
+  SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(large), FALSE);
+  const std::wstring inLarge = QzCalcStringEllipsis(field_, description.c_str());
+  EXPECT_LT(inLarge.size(), shown.size());
+  EXPECT_LE(Width(inLarge), Room());
+  QzSetTextWithEllipsis(field_, description.c_str());
+  wchar_t text[260] = {};
+  GetWindowTextW(field_, text, 260);
+  EXPECT_EQ(std::wstring(text), inLarge);
+  SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  DeleteObject(large);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "render/makemovie/datacd.h"
 #include "render/makemovie/disclibrary.h"
 
@@ -29,10 +31,20 @@ class FakeDisc : public IDiscLibrary {
     return S_OK;
   }
   void CloseRecorder(HDISCRECORDER) override { --opened; }
+  bool CanTestWrite(int) override { return canTestWrite; }
   HRESULT CreateDataBurner(IDiscDataBurner** burner) override;
+  IDiscBurnProgress* CreateProgress(HWND owner, const wchar_t* text, bool) override {
+    return DataCd_CreateOwnProgress(owner, text);
+  }
   HRESULT FreeBlocks(HDISCRECORDER, uint64_t* blocks) override {
     *blocks = freeBlocks;
     return S_OK;
+  }
+  // The room as a drive reports it, refused with the data CD's own text.
+  HRESULT CheckCapacity(HWND owner, HDISCRECORDER, uint64_t bytes) override {
+    if ((bytes + 2047) / 2048 <= freeBlocks) return S_OK;
+    QzErrorHandler_ShowText(owner, nullptr, QzGetString(nullptr, 47402), MB_OK | MB_ICONSTOP);
+    return E_ABORT;
   }
   HRESULT GetMediaInfo(HDISCRECORDER, bool* r) override {
     *r = rewritable;
@@ -53,7 +65,7 @@ class FakeDisc : public IDiscLibrary {
   std::vector<HRESULT> shown;
   std::vector<HRESULT> results;  // each burn's result in turn (S_OK when used up)
   uint64_t freeBlocks = 300000;
-  bool blank = true, rewritable = false;
+  bool blank = true, rewritable = false, canTestWrite = true;
   bool endless = false;  // the data phase never ends: only a cancel stops it
   int erases = 0, ejects = 0, aborts = 0, opened = 0;
   std::wstring discFolder;  // where a burn that succeeds copies its files

@@ -6,6 +6,7 @@
 
 #include "interchange/bwf/bwfchunk.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzstringellipsis.h"
 #include "shell/files/filedialog/fileinfopane.h"
 
 namespace {
@@ -70,8 +71,8 @@ void ShowBwfFile(HWND page, const wchar_t* path) {
     const wchar_t* type = QzGetString(nullptr, IDS_BWF_TYPE);
     SetDlgItemTextW(page, kFileInfoType, type ? type : L"");
   }
-  SetDlgItemTextW(page, kBwfInfoOriginator, info.originator.c_str());
-  SetDlgItemTextW(page, kBwfInfoDescription, info.description.c_str());
+  QzSetTextWithEllipsis(GetDlgItem(page, kBwfInfoOriginator), info.originator.c_str());
+  QzSetTextWithEllipsis(GetDlgItem(page, kBwfInfoDescription), info.description.c_str());
   SetDlgItemTextW(page, kBwfInfoDate, info.date.c_str());
   SetDlgItemTextW(page, kBwfInfoTimeStamp, info.timeStamp.c_str());
   for (const int id : kBwfFields) EnableWindow(GetDlgItem(page, id), info.found);

@@ -1,7 +1,8 @@
 // The broadcast-wave import dialog's page (shell/resources/bwfdialogpage.rc):
 // the arrangement, track order and placement combos, the recent-folder combo
-// (shared with the open dialog's page, whose hook handles it), and the
-// selected file's information with what its bext chunk says.
+// (the open dialog's folders, handled by the open page's hook), and the
+// selected file's information with what its bext chunk says, the originator
+// and description cut with "..." to their fields' width in their font.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,7 @@ enum : int {
   kBwfPagePlacement = 3761,
   kBwfPageOrder = 3762,
   kBwfPageOrderLabel = 3763,
+  kBwfPageRecentFolders = 1059,
   kBwfInfoOriginator = 46250,
   kBwfInfoDescription = 46251,
   kBwfInfoDate = 46252,

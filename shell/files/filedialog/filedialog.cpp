@@ -14,6 +14,7 @@
 #include "shell/files/filedialog/bwfdialogpage.h"
 #include "shell/files/filedialog/filedialogpage.h"
 #include "shell/files/filedialog/savedialogpage.h"
+#include "framework/appprefs.h"
 #include "shell/app/programstate.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/base/qzservice.h"
@@ -112,10 +113,9 @@ HRESULT ChooseFolder(HWND owner, const wchar_t* initial, wchar_t* path, UINT tit
 // The caption dialog's first type lists the extensions of the table of
 // caption formats: its name gets them in brackets and its pattern is them.
 std::wstring CaptionFilter(const std::wstring& text) {
-  size_t count = 0;
-  const CCLib::CaptionFormat* formats = CCLib::CaptionFormats(&count);
   std::wstring patterns;
-  for (size_t i = 0; i < count; ++i) patterns += (i ? L";*" : L"*") + std::wstring(formats[i].extension);
+  for (const std::wstring& extension : CCLib::CaptionFormats_Extensions())
+    patterns += (patterns.empty() ? L"*" : L";*") + extension;
   const size_t nameEnd = text.find(L'|');
   if (nameEnd == std::wstring::npos) return text + L" (" + patterns + L")|" + patterns + L"|";
   const size_t patternEnd = text.find(L'|', nameEnd + 1);
@@ -172,6 +172,47 @@ DWORD LastTypeIndex(FileDialogKind kind, size_t typeCount) {
 void RememberTypeIndex(FileDialogKind kind, DWORD index) { g_lastTypeIndex[kind] = index; }
 
 bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
+
+// The open dialog and the broadcast-wave import dialog start where either
+// last chose from, with the type either last chose, for the run: the folder
+// and type are remembered when the user chose files in a dialog its caller
+// gave no folder to start in.
+bool SharesOpenMemory(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_BWF; }
+wchar_t g_lastOpenFolder[MAX_PATH] = {};
+DWORD g_lastOpenTypeIndex = 0;
+
+bool IsFolder(const wchar_t* path) {
+  const DWORD attributes = path && path[0] ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Until a dialog of the run chose, the folder a project was last opened or saved in.
+const wchar_t* LastOpenFolder() {
+  if (IsFolder(g_lastOpenFolder)) return g_lastOpenFolder;
+  return IsFolder(g_appPrefs.editing.lastProjectFolder) ? g_appPrefs.editing.lastProjectFolder : nullptr;
+}
+
+void RememberOpen(const OPENFILENAMEW& ofn) {
+  const size_t folderLength = ofn.nFileOffset ? ofn.nFileOffset - 1u : 0u;  // before the separator or the null
+  if (folderLength > 0 && folderLength < MAX_PATH) {
+    lstrcpynW(g_lastOpenFolder, ofn.lpstrFile, static_cast<int>(folderLength) + 1);
+    // A drive's root keeps its separator.
+    if (folderLength == 2 && g_lastOpenFolder[1] == L':') lstrcatW(g_lastOpenFolder, L"\\");
+  }
+  g_lastOpenTypeIndex = ofn.nFilterIndex;
+}
+
+// The number of types a dialog's filter (name and pattern pairs ended by nulls) offers.
+size_t TypeCount(const std::wstring& filter) {
+  size_t parts = 0;
+  for (size_t at = 0; at < filter.size() && filter[at];) {
+    const size_t end = filter.find(L'\0', at);
+    ++parts;
+    if (end == std::wstring::npos) break;
+    at = end + 1;
+  }
+  return parts / 2;
+}
 
 // The longest project path: the project's side files add to its name.
 constexpr size_t kLongestProjectPath = 255;
@@ -240,7 +281,13 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   ofn.nMaxFile = static_cast<DWORD>(capacity);
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.lpstrDefExt = shape.extension;
-  if (fromReaders) {
+  const bool sharedStart = SharesOpenMemory(kind) && !(initial && initial[0]);
+  if (SharesOpenMemory(kind)) {
+    const size_t typeCount = fromReaders ? types.types.size() : TypeCount(filter);
+    const DWORD last = g_lastOpenTypeIndex <= typeCount ? g_lastOpenTypeIndex : 0;
+    ofn.nFilterIndex = last ? last : (fromReaders ? types.suggestedIndex : 1);
+    if (sharedStart) initial = LastOpenFolder();
+  } else if (fromReaders) {
     const DWORD last = LastTypeIndex(kind, types.types.size());
     ofn.nFilterIndex = last ? last : types.suggestedIndex;
   }
@@ -273,6 +320,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     ofn.nFilterIndex = kSaveFilterProject;
   } else if (bwfOptions && kind == FILEDIALOG_IMPORT_BWF) {
     bwfPage.options = *bwfOptions;
+    bwfPage.open.recentCombo = kBwfPageRecentFolders;
     ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
     ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
     ofn.lpTemplateName = MAKEINTRESOURCEW(kBwfPageTemplate);
@@ -290,7 +338,8 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   ControlSurface_SetModalDialog(0, 0);
   if (chosen) {
-    if (fromReaders) RememberTypeIndex(kind, ofn.nFilterIndex);
+    if (sharedStart) RememberOpen(ofn);
+    else if (fromReaders && !SharesOpenMemory(kind)) RememberTypeIndex(kind, ofn.nFilterIndex);
     if (typeIndex) *typeIndex = static_cast<int>(ofn.nFilterIndex);
     if (bwfOptions) *bwfOptions = bwfPage.options;
     if (saveType) *saveType = SaveDialog_TypeOfFilter(ofn.nFilterIndex);

@@ -92,7 +92,10 @@ int NameField(HWND dialog) { return GetDlgItem(dialog, kNameCombo) ? kNameCombo 
 
 constexpr UINT kRestoreName = WM_APP + 1;
 
-HWND RecentCombo(HWND page) { return GetDlgItem(page, kOpenPageRecentFolders); }
+int RecentComboId(const FileDialogPageState* state) {
+  return state && state->recentCombo ? state->recentCombo : kOpenPageRecentFolders;
+}
+HWND RecentCombo(HWND page) { return GetDlgItem(page, RecentComboId(StateOf(page))); }
 
 std::wstring FolderOf(HWND dialog) {
   wchar_t folder[MAX_PATH] = {};
@@ -200,7 +203,7 @@ UINT_PTR CALLBACK FileDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LP
       if (FileDialogPageState* state = StateOf(page)) RestoreName(page, state);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == kOpenPageRecentFolders && HIWORD(wParam) == CBN_SELENDOK) {
+      if (LOWORD(wParam) == RecentComboId(StateOf(page)) && HIWORD(wParam) == CBN_SELENDOK) {
         if (FileDialogPageState* state = StateOf(page)) OnRecentFolder(page, state);
       }
       if (LOWORD(wParam) == kOpenPageLastFrame && HIWORD(wParam) == EN_KILLFOCUS) {

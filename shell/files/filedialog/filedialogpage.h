@@ -13,6 +13,7 @@ struct FileDialogPageState {
   FileDialogOpenAs found;    // the selected still's sequence, or frameCount 0
   FileDialogOpenAs* result;  // filled at OK
   wchar_t keptName[MAX_PATH];  // the name typed before a recent folder was chosen
+  int recentCombo;  // the page's recent-folder combo, 0 for the open page's (kOpenPageRecentFolders)
 };
 
 // The dialog's hook (OPENFILENAMEW::lCustData is the page state).

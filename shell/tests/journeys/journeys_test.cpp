@@ -26,13 +26,14 @@
 #include "persistence/projectsave.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/opendialog.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/screenpixels.h"
-#include "shell/tests/journeys/soundfiles.h"
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 #include "skins/tests/bitmapfile.h"
 #include "timeline/view/layout/timerulertext.h"
 
@@ -740,19 +741,7 @@ struct PictureSeen {
 
 PictureSeen ParsePicture(const std::vector<uint8_t>& data) {
   PictureSeen seen;
-  if (data.size() < sizeof(PreviewPictureHeader)) return seen;
-  std::memcpy(&seen.head, data.data(), sizeof(seen.head));
-  const size_t pixels = size_t(std::max(seen.head.width, 0)) * size_t(std::max(seen.head.height, 0));
-  if (pixels == 0 || data.size() != sizeof(seen.head) + 2 * pixels * sizeof(uint32_t)) return seen;
-  seen.shown.resize(pixels);
-  seen.engine.resize(pixels);
-  std::memcpy(seen.shown.data(), data.data() + sizeof(seen.head), pixels * sizeof(uint32_t));
-  std::memcpy(seen.engine.data(), data.data() + sizeof(seen.head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  if (OnADisplay()) {
-    seen.shown = ScreenPixels(seen.head.screenLeft, seen.head.screenTop, seen.head.width, seen.head.height);
-    if (seen.shown.size() != pixels) return seen;
-  }
-  seen.ok = true;
+  seen.ok = SplitPreviewPicture(data, &seen.head, &seen.shown, &seen.engine, true);
   return seen;
 }
 

@@ -616,8 +616,8 @@ std::optional<int> RunBusMenuCommand(TrackViewContext* ctx, const Target& t, UIN
     case CMD_TRACK_VERTICAL_METERS:
     case CMD_TRACK_SHOW_OUTPUT_METERS:
       if (TrackListState* state = TrackList_GetState(ctx)) {
-        if (command == CMD_TRACK_SHOW_OUTPUT_METERS) state->outputMetersShown = !state->outputMetersShown;
-        else state->outputMetersHorizontal = !state->outputMetersHorizontal;
+        if (command == CMD_TRACK_SHOW_OUTPUT_METERS) g_appPrefs.trackMeters.outputShown = !g_appPrefs.trackMeters.outputShown;
+        else g_appPrefs.trackMeters.outputHorizontal = !g_appPrefs.trackMeters.outputHorizontal;
         state->flags |= kListRelayout;
         TrackView_InvalidateAll(ctx, 1);
       }

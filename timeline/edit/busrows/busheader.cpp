@@ -351,7 +351,7 @@ void BusHeader_Layout(TrackViewContext* ctx, STrackViewBusContext* context, BusR
   const HeaderPlacement p{h, m, ProjectOf(context), bus, rect, m.lineHeight, m.buttonSize + (m.buttonSize & 1)};
   h.rows = std::max<int32_t>(1, static_cast<int32_t>((rect.bottom - rect.top + kRowGap) / (p.H + kRowGap)));
   Cursor c{static_cast<int>(rect.left), static_cast<int>(rect.right)};
-  PlaceOutputMeter(p, state->outputMetersShown, &c);
+  PlaceOutputMeter(p, g_appPrefs.trackMeters.outputShown, &c);
   PlaceSurroundPanner(p, &c);
   int y = rect.top;
   PlaceFirstRow(p, y, &c);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "framework/appprefs.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzmeter.h"
@@ -42,7 +43,7 @@ int ChannelsOf(const TrackViewContext* ctx, const STrackViewBusContext* context)
 }
 
 uint32_t OptionsOf(const TrackListState* state) {
-  uint32_t options = (static_cast<uint32_t>(state->outputMeterStyle) & kMeterLookBits) | kMeterCreated | kMeterVertical;
+  uint32_t options = (static_cast<uint32_t>(g_appPrefs.trackMeters.outputStyle) & kMeterLookBits) | kMeterCreated | kMeterVertical;
   if (Skin_IsSchemeOn()) options |= kMeterSkinned;
   return options;
 }
@@ -56,7 +57,7 @@ QzMeter* NewMeter(const TrackListState* state, const RECT& rect, int channels) {
   }
   MeterInst_Message(meter, kMeterSetChannels, 0x10000, channels);
   MeterInst_Message(meter, kMeterSetRange, 0x10000, kMeterDefaultRange);
-  MeterInst_Message(meter, kMeterSetFloor, 0, state->outputMeterFloor);
+  MeterInst_Message(meter, kMeterSetFloor, 0, g_appPrefs.trackMeters.outputFloor);
   MeterInst_Message(meter, kMeterDefaults, 0, 0);
   Skin_ApplyMeterColors(meter);
   const float none[kMeterMaxChannels] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -112,9 +113,9 @@ void RunMenu(TrackViewContext* ctx, STrackViewBusContext* context, QzMeter* mete
     return;
   }
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | (state->outputMetersHorizontal ? 0 : MF_CHECKED), CMD_TRACK_VERTICAL_METERS,
+  AppendMenuW(menu, MF_STRING | (g_appPrefs.trackMeters.outputHorizontal ? 0 : MF_CHECKED), CMD_TRACK_VERTICAL_METERS,
               QzGetString(nullptr, CMD_TRACK_VERTICAL_METERS));
-  AppendMenuW(menu, MF_STRING | (state->outputMetersShown ? MF_CHECKED : 0), CMD_TRACK_SHOW_OUTPUT_METERS,
+  AppendMenuW(menu, MF_STRING | (g_appPrefs.trackMeters.outputShown ? MF_CHECKED : 0), CMD_TRACK_SHOW_OUTPUT_METERS,
               QzGetString(nullptr, CMD_TRACK_SHOW_OUTPUT_METERS));
   const UINT chosen =
       static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
@@ -168,7 +169,7 @@ void BusHeaderMeter_Place(TrackViewContext* ctx, STrackViewBusContext* context, 
   if (!record) return;
   const TrackListState* state = TrackList_GetState(ctx);
   const RECT& rect = record->header.outputMeter;
-  if (!state || !context || !state->outputMetersShown || !BusHeaderMeterShown(rect)) {
+  if (!state || !context || !g_appPrefs.trackMeters.outputShown || !BusHeaderMeterShown(rect)) {
     BusHeaderMeter_Free(record);
     return;
   }
@@ -180,8 +181,8 @@ void BusHeaderMeter_Place(TrackViewContext* ctx, STrackViewBusContext* context, 
   MeterInst_Move(record->meter, &rect);
   if (static_cast<int>(MeterInst_Message(record->meter, kMeterGetChannels, 0, 0) & 0xFFFF) != channels)
     MeterInst_Message(record->meter, kMeterSetChannels, 0x10000, channels);
-  if (static_cast<int32_t>(MeterInst_Message(record->meter, kMeterGetFloor, 0, 0)) != state->outputMeterFloor)
-    MeterInst_Message(record->meter, kMeterSetFloor, 0, state->outputMeterFloor);
+  if (static_cast<int32_t>(MeterInst_Message(record->meter, kMeterGetFloor, 0, 0)) != g_appPrefs.trackMeters.outputFloor)
+    MeterInst_Message(record->meter, kMeterSetFloor, 0, g_appPrefs.trackMeters.outputFloor);
 }
 
 QzMeter* BusHeaderMeter_Get(const BusRowRecord* record) { return record ? record->meter : nullptr; }
@@ -200,7 +201,7 @@ void BusHeaderMeter_Free(BusRowRecord* record) {
 
 int BusHeaderArea_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
   const TrackListState* state = TrackList_GetState(ctx);
-  if (!ctx || !state || !state->outputMetersShown || !BusRows_ShowAudio()) return 0;
+  if (!ctx || !state || !g_appPrefs.trackMeters.outputShown || !BusRows_ShowAudio()) return 0;
   const RECT area = BusHeaderArea_Rect(ctx);
   if (!BusHeaderMeterShown(area)) return 0;
   HDC dc = ctx->window ? GetDC(ctx->window) : nullptr;

@@ -556,7 +556,7 @@ constexpr int kUndoOpVideoFxAddDelete = 1134;
 constexpr int kVideoControlsHeight = 41;
 constexpr int kUndoPartOutputFx = kUndoKindVideoOutputFx;
 // The refresh bits of a changed keyframe of the video output FX.
-constexpr uint32_t kRefreshOutputFxKeyframes = 0x40800;
+constexpr uint32_t kRefreshOutputFxKeyframes = kRefreshKeyframesChanged;
 constexpr int kPlugInNameChars = 260;
 }  // namespace
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
@@ -21,6 +23,7 @@
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/paint/drawhelpers.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -53,6 +56,12 @@ struct LaneDrag {
   int64_t pressTime = 0;
   int64_t anchorTime = 0;
   int pressX = 0, pressY = 0;
+  // The selected keyframes travel with the pressed one: those of its row with
+  // the envelope tool, the stack under the glyph of collapsed lanes in every
+  // row. Each keeps its time at the press as its shift origin.
+  bool group = false;
+  bool allRows = false;
+  bool doubleClick = false;
 };
 LaneDrag g_drag;
 
@@ -187,6 +196,8 @@ void AddKeyframeAt(TrackViewContext* ctx, QZTRACK* track, int row, int x) {
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
   if (SUCCEEDED(hr)) SelectOnly(track, row, index);
+  // An open effect window of the row's kind turns to the row's effect.
+  if (SUCCEEDED(hr)) Track_FocusKeyframeRowEditor(track, row, nullptr);
 }
 
 // A video track's row as the lane painter reads it.
@@ -314,19 +325,66 @@ void VideoRowsMenu(TrackViewContext* ctx, QZTRACK* track, const RECT& lane, int 
   TrackView_InvalidateEventArea(ctx);
 }
 
+// The press keeps each selected keyframe's time as its shift origin.
+void KeepGroupOrigins(QZTRACK* track) {
+  for (int row = 0; row < RowsShown(track); ++row)
+    for (int i = 0; i < Track_GetKeyframeRowCount(track, row, nullptr); ++i) {
+      int64_t time = 0;
+      BOOL selected = FALSE;
+      if (Track_GetKeyframeAt(track, row, i, nullptr, nullptr, &time, &selected, nullptr, nullptr) && selected)
+        Track_SetKeyframeAt(track, row, i, nullptr, nullptr, nullptr, nullptr, &time, nullptr);
+    }
+}
+
+// Collapsed lanes: the keyframes of every row at the pressed one's time are
+// selected, all others not, so that the stack under the glyph travels together.
+void SelectStack(QZTRACK* track, int64_t time) {
+  for (int row = 0; row < RowsShown(track); ++row)
+    for (int i = 0; i < Track_GetKeyframeRowCount(track, row, nullptr); ++i) {
+      int64_t at = 0;
+      Track_GetKeyframeAt(track, row, i, nullptr, nullptr, &at, nullptr, nullptr, nullptr);
+      const BOOL selected = at == time ? TRUE : FALSE;
+      Track_SetKeyframeAt(track, row, i, nullptr, nullptr, nullptr, &selected, nullptr, nullptr);
+    }
+}
+
+// The pressed keyframe to `time` and, in a group drag, every selected one of
+// the group's rows by as much from its origin; each row keeps its order and
+// the pressed keyframe's index follows it.
+void MoveDragged(LaneDrag& d, int64_t time) {
+  Track_MoveKeyframe(d.track, d.row, &d.index, nullptr, nullptr, time, TRUE);
+  if (!d.group) return;
+  const int64_t delta = time - d.anchorTime;
+  for (int row = d.allRows ? 0 : d.row; row < (d.allRows ? RowsShown(d.track) : d.row + 1); ++row) {
+    for (int i = 0; i < Track_GetKeyframeRowCount(d.track, row, nullptr); ++i) {
+      if (row == d.row && i == d.index) continue;
+      BOOL selected = FALSE;
+      int64_t origin = 0;
+      if (!Track_GetKeyframeAt(d.track, row, i, nullptr, nullptr, nullptr, &selected, nullptr, &origin) || !selected)
+        continue;
+      const int64_t moved = origin + delta;
+      Track_SetKeyframeAt(d.track, row, i, nullptr, nullptr, &moved, nullptr, nullptr, nullptr);
+    }
+    Track_SortKeyframeRow(d.track, row, nullptr, row == d.row ? &d.index : nullptr);
+  }
+}
+
 void EndDrag(bool cancel) {
   LaneDrag& d = g_drag;
   if (!d.active) return;
   QZPROJECT* project = d.track ? d.track->project : nullptr;
   if (cancel && d.moved) {
-    int index = d.index;
-    Track_MoveKeyframe(d.track, d.row, &index, nullptr, nullptr, d.anchorTime, TRUE);
+    MoveDragged(d, d.anchorTime);
+    RefreshFlags_Or(REFRESH_WORD_UI, kRefreshKeyframesChanged);
   }
   if (d.undoOpen) UndoEnd(project, cancel ? TRUE : FALSE);
   if (d.ctx && GetCapture() == d.ctx->window) ReleaseCapture();
   TrackViewContext* ctx = d.ctx;
   d = LaneDrag{};
-  if (ctx) TrackView_InvalidateEventArea(ctx);
+  if (ctx) {
+    TrackView_ClearSnapIndicator(ctx);
+    TrackView_InvalidateEventArea(ctx);
+  }
 }
 
 }  // namespace
@@ -486,9 +544,33 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
       Track_GetKeyframeAt(track, hit.row, hit.index, nullptr, nullptr, &time, nullptr, nullptr, nullptr);
       // A double click opens the row's editor (the effect's window, the track motion window).
       if (message == WM_LBUTTONDBLCLK) Track_OpenKeyframeRowEditor(track, hit.row, nullptr, time);
-      SelectOnly(track, hit.row, hit.index);
+      // With the envelope tool the keyframes of the time selection are the
+      // selected ones, and a selected keyframe takes them along; collapsed
+      // lanes take the stack at its time; otherwise it is selected alone.
+      const bool envelopeTool = TrackView_GetEditTool(ctx) == kToolEnvelope;
+      if (envelopeTool) {
+        int64_t start = 0, length = 0;
+        TrackView_GetSelection(ctx, &start, &length);
+        Track_SelectKeyframesInRange(track, start, length);
+      }
+      BOOL pressedSelected = FALSE;
+      Track_GetKeyframeAt(track, hit.row, hit.index, nullptr, nullptr, nullptr, &pressedSelected, nullptr, nullptr);
+      bool group = false, allRows = false;
+      if (envelopeTool && pressedSelected) {
+        group = true;
+        allRows = !Expanded(track);
+      } else if (!Expanded(track)) {
+        SelectStack(track, time);
+        group = allRows = true;
+      } else {
+        SelectOnly(track, hit.row, hit.index);
+      }
+      if (group) KeepGroupOrigins(track);
       TrackView_InvalidateEventArea(ctx);
       d = LaneDrag{};
+      d.group = group;
+      d.allRows = allRows;
+      d.doubleClick = message == WM_LBUTTONDBLCLK;
       d.active = true;
       d.ctx = ctx;
       d.track = track;
@@ -512,9 +594,14 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
         }
         d.moved = true;
       }
-      const int64_t time = std::max<int64_t>(d.anchorTime + TrackView_XToTime(ctx, x) - d.pressTime, 0);
-      Track_MoveKeyframe(d.track, d.row, &d.index, nullptr, nullptr, time, TRUE);
+      // No later than the end of the visible range (the rows store no time
+      // before 0), then snapped unless Shift is held.
+      int64_t time = std::clamp<int64_t>(d.anchorTime + TrackView_XToTime(ctx, x) - d.pressTime, 0,
+                                         ctx->visibleStart + ctx->visibleDuration);
+      time = std::max<int64_t>(TrackView_SnapTime(ctx, (keys & MK_SHIFT) ? 0 : 1, nullptr, time), 0);
+      MoveDragged(d, time);
       if (d.undoOpen) UndoMarkModified(d.track->project);
+      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshKeyframesChanged);
       TrackView_InvalidateEventArea(ctx);
       return true;
     }
@@ -523,8 +610,20 @@ bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPAR
       // A click without a move puts the edit cursor on the keyframe (Shift extends the selection to it).
       const bool click = !d.moved;
       const int64_t at = d.anchorTime;
+      QZTRACK* track = d.track;
+      const int row = d.row;
+      const bool doubleClick = d.doubleClick;
       EndDrag(false);
-      if (click) TrackView_SetCursorAndSelection(ctx, at, 0, kSelectJumpPlayback | ((keys & MK_SHIFT) ? kSelectExtend : 0u));
+      if (click) {
+        // An open effect window of the row's kind turns to the row's effect;
+        // the keyframe strips follow the cursor to the keyframe when they
+        // are synchronised, or after a double click.
+        Track_FocusKeyframeRowEditor(track, row, nullptr);
+        const int32_t sync = g_appPrefs.keyframeSyncMode;
+        if (doubleClick) g_appPrefs.keyframeSyncMode = 1;
+        TrackView_SetCursorAndSelection(ctx, at, 0, kSelectJumpPlayback | ((keys & MK_SHIFT) ? kSelectExtend : 0u));
+        g_appPrefs.keyframeSyncMode = sync;
+      }
       return true;
     }
     case WM_CANCELMODE:

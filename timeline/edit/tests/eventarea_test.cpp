@@ -19,6 +19,8 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -107,6 +109,55 @@ TEST_F(EventAreaTest, ShiftClickSelectsTheRangeFromTheAnchor) {
   // From the anchor in a's middle on row 0 to 1.8 s on row 1.
   EXPECT_TRUE(Selected(a) && Selected(c));
   EXPECT_FALSE(Selected(b));
+}
+
+// With the delayed click on, a click that no second click follows leaves the
+// edit cursor a zero-length time selection: once the double-click time has
+// gone by, its sides are the selection's edges (left of it the start, at and
+// right of it the end, within the edge slop), and a drag from there, over an
+// event, makes a time selection from the cursor instead of moving the event.
+// Off, or before that time is up, the same drag moves the event.
+TEST_F(EventAreaTest, TheDelayedClickMakesTheCursorAZeroLengthSelectionOnceNoSecondClickCanFollow) {
+  struct Case {
+    const char* name;
+    int delayed;
+    bool wait;
+    bool edges;
+  };
+  const Case cases[] = {{"on, after the double-click time", 1, true, true},
+                        {"on, within the double-click time", 1, false, false},
+                        {"off", 0, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.delayedClick = k.delayed;
+    const int64_t start = a->start;
+    Click(Mid(a), RowY(0));
+    const int64_t cursor = ctx->cursor;
+    ASSERT_EQ(ctx->selectionLength, 0);
+    EXPECT_EQ(KillTimer(window, kTimerDeferredCursor) != FALSE, k.delayed != 0)
+        << "the pointer's look is found again after the double-click time";
+    if (k.wait) Sleep(GetDoubleClickTime() + 50);
+    const int x = X(cursor);
+    const uint32_t left = TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], x - 2, RowY(0));
+    const uint32_t at = TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], x, RowY(0));
+    const uint32_t right = TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], x + 2, RowY(0));
+    const uint32_t away = TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], x + 10, RowY(0));
+    EXPECT_EQ(left, k.edges ? kPartSelectionStart : kPartEventBody);
+    EXPECT_EQ(at, k.edges ? kPartSelectionEnd : kPartEventBody);
+    EXPECT_EQ(right, k.edges ? kPartSelectionEnd : kPartEventBody);
+    EXPECT_EQ(away, kPartEventBody);
+    Drag(x + 2, RowY(0), x + 62, RowY(0));
+    if (k.edges) {
+      EXPECT_EQ(a->start, start) << "the event stays";
+      EXPECT_EQ(std::min(ctx->cursor, ctx->cursor + ctx->selectionLength), cursor) << "the selection starts at the cursor";
+      EXPECT_GT(std::llabs(ctx->selectionLength), PixelTime(50));
+      EXPECT_EQ(UndoSteps(), 0);
+    } else {
+      EXPECT_GT(a->start, start) << "the drag moved the event";
+      Undo();
+    }
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+  }
 }
 
 TEST_F(EventAreaTest, RubberBandFromAnEventSelectsEverythingItCrosses) {

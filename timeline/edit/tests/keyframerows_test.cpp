@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/base/qzlist.h"
 #include "model/core/keyframerows.h"
+#include "model/core/markers.h"
+#include "model/services/fxwindows.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
@@ -19,6 +22,7 @@
 #include "timeline/view/layout/timerulertext.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -115,6 +119,121 @@ TEST_F(KeyframeLaneTest, DraggingPastAnotherKeyframeKeepsTheRowInOrder) {
   EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
   EXPECT_EQ(times[0], 4 * kSecond);
   EXPECT_EQ(Plugin()->keys[0].interpolation, 3);  // the passed keyframe keeps its data
+}
+
+// A dragged keyframe snaps as the strip's snapping says (on: to the marker
+// near it; Shift held inverts the switch) and goes no later than the end of
+// the visible range.
+TEST_F(KeyframeLaneTest, ADraggedKeyframeSnapsUnlessShiftIsHeldAndStopsAtTheEndOfTheVisibleRange) {
+  _qzmarker* marker = nullptr;
+  ASSERT_EQ(Marker_Create(&marker, 5 * kSecond, 0, 0, L"m", nullptr), S_OK);
+  ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &marker, 1), S_OK);
+  TrackView_InvalidateSnapPoints(ctx);
+  g_appPrefs.editing.enableSnapping = 1;
+  const int x0 = X(4 * kSecond), atMarker = X(5 * kSecond) + 3;
+  Drag(x0, LaneY(), atMarker, LaneY());
+  EXPECT_EQ(Plugin()->Times()[1], 5 * kSecond) << "snapped to the marker";
+  Undo();
+  {
+    ScopedModifiers shift(true, false);
+    Drag(x0, LaneY(), atMarker, LaneY(), MK_SHIFT);
+  }
+  EXPECT_EQ(Plugin()->Times()[1], TrackView_XToTime(ctx, atMarker) - TrackView_XToTime(ctx, x0) + 4 * kSecond)
+      << "Shift drags it unsnapped";
+  Undo();
+  g_appPrefs.editing.enableSnapping = 0;
+  const int64_t end = ctx->visibleStart + ctx->visibleDuration;
+  Mouse(WM_MOUSEMOVE, X(7 * kSecond), LaneY());
+  Mouse(WM_LBUTTONDOWN, X(7 * kSecond), LaneY(), MK_LBUTTON);
+  for (int x = X(7 * kSecond); x < X(end) + 200; x += 8) Mouse(WM_MOUSEMOVE, x, LaneY(), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, X(end) + 200, LaneY());
+  EXPECT_EQ(Plugin()->Times()[2], end) << "held at the end of the visible range";
+}
+
+// With the envelope tool a press on a keyframe inside the time selection
+// takes every keyframe of the selection along, each by the same offset, as
+// one step; on collapsed lanes the keyframes stacked at the pressed one's
+// time, in every row, travel together.
+TEST_F(KeyframeLaneTest, TheEnvelopeToolDragsTheSelectionsKeyframesAndCollapsedLanesTheStack) {
+  auto* second = new KeyframedEffect;
+  for (int64_t t : {2 * kSecond, 3 * kSecond, 6 * kSecond}) second->keys.push_back({t, 0, 0, 0});
+  Track(0)->video.fxChain->InsertInstance(second);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  auto Times = [&](int slot) {
+    return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->GetAt(slot))->Times();
+  };
+  const int64_t offset = TrackView_XToTime(ctx, X(2 * kSecond) + 40) - TrackView_XToTime(ctx, X(2 * kSecond));
+  // Envelope tool, expanded: 2 s and 4 s of the first row lie in [1.5 s, 4.5 s].
+  TrackView_SetEditTool(ctx, kToolEnvelope);
+  TrackView_SetCursorAndSelection(ctx, 15 * kSecond / 10, 3 * kSecond, 0);
+  const int steps = UndoSteps();
+  Drag(X(2 * kSecond), LaneY(), X(2 * kSecond) + 40, LaneY());
+  EXPECT_EQ(Times(0), (std::vector<int64_t>{2 * kSecond + offset, 4 * kSecond + offset, 7 * kSecond}));
+  EXPECT_EQ(Times(1), (std::vector<int64_t>{2 * kSecond, 3 * kSecond, 6 * kSecond})) << "another row stays";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  // Normal tool, collapsed: the press on 2 s takes both rows' keyframes at 2 s.
+  TrackView_SetEditTool(ctx, 0);
+  Track(0)->flags &= ~kTrackFlagKeyframesExpanded;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  Drag(X(2 * kSecond), LaneY(), X(2 * kSecond) + 40, LaneY());
+  EXPECT_EQ(Times(0), (std::vector<int64_t>{2 * kSecond + offset, 4 * kSecond, 7 * kSecond}));
+  EXPECT_EQ(Times(1), (std::vector<int64_t>{2 * kSecond + offset, 3 * kSecond, 6 * kSecond}));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Times(1), (std::vector<int64_t>{2 * kSecond, 3 * kSecond, 6 * kSecond}));
+}
+
+// The video FX window as the rows find it: open on a track chain's effect.
+class ShownFxWindow final : public IModelFxWindows {
+ public:
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_OK; }
+  BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) override {
+    if (kind != shown.kind) return FALSE;
+    *target = shown;
+    return TRUE;
+  }
+  HRESULT RetargetVideoFx(const VideoFxTarget* target) override {
+    shown = *target;
+    ++retargets;
+    return S_OK;
+  }
+  VideoFxTarget shown{};
+  int retargets = 0;
+};
+
+// A click on a keyframe, or a keyframe added to a row, turns an open effect
+// window that shows another effect of the track's chain to the row's effect.
+TEST_F(KeyframeLaneTest, AClickedOrAddedKeyframeTurnsTheOpenEffectWindowToItsRow) {
+  auto* second = new KeyframedEffect;
+  second->keys.push_back({3 * kSecond, 0, 0, 0});
+  Track(0)->video.fxChain->InsertInstance(second);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  ShownFxWindow window;
+  window.shown = VideoFxTarget{kVideoFxTrackChain, Track(0), 1};
+  struct Installed {
+    IModelFxWindows* before = ModelServices_GetFxWindows();
+    ~Installed() { ModelServices_SetFxWindows(before); }
+  } installed;
+  ModelServices_SetFxWindows(&window);
+  Click(X(4 * kSecond) + 1, LaneY());
+  EXPECT_EQ(window.shown.chainIndex, 0) << "the clicked keyframe's effect";
+  EXPECT_EQ(window.retargets, 1);
+  Click(X(4 * kSecond) + 1, LaneY());
+  EXPECT_EQ(window.retargets, 1) << "already showing it";
+  window.shown.chainIndex = 1;
+  Mouse(WM_MOUSEMOVE, X(5 * kSecond), LaneY());
+  Mouse(WM_LBUTTONDBLCLK, X(5 * kSecond), LaneY(), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, X(5 * kSecond), LaneY());
+  EXPECT_EQ(Plugin()->Times().size(), 4u) << "a keyframe was added";
+  EXPECT_EQ(window.shown.chainIndex, 0) << "the added keyframe's effect";
 }
 
 TEST_F(KeyframeLaneTest, EscapePutsADraggedKeyframeBackAndLeavesNoStep) {

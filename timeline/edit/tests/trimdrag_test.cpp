@@ -12,6 +12,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/paint/thumbnailcache.h"
 #include "model/edit/takeedit.h"
 
 namespace {
@@ -82,6 +83,72 @@ struct EdgeCase {
   int startBy, lengthBy, offsetBy;
   bool stretch;
 };
+
+// A video event whose thumbnails were painted: while a drag moves one of its
+// edges that edge is marked for the thumbnail painter (a single thumbnail
+// stays at the moving edge), and the release takes the mark away.
+class DraggedEdgeMarksTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    g_appPrefs.editing.enableSnapping = 0;
+    VideoThumbs_ReleaseAll();
+    MakeTimeline({QZTRACK_VIDEO});
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\frames.avi", &media), S_OK);
+    MediaStream* stream = media->AddStream(kMediaStreamVideo, kMediaLength);
+    stream->hasVideoFormat = 1;
+    stream->SetFrameRate(25.0);
+    event = AddEvent(0, 2 * kSecond, 2 * kSecond);
+    event->type = QZTRACK_VIDEO;
+    QZTAKE pattern{};
+    pattern.offset = kTakeOffset;
+    pattern.length = event->length;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+  }
+  void TearDown() override {
+    VideoThumbs_ReleaseAll();
+    MainTimelineTest::TearDown();
+  }
+  QZEVENT* event = nullptr;
+};
+
+TEST_F(DraggedEdgeMarksTest, TheDraggedEdgeIsMarkedForTheThumbnailsUntilTheRelease) {
+  struct Case {
+    const char* name;
+    int64_t at;  // the pressed time
+    int dx;
+    bool alt;
+    uint32_t mark;
+  };
+  const Case cases[] = {{"start trim", 2 * kSecond, 30, false, kThumbViewSingleAtStart},
+                        {"end trim", 4 * kSecond, -30, false, kThumbViewSingleAtEnd},
+                        {"slip", 3 * kSecond, 30, true, kThumbViewSingleAtStart}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    VideoThumbState* state = VideoThumbs_Get(event, true, window, 1, 1);
+    ASSERT_NE(state, nullptr);
+    const int x = X(k.at) + (k.dx > 0 ? 1 : -1), y = RowY(0);
+    const int64_t start = event->start, length = event->length, offset = event->activeTake->offset;
+    {
+      ScopedModifiers alt(false, false, k.alt);
+      const WPARAM keys = 0;
+      Mouse(WM_MOUSEMOVE, x, y, keys);
+      Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+      for (int step = 1; step <= 4; ++step) Mouse(WM_MOUSEMOVE, x + k.dx * step / 4, y, keys | MK_LBUTTON);
+      EXPECT_EQ(state->flags & (kThumbViewSingleAtStart | kThumbViewSingleAtEnd), k.mark) << "marked while dragged";
+      Mouse(WM_LBUTTONUP, x + k.dx, y, keys);
+    }
+    EXPECT_TRUE(event->start != start || event->length != length || event->activeTake->offset != offset)
+        << "the drag changed the event: " << event->start << " " << event->length << " " << event->activeTake->offset
+        << " from " << start << " " << length << " " << offset;
+    EXPECT_EQ(state->flags & (kThumbViewSingleAtStart | kThumbViewSingleAtEnd), 0u) << "unmarked at the release";
+    Undo();
+    event = EventOf(0, 0);
+  }
+}
 
 TEST_F(EdgeDragTest, EdgeAndContentDragsChangeTheEventAsOneUndoStep) {
   const EdgeCase cases[] = {

@@ -18,6 +18,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/trims/edgetrimsession.h"
+#include "timeline/view/paint/thumbnailcache.h"
 
 namespace {
 
@@ -189,6 +190,34 @@ void SetEdgePreview(QZPROJECT* project, const EdgeTrimRecord* r, int mode) {
       break;
     default: break;
   }
+}
+
+// The edge a drag moves, as the thumbnail painter reads it: the start for a
+// slip (the event's first frame moves), a start trim, the end form of a slip
+// trim (its start slips), a slide and the later event of a roll; the end for
+// an end trim and the start form of a slip trim. The earlier event of a roll
+// has its end marked.
+uint32_t DraggedEdgeMarks(int mode) {
+  switch (mode) {
+    case kEdgeModeSlip:
+    case kEdgeModeTrimStart:
+    case kEdgeModeSlipTrimEnd:
+    case kEdgeModeSlide:
+    case kEdgeModeRoll: return kThumbViewSingleAtStart;
+    case kEdgeModeTrimEnd:
+    case kEdgeModeSlipTrimStart: return kThumbViewSingleAtEnd;
+    default: return 0;
+  }
+}
+
+// Marks (or, with 0, clears) the dragged edges: the event's, a slip's members'
+// and a roll's earlier event's.
+void MarkDraggedEdges(EdgeTrimRecord* r, const EdgeTrimSession& s, int mode, bool on) {
+  const uint32_t marks = on ? DraggedEdgeMarks(mode) : 0;
+  VideoThumbs_MarkDraggedEdges(r->event, marks);
+  if (mode == kEdgeModeSlip)
+    for (const EdgeTrimSaved& m : s.members) VideoThumbs_MarkDraggedEdges(m.event, marks);
+  if (r->partner) VideoThumbs_MarkDraggedEdges(r->partner, on ? kThumbViewSingleAtEnd : 0);
 }
 
 void ClearEdgePreview(QZPROJECT* project) {
@@ -376,6 +405,7 @@ int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL include
     if (g_appPrefs.autoCrossfade) Track_RebuildPlaybackSegments(track, FALSE, FALSE);
     UndoRecordTrack(project, track, kUndoKindEventList, 0);
   }
+  MarkDraggedEdges(r, *s, mode, true);
   return 1;
 }
 
@@ -426,6 +456,7 @@ void EdgeTrim_End(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL cancel) 
   // (inside the step: a drag that changed nothing leaves them alone).
   if (!cancel && s->changed && g_appPrefs.autoCrossfade)
     for (QZTRACK* track : s->tracks) Track_UpdatePlaybackSegments(track, FALSE);
+  MarkDraggedEdges(r, *s, mode, false);
   UnmarkTracks(*s);
   const bool ripple = !cancel && s->changed && !(r->flags & kEdgeTrimPositionLocked) &&
                      (RipplesStart(mode) || RipplesEnd(mode));

@@ -1002,7 +1002,7 @@ TEST_F(AudioHeaderTest, ControlsTakeTheirRowsByTheHeadersHeight) {
       {5, kListDefaultWidth, 3, 3, 4, 4, 3, 2, 2, 5, TRUE, TRUE},
   };
   // The rows without the output meter's column (its own test has it).
-  state->outputMetersShown = FALSE;
+  g_appPrefs.trackMeters.outputShown = FALSE;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, width " << c.width);
     MakeRows(c.rows, c.width);
@@ -1044,7 +1044,7 @@ TEST_F(AudioHeaderTest, ANarrowListKeepsTheButtonsThatStillFit) {
                         {140, true, true, true, false},
                         {115, true, true, false, true},
                         {90, true, false, false, false}};
-  state->outputMetersShown = FALSE;
+  g_appPrefs.trackMeters.outputShown = FALSE;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     MakeRows(3, c.width);
@@ -1248,7 +1248,7 @@ TEST_F(AudioHeaderMeterTest, TheOutputMeterShowsTheTracksLevelsAndAClickClearsIt
   EXPECT_EQ(Clients(0), 0);
   MakeRows(3);
   EXPECT_EQ(Clients(0), 1);
-  state->outputMetersShown = FALSE;
+  g_appPrefs.trackMeters.outputShown = FALSE;
   Relayout();
   EXPECT_EQ(Output(0), nullptr);
   EXPECT_EQ(Clients(0), 0);
@@ -1345,7 +1345,7 @@ TEST_F(AudioHeaderMeterTest, TheWheelAndTheMeterMenuSetEveryMeterOfTheKind) {
   Wheel(Centre(Header(0)->outputMeter), WHEEL_DELTA);
   EXPECT_EQ(MeterInst_Message(first, kMeterGetFloor, 0, 0), 128);
   EXPECT_EQ(MeterInst_Message(second, kMeterGetFloor, 0, 0), 128);
-  EXPECT_EQ(state->outputMeterFloor, 128);
+  EXPECT_EQ(g_appPrefs.trackMeters.outputFloor, 128);
   Wheel(Centre(Header(2)->outputMeter), -WHEEL_DELTA);
   Wheel(Centre(Header(2)->outputMeter), -WHEEL_DELTA);
   EXPECT_EQ(MeterInst_Message(first, kMeterGetFloor, 0, 0), 8192);
@@ -1367,8 +1367,8 @@ TEST_F(AudioHeaderMeterTest, TheWheelAndTheMeterMenuSetEveryMeterOfTheKind) {
       EXPECT_EQ((MeterInst_Message(m, kMeterGetOptions, 0, 0) & kMeterHoldValleys) != 0, choice.valleys);
     }
   }
-  EXPECT_TRUE(state->outputMeterStyle & kMeterHoldValleys);
-  EXPECT_FALSE(state->outputMeterStyle & kMeterVertical) << "the orientation is not kept";
+  EXPECT_TRUE(g_appPrefs.trackMeters.outputStyle & kMeterHoldValleys);
+  EXPECT_FALSE(g_appPrefs.trackMeters.outputStyle & kMeterVertical) << "the orientation is not kept";
   // A range of 1024 offers the first four range items only.
   MeterInst_Message(first, kMeterSetRange, 0x10000, 1024);
   HMENU menu = TrackMeters_CreateMenu(first);
@@ -1472,7 +1472,7 @@ TEST_F(AudioHeaderMeterTest, TheHeaderMenuShowsAndHidesTheOutputMeters) {
 TEST_F(AudioHeaderMeterTest, HorizontalOutputMetersTakeARowOfTheirOwn) {
   TrackViewPane* pane = ctx->panes[kPaneTrackList];
   ASSERT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdVerticalMeters, 0, Track(0)), 0);
-  ASSERT_TRUE(state->outputMetersHorizontal);
+  ASSERT_TRUE(g_appPrefs.trackMeters.outputHorizontal);
   struct Case {
     int rows;
     bool armed;

@@ -43,25 +43,25 @@ TEST_F(HeaderMeterTest, TheMeterCommandsOfTheMainTimelineSetEveryHeader) {
   EXPECT_FALSE(Across(Header(0)->outputMeter)) << "a column by default";
   InterlockedExchange(&RefreshFlags[3], 0);
   SendMessageW(window, WM_COMMAND, kCmdVerticalMeters, 0);
-  EXPECT_TRUE(state->outputMetersHorizontal);
+  EXPECT_TRUE(g_appPrefs.trackMeters.outputHorizontal);
   EXPECT_TRUE(RefreshFlags[3] & 1);
   ASSERT_TRUE(Shown(TrackList_HeaderAt(ctx, 0)->outputMeter));
   EXPECT_TRUE(Across(Header(0)->outputMeter)) << "a row of its own";
   SendMessageW(window, WM_COMMAND, kCmdShowOutputMeters, 0);
-  EXPECT_FALSE(state->outputMetersShown);
+  EXPECT_FALSE(g_appPrefs.trackMeters.outputShown);
   EXPECT_FALSE(Shown(TrackList_HeaderAt(ctx, 0)->outputMeter));
   EXPECT_EQ(TrackMeters_Output(state, Track(0)), nullptr) << "hidden meters are freed";
   SendMessageW(window, WM_COMMAND, kCmdShowOutputMeters, 0);
   SendMessageW(window, WM_COMMAND, kCmdVerticalMeters, 0);
-  EXPECT_TRUE(state->outputMetersShown);
-  EXPECT_FALSE(state->outputMetersHorizontal);
+  EXPECT_TRUE(g_appPrefs.trackMeters.outputShown);
+  EXPECT_FALSE(g_appPrefs.trackMeters.outputHorizontal);
   EXPECT_FALSE(Across(TrackList_HeaderAt(ctx, 0)->outputMeter));
 }
 
 // With horizontal meters a one-row header puts its meter between the name and
 // the volume slider while the row has room for it, and it meters the track.
 TEST_F(HeaderMeterTest, AOneRowHeaderShowsItsHorizontalMeterBetweenNameAndVolume) {
-  state->outputMetersHorizontal = TRUE;
+  g_appPrefs.trackMeters.outputHorizontal = TRUE;
   MakeRows(1, 420);
   const HeaderLayout* h = Header(0);
   ASSERT_TRUE(Shown(h->outputMeter));

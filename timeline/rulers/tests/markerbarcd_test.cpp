@@ -566,3 +566,49 @@ TEST_F(CdBarTest, TheMarkerBarMenuChecksSnappingAndGridAndNamesKeys) {
 }
 
 }  // namespace
+
+namespace {
+CdTrackPropertiesRecord g_cdBarSeenRecord;
+HRESULT g_cdBarEditorAnswer = S_OK;
+// The installed properties dialog as the bar sees it: the record noted, a
+// user's edit (a name, an ISRC, emphasis) given back with its answer.
+HRESULT CdBarTestEditor(HWND, CdTrackPropertiesRecord* record) {
+  g_cdBarSeenRecord = *record;
+  wcscpy(record->name, L"Overture");
+  wcscpy(record->isrc, L"DEA123456789");
+  record->preEmphasis = TRUE;
+  return g_cdBarEditorAnswer;
+}
+}  // namespace
+
+TEST_F(CdBarTest, ADoubleClickOnATrackStartEditsItThroughTheInstalledDialogInOneStep) {
+  Layout({{Frames(2), Frames(4), true}});
+  Show();
+  ASSERT_GT(Cd()->height, 0);
+  CdTrackProperties_InstallEditor(&CdBarTestEditor);
+  for (HRESULT answer : {QZ_E_CANCELLED, S_OK}) {
+    SCOPED_TRACE(answer);
+    g_cdBarEditorAnswer = answer;
+    const std::string before = State();
+    const int steps = UndoSteps();
+    DoubleClick(X(CdItem(0)->position) + 1, Y(Cd()));
+    EXPECT_EQ(g_cdBarSeenRecord.position, Frames(2));
+    EXPECT_EQ(g_cdBarSeenRecord.length, Frames(4));
+    EXPECT_FALSE(g_cdBarSeenRecord.isIndex);
+    EXPECT_TRUE(g_cdBarSeenRecord.copyProtection);
+    if (answer != S_OK) {
+      EXPECT_EQ(State(), before);
+      EXPECT_EQ(UndoSteps(), steps);
+      continue;
+    }
+    EXPECT_STREQ(CdItem(0)->name, L"Overture");
+    const auto* extra = static_cast<const QZCDTRACKEXTRA*>(CdItem(0)->extra);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_STREQ(extra->isrc, L"DEA123456789");
+    EXPECT_EQ(extra->flags, kCdItemEmphasis);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_EQ(State(), before);
+  }
+  CdTrackProperties_InstallEditor(nullptr);
+}

@@ -99,6 +99,12 @@ void TrackView_InvalidatePaneRect(TrackViewContext* ctx, int pane) {
 
 void TrackView_InvalidateEventArea(TrackViewContext* ctx) { TrackView_InvalidatePaneRect(ctx, kPaneEventArea); }
 
+void TrackView_RepaintEvents(TrackViewContext* ctx) {
+  if (!ctx) return;
+  ctx->cacheDirty = 1;
+  TrackView_InvalidateEventArea(ctx);
+}
+
 void TrackView_InvalidateTimeReadouts(TrackViewContext* ctx) {
   if (!ctx || !ctx->window) return;
   for (const RECT& r : ctx->timeReadouts)

@@ -31,6 +31,9 @@ void TrackView_InvalidateAll(TrackViewContext* ctx, int updateNow);
 void TrackView_InvalidateTracks(TrackViewContext* ctx);
 void TrackView_InvalidatePaneRect(TrackViewContext* ctx, int pane);
 void TrackView_InvalidateEventArea(TrackViewContext* ctx);
+// The events' content changed under the same layout (a take being recorded
+// grew): the event area is painted again, past its offscreen copy.
+void TrackView_RepaintEvents(TrackViewContext* ctx);
 void TrackView_InvalidateTimeReadouts(TrackViewContext* ctx);
 
 void TrackView_Paint(TrackViewContext* ctx, HDC dc, const RECT* update, int allowTemporaryBitmap);

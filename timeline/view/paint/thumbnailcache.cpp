@@ -17,6 +17,7 @@
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
+#include "timeline/view/paint/thumbnailrenderer.h"
 
 namespace {
 
@@ -25,12 +26,22 @@ constexpr int kThumbBitCount = 32;
 constexpr int kThumbPixelBytes = 4;
 constexpr size_t kMaxEventStates = 1024;
 constexpr int kThumbnailCacheVideoStreamType = 3;
+constexpr int kDegreesPerQuarterTurn = 90;
+constexpr int kQuarterTurnMask = 3;
+
+std::atomic<ThumbFrameRenderer> g_renderer{nullptr};
+
+int32_t QuarterTurns(const MediaStream* stream) {
+  return stream ? (stream->rotation / kDegreesPerQuarterTurn) & kQuarterTurnMask : 0;
+}
 
 }  // namespace
 
 // Shared by the GUI thread and the worker; `lock` guards everything below it.
 struct ThumbCache {
   IQzReadVideoStream* video = nullptr;  // with a reference
+  tQZVIDEOEXTENSION extension{};        // the stream's, as the cache was made
+  int32_t rotation = 0;
   HWND owner = nullptr;
   LPARAM eventId = 0;
   std::mutex lock;
@@ -124,15 +135,21 @@ class ThumbWorker {
 
   void Render(ThumbJob& job, std::vector<uint8_t>* scratch) {
     ThumbCache& cache = *job.cache;
+    ThumbFrameSource source;
     {
       std::lock_guard<std::mutex> guard(cache.lock);
       if (cache.released || cache.generation != job.generation) return;
+      source.video = cache.video;
+      source.extension = cache.extension;
+      source.rotation = cache.rotation;
     }
     ThumbImage image;
     image.frame = job.frame;
     image.width = job.width;
     image.height = job.height;
-    const bool read = ReadScaled(cache.video, job.frame, scratch, &image);
+    const ThumbFrameRenderer renderer = g_renderer.load();
+    const bool read = renderer ? Draw(renderer, source, job.frame, &image)
+                               : ReadScaled(cache.video, job.frame, scratch, &image);
     ++reads_;
     HWND owner = nullptr;
     {
@@ -159,6 +176,17 @@ class ThumbWorker {
       owner = cache.owner;
     }
     if (owner) PostMessageW(owner, WM_COMMAND, kCmdThumbnailsReady, cache.eventId);
+  }
+
+  // Through the engine: what it draws, the error colour included, is cached.
+  static bool Draw(ThumbFrameRenderer renderer, const ThumbFrameSource& source, int64_t frame, ThumbImage* image) {
+    if (!source.video || image->width <= 0 || image->height <= 0) return false;
+    try {
+      image->pixels.assign(size_t(image->width) * image->height, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return SUCCEEDED(renderer(source, frame, image->width, image->height, image->pixels.data()));
   }
 
   static bool ReadScaled(IQzReadVideoStream* video, int64_t frame, std::vector<uint8_t>* scratch, ThumbImage* image) {
@@ -257,6 +285,12 @@ void Thumb_ScaleInto(const uint8_t* source, int sourceWidth, int sourceHeight, u
   }
 }
 
+void VideoThumbs_MarkDraggedEdges(QZEVENT* event, uint32_t marks) {
+  VideoThumbState* state = VideoThumbs_Get(event, false, nullptr, 0, 0);
+  if (!state) return;
+  state->flags = (state->flags & ~(kThumbViewSingleAtStart | kThumbViewSingleAtEnd)) | marks;
+}
+
 VideoThumbState* VideoThumbs_Get(QZEVENT* event, bool create, HWND owner, int32_t eventId, int32_t slots) {
   if (!event) return nullptr;
   auto& states = States();
@@ -277,6 +311,8 @@ VideoThumbState* VideoThumbs_Get(QZEVENT* event, bool create, HWND owner, int32_
   state->cache->eventId = eventId;
   state->cache->capacity = std::clamp(slots, 1, kMaxCachedThumbnails);
   if (FAILED(MediaStream_GetVideoStream(stream, &state->cache->video))) state->cache->video = nullptr;
+  state->cache->extension = stream->videoExtension;
+  state->cache->rotation = QuarterTurns(stream);
   if (!event->callbackRecord.notify) event->callbackRecord.notify = ReleaseHook;
   VideoThumbState* out = state.get();
   states[event] = std::move(state);
@@ -298,27 +334,39 @@ void VideoThumbs_Update(QZPROJECT* project, QZEVENT* event, double frameRate, Vi
     fresh->capacity = state->cache->capacity;
     if (!stream || FAILED(MediaStream_GetVideoStream(const_cast<MediaStream*>(stream), &fresh->video)))
       fresh->video = nullptr;
+    if (stream) fresh->extension = stream->videoExtension;
+    fresh->rotation = QuarterTurns(stream);
     Detach(state);
     state->cache = std::move(fresh);
     state->width = state->height = 0;
   }
   if (stream != state->stream || (stream && (stream->width != state->streamWidth ||
                                              stream->height != state->streamHeight ||
-                                             stream->pixelAspect != state->pixelAspect))) {
+                                             stream->pixelAspect != state->pixelAspect ||
+                                             QuarterTurns(stream) != state->rotation ||
+                                             stream->videoExtension.fieldWord != state->fieldOrder))) {
     flush = state->stream != nullptr;
     state->stream = stream;
     state->streamWidth = stream ? stream->width : 0;
     state->streamHeight = stream ? stream->height : 0;
     state->pixelAspect = stream ? stream->pixelAspect : 1.0;
+    state->rotation = QuarterTurns(stream);
+    state->fieldOrder = stream ? stream->videoExtension.fieldWord : 0;
+    std::lock_guard<std::mutex> guard(state->cache->lock);
+    if (stream) state->cache->extension = stream->videoExtension;
+    state->cache->rotation = state->rotation;
   }
   state->start = event->start;
   state->length = event->length;
   if (!keepSize && stream) {
     const int h = std::max(0, viewHeight - kThumbBorder);
     int w = 1;
-    if (h >= 7 && stream->height > 0)
-      w = std::max(1, int(std::lround(double(h) * stream->width * (stream->pixelAspect > 0 ? stream->pixelAspect : 1.0) /
-                                      stream->height)));
+    // A quarter-turned medium shows its frame on end.
+    const bool onEnd = QuarterTurns(stream) & 1;
+    const int frameWidth = onEnd ? stream->height : stream->width, frameHeight = onEnd ? stream->width : stream->height;
+    const double aspect = stream->pixelAspect > 0 ? stream->pixelAspect : 1.0;
+    if (h >= 7 && frameHeight > 0)
+      w = std::max(1, int(std::lround(double(h) * frameWidth * (onEnd ? 1.0 / aspect : aspect) / frameHeight)));
     if (h != state->height || w != state->width) {
       state->height = h;
       state->width = w;
@@ -403,3 +451,10 @@ int VideoThumbs_PauseWorker() { return Worker().Pause(); }
 int VideoThumbs_ResumeWorker() { return Worker().Resume(); }
 
 int VideoThumbs_WorkerPauseCount() { return Worker().paused(); }
+
+void VideoThumbs_InstallRenderer(ThumbFrameRenderer renderer) {
+  g_renderer.store(renderer);
+  // Frames drawn the other way go.
+  for (auto& entry : States())
+    if (entry.second->cache) Flush(entry.second->cache.get());
+}

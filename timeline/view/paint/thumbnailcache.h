@@ -50,6 +50,8 @@ struct VideoThumbState {
   const MediaStream* stream = nullptr;
   int32_t streamWidth = 0, streamHeight = 0;
   double pixelAspect = 1.0;
+  int32_t rotation = 0;    // quarter turns
+  int32_t fieldOrder = 0;
   uint32_t flags = 0;
   int64_t identity = 0;
   std::shared_ptr<ThumbCache> cache;
@@ -59,6 +61,10 @@ struct VideoThumbState {
 // `owner` as the window told of arrivals (`eventId` its message's lParam).
 // Null when asked not to create or when the event plays no video stream.
 VideoThumbState* VideoThumbs_Get(QZEVENT* event, bool create, HWND owner, int32_t eventId, int32_t slots);
+// Sets the dragged-edge marks of the event's state (kThumbViewSingleAtStart,
+// kThumbViewSingleAtEnd; 0 clears them), which keep its single thumbnail at
+// the edge a drag moves. An event not painted yet has no state and no marks.
+void VideoThumbs_MarkDraggedEdges(QZEVENT* event, uint32_t marks);
 // Recomputes the thumbnail size for a view `viewHeight` high (unless
 // `keepSize`), and flushes the cache when the take's stream or its frame
 // geometry changed. The thumbnail is viewHeight - 6 high.

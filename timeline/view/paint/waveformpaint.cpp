@@ -10,6 +10,7 @@
 #include "kernel/text/qzlang.h"
 #include "media/audiopeaks.h"
 #include "media/mediapeaks.h"
+#include "media/recordmedia.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -433,7 +434,8 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
   const int streamChannels = StreamChannels(stream);
   std::vector<int16_t> own;
   const int16_t* source;
-  if (!lineMode && g_waveformSettings.cachePeaks) {
+  // A take being recorded grows under the same range: its peaks are read afresh.
+  if (!lineMode && g_waveformSettings.cachePeaks && !Media_IsBeingRecorded(media)) {
     const PeakKey key{event, event->identity, stream, first, count, width, looped};
     source = CachedPeaks(event, key, stream);
   } else {

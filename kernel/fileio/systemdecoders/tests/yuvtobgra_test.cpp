@@ -292,8 +292,10 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 
 // The vector row loops (SSE2, the pixels' SSE4.1 and AVX2 where the processor
 // has them) against their plain versions, byte for byte: seeded
-// pictures of every width up to 140 (the vector loop starts at 23 and leaves
-// tails of every length) in both 4:2:0 layouts (planar and NV12), packed 4:2:2
+// pictures of every width up to 140 (the widening's vector loop covers each
+// padded chroma row from its first sample, the padding standing for the
+// clamped edge taps; the pixels' loops leave tails of every length) in both
+// 4:2:0 layouts (planar and NV12), packed 4:2:2
 // and 4:1:1, every conversion; a failure names its seed.
 TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
   for (unsigned seed : {5u, 311u}) {

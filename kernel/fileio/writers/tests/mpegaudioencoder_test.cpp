@@ -1,7 +1,7 @@
 // The Layer II encoder's frames: the header and length of each accepted
 // setting, the settings it refuses, silence coded as no allocation, and a
 // tone's bits in the band that holds it. ffmpeg's decode of the frames is
-// the MPEG-2 journeys' (shell/tests/journeys/mpeg2journey_test.cpp).
+// the MPEG-2 journeys' (shell/tests/journeys/render/mpeg2journey_test.cpp).
 #include "kernel/fileio/writers/mpegaudioencoder.h"
 
 #include <gtest/gtest.h>

@@ -22,11 +22,11 @@
 
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
-#include "shell/tests/journeys/captionsteps.h"
-#include "shell/tests/journeys/dialogcontrols.h"
-#include "shell/tests/journeys/opendialog.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/captions/captionsteps.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {

@@ -32,11 +32,11 @@
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
-#include "shell/tests/journeys/captionsteps.h"
-#include "shell/tests/journeys/dialogcontrols.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/opendialog.h"
-#include "shell/tests/journeys/runningprogram.h"
+#include "shell/tests/journeys/captions/captionsteps.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 namespace {

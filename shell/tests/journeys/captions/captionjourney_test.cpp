@@ -39,10 +39,10 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/captionsteps.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/captions/captionsteps.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {

@@ -35,11 +35,11 @@
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "render/rendercaptions.h"
-#include "shell/tests/journeys/captionsteps.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/settingsstore.h"
-#include "shell/tests/journeys/storedtemplate.h"
+#include "shell/tests/journeys/captions/captionsteps.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/render/storedtemplate.h"
 
 namespace journey {
 namespace {

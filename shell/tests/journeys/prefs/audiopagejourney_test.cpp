@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/opendialog.h"
-#include "shell/tests/journeys/prefsheetdriver.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {

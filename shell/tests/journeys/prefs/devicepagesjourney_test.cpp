@@ -22,6 +22,8 @@
 // under either colour scheme a picked track colour repaints the open track's
 // number box and waveform in it at OK; the icon saturation slid to 0 turns
 // a skins file's red icons of the track view grey at OK, not at Cancel.
+// A new icon saturation at OK reloads the skin's images: the open track's
+// header repaints from a skins file's header picture drawn anew meanwhile.
 // F1 and the Help button name a page's help topic in the status bar.
 // Values typed with the keys (peak levels, a smoothness, the sync sheet's
 // slack and delay) are shown and stored as the pages keep them.
@@ -43,15 +45,15 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/dialogcontrols.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/keyinput.h"
-#include "shell/tests/journeys/midicapture.h"
-#include "shell/tests/journeys/prefsheetdriver.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/settingsstore.h"
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {
@@ -81,7 +83,7 @@ constexpr int kMidiOutputs = 1659, kMidiInputs = 1663, kPeakLevel = 1460;
 constexpr int kTrackColour = 1937, kSaturation = 1958, kSaturationLabel = 1959;
 constexpr int kPickerRed = 1746, kPickerGreen = 1748, kPickerBlue = 1750;
 constexpr size_t kFirstTrackColourByte = 27 * 4;  // the stored set: the envelope colours, then the tracks'
-constexpr int kStillEdit = 1760, kStillFrames = 1762, kOverlapAdded = 1580;
+constexpr int kStillEdit = 1760, kStillFrames = 1762, kOverlapAdded = 1580, kEnvelopeFadeFrames = 1599;
 constexpr int kShuttleSpeed = 1602, kPreviewEdit = 1823, kPreviewFrames = 1763, kCropStills = 1582;
 constexpr int kAudioOffFrames = 33184, kEnvelopeFadeEdit = 1584, kEnvelopeFadePlacement = 1603;
 constexpr int kFrameNumbers = 1604, kThumbnailsShown = 3804, kGridAcross = 1535, kGridDown = 1533, kTopFadeColour = 1592;
@@ -852,18 +854,8 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
 // A skins file whose main button glyphs are all pure red squares (a 24-bit
 // bitmap of 128 cells of 16 by 16), in the folder given; its path.
 std::wstring WriteRedGlyphsSkinsFile(const std::wstring& folder) {
-  constexpr int kWidth = 16 * 128, kHeight = 16;
-  constexpr uint32_t kPixelBytes = kWidth * kHeight * 3, kHeaderBytes = 54;
-  std::string bmp(kHeaderBytes, '\0');
-  auto put = [&](size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B', bmp[1] = 'M';
-  put(2, kHeaderBytes + kPixelBytes, 4), put(10, kHeaderBytes, 4), put(14, 40, 4);
-  put(18, kWidth, 4), put(22, kHeight, 4), put(26, 1, 2), put(28, 24, 2), put(34, kPixelBytes, 4);
-  for (uint32_t i = 0; i < kWidth * kHeight; ++i) bmp += std::string("\x00\x00\xFF", 3);  // blue, green, red
   const std::wstring skins = folder + L"skins.ini";
-  if (!WriteBytes(folder + L"red.bmp", bmp) ||
+  if (!WriteSolidBitmap(folder + L"red.bmp", 16 * 128, 16, 0xFF0000) ||
       !WriteBytes(skins, "[Colors]\r\n[Icons]\r\nMainButtonGlyphs=red.bmp\r\n"))
     return L"";
   return skins;
@@ -880,6 +872,30 @@ size_t ColouredPixels(const Picture& picture) {
   return count;
 }
 
+// The program started on tone.wav with the skins file of that path in use;
+// the open track's view, or null.
+HWND StartOnToneWithSkinsFile(RunningProgram& program, const std::wstring& skins) {
+  StoreNumber(L"11218", 1);  // "Use Skins File"
+  StoreText(L"11219", skins);
+  if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
+    return nullptr;
+  return program.FindChild(L"UlvoFerrantInc_TrackView");
+}
+
+// The Display page's icon saturation slid to 0 with the keys, then the sheet
+// closed with the button given.
+bool SlideSaturationToZero(RunningProgram& program, int button) {
+  HWND sheet = OpenPreferences(program);
+  HWND page = sheet ? GoToPage(program, sheet, kSaturation) : nullptr;
+  if (!page) return false;
+  HWND bar = GetDlgItem(page, kSaturation);
+  TapKeys({'U'}, VK_MENU);
+  TapKeys({VK_HOME});
+  if (!program.WaitUntil([&] { return WindowText(GetDlgItem(page, kSaturationLabel)) == L"0 %"; })) return false;
+  return SendMessageW(bar, TBM_GETPOS, 0, 0) == 0 && CloseSheet(program, sheet, button);
+}
+
 // Under the program's colour scheme (the standard colours draw the icons as
 // they are) and a skins file giving red toolbar icons, the icon saturation
 // slid to 0 with the keys on the Display page: Cancel leaves the open
@@ -887,30 +903,15 @@ size_t ColouredPixels(const Picture& picture) {
 // the track view repaints its toolbar with grey icons where there was red.
 TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesIt) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
   StoreReset reset;
   StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme": the icons take the level under it
   const std::wstring skins = WriteRedGlyphsSkinsFile(WorkFolder(L"iconsaturation"));
   ASSERT_FALSE(skins.empty());
-  StoreNumber(L"11218", 1);  // "Use Skins File"
-  StoreText(L"11219", skins);
   RunningProgram program;
-  ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
-                  program.WaitForStatus(L"Idle"),
-              program);
-  HWND view = program.FindChild(kTrackViewClass);
+  HWND view = StartOnToneWithSkinsFile(program, skins);
   ASSERT_NE(view, nullptr) << program.Failure();
   auto settled = [&](Picture* picture) { return SettledWindowPicture(program, view, false, [](const Picture&) { return true; }, picture); };
-  auto slideToZero = [&](int button) {
-    HWND sheet = OpenPreferences(program);
-    HWND page = sheet ? GoToPage(program, sheet, kSaturation) : nullptr;
-    if (!page) return false;
-    HWND bar = GetDlgItem(page, kSaturation);
-    TapKeys({'U'}, VK_MENU);
-    TapKeys({VK_HOME});
-    if (!program.WaitUntil([&] { return WindowText(GetDlgItem(page, kSaturationLabel)) == L"0 %"; })) return false;
-    return SendMessageW(bar, TBM_GETPOS, 0, 0) == 0 && CloseSheet(program, sheet, button);
-  };
+  auto slideToZero = [&](int button) { return SlideSaturationToZero(program, button); };
   Picture before, afterCancel, afterOk;
   ASSERT_STEP(settled(&before), program);
   const size_t coloured = ColouredPixels(before);
@@ -934,6 +935,47 @@ TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesI
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW(skins.c_str());
   DeleteFileW((WorkFolder(L"iconsaturation") + L"red.bmp").c_str());
+}
+
+// A skins file whose track headers (plain and selected) are tiled from one
+// picture of a single colour: while the program runs the picture is drawn
+// over in another colour, and a new icon saturation taken at OK on the
+// Display page reloads the skin's images: the open track's header repaints
+// in the new picture's colour, none of the old one's left.
+TEST(DevicePagesJourney, ANewIconSaturationRepaintsTheTrackHeadersFromTheReloadedSkin) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr uint32_t kFirst = 0x2080E0, kSecond = 0xE08020;
+  const std::wstring folder = WorkFolder(L"headerskin");
+  const std::wstring skins = folder + L"skins.ini", picture = folder + L"header.bmp";
+  ASSERT_TRUE(WriteSolidBitmap(picture, 32, 32, kFirst));
+  ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\n[Icons]\r\nTrackHeader=header.bmp\r\nSelectedTrackHeader=header.bmp\r\n"));
+  StoreReset reset;
+  RunningProgram program;
+  HWND view = StartOnToneWithSkinsFile(program, skins);
+  ASSERT_NE(view, nullptr) << program.Failure();
+  // A header of some hundreds of pixels' background at the least.
+  constexpr size_t kHeaderPixels = 500;
+  Picture before, after;
+  ASSERT_STEP(ReadWindowUntil(program, view, [&](const Picture& p) { return p.Count(kFirst) > kHeaderPixels; }, &before),
+              program)
+      << before.Count(kFirst) << " pixels of the skin's header";
+  EXPECT_EQ(before.Count(kSecond), 0u);
+  ASSERT_TRUE(WriteSolidBitmap(picture, 32, 32, kSecond));
+
+  ASSERT_STEP(SlideSaturationToZero(program, IDOK), program);
+  ASSERT_STEP(ReadWindowUntil(program, view, [&](const Picture& p) { return p.Count(kFirst) == 0 && p.Count(kSecond) > kHeaderPixels; },
+                              &after),
+              program)
+      << before.Count(kFirst) << " pixels of the first picture before, " << after.Count(kFirst) << " and "
+      << after.Count(kSecond) << " of the second after";
+  std::printf("[ NOTE     ] header pixels: %zu of the first picture, then %zu of the second\n", before.Count(kFirst),
+              after.Count(kSecond));
+  EXPECT_EQ(StoredNumber(L"11223"), 0);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(skins.c_str());
+  DeleteFileW(picture.c_str());
 }
 
 // The pages' help: F1 on a control of the Display page and a click on the
@@ -1013,7 +1055,8 @@ TEST(DevicePagesJourney, CdSettingsPageKeepsTheVerificationSwitchAndDefaultAllFo
 }
 
 // The Editing page: 3 typed as the new still image length shows 3.000 and
-// its frames at the new project's rate, OK stores it (three seconds in
+// its frames at the new project's rate (the envelope fade's one frame in the
+// singular), OK stores it (three seconds in
 // 100-ns units); the still opened by the program started again lasts three
 // seconds on the timeline.
 TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
@@ -1028,6 +1071,10 @@ TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
     TypeInto(program, edit, {'3'});
     ASSERT_STEP(program.WaitUntil([&] { return WindowText(edit) == L"3.000"; }), program) << DevicePagesJourneyNarrow(WindowText(edit));
     EXPECT_NE(WindowText(frames).find(L" frames at "), std::wstring::npos) << DevicePagesJourneyNarrow(WindowText(frames));
+    // The envelope fade's 50 ms: one frame at the usual rates, and said so in the singular.
+    const std::wstring fade = WindowText(GetDlgItem(page, kEnvelopeFadeFrames));
+    const long fadeFrames = std::wcstol(fade.c_str(), nullptr, 10);
+    EXPECT_NE(fade.find(fadeFrames == 1 ? L" frame at " : L" frames at "), std::wstring::npos) << DevicePagesJourneyNarrow(fade);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     ASSERT_STEP(program.WaitUntil([&] { return StoredNumber(L"11303") == 30000000; }), program) << StoredNumber(L"11303");
     program.AllowBoxes(false);

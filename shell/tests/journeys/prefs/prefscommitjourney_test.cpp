@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/journeys/dialogcontrols.h"
-#include "shell/tests/journeys/opendialog.h"
-#include "shell/tests/journeys/prefsheetdriver.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {

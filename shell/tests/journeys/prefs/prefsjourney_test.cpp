@@ -16,6 +16,9 @@
 // by the next run. Apply tells what the changes need: a restart
 // preference the restart notice, the reopen preference the reopen notice,
 // both only the restart notice; the program neither restarts nor stops.
+// A new "Skin ID (0 to 9)" typed there reloads the skin's images at OK: the
+// open track's header repaints from a skins file's header picture drawn
+// anew meanwhile.
 // A thousand random values stored under the preferences' names (of any type,
 // numbers of any size, texts longer than their fields): the program starts,
 // every page of the sheet opens without a box, and the program ends cleanly.
@@ -33,10 +36,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/journeys/keyinput.h"
-#include "shell/tests/journeys/prefsheetdriver.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/settingsstore.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {
@@ -343,6 +347,8 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   ASSERT_STEP(program.WaitUntil([&] { return count() == all; }), program) << count() << " rows of " << all;
   PrefsJourneyClickButton(program, sheet, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  // The sheet goes before the commit stores the block.
+  program.WaitUntil([&] { return PrefsJourneyStoredValue(kPrefsJourneyRecentFiles) == 9; });
   EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 9);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -425,6 +431,56 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnThe
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     for (const Row& r : edits) EXPECT_EQ(PrefsJourneyStoredValue(r.metric), r.stored) << Narrow(r.name);
   }
+}
+
+TEST(PreferencesJourney, ANewSkinIdTypedOnTheInternalPageRepaintsTheTrackHeadersFromTheReloadedSkin) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kFilter = 1087, kValue = 1088;
+  constexpr uint32_t kFirst = 0x30A060, kSecond = 0xA03060;
+  constexpr size_t kHeaderPixels = 500;  // some hundreds of pixels of a header's background at the least
+  StoreSnapshot snapshot;
+  const std::wstring folder = WorkFolder(L"skinid header");
+  const std::wstring skins = folder + L"skins.ini", picture = folder + L"header.bmp";
+  ASSERT_TRUE(WriteSolidBitmap(picture, 32, 32, kFirst));
+  ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\n[Icons]\r\nTrackHeader=header.bmp\r\nSelectedTrackHeader=header.bmp\r\n"));
+  StoreNumber(L"11218", 1);  // "Use Skins File"
+  StoreText(L"11219", skins.c_str());
+  DeleteStored(L"10136");    // "Skin ID (0 to 9)" at its default
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND view = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(view, nullptr) << program.Failure();
+  Picture before, after;
+  ASSERT_STEP(ReadWindowUntil(program, view, [&](const Picture& p) { return p.Count(kFirst) > kHeaderPixels; }, &before),
+              program)
+      << before.Count(kFirst) << " pixels of the skin's header";
+  ASSERT_TRUE(WriteSolidBitmap(picture, 32, 32, kSecond));
+
+  HWND sheet = nullptr;
+  HWND page = OpenInternalPage(program, &sheet);
+  ASSERT_NE(page, nullptr);
+  HWND value = GetDlgItem(page, kValue);
+  ASSERT_GE(InternalChooseRow(program, page, L"skin id", L"Skin ID (0 to 9)", L"1"), 0)
+      << "the edit shows " << Narrow(WindowText(value));
+  InternalClearEdit(program, value);
+  InternalTypeText(L"0");
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"0"; }), program);
+  InternalFocus(program, GetDlgItem(page, kFilter));  // the edit is left: the row takes the value
+  EXPECT_EQ(before.Count(kSecond), 0u);
+  PrefsJourneyClickButton(program, sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  ASSERT_STEP(ReadWindowUntil(program, view, [&](const Picture& p) { return p.Count(kFirst) == 0 && p.Count(kSecond) > kHeaderPixels; },
+                              &after),
+              program)
+      << before.Count(kFirst) << " pixels of the first picture before, " << after.Count(kFirst) << " and "
+      << after.Count(kSecond) << " of the second after";
+  EXPECT_EQ(StoredNumber(L"10136"), 0);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(skins.c_str());
+  DeleteFileW(picture.c_str());
 }
 
 TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOnlyOfTheRestart) {

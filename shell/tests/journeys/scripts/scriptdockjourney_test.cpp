@@ -15,9 +15,9 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "kernel/vocabulary/opentypes.h"
 #include "model/core/track.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {

@@ -43,9 +43,9 @@
 #include "shell/app/framemessages.h"
 #include "shell/frame/undohistorylist.h"
 #include "timeline/view/layout/timerulertext.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {

@@ -20,9 +20,9 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {

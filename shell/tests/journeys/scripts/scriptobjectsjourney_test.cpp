@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/projectcontents.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
-#include "shell/tests/journeys/soundfiles.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
 namespace {

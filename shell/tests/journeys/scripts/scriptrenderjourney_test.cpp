@@ -26,9 +26,9 @@
 #include "model/mixer/audioproperties.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {

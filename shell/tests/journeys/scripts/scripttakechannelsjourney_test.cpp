@@ -19,9 +19,9 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/framepeer.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {

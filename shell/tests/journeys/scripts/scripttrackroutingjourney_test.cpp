@@ -25,8 +25,8 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/runningprogram.h"
-#include "shell/tests/journeys/scriptruns.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 #include "timeline/headers/trackgroup.h"
 
 namespace journey {

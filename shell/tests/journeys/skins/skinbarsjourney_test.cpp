@@ -25,11 +25,11 @@
 #include "kernel/ui/qztrackbar.h"
 #include "prefs/pages/prefsids.h"
 #include "shell/files/render/renderprogressdialog.h"
-#include "shell/tests/journeys/keyinput.h"
-#include "shell/tests/journeys/mixerfaders.h"
-#include "shell/tests/journeys/prefsheetdriver.h"
-#include "shell/tests/journeys/renderasrun.h"
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {

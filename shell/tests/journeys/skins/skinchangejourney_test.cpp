@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {

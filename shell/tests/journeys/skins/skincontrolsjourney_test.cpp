@@ -20,8 +20,8 @@
 #include <string>
 
 #include "prefs/pages/prefsids.h"
-#include "shell/tests/journeys/keyinput.h"
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/journeys/skinfiles.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {

@@ -4,6 +4,7 @@
 // bus A feeds) on their header meters while buses B and C stay dark; a stop
 // drops every meter to no signal. With TAVRO_BUS_ROWS_SHOT naming a path the
 // strip with bus A's meter lit is saved (path + "-meters.bmp").
+#include "framework/appprefs.h"
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
 #include <cmath>
@@ -190,13 +191,13 @@ TEST_F(BusHeaderMeterTest, TheMeterGoesWhileOutputMetersAreOffAndComesBack) {
   TrackListState* state = TrackList_GetState(ctx);
   ASSERT_NE(state, nullptr);
   ASSERT_NE(Meter(Bus(0)), nullptr);
-  state->outputMetersShown = FALSE;
+  g_appPrefs.trackMeters.outputShown = FALSE;
   EXPECT_EQ(Meter(Bus(0)), nullptr);
   EXPECT_FALSE(Shown(Header(Bus(0)).outputMeter));
   EXPECT_EQ(BusHeaderArea_UpdateMeters(ctx, 0, FALSE), 0);
-  state->outputMetersShown = TRUE;
+  g_appPrefs.trackMeters.outputShown = TRUE;
   ASSERT_NE(Meter(Bus(0)), nullptr);
-  EXPECT_EQ(MeterInst_Message(Meter(Bus(0)), kMeterGetFloor, 0, 0), state->outputMeterFloor);
+  EXPECT_EQ(MeterInst_Message(Meter(Bus(0)), kMeterGetFloor, 0, 0), g_appPrefs.trackMeters.outputFloor);
 }
 
 }  // namespace

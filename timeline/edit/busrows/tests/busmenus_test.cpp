@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
 
@@ -320,7 +321,7 @@ TEST_F(BusMenusTest, TheHeaderMeterTakesItsOwnMouse) {
   const int32_t stepped = static_cast<int32_t>(MeterInst_Message(meter, kMeterGetFloor, 0, 0));
   EXPECT_LT(stepped, floor) << "up: toward -12 dB";
   EXPECT_EQ(MeterInst_Message(other, kMeterGetFloor, 0, 0), stepped);
-  EXPECT_EQ(TrackList_GetState(ctx)->outputMeterFloor, stepped);
+  EXPECT_EQ(g_appPrefs.trackMeters.outputFloor, stepped);
 
   const uint32_t labels = static_cast<uint32_t>(MeterInst_Message(meter, kMeterGetOptions, 0, 0)) & kMeterShowLabels;
   Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | MK_CONTROL);

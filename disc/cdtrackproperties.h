@@ -1,0 +1,30 @@
+// The CD track properties dialog (dialog 255 of the program's resources):
+// one CD track's or index's name, position, ISRC, length, pre-emphasis and
+// copy protection, edited in a record the CD marker bar fills and applies.
+#pragma once
+
+#include <windows.h>
+
+#include "timeline/rulers/markerbardialogs.h"
+
+constexpr UINT IDD_CD_TRACK_PROPERTIES = 255;
+
+// Runs the open dialog until it is hidden or destroyed; the program installs
+// its own modal loop (the dialog as the main loop's modeless dialog). Without
+// one the dialog runs a plain message loop of its own.
+struct ICdTrackPropertiesLoop {
+  virtual void Run(HWND dialog, HWND owner) = 0;
+
+ protected:
+  ~ICdTrackPropertiesLoop() = default;
+};
+void CdTrackProperties_InstallLoop(ICdTrackPropertiesLoop* loop);
+
+// Shows the dialog for `record` (modeless, centred on the owner, in the modal
+// loop). S_OK after OK with the record read back; QZ_E_CANCELLED after Cancel
+// (the record's fields are read back too, the caller applies nothing) or when
+// a dialog was already open (that one is closed with Cancel first);
+// QZ_E_NOWINDOW when the dialog cannot be made.
+HRESULT CdTrackProperties_Edit(HWND owner, CdTrackPropertiesRecord* record);
+// The open dialog, or null.
+HWND CdTrackProperties_Window();

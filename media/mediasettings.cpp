@@ -1,0 +1,3 @@
+#include "media/mediasettings.h"
+
+MediaSettings g_mediaSettings = {1, 0, FALSE, MediaPeakPrefs{}};

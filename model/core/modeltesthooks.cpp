@@ -1,0 +1,3 @@
+#include "model/core/modeltesthooks.h"
+
+ModelTestHooks g_modelTestHooks = {-1, 0};

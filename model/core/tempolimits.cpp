@@ -1,3 +1,0 @@
-#include "model/core/tempolimits.h"
-
-MIDIEngineTempoLimits MIDIEngine_TempoLimits = {20, 300, 0};

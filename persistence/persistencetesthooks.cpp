@@ -1,0 +1,3 @@
+#include "persistence/persistencetesthooks.h"
+
+PersistenceTestHooks g_persistenceTestHooks = {};

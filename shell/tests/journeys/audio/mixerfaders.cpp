@@ -1,0 +1,37 @@
+#include "shell/tests/journeys/audio/mixerfaders.h"
+
+#include "kernel/ui/qzfader.h"
+
+namespace journey {
+namespace {
+
+struct FaderSearch {
+  DWORD process;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK FaderChild(HWND window, LPARAM lParam) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, kFaderClassName) == 0 && IsWindowVisible(window))
+    reinterpret_cast<FaderSearch*>(lParam)->found.push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK FadersIn(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<FaderSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process) EnumChildWindows(window, &FaderChild, lParam);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> MixerFaders(const RunningProgram& program) {
+  FaderSearch search{GetProcessId(program.Process()), {}};
+  EnumWindows(&FadersIn, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace journey

@@ -1,0 +1,304 @@
+// Recording as a user meets it. On a machine without a recording device:
+// Ctrl+R in a new project brings a box that says no recording device is
+// present; once it is closed nothing records, no track was added and the
+// saved project holds none.
+#include <gtest/gtest.h>
+
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/audio/qzaudioinput.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/core/projectaccessors.h"
+#include "persistence/projectsave.h"
+
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A new project saved from the command line.
+void MakeEmptyProject(const std::wstring& path) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+constexpr wchar_t kRecordingJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+// The first track's row of header buttons, and the top of the tracks, in the
+// track view (below the time display and the ruler).
+constexpr int kFirstHeaderButtons = 56;
+constexpr int kTracksTop = 46;
+// The first look at the take waits for this many columns of it: more than
+// the finished event's label and badges cover.
+constexpr size_t kFirstLookColumns = 80;
+
+TEST(Recording, WithoutADeviceTheBoxSaysSoAndNothingRecords) {
+  // The program sees the devices this process sees (the same Wine prefix).
+  if (waveInGetNumDevs() > 0) GTEST_SKIP() << "this machine has a recording device";
+  const std::wstring work = WorkFolder(L"record without device");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring saved = work + L"after.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'R'});
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"No recording device is present"), std::wstring::npos) << Narrow(text);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.OpenBox(), nullptr) << "a second box: " << Narrow(program.BoxText(program.OpenBox()));
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened));
+  EXPECT_EQ(project.trackCount, 0) << "a track was added for the recording";
+  EXPECT_TRUE(project.events.empty());
+}
+
+// The pictures of the track view's rows below the ruler, as the frame shows them.
+struct TrackViewPicture {
+  RECT part{};  // in the frame's client coordinates
+  std::vector<uint32_t> pixels;
+  int Width() const { return part.right - part.left; }
+  int Height() const { return part.bottom - part.top; }
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * Width() + x]; }
+};
+
+TrackViewPicture PictureOf(RunningProgram& program, HWND view, const RECT& client, bool invalidate = false) {
+  if (invalidate) {
+    InvalidateRect(view, nullptr, FALSE);
+    Sleep(300);
+  }
+  TrackViewPicture picture;
+  picture.part = client;
+  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&picture.part), 2);
+  picture.pixels = program.AskFramePart(picture.part);
+  if (picture.pixels.size() != size_t(picture.Width()) * picture.Height()) picture.pixels.clear();
+  return picture;
+}
+
+// The event being recorded as the track view draws it: its waveform in pure
+// red. The rows and the run of columns that hold red.
+constexpr uint32_t kRecordingRed = 0xFF0000;
+struct EventSeenOnScreen {
+  int top = -1, bottom = -1;  // rows [top, bottom)
+  std::vector<int> columns;   // the columns the event's waveform covers, in order
+};
+
+EventSeenOnScreen RecordingEventOf(const TrackViewPicture& now) {
+  EventSeenOnScreen seen;
+  const int w = now.Width(), h = now.Height();
+  std::vector<int> run;
+  for (int x = 0; x <= w; ++x) {
+    bool red = false;
+    for (int y = 0; x < w && y < h; ++y)
+      if (now.At(x, y) == kRecordingRed) {
+        red = true;
+        if (seen.top < 0 || y < seen.top) seen.top = y;
+        if (y + 1 > seen.bottom) seen.bottom = y + 1;
+      }
+    if (red) {
+      run.push_back(x);
+    } else {
+      if (run.size() > seen.columns.size()) seen.columns = run;
+      run.clear();
+    }
+  }
+  return seen;
+}
+
+// The waveform's height in each column: its pixels of `colour` between the event's rows.
+std::vector<int> WaveHeights(const TrackViewPicture& picture, const EventSeenOnScreen& area,
+                             const std::vector<int>& columns, uint32_t colour) {
+  std::vector<int> heights;
+  for (int x : columns) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y) n += picture.At(x, y) == colour;
+    heights.push_back(n);
+  }
+  return heights;
+}
+
+// The colour the later picture shows most where the earlier one showed the
+// recording's red: the waveform's colour once the take is an ordinary event.
+uint32_t ColourWhereRedWas(const TrackViewPicture& red, const TrackViewPicture& later, const EventSeenOnScreen& area,
+                           const std::vector<int>& columns) {
+  std::map<uint32_t, int> counts;
+  for (int x : columns)
+    for (int y = area.top; y < area.bottom; ++y)
+      if (red.At(x, y) == kRecordingRed) ++counts[later.At(x, y)];
+  uint32_t colour = kRecordingRed;
+  int most = 0;
+  for (const auto& [c, n] : counts)
+    if (n > most) most = n, colour = c;
+  return colour;
+}
+
+int Median(std::vector<int> values) {
+  if (values.empty()) return -1;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The track header's arm button, found as a user finds it: the first button
+// right of the track's name box (white) in the header's first row.
+constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
+constexpr int kNameBoxMinWidth = 8;
+constexpr int kArmButtonHalfWidth = 7;
+bool FindArmButton(const TrackViewPicture& picture, int y, POINT* at) {
+  if (picture.pixels.empty() || y < picture.part.top) return false;
+  const int row = y - picture.part.top;
+  if (row >= picture.Height()) return false;
+  int run = 0;
+  for (int x = 0; x < picture.Width(); ++x) {
+    if (picture.At(x, row) == kNameBoxWhite) {
+      ++run;
+      continue;
+    }
+    if (run >= kNameBoxMinWidth) {
+      *at = POINT{x + kArmButtonHalfWidth + 1, y};
+      return true;
+    }
+    run = 0;
+  }
+  return false;
+}
+
+// Recording on the silent clocked device from the test-signal input: while
+// the transport records, the track view draws the take's waveform as it
+// grows (the tone's steady half-scale peaks, so every column of the take
+// stands as high as the others), and once the take ends the event drawn from
+// the recorded file's own peaks looks the same where it was drawn during the
+// recording; the saved project plays the recorded file.
+TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
+  const std::wstring work = WorkFolder(L"record waveform");
+  const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  // An audio track added with its key (Ctrl+Q) and saved (Ctrl+S).
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(empty))) << maker.Failure();
+    ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
+    maker.PressKeys({VK_CONTROL, 'Q'});
+    ASSERT_TRUE(SaveWithKeys(maker, empty)) << maker.Failure();
+    EXPECT_EQ(maker.Close(), 0u) << maker.Failure();
+  }
+  // The track records from the test signal into the work folder, as a
+  // project made on a machine with that input keeps it.
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
+    ASSERT_EQ(Project_GetTrackCount(project), 1);
+    QZTRACK* track = Project_GetTrackAt(project, 0);
+    ASSERT_TRUE(track && track->type == QZTRACK_AUDIO);
+    track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+    track->audio.recordInputKind = QZINPUT_DEVICE;
+    ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
+    ASSERT_EQ(Project_SaveToPath(project, armed.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND view = program.FindChild(kRecordingJourneyTrackViewClass);
+  ASSERT_NE(view, nullptr);
+  // What the program shows is what it painted: the view is painted afresh first.
+  RECT client{};
+  GetClientRect(view, &client);
+  client.top = kTracksTop;
+  POINT arm{};
+  ASSERT_STEP(program.WaitUntil([&] {
+    TrackViewPicture loaded = PictureOf(program, view, client, true);
+    loaded.part = client;  // rows and columns of the view
+    return FindArmButton(loaded, kFirstHeaderButtons, &arm);
+  }), program) << "no arm button in the first header";
+  program.Click(view, arm);
+  // The pointer leaves the header, whose tips would cover the event area.
+  POINT away{client.right - 20, client.bottom - 20};
+  ClientToScreen(view, &away);
+  SetCursorPos(away.x, away.y);
+  program.PressKeys({VK_CONTROL, 'R'});
+  // From here on the view paints itself: what changes on screen is what the
+  // program painted as the take grew.
+  EventSeenOnScreen first, later;
+  TrackViewPicture during;
+  ASSERT_STEP(program.WaitUntil([&] {
+    during = PictureOf(program, view, client);
+    first = RecordingEventOf(during);
+    return first.columns.size() >= kFirstLookColumns;
+  }), program) << "no event on screen while recording";
+  ASSERT_STEP(program.WaitUntil([&] {
+    later = RecordingEventOf(PictureOf(program, view, client));
+    return later.columns.size() >= first.columns.size() + 12;
+  }), program) << "the event being recorded did not grow on screen";
+  // The columns drawn at the first look, its last ones aside (the play line and the block being recorded).
+  std::vector<int> columns(first.columns.begin(), first.columns.end() - 4);
+  const std::vector<int> recording = WaveHeights(during, first, columns, kRecordingRed);
+  const int height = Median(recording);
+  EXPECT_GT(height, 2) << "no waveform in the event being recorded";
+  for (size_t i = 0; i < recording.size(); ++i)
+    EXPECT_NEAR(recording[i], height, 2) << "column " << columns[i] << ": the tone's peaks are steady";
+  program.PressKeys({VK_ESCAPE});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
+              program);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  // Drawn from the file's own peaks, the same columns stand exactly as high
+  // as while they were recorded, except where the finished event's label
+  // and badges cover the top of its lanes (never higher).
+  std::vector<int> after;
+  size_t same = 0;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    const TrackViewPicture finished = PictureOf(program, view, client, true);
+    if (finished.pixels.size() != during.pixels.size()) return false;
+    after = WaveHeights(finished, first, columns, ColourWhereRedWas(during, finished, first, columns));
+    same = 0;
+    for (size_t i = 0; i < after.size(); ++i) same += std::abs(after[i] - recording[i]) <= 1;
+    return same * 3 >= after.size();
+  })) << same << " of " << after.size() << " columns as high after the take as while recording (" << height << ")";
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_LE(after[i], recording[i] + 1) << "column " << columns[i] << " after the take";
+  EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(armed);
+  ASSERT_TRUE(SUCCEEDED(project.opened));
+  ASSERT_EQ(project.events.size(), 1u);
+  const std::wstring& file = project.events[0].mediaPath;
+  EXPECT_EQ(file.rfind(work, 0), 0u) << "recorded into the project's record folder: " << Narrow(file);
+  EXPECT_EQ(file.substr(file.size() - 4), L".wav") << Narrow(file);
+  EXPECT_GT(project.events[0].length, 0);
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,95 @@
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+
+#include <cwchar>
+
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+
+namespace {
+
+// The first child (at any depth) that `matches`, or null.
+template <class Matches>
+HWND FindChild(HWND window, Matches matches) {
+  struct Search {
+    Matches* matches;
+    HWND found;
+  } search{&matches, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (!(*s->matches)(child)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+HWND FindControl(HWND window, int id) {
+  return FindChild(window, [id](HWND child) { return GetDlgCtrlID(child) == id; });
+}
+
+HWND FindDescendant(HWND window, const wchar_t* className) {
+  return FindChild(window, [className](HWND child) {
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    return lstrcmpiW(name, className) == 0;
+  });
+}
+
+HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) {
+  if (HWND child = program.FindChild(className)) return child;
+  struct Search {
+    DWORD process;
+    const wchar_t* className;
+    HWND found;
+  } search{GetProcessId(program.Process()), className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process) return TRUE;
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        s->found = wcscmp(name, s->className) == 0 ? window : FindDescendant(window, s->className);
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring ComboItem(HWND combo, int item) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
+  if (length <= 0) return L"";
+  std::wstring text(size_t(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return text;
+}
+
+std::vector<std::wstring> ComboItems(HWND combo) {
+  std::vector<std::wstring> items;
+  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) items.push_back(ComboItem(combo, i));
+  return items;
+}
+
+bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen) {
+  HWND combo = GetDlgItem(dialog, id);
+  const std::vector<std::wstring> items = ComboItems(combo);
+  for (size_t i = 0; i < items.size(); ++i) {
+    *seen += "[" + Narrow(items[i]) + "] ";
+    if (items[i].find(part) == std::wstring::npos) continue;
+    SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace journey

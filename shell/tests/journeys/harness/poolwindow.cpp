@@ -1,0 +1,76 @@
+#include "shell/tests/journeys/harness/poolwindow.h"
+
+#include <commctrl.h>
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kMediaPoolClass[] = L"Tavro.MediaPoolParent";
+constexpr int kClassChars = 64;
+constexpr int kSaveTries = 10;
+constexpr DWORD kSaveTryMs = 3000;
+
+bool IsPoolWindow(HWND window) {
+  wchar_t cls[kClassChars] = {};
+  GetClassNameW(window, cls, kClassChars);
+  return lstrcmpW(cls, kMediaPoolClass) == 0;
+}
+
+struct ListSearch {
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindPoolList(HWND window, LPARAM lParam) {
+  wchar_t cls[kClassChars] = {};
+  GetClassNameW(window, cls, kClassChars);
+  if (lstrcmpW(cls, WC_LISTVIEWW) != 0 || !IsWindowVisible(window)) return TRUE;
+  if (!PoolWindowOf(window)) return TRUE;
+  reinterpret_cast<ListSearch*>(lParam)->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND PoolWindowOf(HWND list) {
+  for (HWND up = list ? GetParent(list) : nullptr; up; up = GetParent(up))
+    if (IsPoolWindow(up)) return up;
+  return nullptr;
+}
+
+HWND PoolList(const RunningProgram& program) {
+  ListSearch search;
+  EnumChildWindows(program.Frame(), &FindPoolList, reinterpret_cast<LPARAM>(&search));
+  if (search.found) return search.found;
+  // A floating tool window is a window of its own.
+  struct Top {
+    DWORD pid;
+    ListSearch* search;
+  } top{GetProcessId(program.Process()), &search};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* t = reinterpret_cast<Top*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == t->pid) EnumChildWindows(w, &FindPoolList, reinterpret_cast<LPARAM>(t->search));
+        return t->search->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&top));
+  return search.found;
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+bool SaveWithKeys(RunningProgram& program, const std::wstring& saved) {
+  const ULONGLONG before = WriteTime(saved);
+  for (int i = 0; i < kSaveTries && WriteTime(saved) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(saved) != before; }, kSaveTryMs);
+  }
+  return WriteTime(saved) != before;
+}
+
+}  // namespace journey

@@ -1,0 +1,97 @@
+#include "shell/tests/journeys/harness/projectcontents.h"
+
+#include "kernel/fileio/qzsummary.h"
+#include "media/mediarecord.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/core/envelope.h"
+#include "model/core/event.h"
+#include "model/core/markers.h"
+#include "model/core/prerendered.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "persistence/projectsave.h"
+
+namespace journey {
+namespace {
+
+std::vector<PointSeen> PointsOf(const Envelope* envelope) {
+  std::vector<PointSeen> out;
+  const tQZENVELOPE_PT* points = envelope ? Envelope_Points(envelope) : nullptr;
+  for (int32_t i = 0; points && i < Envelope_PointCount(envelope); ++i)
+    out.push_back({points[i].time, points[i].value, points[i].curve});
+  return out;
+}
+
+}  // namespace
+
+int ProjectSeen::CountEvents(int trackType, const std::wstring& mediaPath) const {
+  int n = 0;
+  for (const EventSeen& e : events)
+    if (e.trackType == trackType && lstrcmpiW(e.mediaPath.c_str(), mediaPath.c_str()) == 0) ++n;
+  return n;
+}
+
+ProjectSeen ReadProject(const std::wstring& path) {
+  ProjectSeen seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  seen.trackCount = Project_GetTrackCount(project);
+  seen.timeFormat = project->time.timeFormat;
+  for (int t = 0; t < seen.trackCount; ++t) {
+    const QZTRACK* track = Project_GetTrackAt(project, t);
+    if (!track) continue;
+    for (int32_t k = 0; k < EnvelopeList_Count(&track->envelopes); ++k) {
+      const Envelope* envelope = EnvelopeList_At(&track->envelopes, k);
+      seen.trackEnvelopes.push_back({t, envelope->typeKey, PointsOf(envelope)});
+    }
+    TrackSeen levels{track->type};
+    levels.height = track->height;
+    if (const wchar_t* name = Track_GetName(track)) levels.name = name;
+    if (track->type == QZTRACK_AUDIO) {
+      levels.volume = track->audio.volume;
+      levels.pan = track->audio.params[0];
+    }
+    if (track->type == QZTRACK_VIDEO) {
+      for (int c = 0; c < 4; ++c) {  // stored blue, green, red, alpha
+        const int from = c < 3 ? 2 - c : 3;
+        levels.topFade[c] = track->video.colors[1].c[from];
+        levels.bottomFade[c] = track->video.colors[2].c[from];
+      }
+    }
+    levels.volumePoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvVolume));
+    levels.panPoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvPan));
+    seen.tracks.push_back(levels);
+    if (!track->events) continue;
+    for (int i = 0; i < track->events->count; ++i) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      EventSeen e{track->type, event->start, event->length, L""};
+      if (event->activeTake && event->activeTake->media) e.mediaPath = event->activeTake->media->path;
+      if (event->activeTake) e.mediaOffset = event->activeTake->offset;
+      if (event->activeTake) e.takeChannels = event->activeTake->channelCount;
+      e.fadeIn = event->fade.fadeIn;
+      e.fadeOut = event->fade.fadeOut;
+      e.trackIndex = t;
+      e.rate = event->rate;
+      seen.events.push_back(e);
+    }
+  }
+  for (int i = 0; project->markers && i < project->markers->count; ++i) {
+    const _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, i);
+    seen.markers.push_back(marker->position);
+    seen.markerNames.push_back(marker->name ? marker->name : L"");
+  }
+  if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
+    seen.title = title;
+  if (tQZLIST* valid = project->prerendered[0]) {
+    for (int i = 0; i < valid->count; ++i)
+      if (const PrerenderedSegment* segment = *QzList_Item<PrerenderedSegment*>(valid, i))
+        seen.prerenderedFiles.push_back(segment->path);
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+}  // namespace journey

@@ -1,0 +1,1390 @@
+// Opening files as a user does, end to end: files dragged from the shell onto the
+// frame (where no tool window takes them) go through the open list. A project dropped
+// with media opens first and the media land in it in one undo step (one
+// Ctrl+Z takes both away, the project stays). A file chosen in the Open dialog
+// (its name typed, Enter) lands on the timeline and renders as ffmpeg decodes
+// it. A project whose media moved: moved with the project they are found
+// without a question; moved elsewhere the missing-media dialog asks, the file
+// located there relinks the next one found beside it, and leaving them
+// offline keeps every event; a medium that is there but damaged gets the
+// media-error dialog, which takes a replacement or ignores the errors. A
+// medium moved away while another program was active is asked about when
+// the program is active again, once. The recent files on the File menu after a restart;
+// the Open dialog's type last chosen and its recent folders after a restart.
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/track.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+std::wstring OpenJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The classifier's fixtures (interchange/open/tests/make_open_fixtures.sh), or empty.
+// The fixtures' folder as the program writes paths: the test's setting may
+// double its separators, which the file calls take and the program's stored
+// paths do not keep.
+std::wstring OpenFixtures() {
+  wchar_t folder[MAX_PATH] = {}, full[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_OPEN_FIXTURES", folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"";
+  const DWORD made = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
+  if (made == 0 || made >= MAX_PATH) return L"";
+  return std::wstring(full) + L"\\";
+}
+
+std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring to = folder + name;
+  CopyFileW(file.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// A saved project made by the program from the command line.
+void OpenJourneysMakeProject(const std::wstring& files, const std::wstring& path) {
+  RunningProgram maker;
+  maker.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(maker.Start(files + L" -SAVEAS:" + OpenJourneysQuoted(path) + L" -EXIT")) << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+  ASSERT_TRUE(FileExists(path));
+}
+
+void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
+  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+}
+
+// Drops the files on the frame itself, where no tool window takes them: on
+// its status bar (which has no drop target of its own).
+constexpr wchar_t kStatusBarClass[] = L"QzStatusBar";
+
+HRESULT DropOnTheFrameOnce(RunningProgram& program, const std::vector<std::wstring>& files) {
+  HWND bar = program.FindChild(kStatusBarClass);
+  if (!bar) return E_HANDLE;
+  // The frame may still be laying its windows out: the point is taken once it lies on the bar.
+  POINT at{};
+  const bool onTheBar = program.WaitUntil([&] {
+    RECT client{};
+    GetClientRect(bar, &client);
+    at = POINT{client.right / 2, (client.top + client.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(bar, &screen);
+    return WindowFromPoint(screen) == bar;
+  });
+  if (!onTheBar) return E_ABORT;
+  // The drag source waits inside the drop while the program opens the list
+  // and shows its boxes: the drag runs on a thread of its own, and the user
+  // answers the boxes meanwhile.
+  std::atomic<bool> done{false};
+  HRESULT dropped = E_PENDING;
+  std::thread drag([&] {
+    OleInitialize(nullptr);
+    dropped = program.DropFiles(bar, at, files);
+    OleUninitialize();
+    done = true;
+  });
+  program.WaitUntil([&] { return done.load(); }, 2 * kStepTimeoutMs);
+  drag.join();
+  return dropped;
+}
+
+// A drag the frame never took (it was still settling: the source gave up
+// with Escape and nothing was dropped) is dragged again, as the user would.
+HRESULT DropOnTheFrame(RunningProgram& program, const std::vector<std::wstring>& files) {
+  constexpr int kTries = 3;
+  HRESULT hr = E_FAIL;
+  // A synthetic drag the system ended without a drop (cancelled, S_FALSE, or
+  // with no result, E_FAIL) is made again.
+  for (int i = 0; i < kTries && (hr == E_FAIL || hr == S_FALSE); ++i) hr = DropOnTheFrameOnce(program, files);
+  return hr;
+}
+
+// Saves with Ctrl+S (again, a bounded number of times, while an edit typed
+// just before is still on its way) and reads what was saved.
+ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+  constexpr int kTries = 10;
+  constexpr DWORD kTryMs = 3000;
+  const ULONGLONG before = WriteTime(saved);
+  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
+  }
+  ProjectSeen seen;
+  EXPECT_NE(WriteTime(saved), before) << Narrow(saved) << " was not saved: " << program.Failure();
+  program.WaitUntil([&] {
+    seen = ReadProject(saved);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  return seen;
+}
+
+std::string Describe(const ProjectSeen& seen) {
+  std::string text = "read " + std::to_string(seen.opened) + ", events:";
+  for (const EventSeen& e : seen.events) text += " " + Narrow(e.mediaPath) + (e.trackType == QZTRACK_AUDIO ? " (audio)" : " (video)");
+  return text;
+}
+
+class OpenJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (MediaFolder().empty() || OpenFixtures().empty()) GTEST_SKIP() << "the journey media or open fixtures are missing";
+  }
+};
+
+TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoStep) {
+  const std::wstring work = WorkFolder(L"DropProjectAndMedia");
+  const std::wstring project = work + L"dropped.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
+  const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
+  const std::wstring avi = Copy(OpenFixtures() + L"b.avi", work, L"b.avi");
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  ASSERT_EQ(DropOnTheFrame(program, {project, wav, avi}), S_OK);
+
+  // Saved where the dropped project lies: it is the current project, holding both media.
+  ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, avi), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, avi), 1) << Describe(seen);
+
+  // One Ctrl+Z takes both away; the project stays the current one.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// The program's settings store and its "Open previous project on startup"
+// value: on by default, it would reopen the project at the next start.
+constexpr wchar_t kOpenJourneysApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kOpenPreviousProject[] = L"10004";
+
+// While it lives, the next start opens no previous project; the stored
+// value goes afterwards, so the default holds again.
+class NoPreviousProjectAtStart {
+ public:
+  NoPreviousProjectAtStart() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    const DWORD off = 0;
+    RegSetValueExW(key, kOpenPreviousProject, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+    RegCloseKey(key);
+  }
+  ~NoPreviousProjectAtStart() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, kOpenPreviousProject);
+    RegCloseKey(key);
+  }
+  NoPreviousProjectAtStart(const NoPreviousProjectAtStart&) = delete;
+  NoPreviousProjectAtStart& operator=(const NoPreviousProjectAtStart&) = delete;
+};
+
+// ---- Typing into the program's dialogs, and its render against ffmpeg ----
+
+
+constexpr wchar_t kRenderTemplate[] = L"NTSC Uncompressed";
+constexpr double kMinPsnr = 38.0;
+constexpr int kComparedFrames = 3;
+constexpr unsigned kFrameSeeds[] = {3, 17};
+
+// The open project rendered by the running program from a handed-over
+// command line that then ends it: the video's frames against ffmpeg's
+// decode of the source (frames of the source's length).
+void ExpectTheRenderShowsTheSource(RunningProgram& program, const std::wstring& source, const std::wstring& work) {
+  const std::wstring out = work + L"rendered.avi";
+  DeleteFileW(out.c_str());
+  program.AllowBoxes(true);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"), 0u);
+  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(FileExists(out)) << Narrow(out);
+  const int frames = ProbeVideo(source, work).frames;
+  ASSERT_GT(frames, kComparedFrames);
+  std::string why;
+  const std::vector<std::vector<FramePsnr>> bySeed = ComparedSeededFrames(
+      out, source, "", {std::begin(kFrameSeeds), std::end(kFrameSeeds)}, frames, kComparedFrames, work, &why);
+  ASSERT_EQ(bySeed.size(), std::size(kFrameSeeds)) << why;
+  for (size_t s = 0; s < bySeed.size(); ++s)
+    for (const FramePsnr& m : bySeed[s]) EXPECT_GE(m.psnr, kMinPsnr) << "seed " << kFrameSeeds[s] << " frame " << m.frame;
+}
+
+// File > Open (Ctrl+O), the clip's path typed into the name box, Enter: the
+// clip is on the timeline of the open project, and its render has the clip's pictures.
+TEST_F(OpenJourney, AFileTypedIntoTheOpenDialogIsOnTheTimelineAndRendersAsFfmpegDecodesIt) {
+  const std::wstring work = WorkFolder(L"OpenDialogTyped");
+  const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"typed clip.dv");
+  const std::wstring project = work + L"typed.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  EXPECT_EQ(WindowText(dialog), L"Open Project");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, clip));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(seen);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// ---- The open dialog's information pane ----
+
+constexpr int kInfoType = 46243, kInfoStreams = 46244, kInfoAudio = 46245, kInfoVideo = 46246;
+
+std::wstring PaneText(HWND dialog, int id) {
+  HWND field = FindControl(dialog, id);
+  return field ? WindowText(field) : L"<no field>";
+}
+
+// The file list of the system's open dialog.
+HWND FileList(HWND dialog) {
+  HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+  return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+}
+
+// Each fixture as the user selects it in the list (a click in the list, its
+// first letter typed), and what the pane then says of it.
+TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
+  const std::wstring work = WorkFolder(L"OpenDialogPane");
+  const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  struct Shown {
+    const wchar_t* fixture;
+    const wchar_t* name;  // the names sort in the table's order
+    const wchar_t* type;  // the start of the type field
+    bool audio, video;
+    bool still = false;  // a picture without a frame rate
+  } const files[] = {
+      {L"a.wav", L"alpha.wav", nullptr, true, false},
+      {L"b.avi", L"bravo.avi", nullptr, true, true},
+      {L"project.tav", L"delta.tav", L"Tavro project file", false, false},
+      {L"clip.AAF", L"echo.aaf", nullptr, true, false},  // a wave file, whatever its name says
+      {L"reel.edl", L"foxtrot.edl", L"CMX 3600 EDL", false, false},
+      {L"kqx_wide.txt", L"golf.txt", L"KQX 4400 EDL", false, false},
+      {L"random.bin", L"hotel.bin", L"Unknown", false, false},
+      // A ZIP holding a project is an archive; scripts and plain texts have
+      // no description of their own (a UTF-16 list and 78 characters are no EDL).
+      {L"archive.zip", L"india.zip", L"Tavro archive file", false, false},
+      {L"script.js", L"juliet.js", L"Unknown file type", false, false},
+      {L"table.csv", L"kilo.csv", L"EDL table", false, false},
+      {L"utf16.edl", L"lima.edl", L"Unknown file type", false, false},
+      {L"img0001.png", L"mike.png", nullptr, false, true, true},
+      {L"short78.edl", L"november.edl", L"Unknown file type", false, false},
+      {L"b_u8.wav", L"oscar.wav", nullptr, true, false},
+  };
+  for (const Shown& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  ASSERT_NE(FindControl(dialog, kInfoType), nullptr) << "no information pane in " << Narrow(program.BoxText(dialog));
+  // The folder typed into the name box, Enter: the dialog shows it.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder + L"\\*.*", false));
+  HWND list = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                list = FileList(dialog);
+                return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(std::size(files));
+              }),
+              program);
+  // A click in the list's empty corner puts the focus there; Home selects the
+  // first file and each Down the next (the list is in the table's order, by name).
+  RECT corner{};
+  GetClientRect(list, &corner);
+  program.Click(list, POINT{corner.right - 8, corner.bottom - 8});
+  bool first = true;
+  for (const Shown& f : files) {
+    SCOPED_TRACE(Narrow(f.name));
+    const std::wstring typeBefore = PaneText(dialog, kInfoType);
+    SetForegroundWindow(dialog);
+    TapKeys({static_cast<WORD>(first ? VK_HOME : VK_DOWN)});
+    first = false;
+    const bool shown = program.WaitUntil([&] {
+      const std::wstring type = PaneText(dialog, kInfoType);
+      return !type.empty() && type != typeBefore &&
+             (f.type ? type.rfind(f.type, 0) == 0
+                     : f.audio == !PaneText(dialog, kInfoAudio).empty() &&
+                           f.video == !PaneText(dialog, kInfoVideo).empty());
+    });
+    ASSERT_TRUE(shown) << "type \"" << Narrow(PaneText(dialog, kInfoType)) << "\" (before \"" << Narrow(typeBefore)
+                       << "\")";
+    const std::wstring audio = PaneText(dialog, kInfoAudio), video = PaneText(dialog, kInfoVideo);
+    std::printf("%s: %s | %s | %s | %s\n", Narrow(f.name).c_str(), Narrow(PaneText(dialog, kInfoType)).c_str(),
+                Narrow(PaneText(dialog, kInfoStreams)).c_str(), Narrow(audio).c_str(), Narrow(video).c_str());
+    EXPECT_EQ(!audio.empty(), f.audio) << Narrow(audio);
+    EXPECT_EQ(!video.empty(), f.video) << Narrow(video);
+    if (f.audio) EXPECT_NE(audio.find(L" Hz, "), std::wstring::npos) << Narrow(audio);
+    if (f.video) EXPECT_NE(video.find(f.still ? L", Still" : L" fps"), std::wstring::npos) << Narrow(video);
+    EXPECT_EQ(PaneText(dialog, kInfoStreams).empty(), !f.audio && !f.video);
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The open dialog's file types come from the readers: the combined type of
+// everything the program opens is chosen and lists the files it opens (not
+// the unknown one), the EDL type only the lists, all files every file; the
+// type last chosen is chosen again the next time.
+// What the open dialogs keep between runs in a section of the settings key:
+// the folders files were last opened from (value 1000: the latest); the type
+// last chosen is kept for the run.
+constexpr wchar_t kRecentFoldersKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MRU Folders";
+constexpr int kRecentFoldersCombo = 46247;
+
+std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
+  wchar_t text[MAX_PATH] = {};
+  DWORD size = sizeof(text);
+  return RegGetValueW(HKEY_CURRENT_USER, keyPath, name, RRF_RT_REG_SZ, nullptr, text, &size) == ERROR_SUCCESS ? text
+                                                                                                             : L"";
+}
+
+TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesListed) {
+  RegDeleteKeyW(HKEY_CURRENT_USER, kRecentFoldersKey);
+  const std::wstring work = WorkFolder(L"OpenDialogTypes");
+  const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const struct {
+    const wchar_t* fixture;
+    const wchar_t* name;
+  } files[] = {{L"a.wav", L"alpha.wav"},        {L"b.avi", L"bravo.avi"},       {L"project.tav", L"delta.tav"},
+               {L"clip.AAF", L"echo.aaf"},       {L"reel.edl", L"foxtrot.edl"},  {L"kqx_wide.txt", L"golf.txt"},
+               {L"random.bin", L"hotel.bin"}};
+  for (const auto& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  HWND types = FindControl(dialog, cmb1);
+  ASSERT_NE(types, nullptr);
+  const std::vector<std::wstring> listed = ComboItems(types);
+  std::string all;
+  for (const std::wstring& t : listed) all += Narrow(t) + " | ";
+  const auto index = [&](const std::wstring& start) {
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (listed[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int allFiles = index(L"All files (*.*)"), combined = index(L"All Project and Media Files");
+  const int edl = index(L"EDL Text Files (*.txt;*.edl)");
+  ASSERT_EQ(allFiles, 0) << all;
+  ASSERT_EQ(combined, 1) << all;
+  ASSERT_GE(edl, 0) << all;
+  EXPECT_NE(all.find(" Project Files (*.tav) | "), std::string::npos) << all;
+  EXPECT_GE(index(L"AAF Files (*.aaf)"), 0) << all;
+  // Each reader's own type: the wave and AVI readers name their extensions.
+  bool wave = false, avi = false;
+  for (const std::wstring& t : listed) {
+    wave = wave || (t.find(L"*.wav") != std::wstring::npos && t.rfind(L"All ", 0) != 0);
+    avi = avi || (t.find(L"*.avi") != std::wstring::npos && t.rfind(L"All ", 0) != 0);
+  }
+  EXPECT_TRUE(wave && avi) << all;
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), combined);
+  // The folder typed into the name box, Enter: the dialog shows it by the chosen type.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder, false));
+  const auto listShows = [&](LRESULT count) {
+    HWND list = nullptr;
+    LRESULT seen = -1;
+    const bool shown = program.WaitUntil([&] {
+      list = FileList(dialog);
+      seen = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : -1;
+      return seen == count;
+    });
+    return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << seen << " files listed";
+  };
+  EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files)) - 1)) << "all but the unknown file";
+  const auto choose = [&](int item) {
+    SendMessageW(types, CB_SETCURSEL, item, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+  };
+  choose(edl);
+  EXPECT_TRUE(listShows(2)) << "the two lists";
+  choose(allFiles);
+  EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files))));
+  // Chosen with OK: the next open dialog starts with all files.
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, folder + L"\\alpha.wav"));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  EXPECT_EQ(SendMessageW(FindControl(dialog, cmb1), CB_GETCURSEL, 0, 0), allFiles);
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  // The opened wave made the project changed: closing asks, and the user does not save.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  // Stored: the folder as the latest opened from.
+  EXPECT_EQ(StoredTextIn(kRecentFoldersKey, L"1000"), folder);
+  // The next run's File > Open starts on the combined type again and lists the folder;
+  // chosen from there after going elsewhere, the dialog goes back to it.
+  RunningProgram again;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(again, L""));
+  again.AllowBoxes(true);
+  again.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(again.WaitUntil([&] { return (dialog = again.OpenBox()) != nullptr && FileNameBox(dialog); }), again);
+  types = FindControl(dialog, cmb1);
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), combined);
+  HWND recent = FindControl(dialog, kRecentFoldersCombo);
+  ASSERT_NE(recent, nullptr);
+  const std::vector<std::wstring> folders = ComboItems(recent);
+  ASSERT_FALSE(folders.empty());
+  EXPECT_EQ(folders[0], folder);
+  const std::wstring elsewhere = folder + L" empty";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  ASSERT_TRUE(TypeIntoOpenDialog(again, dialog, elsewhere, false));
+  HWND list = nullptr;
+  const auto shown = [&](LRESULT count) {
+    return again.WaitUntil([&] {
+      list = FileList(dialog);
+      return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == count;
+    });
+  };
+  EXPECT_TRUE(shown(0)) << "the empty folder";
+  choose(allFiles);
+  SendMessageW(recent, CB_SETCURSEL, 0, 0);
+  SendMessageW(GetParent(recent), WM_COMMAND, MAKEWPARAM(kRecentFoldersCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(recent));
+  // The folder's files by all files, and the peak file the opened wave left beside them.
+  LRESULT there = 0;
+  EXPECT_TRUE(again.WaitUntil([&] {
+    list = FileList(dialog);
+    there = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+    return there >= static_cast<LRESULT>(std::size(files));
+  })) << there << " files listed";
+  again.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// ---- Files that do not open ----
+
+// The first `bytes` of a file (all of it for -1), or empty.
+std::vector<char> BytesOf(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  const DWORD size = GetFileSize(file, nullptr);
+  bytes.resize(size);
+  DWORD read = 0;
+  if (!ReadFile(file, bytes.data(), size, &read, nullptr)) read = 0;
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The folder chooser: a dialog with a tree of folders.
+BOOL CALLBACK OpenJourneysFindTree(HWND child, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (lstrcmpiW(name, L"SysTreeView32") != 0) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+bool IsFolderChooser(HWND box) {
+  bool found = false;
+  if (box) EnumChildWindows(box, OpenJourneysFindTree, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A box of the program's other than the open dialog and the folder chooser, or null.
+HWND ErrorBox(const RunningProgram& program) {
+  HWND box = program.OpenBox();
+  return box && !FileNameBox(box) && !IsFolderChooser(box) && GetDlgItem(box, IDOK) ? box : nullptr;
+}
+
+bool IsArchive(const std::wstring& name) { return name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".zip") == 0; }
+
+// The user takes the folder the chooser starts in (OK).
+void AcceptTheFolderChooser(RunningProgram& program) {
+  HWND chooser = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return IsFolderChooser(chooser = program.OpenBox()); }), program);
+  program.ClickBoxButton(chooser, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program);
+}
+
+// Each damaged file chosen in File > Open: the box names it, and the project
+// that was open stays as it was. Handed over with a good file after it, the
+// damaged project is refused and the good file still lands in the project.
+TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
+  const std::wstring work = WorkFolder(L"DamagedFiles");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"kept tone.wav");
+  const std::wstring project = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), project));
+  const std::vector<char> whole = BytesOf(project);
+  ASSERT_GT(whole.size(), 64u);
+  const std::vector<char> zip = BytesOf(OpenFixtures() + L"archive.zip");
+  ASSERT_GT(zip.size(), 22u);
+  struct Damaged {
+    const wchar_t* name;
+    std::vector<char> bytes;
+    const wchar_t* why;  // the reason the box gives
+  } const damaged[] = {
+      {L"empty.tav", {}, L"not a project file"},
+      {L"random bytes.tav", BytesOf(OpenFixtures() + L"random.bin"), L"not a project file"},
+      {L"truncated.tav", std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
+       L"End of file"},
+      // the central directory's end cut off: extracted to nowhere, after the folder chosen
+      {L"no directory.zip", std::vector<char>(zip.begin(), zip.end() - 22), L"The archive file cannot be extracted."},
+  };
+  for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  const std::wstring title = WindowText(program.Frame());
+  program.AllowBoxes(true);
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(Narrow(d.name));
+    program.PressKeys({VK_CONTROL, 'O'});
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+                program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, work + d.name));
+    if (IsArchive(d.name)) ASSERT_NO_FATAL_FAILURE(AcceptTheFolderChooser(program));
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+    const std::wstring text = program.BoxText(box);
+    EXPECT_NE(text.find(d.name), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+    EXPECT_NE(text.find(d.why), std::wstring::npos) << "the box does not say why: " << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    EXPECT_EQ(WindowText(program.Frame()), title);
+  }
+  program.AllowBoxes(false);
+  {
+    const ProjectSeen seen = SaveAndRead(program, project);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+    EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // A command line naming every damaged file and a good one: each damaged
+  // file is refused by name, the good one still opens (into a new project).
+  const std::wstring other = Copy(MediaFolder() + L"tone.wav", work, L"after the damaged ones.wav");
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram second;
+  std::wstring told;  // the texts of the boxes the run showed
+  second.AnswerBoxes([&](const std::wstring& text) {
+    told += text + L"\n";
+    return IDOK;
+  });
+  std::wstring line;
+  for (const Damaged& d : damaged) line += OpenJourneysQuoted(work + d.name) + L" ";
+  ASSERT_TRUE(second.Start(line + OpenJourneysQuoted(other))) << second.Failure();
+  ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  for (const Damaged& d : damaged)
+    EXPECT_NE(told.find(d.name), std::wstring::npos) << Narrow(d.name) << " is not named in: " << Narrow(told);
+  ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
+  const std::wstring saved = work + L"the good one.tav";
+  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + OpenJourneysQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(second.WaitForExit(), 0u) << second.Failure();
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
+}
+
+// A ZIP holding a project (packed by Python's zipfile, deflated) chosen in
+// File > Open: the folder chooser starts in the projects folder and the user
+// takes it; a file already there is asked about and the user keeps it; the
+// project is extracted and opens, its media playing where they were. Without
+// a window the run fails at once.
+TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
+  const std::wstring work = WorkFolder(L"ArchiveOpen");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
+  const std::wstring packed = work + L"packed.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), packed));
+  const std::wstring zip = work + L"show.zip";
+  ASSERT_EQ(RunHostProgram("python3",
+                           {"-c",
+                            "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.write(sys.argv[2], 'show/show.tav')\n"
+                            "    z.writestr('show/notes.txt', 'from the archive')\n",
+                            UnixPath(zip), UnixPath(packed)},
+                           work),
+            0u);
+  const std::wstring into = work + L"extracted " + std::to_wstring(GetTickCount()) + L"\\";
+  CreateDirectoryW(into.c_str(), nullptr);
+  CreateDirectoryW((into + L"show").c_str(), nullptr);
+  WriteBytes(into + L"show\\notes.txt", std::vector<char>{'m', 'i', 'n', 'e'});
+  constexpr wchar_t kProjectsFolder[] = L"10869";
+  struct PutBack {
+    ~PutBack() { DeleteStored(L"10869"); }
+  } putBack;
+  StoreText(kProjectsFolder, into.substr(0, into.size() - 1).c_str());
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, zip));
+  ASSERT_NO_FATAL_FAILURE(AcceptTheFolderChooser(program));
+  HWND question = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                question = program.OpenBox();  // Yes and No: no OK button
+                return question && program.BoxText(question).find(L"already exists") != std::wstring::npos;
+              }),
+              program);
+  EXPECT_NE(program.BoxText(question).find(L"notes.txt"), std::wstring::npos) << Narrow(program.BoxText(question));
+  program.ClickBoxButton(question, IDNO);
+  const std::wstring extracted = into + L"show\\show.tav";
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"show.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(BytesOf(into + L"show\\notes.txt"), (std::vector<char>{'m', 'i', 'n', 'e'})) << "the user kept it";
+  EXPECT_EQ(BytesOf(extracted), BytesOf(packed)) << "extracted byte for byte";
+  const ProjectSeen seen = SaveAndRead(program, extracted);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // A run without a window has nobody to choose the folder: it ends with a
+  // failure instead of waiting, and extracts nothing.
+  DeleteFileW(extracted.c_str());
+  RunningProgram scripted;
+  ASSERT_TRUE(scripted.Start(L"-NOWINDOW " + OpenJourneysQuoted(zip) + L" -EXIT")) << scripted.Failure();
+  EXPECT_NE(scripted.WaitForExit(), 0u) << scripted.Failure();
+  EXPECT_TRUE(BytesOf(extracted).empty()) << "nothing extracted";
+}
+
+// How often `part` is in `text`.
+size_t Occurrences(const std::wstring& text, const std::wstring& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// File > Open of the path with the box it brings: the box's text, then OK.
+void ChooseAndReadTheBox(RunningProgram& program, const std::wstring& path, std::wstring* text) {
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, path));
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+  *text = program.BoxText(box);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+}
+
+// A project whose file lacks a take's media (the take's media id damaged to
+// one the media list does not hold), chosen in File > Open: it opens, and
+// one box, naming it, tells of the take's media once. The next box, another
+// open's, holds its own text only.
+TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
+  const std::wstring work = WorkFolder(L"TakeMediaLacking");
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"lacking tone.wav");
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), made));
+  std::vector<char> bytes = BytesOf(made);
+  // A take's stored form: its size (42) and version (7), its media id 36 bytes in.
+  const char form[] = {42, 0, 0, 0, 7, 0, 0, 0};
+  const auto at = std::search(bytes.begin(), bytes.end(), form, form + sizeof(form));
+  ASSERT_NE(at, bytes.end()) << "no take in the project";
+  const int32_t unlisted = 0x7EEE1234;
+  std::memcpy(&*(at + 36), &unlisted, sizeof(unlisted));
+  const std::wstring lacking = work + L"lacking.tav";
+  WriteBytes(lacking, bytes);
+  const std::wstring empty = work + L"empty.tav";
+  WriteBytes(empty, {});
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  const std::wstring line = L"An element of the project media list is missing from the project file.";
+  std::wstring text;
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, lacking, &text));
+  EXPECT_NE(text.find(L"lacking.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+  EXPECT_EQ(Occurrences(text, line), 1u) << Narrow(text);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"lacking.tav", 0) == 0; }))
+      << "the project is not open: " << Narrow(WindowText(program.Frame()));
+  // A second box of the same open would stand in the way of the next File > Open.
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, empty, &text));
+  EXPECT_NE(text.find(L"empty.tav"), std::wstring::npos) << Narrow(text);
+  EXPECT_EQ(text.find(line), std::wstring::npos) << "the earlier open's line is in another box: " << Narrow(text);
+  EXPECT_EQ(WindowText(program.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(program.Frame()));
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // Named on the command line, the project opens with the same box.
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram second;
+  second.AllowBoxes(true);
+  ASSERT_TRUE(second.Start(OpenJourneysQuoted(lacking))) << second.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
+  EXPECT_EQ(Occurrences(second.BoxText(box), line), 1u) << Narrow(second.BoxText(box));
+  second.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
+  ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
+  EXPECT_EQ(WindowText(second.Frame()).rfind(L"lacking.tav", 0), 0u) << Narrow(WindowText(second.Frame()));
+  second.AllowBoxes(false);
+  EXPECT_EQ(second.Close(), 0u) << second.Failure();
+}
+
+// Where the type of each track record of a project file lies: after the
+// track chunk's GUID and size, 12 bytes into the 56-byte record.
+std::vector<size_t> TrackTypeOffsets(const std::vector<char>& bytes) {
+  static const unsigned char kTrackChunk[16] = {0x49, 0x07, 0x6C, 0x4D, 0x16, 0x23, 0xD2, 0x11,
+                                                0x86, 0xB0, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  std::vector<size_t> offsets;
+  const auto same = [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; };
+  for (auto at = bytes.begin();
+       (at = std::search(at, bytes.end(), std::begin(kTrackChunk), std::end(kTrackChunk), same)) != bytes.end();
+       ++at) {
+    const size_t record = size_t(at - bytes.begin()) + 24;
+    if (record + 16 > bytes.size()) continue;
+    uint32_t size = 0;
+    std::memcpy(&size, &bytes[record], 4);
+    if (size == 56) offsets.push_back(record + 12);
+  }
+  return offsets;
+}
+
+// A project of a newer version holding a track of a type this program makes
+// none of (a camera clip's audio track turned into a MIDI track), chosen in
+// File > Open: it opens without that track, and its box says that some
+// features were not loaded and will not be saved; saved again, the file
+// holds the video track only.
+TEST_F(OpenJourney, ATrackOfATypeNotMadeHereIsLeftOutAndTheOpensBoxSaysSo) {
+  const std::wstring work = WorkFolder(L"FeaturesNotLoaded");
+  const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"newer clip.dv");
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(clip), made));
+  std::vector<char> bytes = BytesOf(made);
+  bool turned = false;
+  for (size_t at : TrackTypeOffsets(bytes)) {
+    int32_t type = 0;
+    std::memcpy(&type, &bytes[at], 4);
+    if (type != QZTRACK_AUDIO) continue;
+    const int32_t midi = 4;
+    std::memcpy(&bytes[at], &midi, 4);
+    turned = true;
+  }
+  ASSERT_TRUE(turned) << "no audio track in the project";
+  const std::wstring newer = work + L"newer.tav";
+  WriteBytes(newer, bytes);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  std::wstring text;
+  ASSERT_NO_FATAL_FAILURE(ChooseAndReadTheBox(program, newer, &text));
+  EXPECT_NE(text.find(L"newer.tav"), std::wstring::npos) << "the box does not name the file: " << Narrow(text);
+  EXPECT_EQ(Occurrences(text, L"Some features of this project were not loaded. These items will not be saved with the project."),
+            1u)
+      << Narrow(text);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"newer.tav", 0) == 0; }))
+      << "the project is not open: " << Narrow(WindowText(program.Frame()));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, newer);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 0) << Describe(seen);
+  EXPECT_EQ(TrackTypeOffsets(BytesOf(newer)).size(), 1u) << "the left-out track was saved";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// ---- A project whose media moved ----
+
+
+// A project in <root>proj\ with its media in <root>media\ (a clip and a
+// tone), made by the program; each folder new.
+struct LaidOut {
+  std::wstring root, project, clip, tone;
+};
+
+LaidOut LayOut(const std::wstring& work, const std::wstring& name) {
+  LaidOut laid;
+  laid.root = work + name + L" " + std::to_wstring(GetTickCount()) + L"\\";
+  CreateDirectoryW(laid.root.c_str(), nullptr);
+  CreateDirectoryW((laid.root + L"proj").c_str(), nullptr);
+  CreateDirectoryW((laid.root + L"media").c_str(), nullptr);
+  laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root + L"media\\", L"camera.dv");
+  laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root + L"media\\", L"tone.wav");
+  laid.project = laid.root + L"proj\\moved.tav";
+  OpenJourneysMakeProject(OpenJourneysQuoted(laid.clip) + L" " + OpenJourneysQuoted(laid.tone), laid.project);
+  return laid;
+}
+
+// The events a laid-out project holds, with the media at these paths.
+void ExpectEventsOf(const ProjectSeen& seen, const std::wstring& clip, const std::wstring& tone) {
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(seen.events.size(), 3u) << Describe(seen);
+}
+
+// The project and its media folder moved together to a folder of another
+// drive (from C: to Z:, where the fixtures lie): every medium is found at the
+// same place beside the project, without a question.
+TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDialog) {
+  const std::wstring work = WorkFolder(L"MovedTogether");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"before"));
+  ASSERT_TRUE(SUCCEEDED(ReadProject(laid.project).opened));
+  ASSERT_NE(towupper(work[0]), towupper(OpenFixtures()[0])) << "the fixtures lie on the work folder's drive";
+  const std::wstring moved = OpenFixtures() + L"moved " + std::to_wstring(GetTickCount()) + L"\\";
+  ASSERT_TRUE(MoveFileW(laid.root.substr(0, laid.root.size() - 1).c_str(), moved.substr(0, moved.size() - 1).c_str()))
+      << GetLastError();
+  const std::wstring project = moved + L"proj\\moved.tav";
+  RunningProgram program;
+  // Any box on the way fails the start.
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, moved + L"media\\camera.dv", moved + L"media\\tone.wav");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The media moved elsewhere: the missing-media dialog names the first (its
+// long path shortened to fit the field); the user locates it (its path
+// typed into the open dialog), the second is found beside it and "Yes to
+// All" takes it; each relink is an undo step. The relinked project plays
+// the clip as ffmpeg decodes it.
+TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
+  const std::wstring work = WorkFolder(L"MovedElsewhere");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid out in a folder whose name is longer than the dialog's path field"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring clip = elsewhere + L"camera.dv", tone = elsewhere + L"tone.wav";
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), clip.c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), tone.c_str()));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  // Too long for the field: folders in its middle give way to "...", the file name stays.
+  const std::wstring shown = WindowText(GetDlgItem(missing, kMissingPath));
+  EXPECT_NE(shown, laid.clip);
+  EXPECT_EQ(shown.substr(shown.size() - 10), L"\\camera.dv") << Narrow(shown);
+  EXPECT_EQ(IsDlgButtonChecked(missing, kMissingLocate), BST_CHECKED);
+  program.ClickBoxButton(missing, IDOK);
+  HWND locate = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                locate = program.OpenBox();
+                return locate && locate != missing && FileNameBox(locate);
+              }),
+              program);
+  EXPECT_EQ(WindowText(locate), L"Search for missing file: camera.dv");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, locate, clip));
+  HWND found = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
+  const std::wstring question = WindowText(GetDlgItem(found, kFoundElsewhereText));
+  EXPECT_NE(question.find(L"'tone.wav'"), std::wstring::npos) << Narrow(question);
+  EXPECT_NE(question.find(elsewhere.substr(0, elsewhere.size() - 1)), std::wstring::npos) << Narrow(question);
+  program.ClickBoxButton(found, kYesToAll);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, tone);
+  // Each relink the user chose is an undo step: Ctrl+Z leaves the tone, the
+  // last one relinked, offline at its old place; Ctrl+Y plays it again.
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+  seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, laid.tone);
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'}), program);
+  seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, clip, tone);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, clip, work));
+}
+
+// Bytes no reader takes, over a media file.
+void Damage(const std::wstring& path) {
+  std::vector<char> bytes(64 * 1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+  WriteBytes(path, bytes);
+}
+
+// Clicks a dialog's radio button as a user does, and waits until it is ticked.
+::testing::AssertionResult ClickChoice(RunningProgram& program, HWND dialog, int id) {
+  HWND choice = GetDlgItem(dialog, id);
+  if (!choice) return ::testing::AssertionFailure() << "no choice " << id;
+  RECT r{};
+  GetClientRect(choice, &r);
+  program.Click(choice, POINT{r.right / 4, r.bottom / 2});
+  if (!program.WaitUntil([&] { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }))
+    return ::testing::AssertionFailure() << "choice " << id << " was not ticked: " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+constexpr wchar_t kOpenErrorText[] = L"An error occurred while opening the media file.";
+
+// The clip is there but damaged: the media-error dialog (not the missing-media
+// one) names it and why it did not open; the user specifies a good copy
+// (typed into the open dialog), the project plays the copy and renders it
+// as ffmpeg decodes it.
+TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRendersTheReplacement) {
+  const std::wstring work = WorkFolder(L"DamagedMedium");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring copy = Copy(laid.clip, elsewhere, L"camera copy.dv");
+  Damage(laid.clip);
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND error = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(error, kMediaErrorPath)));
+  EXPECT_EQ(WindowText(GetDlgItem(error, kMediaErrorText)), kOpenErrorText);
+  EXPECT_EQ(IsDlgButtonChecked(error, kMediaErrorReplace), BST_CHECKED);
+  EXPECT_EQ(DialogWith(program, kMissingLocate), nullptr) << "a damaged file is not missing";
+  program.ClickBoxButton(error, IDOK);
+  HWND replace = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                replace = program.OpenBox();
+                return replace && replace != error && FileNameBox(replace);
+              }),
+              program);
+  EXPECT_EQ(WindowText(replace), L"Replace media file: camera.dv");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, replace, copy));
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, copy, laid.tone);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, copy, work));
+}
+
+// Both media damaged: "Ignore this and all following errors" asks once, the
+// project opens with both offline, and its next save keeps every event.
+TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
+  const std::wstring work = WorkFolder(L"DamagedIgnored");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  Damage(laid.clip);
+  Damage(laid.tone);
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND error = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(error, kMediaErrorPath)));
+  ASSERT_TRUE(ClickChoice(program, error, kMediaErrorIgnoreAll));
+  program.ClickBoxButton(error, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program)
+      << "one question for both";
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, laid.tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A render from the command line without a user interface, of a project
+// whose media moved away: the run fails and names the missing files to its
+// notify window rather than rendering them as offline; no file is written.
+TEST_F(OpenJourney, WithoutAUserInterfaceMissingMediaFailTheRunAndAreNamed) {
+  const std::wstring work = WorkFolder(L"MissingWithoutWindow");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring away = laid.root + L"away\\";
+  CreateDirectoryW(away.c_str(), nullptr);
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), (away + L"camera.dv").c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), (away + L"tone.wav").c_str()));
+  const std::wstring out = work + L"not rendered.avi";
+  DeleteFileW(out.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"-NOWINDOW " + OpenJourneysQuoted(laid.project) + L" -RENDERAS " +
+                            OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"))
+      << program.Failure();
+  const DWORD exitCode = program.WaitForExit();
+  std::wstring report;
+  for (const Notice& n : program.Notices())
+    if (n.code == NOTIFY_MESSAGE_TEXT && n.text.rfind(L"Error: Some media files", 0) == 0) report = n.text;
+  EXPECT_EQ(report, L"Error: Some media files could not be found or caused errors on opening.;" + laid.clip + L";" +
+                        laid.tone);
+  EXPECT_NE(exitCode, 0u);
+  EXPECT_FALSE(FileExists(out)) << "nothing is rendered from a project that did not open";
+}
+
+// ---- Media gone while another program was active ----
+
+// "Close media files when not the active application" (General page).
+constexpr wchar_t kCloseMediaWhenInactive[] = L"10401";
+
+// Another program becomes active and then the program again, as the system
+// tells it (a message sent by another thread: it comes before the posted
+// ones). The deactivation has been handled when Deactivate returns; the
+// activation, which may ask, before the frame answers the next sent message
+// (a question it asks is up by then: its dialog's loop answers it).
+void Deactivate(RunningProgram& program) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.Frame(), WM_ACTIVATEAPP, FALSE, static_cast<LPARAM>(GetCurrentThreadId()),
+                      SMTO_ABORTIFHUNG, kStepTimeoutMs, &answer);
+}
+void Activate(RunningProgram& program) {
+  SendNotifyMessageW(program.Frame(), WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(GetCurrentThreadId()));
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepTimeoutMs, &answer);
+}
+
+// The pixels that are not black in the middle of the preview's picture.
+size_t LitInPreview(RunningProgram& program, HWND output) {
+  RECT part{};
+  GetClientRect(output, &part);
+  MapWindowPoints(output, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  part.left = (part.left + part.right) / 2 - 8, part.right = part.left + 16;
+  part.top = (part.top + part.bottom) / 2 - 8, part.bottom = part.top + 16;
+  const std::vector<uint32_t> pixels = program.AskFramePart(part);
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }));
+}
+
+// With the program's media closed while another program is active, the
+// tone is moved away meanwhile: back in the program, the missing-media
+// dialog asks about it and the user locates it (the preview, dark while the
+// media were closed, shows the clip again). The clip moved away then
+// and left offline is asked about once: the next return asks nothing. The
+// saved project plays the tone from its new place and keeps the clip's events.
+TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnReturn) {
+  const std::wstring work = WorkFolder(L"MovedWhileInactive");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring elsewhere = laid.root + L"elsewhere\\";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring tone = elsewhere + L"tone.wav";
+  StoreNumber(kCloseMediaWhenInactive, 1);
+  struct Forget {
+    ~Forget() { DeleteStored(kCloseMediaWhenInactive); }
+  } forget;
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(laid.project)));
+  HWND output = program.FindChild(kPreviewOutputClass);
+  ASSERT_NE(output, nullptr);
+  ASSERT_STEP(program.WaitUntil([&] { return LitInPreview(program, output) > 0; }), program) << "the clip's picture";
+  program.AllowBoxes(true);
+  Deactivate(program);
+  // The other program's window uncovers the preview meanwhile: it repaints
+  // dark, reading no frame of the closed media.
+  InvalidateRect(output, nullptr, FALSE);
+  ASSERT_STEP(program.WaitUntil([&] { return !GetUpdateRect(output, nullptr, FALSE); }), program);
+  EXPECT_EQ(LitInPreview(program, output), 0u) << "the preview drew a frame while the media were closed";
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), tone.c_str())) << "the tone is closed while the program is not active: "
+                                                          << GetLastError();
+  Activate(program);
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.tone))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  program.ClickBoxButton(missing, IDOK);
+  HWND locate = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                locate = program.OpenBox();
+                return locate && locate != missing && FileNameBox(locate);
+              }),
+              program);
+  EXPECT_EQ(WindowText(locate), L"Search for missing file: tone.wav");
+  ASSERT_TRUE(TypeIntoOpenDialog(program, locate, tone));
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return LitInPreview(program, output) > 0; })) << "the preview shows the clip again";
+
+  // The clip goes too and is left offline; the next return asks nothing.
+  Deactivate(program);
+  const std::wstring clip = elsewhere + L"camera.dv";
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), clip.c_str())) << GetLastError();
+  Activate(program);
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  ASSERT_TRUE(ClickChoice(program, missing, kMissingLeave));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  Deactivate(program);
+  Activate(program);
+  ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The search dialog's controls.
+constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchStop = 1710, kSearchList = 1712,
+              kSearchStatus = 1713;
+
+// The media moved to a folder deep in drive C:: the user asks the missing-media
+// dialog to search, looks in C: (20,000 files more than the prefix's own) and
+// searches; the file is listed while the walk goes on (the frame answers
+// meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
+// beside it follows with "Yes to All".
+TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
+  const std::wstring work = WorkFolder(L"SearchedFor");
+  // Names of this run only: the drive may hold other journeys' files.
+  const std::wstring tick = std::to_wstring(GetTickCount());
+  LaidOut laid;
+  laid.root = work + L"laid " + tick + L"\\";
+  CreateDirectoryW(laid.root.c_str(), nullptr);
+  laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root, L"camera " + tick + L".dv");
+  laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root, L"tone " + tick + L".wav");
+  laid.project = laid.root + L"moved.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(laid.clip) + L" " + OpenJourneysQuoted(laid.tone), laid.project));
+  const std::wstring top = L"C:\\tavro search " + tick;
+  const std::wstring deep = top + L"\\deep\\er\\";
+  for (const std::wstring& folder : {top, top + L"\\deep", top + L"\\deep\\er"}) CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring clip = deep + L"camera " + tick + L".dv", tone = deep + L"tone " + tick + L".wav";
+  ASSERT_TRUE(MoveFileExW(laid.clip.c_str(), clip.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  ASSERT_TRUE(MoveFileExW(laid.tone.c_str(), tone.c_str(), MOVEFILE_COPY_ALLOWED)) << GetLastError();
+  // The drive holds 20,000 files more: the fixtures' tree of them, moved in
+  // below the searched-for files (the breadth-first walk reaches it after
+  // them) and moved back out at the end.
+  const std::wstring fillerHome = OpenFixtures() + L"search_filler", filler = deep + L"filler";
+  ASSERT_TRUE(MoveFileExW(fillerHome.c_str(), filler.c_str(), 0))
+      << GetLastError() << ": the fixtures and drive C: must lie on one file system";
+  struct CleanUp {
+    std::wstring clip, tone, top, filler, fillerHome;
+    ~CleanUp() {
+      MoveFileExW(filler.c_str(), fillerHome.c_str(), 0);
+      DeleteFileW(clip.c_str());
+      DeleteFileW(tone.c_str());
+      RemoveDirectoryW((top + L"\\deep\\er").c_str());
+      RemoveDirectoryW((top + L"\\deep").c_str());
+      RemoveDirectoryW(top.c_str());
+    }
+  } cleanUp{clip, tone, top, filler, fillerHome};
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingSearch)) != nullptr; }), program);
+  const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
+  HWND searchChoice = GetDlgItem(missing, kMissingSearch);
+  RECT r{};
+  GetClientRect(searchChoice, &r);
+  program.Click(searchChoice, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingSearch) == BST_CHECKED; }), program);
+  program.ClickBoxButton(missing, IDOK);
+  HWND search = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (search = DialogWith(program, kSearchNow)) != nullptr; }), program);
+  // Drive C: only: the letter and colon typed into the look-in box.
+  SendMessageW(GetDlgItem(search, kSearchLookIn), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:"));
+  program.ClickBoxButton(search, kSearchNow);
+  HWND list = GetDlgItem(search, kSearchList);
+  ASSERT_NE(list, nullptr);
+  DWORD slowest = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+                const DWORD start = GetTickCount();
+                DWORD_PTR answer = 0;
+                if (SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
+                  slowest = std::max<DWORD>(slowest, GetTickCount() - start);
+                return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1 && IsWindowEnabled(GetDlgItem(search, IDOK));
+              }),
+              program);
+  // Listed while the walk goes on (Stop is offered until it ends); Stop ends
+  // it, the match stays, and the status line says how many were found.
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(search, kSearchStop))) << "the walk had ended before the match was listed";
+  program.ClickBoxButton(search, kSearchStop);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(search, kSearchStatus)).find(L"found") != std::wstring::npos; }),
+              program);
+  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
+  EXPECT_EQ(WindowText(GetDlgItem(search, kSearchStatus)), L"1 file(s) found");
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  program.ClickBoxButton(search, IDOK);
+  HWND found = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (found = DialogWith(program, kFoundElsewhereText)) != nullptr; }), program);
+  program.ClickBoxButton(found, kYesToAll);
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos && program.OpenBox() == nullptr;
+              }),
+              program);
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_TRUE(ShowsPath(first, laid.clip)) << Narrow(first);
+  ExpectEventsOf(seen, clip, tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Cancel keeps the project that was open; "Leave all missing files offline"
+// opens the project with every event, kept by the next save.
+TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
+  const std::wstring work = WorkFolder(L"LeftOffline");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring away = laid.root + L"away\\";
+  CreateDirectoryW(away.c_str(), nullptr);
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), (away + L"camera.dv").c_str()));
+  ASSERT_TRUE(MoveFileW(laid.tone.c_str(), (away + L"tone.wav").c_str()));
+  {
+    // The project the program made last is not opened at the start.
+    const NoPreviousProjectAtStart noReopen;
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+    program.AllowBoxes(true);
+    const std::wstring before = WindowText(program.Frame());
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
+    HWND open = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr && FileNameBox(open); }), program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, open, laid.project));
+    HWND missing = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+    program.ClickBoxButton(missing, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program)
+        << ": " << Narrow(program.BoxText(program.OpenBox()));
+    EXPECT_EQ(WindowText(program.Frame()), before) << "the project open before stays";
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  // The user clicks the choice, then OK.
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT r{};
+  GetClientRect(leaveAll, &r);
+  program.Click(leaveAll, POINT{r.right / 4, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }), program);
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program) << "one question for all";
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, laid.project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ExpectEventsOf(seen, laid.clip, laid.tone);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The recent files across restarts: a project opened from the command line
+// (its name with an ampersand) is listed, and the next start, told not to
+// reopen its previous project, opens it from its File menu command.
+// The recent list as the settings store keeps it: entry 0's path (value
+// "1000") and its tag 400 as four bytes (value "1001").
+std::wstring StoredRecentPath() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = sizeof(path) - sizeof(wchar_t), type = 0;
+  const LONG read = RegQueryValueExW(key, L"1000", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_SZ ? path : L"";
+}
+
+uint32_t StoredRecentTag() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  uint32_t tag = 0;
+  DWORD size = sizeof(tag), type = 0;
+  const LONG read = RegQueryValueExW(key, L"1001", nullptr, &type, reinterpret_cast<BYTE*>(&tag), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_BINARY && size == sizeof(tag) ? tag : 0;
+}
+
+// Forgets the stored recent list.
+void ForgetRecentFiles() {
+  constexpr int kSlots = 10;
+  for (int metric = 1000; metric < 1000 + 2 * kSlots; ++metric) DeleteStored(std::to_wstring(metric).c_str());
+}
+
+TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
+  ForgetRecentFiles();
+  const std::wstring work = WorkFolder(L"RecentFiles");
+  const std::wstring project = work + L"recent & one.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
+  const std::wstring name = L"recent & one.tav";
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+    EXPECT_NE(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredRecentPath(), project);
+  EXPECT_EQ(StoredRecentTag(), 400u);
+  {
+    const NoPreviousProjectAtStart noReopen;
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+    EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
+    // The File menu (Alt, F), its first recent entry ("1").
+    program.PressKeys({});
+    TapKeys({VK_MENU, 'F', '1'});
+    EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }))
+        << "the first recent entry did not open: " << Narrow(WindowText(program.Frame())) << " " << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,594 @@
+// The MIDI devices as a user meets them: the stored settings of the test
+// prefix's MIDI output "Tavro Loopback 1" name its device definition file,
+// so the program gives that port a device read from the file and lists the
+// file's definition in Options > MIDI Devices. There the user picks the last
+// program, presses Insert for a new one and types its cells in place (Tab
+// from cell to cell, letters in the program cell, Enter at the end) and
+// closes with OK, which writes the file. The file is read back by xmllint
+// and by Python's ElementTree against a plain reference; the port's settings
+// written at the end of the run name the device, and the next run shows the
+// new program again. On the MIDI page a port's definition is loaded from a
+// template, and Reset or All to default take it away again.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <cstddef>
+#include <cwchar>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kMidiDeviceJourneyLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
+constexpr int kDevicesBox = 1079, kProgramsList = 1077;
+constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202;
+constexpr int kMidiDeviceJourneyOutputs = 1659;
+
+bool MidiDeviceJourneyHasLoopbackDevice() {
+  for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
+    MIDIOUTCAPSW caps = {};
+    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kMidiDeviceJourneyLoopbackDevice) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The port's stored settings, naming the definition file before the run and
+// taken away after it.
+class StoredPortDevice {
+ public:
+  explicit StoredPortDevice(const std::wstring& file) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPortKey);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kPortKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
+    RegSetValueExW(key_, kDefinitionFileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                   DWORD((file.size() + 1) * 2));
+  }
+  ~StoredPortDevice() {
+    RegCloseKey(key_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPortKey);
+  }
+  static std::wstring Text(const wchar_t* value) {
+    wchar_t text[300] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, kPortKey, value, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+      return L"<none>";
+    return text;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// A definition as another program would write it: line feeds, a declaration.
+constexpr char kDefinition[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<mididevice devicename=\"Studio Synth\" version=\"1\" desc=\"Rack unit\">\n"
+    "  <patchmap mapname=\"Studio Synth\" version=\"1\" patches=\"3\">\n"
+    "    <patch name=\"Piano\"><value>0</value><group>0</group></patch>\n"
+    "    <patch name=\"Strings\"><value>48</value><group>0</group></patch>\n"
+    "    <patch name=\"Last\"><value>327807</value><group>-1</group></patch>\n"  // 127, MSB 5, LSB 0
+    "  </patchmap>\n"
+    "  <groups version=\"1\" num=\"1\"><group name=\"Keys\"><index>0</index></group></groups>\n"
+    "</mididevice>\n";
+
+// What ElementTree finds in the file: the device, then each patch as name,
+// value, program, LSB, MSB, drum flag and group, then the groups.
+constexpr char kMidiDeviceJourneyPeerScript[] =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "root = ET.parse(sys.argv[1]).getroot()\n"
+    "print(root.tag, root.get('devicename'), root.get('version'), root.get('desc'), sep='|')\n"
+    "pm = root.find('patchmap')\n"
+    "print('patches', pm.get('patches'), len(pm.findall('patch')), sep='|')\n"
+    "for p in pm.findall('patch'):\n"
+    "    v = int(p.find('value').text)\n"
+    "    print(p.get('name'), v, v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 31, p.find('group').text, sep='|')\n"
+    "gs = root.find('groups')\n"
+    "print('groups', gs.get('num'), sep='|')\n"
+    "for g in gs.findall('group'):\n"
+    "    print(g.get('name'), g.find('index').text, sep='|')\n";
+
+// The same, worked out by hand: the new program after 127/5/0 is 0/6/0; the
+// letters typed into its program cell keep 0, MSB 9 and LSB 3 were typed.
+constexpr char kExpectedPeer[] =
+    "mididevice|Studio Synth|1|Rack unit\n"
+    "patches|4|4\n"
+    "Piano|0|0|0|0|0|0\n"
+    "Strings|48|48|0|0|0|0\n"
+    "Last|327807|127|0|5|0|-1\n"
+    "Bells|590592|0|3|9|0|-1\n"
+    "groups|1\n"
+    "Keys|0\n";
+
+bool IsCellEditor(HWND window) {
+  wchar_t name[32] = {};
+  return window && GetClassNameW(window, name, 32) && lstrcmpiW(name, L"RichEdit20W") == 0;
+}
+
+void Type(HWND window, const std::wstring& text) {
+  for (wchar_t c : text) PostMessageW(window, WM_CHAR, c, 1);
+}
+
+void Key(HWND window, WORD key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void ClickButton(HWND button) {
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+LRESULT Count(HWND list) { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
+
+// The editor is a dialog of the program: while it is open the waits do not
+// take it for a box (allowed again once it has closed).
+HWND OpenEditor(RunningProgram& program) {
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_DEVICES, 0), 0);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"MIDI Devices")) != nullptr; });
+  return dialog;
+}
+
+TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi devices");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND dialog = OpenEditor(program);
+    ASSERT_TRUE(dialog) << program.Failure();
+    HWND devices = GetDlgItem(dialog, kDevicesBox), list = GetDlgItem(dialog, kProgramsList);
+    // Only the file's definition: neither the built-in device nor the port's own.
+    EXPECT_EQ(1, SendMessageW(devices, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(L"Studio Synth", WindowText(devices));
+    ASSERT_EQ(3, Count(list));
+
+    // The last program, then Insert: a new one, its name cell open.
+    Key(list, VK_END);
+    ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 2; }), program);
+    Key(list, VK_INSERT);
+    HWND cell = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return Count(list) == 4 && IsCellEditor(cell = program.FocusWindow()); }),
+                program);
+    // Name, program (letters keep the number), MSB, LSB.
+    const wchar_t* typed[] = {L"Bells", L"xy", L"9", L"3"};
+    for (int i = 0; i < 4; ++i) {
+      SendMessageW(cell, EM_SETSEL, 0, -1);
+      Type(cell, typed[i]);
+      Key(cell, i < 3 ? VK_TAB : VK_RETURN);
+      if (i == 3) break;
+      HWND previous = cell;
+      ASSERT_STEP(program.WaitUntil([&] {
+        cell = program.FocusWindow();
+        return IsCellEditor(cell) && cell != previous && IsWindow(cell);
+      }),
+                  program);
+    }
+    ASSERT_STEP(program.WaitUntil([&] { return !IsCellEditor(program.FocusWindow()); }), program);
+
+    ClickButton(GetDlgItem(dialog, IDOK));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
+    EXPECT_NE(std::string::npos, ReadText(file).find("Bells"));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // The peers read the file the program wrote.
+  EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(file)}, work)) << ReadText(work + L"peer.log");
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(file)}, work))
+      << ReadText(work + L"peer.log");
+  EXPECT_EQ(kExpectedPeer, ReadText(work + L"peer.log"));
+  EXPECT_NE(std::string::npos, ReadText(file).find("\r\t\t<patch name=\"Bells\">\r\t\t\t<value>590592</value>"));
+
+  // The port's settings went back to the store when the host mixer stopped.
+  EXPECT_EQ(L"Studio Synth", StoredPortDevice::Text(kDisplayNameValue));
+  EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue));
+
+  // The next run finds the new program again.
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND dialog = OpenEditor(again);
+  ASSERT_TRUE(dialog) << again.Failure();
+  EXPECT_EQ(4, Count(GetDlgItem(dialog, kProgramsList)));
+  ClickButton(GetDlgItem(dialog, IDCANCEL));
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// A definition with a drum kit's program: the user renames the kit in its
+// name cell (a double click on it) and closes with OK; the file holds the
+// new name with the drum-kit bit, and the next run lists it so.
+constexpr char kDrumDefinition[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<mididevice devicename=\"Drum Machine\" version=\"1\" desc=\"Kits\">\n"
+    "  <patchmap mapname=\"Drum Machine\" version=\"1\" patches=\"2\">\n"
+    "    <patch name=\"Standard Kit\"><value>2147483648</value><group>-1</group></patch>\n"  // program 0, drum kit
+    "    <patch name=\"Bass\"><value>33</value><group>-1</group></patch>\n"
+    "  </patchmap>\n"
+    "  <groups version=\"1\" num=\"0\"></groups>\n"
+    "</mididevice>\n";
+
+constexpr char kDrumPeerScript[] =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "for p in ET.parse(sys.argv[1]).getroot().find('patchmap').findall('patch'):\n"
+    "    v = int(p.find('value').text)\n"
+    "    print(p.get('name'), v & 255, v >> 31, sep='|')\n";
+
+// A list view's answers that carry a pointer are not carried across
+// processes: the record lives in the program's memory, written and read back.
+template <typename Record, typename Fill>
+Record AskList(HANDLE process, HWND list, UINT message, WPARAM wparam, Record record, Fill fill) {
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(Record), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return record;
+  fill(&record, static_cast<char*>(remote));
+  if (WriteProcessMemory(process, remote, &record, sizeof record, nullptr)) {
+    SendMessageW(list, message, wparam, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(process, remote, &record, sizeof record, nullptr);
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return record;
+}
+
+struct RowText {
+  LVITEMW item;
+  wchar_t text[260];
+};
+
+std::wstring RowName(RunningProgram& program, HWND list, int row, int column = 0) {
+  const RowText answer = AskList(program.Process(), list, LVM_GETITEMTEXTW, WPARAM(row), RowText{},
+                                 [column](RowText* r, char* remote) {
+                                   r->item.iSubItem = column;
+                                   r->item.cchTextMax = 260;
+                                   r->item.pszText = reinterpret_cast<wchar_t*>(remote + offsetof(RowText, text));
+                                 });
+  return std::wstring(answer.text, wcsnlen(answer.text, 260));
+}
+
+// The row of the program of that name, or -1.
+int RowNamed(RunningProgram& program, HWND list, const std::wstring& name) {
+  for (int row = 0; row < int(Count(list)); ++row)
+    if (RowName(program, list, row) == name) return row;
+  return -1;
+}
+
+RECT RowLabel(RunningProgram& program, HWND list, int row) {
+  RECT label{};
+  label.left = LVIR_LABEL;
+  return AskList(program.Process(), list, LVM_GETITEMRECT, WPARAM(row), label, [](RECT*, char*) {});
+}
+
+TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi drum kit");
+  const std::wstring file = work + L"drums.xml";
+  WriteText(file, kDrumDefinition);
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND dialog = OpenEditor(program);
+    ASSERT_TRUE(dialog) << program.Failure();
+    HWND list = GetDlgItem(dialog, kProgramsList);
+    ASSERT_EQ(2, Count(list));
+    const int kit = RowNamed(program, list, L"Standard Kit");
+    ASSERT_GE(kit, 0) << "the kit is not listed";
+    // A double click on the kit's name opens its cell.
+    const RECT cell = RowLabel(program, list, kit);
+    ASSERT_GT(cell.bottom, cell.top) << "no place of the kit's row";
+    HWND editor = nullptr;
+    auto opened = [&] { return IsCellEditor(editor = program.FocusWindow()); };
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+      program.DoubleClick(list, POINT{cell.left + 8, (cell.top + cell.bottom) / 2});
+      program.WaitUntil(opened, 3000);
+    }
+    ASSERT_TRUE(opened()) << "the double click opened no cell: " << program.Failure();
+    SendMessageW(editor, EM_SETSEL, 0, -1);
+    Type(editor, L"Jazz Kit");
+    Key(editor, VK_RETURN);
+    ASSERT_STEP(program.WaitUntil([&] {
+      return !IsCellEditor(program.FocusWindow()) && RowName(program, list, kit) == L"Jazz Kit";
+    }),
+                program);
+    EXPECT_EQ(-1, RowNamed(program, list, L"Standard Kit"));
+    ClickButton(GetDlgItem(dialog, IDOK));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // ElementTree reads the kit's new name, its program and the drum-kit bit.
+  EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(file)}, work)) << ReadText(work + L"peer.log");
+  WriteText(work + L"peer.py", kDrumPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(file)}, work))
+      << ReadText(work + L"peer.log");
+  EXPECT_EQ("Bass|33|0\nJazz Kit|0|1\n", ReadText(work + L"peer.log"));  // the file keeps the programs in order
+
+  // The next run shows the kit by its new name.
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND dialog = OpenEditor(again);
+  ASSERT_TRUE(dialog) << again.Failure();
+  HWND list = GetDlgItem(dialog, kProgramsList);
+  ASSERT_EQ(2, Count(list));
+  EXPECT_GE(RowNamed(again, list, L"Jazz Kit"), 0) << "the kit's new name is not listed";
+  EXPECT_EQ(-1, RowNamed(again, list, L"Standard Kit"));
+  ClickButton(GetDlgItem(dialog, IDCANCEL));
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The output's device cell right-clicked (the menu's entry at `down` presses
+// of Down, then Enter).
+::testing::AssertionResult ChooseDeviceMenuEntry(RunningProgram& program, HWND outputs, int down) {
+  RECT cell{LVIR_BOUNDS, 1, 0, 0};
+  if (!program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &cell)) return ::testing::AssertionFailure() << "no device cell";
+  program.RightClick(outputs, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+  if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }))
+    return ::testing::AssertionFailure() << "no menu; " << program.Failure();
+  std::vector<WORD> keys(size_t(down), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  return ::testing::AssertionSuccess();
+}
+
+// The editor's button pressed, the file request the program shows under the
+// title answered with the path.
+::testing::AssertionResult AnswerFileRequest(RunningProgram& program, HWND editor, int button, const wchar_t* title,
+                                             const std::wstring& path) {
+  ClickButton(GetDlgItem(editor, button));
+  HWND request = nullptr;
+  if (!program.WaitUntil([&] { return (request = program.FindOwnWindow(title)) != nullptr && FileNameBox(request); }))
+    return ::testing::AssertionFailure() << "no file request \"" << Narrow(title) << "\"; " << program.Failure();
+  return TypeIntoOpenDialog(program, request, path);
+}
+
+// The MIDI page's output row shows the definition the port's stored settings
+// name; its device cell right-clicked, "Edit Device Program Map..." opens the
+// device editor on that definition. There Save As writes it to a new file
+// (ElementTree reads the same definition from both files), Import reads
+// another file's definition and New writes an empty one named after its file;
+// each becomes the editor's choice.
+TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndReadFiles) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device files");
+  const std::wstring file = work + L"studio.xml", copy = work + L"copy.xml", drums = work + L"drums.xml",
+                     fresh = work + L"Fresh Map.xml";
+  WriteText(file, kDefinition);
+  WriteText(drums, kDrumDefinition);
+  for (const std::wstring& made : {copy, fresh}) DeleteFileW(made.c_str());
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
+    ASSERT_EQ(1, Count(outputs));
+    EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the output's device column";
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 3));  // "Edit Device Program Map..."
+    HWND editor = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }), program);
+    HWND devices = GetDlgItem(editor, kDevicesBox), list = GetDlgItem(editor, kProgramsList);
+    EXPECT_EQ(L"Studio Synth", WindowText(devices));
+    EXPECT_EQ(3, Count(list));
+
+    ASSERT_TRUE(AnswerFileRequest(program, editor, kSaveAs, L"Save Program Map As", copy));
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(copy); }), program) << "Save As wrote no file";
+    ASSERT_TRUE(AnswerFileRequest(program, editor, kImport, L"Import Program Map Template", drums));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(devices) == L"Drum Machine" && Count(list) == 2; }), program)
+        << "the imported definition is not the choice";
+    ASSERT_TRUE(AnswerFileRequest(program, editor, kNewDefinition, L"Create New Program Map", fresh));
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(devices) == L"Fresh Map" && Count(list) == 0; }), program)
+        << "the new definition is not the choice";
+    EXPECT_EQ(3, SendMessageW(devices, CB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(FileExists(fresh));
+
+    ClickButton(GetDlgItem(editor, IDCANCEL));  // nothing is left unsaved: no question
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(editor); }), program);
+    EXPECT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1));
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
+  std::string peers[3];
+  const std::wstring read[3] = {file, copy, fresh};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(read[i])}, work))
+        << ReadText(work + L"peer.log");
+    peers[i] = ReadText(work + L"peer.log");
+  }
+  EXPECT_EQ(peers[0], peers[1]) << "Save As wrote another definition";
+  EXPECT_EQ("mididevice|Fresh Map|1|\npatches|0|0\ngroups|0\n", peers[2]);
+}
+
+// A port without a definition: its device cell's "Load Device Template..."
+// asks for a file and the port takes the file's definition (the cell names
+// it); the menu then offers "Edit Device Program Map..." on it. The sheet
+// cancelled, the port is without a definition again (its settings written
+// at the end of the run name no file); closed with OK, the port's settings
+// name the file.
+TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device template");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(L"");
+  for (const int button : {IDCANCEL, IDOK}) {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
+    ASSERT_EQ(1, Count(outputs));
+    EXPECT_EQ(L"None", RowName(program, outputs, 0, 1)) << "a port without a definition";
+    ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Load Device Template...", after "Reset"
+    HWND request = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      return (request = program.FindOwnWindow(L"Load Device Template")) != nullptr && FileNameBox(request);
+    }),
+                program)
+        << "no file request";
+    ASSERT_TRUE(TypeIntoOpenDialog(program, request, file));
+    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"Studio Synth"; }), program)
+        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    if (button == IDOK) {
+      ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 3));  // "Edit Device Program Map..."
+      HWND editor = nullptr;
+      ASSERT_STEP(program.WaitUntil([&] { return (editor = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }),
+                  program);
+      EXPECT_EQ(L"Studio Synth", WindowText(GetDlgItem(editor, kDevicesBox)));
+      EXPECT_EQ(3, Count(GetDlgItem(editor, kProgramsList)));
+      ClickButton(GetDlgItem(editor, IDCANCEL));
+      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(editor); }), program);
+    }
+    ASSERT_STEP(CloseSheet(program, sheet, button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(button == IDOK ? file : std::wstring(L"<none>"), StoredPortDevice::Text(kDefinitionFileValue));
+    EXPECT_EQ(button == IDOK ? L"Studio Synth" : L"<none>", StoredPortDevice::Text(kDisplayNameValue));
+  }
+}
+
+// A port's definition taken away on the MIDI page: its device cell's
+// "Reset" leaves the port without one at once (the cell says None). Cancel
+// puts the definition back (the port's settings written at the end of the
+// run still name its file); OK keeps the reset (they name none). All to
+// default takes every output's definition away the same way.
+TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  constexpr int kAllToDefault = 1053;
+  const std::wstring work = WorkFolder(L"midi device reset");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  struct Case {
+    const char* what;
+    bool allToDefault;
+    int button;
+    const wchar_t* fileAfter;
+  };
+  const Case cases[] = {{"Reset, Cancel", false, IDCANCEL, file.c_str()},
+                        {"Reset, OK", false, IDOK, L"<none>"},
+                        {"All to default, OK", true, IDOK, L"<none>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kDefinitionFileValue, REG_SZ, file.c_str(), DWORD((file.size() + 1) * 2));
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
+    ASSERT_EQ(1, Count(outputs));
+    ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the port's definition from its settings";
+    if (c.allToDefault) ClickButton(program, page, kAllToDefault);
+    else ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // "Reset"
+    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"None"; }), program)
+        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
+  }
+}
+
+// A definition ElementTree wrote (its declaration in single quotes, three
+// programs, one a drum kit, in two groups) is the port's: the editor shows
+// its programs cell by cell as the file gives them, and Save As writes the
+// same definition again, which xmllint takes and ElementTree reads as the
+// original.
+constexpr char kPeerWriterScript[] =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "root = ET.Element('mididevice', devicename='Rack & Co', version='1', desc='Two <groups>')\n"
+    "pm = ET.SubElement(root, 'patchmap', mapname='Rack & Co', version='1', patches='3')\n"
+    "for name, value, group in (('Grand', 0, 0), ('E.Piano', (2 << 16) | (3 << 8) | 5, 0),\n"
+    "                           ('Room Kit', (1 << 31) | (120 << 16) | 16, 1)):\n"
+    "    p = ET.SubElement(pm, 'patch', name=name)\n"
+    "    ET.SubElement(p, 'value').text = str(value)\n"
+    "    ET.SubElement(p, 'group').text = str(group)\n"
+    "gs = ET.SubElement(root, 'groups', version='1', num='2')\n"
+    "for i, name in enumerate(('Keys', 'Kits')):\n"
+    "    g = ET.SubElement(gs, 'group', name=name)\n"
+    "    ET.SubElement(g, 'index').text = str(i)\n"
+    "ET.ElementTree(root).write(sys.argv[1], encoding='UTF-8', xml_declaration=True)\n";
+
+constexpr char kPeerWrittenDefinition[] =
+    "mididevice|Rack & Co|1|Two <groups>\n"
+    "patches|3|3\n"
+    "Grand|0|0|0|0|0|0\n"
+    "E.Piano|131845|5|3|2|0|0\n"
+    "Room Kit|2155347984|16|0|120|1|1\n"
+    "groups|2\n"
+    "Keys|0\n"
+    "Kits|1\n";
+
+TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBackEqual) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device peer file");
+  const std::wstring file = work + L"rack.xml", copy = work + L"rack copy.xml";
+  DeleteFileW(copy.c_str());
+  WriteText(work + L"writer.py", kPeerWriterScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"writer.py"), UnixPath(file)}, work))
+      << ReadText(work + L"peer.log");
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND dialog = OpenEditor(program);
+    ASSERT_TRUE(dialog) << program.Failure();
+    EXPECT_EQ(L"Rack & Co", WindowText(GetDlgItem(dialog, kDevicesBox)));
+    HWND list = GetDlgItem(dialog, kProgramsList);
+    ASSERT_EQ(3, Count(list));
+    // Name, group, program, MSB, LSB.
+    const wchar_t* const rows[3][5] = {{L"Grand", L"Keys", L"0", L"0", L"0"},
+                                       {L"E.Piano", L"Keys", L"5", L"2", L"3"},
+                                       {L"Room Kit", L"Kits", L"16", L"120", L"0"}};
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(rows[row][column], RowName(program, list, row, column)) << "row " << row << " column " << column;
+
+    ASSERT_TRUE(AnswerFileRequest(program, dialog, kSaveAs, L"Save Program Map As", copy));
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(copy); }), program) << "Save As wrote no file";
+    ClickButton(GetDlgItem(dialog, IDCANCEL));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(copy)}, work)) << ReadText(work + L"peer.log");
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
+  for (const std::wstring& read : {file, copy}) {
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(read)}, work))
+        << ReadText(work + L"peer.log");
+    EXPECT_EQ(kPeerWrittenDefinition, ReadText(work + L"peer.log")) << Narrow(read);
+  }
+}
+
+}  // namespace
+}  // namespace journey

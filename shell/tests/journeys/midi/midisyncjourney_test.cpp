@@ -1,0 +1,1039 @@
+// The MIDI sync outputs to outside gear, as a user meets them: the clock and
+// the time code outputs named in the stored preferences ("MCLK Output Device
+// Name", "MTC Output Device Name": the test prefix's MIDI device "Tavro
+// Loopback 1", whose driver writes what it receives to the capture file
+// named by TAVRO_MIDI_CAPTURE), switched on with Options > Timecode's two
+// items, then playback with the space bar until the transport stops by
+// itself after the project. What the device received is read back: the song
+// position and the start message, 24 clocks a beat at 120 bpm at 20.833 ms
+// apart, the stop; full frames at start and stop with 25 fps quarter frames
+// between, each cycle naming the code two frames after the one before. And
+// MIDI thru: what outside gear plays into the device's input comes out of the
+// thru port chosen on the Sync page. The MIDI page: the device listed among
+// the outputs and the inputs; an input switched off there is not heard, one
+// switched on is, and the metronome clicks on the outputs switched on; an
+// input routed through an output from its MIDI Thru To menu comes out of it.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTimeCodeAlwaysOpen[] = L"10333";
+constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
+constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
+constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
+constexpr wchar_t kThruPort[] = L"11331";
+constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
+constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
+// Where the program keeps each MIDI port's settings, and the value of its switch.
+constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+constexpr wchar_t kPortSwitch[] = L"10";
+constexpr DWORD kFormat25 = 3, kStartMessage = 0xFA;
+constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
+constexpr int kClocksPerBeat = 24;
+constexpr DWORD kQuietMs = 1000;  // a device that heard nothing this long after a stop has stopped
+
+std::wstring MidiSyncJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
+
+// Stored preferences set before the program starts and taken away after it.
+class StoredPrefs {
+ public:
+  StoredPrefs(std::vector<std::pair<const wchar_t*, DWORD>> numbers, std::vector<const wchar_t*> ports) {
+    for (const auto& n : numbers) StoreNumber(n.first, n.second), names_.push_back(n.first);
+    for (const wchar_t* port : ports) StoreText(port, kLoopbackDevice), names_.push_back(port);
+  }
+  ~StoredPrefs() {
+    for (const wchar_t* name : names_) DeleteStored(name);
+  }
+
+ private:
+  std::vector<const wchar_t*> names_;
+};
+
+// Starts the program on the project and waits until it is idle and has
+// opened the device its preferences name (the driver made the capture file).
+::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
+                                                const std::wstring& capture) {
+  if (!program.Start(MidiSyncJourneyQuoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << program.Failure();
+  if (!program.WaitUntil([&] { return FileExists(capture); }))
+    return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+// A quarter-frame cycle's code (hours, minutes, seconds, frames) at 25 fps, as frames.
+int CycleFrame(const int (&cycle)[8]) {
+  return ((((cycle[6] | ((cycle[7] & 1) << 4)) * 60 + (cycle[4] | cycle[5] << 4)) * 60 + (cycle[2] | cycle[3] << 4)) *
+          25) +
+         (cycle[0] | cycle[1] << 4);
+}
+int FullFrameFrame(const std::vector<int>& bytes) {
+  return ((bytes[5] & 0x1F) * 3600 + bytes[6] * 60 + bytes[7]) * 25 + bytes[8];
+}
+
+std::string Describe(const std::vector<Received>& messages, size_t upTo = 12) {
+  std::string text;
+  for (size_t i = 0; i < messages.size() && i < upTo; ++i) {
+    char one[64];
+    snprintf(one, sizeof one, "%lld:%02X%s ", messages[i].micros, messages[i].bytes[0],
+             messages[i].bytes.size() > 1 ? "..." : "");
+    text += one;
+  }
+  return text + "(" + std::to_string(messages.size()) + " messages)";
+}
+
+TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi sync out");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodePort});
+  CaptureNamed named(capture);  // the device's driver writes there until the journey ends
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  // Options > Timecode > Generate MIDI Clock and Generate MIDI Timecode, then play.
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
+  program.PressKeys({VK_SPACE});
+  // The transport stops by itself two seconds after the two-second project.
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) > 0; }), program)
+      << Describe(ReadCapture(capture));
+  Sleep(300);  // the closing full frame follows the stop
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::vector<Received> got = ReadCapture(capture);
+  std::vector<Received> clock, timeCode;
+  for (const Received& r : got) (r.bytes[0] == 0xF1 || r.bytes[0] == 0xF0 ? timeCode : clock).push_back(r);
+
+  // The clock: the song position of the start (0), the start message, clocks, the stop.
+  ASSERT_GE(clock.size(), 4u) << Describe(got);
+  const auto start = std::find_if(clock.begin(), clock.end(), [](const Received& r) { return r.bytes[0] == 0xFA; });
+  ASSERT_NE(start, clock.end()) << Describe(clock);
+  ASSERT_NE(start, clock.begin());
+  EXPECT_EQ((std::vector<int>{0xF2, 0, 0}), (start - 1)->bytes);
+  std::vector<long long> ticks;
+  long long stopAt = -1;
+  for (auto it = start + 1; it != clock.end(); ++it) {
+    if (it->bytes[0] == 0xF8 && stopAt < 0) ticks.push_back(it->micros);
+    if (it->bytes[0] == 0xFC) stopAt = it->micros;
+  }
+  ASSERT_GT(stopAt, 0);
+  ASSERT_GE(ticks.size(), 48u * 3) << "fewer clocks than three seconds of 120 bpm";
+  // 24 a beat over the run, one a clock interval apart on average.
+  const double run = double(stopAt - start->micros);
+  EXPECT_NEAR(run / kClockMicros, double(ticks.size()), 2.0) << "run of " << run / 1000 << " ms";
+  const double mean = double(ticks.back() - ticks.front()) / double(ticks.size() - 1);
+  EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.01) << "mean clock interval";
+  // Lateness against the grid the earliest clock sets (reported; the timer's own bound is checked by the bench).
+  double earliest = 1e300;
+  for (size_t k = 0; k < ticks.size(); ++k) earliest = std::min(earliest, double(ticks[k]) - double(k) * kClockMicros);
+  std::vector<double> late;
+  for (size_t k = 0; k < ticks.size(); ++k) late.push_back(double(ticks[k]) - double(k) * kClockMicros - earliest);
+  std::sort(late.begin(), late.end());
+  const double p99 = late[size_t(double(late.size() - 1) * 0.99)];
+  printf("clock: %zu clocks, mean interval %.1f us, p99 lateness %.2f ms\n", ticks.size(), mean, p99 / 1000);
+  EXPECT_LT(p99, 50000.0) << "clocks bunched instead of paced";
+
+  // The time code: a full frame at the start (00:00:00:00 at 25 fps), quarter frames, a full frame at the stop.
+  ASSERT_GE(timeCode.size(), 10u) << Describe(timeCode);
+  ASSERT_EQ(0xF0, timeCode.front().bytes[0]);
+  EXPECT_EQ((std::vector<int>{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 0, 0, 0xF7}), timeCode.front().bytes);
+  ASSERT_EQ(0xF0, timeCode.back().bytes[0]) << "no full frame at the stop";
+  int cycle[8] = {}, pieces = 0, previous = -2, cycles = 0;
+  for (size_t i = 1; i + 1 < timeCode.size(); ++i) {
+    ASSERT_EQ(0xF1, timeCode[i].bytes[0]) << "message " << i;
+    const int piece = timeCode[i].bytes[1] >> 4;
+    ASSERT_EQ(pieces, piece) << "quarter frame " << i << " out of turn";
+    cycle[piece] = timeCode[i].bytes[1] & 0xF;
+    if (++pieces < 8) continue;
+    pieces = 0;
+    EXPECT_EQ(1, (cycle[7] >> 1) & 3) << "rate bits of 25 fps";
+    const int frame = CycleFrame(cycle);
+    EXPECT_EQ(previous + 2, frame) << "cycle " << cycles;
+    previous = frame;
+    ++cycles;
+  }
+  EXPECT_GE(cycles, 3 * 25 / 2) << "fewer cycles than three seconds of 25 fps";
+  const int closingFrame = FullFrameFrame(timeCode.back().bytes);
+  EXPECT_NEAR(double(previous + 2), double(closingFrame), 2.0) << "the closing full frame";
+}
+
+// The time code from one second in: a one-second project, the cursor sent to
+// its end with Ctrl+End (an always-open time code names the new place at
+// once), then playback. The run opens with the full frame 00:00:01:00, its
+// first quarter-frame cycle carries 00:00:01:00 and each one after it the
+// code two frames on, and a full frame closes it.
+TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi time code from one second");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
+  // The cursor lands on the project's end exactly: no quantising to the project's frames.
+  StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kTimeCodeAlwaysOpen, 1}, {kQuantizeToFrames, 0}}, {kTimeCodePort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
+  constexpr int kOneSecond = 25;
+  auto fullFrameAt = [&](int frame) {
+    for (const Received& r : ReadCapture(capture))
+      if (r.bytes[0] == 0xF0 && r.bytes.size() == 10 && FullFrameFrame(r.bytes) == frame) return true;
+    return false;
+  };
+  ASSERT_STEP(program.WaitUntil([&] { return fullFrameAt(0); }), program) << Describe(ReadCapture(capture));
+  program.PressKeys({VK_CONTROL, VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return fullFrameAt(kOneSecond); }), program)
+      << "Ctrl+End did not move the cursor to 1 s: " << Describe(ReadCapture(capture));
+  program.PressKeys({VK_SPACE});
+  // Quarter frames, then the closing full frame once the transport stops by itself.
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xF1; });
+    return last != got.rend() && last != got.rbegin() && std::any_of(got.rbegin(), last, [](const Received& r) {
+             return r.bytes[0] == 0xF0;
+           });
+  }, 60000),
+              program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto first = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xF1; });
+  ASSERT_NE(first, got.end());
+  ASSERT_NE(first, got.begin());
+  // The run's opening full frame: 00:00:01:00 at 25 fps.
+  EXPECT_EQ((std::vector<int>{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0, 0xF7}), (first - 1)->bytes);
+  int cycle[8] = {}, pieces = 0, previous = -1, cycles = 0;
+  auto it = first;
+  for (; it != got.end() && it->bytes[0] == 0xF1; ++it) {
+    const int piece = it->bytes[1] >> 4;
+    ASSERT_EQ(pieces, piece) << "quarter frame " << (it - first) << " out of turn";
+    cycle[piece] = it->bytes[1] & 0xF;
+    if (++pieces < 8) continue;
+    pieces = 0;
+    const int frame = CycleFrame(cycle);
+    if (cycles == 0) EXPECT_EQ(kOneSecond, frame) << "the first cycle carries 00:00:01:00";
+    else EXPECT_EQ(previous + 2, frame) << "cycle " << cycles;
+    previous = frame;
+    ++cycles;
+  }
+  EXPECT_GE(cycles, 2 * kOneSecond / 2 - 1) << "fewer cycles than two seconds of 25 fps";
+  ASSERT_NE(it, got.end());
+  ASSERT_EQ(0xF0, it->bytes[0]) << "no full frame closes the run";
+  EXPECT_NEAR(double(previous + 2), double(FullFrameFrame(it->bytes)), 2.0) << "the closing full frame";
+}
+
+// The metronome's clicks as mido reads them from the capture, from the
+// start to the stop: "velocity@clocks" for each note-on of key 77 on channel
+// 10, with the clocks that came before it.
+constexpr char kMetronomeClicksScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) >= 2:
+        parser.feed([int(b, 16) for b in fields[1:]])
+got = list(parser)
+first = next(i for i, m in enumerate(got) if m.type == 'continue')
+clocks, clicks = 0, []
+for m in got[first + 1:]:
+    if m.type == 'stop':
+        break
+    if m.type == 'clock':
+        clocks += 1
+    elif m.type == 'note_on' and m.channel == 9 and m.note == 77:
+        clicks.append('%d@%d' % (m.velocity, clocks))
+print(' '.join(clicks))
+)";
+
+// The MIDI metronome on the loopback device beside the MIDI clock: the
+// metronome's port named in the stored preferences, Options > MIDI Metronome
+// and Options > Timecode > Generate MIDI Clock switched on, then playback of
+// the two-second project at 120 bpm in 4/4 until the transport stops. The
+// device receives the clicks' volume, then a note-on of key 77 on channel 10
+// every 24 clocks (one beat, 24,576 ticks), with the velocities 127, 48, 64,
+// 48 bar after bar (mido reads the same); the switch is stored.
+TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi metronome");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {kClockPort, kMetronomePort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) > 0; }, 60000), program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(long(0x2300 | 0x3), StoredNumber(kMetronomeFlags)) << "the switch is kept in \"Metronome Flags\"";
+
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xFB; });
+  ASSERT_NE(start, got.end()) << Describe(got);
+  // The volume before the first click.
+  const auto volume = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xB9; });
+  ASSERT_NE(volume, got.end()) << Describe(got);
+  EXPECT_EQ((std::vector<int>{0xB9, 7, 127}), volume->bytes);
+  int clocks = 0;
+  std::vector<int> clocksBefore, velocities;
+  std::vector<long long> times;
+  for (auto it = start + 1; it != got.end() && it->bytes[0] != 0xFC; ++it) {
+    if (it->bytes[0] == 0xF8) ++clocks;
+    if (it->bytes[0] != 0x99) continue;
+    EXPECT_GT(it - volume, 0) << "a click before the volume";
+    ASSERT_EQ(3u, it->bytes.size());
+    EXPECT_EQ(77, it->bytes[1]) << "the click's key";
+    clocksBefore.push_back(clocks);
+    velocities.push_back(it->bytes[2]);
+    times.push_back(it->micros);
+  }
+  ASSERT_GE(velocities.size(), 7u) << "fewer clicks than the run's beats: " << Describe(got);
+  const int expected[4] = {127, 48, 64, 48};
+  for (size_t k = 0; k < velocities.size(); ++k) {
+    EXPECT_EQ(expected[k % 4], velocities[k]) << "click " << k;
+    // Click k lies at k beats (k x 24,576 ticks): after the clocks before it, or with the one on its beat.
+    EXPECT_GE(clocksBefore[k], int(k) * kClocksPerBeat) << "click " << k;
+    EXPECT_LE(clocksBefore[k], int(k) * kClocksPerBeat + 1) << "click " << k;
+  }
+  const double beat = double(times.back() - times.front()) / double(times.size() - 1);
+  EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
+
+  // mido reads the same clicks from the capture: each one's velocity and the clocks before it.
+  WriteText(work + L"clicks.py", kMetronomeClicksScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"clicks.py"), UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+  std::string ours;
+  for (size_t k = 0; k < velocities.size(); ++k)
+    ours += (k ? " " : "") + std::to_string(velocities[k]) + "@" + std::to_string(clocksBefore[k]);
+  std::string peer = ReadText(work + L"peer.log");
+  while (!peer.empty() && (peer.back() == '\n' || peer.back() == '\r')) peer.pop_back();
+  EXPECT_EQ(ours, peer) << "the clicks as mido reads them (velocity@clocks before)";
+}
+
+// The capture read by mido: each line's bytes through mido's parser; the song
+// position before the start, the start's kind, the clocks from the start to
+// the stop, their mean interval and 99th-percentile lateness against the grid
+// the earliest one sets (microseconds), whether a stop closed the run, the
+// run's length and how many messages other than song positions came before
+// the start.
+constexpr char kClockPeerScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+got = []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) < 2:
+        continue
+    parser.feed([int(b, 16) for b in fields[1:]])
+    for message in parser:
+        got.append((int(fields[0]), message))
+starts = [i for i, (t, m) in enumerate(got) if m.type in ('start', 'continue')]
+first = starts[0]
+position = got[first - 1][1].pos if first > 0 and got[first - 1][1].type == 'songpos' else -1
+stops = [i for i, (t, m) in enumerate(got) if m.type == 'stop' and i > first]
+end = stops[0] if stops else len(got)
+clocks = [t for t, m in got[first:end] if m.type == 'clock']
+interval = 60e6 / 120 / 24
+mean = (clocks[-1] - clocks[0]) / (len(clocks) - 1)
+earliest = min(t - k * interval for k, t in enumerate(clocks))
+late = sorted(t - k * interval - earliest for k, t in enumerate(clocks))
+p99 = late[int((len(late) - 1) * 0.99)]
+before = sum(1 for t, m in got[:first] if m.type != 'songpos')
+print(position, got[first][1].type, len(clocks), '%.3f' % mean, '%.1f' % p99, 1 if stops else 0,
+      got[end][0] - got[first][0] if stops else 0, before)
+)";
+
+// The clock from bar 2, read by mido: a two-second project at 120 bpm in 4/4,
+// the cursor sent to its end (bar 2) with Ctrl+End, which a clock that sends
+// song positions while stopped tells the device at once and with nothing
+// else (no start, clocks or stop while stopped), then playback until
+// the transport stops by itself two seconds later. mido finds the song
+// position of bar 2 (sixteenth 16) and the start message the setting asks
+// for, 24 clocks a beat, 20.833 ms apart on average within 0.1% and paced
+// (99 of 100 of them at most 10 ms late), and the stop.
+TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock from bar 2");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the two-second project was not saved";
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                  kStepTimeoutMs, &answer));
+  auto songPositionAt = [&](int sixteenth) {
+    for (const Received& r : ReadCapture(capture))
+      if (r.bytes.size() == 3 && r.bytes[0] == 0xF2 && r.bytes[1] == sixteenth) return true;
+    return false;
+  };
+  constexpr int kBar2 = 16;
+  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(0); }), program) << Describe(ReadCapture(capture));
+  program.PressKeys({VK_CONTROL, VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(kBar2); }), program)
+      << "Ctrl+End did not move the cursor to bar 2: " << Describe(ReadCapture(capture));
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    return std::any_of(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; }) &&
+           CountOf(got, 0xFC) > 0;
+  }, 60000),
+              program)
+      << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  WriteText(work + L"peer.py", kClockPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+  std::istringstream peer(ReadText(work + L"peer.log"));
+  int position = -1, clocks = 0, stopped = 0, beforeStart = -1;
+  std::string start;
+  double mean = 0, p99 = 0, run = 0;
+  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> beforeStart)
+      << ReadText(work + L"peer.log");
+  printf("clock from bar 2 (mido): song position %d, %s, %d clocks over %.0f us, mean %.3f us, p99 lateness %.1f us\n",
+         position, start.c_str(), clocks, run, mean, p99);
+  EXPECT_EQ(kBar2, position) << "the song position of bar 2 before the start";
+  EXPECT_EQ(0, beforeStart) << "a locate while stopped sends only its song position";
+  EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
+  EXPECT_EQ(1, stopped) << "no stop after the clocks";
+  EXPECT_NEAR(run / kClockMicros, double(clocks), 1.5) << "24 clocks a beat over the run";
+  // The clock runs on the wall clock from the start; a busy machine's transport
+  // that reaches its end sooner (it catches up on blocks it was late with) has
+  // the clock go on to that end before the stop.
+  EXPECT_GE(clocks, 2 * 2 * kClocksPerBeat - 2) << "fewer clocks than the two seconds played";
+  // Paced by the outputs' 1 ms timer on the wall clock: the mean within 0.1%.
+  // The lateness is about 1 ms here; with every core busy a few clocks come
+  // 3 ms late, so the 2 ms goal for 99 of 100 is the bench's (bench/midi_sync)
+  // and this run only shows the clocks paced, not bunched.
+  EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.001) << "mean clock interval";
+  EXPECT_LE(p99, 10000.0) << "99th-percentile lateness of the clocks";
+}
+
+// The clock's messages as mido reads them from the capture, as words: "SPP
+// n" (a song position), "START", "CONT", "STOP", "CLK" for a run of clocks.
+constexpr char kClockWordsScript[] = R"(import sys
+import mido
+
+parser = mido.Parser()
+words = []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if len(fields) < 2:
+        continue
+    parser.feed([int(b, 16) for b in fields[1:]])
+    for m in parser:
+        word = {'songpos': lambda: 'SPP %d' % m.pos, 'start': lambda: 'START', 'continue': lambda: 'CONT',
+                'stop': lambda: 'STOP', 'clock': lambda: 'CLK'}.get(m.type, lambda: m.type)()
+        if word == 'CLK' and words and words[-1] == 'CLK':
+            continue
+        words.append(word)
+print(' '.join(words))
+)";
+
+// A locate while the clock runs: a one-second project at 120 bpm played with
+// the space bar, and Transport > Play again while it plays, which sends
+// playback back to the cursor (the start). mido reads from the device the
+// song position and the start, clocks, then the stop, the song position of
+// the place played from again and the start again, clocks, and the stop at
+// the project's end.
+TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock locate");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 0}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xF8) >= kClocksPerBeat / 2; }), program)
+      << Describe(ReadCapture(capture));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) >= 2; }, 60000), program)
+      << Describe(ReadCapture(capture), 400);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  WriteText(work + L"words.py", kClockWordsScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"words.py"), UnixPath(capture)}, work));
+  std::string words = ReadText(work + L"peer.log");
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
+  printf("clock with a locate (mido): %s\n", words.c_str());
+  EXPECT_EQ("SPP 0 START CLK STOP SPP 0 START CLK STOP", words.substr(0, 41)) << words;
+}
+
+// Outside gear's sync as mido makes it, played into the loopback device's
+// input. "mtc": a full frame of 00:00:01:00 at 25 fps with a clock byte
+// inside it (a cable may carry one anywhere), then three seconds of
+// quarter-frame cycles from that code, each cycle two frames on, with active
+// sensing and a running-status note between them; then silence. "clock": the
+// song position of bar 2 (sixteenth 16), continue, three seconds of clocks
+// at 120 bpm with active sensing between them, then stop.
+constexpr char kMasterScript[] = R"(import os, sys
+import mido
+
+mode, feed = sys.argv[1], sys.argv[2]
+lines = []
+def put(micros, data):
+    lines.append('%d %s' % (micros, ' '.join('%02X' % b for b in data)))
+
+if mode == 'mtc':
+    full = mido.Message('sysex', data=[0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0]).bytes()
+    put(0, full[:5] + [0xF8] + full[5:])
+    first = 25  # 00:00:01:00
+    for cycle in range(38):
+        frame = first + 2 * cycle
+        seconds, frames = divmod(frame, 25)
+        nibbles = [frames & 15, frames >> 4, seconds & 15, seconds >> 4, 0, 0, 0, 1 << 1]
+        for piece in range(8):
+            at = 10000 * (1 + 8 * cycle + piece)
+            put(at, mido.Message('quarter_frame', frame_type=piece, frame_value=nibbles[piece]).bytes())
+        if cycle % 4 == 0:
+            put(at + 2000, [0xFE])
+            put(at + 3000, mido.Message('note_on', note=60, velocity=100).bytes())
+            put(at + 4000, mido.Message('note_on', note=60, velocity=0).bytes()[1:])
+else:
+    put(0, mido.Message('songpos', pos=16).bytes())
+    put(10000, mido.Message('continue').bytes())
+    clock = 60000000 / 120 / 24
+    for k in range(144):
+        put(int(20000 + k * clock), mido.Message('clock').bytes())
+        if k % 24 == 0:
+            put(int(20000 + k * clock + 1000), [0xFE])
+    put(int(20000 + 144 * clock), mido.Message('stop').bytes())
+with open(feed + '.part', 'w') as out:
+    out.write('\n'.join(lines) + '\n')
+os.replace(feed + '.part', feed)
+)";
+
+struct MasterCase {
+  const char* name;
+  const char* mode;      // the master script's
+  DWORD useClock;        // "MTC Input Use as Mst Clk"
+  int firstSixteenth;    // the song position the clock sent on names this one, or the next
+  double shortestRun;    // seconds from the start to the stop the program sends on
+  double longestRun;
+};
+
+// Sync from outside gear: the stored preferences name the loopback device as
+// the time code input (25 fps; with "MTC Input Use as Mst Clk", its MIDI
+// clock) and as the MIDI clock output; the clock is switched on and Options
+// > Timecode > Trigger from MIDI Timecode listens. The master starts playback
+// where it says and keeps it running, and the transport stops after the
+// master: time code ends and the transport free-wheels 2 s, then stops by
+// itself; a clock master's stop stops it at once. What the user gets is read
+// back from the clock the program sends on: the song position of the first
+// sixteenth at or after the master's place, the start, clocks through the
+// run, the stop. The time code's place is 00:00:01:00 and the two frames of
+// its first cycle, 1.08 s: the sixteenth at 1.125 s is sixteenth 9; the
+// clock master's is bar 2, sixteenth 16 (2 s at 120 bpm).
+TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const MasterCase cases[] = {
+      {"time code", "mtc", 0, 9, 3.5, 15.0},  // 2.9 s of code and 2 s of free-wheel
+      {"clock", "clock", 1, 16, 2.5, 6.0},    // 3 s of clocks, then the master's stop
+  };
+  for (const MasterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code"));
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    DeleteFileW(capture.c_str());
+    DeleteFileW(feed.c_str());
+    std::wstring project;
+    ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
+                      {kClockPort, kTimeCodeInput});
+    CaptureNamed named(capture);
+    FeedNamed fed(feed);
+    RunningProgram program;
+    ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+    // Both commands have run when their messages come back.
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    WriteText(work + L"master.py", kMasterScript);
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), c.mode, UnixPath(feed)}, work))
+        << ReadText(work + L"peer.log");
+    // The stop after the master's end: a stop (and its song position) that
+    // nothing follows for a while. A stop inside the run is a jump the chase
+    // made: clocks go on after it at once.
+    size_t seen = 0;
+    DWORD changed = GetTickCount();
+    ASSERT_STEP(program.WaitUntil([&] {
+      const std::vector<Received> got = ReadCapture(capture);
+      if (got.size() != seen) seen = got.size(), changed = GetTickCount();
+      const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] != 0xF2; });
+      return !FileExists(feed) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
+    }, 60000),
+                program)
+        << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; });
+    ASSERT_NE(start, got.end()) << Describe(got);
+    ASSERT_NE(start, got.begin());
+    const std::vector<int>& position = (start - 1)->bytes;
+    ASSERT_EQ(3u, position.size());
+    EXPECT_EQ(0xF2, position[0]) << "the song position before the start";
+    EXPECT_EQ(0, position[2]);
+    // The first run begins where the master says: its song position goes out
+    // as it begins, before the clocks up to its first sixteenth (or with the
+    // start when it begins on one).
+    const auto runs = [&](std::vector<Received>::const_iterator m) {
+      return m->bytes[0] == 0xF2 && m->bytes.size() == 3 && m + 1 != got.end() &&
+             ((m + 1)->bytes[0] == 0xF8 || (m + 1)->bytes[0] == kStartMessage);
+    };
+    auto first = got.cbegin();
+    while (first != got.cend() && !runs(first)) ++first;
+    ASSERT_NE(first, got.cend()) << "no run began; " << Describe(got);
+    const int firstPlace = first->bytes[1];
+    EXPECT_GE(firstPlace, c.firstSixteenth) << Describe(got);
+    EXPECT_LE(firstPlace, c.firstSixteenth + 1) << "a lock one cycle late starts a sixteenth on; " << Describe(got);
+    // A busy machine's transport can fall behind before the run reaches that
+    // sixteenth; the chase moves it on to the master and the run begins again
+    // there. The start names the place of the run it starts: not before the
+    // first, and the one that run began with.
+    auto started = first;
+    for (auto m = first; m < start - 1; ++m)
+      if (runs(m)) started = m;
+    EXPECT_GE(position[1], firstPlace) << Describe(got);
+    EXPECT_EQ(position[1], started->bytes[1]) << "the start names another place than its run; " << Describe(got);
+    const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
+    ASSERT_NE(stop, got.rend());
+    const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
+    const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
+    const double run = double(stop->micros - start->micros) / 1e6;
+    printf("%s in: song position %d (the first run's %d), %zu clocks over %.2f s, %zu jumps to follow the master\n",
+           c.name, position[1], firstPlace, clocks, run, jumps);
+    // On a busy machine the transport falls behind the master and the chase
+    // moves it on, each move a stop, a song position and a start on the clock.
+    EXPECT_GT(run, c.shortestRun) << Describe(got);
+    EXPECT_LT(run, c.longestRun) << Describe(got);
+    EXPECT_GT(double(clocks), 2.0 * 1e6 / kClockMicros) << "fewer clocks than two seconds of playback";
+  }
+}
+
+// The outside gear of the thru journey, by mido. "feed": the lines the
+// loopback device plays into its input, 100 ms apart: a note on, a second on
+// running status, a clock, the first note's off, a system-exclusive message
+// with a clock inside it, a controller, the second note's off. "hold": a
+// note on, held. "check": the bytes the device's output received, read by
+// mido's parser, are those messages in that order with the inner clock
+// first, then the held note and its release; the differences go to the log
+// and the exit code.
+constexpr char kThruGearScript[] = R"(import os, sys
+import mido
+
+mode, path = sys.argv[1], sys.argv[2]
+on1 = mido.Message('note_on', note=60, velocity=100)
+on2 = mido.Message('note_on', note=62, velocity=80)
+off1 = mido.Message('note_off', note=60, velocity=0)
+sysex = mido.Message('sysex', data=[0x7D, 1, 2])
+volume = mido.Message('control_change', control=7, value=100)
+off2 = mido.Message('note_off', note=62, velocity=0)
+clock = mido.Message('clock')
+held = mido.Message('note_on', note=69, velocity=100)
+if mode == 'hold':
+    with open(path + '.part', 'w') as out:
+        out.write('0 %s\n' % ' '.join('%02X' % b for b in held.bytes()))
+    os.replace(path + '.part', path)
+    sys.exit(0)
+if mode == 'feed':
+    s = sysex.bytes()
+    lines = [on1.bytes(), on2.bytes()[1:], clock.bytes(), off1.bytes(), s[:3] + clock.bytes() + s[3:],
+             volume.bytes(), off2.bytes()]
+    with open(path + '.part', 'w') as out:
+        for i, data in enumerate(lines):
+            out.write('%d %s\n' % (100000 * i, ' '.join('%02X' % b for b in data)))
+    os.replace(path + '.part', path)
+    sys.exit(0)
+stream = []
+for line in open(path):
+    stream += [int(h, 16) for h in line.split()[1:]]
+parser = mido.Parser()
+parser.feed(stream)
+got = [m.copy(time=0) for m in parser]
+want = [on1, on2, clock, off1, clock, sysex, volume, off2, held, mido.Message('note_off', note=69, velocity=0)]
+if got != want:
+    print('got:', got)
+    print('want:', want)
+    sys.exit(1)
+print('mido read', len(got), 'messages as sent')
+)";
+
+// A drop-down list's item chosen as a user does: a click opens the list,
+// Home, Down to the item, Enter; false when the list has no such item or
+// does not show it chosen.
+bool ChooseFromList(RunningProgram& program, HWND combo, const std::wstring& text) {
+  const std::vector<std::wstring> items = ComboItems(combo);
+  const auto found = std::find(items.begin(), items.end(), text);
+  if (found == items.end()) return false;
+  const int index = int(found - items.begin());
+  RECT r{};
+  GetClientRect(combo, &r);
+  program.Click(combo, {r.right / 2, r.bottom / 2});
+  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  std::vector<WORD> keys{VK_HOME};
+  keys.insert(keys.end(), size_t(index), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  return program.WaitUntil(
+      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+}
+
+// The stored preference is taken away after the journey.
+struct ForgetStored {
+  explicit ForgetStored(const wchar_t* name) : name_(name) { DeleteStored(name_); }
+  ~ForgetStored() { DeleteStored(name_); }
+  const wchar_t* name_;
+};
+
+// A MIDI port's switch as the program keeps it (-1: none stored); the
+// stored settings of the loopback's two ports are taken away after the journey.
+long PortSwitch(const wchar_t* key) {
+  DWORD value = 0, size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, kPortSwitch, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    return -1;
+  return long(value);
+}
+struct PortSwitches {
+  PortSwitches(DWORD output, DWORD input) {
+    for (const auto& p : {std::make_pair(kOutputPortKey, output), std::make_pair(kInputPortKey, input)}) {
+      RegDeleteTreeW(HKEY_CURRENT_USER, p.first);
+      HKEY key = nullptr;
+      RegCreateKeyExW(HKEY_CURRENT_USER, p.first, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+      RegSetValueExW(key, kPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&p.second), sizeof p.second);
+      RegCloseKey(key);
+    }
+  }
+  ~PortSwitches() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kOutputPortKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kInputPortKey);
+  }
+};
+
+// MIDI thru, as a user meets it: Options > Preferences, the Sync page's
+// "MIDI thru to" list, the loopback device chosen, OK (the program opens the
+// device at once). With the program idle, outside gear (mido) plays into the
+// device's input: notes on running status, a clock, a system-exclusive
+// message with a clock inside it (a cable may carry one anywhere), a
+// controller. The device's output gets each whole message at once, as it
+// was sent, in the order it arrived and about as far apart; mido reads the
+// output's stream as the messages the gear sent. A key held when (none) is
+// chosen for the thru is let go on the device. (The device's input is
+// switched on on the MIDI page, as the stored settings say.)
+TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi thru");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
+  ForgetStored forget(kThruPort);
+  PortSwitches switches(0, 1);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kThruList, &sheet);
+  ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
+  ASSERT_STEP(ChooseFromList(program, GetDlgItem(page, kThruList), kLoopbackDevice), program)
+      << "the thru list lacks the device";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return StoredText(kThruPort) == kLoopbackDevice; }), program)
+      << "OK did not store the choice";
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
+  constexpr long long kGapMicros = 100000;  // the feed's lines apart
+  const std::vector<std::vector<int>> expected = {
+      {0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x50}, {0xF8}, {0x80, 0x3C, 0x00}, {0xF8}, {0xF0, 0x7D, 0x01, 0x02, 0xF7},
+      {0xB0, 0x07, 0x64}, {0x80, 0x3E, 0x00}};
+  WriteText(work + L"gear.py", kThruGearScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "feed", UnixPath(feed)}, work))
+      << ReadText(work + L"peer.log");
+  ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() >= expected.size(); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+  // A key held through the port, then (none) chosen for the thru on the Sync
+  // page: the device hears the key let go before the port closes.
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "hold", UnixPath(feed)}, work))
+      << ReadText(work + L"peer.log");
+  ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() > expected.size(); }), program)
+      << Describe(ReadCapture(capture));
+  sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << program.Failure();
+  page = GoToPage(program, sheet, kThruList);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  HWND list = GetDlgItem(page, kThruList);
+  ASSERT_STEP(ChooseFromList(program, list, ComboItem(list, 0)), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() > expected.size() + 1; }), program)
+      << Describe(ReadCapture(capture));
+  EXPECT_TRUE(StoredText(kThruPort).empty()) << "OK did not store (none)";
+  Sleep(300);  // nothing more comes
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::vector<Received> got = ReadCapture(capture);
+  std::vector<std::vector<int>> bytes;
+  for (const Received& r : got) bytes.push_back(r.bytes);
+  std::vector<std::vector<int>> all = expected;
+  all.push_back({0x90, 0x45, 0x64});
+  all.push_back({0x80, 0x45, 0x00});
+  EXPECT_EQ(all, bytes) << Describe(got);
+  // Each line of the feed went through as it arrived: the messages of one
+  // line together, the lines about a gap apart (the machine's scheduling aside).
+  const size_t firstOfLine[] = {0, 1, 2, 3, 4, 6, 7};
+  for (size_t line = 1; line < sizeof firstOfLine / sizeof firstOfLine[0] && firstOfLine[line] < got.size(); ++line) {
+    const long long gap = got[firstOfLine[line]].micros - got[firstOfLine[line - 1]].micros;
+    EXPECT_GT(gap, kGapMicros / 2) << "line " << line << "; " << Describe(got);
+    EXPECT_LT(gap, kGapMicros * 4) << "line " << line << "; " << Describe(got);
+  }
+  if (got.size() > 5) EXPECT_LT(got[5].micros - got[4].micros, kGapMicros / 2) << "the clock inside the message went first";
+  // The peer reads the device's stream as the messages the gear sent.
+  EXPECT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "check", UnixPath(capture)}, work))
+      << ReadText(work + L"peer.log");
+}
+
+// The MIDI page's row of the port: the row's label clicked (the row is
+// chosen and the list has the keys), then the space bar flips its check box.
+::testing::AssertionResult FlipRow(RunningProgram& program, HWND list, bool wanted) {
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  if (!program.AskRect(list, LVM_GETITEMRECT, 0, &label)) return ::testing::AssertionFailure() << "no row";
+  program.Click(list, {(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+  if (!program.WaitUntil([&] { return ListView_GetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED) != 0; }))
+    return ::testing::AssertionFailure() << "the row was not chosen";
+  Sleep(200);  // the click's own check-box handling is over
+  TapKeys({VK_SPACE});
+  if (!program.WaitUntil([&] { return (ListView_GetCheckState(list, 0) != 0) == wanted; }))
+    return ::testing::AssertionFailure() << "the check box did not flip";
+  return ::testing::AssertionSuccess();
+}
+
+// The first row's text in a column, read through the program's memory (a
+// list view's answer that carries a pointer is not carried across processes).
+std::wstring CellText(RunningProgram& program, HWND list, int column) {
+  struct Cell {
+    LVITEMW item;
+    wchar_t text[260];
+  } cell{};
+  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"";
+  cell.item.iSubItem = column;
+  cell.item.cchTextMax = 260;
+  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
+  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
+    SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
+  }
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return std::wstring(cell.text, wcsnlen(cell.text, 260));
+}
+
+bool Heard(const std::vector<Received>& got, const std::vector<int>& bytes) {
+  return std::any_of(got.begin(), got.end(), [&](const Received& r) { return r.bytes == bytes; });
+}
+
+// The MIDI page as a user meets it: both lists hold the loopback device,
+// checked as the stored settings say. The input's check box clicked off with
+// the mouse and the space bar, OK: a note outside gear plays into the
+// device's input is not heard (the device is not even listened to, its feed
+// waits). Switched on again the same way, and the output's MIDI Thru From
+// column right-clicked and the input chosen from its menu with its number
+// key, OK: the note comes out of the output. The MIDI metronome switched on,
+// with no port of its own named, clicks on the output switched on there while
+// the project plays. The switches are kept.
+TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi ports");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the silent project was not saved";
+  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {});
+  ForgetStored metronomePort(kMetronomePort), thruPort(kThruPort);
+  PortSwitches switches(1, 1);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  for (int id : {kMidiOutputs, kMidiInputs}) {
+    HWND list = GetDlgItem(page, id);
+    EXPECT_TRUE(IsWindowEnabled(list)) << id;
+    ASSERT_EQ(1, ListView_GetItemCount(list)) << id;
+    EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, list, 0)) << id;
+    EXPECT_TRUE(ListView_GetCheckState(list, 0)) << id << ": the stored switch";
+  }
+  HWND inputs = GetDlgItem(page, kMidiInputs);
+  ASSERT_TRUE(FlipRow(program, inputs, false)) << program.Failure();
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the output was not opened";
+  const std::vector<int> note = {0x90, 0x3C, 0x64};
+  WriteText(feed, "0 90 3C 64\n");
+  Sleep(1500);
+  EXPECT_FALSE(Heard(ReadCapture(capture), note)) << Describe(ReadCapture(capture));
+  EXPECT_TRUE(FileExists(feed)) << "the input switched off was listened to";
+
+  sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << program.Failure();
+  page = GoToPage(program, sheet, kMidiInputs);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  inputs = GetDlgItem(page, kMidiInputs);
+  EXPECT_FALSE(ListView_GetCheckState(inputs, 0)) << "the page forgot the switch";
+  ASSERT_TRUE(FlipRow(program, inputs, true)) << program.Failure();
+  HWND outputs = GetDlgItem(page, kMidiOutputs);
+  RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru From cell
+  ASSERT_TRUE(program.AskRect(outputs, LVM_GETSUBITEMRECT, 0, &thru));
+  program.RightClick(outputs, {(thru.left + thru.right) / 2, (thru.top + thru.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
+  TapKeys({'1'});  // "1 Tavro Loopback 1"
+  ASSERT_STEP(program.WaitUntil([&] { return CellText(program, outputs, 2) == kLoopbackDevice; }), program)
+      << "the output's thru source is not the input";
+  EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, inputs, 2)) << "the input's MIDI Thru To";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), note); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0x99) >= 2; }, 60000), program)
+      << "no clicks on the output switched on: " << Describe(ReadCapture(capture));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto click = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0x99; });
+  ASSERT_NE(click, got.end());
+  EXPECT_EQ((std::vector<int>{0x99, 77, 127}), click->bytes) << "the first beat's click";
+  EXPECT_EQ(1, PortSwitch(kOutputPortKey));
+  EXPECT_EQ(1, PortSwitch(kInputPortKey));
+}
+
+// The other way round: the input's MIDI Thru To cell right-clicked and the
+// output chosen from its menu with its number key, OK: a note outside gear
+// plays into the device's input comes out of its output.
+TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi thru to");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
+  ForgetStored thruPort(kThruPort);
+  PortSwitches switches(1, 1);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  HWND inputs = GetDlgItem(page, kMidiInputs), outputs = GetDlgItem(page, kMidiOutputs);
+  RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru To cell
+  ASSERT_TRUE(program.AskRect(inputs, LVM_GETSUBITEMRECT, 0, &thru));
+  program.RightClick(inputs, {(thru.left + thru.right) / 2, (thru.top + thru.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no menu";
+  TapKeys({'1'});  // "1 Tavro Loopback 1", the output
+  ASSERT_STEP(program.WaitUntil([&] { return CellText(program, inputs, 2) == kLoopbackDevice; }), program)
+      << "the input's MIDI Thru To is not the output";
+  EXPECT_EQ(std::wstring(kLoopbackDevice), CellText(program, outputs, 2)) << "the output's MIDI Thru From";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the output was not opened";
+  const std::vector<int> note = {0x90, 0x3C, 0x64};
+  WriteText(feed, "0 90 3C 64\n");
+  ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), note); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The Sync page's MIDI clock output chosen with the device's output switched
+// off on the MIDI page: the MIDI page shows it switched on before OK, and the
+// program keeps the switch and the port's number there. Started again and
+// (none) chosen for the clock, the MIDI page shows it off and the program
+// keeps it off.
+TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  constexpr int kClockList = 1339;
+  constexpr wchar_t kClockPlace[] = L"10678";
+  ForgetStored clock(kClockPort), place(kClockPlace);
+  PortSwitches switches(0, 0);
+  for (const bool choose : {true, false}) {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kClockList, &sheet);
+    ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
+    HWND list = GetDlgItem(page, kClockList);
+    ASSERT_STEP(ChooseFromList(program, list, choose ? std::wstring(kLoopbackDevice) : ComboItem(list, 0)), program)
+        << "the clock list lacks the device";
+    HWND midi = GoToPage(program, sheet, kMidiOutputs);
+    ASSERT_NE(midi, nullptr) << program.Failure();
+    HWND outputs = GetDlgItem(midi, kMidiOutputs);
+    ASSERT_EQ(1, ListView_GetItemCount(outputs));
+    EXPECT_EQ(choose, ListView_GetCheckState(outputs, 0) != 0) << "the MIDI page's switch of the output";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    ASSERT_STEP(program.WaitUntil([&] { return (StoredText(kClockPort) == kLoopbackDevice) == choose; }), program)
+        << "OK did not store the choice";
+    EXPECT_EQ(choose ? 0 : -1, StoredNumber(kClockPlace)) << "the port's number on the MIDI page";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(choose ? 1 : 0, PortSwitch(kOutputPortKey));
+  }
+}
+
+}  // namespace
+}  // namespace journey

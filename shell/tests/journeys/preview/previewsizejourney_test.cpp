@@ -1,0 +1,240 @@
+// The Video Preview at half size, end to end: an NTSC DV clip opened on the
+// command line, the preview's quality and size chosen from the toolbar's
+// Quality button with the mouse and the menu's keys (Half), and Copy Snapshot
+// to Clipboard clicked: the clipboard holds the frame the engine composited
+// at half the project's size (made square pixels), and it is ffmpeg's decode
+// of the clip scaled to that size by its area average (and not a later frame's).
+// A 1080p H.264 clip in the same project at half and at quarter size is read
+// reduced (the system decoder's picture converted straight at a quarter or
+// an eighth of its size) and shows the same: ffmpeg's decode scaled into the
+// frame between its bars.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int kProjectWidth = 720, kProjectHeight = 480;  // the NTSC project a DV clip opens in
+constexpr double kNtscPixelAspect = 0.9091;
+constexpr double kPreviewSizeJourneyMinPsnr = 35.0;
+constexpr double kMinHalfHdPsnr = 38.0, kMinQuarterHdPsnr = 23.0;
+
+std::wstring PreviewSizeJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The clipboard's 32-bit DIB as R, G, B bytes, top row first; false when none.
+bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
+  if (!IsClipboardFormatAvailable(CF_DIB) || !OpenClipboard(nullptr)) return false;
+  bool ok = false;
+  if (HANDLE data = GetClipboardData(CF_DIB)) {
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
+    if (h && h->biBitCount == 32 && h->biCompression == BI_RGB) {
+      *width = h->biWidth;
+      *height = std::abs(h->biHeight);
+      const auto* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize;
+      rgb->resize(size_t(*width) * *height * 3);
+      for (int y = 0; y < *height; ++y) {
+        const uint8_t* row = bits + size_t(h->biHeight > 0 ? *height - 1 - y : y) * *width * 4;
+        for (int x = 0; x < *width; ++x)
+          for (int c = 0; c < 3; ++c) (*rgb)[(size_t(y) * *width + x) * 3 + c] = row[x * 4 + 2 - c];
+      }
+      ok = true;
+    }
+    if (h) GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return ok;
+}
+
+// ffmpeg's decode of frame `frame` scaled to width x height by its area
+// average, as R, G, B bytes.
+// A picture of another shape is fitted inside, centred between black bars.
+std::vector<uint8_t> ScaledDecode(const std::wstring& file, int frame, int width, int height,
+                                  const std::wstring& work, bool fitted = false) {
+  const std::wstring raw = work + L"scaled.rgb";
+  DeleteFileW(raw.c_str());
+  const std::string size = std::to_string(width) + ":" + std::to_string(height);
+  RunHostProgram("ffmpeg",
+                 {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf",
+                  "select='eq(n," + std::to_string(frame) + ")',scale=" + size +
+                      (fitted ? ":force_original_aspect_ratio=decrease" : "") + ":flags=area+accurate_rnd" +
+                      (fitted ? ",pad=" + size + ":-1:-1:black" : ""),
+                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", UnixPath(raw)},
+                 work);
+  std::ifstream in(raw.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  double se = 0;
+  for (size_t i = 0; i < a.size(); ++i) se += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
+}
+
+// Rows [first, last) of an R, G, B picture `width` pixels wide.
+std::vector<uint8_t> Rows(const std::vector<uint8_t>& rgb, int width, int first, int last) {
+  const size_t row = size_t(width) * 3;
+  if (rgb.size() < row * size_t(last)) return {};
+  return std::vector<uint8_t>(rgb.begin() + ptrdiff_t(row * first), rgb.begin() + ptrdiff_t(row * last));
+}
+
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (lstrcmpiW(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+POINT ButtonCentre(RunningProgram& program, HWND toolbar, int command) {
+  RECT r{};
+  program.AskRect(toolbar, TB_GETRECT, command, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A clip opened on the command line, the preview's quality and size chosen
+// from the toolbar's Quality button (its third quality, Good, then `sizeDowns`
+// steps down its sizes: 2 Half, 3 Quarter), and the snapshot the preview
+// copies compared with ffmpeg's decode scaled to its size: frame 0 and not
+// frame 5. A `fitted` clip of another shape is compared on the middle half
+// of its rows, inside the bars.
+struct SizeCase {
+  const char* name;
+  const wchar_t* clip;
+  int sizeDowns;
+  int divisor;
+  bool fitted;
+  double minPsnr;
+};
+
+// How long a key waits to be taken before it is pressed again.
+constexpr DWORD kKeyTakenMs = 2000;
+
+// The preview's record says the cursor is at the start and the preview shows its frame.
+bool ShowsTheStart(RunningProgram& program) {
+  const std::vector<uint8_t> record = program.AskPreviewPicture();
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof head) return false;
+  std::memcpy(&head, record.data(), sizeof head);
+  return head.cursor == 0 && head.shownPosition == 0;
+}
+
+void CheckPreviewSize(const SizeCase& c) {
+  const std::wstring work = WorkFolder(L"PreviewSize");
+  const std::wstring clip = MediaFolder() + c.clip;
+  RunningProgram program;
+  // The clip's compressed sound gets its audio proxy built: its notice is answered.
+  program.AnswerBoxes([](const std::wstring& text) {
+    return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+  });
+  ASSERT_TRUE(program.Start(PreviewSizeJourneyQuoted(clip))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // Home: the cursor at the start and the preview showing it, pressed again
+  // while it is not (the opened clip can still move the cursor to its end).
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (ShowsTheStart(program)) return true;
+    program.PressKeys({VK_HOME});
+    return program.WaitUntil([&] { return ShowsTheStart(program); }, kKeyTakenMs);
+  }),
+              program)
+      << c.name << ": the cursor at the start";
+
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  ASSERT_NE(host, nullptr) << "the preview's toolbar";
+  HWND toolbar = FindDescendant(host, TOOLBARCLASSNAMEW);
+  ASSERT_NE(toolbar, nullptr);
+  // Quality: the button clicked, then down the menu to its third quality,
+  // into its sizes and down to the size, as the preview's own test types it.
+  // The keys go to the menu once it is up: clicked again while it is not (a
+  // click taken while the program is still busy with the opened clip is lost).
+  const auto menuUp = [] { return FindWindowW(L"#32768", nullptr) != nullptr; };
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (menuUp()) return true;
+    program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
+    return program.WaitUntil(menuUp, 3000);
+  }),
+              program)
+      << c.name << ": the Quality menu";
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RIGHT});
+  for (int i = 0; i < c.sizeDowns; ++i) program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RETURN});
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  const int wantedHeight = kProjectHeight / c.divisor;
+  int width = 0, height = 0;
+  std::vector<uint8_t> copied;
+  // The snapshot of the frame the preview shows: clicked again until the
+  // chosen size has reached the preview (the menu's command may still be on its way).
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (ClipboardRgb(&width, &height, &copied) && height == wantedHeight) return true;
+    program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdSnapshotClipboard));
+    return program.WaitUntil([&] { return ClipboardRgb(&width, &height, &copied) && height == wantedHeight; },
+                             2000);
+  }),
+              program)
+      << c.name << ": the clipboard holds a " << width << "x" << height << " snapshot";
+  // The snapshot keeps the picture's shape: its width made square pixels
+  // (NTSC's pixels are 0.9091 as wide as high).
+  EXPECT_NEAR(width, kProjectWidth / c.divisor * kNtscPixelAspect, 1.0) << c.name;
+  const int first = c.fitted ? height / 4 : 0, last = c.fitted ? height - height / 4 : height;
+  const auto band = [&](const std::vector<uint8_t>& rgb) { return Rows(rgb, width, first, last); };
+  const double here = Psnr(band(copied), band(ScaledDecode(clip, 0, width, height, work, c.fitted)));
+  const double next = Psnr(band(copied), band(ScaledDecode(clip, 5, width, height, work, c.fitted)));
+  std::printf("%s, frame 0: %.2f dB against ffmpeg's scaled decode (frame 5: %.2f dB)\n", c.name, here, next);
+  EXPECT_GE(here, c.minPsnr) << c.name << ": the picture is not the clip's frame scaled down";
+  EXPECT_GT(here, next + 3.0) << c.name << ": the picture is not the cursor's frame";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScaledDecode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  CheckPreviewSize({"NTSC DV at half size", L"render_ntsc.dv", 2, 2, false, kPreviewSizeJourneyMinPsnr});
+}
+
+TEST(PreviewSizeJourney, AReducedPreviewOfHdH264ShowsItsPictureReadReduced) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // Read at a quarter (half size: 42 dB) and an eighth (quarter size: 25 dB,
+  // a 180 x 120 frame of a detailed picture), then fitted by the bilinear
+  // copy into the bars and made square pixels for the snapshot: two
+  // resamplings after ffmpeg's one. A later frame scores 20 dB at both.
+  for (const SizeCase& c : {SizeCase{"1080p H.264 at half size", L"render_hd.mp4", 2, 2, true, kMinHalfHdPsnr},
+                            SizeCase{"1080p H.264 at quarter size", L"render_hd.mp4", 3, 4, true, kMinQuarterHdPsnr}})
+    CheckPreviewSize(c);
+}
+
+}  // namespace
+}  // namespace journey

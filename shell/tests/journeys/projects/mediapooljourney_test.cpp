@@ -1,0 +1,187 @@
+// The Project Media window's Remove and Delete Files in tavro.exe: a project
+// of two clips on the timeline, both selected in the window with a click and
+// Shift+End, the media menu's command, the questions answered as the user
+// does. No keeps one clip, its event and its file; yes takes the other clip
+// and its event out and, asked again, deletes its file from the disk with its
+// companion file. File > Save keeps what is left, read back from the saved
+// project. The details grid's View submenu hides a column and turns grid
+// lines on, and the next start shows the grid so.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/base/qzlist.h"
+#include "media/medialist.h"
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolgridview.h"
+#include "mediapool/mediapoolitem.h"
+#include "mediapool/mediapoolwindow.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+std::wstring MediaPoolJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The events of the saved project's tracks and its media count.
+void SavedProject(const std::wstring& path, int* events, int* media) {
+  *events = *media = -1;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return;
+  *events = 0;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    *events += track->events ? track->events->count : 0;
+  }
+  *media = project->mediaList.GetCount();
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PoolRemoveAndDelete");
+  const std::wstring used = work + L"used.wav", loose = work + L"loose.wav", side = loose + L".scc";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), used.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), loose.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(used) + L" " + MediaPoolJourneyQuoted(loose) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  HANDLE h = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
+        << "the Project Media window shows the two clips; " << program.Failure();
+    HWND pool = PoolWindowOf(list);
+    ASSERT_NE(pool, nullptr);
+    RECT item{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
+    program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    program.PressKeys({VK_SHIFT, VK_END});
+    ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }))
+        << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected; " << program.Failure();
+    // No for the clip to keep; yes for the other and for deleting its file.
+    std::wstring asked;
+    program.AnswerBoxes([&](const std::wstring& text) {
+      asked += text + L"\n";
+      if (text.find(L"permanently") != std::wstring::npos) return IDYES;
+      if (text.find(L"Remove this media") == std::wstring::npos) return 0;
+      return text.find(L"used.wav") != std::wstring::npos ? IDNO : IDYES;
+    });
+    PostMessageW(pool, WM_COMMAND, MAKEWPARAM(kPoolCmdRemoveAndDeleteFiles, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return GetFileAttributesW(loose.c_str()) == INVALID_FILE_ATTRIBUTES; }))
+        << program.Failure() << "; asked: " << Narrow(asked);
+    EXPECT_EQ(GetFileAttributesW(side.c_str()), INVALID_FILE_ATTRIBUTES) << "its companion file went first";
+    EXPECT_NE(GetFileAttributesW(used.c_str()), INVALID_FILE_ATTRIBUTES) << "no keeps the used clip's file";
+    ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 1; })) << "the kept clip stays in the pool";
+    ASSERT_TRUE(SaveWithKeys(program, made)) << program.Failure();
+    program.AnswerBoxes(nullptr);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  int events = 0, media = 0;
+  SavedProject(made, &events, &media);
+  EXPECT_EQ(events, 1) << "the kept clip's event stays, the other's went with it";
+  EXPECT_EQ(media, 1) << "only the kept clip is left in the project";
+  DeleteFileW(made.c_str());
+}
+
+// The Project Media window's details grid in tavro.exe: its media menu's
+// View submenu hides the Size column (or shows it again) and turns grid
+// lines on (or off): a right click on the row, then the keys a user presses;
+// the next start of the program shows the grid as it was left.
+TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PoolGridView");
+  const std::wstring tone = work + L"tone.wav", made = work + L"grid.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(tone) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const auto width = [](HWND grid, int column) { return static_cast<int>(SendMessageW(grid, LVM_GETCOLUMNWIDTH, column, 0)); };
+  const auto gridLines = [](HWND grid) {
+    return (SendMessageW(grid, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_GRIDLINES) != 0;
+  };
+  const auto isGrid = [](HWND list) { return list && (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; };
+  // The view, the Size column and the grid lines as the first run found them.
+  bool wasGrid = false, shown = true, lines = false;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+        << "the Project Media window shows the tone; " << program.Failure();
+    wasGrid = isGrid(list);
+    PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewDetails, 0), 0);
+    HWND grid = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return isGrid(grid = PoolList(program)) && ListView_GetItemCount(grid) == 1; }))
+        << "the details grid is not shown; " << program.Failure();
+    // What an earlier run in this prefix left is turned over.
+    shown = width(grid, kColSize) > 0;
+    lines = gridLines(grid);
+    RECT item{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(program.AskRect(grid, LVM_GETITEMRECT, 0, &item));
+    const POINT row{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    const auto choose = [&](const std::vector<WORD>& keys) {
+      // A click the program takes while it is still busy with the last command is clicked again.
+      bool up = false;
+      for (int i = 0; i < 5 && !up; ++i) {
+        program.RightClick(grid, row);
+        up = program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000);
+      }
+      ASSERT_TRUE(up) << "no media menu";
+      program.PressKeysHere(keys);
+      ASSERT_TRUE(program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr; })) << "the menu stays";
+    };
+    // View, then down from Name past Use Count to Size.
+    ASSERT_NO_FATAL_FAILURE(choose({'V', VK_DOWN, VK_DOWN, VK_RETURN}));
+    EXPECT_TRUE(program.WaitUntil([&] { return (width(grid, kColSize) > 0) != shown; })) << "the Size column stays as it was";
+    EXPECT_GT(width(grid, kColName), 0);
+    ASSERT_NO_FATAL_FAILURE(choose({'V', 'G'}));
+    EXPECT_TRUE(program.WaitUntil([&] { return gridLines(grid) != lines; })) << "the grid lines stay as they were";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(MediaPoolJourneyQuoted(made))) << again.Failure();
+  ASSERT_TRUE(again.WaitForStatus(L"Idle")) << again.Failure();
+  HWND grid = nullptr;
+  ASSERT_TRUE(again.WaitUntil([&] { return isGrid(grid = PoolList(again)) && ListView_GetItemCount(grid) == 1; }))
+      << "the next start does not show the details grid; " << again.Failure();
+  EXPECT_EQ(width(grid, kColSize) > 0, !shown) << "the Size column is not as it was left";
+  EXPECT_GT(width(grid, kColName), 0);
+  EXPECT_EQ(gridLines(grid), !lines);
+  // The pool left as it was found, for the journeys after this one.
+  HWND pool = PoolWindowOf(grid);
+  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(MediaPoolGrid_ColumnCommand(kColSize), 0), 0);
+  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(kPoolCmdGridLines, 0), 0);
+  if (!wasGrid) PostMessageW(pool, WM_COMMAND, MAKEWPARAM(kPoolCmdViewThumbnails, 0), 0);
+  EXPECT_TRUE(again.WaitUntil([&] { return (width(grid, kColSize) > 0) == shown && gridLines(grid) == lines; }));
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  DeleteFileW(made.c_str());
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,260 @@
+// A control surface on a MIDI cable, as a user meets it: on the External
+// control page of the preferences the user adds "MIDI Fader Device" (the
+// tests' MIDI fader driver, in "External Control Drivers" beside the
+// program), OK, and switches the devices on with Options > External Control;
+// the device claims the test prefix's MIDI device "Tavro Loopback 1" both
+// ways (its two ports switched on on the MIDI page, as the stored settings
+// say). A fader move made by mido and played into the device's input
+// (controller 7, value 100) moves track 1's volume to the gain of fader
+// position 100/127, which the saved project holds; the program's own change
+// of that volume (Ctrl+Z) goes back out of the device as controller 7 with
+// the new position times 127, which mido reads from what the device
+// received; so does each step of the track header's fader (Ctrl+Left in the
+// track list). The metronome, which clicks on the outputs switched on, lets
+// go of the one the device claimed, so the device's sends reach the device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <commctrl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace surfacemidi {  // named: the journeys are built as unity files
+namespace {
+
+#ifndef ASSERT_STEP
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#endif
+
+constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
+constexpr wchar_t kMidiFaderClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F310}";
+constexpr wchar_t kMidiFaderDevice[] = L"MIDI Fader Device";
+constexpr int kAvailableDevices = 1210, kAddDevice = 1263, kDeviceList = 1222;  // the External control page's
+constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+// Where the program keeps the loopback's port settings, and the value of a port's switch.
+constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+constexpr wchar_t kPortSwitch[] = L"10";
+constexpr int kMovedValue = 100;
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr POINT kFirstHeader{8, 90};  // a point of the first track's header, left of its name
+constexpr int kHeaderPresses = 3;
+
+std::wstring SurfaceMidiQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::string FileText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The gain of a track fader's position above unity on the surfaces' law:
+// 7/9 is unity, the top a track's +6 dB, in decibels linear between.
+double TrackGainAboveUnity(float position) {
+  const double db = 6.0 * (double(position) - 7.0 / 9.0) / (2.0 / 9.0);
+  return std::pow(10.0, db / 20.0);
+}
+
+// The fader position of a gain between -10 dB and unity on the surfaces'
+// law: 8/15 at -10 dB, 7/9 at unity, in decibels linear between.
+double TrackPositionBelowUnity(double gain) {
+  const double db = 20.0 * std::log10(gain);
+  return 7.0 / 9.0 + db / 10.0 * (7.0 / 9.0 - 8.0 / 15.0);
+}
+
+// Track 1's volume in a saved project; -1 when it cannot be read.
+double SavedTrackGain(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  double gain = -1;
+  if (Project_GetTrackCount(project) > 0) gain = Project_GetTrackAt(project, 0)->audio.volume;
+  Project_Destroy(project, TRUE, FALSE);
+  return gain;
+}
+
+// The loopback's two ports switched on; they, the device the page stores
+// and what it kept are taken back after the journey.
+class FaderDevicePreferences {
+ public:
+  FaderDevicePreferences() {
+    DeleteStored(kFirstDeviceSlot);
+    DeleteStored(kDevicesOnAtStart);
+    for (const auto& [key, on] : {std::make_pair(kOutputPortKey, DWORD(1)), std::make_pair(kInputPortKey, DWORD(1))}) {
+      RegDeleteTreeW(HKEY_CURRENT_USER, key);
+      HKEY opened = nullptr;
+      RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
+      RegSetValueExW(opened, kPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+      RegCloseKey(opened);
+    }
+  }
+  ~FaderDevicePreferences() {
+    DeleteStored(kFirstDeviceSlot);
+    DeleteStored(kDevicesOnAtStart);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kOutputPortKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kInputPortKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  }
+};
+
+class FaderEnvironment {
+ public:
+  explicit FaderEnvironment(const std::wstring& log) { SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str()); }
+  ~FaderEnvironment() { SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr); }
+};
+
+// The gear, by mido. "move": the feed the device plays into its input, the
+// volume controller of channel 1 at the value given. "read": the volume
+// controllers of channel 1 that the device's output received, as mido's
+// parser reads the capture, one value a line.
+constexpr char kFaderGearScript[] = R"(import os, sys
+import mido
+
+mode, path = sys.argv[1], sys.argv[2]
+if mode == 'move':
+    data = mido.Message('control_change', channel=0, control=7, value=int(sys.argv[3])).bytes()
+    with open(path + '.part', 'w') as out:
+        out.write('0 %s\n' % ' '.join('%02X' % b for b in data))
+    os.replace(path + '.part', path)
+    sys.exit(0)
+stream = []
+for line in open(path):
+    stream += [int(h, 16) for h in line.split()[1:]]
+parser = mido.Parser()
+parser.feed(stream)
+for m in parser:
+    if m.type == 'control_change' and m.channel == 0 and m.control == 7:
+        print(m.value)
+)";
+
+// The volume values mido read from the capture, in the order they came.
+std::vector<int> ValuesSent(const std::wstring& work, const std::wstring& capture) {
+  const std::wstring out = work + L"values.txt";
+  DeleteFileW(out.c_str());
+  if (!FileExists(capture)) return {};
+  if (RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "read", UnixPath(capture)}, work) != 0) return {};
+  std::vector<int> values;
+  std::istringstream lines(FileText(work + L"peer.log"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && isdigit(static_cast<unsigned char>(line[0]))) values.push_back(std::stoi(line));
+  return values;
+}
+
+TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgramsChanges) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  ASSERT_TRUE(HasMidiOutDevice(kLoopbackDevice))
+      << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"surface midi fader");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt", log = work + L"driver";
+  const std::wstring moved = work + L"moved.tav";
+  for (const std::wstring& f : {capture, feed, log + L"-fader.txt", moved}) DeleteFileW(f.c_str());
+  WriteText(work + L"gear.py", kFaderGearScript);
+  FaderDevicePreferences preferences;
+  FaderEnvironment environment(log);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, SurfaceMidiQuoted(tone), kAddDevice, &sheet);
+  ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+  HWND available = GetDlgItem(page, kAvailableDevices);
+  const LRESULT chosen = SendMessageW(available, CB_GETCURSEL, 0, 0);
+  wchar_t driver[64] = {};
+  if (chosen >= 0 && SendMessageW(available, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
+    SendMessageW(available, CB_GETLBTEXT, WPARAM(chosen), LPARAM(driver));
+  ASSERT_EQ(std::wstring(driver), kMidiFaderDevice) << "the first driver offered";
+  ClickButton(program, page, kAddDevice);
+  ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
+              program) << "the device in the list";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  ASSERT_STEP(program.WaitUntil([&] { return StoredText(kFirstDeviceSlot) == kMidiFaderClassText; }), program)
+      << "the device's driver in the first slot";
+  ASSERT_STEP(program.WaitUntil([&] { return FileText(log + L"-fader.txt").find("claimed ") != std::string::npos; }),
+              program)
+      << "the device was not made";
+  // Options > External Control switches the devices on.
+  program.PressKeys({VK_MENU, 'O'});
+  TapKeys({'X'});
+  ASSERT_STEP(program.WaitUntil([&] { return FileText(log + L"-fader.txt").find("active 1") != std::string::npos; }),
+              program)
+      << FileText(log + L"-fader.txt");
+  EXPECT_NE(FileText(log + L"-fader.txt").find("claimed 0x00000000 0x00000000"), std::string::npos)
+      << "the device did not claim both ports: " << FileText(log + L"-fader.txt");
+
+  // The gear's fader: track 1's volume at the position's gain, and the device hears the change.
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3",
+                               {UnixPath(work + L"gear.py"), "move", UnixPath(feed), std::to_string(kMovedValue)}, work))
+      << FileText(work + L"peer.log");
+  ASSERT_STEP(program.WaitUntil([&] { return FileText(log + L"-fader.txt").find("sent 100 ") != std::string::npos; }),
+              program)
+      << FileText(log + L"-fader.txt") << (FileExists(feed) ? " (the feed was never played)" : "");
+  EXPECT_NE(FileText(log + L"-fader.txt").find("wrote 100 0x00000000"), std::string::npos)
+      << FileText(log + L"-fader.txt");
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(moved)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return SavedTrackGain(moved) >= 0; }), program);
+  EXPECT_NEAR(SavedTrackGain(moved), TrackGainAboveUnity(float(kMovedValue) / 127.0f), 1e-6);
+
+  // Ctrl+Z in the program: unity gain, position 7/9, sent as round(7/9 x 127) = 99.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  std::vector<int> values;
+  ASSERT_STEP(program.WaitUntil([&] {
+    values = ValuesSent(work, capture);
+    return !values.empty() && values.back() == 99;
+  }), program) << FileText(log + L"-fader.txt");
+  // The move's own change went back before (a change the device read at the start may come first).
+  EXPECT_NE(std::find(values.begin(), values.end(), kMovedValue), values.end()) << "the move's change was not sent back";
+
+  // The track header's fader from the keyboard: a click on the header, then
+  // Ctrl+Left three times (a tenth of a dB each); the device sends the
+  // position of the gain the saved project holds.
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.Click(strip, kFirstHeader);
+  for (int i = 0; i < kHeaderPresses; ++i) program.PressKeys({VK_CONTROL, VK_LEFT});
+  const std::wstring lowered = work + L"lowered.tav";
+  DeleteFileW(lowered.c_str());
+  double gain = -1;
+  ASSERT_STEP(program.WaitUntil([&] {
+    // Saved again until the three steps are in it.
+    DeleteFileW(lowered.c_str());
+    if (program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(lowered)) != 0) return false;
+    constexpr int kReads = 50;  // 5 s for the saved file to appear
+    gain = -1;
+    for (int i = 0; i < kReads && (gain = SavedTrackGain(lowered)) < 0; ++i) Sleep(100);
+    return gain > 0 && std::fabs(20.0 * std::log10(gain) + kHeaderPresses * 0.1) < 1e-3;
+  }), program) << "the header's steps: gain " << gain;
+  const int expected = int(std::lround(TrackPositionBelowUnity(gain) * 127.0));
+  ASSERT_STEP(program.WaitUntil([&] {
+    values = ValuesSent(work, capture);
+    return !values.empty() && values.back() == expected;
+  }), program) << "expected " << expected << ", sent " << (values.empty() ? -1 : values.back());
+  printf("MIDI fader: moved to %d; the header's steps gave gain %.6f, sent as %d\n", kMovedValue, gain, expected);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace surfacemidi
+}  // namespace journey

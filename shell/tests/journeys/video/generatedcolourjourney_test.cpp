@@ -1,0 +1,292 @@
+// Generated media as the engine reads them: a project holding a medium of
+// the tests' OpenFX colour generator (plain red, its default) on a video
+// track at half its compositing level, opened by tavro.exe with the plug-in
+// in OFX_PLUGIN_PATH and rendered to an uncompressed AVI. The generator draws
+// computer RGB: ffmpeg's decode of the render is red at half strength over
+// black, R 127.5 and G and B 0 (red taken as the engine's own studio numbers
+// come out at R 136). And the medium's length edited in the Video FX
+// window's generator panel, as the saved project holds it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "media/mediarecord.h"
+#include "model/automation/automation.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/media/generatedmedia.h"
+#include "persistence/projectsave.h"
+#include "effectsui/videofx/generatorpanel.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "timeline/view/layout/timerulertext.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kColourGenerator[] = L"{Plume:net.tavro.test.colour}";
+constexpr int64_t kSecond = 10000000;
+constexpr float kHalfLevel = 0.5f;
+constexpr int kGeneratedColourJourneyWidth = 720, kGeneratedColourJourneyHeight = 480;
+constexpr double kExpectedRed = 127.5, kTolerance = 1.5;
+constexpr DWORD kGeneratedLengthReadMs = 10000;  // a saved file that reads wrong for this long holds the wrong lengths
+constexpr DWORD kGeneratedColourJourneyPollMs = 50;
+constexpr int kGeneratedColourJourneyPollsHeld = 5;  // polls a box holds its place before it is clicked
+
+std::wstring GeneratedColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::vector<uint8_t> GeneratedColourJourneyReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An empty project saved by the program, then the generated medium on a
+// video track of its own, at half level, saved as `path`.
+void GeneratedColourJourneyMakeProject(const std::wstring& work, const std::wstring& path) {
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + GeneratedColourJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+    ASSERT_TRUE(FileExists(made));
+  }
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(Project_CreateGeneratedMedia(project, kColourGenerator, kSecond, &media, -1), S_OK);
+  ASSERT_NE(media, nullptr);
+  QZTRACK* track = nullptr;
+  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+  ASSERT_NE(track, nullptr);
+  ASSERT_NE(track->automation, nullptr);
+  track->automation->StoreValue(kParamCompositeLevel, 0, 0, kHalfLevel);
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, kSecond), S_OK);
+  QZTAKE pattern{};
+  pattern.length = kSecond;
+  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The colour generator where the program looks for OpenFX plug-ins, for the
+// programs started while it lives.
+struct GeneratedColourJourneyPlugIns {
+  GeneratedColourJourneyPlugIns() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\Generators";
+    found = FileExists(folder + L"\\colour.ofx");
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  }
+  ~GeneratedColourJourneyPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  std::wstring folder;
+  bool found = false;
+};
+
+// The saved project rendered by the program to an uncompressed AVI, and the
+// mean red, green and blue of ffmpeg's decode of its middle frame.
+void GeneratedColourJourneyRender(const std::wstring& work, const std::wstring& project, double mean[3]) {
+  const std::wstring out = work + L"generated.avi";
+  {
+    const GeneratedColourJourneyPlugIns plugIns;
+    ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(GeneratedColourJourneyQuoted(project) + L" -RENDERAS " +
+                               GeneratedColourJourneyQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  }
+  ASSERT_TRUE(FileExists(out));
+  const std::wstring raw = work + L"frame.rgb";
+  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(out), "-vf",
+                            "select='eq(n,15)'", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                            UnixPath(raw)},
+                 work);
+  const std::vector<uint8_t> rgb = GeneratedColourJourneyReadBytes(raw);
+  ASSERT_EQ(rgb.size(), size_t(kGeneratedColourJourneyWidth) * kGeneratedColourJourneyHeight * 3) << "ffmpeg's decode of " << Narrow(out);
+  double sum[3] = {};
+  for (size_t i = 0; i < rgb.size(); ++i) sum[i % 3] += rgb[i];
+  const double pixels = double(kGeneratedColourJourneyWidth) * kGeneratedColourJourneyHeight;
+  for (int c = 0; c < 3; ++c) mean[c] = sum[c] / pixels;
+  DeleteFileW(out.c_str());
+  DeleteFileW(raw.c_str());
+}
+
+TEST(GeneratedColourJourney, AGeneratorsRedReachesTheRenderAsRed) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"generated colour");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, project));
+  double mean[3] = {};
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyRender(work, project, mean));
+  std::printf("generated red at half level: R %.2f G %.2f B %.2f\n", mean[0], mean[1], mean[2]);
+  EXPECT_NEAR(mean[0], kExpectedRed, kTolerance);
+  EXPECT_NEAR(mean[1], 0.0, kTolerance);
+  EXPECT_NEAR(mean[2], 0.0, kTolerance);
+}
+
+ULONGLONG GeneratedColourJourneyWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// What the saved project holds: the generated medium's length, the span of
+// the take that plays it and the event's length on the timeline.
+struct GeneratedLengths {
+  int64_t medium = -1, take = -1, event = -1;
+  QZTIMESETTINGS time{};
+  HRESULT opened = E_FAIL;
+};
+
+GeneratedLengths GeneratedColourJourneyRead(const std::wstring& path) {
+  GeneratedLengths seen;
+  const JourneyPlugIns plugIns;  // the generator's chain in the medium's record
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  seen.time = project->time;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track->type != QZTRACK_VIDEO || !track->events || track->events->count < 1) continue;
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+    seen.event = event->length;
+    if (const QZTAKE* take = event->activeTake) {
+      seen.take = take->length;
+      if (const MediaStream* stream = take->media ? take->media->GetStream(0) : nullptr) seen.medium = stream->length;
+    }
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+// The event selected and its generated-media command run: the Video FX
+// window's generator panel, once its boxes are made, or null.
+HWND GeneratedColourJourneyOpenPanel(RunningProgram& program) {
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EVENT_EDIT_GENERATED_MEDIA, 0), 0);
+  HWND panel = nullptr;
+  program.WaitUntil([&] {
+    panel = FindProgramWindow(program, kGeneratorPanelClassName);
+    return panel && GetDlgItem(panel, kGenPanelLength);
+  });
+  return panel && GetDlgItem(panel, kGenPanelLength) ? panel : nullptr;
+}
+
+// A panel box clicked, what it holds selected and typed over, then a click on
+// the timeline takes the keyboard from it (which commits the box); true once
+// the box has lost it. The click and keys are input, which a menu command
+// posted at once would overtake: the caller posts its next command after this.
+testing::AssertionResult GeneratedColourJourneyTypeInto(RunningProgram& program, HWND box, const std::wstring& text) {
+  // Once the window's layout has held the box in place for a few polls.
+  RECT last{};
+  int held = 0;
+  program.WaitUntil([&] {
+    RECT now{};
+    GetWindowRect(box, &now);
+    held = EqualRect(&now, &last) ? held + 1 : 0;
+    last = now;
+    Sleep(kGeneratedColourJourneyPollMs);
+    return held >= kGeneratedColourJourneyPollsHeld;
+  });
+  RECT r{};
+  GetClientRect(box, &r);
+  program.Click(box, POINT{r.right / 2, r.bottom / 2});
+  TypeOverField(text);
+  if (!program.WaitUntil([&] { return WindowText(box) == text; }))
+    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box));
+  HWND timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
+  if (!timeline) return testing::AssertionFailure() << "no timeline";
+  GetClientRect(timeline, &r);
+  program.Click(timeline, POINT{r.right - 20, r.bottom - 20});
+  if (!program.WaitUntil([&] {
+        GUITHREADINFO info{sizeof(info)};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus != box;
+      }))
+    return testing::AssertionFailure() << "the box keeps the keyboard";
+  return testing::AssertionSuccess();
+}
+
+// The length of a generated medium edited as a user does: the event's
+// generated-media command opens the Video FX window on the generator, a new
+// length is typed into the panel's length box and the box left; the medium
+// and the take that plays it (1 s long) are saved 3 s long, the event keeps
+// its 1 s on the timeline. Match Event Length brings the medium back to the
+// event's 1 s, and Edit > Undo takes that back, each in the file File > Save
+// writes.
+TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndItsTake) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"generated length");
+  const std::wstring path = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
+  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_EQ(made.medium, kSecond);
+  ASSERT_EQ(made.take, kSecond);
+  const GeneratedColourJourneyPlugIns plugIns;
+  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND panel = GeneratedColourJourneyOpenPanel(program);
+  ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
+  HWND box = GetDlgItem(panel, kGenPanelLength);
+  wchar_t text[64] = {};
+  QzNanoTimeToText(&made.time, kSecond, text, 64);
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(box) == text; })) << Narrow(WindowText(box));
+  QzNanoTimeToText(&made.time, 3 * kSecond, text, 64);
+  const std::wstring typed = text;
+  auto saved = [&](int64_t medium, int64_t take, const char* when) {
+    const ULONGLONG before = GeneratedColourJourneyWriteTime(path);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    if (!program.WaitUntil([&] { return GeneratedColourJourneyWriteTime(path) != before; }))
+      return testing::AssertionFailure() << when << ": not saved; " << program.Failure();
+    // The file is read once the program has written it whole and let it go.
+    GeneratedLengths seen;
+    if (program.WaitUntil([&] {
+          seen = GeneratedColourJourneyRead(path);
+          return seen.medium == medium && seen.take == take && seen.event == kSecond;
+        }, kGeneratedLengthReadMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << when << ": the medium is " << seen.medium << " long, its take " << seen.take
+                                       << ", the event " << seen.event
+                                       << " (the file opens with 0x" << std::hex << seen.opened << ")";
+  };
+  ASSERT_TRUE(GeneratedColourJourneyTypeInto(program, box, typed));
+  EXPECT_TRUE(saved(3 * kSecond, 3 * kSecond, "the length typed"));
+  HWND match = FindControl(GetParent(panel), kVfxIdMatchLength);
+  ASSERT_NE(match, nullptr);
+  RECT r{};
+  GetClientRect(match, &r);
+  program.Click(match, POINT{r.right / 2, r.bottom / 2});
+  QzNanoTimeToText(&made.time, kSecond, text, 64);
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(box) == text; }))
+      << "the box shows " << Narrow(WindowText(box)) << " after Match Event Length";
+  EXPECT_TRUE(saved(kSecond, kSecond, "Match Event Length"));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  EXPECT_TRUE(saved(3 * kSecond, 3 * kSecond, "Edit > Undo"));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,1624 @@
+// Pan/crop and track motion end to end: a still NTSC DV clip and a moving
+// 1080p H.264 clip (the journey media) go onto the timeline from the command
+// line and are saved; the saved project then gets, as the Event Pan/Crop and
+// Track Motion windows store them, a crop on the event (a zoom on the middle,
+// a part shown with and without the event's "maintain aspect ratio") or a
+// smaller, moved box on the track, and is saved again. tavro.exe renders it
+// from the command line into an uncompressed AVI, whose frames are compared
+// with ffmpeg's crop, scale and pad of its own decode of the clip (PSNR).
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "kernel/dib/qzvideoextension.h"
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolwindow.h"
+#include "model/core/compositing.h"
+#include "model/core/event.h"
+#include "model/core/eventmodes.h"
+#include "model/core/motiondata.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "motion/masks/mask.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/videoeffects.h"
+#include "persistence/projectsave.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
+#include "shell/app/framemessages.h"
+#include "timeline/edit/keyframestrip/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/edit/keyframestrip/keyframesource.h"
+#include "video/output/stereooutput.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+
+namespace journey {
+namespace {
+
+// The crop scaled up by our fit against ffmpeg's bicubic scale of the same
+// crop; a crop left out (the whole picture shown) measures below 15 dB.
+constexpr double kScaledPsnr = 28.0;
+// A crop placed pixel for pixel against ffmpeg's crop and pad.
+constexpr double kPlacedPsnr = 35.0;
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// A clip of the journey media, each second of it one event, and the
+// template its project renders with.
+struct Clip {
+  const wchar_t* file;
+  int width, height;
+  double pixelAspect;  // as our reader gives it
+  int frames;          // its second's frames
+  const wchar_t* renderTemplate;
+  const char* peerChain;  // ffmpeg's decode as our reader makes it
+};
+// A still NTSC DV picture (its chroma per field, as our reader makes it).
+const Clip kStillDv{L"blend_below.dv", 720, 480, 10.0 / 11.0, 30, L"NTSC Uncompressed", kDvFieldChain};
+// A moving H.264 picture of square pixels, the size of its template's frame.
+const Clip kHdH264{L"render_hd.mp4", 1920, 1080, 1.0, 25, L"HD 1080-25p Uncompressed", "null"};
+
+std::wstring MotionJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring ClipCopy(const Clip& clip, const std::wstring& work) {
+  const std::wstring name = clip.file;
+  return work + L"clip" + name.substr(name.find_last_of(L'.'));
+}
+
+// A project of `events` copies of the clip one after another on one video
+// track, made and saved by tavro.exe from its command line.
+void MakeProject(const Clip& clip, const std::wstring& work, int events, std::wstring* made) {
+  const std::wstring copy = ClipCopy(clip, work);
+  ASSERT_TRUE(CopyFileW((MediaFolder() + clip.file).c_str(), copy.c_str(), FALSE)) << Narrow(copy);
+  *made = work + L"made.tav";
+  std::wstring line;
+  for (int k = 0; k < events; ++k) line += MotionJourneyQuoted(copy) + L" ";
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + MotionJourneyQuoted(*made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+QZTRACK* FirstVideoTrack(QZPROJECT* project) {
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track->type == QZTRACK_VIDEO) return track;
+  }
+  return nullptr;
+}
+
+// The project `from` changed by `edit` (its first video track and that
+// track's events) with the motion services the program installs, saved as `to`.
+void Edit(const std::wstring& from, const std::wstring& to,
+          const std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>& edit) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project) {
+    QZTRACK* track = FirstVideoTrack(project);
+    std::vector<QZEVENT*> events;
+    for (int i = 0; track && track->events && i < track->events->count; ++i)
+      events.push_back(*QzList_Item<QZEVENT*>(track->events, i));
+    if (track) edit(project, track, events);
+    else ADD_FAILURE() << "no video track";
+    EXPECT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  } else {
+    ADD_FAILURE() << "the made project does not open";
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+}
+
+// tavro.exe renders `seconds` of `project` from `start` (seconds) into `rendered`.
+void Render(const std::wstring& project, int seconds, const wchar_t* renderTemplate, const std::wstring& rendered,
+            int start = 0) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(MotionJourneyQuoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
+                             std::to_wstring(seconds) + L" -RENDERAS " +
+                             MotionJourneyQuoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+}
+
+// The event's pan/crop on the clip's frame, as the window leaves it for an
+// event whose media are online: this process opens no media, so the record
+// starts on a placeholder frame; its source size and its first position
+// keyframe (the whole frame) are the clip's.
+void OnClipFrame(const Clip& clip, PanCropData* data) {
+  ASSERT_TRUE(data->flags & kPanCropInitialised);
+  ASSERT_EQ(PanCropStore_SetSourceSize(data, clip.width, clip.height, clip.pixelAspect), S_OK);
+  PanCropPositionKeyframe whole;
+  PanCropKeyframe_Init(&whole, clip.width, clip.height, 0);
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
+}
+
+// The program opens its last project at start-up: the projects of these
+// journeys (an H.264 clip's shows its proxy notice) go once compared, so that
+// a later journey starting without arguments starts on a new project.
+void ForgetProjects(const std::wstring& made, const std::wstring& saved, const std::wstring& rendered) {
+  DeleteFileW(rendered.c_str());  // an uncompressed second of 1080p is 150 MB
+  DeleteFileW(saved.c_str());
+  DeleteFileW(made.c_str());
+}
+
+// One keyframe of the event's pan/crop showing the source rectangle
+// (left, top, width, height).
+void Crop(const Clip& clip, QZEVENT* event, double left, double top, double width, double height,
+          double rotation = 0.0) {
+  PanCropData* data = &event->video.panCrop;
+  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+  PanCropPositionKeyframe k;
+  PanCropKeyframe_Init(&k, clip.width, clip.height, 0);
+  k.width = width, k.height = height;
+  k.centreX = k.pivotX = left + width / 2, k.centreY = k.pivotY = top + height / 2;
+  k.rotation = rotation;
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &k, nullptr), S_OK);
+}
+
+// Frames of the event at `second` against the peer's `filters` of the clip
+// (looped once per event, as the events repeat it).
+void ExpectFrames(const Clip& clip, int events, int second, const std::string& filters, double least, const char* what,
+                  const std::wstring& rendered, const std::wstring& work) {
+  const std::string chain = std::string(clip.peerChain) + ",loop=loop=" + std::to_string(events) +
+                            ":size=" + std::to_string(clip.frames) + "," + filters;
+  const int base = second * clip.frames;
+  const std::vector<int> frames = {base + 3, base + clip.frames / 2, base + clip.frames - 4};
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(clip, work), chain, frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
+  for (const FramePsnr& m : measured) {
+    std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
+    EXPECT_GE(m.psnr, least) << what << ", frame " << m.frame;
+  }
+}
+
+using ProjectEdit = std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>;
+
+// A project of one event of the clip, changed by `edit` and saved, rendered
+// by tavro.exe and compared with the peer's `filters` of the clip.
+void ExpectEditedRender(const Clip& clip, const wchar_t* name, const ProjectEdit& edit, const std::string& filters,
+                        double least, const char* what) {
+  const std::wstring work = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"edited.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, edit));
+  const std::wstring rendered = work + L"edited.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  ExpectFrames(clip, 1, 0, filters, least, what, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+struct CropCase {
+  const char* name;
+  double left, top, width, height;
+  bool maintainAspect;
+  const char* peer;  // ffmpeg's filters after the decode
+  double least;
+  double rotation;  // radians, counter-clockwise in the source frame
+  bool stretchToFill = true;  // the pan/crop's "Stretch to fill frame" (off: the part keeps its place)
+};
+
+// Each crop on the one event of a project of its own (the clip's events do
+// not all last a whole number of frames), rendered and compared. The program
+// makes the one-event project once; each crop is an edit of it saved in a
+// folder of the crop's own.
+void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wchar_t* name) {
+  const std::wstring shared = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, shared, 1, &made));
+  for (size_t k = 0; k < crops.size(); ++k) {
+    const CropCase& c = crops[k];
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(std::wstring(name) + std::to_wstring(k));
+    const std::wstring saved = work + L"cropped.tav";
+    ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+      ASSERT_EQ(on.size(), 1u);
+      ASSERT_NO_FATAL_FAILURE(Crop(clip, on[0], c.left, c.top, c.width, c.height, c.rotation));
+      uint32_t& panCrop = on[0]->video.panCrop.flags;
+      panCrop = c.stretchToFill ? panCrop | kPanCropStretchToFill : panCrop & ~uint32_t(kPanCropStretchToFill);
+      uint32_t& switches = on[0]->video.switches;
+      switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
+    }));
+    const std::wstring rendered = work + L"cropped.avi";
+    ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+    ExpectFrames(clip, 1, 0, c.peer, c.least, c.name, rendered, shared);
+    ForgetProjects(k + 1 == crops.size() ? made : std::wstring(), saved, rendered);
+  }
+}
+
+TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kStillDv,
+              {
+                  {"DV zoom on the middle quarter", 180, 120, 360, 240, false, "crop=360:240:180:120,scale=720:480",
+                   kScaledPsnr},
+                  {"DV strip stretched to the frame", 0, 0, 360, 480, false, "crop=360:480:0:0,scale=720:480",
+                   kScaledPsnr},
+                  // The clip's pixels are the template's (10/11): the strip keeps
+                  // its 360 pixels, centred.
+                  {"DV strip keeping its aspect", 0, 0, 360, 480, true, "crop=360:480:0:0,pad=720:480:180:0",
+                   kPlacedPsnr},
+              },
+              L"PanCropDv");
+}
+
+// With "Stretch to fill frame" off the part shown stays where it lies in the
+// media (the rest of the frame black): the middle of the DV frame, straight
+// or turned half round over the same pixels, is ffmpeg's crop padded back to
+// its place. Stretched, a turned part reaching beyond the media shows only
+// what lies on it: the half-turned part from x = 450 to 810 fills the frame
+// upside down, its 90 columns beyond the right edge leaving the left 180 black.
+TEST(MotionJourney, PanCropPartsKeepTheirPlaceOrAreCutToTheMediaAsFfmpegsCropAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr double kHalfTurn = 3.141592653589793;
+  ExpectCrops(kStillDv,
+              {
+                  {"DV middle not stretched", 180, 120, 360, 240, false, "crop=360:240:180:120,pad=720:480:180:120",
+                   kPlacedPsnr, 0.0, false},
+                  {"DV half-turned middle not stretched, keeping its aspect", 180, 120, 360, 240, true,
+                   "crop=360:240:180:120,pad=720:480:180:120", kPlacedPsnr, kHalfTurn, false},
+                  {"DV half-turned part beyond the media, stretched", 450, 120, 360, 240, false,
+                   "crop=270:240:450:120,hflip,vflip,scale=540:480,pad=720:480:180:0", kScaledPsnr, kHalfTurn},
+              },
+              L"PanCropPlacedDv");
+}
+
+// The still NTSC DV clip of the default project rendered into the square
+// pixels of the 1080p template: its 720 pixels of 10/11 stand 654.5 square
+// pixels wide at 480 lines, so 1472.7 wide at 1080, pillarboxed from 223.6.
+// (Pixels of 8/9 would stand 1440 wide from 240.)
+const Clip kStillDvIntoHd{L"blend_below.dv", 720, 480, kQzPixelAspect525, 25, L"HD 1080-25p Uncompressed",
+                          kDvFieldChain};
+
+TEST(MotionJourney, NtscDvKeepsItsShapeInATemplateOfSquarePixels) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kStillDvIntoHd,
+              {
+                  {"NTSC DV keeping its aspect in 1080p", 0, 0, 720, 480, true,
+                   "scale=1473:1080,pad=1920:1080:224:0", kScaledPsnr},
+                  {"NTSC DV stretched to 1080p", 0, 0, 720, 480, false, "scale=1920:1080", kScaledPsnr},
+              },
+              L"DvIntoHd");
+}
+
+// Media of the output's size and pixel aspect are shown as they are unless
+// the pan/crop asks otherwise: a crop must still be fitted.
+TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kHdH264,
+              {
+                  {"HD zoom on the middle quarter", 480, 270, 960, 540, false, "crop=960:540:480:270,scale=1920:1080",
+                   kScaledPsnr},
+                  {"HD 4:3 part keeping its aspect", 240, 0, 1440, 1080, true,
+                   "crop=1440:1080:240:0,pad=1920:1080:240:0", kPlacedPsnr},
+                  // Zoomed out to twice the frame: the picture at half its size
+                  // in the middle (read at half size, averaged down).
+                  {"HD zoomed out to half its size", -960, -540, 3840, 2160, false,
+                   "scale=960:540:flags=area,pad=1920:1080:480:270", kPlacedPsnr},
+                  // A standing 540 x 960 crop turned a quarter lies over the
+                  // middle 960 x 540 of the frame: stretched it fills the frame,
+                  // kept it stands 607.5 wide in the middle.
+                  {"HD quarter-turned crop stretched", 690, 60, 540, 960, false,
+                   "crop=960:540:480:270,transpose=2,scale=1920:1080", kScaledPsnr, kQuarterTurn},
+                  {"HD quarter-turned crop keeping its aspect", 690, 60, 540, 960, true,
+                   "crop=960:540:480:270,transpose=2,scale=608:1080,pad=1920:1080:656:0", kScaledPsnr, kQuarterTurn},
+              },
+              L"PanCropHd");
+}
+
+// The clip's stream turned from the Project Media window's media menu (Rotate
+// Right or Rotate Left) in the running program: every event of the clip
+// selected (Edit > Select All), Select in Media Pool shows it selected in the
+// window, the menu's command turns it and File > Save keeps the turn.
+void TurnInMediaPool(const std::wstring& project, UINT command) {
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(strip, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, 0), 0);
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    list = PoolList(program);
+    return list && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1;
+  })) << program.Failure() << "; the clip is not selected in the Project Media window";
+  HWND pool = PoolWindowOf(list);
+  ASSERT_NE(pool, nullptr);
+  const ULONGLONG before = WriteTime(project);
+  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+struct TurnCase {
+  const char* name;
+  UINT command;  // of the media menu
+  bool maintainAspect;
+  const char* peer;  // ffmpeg's filters after the decode
+};
+
+// The 1920 x 1080 clip turned stands 1080 wide and 1920 high: kept in its
+// aspect it stands 607.5 wide in the middle of the frame (from 656.25),
+// stretched it fills the frame.
+TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TurnCase cases[] = {
+      {"turned right, keeping its aspect", kPoolCmdRotateClockwise, true, "transpose=1,scale=608:1080,pad=1920:1080:656:0"},
+      {"turned left, keeping its aspect", kPoolCmdRotateCounterClockwise, true,
+       "transpose=2,scale=608:1080,pad=1920:1080:656:0"},
+      {"turned right, stretched", kPoolCmdRotateClockwise, false, "transpose=1,scale=1920:1080"},
+  };
+  // The one-event project made once; each case turns an edit of it saved in
+  // a folder of the case's own.
+  const std::wstring shared = WorkFolder(L"MediaTurn");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, shared, 1, &made));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TurnCase& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(L"MediaTurn" + std::to_wstring(k));
+    const std::wstring saved = work + L"turned.tav";
+    ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+      ASSERT_EQ(on.size(), 1u);
+      uint32_t& switches = on[0]->video.switches;
+      switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
+    }));
+    ASSERT_NO_FATAL_FAILURE(TurnInMediaPool(saved, c.command));
+    const std::wstring rendered = work + L"turned.avi";
+    ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+    ExpectFrames(kHdH264, 1, 0, c.peer, kScaledPsnr, c.name, rendered, shared);
+    ForgetProjects(k + 1 == std::size(cases) ? made : std::wstring(), saved, rendered);
+  }
+}
+
+// ---- The timeline's thumbnails of a turned clip ----
+
+// An 8-bit R, G, B picture, top row first.
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;
+  const uint8_t* At(int x, int y) const { return &bytes[(size_t(y) * width + x) * 3]; }
+};
+
+// Turned a quarter clockwise: the bottom-left corner comes to the top left.
+RgbPicture TurnedRight(const RgbPicture& in) {
+  RgbPicture out{in.height, in.width, std::vector<uint8_t>(in.bytes.size())};
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) std::memcpy(&out.bytes[(size_t(y) * out.width + x) * 3], in.At(y, in.height - 1 - x), 3);
+  return out;
+}
+
+// Each pixel the mean of the source pixels it covers.
+RgbPicture AreaScaled(const RgbPicture& in, int width, int height) {
+  RgbPicture out{width, height, std::vector<uint8_t>(size_t(width) * height * 3)};
+  for (int y = 0; y < height; ++y) {
+    const int y0 = y * in.height / height, y1 = std::max(y0 + 1, (y + 1) * in.height / height);
+    for (int x = 0; x < width; ++x) {
+      const int x0 = x * in.width / width, x1 = std::max(x0 + 1, (x + 1) * in.width / width);
+      double sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 3; ++c) sum[c] += in.At(sx, sy)[c];
+      const double n = double(y1 - y0) * (x1 - x0);
+      for (int c = 0; c < 3; ++c) out.bytes[(size_t(y) * width + x) * 3 + c] = uint8_t(std::lround(sum[c] / n));
+    }
+  }
+  return out;
+}
+
+// Where a picture of the event's frame best matches a part of the screen
+// (0x00RRGGBB pixels), and how well: thumbnails from 12 rows high to the
+// part's height, as wide as the picture's aspect makes them, at every place.
+// The bottom rows of a box, where the frame's position mark lies, are left out.
+struct Match {
+  double psnr = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+constexpr int kMarkRows = 5;
+constexpr int kLeastThumbHeight = 12;
+
+Match BestMatch(const RgbPicture& frame, const std::vector<uint32_t>& screen, int screenWidth, int screenHeight) {
+  Match best;
+  const RgbPicture small = AreaScaled(frame, std::max(1, frame.width / 4), std::max(1, frame.height / 4));
+  for (int h = kLeastThumbHeight; h <= screenHeight; ++h) {
+    const int w = int(std::lround(double(h) * frame.width / frame.height));
+    if (w < 4 || w > screenWidth) continue;
+    const RgbPicture ref = AreaScaled(small, w, h);
+    const int rows = h - kMarkRows;
+    auto error = [&](int left, int top, int step) {
+      double sse = 0;
+      size_t n = 0;
+      for (int y = 0; y < rows; y += step)
+        for (int x = 0; x < w; x += step) {
+          const uint32_t p = screen[size_t(top + y) * screenWidth + left + x];
+          const uint8_t* r = ref.At(x, y);
+          const int d[3] = {int((p >> 16) & 0xFF) - r[0], int((p >> 8) & 0xFF) - r[1], int(p & 0xFF) - r[2]};
+          sse += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+          n += 3;
+        }
+      return sse / double(n);
+    };
+    const int step = std::max(1, std::min(w, rows) / 6);
+    double least = 1e300;
+    int bx = 0, by = 0;
+    for (int top = 0; top + h <= screenHeight; ++top)
+      for (int left = 0; left + w <= screenWidth; ++left) {
+        const double e = error(left, top, step);
+        if (e < least) least = e, bx = left, by = top;
+      }
+    const double mse = error(bx, by, 1);
+    const double psnr = mse <= 0 ? 100.0 : 10 * std::log10(255.0 * 255.0 / mse);
+    if (psnr > best.psnr) best = {psnr, bx, by, w, h};
+  }
+  return best;
+}
+
+// A thumbnail of a turned 16:9 clip against ffmpeg's decode of its first
+// frame, turned and averaged down to the box (the clip moves, the boxes show
+// later frames and the event's marks lie over them: about 17 dB), and the
+// margin by which the upright frame, scaled to a 16:9 box, matches worse.
+constexpr double kThumbnailPsnr = 15.0;
+constexpr double kUprightMargin = 6.0;
+constexpr int kZoomInSteps = 4;
+
+// A 1080p clip turned right in the Project Media window shows in the
+// timeline as it plays: its event's thumbnails stand on end (9:16) and show
+// the turned frame, as ffmpeg's decode turned and scaled to the box.
+TEST(MotionJourney, AClipTurnedInTheMediaPoolShowsTurnedThumbnailsInTheTimeline) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TurnedThumbnails");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+  const std::wstring saved = work + L"turned.tav";
+  ASSERT_TRUE(CopyFileW(made.c_str(), saved.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(TurnInMediaPool(saved, kPoolCmdRotateClockwise));
+  RgbPicture upright{kHdH264.width, kHdH264.height, DecodedRgbFrame(ClipCopy(kHdH264, work), 0, work)};
+  ASSERT_EQ(upright.bytes.size(), size_t(upright.width) * upright.height * 3) << "no decode of the clip";
+  const RgbPicture turned = TurnedRight(upright);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  // Zoomed in with the Up key, the second-long event spans the view.
+  RECT client{};
+  GetClientRect(strip, &client);
+  program.Click(strip, {client.right - 20, client.bottom - 20});  // the keyboard to the timeline
+  for (int k = 0; k < kZoomInSteps; ++k) program.PressKeys({VK_UP});
+  RECT part{};
+  GetClientRect(strip, &part);
+  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  part.right = std::min<LONG>(part.right, part.left + 480);
+  part.bottom = std::min<LONG>(part.bottom, part.top + 160);
+  const int width = part.right - part.left, height = part.bottom - part.top;
+  Match seen, standing;
+  // The thumbnails come when the worker has drawn them; the strip repaints then.
+  const bool shown = program.WaitUntil([&] {
+    const std::vector<uint32_t> screen = program.AskFramePart(part);
+    if (screen.size() != size_t(width) * height) return false;
+    seen = BestMatch(turned, screen, width, height);
+    if (seen.psnr < kThumbnailPsnr) return false;
+    standing = BestMatch(upright, screen, width, height);
+    return standing.psnr < seen.psnr - kUprightMargin;
+  });
+  std::printf("turned thumbnail %dx%d at (%d, %d): %.2f dB; upright %dx%d: %.2f dB\n", seen.width, seen.height, seen.x,
+              seen.y, seen.psnr, standing.width, standing.height, standing.psnr);
+  EXPECT_TRUE(shown) << "no thumbnail of the turned frame: best " << seen.psnr << " dB at " << seen.width << "x"
+                     << seen.height << ", the upright frame " << standing.psnr << " dB; " << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetProjects(made, saved, std::wstring());
+}
+
+// A track composited in 3-D in a stereoscopic project, whose camera the
+// Track Motion window gives a depth adjustment: the two eyes see the frame
+// from either side, so each view shows the clip moved sideways, the left
+// eye's to the right and the right eye's to the left, and a side-by-side
+// render puts them next to each other at half width. The 3-D camera, set
+// to a field of view whose half has a tangent of 1/3, stands 3 half-heights
+// in front of the frame, so a convergence shift of c moves each view by 3c
+// half-heights:
+// 1.5 c of the frame's 1080 rows, 20 pixels for c = 1/81. Measured 38 dB;
+// the two eyes seeing the same picture measure 18.
+constexpr double kDepthAdjust = 1.0 / 81.0;
+constexpr char kEyesApartPeer[] =
+    "split[a][b];[a]pad=1940:1080:20:0,crop=1920:1080:0:0,scale=960:1080[l];"
+    "[b]crop=1900:1080:20:0,pad=1920:1080:0:0,scale=960:1080[r];[l][r]hstack";
+
+TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProjectEdit stereo = [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    // The track header's mode menu: 3-D source alpha, the first of the built-in modes.
+    ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+    ASSERT_EQ(track->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
+    Project_UpdateCompositingHierarchy(project);
+    // Project Properties: stereoscopic 3-D, side by side (half).
+    const int32_t sideBySide = kStereoSideBySideHalf;
+    ASSERT_EQ(Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, &sideBySide, nullptr, 0.0), S_OK);
+    // The Track Motion window's depth adjustment.
+    QZCAMERASETTINGS camera;
+    camera.Init(2 * std::atan(1.0 / 3.0), 1);
+    camera.depthAdjust = kDepthAdjust;
+    Project_SetCameraSettings(project, &camera);
+  };
+  ExpectEditedRender(kHdH264, L"Stereo3DCamera", stereo, kEyesApartPeer, kScaledPsnr, "the two eyes side by side");
+}
+
+// A 3-D track seen through a camera whose eye the Camera view moved: the
+// frame (2 units high, the display aspect wide, at z = 0) is projected
+// through the field of view from the eye (the scene's units are twice the
+// camera's), so it shows scaled by 1 / (eye distance x tan of half the
+// angle) and moved against the eye. The saved file keeps the camera; the
+// program renders it from there.
+std::string ProjectedFramePeer(const QZCAMERASETTINGS& camera, int width, int height) {
+  const double s = 1.0 / (2 * camera.z * std::tan(camera.fieldOfView / 2));
+  const double halfHeight = height / 2.0;  // pixels per scene unit at the frame
+  const long w = std::lround(width * s), h = std::lround(height * s);
+  const long left = std::lround(width / 2.0 * (1 - s) - 2 * camera.x * s * halfHeight);
+  const long top = std::lround(halfHeight * (1 - s) + 2 * camera.y * s * halfHeight);
+  return "scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=area,pad=" + std::to_string(width) + ":" +
+         std::to_string(height) + ":" + std::to_string(left) + ":" + std::to_string(top);
+}
+
+TEST(MotionJourney, A3DTrackIsSeenFromTheCameraViewsEye) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // A half angle whose tangent is 1/3; the eye twice as far back as the
+  // frame-filling place, half a frame height left and a quarter of one up:
+  // the frame at half size, to the lower right.
+  QZCAMERASETTINGS camera;
+  camera.Init(2 * std::atan(1.0 / 3.0), 1);
+  camera.x = -0.5, camera.y = 0.25, camera.z *= 2;
+  const ProjectEdit moved = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+    Project_UpdateCompositingHierarchy(project);
+    Project_SetCameraSettings(project, &camera);
+  };
+  const std::string peer = ProjectedFramePeer(camera, 1920, 1080);
+  EXPECT_EQ(peer, "scale=960:540:flags=area,pad=1920:1080:750:405") << "the projection as worked by hand";
+  ExpectEditedRender(kHdH264, L"Camera3DEye", moved, peer, kPlacedPsnr, "the frame seen from the moved eye");
+}
+
+// A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
+// it the event is transparent (black in the render), inside it the picture
+// stays where it is.
+void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
+  const std::wstring work = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"masked.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+    PanCropMaskKeyframe key;
+    PanCropMaskKeyframe_InitEmpty(&key, 0);
+    key.mask = new Mask;
+    Path* path = PanCropData_AddPath(data, key.mask);
+    ASSERT_NE(path, nullptr);
+    const MaskPoint corners[] = {{double(rect.left), double(rect.top)},
+                                 {double(rect.right), double(rect.top)},
+                                 {double(rect.right), double(rect.bottom)},
+                                 {double(rect.left), double(rect.bottom)}};
+    for (const MaskPoint& p : corners) ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
+    path->Close();
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
+    data->flags |= kPanCropMaskRowEnabled;
+  }));
+  const std::wstring rendered = work + L"masked.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  const std::string peer = "crop=" + std::to_string(rect.right - rect.left) + ":" + std::to_string(rect.bottom - rect.top) +
+                           ":" + std::to_string(rect.left) + ":" + std::to_string(rect.top) + ",pad=" +
+                           std::to_string(clip.width) + ":" + std::to_string(clip.height) + ":" +
+                           std::to_string(rect.left) + ":" + std::to_string(rect.top);
+  ExpectFrames(clip, 1, 0, peer, kPlacedPsnr, "rectangle mask", rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  {
+    SCOPED_TRACE("DV");
+    ExpectRectangleMask(kStillDv, RECT{100, 80, 500, 400}, L"PanCropMaskDv");
+  }
+  {
+    SCOPED_TRACE("H.264");
+    ExpectRectangleMask(kHdH264, RECT{400, 200, 1200, 800}, L"PanCropMaskHd");
+  }
+}
+
+// The track's own motion as the Track Motion window leaves it: one keyframe
+// whose box is the frame at half its size, its top left corner at (60, 40).
+void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
+  void*& motion = track->video.blocks[0].motion;
+  if (!motion) {
+    auto* set = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
+    motion = set;
+  }
+  auto* set = static_cast<TrackMotionData*>(motion);
+  const double aspect = TrackMotion_ProjectAspect(project);
+  tBOUNDINGEDITBOX box;
+  TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+  // Half-extents in frame heights (x times the display aspect), y up from the middle.
+  box.size.x = aspect / 2, box.size.y = 0.5;
+  box.position.x = (2.0 * (60 + kStillDv.width / 4) / kStillDv.width - 1.0) * aspect;
+  box.position.y = 1.0 - 2.0 * (40 + kStillDv.height / 4) / kStillDv.height;
+  ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE), 0);
+  ASSERT_TRUE(TrackMotion_HasMotion(set, kTrackMotionAskTransform));
+}
+
+TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // The template's pixels are the project's (10/11): the box lands where it was put.
+  ExpectEditedRender(
+      kStillDv, L"TrackMotionRender",
+      [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) { HalfSizeAt(project, track); },
+      "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)");
+}
+
+// A glow of the track's own motion beside the half-size box, cyan as the
+// user chose it (computer RGB): in the rendered frame the glow alone shows
+// that cyan and what nothing covers is black, in an 8-bit project (studio RGB
+// inside) and in a floating-point full-range one (computer RGB inside).
+struct GlowCase {
+  const char* name;
+  int32_t pixelFormat;  // 0: the project's own
+  double gamma;         // the full-range project's compositing gamma
+};
+const GlowCase kGlowCases[] = {{"EightBit", 0, 0.0}, {"FloatFullRange", kQzPixelFormatFloat, 2.222}};
+constexpr int kGlowShiftPixels = 200;  // the glow's offset right of the box
+const float kCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};  // R, G, B, A
+constexpr double kGlowTolerance = 2.0;
+
+class GlowJourney : public ::testing::TestWithParam<GlowCase> {};
+
+TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const GlowCase& g = GetParam();
+  const std::wstring work = WorkFolder(L"glow " + std::wstring(g.name, g.name + strlen(g.name)));
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring saved = work + L"glow.tav", rendered = work + L"glow.avi";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+    auto* set = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+    tBOUNDINGEDITBOX offset;
+    offset.SetToDefault();
+    offset.position.x = 2.0 * kGlowShiftPixels / kStillDv.width * TrackMotion_ProjectAspect(project);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowGlow, 0, &offset, FALSE), 0);
+    TrackMotionFxParams fx{{kCyan[0], kCyan[1], kCyan[2], kCyan[3]}, 0.0, 0.0, kTrackMotionRowGlow};
+    TrackMotion_SetKeyframeFx(&fx, set, kTrackMotionRowGlow, 0);
+    set->flags |= kTrackMotionGlowOn;
+    if (g.pixelFormat) {
+      const int context = Project_GetActiveVideoContext(project, FALSE);
+      tQZVIDEOEXTENSION format{};
+      Project_GetVideoFormat(project, context, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+      VideoExtension_SetGamma(format, g.gamma);
+      EXPECT_EQ(Project_SetVideoFormat(project, context, g.pixelFormat, &format, nullptr, nullptr, nullptr, nullptr,
+                                       0.0),
+                S_OK);
+    }
+  }));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
+  const std::vector<uint8_t> rgb = DecodedRgbFrame(rendered, 0, work);
+  ASSERT_EQ(rgb.size(), size_t(kStillDv.width) * kStillDv.height * 3);
+  // The box covers (60, 40) to (420, 280); the glow the same shifted right.
+  const auto mean = [&](int x0, int y0, int x1, int y1, int channel) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += rgb[(size_t(y) * kStillDv.width + x) * 3 + channel];
+    return sum / (double(x1 - x0) * (y1 - y0));
+  };
+  for (int c = 0; c < 3; ++c) {
+    const double glow = mean(440, 60, 600, 260, c), empty = mean(640, 320, 710, 470, c);
+    std::printf("%s: channel %d, glow %.2f, empty %.2f\n", g.name, c, glow, empty);
+    EXPECT_NEAR(glow, kCyan[c] * 255.0, kGlowTolerance) << "the glow, channel " << c;
+    EXPECT_NEAR(empty, 0.0, kGlowTolerance) << "nothing there, channel " << c;
+  }
+  ForgetProjects(made, saved, rendered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, GlowJourney, ::testing::ValuesIn(kGlowCases),
+                         [](const ::testing::TestParamInfo<GlowCase>& info) { return std::string(info.param.name); });
+
+// The Track Motion window as the user works it in tavro.exe, from the keys
+// and the mouse: the video track selected by a click on its header, Tools >
+// Video > Track Motion, the view's menu flipping the box at the start, Ctrl+A
+// and Ctrl+C on the view copying that keyframe, Restore Box putting the
+// start back, a click in the window's keyframe strip moving the cursor on,
+// Ctrl+V on the view pasting the flipped keyframe there, File > Save. The
+// saved project holds the two keyframes; tavro.exe renders it, and after the
+// pasted keyframe the frames are ffmpeg's mirror of the clip, before it the
+// clip as it is.
+constexpr wchar_t kMotionJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kTrackMotionClass[] = L"Tavro.Class.TrackMotion";
+constexpr wchar_t kModelViewClass[] = L"ModelViewCtrl";
+constexpr wchar_t kStoredPlacements[] = L"101";
+constexpr int kMotionJourneyHeaderX = 40;  // on the name side of a track's header
+constexpr int kMotionJourneyScanStep = 8;
+constexpr DWORD kMotionJourneyMenuWaitMs = 3000;
+constexpr int kViewMenuFlip = 6;      // Restore View, Restore Box, Rotation, Size, Centre, Flip Horizontal
+constexpr int kViewMenuRestoreBox = 2;
+// Seconds of the still clip: a project longer than the keyframe strip's
+// shortest extent, so that a click in the middle of the strip lands inside it.
+constexpr int kCopyEvents = 30;
+constexpr int kStableLayoutPolls = 5;
+constexpr DWORD kLayoutPollMs = 50;
+
+struct Search {
+  DWORD process;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfClass(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, s->className) == 0 && IsWindowVisible(window)) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindInTopLevel(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != s->process) return TRUE;
+  if (FindOfClass(window, param)) EnumChildWindows(window, &FindOfClass, param);
+  return s->found ? FALSE : TRUE;
+}
+
+// A shown window of the class anywhere in the program (docked or floating).
+HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
+  Search s{GetProcessId(program.Process()), className, nullptr};
+  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+bool MotionJourneyMenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
+
+// The view menu's item `down` places from its top, chosen with the keys.
+void ChooseFromViewMenu(RunningProgram& program, HWND view, int down) {
+  RECT r{};
+  GetClientRect(view, &r);
+  program.RightClick(view, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([] { return MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs)) << "no view menu";
+  for (int i = 0; i < down; ++i) program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([] { return !MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs)) << program.Failure();
+}
+
+// Waits until the window's place has held for a few polls.
+bool Settled(RunningProgram& program, HWND window) {
+  RECT last{};
+  int same = 0;
+  return program.WaitUntil([&] {
+    RECT now{};
+    GetWindowRect(window, &now);
+    same = EqualRect(&now, &last) ? same + 1 : 0;
+    last = now;
+    Sleep(kLayoutPollMs);  // the polls' spacing: the place holds for a quarter of a second
+    return same >= kStableLayoutPolls && now.right > now.left;
+  });
+}
+
+// The track's keyframes of the Position row, read from the saved project.
+std::vector<TrackMotionKeyframe> SavedPositionKeyframes(const std::wstring& path) {
+  std::vector<TrackMotionKeyframe> keys;
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(path.c_str(), &project, FALSE)) && project) {
+    QZTRACK* track = FirstVideoTrack(project);
+    const auto* set = track ? static_cast<const TrackMotionData*>(track->video.blocks[0].motion) : nullptr;
+    const tQZLIST* row = set ? set->rows[kTrackMotionRowPosition] : nullptr;
+    for (int i = 0; row && i < row->count; ++i) keys.push_back(*QzList_Item<TrackMotionKeyframe>(row, i));
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  return keys;
+}
+
+// Down the track list until a click selects the video track and Tools >
+// Video > Track Motion opens the window on it (without a selected track the
+// command does nothing).
+void OpenTrackMotion(RunningProgram& program, HWND* window) {
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(Settled(program, timeline));
+  *window = nullptr;
+  RECT list{};
+  GetClientRect(timeline, &list);
+  for (int y = kMotionJourneyScanStep; !*window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
+    program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+    program.WaitUntil([&] { return (*window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMotionJourneyMenuWaitMs);
+  }
+  ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
+}
+
+TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
+  const std::wstring work = WorkFolder(L"TrackMotionPaste");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
+    HWND strip = FindWindowExW(window, nullptr, kMotionJourneyTrackViewClass, nullptr);
+    ASSERT_TRUE(view && strip);
+    ASSERT_TRUE(Settled(program, view));
+    ASSERT_TRUE(Settled(program, strip));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuFlip));
+    program.Click(view, POINT{2, 2});  // the view's corner: the focus, no drag
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    // The window may float: the keys go to it where it is, not to the frame.
+    program.PressKeysHere({VK_CONTROL, 'A'});
+    program.PressKeysHere({VK_CONTROL, 'C'});
+    ASSERT_TRUE(program.WaitUntil([] {
+      return IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Ulvo Tavro Video Track Motion Keyframes 0")) != 0;
+    })) << "Ctrl+C put no keyframes on the clipboard";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, view, kViewMenuRestoreBox));
+    // The strip's cursor on, well inside the project.
+    RECT area{};
+    GetClientRect(strip, &area);
+    program.Click(strip, POINT{area.right / 2, area.bottom / 2});
+    program.Click(view, POINT{2, 2});
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    // Ctrl+S after Ctrl+V in the same input queue: the save comes after the paste.
+    const ULONGLONG before = WriteTime(made);
+    program.PressKeysHere({VK_CONTROL, 'V'});
+    program.PressKeysHere({VK_CONTROL, 'S'});
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+  ASSERT_EQ(keys.size(), 2u) << "the restored start and the pasted keyframe";
+  EXPECT_EQ(keys[0].time, 0);
+  EXPECT_GT(keys[0].box.size.x, 0) << "the start was restored";
+  EXPECT_GT(keys[1].time, 0);
+  EXPECT_DOUBLE_EQ(keys[1].box.size.x, -keys[0].box.size.x) << "the pasted keyframe is the flipped box";
+  EXPECT_DOUBLE_EQ(keys[1].box.size.y, keys[0].box.size.y);
+
+  // The first second, and a second from a whole second after the pasted
+  // keyframe: the still clip's frames are all one picture.
+  const int after = static_cast<int>(keys[1].time / 10000000) + 1;
+  ASSERT_LT(after, kCopyEvents) << "the strip's click put the cursor past the project";
+  const std::wstring start = work + L"start.avi", rendered = work + L"pasted.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, start));
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, rendered, after));
+  const std::string still = std::string(kStillDv.peerChain);
+  std::string why;
+  // The box moves from the start to the pasted keyframe: only the first frame
+  // before it is the start's box.
+  for (const auto& [file, filters, frames, what] :
+       {std::tuple{start, still, std::vector<int>{0}, "the start as it is"},
+        std::tuple{rendered, still + ",hflip", std::vector<int>{0, kStillDv.frames / 2},
+                   "mirrored after the pasted keyframe"}}) {
+    const std::vector<FramePsnr> measured = ComparedFrames(file, ClipCopy(kStillDv, work), filters, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, kPlacedPsnr) << what << ", frame " << m.frame;
+    }
+  }
+  DeleteFileW(start.c_str());
+  ForgetProjects(made, made, rendered);
+}
+
+// A video track's keyframe lane in the main timeline takes the right button:
+// its menu on a keyframe sets the interpolation, saved with Ctrl+S. And the
+// keyframe strips show each stretch's interpolation while the internal
+// preference "Draw Keyframe Gradients" (metric 10581) is stored on: a track
+// of two Position keyframes (the first slow), Tools > Video > Track Motion,
+// and the window's strip, as the program paints it, holds a grey ramp of
+// many levels rising or falling along its row (with the preference off, the
+// default, the rows keep their plain fill: the strip's own tests).
+constexpr int kGradientRampLevels = 24;  // distinct grey levels along one stretch, at least
+constexpr int kGradientKeyframeSeconds = 10;
+constexpr int kLaneMenuFast = 3;
+constexpr int kLaneGlyphSpan = 16;  // pixels around a lane's keyframe mark, at most  // Down presses from the top of a lane keyframe's menu to Fast
+constexpr uint32_t kTrackKeyframeLanesExpanded = 0x80000;
+
+// The longest run along one pixel row of grey pixels whose level only rises
+// or only falls, counted in distinct levels.
+int LongestGreyRamp(const Picture& p) {
+  int best = 0;
+  for (int y = 0; y < p.height; ++y) {
+    int levels = 0, direction = 0, last = -1;
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t c = p.pixels[static_cast<size_t>(y) * p.width + x];
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (r != g || g != b) {
+        levels = 0, direction = 0, last = -1;
+        continue;
+      }
+      if (last >= 0 && r != last) {
+        const int now = r > last ? 1 : -1;
+        if (direction != 0 && now != direction) levels = 1;
+        direction = now;
+        ++levels;
+      } else if (last < 0) {
+        levels = 1;
+      }
+      last = r;
+      best = std::max(best, levels);
+    }
+  }
+  return best;
+}
+
+// A picture as a PPM file, to look at.
+void SavePicture(const Picture& p, const char* path) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return;
+  fprintf(f, "P6 %d %d 255\n", p.width, p.height);
+  for (uint32_t c : p.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                  static_cast<unsigned char>(c)};
+    fwrite(rgb, 1, 3, f);
+  }
+  fclose(f);
+}
+
+TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachStretchsInterpolation) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"KeyframeGradients");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
+  Edit(made, made, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+    auto* set = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+    tBOUNDINGEDITBOX box;
+    TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kGradientKeyframeSeconds * 10000000LL, &box, FALSE),
+              0);
+    tQZLIST* row = set->rows[kTrackMotionRowPosition];
+    ASSERT_TRUE(row && row->count == 2);
+    QzList_Item<TrackMotionKeyframe>(row, 0)->curve = kKeyframeSlow;
+    track->flags |= kTrackKeyframeLanesExpanded;  // the track's keyframe lanes shown, a row each
+  });
+  StoreNumber(L"10581", 1);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    {
+      // The main timeline's keyframe lane of the track: the right button's
+      // menu on the linear keyframe at 10 s, Fast chosen with the keys, Ctrl+S.
+      HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+      ASSERT_NE(timeline, nullptr);
+      ASSERT_TRUE(Settled(program, timeline));
+      const COLORREF linear = Keyframe_InterpolationColour(kKeyframeLinear);
+      const uint32_t linearRgb = Rgb(GetRValue(linear), GetGValue(linear), GetBValue(linear));
+      Picture view;
+      RECT glyph{}, last{};
+      // Until the mark stands where it stood in the read before (the track
+      // list takes its width after the window's place has settled).
+      ASSERT_TRUE(program.WaitUntil([&] {
+        last = glyph;
+        Sleep(kLayoutPollMs);
+        if (!AskWindowPicture(program, timeline, &view)) return false;
+        // Right of the track list, where the lanes lie: the first pixel of
+        // the mark's colour, and the mark around it.
+        const RECT right{view.width / 4, 0, view.width, view.height};
+        const RECT any = BoxIn(view, right, linearRgb);
+        if (Area(any) == 0) return false;
+        glyph = BoxIn(view, RECT{right.left, any.top, view.width, any.top + kLaneGlyphSpan}, linearRgb);
+        glyph = BoxIn(view, RECT{glyph.left - kLaneGlyphSpan / 2, any.top, glyph.left + kLaneGlyphSpan / 2,
+                                 any.top + kLaneGlyphSpan}, linearRgb);
+        return Area(glyph) > 0 && EqualRect(&glyph, &last);
+      })) << "no linear keyframe shows in the timeline's lane";
+      if (const char* shot = getenv("TAVRO_KEYFRAME_LANE_SHOT")) SavePicture(view, shot);
+      std::printf("lane keyframe mark at x %ld to %ld, y %ld to %ld\n", glyph.left, glyph.right, glyph.top, glyph.bottom);
+      program.RightClick(timeline, POINT{(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2});
+      ASSERT_TRUE(program.WaitUntil([] { return MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs))
+          << "no menu on the lane's keyframe";
+      // Delete, then linear, fast (the separator is skipped).
+      for (int i = 0; i < kLaneMenuFast; ++i) program.PressKeysHere({VK_DOWN});
+      program.PressKeysHere({VK_RETURN});
+      ASSERT_TRUE(program.WaitUntil([] { return !MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs));
+      const ULONGLONG before = WriteTime(made);
+      program.PressKeysHere({VK_CONTROL, 'S'});
+      ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << "Ctrl+S saved nothing";
+    }
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND strip = FindWindowExW(window, nullptr, kMotionJourneyTrackViewClass, nullptr);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Settled(program, strip));
+    Picture picture;
+    int ramp = 0;
+    // The strip paints its rows once its source is set: read it until the
+    // slow keyframe's mark and the ramp show.
+    const COLORREF mark = Keyframe_InterpolationColour(kKeyframeSlow);
+    const uint32_t markRgb = Rgb(GetRValue(mark), GetGValue(mark), GetBValue(mark));
+    EXPECT_TRUE(program.WaitUntil([&] {
+      RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      if (!AskWindowPicture(program, strip, &picture) || picture.Count(markRgb) == 0) return false;
+      ramp = LongestGreyRamp(picture);
+      return ramp >= kGradientRampLevels;
+    })) << "the strip shows no slow keyframe or no ramp between the keyframes: " << ramp << " levels";
+    if (const char* shot = getenv("TAVRO_KEYFRAME_GRADIENT_SHOT")) SavePicture(picture, shot);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(L"10581");
+  DeleteStored(kStoredPlacements);
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].curve, kKeyframeSlow) << "the first keyframe keeps its interpolation";
+  EXPECT_EQ(keys[1].curve, kKeyframeFast) << "the lane's menu made the second keyframe fast";
+  ForgetProjects(made, std::wstring(), std::wstring());
+}
+
+// A track's effect moved after the track's motion in tavro.exe: the test
+// plug-ins' invert on the track of the half-size box, Tools > Video > Video
+// Track FX on the selected track, a click on the row's pre/post toggle in the
+// window's keyframe strip and Ctrl+S: the saved chain holds the effect after
+// the motion, and its render inverts every row of the placed box.
+constexpr wchar_t kVideoFxClass[] = L"Tavro.Class.VideoFxView";
+constexpr wchar_t kVideoFxClientClass[] = L"Tavro.VFxViewParent";  // the Video FX window's drop target
+constexpr char kInvertId[] = "{Plume:net.tavro.test.invert}";
+
+// Where the first row's pre/post toggle of a keyframe strip of the remote
+// strip's size lies (strip coordinates): a strip of the program's own code,
+// laid out alike in this process with a source of one such row.
+bool ToggleOfAStripLike(HWND remote, POINT* centre) {
+  RECT size{};
+  GetClientRect(remote, &size);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroJourneyStripParent";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, size.right + 40, size.bottom + 60,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+  KeyframeStrip* strip = nullptr;
+  if (!parent || FAILED(KeyframeStrip_Create(&strip, parent, 1))) {
+    if (parent) DestroyWindow(parent);
+    return false;
+  }
+  MoveWindow(KeyframeStrip_Window(strip), 0, 0, size.right, size.bottom, TRUE);
+  KeyframeSourceDesc d{};
+  d.kind = kVideoFxOwnerTrack;
+  d.GetRowButton = [](KeyframeSourceDesc*, int) { return static_cast<int>(kRowButtonPrePost); };
+  d.GetRowCount = [](KeyframeSourceDesc*) { return 1; };
+  d.GetExtent = [](KeyframeSourceDesc*, int64_t* start) -> int64_t {
+    if (start) *start = 0;
+    return 10000000;
+  };
+  d.GetKeyframeCount = [](KeyframeSourceDesc*, int) { return 0; };
+  KeyframeStrip_SetSource(strip, &d);
+  RECT button{};
+  const bool found = KeyframeStrip_RowButtonRect(&button, strip, 0) == kRowButtonPrePost;
+  *centre = POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  KeyframeStrip_Destroy(strip);
+  DestroyWindow(parent);
+  return found;
+}
+
+// The program's video plug-ins (the test plug-ins among them) listed for
+// the project code while it lives.
+using ProgramPlugIns = JourneyPlugIns;
+
+// The still NTSC DV project with the test plug-ins' invert on its track,
+// before the motion (where a track effect goes), and the track on the
+// half-size box: made in `work` as `*withFx`; `*made` is the plain project.
+// The caller sets OFX_PLUGIN_PATH to the test plug-ins first.
+void MakeInvertedBoxProject(const std::wstring& work, std::wstring* made, std::wstring* withFx) {
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
+  *withFx = work + L"withfx.tav";
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
+  Edit(*made, *withFx, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+    const std::string id = kInvertId;
+    const VideoPlugInDescriptor* invert =
+        VideoPlugInList_Get()->FindById(std::wstring(id.begin(), id.end()).c_str(), kVideoPlugInKindEffect);
+    ASSERT_NE(invert, nullptr);
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, invert, &instance, track, kVideoFxOwnerTrack, 0,
+                                                -1, -1),
+              S_OK);
+  });
+}
+
+// Points OFX_PLUGIN_PATH at the test plug-ins while it lives.
+struct TestPlugInPath {
+  TestPlugInPath() {
+    const std::wstring plugIns = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1) +
+                                 L"..\\plumeengine\\OFX Video Plug-Ins";
+    found = FileExists(plugIns + L"\\invert.ofx");
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  }
+  ~TestPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  bool found = false;
+};
+
+// The invert before the motion, rendered from the command line (interlaced
+// NTSC, so in field passes): it turns the track's own picture, which the
+// half-size box then places, as ffmpeg's negate before its scale and pad.
+TEST(MotionJourney, ATrackEffectBeforeTheMotionIsPlacedByTheHalfSizeBoxInAnInterlacedRender) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  const std::wstring work = WorkFolder(L"TrackFxBeforeMotion");
+  std::wstring made, withFx;
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
+  const std::wstring rendered = work + L"beforefx.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(withFx, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "negate,scale=360:240,pad=720:480:60:40", kScaledPsnr,
+               "inverted before the half-size box", rendered, work);
+  ForgetProjects(made, withFx, rendered);
+}
+
+TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheMotionInTheSavedProject) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackFxAfterMotion");
+  std::wstring made, withFx;
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(Settled(program, timeline));
+    HWND window = nullptr;
+    RECT list{};
+    GetClientRect(timeline, &list);
+    for (int y = kMotionJourneyScanStep; !window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
+      program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
+      program.WaitUntil([&] { return (window = FindInProgram(program, kVideoFxClass)) != nullptr; },
+                        kMotionJourneyMenuWaitMs);
+    }
+    ASSERT_NE(window, nullptr) << "Tools > Video > Video Track FX opened no window";
+    HWND strip = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      Search s{GetProcessId(program.Process()), kMotionJourneyTrackViewClass, nullptr};
+      EnumChildWindows(window, &FindOfClass, reinterpret_cast<LPARAM>(&s));
+      return (strip = s.found) != nullptr;
+    })) << "the window has no keyframe strip";
+    ASSERT_TRUE(Settled(program, strip));
+    POINT toggle{};
+    ASSERT_TRUE(ToggleOfAStripLike(strip, &toggle));
+    program.Click(strip, toggle);
+    const ULONGLONG before = WriteTime(withFx);
+    program.PressKeys({VK_CONTROL, 'S'});
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before; })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  // The saved chain: the effect now after the track's motion.
+  bool after = false;
+  {
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
+    Edit(withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
+      ASSERT_TRUE(track->video.fxChain && track->video.fxChain->Count() == 1);
+      after = track->video.fxChain->GetAt(0)->IsPinnedLast() != FALSE;
+    });
+  }
+  EXPECT_TRUE(after) << "the click on the toggle left the effect before the motion";
+  DeleteFileW((work + L"read.tav").c_str());
+  // The saved project rendered (interlaced NTSC, so in field passes): the
+  // invert after the motion turns every row of the placed box, as ffmpeg's
+  // negate of its scale before the pad. The invert keeps alpha, so what
+  // lies around the box stays transparent: black in the file.
+  const std::wstring rendered = work + L"afterfx.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(withFx, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "scale=360:240,negate,pad=720:480:60:40", kScaledPsnr, "inverted after the half-size box",
+               rendered, work);
+  ForgetProjects(made, withFx, rendered);
+}
+
+// The Track Motion window across projects: the project opened again (its
+// path handed to the running program) replaces the one the window shows, and
+// the window shows the same track of the new project; File > Close leaves
+// an empty project without a track of that id, and the window closes. The program goes on and ends
+// cleanly.
+TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackMotionReopen");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    const std::wstring title = WindowText(window);
+    const size_t heard = program.Notices().size();
+    EXPECT_EQ(program.HandOver(MotionJourneyQuoted(made)), 0u);
+    ASSERT_TRUE(program.WaitForStatus(L"Idle", heard)) << program.Failure();
+    // A tick of the window later it shows the track of the opened project.
+    ASSERT_TRUE(program.WaitUntil([&] { return WindowText(window) == title; })) << Narrow(WindowText(window));
+    EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window)) << "the window stays on the track of the same id";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
+        << "the window closes with no track of its id in the new project";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
+}
+
+// The Event Pan/Crop window's workspace options from one run to the next:
+// the event selected (Edit > Select All), Tools > Video > Video Event
+// Pan/Crop, the snap button clicked on; after a restart the window opens
+// with snap on again.
+constexpr wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
+constexpr wchar_t kPanCropWorkspaceClass[] = L"Tavro.Class.EventPanCrop.Workspace";
+constexpr wchar_t kStoredWorkspaceOptions[] = L"11370";
+constexpr int kSnapButton = 1256;
+
+// The window's snap button (a push-like check box), or null.
+HWND SnapButton(HWND window) {
+  HWND button = GetDlgItem(window, kSnapButton);
+  return button && IsWindowVisible(button) ? button : nullptr;
+}
+
+void OpenPanCrop(RunningProgram& program, const std::wstring& project, HWND* window) {
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return (*window = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
+      << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return SnapButton(*window) != nullptr; })) << "no snap button";
+  ASSERT_TRUE(Settled(program, SnapButton(*window)));
+}
+
+bool SnapOn(HWND window) {
+  HWND button = SnapButton(window);
+  return button && SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void ClickSnap(RunningProgram& program, HWND window) {
+  HWND button = SnapButton(window);
+  ASSERT_NE(button, nullptr);
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+// A one-event project of the still clip, the window's stored options and
+// placements gone (as at a first run), and their forgetting afterwards.
+void FreshPanCropProject(const std::wstring& work, std::wstring* made) {
+  DeleteStored(kStoredWorkspaceOptions);
+  DeleteStored(kStoredPlacements);
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
+}
+
+void ForgetPanCropProject(const std::wstring& made) {
+  DeleteStored(kStoredWorkspaceOptions);
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
+}
+
+TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropOptions");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    EXPECT_FALSE(SnapOn(window)) << "snap starts off";
+    ASSERT_NO_FATAL_FAILURE(ClickSnap(program, window));
+    ASSERT_TRUE(program.WaitUntil([&] { return SnapOn(window); })) << "the click turns snap on";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  {
+    RunningProgram again;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(again, made, &window));
+    EXPECT_TRUE(SnapOn(window)) << "the next run's window has snap on";
+    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  ForgetPanCropProject(made);
+}
+
+// Whether the window has the mouse captured (a drag in it goes on).
+bool HoldsTheMouse(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndCapture == window;
+}
+
+// File > Save, then whether the saved project shows the move as `wantMoved`
+// says (`moved` reads it).
+testing::AssertionResult SavedShowing(RunningProgram& program, const std::wstring& made,
+                                      const std::function<bool()>& moved, bool wantMoved) {
+  const ULONGLONG before = WriteTime(made);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  if (!program.WaitUntil([&] { return WriteTime(made) != before; }))
+    return testing::AssertionFailure() << "not saved; " << program.Failure();
+  if (moved() == wantMoved) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << (wantMoved ? "the move is not in the saved project" : "the saved project holds the move");
+}
+
+// A drag held in `area` from its middle to `moved`, Edit > Undo once the
+// area holds the mouse, then the button let go and Edit > Redo: the saved
+// project holds the move only after the redo.
+void ExpectTheHeldDragUndoneAsItsOwnStep(RunningProgram& program, HWND area, const std::wstring& made,
+                                         const std::function<bool()>& movedInSaved, POINT* middle, POINT* moved) {
+  RECT client{};
+  GetClientRect(area, &client);
+  *middle = POINT{client.right / 2, client.bottom / 2};
+  *moved = POINT{middle->x + client.right / 7, middle->y + client.bottom / 7};
+  program.Drag(area, *middle, *moved, false);
+  // The menu's command once the press has reached the area (a queued press
+  // would come after it).
+  ASSERT_TRUE(program.WaitUntil([&] { return HoldsTheMouse(area); })) << "the press started no drag";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  EXPECT_TRUE(SavedShowing(program, made, movedInSaved, false)) << "after Edit > Undo during the drag";
+  program.LetGo(area, *moved);
+  EXPECT_TRUE(SavedShowing(program, made, movedInSaved, false)) << "after letting go of the button";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_REDO, 0), 0);
+  EXPECT_TRUE(SavedShowing(program, made, movedInSaved, true)) << "after Edit > Redo: the drag was a step of its own";
+}
+
+// Whether the saved project's first event has a pan/crop of its own.
+bool PanCropMoved(const std::wstring& project, const std::wstring& work) {
+  bool moved = false;
+  Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    if (!events.empty()) moved = PanCropStore_HasChanges(&events[0]->video.panCrop, FALSE) != 0;
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+  return moved;
+}
+
+// Edit > Undo while a drag in the Event Pan/Crop workspace is still held:
+// the drag's move becomes its own step and is the one undone (the project
+// saved after it has the event's whole frame); letting go of the button
+// afterwards moves nothing, Edit > Redo brings the move back, and the window,
+// which let go of its event while the jobs ran, edits it again.
+TEST(MotionJourney, AnUndoDuringAPanCropDragTakesBackTheDragAsItsOwnStep) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropUndoDrag");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  RunningProgram program;
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+  HWND workspace = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (workspace = FindInProgram(program, kPanCropWorkspaceClass)) != nullptr; }));
+  ASSERT_TRUE(Settled(program, workspace));
+  const auto moved = [&] { return PanCropMoved(made, work); };
+  POINT from{}, to{};
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldDragUndoneAsItsOwnStep(program, workspace, made, moved, &from, &to));
+  EXPECT_NE(FindInProgram(program, kPanCropMainClass), nullptr) << "the window stays open on its event";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  EXPECT_TRUE(SavedShowing(program, made, moved, false)) << "after Edit > Undo with nothing held";
+  program.Drag(workspace, from, to);
+  EXPECT_TRUE(SavedShowing(program, made, moved, true)) << "a drag after the jobs moves the event's frame again";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetPanCropProject(made);
+}
+
+// Whether the saved project's track motion has its box elsewhere than in
+// `start` (the keyframes saved before).
+bool TrackMotionMoved(const std::wstring& project, const std::vector<TrackMotionKeyframe>& start) {
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(project);
+  if (keys.size() != start.size()) return true;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i].box.position.x != start[i].box.position.x || keys[i].box.position.y != start[i].box.position.y)
+      return true;
+  return false;
+}
+
+// The same in the Track Motion window: Edit > Undo while its view's box is
+// still dragged keeps the move as its own step (letting go would have kept
+// it; losing the mouse otherwise cancels a drag) and undoes it; Edit > Redo
+// brings it back.
+TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackMotionUndoDrag");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+  HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Settled(program, view));
+  // The box as the window starts with it, saved.
+  std::vector<TrackMotionKeyframe> start;
+  {
+    const ULONGLONG before = WriteTime(made);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
+    start = SavedPositionKeyframes(made);
+  }
+  POINT from{}, to{};
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldDragUndoneAsItsOwnStep(
+      program, view, made, [&] { return TrackMotionMoved(made, start); }, &from, &to));
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteStored(kStoredPlacements);
+  DeleteFileW(made.c_str());
+}
+
+// The effects of the saved project's first video track and its first event.
+void ChainCounts(const std::wstring& project, const std::wstring& work, int* onEvent, int* onTrack) {
+  *onEvent = *onTrack = -1;
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
+  Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
+    *onTrack = VideoEffectChain_Count(track->video.fxChain);
+    if (!events.empty()) *onEvent = VideoEffectChain_Count(events[0]->video.fxChain);
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+}
+
+// The invert package dropped on the Video FX window of the track (Tools >
+// Video > Video Track FX) and then of its event (Video Event FX), each
+// holding an invert of its own: the package's invert goes after it, and one
+// Edit > Undo takes it off again, as the project saved (File > Save) after
+// each step holds.
+TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnItsChainAsOneStep) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  JourneyPackages packages;
+  ASSERT_TRUE(packages.Save(JourneyPackages::kInvertPackage, false));
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"PackageOnChains");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring withFx = work + L"packagefx.tav";
+  {
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
+    Edit(made, withFx, [](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
+      const std::string id = kInvertId;
+      const VideoPlugInDescriptor* invert =
+          VideoPlugInList_Get()->FindById(std::wstring(id.begin(), id.end()).c_str(), kVideoPlugInKindEffect);
+      ASSERT_NE(invert, nullptr);
+      ASSERT_FALSE(events.empty());
+      CVideoPluginInstance* instance = nullptr;
+      ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, invert, &instance, track, kVideoFxOwnerTrack,
+                                                  0, -1, -1),
+                S_OK);
+      ASSERT_EQ(CVideoEffectChain::InsertCreating(&events[0]->video.fxChain, invert, &instance, events[0],
+                                                  kVideoFxOwnerEvent, events[0]->length, -1, -1),
+                S_OK);
+    });
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  auto saved = [&](int wantEvent, int wantTrack) {
+    const ULONGLONG before = WriteTime(withFx);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    if (!program.WaitUntil([&] { return WriteTime(withFx) != before; }))
+      return testing::AssertionFailure() << "not saved; " << program.Failure();
+    int onEvent = 0, onTrack = 0;
+    ChainCounts(withFx, work, &onEvent, &onTrack);
+    if (onEvent == wantEvent && onTrack == wantTrack) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the event holds " << onEvent << " effects and the track " << onTrack;
+  };
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(Settled(program, timeline));
+  HWND window = nullptr;
+  auto opened = [&] {
+    return program.WaitUntil([&] { return (window = FindInProgram(program, kVideoFxClientClass)) != nullptr; },
+                             kMotionJourneyMenuWaitMs);
+  };
+  // The track's window: its header clicked, then Tools > Video > Video Track FX.
+  auto openTrack = [&] {
+    RECT list{};
+    GetClientRect(timeline, &list);
+    for (int y = kMotionJourneyScanStep; y < list.bottom / 2; y += kMotionJourneyScanStep) {
+      program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
+      if (opened()) return true;
+    }
+    return false;
+  };
+  // The event's: Edit > Select All, then Tools > Video > Video Event FX (the
+  // open window follows to the event).
+  auto openEvent = [&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, 0), 0);
+    return opened();
+  };
+  struct Case {
+    const char* window;
+    std::function<bool()> open;
+    int eventAfter, trackAfter;
+  };
+  const Case cases[] = {{"the track's", openTrack, 1, 2}, {"the event's", openEvent, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    ASSERT_TRUE(c.open()) << "the command opened no Video FX window; " << program.Failure();
+    ASSERT_TRUE(Settled(program, window));
+    RECT client{};
+    GetClientRect(window, &client);
+    IDataObject* drag = PackageDrag(JourneyPackages::kInvertPackage);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(program.DropData(window, POINT{client.right / 2, client.bottom / 2}, drag), S_OK) << program.Failure();
+    drag->Release();
+    EXPECT_TRUE(saved(c.eventAfter, c.trackAfter)) << "after the drop";
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+    EXPECT_TRUE(saved(1, 1)) << "after one Edit > Undo";
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, withFx, std::wstring());
+}
+
+}  // namespace
+}  // namespace journey

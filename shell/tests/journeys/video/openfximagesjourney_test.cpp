@@ -1,0 +1,203 @@
+// OpenFX filters as a user meets them: the tests' probe (written only
+// against the published interface) is found through OFX_PLUGIN_PATH, a
+// script puts it on a still's event in a 525/60 project of lower field first
+// at the video quality "Preview" (a picture whose two fields show the same
+// instant is rendered as one interlaced frame, and a plug-in that extracts
+// fields is asked for each) or "Good" (each field rendered at its own
+// instant, the plug-in asked for that field), and tavro.exe renders the
+// project with and without it. The probe reports the images it is handed: each field on its
+// own when its clips extract fields (half height for a single field, its
+// rows doubled for a doubled one), floats when it takes floats only or asks
+// for them in its clip preferences, in the project of 8-bit pictures. The rendered pictures are its effect over both
+// fields of every frame: against ffmpeg applying the same effect to the
+// render without it, frame by frame.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+
+namespace journey {
+namespace {
+
+constexpr int kComparedFrames = 6;
+constexpr unsigned kSeed = 87u;
+// The probe keeps red, makes green half the red and blue 0, in the engine's
+// studio RGB; through the writer's expansion to computer RGB that is green
+// = red / 2 - 16 x 255 / 219 / 2 (clipped) and blue 0. A frame whose fields
+// were not both filtered, or not each in its own rows, is far below.
+constexpr char kProbeChain[] = "format=gbrp,geq=r='r(X,Y)':g='clip(r(X,Y)/2-9.315,0,255)':b='0'";
+constexpr double kMinPsnr = 40.0;
+constexpr int32_t kLowerFieldFirst = 2;  // the video format's field word
+constexpr int64_t kRenderedLength = 10000000;  // a second
+// The project's video quality "Preview": below "Good", frames are not split
+// into field passes, so a plug-in that extracts fields is handed each field.
+constexpr int32_t kPreviewQuality = 2;
+
+struct ImageCase {
+  const char* name;
+  const wchar_t* extraction;  // what the probe's clips ask for (null: the default)
+  const wchar_t* depth;       // the one depth the probe declares (null: both)
+  const wchar_t* asked;       // the depth its clip preferences ask for (null: none)
+  bool previewQuality;        // the project at "Preview" (else at its own, "Good")
+  const char* reported[4];    // reports there must be (null ends)
+  const char* absent;         // a report there must not be
+};
+const ImageCase kCases[] = {
+    {"SingleFields", L"OfxFieldSingle", nullptr, nullptr, true,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;"},
+     "source.field=OfxFieldBoth;"},
+    {"DoubledFields", L"OfxFieldDoubled", nullptr, nullptr, true,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+     "source.field=OfxFieldBoth;"},
+    // Clips that say nothing of fields extract doubled ones, as the standard's default is.
+    {"DefaultFields", nullptr, nullptr, nullptr, true,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+     "source.field=OfxFieldBoth;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, true, {"source.depth=OfxBitDepthFloat;"},
+     "source.depth=OfxBitDepthByte;"},
+    // The render copies the program renders with keep what the instance's clip preferences asked for.
+    {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat", true,
+     {"source.depth=OfxBitDepthFloat;", "output.premultiplication=OfxImageAlphaUnPremultiplied;"},
+     "source.depth=OfxBitDepthByte;"},
+    // At "Good" the engine renders each field at its own instant and keeps its
+    // rows: the plug-in renders that field alone.
+    {"FieldPasses", nullptr, nullptr, nullptr, false,
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.pairs=1;", "begin.step=0.5;"},
+     "source.field=OfxFieldBoth;"},
+};
+
+// The probe where the program looks for OpenFX plug-ins, as a module changed
+// since the last scan (so that what it declares now is read).
+std::wstring ProbeFolder(const std::wstring& work) {
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring folder = work + L"ofx";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring probe = folder + L"\\probe.ofx";
+  CopyFileW((programFolder + L"..\\plumeengine\\OFX Probe\\probe.ofx").c_str(), probe.c_str(), FALSE);
+  HANDLE file = CreateFileW(probe.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    SetFileTime(file, nullptr, nullptr, &now);
+    CloseHandle(file);
+  }
+  return FileExists(probe) ? folder : std::wstring();
+}
+
+std::string OpenFxImagesJourneyScript() {
+  return "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event;\r\n"
+         "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+         "var video = -1;\r\n"
+         "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+         "check(video != -1 && T.EventCount(video) == 1, 'the video event');\r\n"
+         "var probe = Tavro.PlugIns(9).FindByIdString('{Plume:net.tavro.test.probe}');\r\n"
+         "check(probe != null, 'the probe in the plug-in tree');\r\n"
+         "E.Effects(video, T.EventId(video, 0)).Add(probe);\r\n"
+         "check(Tavro.SaveProjectAs(Tavro.Arguments), 'the project with the filter');\r\n";
+}
+
+// The project of the command line made interlaced, lower field first (as
+// Project Properties' field order sets it), at the video quality "Preview"
+// when asked, its still's event a second long, saved as `path`.
+void MakeInterlaced(const std::wstring& made, const std::wstring& path, bool previewQuality) {
+  QZPROJECT* project = nullptr;
+  // This process reads no media: the open succeeds with its media offline.
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  int32_t pixelFormat = 0;
+  tQZVIDEOEXTENSION format{};
+  Project_GetVideoFormat(project, context, &pixelFormat, &format, nullptr, nullptr, nullptr, nullptr);
+  format.fieldWord = kLowerFieldFirst;
+  QZTRACK* video = nullptr;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track->type == QZTRACK_VIDEO) video = track;
+  }
+  ASSERT_TRUE(video && video->events && video->events->count == 1) << "the still's event";
+  QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+  ASSERT_GT(event->length, kRenderedLength);
+  event->length = kRenderedLength;
+  EXPECT_EQ(Project_SetVideoFormat(project, context, pixelFormat, &format, nullptr, nullptr, nullptr, nullptr, 0.0), S_OK);
+  for (BOOL idle : {TRUE, FALSE}) {
+    if (previewQuality) EXPECT_TRUE(SUCCEEDED(Project_SetPreviewQuality(project, context, kPreviewQuality, idle)));
+  }
+  EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+class OpenFxImagesJourney : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ImageCase& c = GetParam();
+  const std::wstring work = WorkFolder(L"openfx images " + std::wstring(c.name, c.name + strlen(c.name)));
+  const std::wstring still = MediaFolder() + L"render_still.png";
+  const std::wstring folder = ProbeFolder(work);
+  ASSERT_FALSE(folder.empty());
+  const std::wstring reports = work + L"ofx reports.txt";
+  DeleteFileW(reports.c_str());
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FIELDS", c.extraction);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_DEPTH", c.depth);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", c.asked);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
+  struct ClearEnvironment {
+    ~ClearEnvironment() {
+      for (const wchar_t* name : {L"OFX_PLUGIN_PATH", L"TAVRO_TEST_OFX_PROBE_FIELDS", L"TAVRO_TEST_OFX_PROBE_DEPTH",
+                                  L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", L"TAVRO_TEST_OFX_PROBE_FILE"})
+        SetEnvironmentVariableW(name, nullptr);
+    }
+  } clearEnvironment;
+
+  const std::wstring made = work + L"made.tav", plain = work + L"plain.tav", filtered = work + L"filtered.tav", script = work + L"add probe.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(still), made));
+  ASSERT_NO_FATAL_FAILURE(MakeInterlaced(made, plain, c.previewQuality));
+  WriteScriptFile(script, OpenFxImagesJourneyScript());
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(plain, script, filtered, filtered));
+  DeleteFileW(reports.c_str());
+  const std::wstring out = work + L"filtered.avi", plainOut = work + L"plain.avi";
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(filtered, out));
+
+  bool found = false;
+  const std::string text = ReadBytes(reports, &found);
+  ASSERT_TRUE(found) << "the probe reported nothing";
+  for (const char* report : c.reported) {
+    if (report) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
+  }
+  EXPECT_EQ(text.find(c.absent), std::string::npos) << c.absent;
+
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();
+  ASSERT_EQ(probed.height, 480) << probed.Describe();
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  const std::vector<int> frames = SeededFrames(kSeed, probed.frames, kComparedFrames);
+  std::string why;
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut));
+  const std::vector<FramePsnr> measured = ComparedFrames(out, plainOut, kProbeChain, frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << why;
+  for (const FramePsnr& m : measured) {
+    EXPECT_GE(m.psnr, kMinPsnr) << c.name << " frame " << m.frame;
+    std::printf("%s, frame %d: %.2f dB\n", c.name, m.frame, m.psnr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, OpenFxImagesJourney, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace journey
