@@ -53,6 +53,11 @@
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbardialogs.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -1490,6 +1495,166 @@ TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs)
     }
     CloseWithoutSaving(program);
   }
+}
+
+// The saved CD list's names and ISRCs, item by item; false until the file opens.
+struct CdItemSeen {
+  std::wstring name, isrc;
+  bool operator==(const CdItemSeen& o) const { return name == o.name && isrc == o.isrc; }
+};
+bool SavedCdNames(const std::wstring& path, std::vector<CdItemSeen>* items) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  items->clear();
+  for (int i = 0; project->cdTracks && i < project->cdTracks->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(project->cdTracks, i);
+    const auto* extra = static_cast<const QZCDTRACKEXTRA*>(m->extra);
+    items->push_back({m->name ? m->name : L"", extra ? extra->isrc : L""});
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+// The picture of a window as a 24-bit bitmap file, for a person to look at.
+void WriteBitmap(const std::wstring& path, const Picture& picture) {
+  const int rowBytes = (picture.width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = picture.width;
+  info.biHeight = picture.height;  // bottom row first, as every reader takes it
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + rowBytes * picture.height;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  for (int y = picture.height - 1; y >= 0; --y) {
+    std::string row(rowBytes, '\0');
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t rgb = picture.pixels[size_t(y) * picture.width + x];
+      row[3 * x] = char(rgb & 0xFF), row[3 * x + 1] = char((rgb >> 8) & 0xFF), row[3 * x + 2] = char(rgb >> 16);
+    }
+    bytes += row;
+  }
+  WriteBytes(path, bytes);
+}
+
+constexpr wchar_t kTrackViewJourneyClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kCdTrackDialogTitle[] = L"PQ item properties";
+constexpr wchar_t kIsrcRefusal[] = L"The ISRC must be 12 characters";
+constexpr wchar_t kNewIsrc[] = L"USS1Z9900001";
+
+// A double click on the second CD track's start on the timeline's CD bar
+// opens its properties; a new name and ISRC typed into it with the keys (a
+// wrong ISRC first, which OK refuses with the dialog's message, the dialog
+// staying up) and OK: the saved project holds them, a disc-at-once burn's
+// cue sheet and its table of contents as cdrdao reads it carry the ISRC on
+// that track, and one Ctrl+Z brings the old name and the empty ISRC back.
+TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDisc) {
+  const std::wstring work = WorkFolder(L"audio cd track properties");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  HWND strip = program.FindChild(kTrackViewJourneyClass);
+  ASSERT_NE(strip, nullptr);
+  // Where the bar shows the second track's start, as the strip lays it out.
+  RECT start{};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    start = RECT{1, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneCdBar, &start);
+  })) << "the CD bar does not show the second track; " << program.Failure();
+  program.AllowBoxes(true);  // the properties dialog is a box to the waits
+  HWND dialog = nullptr;
+  // A loaded machine can lose a click of the two: the double click is made
+  // again, a fresh one, when no dialog came of it.
+  constexpr int kDoubleClickTries = 3;
+  constexpr DWORD kDialogWaitMs = 10000;
+  for (int i = 0; i < kDoubleClickTries && !dialog; ++i) {
+    Sleep(GetDoubleClickTime() + 50);
+    program.DoubleClick(strip, POINT{(start.left + start.right) / 2, (start.top + start.bottom) / 2});
+    program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kCdTrackDialogTitle)) != nullptr; }, kDialogWaitMs);
+  }
+  ASSERT_NE(dialog, nullptr) << "no properties dialog from the double click; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return IsWindowVisible(dialog) && GetForegroundWindow() == dialog; }));
+  EXPECT_EQ(WindowText(FindControl(dialog, kCdDialogName)), L"Two");
+  // What the user sees: the dialog's own controls drawn, in a picture a
+  // person can open (the work folder's "track properties.bmp").
+  Picture look;
+  ASSERT_TRUE(AskWindowPicture(program, dialog, &look)) << program.Failure();
+  WriteBitmap(work + L"track properties.bmp", look);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(look.width, client.right);
+  EXPECT_EQ(look.height, client.bottom);
+  const size_t background = look.Count(look.pixels.empty() ? 0 : look.pixels[0]);
+  EXPECT_LT(background, look.pixels.size() * 9 / 10) << "the dialog shows little but its background";
+  EXPECT_GT(look.Count(0x000000) + look.Count(0xFFFFFF), look.pixels.size() / 20) << "no text or edit fields drawn";
+  // Alt+N and Alt+I reach the fields by their labels' keys.
+  program.PressKeysHere({VK_MENU, 'N'});
+  TypeOverField(L"Overture");
+  program.PressKeysHere({VK_MENU, 'I'});
+  TypeOverField(L"US12");
+  program.PressKeysHere({VK_RETURN});
+  HWND refusal = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    refusal = program.OpenBox();
+    return refusal && refusal != dialog && program.BoxText(refusal).find(kIsrcRefusal) != std::wstring::npos;
+  })) << "no refusal of the ISRC; " << program.Failure();
+  program.ClickBoxButton(refusal, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(refusal) || !IsWindowVisible(refusal); }));
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "the refused OK closed the dialog";
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+  program.PressKeysHere({VK_MENU, 'I'});
+  TypeOverField(kNewIsrc);
+  program.PressKeysHere({VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << program.Failure();
+  program.AllowBoxes(false);
+  const std::vector<CdItemSeen> before = {{L"One", L""}, {L"Two", L""}},
+                                after = {{L"One", L""}, {L"Overture", kNewIsrc}};
+  std::vector<CdItemSeen> items;
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == after; }))
+      << "the saved list: " << items.size() << " items, the second " << Narrow(items.size() > 1 ? items[1].name : L"")
+      << " " << Narrow(items.size() > 1 ? items[1].isrc : L"") << "; " << program.Failure();
+  // The burn writes them on the disc's second track.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND burn = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (burn = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
+      << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(burn, L"Max"));
+  program.ClickBoxButton(burn, IDOK);
+  ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+      << program.Failure();
+  program.AllowBoxes(false);
+  // The cue sheet carries the ISRC on the second track only (the burn writes
+  // no CD-TEXT, so the title stays in the project), and cdrdao reads it from
+  // the table of contents, which it takes without a warning.
+  const std::string cue = ReadAll(recorder.File(L"disc.cue"));
+  const size_t second = cue.find("TRACK 02 AUDIO");
+  ASSERT_NE(second, std::string::npos) << cue;
+  EXPECT_NE(cue.find("ISRC USS1Z9900001", second), std::string::npos) << cue;
+  EXPECT_EQ(cue.find("ISRC"), cue.find("ISRC", second)) << "the first track has no ISRC: " << cue;
+  ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string info = ReadAll(work + L"peer.log");
+  EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
+  ASSERT_EQ(RunHostProgram("cdrdao", {"show-toc", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string toc = ReadAll(work + L"peer.log");
+  const size_t secondInToc = toc.find("TRACK  2");
+  ASSERT_NE(secondInToc, std::string::npos) << toc;
+  EXPECT_NE(toc.find("ISRC US S1Z 99 00001", secondInToc), std::string::npos) << toc;
+  EXPECT_EQ(toc.find("ISRC"), toc.find("ISRC", secondInToc)) << toc;
+  // One undo step takes the name and the ISRC back together.
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == before; }))
+      << "after the undo the second item is " << Narrow(items.size() > 1 ? items[1].name : L"") << " "
+      << Narrow(items.size() > 1 ? items[1].isrc : L"") << "; " << program.Failure();
+  CloseWithoutSaving(program);
 }
 
 }  // namespace
