@@ -14,7 +14,10 @@
 // A burn asks before its dialog when media are offline; a remembered speed
 // the recorder lacks opens the dialog on its slowest; a test write is offered
 // only where the recorder can simulate and leaves the disc blank. The burn
-// commands stop playback first.
+// commands stop playback first. The tracks of both burns equal the engine's
+// own mixdown, rendered by the program to a wave file. A double click on a
+// track's start on the CD bar opens its properties, whose name and ISRC the
+// saved project and the burned disc carry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -404,6 +407,9 @@ bool SaveUntil(RunningProgram& program, const std::wstring& project, const std::
   return false;
 }
 
+// The samples of the project's mix as the program renders it to a wave file.
+std::string EngineMixdown(const std::wstring& work, const std::wstring& project);
+
 // The CD list of the saved file as (position, length) pairs; false until it opens.
 bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks);
 
@@ -625,6 +631,16 @@ TEST(AudioCdJourney, TrackAtOnceBurnsTheMixOrTheLoopRegionAsOneTrack) {
     const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
     ASSERT_EQ(ours.size(), size_t(c.seconds * 75 * kSectorBytes));
     EXPECT_TRUE(ours == theirs) << "the track differs from sox's samples of the mix";
+    // The null test: the track less the engine's own mixdown of the same
+    // stretch leaves nothing.
+    constexpr size_t kBytesPerSecond = 44100 * 4;
+    const std::string mix = EngineMixdown(work, project);
+    ASSERT_GE(mix.size(), size_t(c.from + c.seconds) * kBytesPerSecond);
+    const auto* track = reinterpret_cast<const int16_t*>(ours.data());
+    const auto* mixed = reinterpret_cast<const int16_t*>(mix.data() + c.from * kBytesPerSecond);
+    int residue = 0;
+    for (size_t i = 0; i < ours.size() / 2; ++i) residue = std::max(residue, std::abs(int(track[i]) - int(mixed[i])));
+    EXPECT_EQ(residue, 0) << "the largest sample left by the null test against the mixdown";
     ASSERT_EQ(RunHostProgram("bchunk", {"-w", UnixPath(recorder.File(L"disc.bin")), UnixPath(recorder.File(L"disc.cue")),
                                         UnixPath(work + L"track")},
                              work),
@@ -827,6 +843,9 @@ void MakeEventsProject(const std::wstring& work, std::wstring* path) {
 }
 
 
+// The samples of the project's mix as the program renders it to a wave file.
+std::string EngineMixdown(const std::wstring& work, const std::wstring& project);
+
 // The CD list of the saved file as (position, length) pairs; false until it opens.
 bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks) {
   QZPROJECT* project = nullptr;
@@ -964,6 +983,30 @@ std::string SoxSamples(const std::wstring& work, const std::wstring& source, int
             0u)
       << ReadAll(work + L"peer.log");
   return ReadAll(raw);
+}
+
+// The samples of the project's mix as File > Render As writes them from the
+// command line (the 44.1 kHz, 16-bit stereo wave template): the wave file's
+// data chunk.
+std::string EngineMixdown(const std::wstring& work, const std::wstring& project) {
+  const std::wstring out = work + L"mixdown.wav";
+  DeleteFileW(out.c_str());
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|44,100 Hz, 16 Bit, Stereo, PCM") +
+                             L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  const std::string wave = ReadAll(out);
+  for (size_t at = 12; at + 8 <= wave.size();) {
+    const uint32_t size = uint32_t(uint8_t(wave[at + 4])) | uint32_t(uint8_t(wave[at + 5])) << 8 |
+                          uint32_t(uint8_t(wave[at + 6])) << 16 | uint32_t(uint8_t(wave[at + 7])) << 24;
+    if (wave.compare(at, 4, "data") == 0) return wave.substr(at + 8, size);
+    at += 8 + size + (size & 1);
+  }
+  ADD_FAILURE() << "no wave data in the render of " << Narrow(project) << " (" << wave.size() << " bytes)";
+  return std::string();
 }
 
 // cd-read's audio sectors of the disc, read through its cue sheet.
@@ -1138,8 +1181,10 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
 // Three tracks (0-4, 4-8 and 8-13 s of a 13-second tone) with index
 // markers at 1 s and 9 s, burned disc-at-once: cd-info reads the tracks at
 // 150, 450 and 750, the cue sheet has each index point at its sector,
-// cdrdao reads the table of contents without a warning (bchunk takes a
-// track's last index point for its start, so it is no judge here). The
+// cdrdao reads the table of contents without a warning, bchunk cuts tracks
+// of sox's samples and of the engine's own mixdown of the project (given the
+// sheet without the later index points, which it would take for the tracks'
+// starts). The
 // third track extracted with "CD Write regions when extracting" on holds
 // sox's samples of 8-13 s and cd-read's of the disc's sectors 750-1124, its
 // index point a region 75 sectors in.
@@ -1224,10 +1269,18 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
     const wchar_t* file;
     int from, seconds;
   } kTracks[] = {{L"track01.wav", 0, 4}, {L"track02.wav", 4, 4}, {L"track03.wav", 8, 5}};
+  // The engine's own 44.1 kHz mixdown of the project, rendered by the program
+  // to a wave file: the tracks hold its samples too.
+  const std::string mix = EngineMixdown(work, project);
+  constexpr size_t kBytesPerSecond = 44100 * 4;
+  ASSERT_EQ(mix.size(), 13 * kBytesPerSecond) << "the mixdown of the 13-second project";
   for (const auto& t : kTracks) {
     const std::string cut = ReadAll(work + t.file), sox = SoxSamples(work, source, t.from, t.seconds);
     ASSERT_EQ(cut.size(), kWavHeaderBytes + sox.size()) << Narrow(t.file);
     EXPECT_TRUE(cut.compare(kWavHeaderBytes, std::string::npos, sox) == 0) << Narrow(t.file) << " differs from sox's samples";
+    EXPECT_TRUE(cut.compare(kWavHeaderBytes, std::string::npos, mix, t.from * kBytesPerSecond,
+                            t.seconds * kBytesPerSecond) == 0)
+        << Narrow(t.file) << " differs from the engine's mixdown";
   }
   // The extracted track: sox's samples of 8-13 s, its index point a region.
   const std::string file = ReadAll(wav);
