@@ -1336,9 +1336,10 @@ TEST(AudioCdJourney, ARememberedSpeedTheRecorderLacksOffersItsLastSpeed) {
   CloseWithoutSaving(program);
 }
 
-// The tone moved away and left offline when the project opens: a burn asks
-// first whether to go on without it; No ends the command before its dialog
-// (nothing burned, no error box), Yes goes on to the burn dialog.
+// The tone moved away and left offline when the project opens: each burn
+// (disc-at-once, track-at-once, the data CD) asks first whether to go on
+// without it; No ends the command before its dialog (nothing burned, no
+// error box), Yes goes on to the burn dialog. Extraction asks nothing.
 TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
   const std::wstring work = WorkFolder(L"audio cd offline");
   std::wstring project, source;
@@ -1369,27 +1370,46 @@ TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
     HWND box = program.OpenBox();
     return box && program.BoxText(box).find(L"Some media is offline.") != std::wstring::npos ? box : nullptr;
   };
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
-  EXPECT_NE(program.BoxText(box).find(L"Are you sure you want to continue?"), std::wstring::npos)
-      << Narrow(program.BoxText(box));
-  program.ClickBoxButton(box, IDNO);
-  // No: the command ends there, a user's cancel, with no box after it.
-  ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
-  Sleep(kBurnSettledMs);
-  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
-  EXPECT_EQ(program.FindOwnWindow(kAudioCdJourneyDialogTitle), nullptr) << "No opens no burn dialog";
-  ExpectBlankDisc(recorder);
-  // Yes: the burn dialog comes next.
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
-  program.ClickBoxButton(box, IDYES);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
-      << program.Failure();
-  program.ClickBoxButton(dialog, IDCANCEL);
-  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+  // Each burn asks; extraction burns nothing and asks nothing.
+  const struct {
+    UINT command;
+    const wchar_t* title;
+    bool asks;
+  } kCommands[] = {{CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle, true},
+                   {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD", true},
+                   {CMD_TOOLS_BURN_MULTIMEDIA_CD, L"Burn a Data CD", true},
+                   {CMD_FILE_EXTRACT_AUDIO_FROM_CD, kExtractTitle, false}};
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(Narrow(c.title));
+    HWND box = nullptr;
+    if (c.asks) {
+      PostMessageW(program.Frame(), WM_COMMAND, c.command, 0);
+      ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+      EXPECT_NE(program.BoxText(box).find(L"Are you sure you want to continue?"), std::wstring::npos)
+          << Narrow(program.BoxText(box));
+      program.ClickBoxButton(box, IDNO);
+      // No: the command ends there, a user's cancel, with no box after it.
+      ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
+      Sleep(kBurnSettledMs);
+      EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+      EXPECT_EQ(program.FindOwnWindow(c.title), nullptr) << "No opens no burn dialog";
+      ExpectBlankDisc(recorder);
+    }
+    // Yes: the command's dialog comes next (at once where nothing is asked).
+    PostMessageW(program.Frame(), WM_COMMAND, c.command, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      if ((box = question()) != nullptr) {
+        EXPECT_TRUE(c.asks) << "asked about offline media";
+        program.ClickBoxButton(box, IDYES);
+        Sleep(kInputStepMs);
+        return false;
+      }
+      return (dialog = program.FindOwnWindow(c.title)) != nullptr;
+    })) << program.Failure();
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(c.title); })) << program.Failure();
+  }
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
   DeleteFileW(away.c_str());
