@@ -13,9 +13,9 @@ namespace {
 constexpr int kTimeChars = 64;
 constexpr DWORD kContextHelpId = 90017;
 constexpr int kCaptionChars = 128;
-constexpr size_t kIsrcCodeChars = 12;      // country and registrant 5, year and designation 7
+constexpr size_t kIsrcCodeChars = 12;  // country and registrant 5, year and designation 7
 constexpr size_t kIsrcRegistrantChars = 5;
-constexpr int kIsrcTypedChars = 260;         // the record's room
+constexpr int kIsrcTypedChars = 260;  // the record's room
 constexpr wchar_t kIsrcInvalidText[] =
     L"The ISRC must be 12 characters: five letters or digits, then seven digits (for example "
     L"USS1Z9900001), or empty.";
