@@ -12,6 +12,13 @@ namespace {
 
 constexpr int kTimeChars = 64;
 constexpr DWORD kContextHelpId = 90017;
+constexpr int kCaptionChars = 128;
+constexpr size_t kIsrcCodeChars = 12;  // country and registrant 5, year and designation 7
+constexpr size_t kIsrcRegistrantChars = 5;
+constexpr int kIsrcTypedChars = 260;  // the record's room
+constexpr wchar_t kIsrcInvalidText[] =
+    L"The ISRC must be 12 characters: five letters or digits, then seven digits (for example "
+    L"USS1Z9900001), or empty.";
 
 HWND g_dialog = nullptr;  // the open dialog: one at a time
 ICdTrackPropertiesLoop* g_loop = nullptr;
@@ -56,10 +63,29 @@ void ReadBack(HWND dialog, CdTrackPropertiesRecord* record) {
   GetDlgItemTextW(dialog, kCdDialogName, record->name, static_cast<int>(std::size(record->name)));
   ReadTime(dialog, kCdDialogPosition, record->format, &record->position);
   if (record->isIndex) return;
-  GetDlgItemTextW(dialog, kCdDialogIsrc, record->isrc, static_cast<int>(std::size(record->isrc)));
+  wchar_t typed[kIsrcTypedChars] = {};
+  GetDlgItemTextW(dialog, kCdDialogIsrc, typed, kIsrcTypedChars);
+  // Cancel reads back what OK would have refused as it was typed.
+  if (!CdTrackProperties_ParseIsrc(typed, record->isrc, std::size(record->isrc))) wcscpy(record->isrc, typed);
   record->preEmphasis = IsDlgButtonChecked(dialog, kCdDialogEmphasis) == BST_CHECKED;
   record->copyProtection = IsDlgButtonChecked(dialog, kCdDialogCopyProtection) == BST_CHECKED;
   ReadTime(dialog, kCdDialogLength, Span(record->format), &record->length);
+}
+
+// OK with an ISRC that does not parse says so and stays, the ISRC selected.
+bool IsrcRefused(HWND dialog, const CdTrackPropertiesRecord* record) {
+  if (record->isIndex) return false;
+  wchar_t typed[kIsrcTypedChars] = {}, code[kIsrcCodeChars + 1] = {};
+  GetDlgItemTextW(dialog, kCdDialogIsrc, typed, kIsrcTypedChars);
+  if (CdTrackProperties_ParseIsrc(typed, code, std::size(code))) return false;
+  const wchar_t* text = QzGetString(nullptr, IDS_CD_ISRC_INVALID);
+  wchar_t caption[kCaptionChars] = {};
+  GetWindowTextW(dialog, caption, kCaptionChars);
+  MessageBoxW(dialog, text && text[0] ? text : kIsrcInvalidText, caption, MB_OK | MB_ICONEXCLAMATION);
+  HWND edit = GetDlgItem(dialog, kCdDialogIsrc);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  return true;
 }
 
 struct DialogState {
@@ -79,6 +105,7 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wparam) != IDOK && LOWORD(wparam) != IDCANCEL) return FALSE;
+      if (LOWORD(wparam) == IDOK && IsrcRefused(dialog, state->record)) return TRUE;
       ReadBack(dialog, state->record);
       state->ok = LOWORD(wparam) == IDOK;
       ShowWindow(dialog, SW_HIDE);  // ends the loop
@@ -106,6 +133,22 @@ void PlainLoop(HWND dialog) {
 }
 
 }  // namespace
+
+bool CdTrackProperties_ParseIsrc(const wchar_t* text, wchar_t* out, size_t capacity) {
+  if (!text || !out || capacity <= kIsrcCodeChars) return false;
+  wchar_t code[kIsrcCodeChars + 1] = {};
+  size_t n = 0;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p == L'-' || *p == L' ') continue;
+    const wchar_t c = (*p >= L'a' && *p <= L'z') ? wchar_t(*p - L'a' + L'A') : *p;
+    const bool digit = c >= L'0' && c <= L'9', letter = c >= L'A' && c <= L'Z';
+    if (n >= kIsrcCodeChars || !(digit || (letter && n < kIsrcRegistrantChars))) return false;
+    code[n++] = c;
+  }
+  if (n != 0 && n != kIsrcCodeChars) return false;
+  wcscpy(out, code);
+  return true;
+}
 
 void CdTrackProperties_InstallLoop(ICdTrackPropertiesLoop* loop) { g_loop = loop; }
 

@@ -28,3 +28,12 @@ void CdTrackProperties_InstallLoop(ICdTrackPropertiesLoop* loop);
 HRESULT CdTrackProperties_Edit(HWND owner, CdTrackPropertiesRecord* record);
 // The open dialog, or null.
 HWND CdTrackProperties_Window();
+
+// An ISRC as typed: empty, or twelve characters once hyphens and spaces are
+// left out, the country and registrant code (five letters or digits) then
+// the year and designation code (seven digits), as the cue sheet and the
+// cdrdao table of contents take it. True with the code upper-cased into
+// `out` (room for 13 characters); false for anything else.
+bool CdTrackProperties_ParseIsrc(const wchar_t* text, wchar_t* out, size_t capacity);
+// The text OK shows when the ISRC does not parse.
+constexpr UINT IDS_CD_ISRC_INVALID = 16288;

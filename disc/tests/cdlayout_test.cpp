@@ -53,6 +53,13 @@ struct NumberCase {
   int track, index;
 };
 
+// `count` tracks of five seconds each, one after the other from 0.
+std::vector<Entry> FiveSecondTracks(int count) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < count; ++i) entries.push_back({i * 5 * kSecond, 5 * kSecond, false});
+  return entries;
+}
+
 const NumberCase kNumberCases[] = {
     {"FirstTrack", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 1, 0, 1, 1},
     {"SecondTrack", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 1, 1, 2, 1},
@@ -66,6 +73,9 @@ const NumberCase kNumberCases[] = {
     {"IndexOnTheTrackEndFrame", {{0, 60 * kSecond, false}, {60 * kSecond, 0, true}}, 1, 1, -1, -1},
     {"IndexBeforeEveryTrack", {{kSecond, 0, true}, {10 * kSecond, 60 * kSecond, false}}, 1, 0, -1, -1},
     {"NumberingFromFive", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 5, 1, 6, 1},
+    {"TheFirstTrackFromFiveIsFive", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 5, 0, 5, 1},
+    {"TheNinetyFifthTrackFromFiveIs99", FiveSecondTracks(96), 5, 94, 99, 1},
+    {"TheNinetySixthTrackFromFiveWouldBe100AndIsOutOfRange", FiveSecondTracks(96), 5, 95, -1, 1},
 };
 
 class CdLayoutNumbers : public ::testing::TestWithParam<NumberCase> {};

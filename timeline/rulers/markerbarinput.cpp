@@ -152,6 +152,29 @@ uint32_t HitLabels(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, int
   return remembered;
 }
 
+// Where item `index` of the bar takes a click as its own: a region's start
+// or a marker's flag, the rows the hit test gives them. False when the item
+// is not on the screen.
+bool ItemRect(TrackViewContext* ctx, TrackViewPane* pane, int index, RECT* out) {
+  MarkerBarState* state = MarkerBar_State(pane);
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  const int count = Count(list);
+  if (!state || index < 0 || index >= count || pane->height <= 0 || !MarkerBar_ShowsFlags(ctx)) return false;
+  SyncSelection(state, count);
+  const _qzmarker* marker = MarkerAt(list, index);
+  if (!marker) return false;
+  const MarkerPaintCache& c = state->cache[index];
+  const int x0 = TrackView_TimeToX(ctx, marker->position);
+  int right = x0 + Metrics(pane).flagWidth;
+  if (c.available >= 1) right = std::min(right, x0 + c.available);
+  else if (!(marker->flags & QZMARKER_F_REGION)) return false;  // a flag with no room is not drawn
+  const int top = pane->rect.top + (MarkerBar_ShowsSegments(pane) ? kSegmentHitRows : kHitInset);
+  const int bottom = pane->rect.top + pane->height - kHitInset;
+  if (x0 < pane->rect.left || right > pane->rect.right || top >= bottom) return false;
+  *out = RECT{x0, top, right, bottom};
+  return true;
+}
+
 }  // namespace
 
 _qzmarker* MarkerBar_HoveredMarker(const TrackViewContext* ctx) { return g_hoveredStrip == ctx ? g_hovered : nullptr; }
@@ -303,6 +326,10 @@ int MarkerBar_GoToMarkerNumber(TrackViewContext* ctx, TrackViewPane* pane, uint3
 }
 
 LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kMsgPaneItemRect) {
+    auto* rect = reinterpret_cast<RECT*>(lparam);
+    return rect && ItemRect(ctx, pane, rect->left, rect) ? 1 : 0;
+  }
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const uint32_t part = ctx->hitCode & 0xFFFF;
   _qzmarker* hovered = MarkerBar_HoveredMarker(ctx);

@@ -529,6 +529,11 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
       break;
   }
   if (message >= WM_MOUSEFIRST && message <= 0x20D) return OnMouse(ctx, window, message, wparam, lparam);
+  if (message == kMsgPaneItemRect) {
+    if (wparam >= static_cast<WPARAM>(kTrackViewPaneCount)) return 0;
+    TrackViewPane* pane = ctx->panes[wparam];
+    return pane && pane->handlers->OnMessage ? pane->handlers->OnMessage(ctx, pane, message, 0, lparam) : 0;
+  }
   if (message >= 0x7f00 && message <= 0x7f09)
     return HostSlot(ctx, host ? host->OnEditMessage : nullptr, message, wparam, lparam);
   if (message >= 0x7f0a && message <= 0x7f0e)

@@ -581,6 +581,35 @@ HRESULT CdBarTestEditor(HWND, CdTrackPropertiesRecord* record) {
 }
 }  // namespace
 
+// The strip answers where a bar item takes a click, as a program driving it
+// from outside asks: the hit test there finds the item, a track's start or
+// an index's flag; an item off the bar's list or past the view answers 0.
+TEST_F(CdBarTest, TheStripTellsWhereEachItemOfTheBarTakesAClick) {
+  Layout({{Frames(2), Frames(20), true}, {Frames(8), 0, false}, {Frames(22), Frames(10), true},
+          {Frames(50), Frames(10), true}});
+  ASSERT_GT(Cd()->height, 0);
+  const uint32_t parts[] = {kBarPartRegionStart, kBarPartMarker, kBarPartRegionStart};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    RECT r{i, 0, 0, 0};
+    ASSERT_EQ(SendMessageW(window, kMsgPaneItemRect, kPaneCdBar, reinterpret_cast<LPARAM>(&r)), 1);
+    EXPECT_EQ(r.left, X(CdItem(i)->position));
+    EXPECT_GE(r.top, Cd()->rect.top);
+    EXPECT_LE(r.bottom, Cd()->rect.bottom);
+    for (POINT at : {POINT{r.left, r.top}, POINT{r.right - 1, r.bottom - 1}, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}}) {
+      Mouse(WM_MOUSEMOVE, at.x, at.y);
+      EXPECT_EQ(TrackView_HitTest(ctx, at.x, at.y) & 0xFFFF, parts[i]) << at.x << "," << at.y;
+      EXPECT_EQ(MarkerBar_HoveredMarker(ctx), CdItem(i));
+    }
+  }
+  for (int index : {3, 4, -1}) {  // past the 40 s shown, past the list, no item
+    RECT r{index, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(window, kMsgPaneItemRect, kPaneCdBar, reinterpret_cast<LPARAM>(&r)), 0) << index;
+  }
+  RECT r{0, 0, 0, 0};
+  EXPECT_EQ(SendMessageW(window, kMsgPaneItemRect, kTrackViewPaneCount, reinterpret_cast<LPARAM>(&r)), 0);
+}
+
 TEST_F(CdBarTest, ADoubleClickOnATrackStartEditsItThroughTheInstalledDialogInOneStep) {
   Layout({{Frames(2), Frames(4), true}});
   Show();

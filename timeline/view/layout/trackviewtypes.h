@@ -106,6 +106,13 @@ enum : UINT {
   kMsgSelectAll = 0x7f09,
 };
 
+// Asks a pane where one of its items takes a click, for what drives the
+// strip from outside as a user would (the journeys): wParam the pane's
+// index, lParam a RECT whose left member holds the item's index going in
+// and which comes back as the rectangle of the click, in the strip's client
+// coordinates. 1 when the item is shown, else 0.
+constexpr UINT kMsgPaneItemRect = 0x7f10;
+
 // Wheel answer that tells the strip a pane took the wheel.
 constexpr LRESULT kWheelHandled = 105;
 

@@ -14,7 +14,10 @@
 // A burn asks before its dialog when media are offline; a remembered speed
 // the recorder lacks opens the dialog on its slowest; a test write is offered
 // only where the recorder can simulate and leaves the disc blank. The burn
-// commands stop playback first.
+// commands stop playback first. The tracks of both burns equal the engine's
+// own mixdown, rendered by the program to a wave file. A double click on a
+// track's start on the CD bar opens its properties, whose name and ISRC the
+// saved project and the burned disc carry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -53,6 +56,11 @@
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbardialogs.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -399,6 +407,9 @@ bool SaveUntil(RunningProgram& program, const std::wstring& project, const std::
   return false;
 }
 
+// The samples of the project's mix as the program renders it to a wave file.
+std::string EngineMixdown(const std::wstring& work, const std::wstring& project);
+
 // The CD list of the saved file as (position, length) pairs; false until it opens.
 bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks);
 
@@ -620,6 +631,16 @@ TEST(AudioCdJourney, TrackAtOnceBurnsTheMixOrTheLoopRegionAsOneTrack) {
     const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
     ASSERT_EQ(ours.size(), size_t(c.seconds * 75 * kSectorBytes));
     EXPECT_TRUE(ours == theirs) << "the track differs from sox's samples of the mix";
+    // The null test: the track less the engine's own mixdown of the same
+    // stretch leaves nothing.
+    constexpr size_t kBytesPerSecond = 44100 * 4;
+    const std::string mix = EngineMixdown(work, project);
+    ASSERT_GE(mix.size(), size_t(c.from + c.seconds) * kBytesPerSecond);
+    const auto* track = reinterpret_cast<const int16_t*>(ours.data());
+    const auto* mixed = reinterpret_cast<const int16_t*>(mix.data() + c.from * kBytesPerSecond);
+    int residue = 0;
+    for (size_t i = 0; i < ours.size() / 2; ++i) residue = std::max(residue, std::abs(int(track[i]) - int(mixed[i])));
+    EXPECT_EQ(residue, 0) << "the largest sample left by the null test against the mixdown";
     ASSERT_EQ(RunHostProgram("bchunk", {"-w", UnixPath(recorder.File(L"disc.bin")), UnixPath(recorder.File(L"disc.cue")),
                                         UnixPath(work + L"track")},
                              work),
@@ -822,6 +843,9 @@ void MakeEventsProject(const std::wstring& work, std::wstring* path) {
 }
 
 
+// The samples of the project's mix as the program renders it to a wave file.
+std::string EngineMixdown(const std::wstring& work, const std::wstring& project);
+
 // The CD list of the saved file as (position, length) pairs; false until it opens.
 bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks) {
   QZPROJECT* project = nullptr;
@@ -959,6 +983,30 @@ std::string SoxSamples(const std::wstring& work, const std::wstring& source, int
             0u)
       << ReadAll(work + L"peer.log");
   return ReadAll(raw);
+}
+
+// The samples of the project's mix as File > Render As writes them from the
+// command line (the 44.1 kHz, 16-bit stereo wave template): the wave file's
+// data chunk.
+std::string EngineMixdown(const std::wstring& work, const std::wstring& project) {
+  const std::wstring out = work + L"mixdown.wav";
+  DeleteFileW(out.c_str());
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|44,100 Hz, 16 Bit, Stereo, PCM") +
+                             L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  const std::string wave = ReadAll(out);
+  for (size_t at = 12; at + 8 <= wave.size();) {
+    const uint32_t size = uint32_t(uint8_t(wave[at + 4])) | uint32_t(uint8_t(wave[at + 5])) << 8 |
+                          uint32_t(uint8_t(wave[at + 6])) << 16 | uint32_t(uint8_t(wave[at + 7])) << 24;
+    if (wave.compare(at, 4, "data") == 0) return wave.substr(at + 8, size);
+    at += 8 + size + (size & 1);
+  }
+  ADD_FAILURE() << "no wave data in the render of " << Narrow(project) << " (" << wave.size() << " bytes)";
+  return std::string();
 }
 
 // cd-read's audio sectors of the disc, read through its cue sheet.
@@ -1133,8 +1181,10 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
 // Three tracks (0-4, 4-8 and 8-13 s of a 13-second tone) with index
 // markers at 1 s and 9 s, burned disc-at-once: cd-info reads the tracks at
 // 150, 450 and 750, the cue sheet has each index point at its sector,
-// cdrdao reads the table of contents without a warning (bchunk takes a
-// track's last index point for its start, so it is no judge here). The
+// cdrdao reads the table of contents without a warning, bchunk cuts tracks
+// of sox's samples and of the engine's own mixdown of the project (given the
+// sheet without the later index points, which it would take for the tracks'
+// starts). The
 // third track extracted with "CD Write regions when extracting" on holds
 // sox's samples of 8-13 s and cd-read's of the disc's sectors 750-1124, its
 // index point a region 75 sectors in.
@@ -1219,10 +1269,18 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
     const wchar_t* file;
     int from, seconds;
   } kTracks[] = {{L"track01.wav", 0, 4}, {L"track02.wav", 4, 4}, {L"track03.wav", 8, 5}};
+  // The engine's own 44.1 kHz mixdown of the project, rendered by the program
+  // to a wave file: the tracks hold its samples too.
+  const std::string mix = EngineMixdown(work, project);
+  constexpr size_t kBytesPerSecond = 44100 * 4;
+  ASSERT_EQ(mix.size(), 13 * kBytesPerSecond) << "the mixdown of the 13-second project";
   for (const auto& t : kTracks) {
     const std::string cut = ReadAll(work + t.file), sox = SoxSamples(work, source, t.from, t.seconds);
     ASSERT_EQ(cut.size(), kWavHeaderBytes + sox.size()) << Narrow(t.file);
     EXPECT_TRUE(cut.compare(kWavHeaderBytes, std::string::npos, sox) == 0) << Narrow(t.file) << " differs from sox's samples";
+    EXPECT_TRUE(cut.compare(kWavHeaderBytes, std::string::npos, mix, t.from * kBytesPerSecond,
+                            t.seconds * kBytesPerSecond) == 0)
+        << Narrow(t.file) << " differs from the engine's mixdown";
   }
   // The extracted track: sox's samples of 8-13 s, its index point a region.
   const std::string file = ReadAll(wav);
@@ -1278,9 +1336,10 @@ TEST(AudioCdJourney, ARememberedSpeedTheRecorderLacksOffersItsLastSpeed) {
   CloseWithoutSaving(program);
 }
 
-// The tone moved away and left offline when the project opens: a burn asks
-// first whether to go on without it; No ends the command before its dialog
-// (nothing burned, no error box), Yes goes on to the burn dialog.
+// The tone moved away and left offline when the project opens: each burn
+// (disc-at-once, track-at-once, the data CD) asks first whether to go on
+// without it; No ends the command before its dialog (nothing burned, no
+// error box), Yes goes on to the burn dialog. Extraction asks nothing.
 TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
   const std::wstring work = WorkFolder(L"audio cd offline");
   std::wstring project, source;
@@ -1311,27 +1370,46 @@ TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
     HWND box = program.OpenBox();
     return box && program.BoxText(box).find(L"Some media is offline.") != std::wstring::npos ? box : nullptr;
   };
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
-  EXPECT_NE(program.BoxText(box).find(L"Are you sure you want to continue?"), std::wstring::npos)
-      << Narrow(program.BoxText(box));
-  program.ClickBoxButton(box, IDNO);
-  // No: the command ends there, a user's cancel, with no box after it.
-  ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
-  Sleep(kBurnSettledMs);
-  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
-  EXPECT_EQ(program.FindOwnWindow(kAudioCdJourneyDialogTitle), nullptr) << "No opens no burn dialog";
-  ExpectBlankDisc(recorder);
-  // Yes: the burn dialog comes next.
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
-  program.ClickBoxButton(box, IDYES);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
-      << program.Failure();
-  program.ClickBoxButton(dialog, IDCANCEL);
-  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
+  // Each burn asks; extraction burns nothing and asks nothing.
+  const struct {
+    UINT command;
+    const wchar_t* title;
+    bool asks;
+  } kCommands[] = {{CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle, true},
+                   {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD", true},
+                   {CMD_TOOLS_BURN_MULTIMEDIA_CD, L"Burn a Data CD", true},
+                   {CMD_FILE_EXTRACT_AUDIO_FROM_CD, kExtractTitle, false}};
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(Narrow(c.title));
+    HWND box = nullptr;
+    if (c.asks) {
+      PostMessageW(program.Frame(), WM_COMMAND, c.command, 0);
+      ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+      EXPECT_NE(program.BoxText(box).find(L"Are you sure you want to continue?"), std::wstring::npos)
+          << Narrow(program.BoxText(box));
+      program.ClickBoxButton(box, IDNO);
+      // No: the command ends there, a user's cancel, with no box after it.
+      ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
+      Sleep(kBurnSettledMs);
+      EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+      EXPECT_EQ(program.FindOwnWindow(c.title), nullptr) << "No opens no burn dialog";
+      ExpectBlankDisc(recorder);
+    }
+    // Yes: the command's dialog comes next (at once where nothing is asked).
+    PostMessageW(program.Frame(), WM_COMMAND, c.command, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      if ((box = question()) != nullptr) {
+        EXPECT_TRUE(c.asks) << "asked about offline media";
+        program.ClickBoxButton(box, IDYES);
+        Sleep(kInputStepMs);
+        return false;
+      }
+      return (dialog = program.FindOwnWindow(c.title)) != nullptr;
+    })) << program.Failure();
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(c.title); })) << program.Failure();
+  }
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
   DeleteFileW(away.c_str());
@@ -1490,6 +1568,166 @@ TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs)
     }
     CloseWithoutSaving(program);
   }
+}
+
+// The saved CD list's names and ISRCs, item by item; false until the file opens.
+struct CdItemSeen {
+  std::wstring name, isrc;
+  bool operator==(const CdItemSeen& o) const { return name == o.name && isrc == o.isrc; }
+};
+bool SavedCdNames(const std::wstring& path, std::vector<CdItemSeen>* items) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  items->clear();
+  for (int i = 0; project->cdTracks && i < project->cdTracks->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(project->cdTracks, i);
+    const auto* extra = static_cast<const QZCDTRACKEXTRA*>(m->extra);
+    items->push_back({m->name ? m->name : L"", extra ? extra->isrc : L""});
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+// The picture of a window as a 24-bit bitmap file, for a person to look at.
+void WriteBitmap(const std::wstring& path, const Picture& picture) {
+  const int rowBytes = (picture.width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = picture.width;
+  info.biHeight = picture.height;  // bottom row first, as every reader takes it
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + rowBytes * picture.height;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  for (int y = picture.height - 1; y >= 0; --y) {
+    std::string row(rowBytes, '\0');
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t rgb = picture.pixels[size_t(y) * picture.width + x];
+      row[3 * x] = char(rgb & 0xFF), row[3 * x + 1] = char((rgb >> 8) & 0xFF), row[3 * x + 2] = char(rgb >> 16);
+    }
+    bytes += row;
+  }
+  WriteBytes(path, bytes);
+}
+
+constexpr wchar_t kTrackViewJourneyClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kCdTrackDialogTitle[] = L"PQ item properties";
+constexpr wchar_t kIsrcRefusal[] = L"The ISRC must be 12 characters";
+constexpr wchar_t kNewIsrc[] = L"USS1Z9900001";
+
+// A double click on the second CD track's start on the timeline's CD bar
+// opens its properties; a new name and ISRC typed into it with the keys (a
+// wrong ISRC first, which OK refuses with the dialog's message, the dialog
+// staying up) and OK: the saved project holds them, a disc-at-once burn's
+// cue sheet and its table of contents as cdrdao reads it carry the ISRC on
+// that track, and one Ctrl+Z brings the old name and the empty ISRC back.
+TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDisc) {
+  const std::wstring work = WorkFolder(L"audio cd track properties");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  HWND strip = program.FindChild(kTrackViewJourneyClass);
+  ASSERT_NE(strip, nullptr);
+  // Where the bar shows the second track's start, as the strip lays it out.
+  RECT start{};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    start = RECT{1, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneCdBar, &start);
+  })) << "the CD bar does not show the second track; " << program.Failure();
+  program.AllowBoxes(true);  // the properties dialog is a box to the waits
+  HWND dialog = nullptr;
+  // A loaded machine can lose a click of the two: the double click is made
+  // again, a fresh one, when no dialog came of it.
+  constexpr int kDoubleClickTries = 3;
+  constexpr DWORD kDialogWaitMs = 10000;
+  for (int i = 0; i < kDoubleClickTries && !dialog; ++i) {
+    Sleep(GetDoubleClickTime() + 50);
+    program.DoubleClick(strip, POINT{(start.left + start.right) / 2, (start.top + start.bottom) / 2});
+    program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kCdTrackDialogTitle)) != nullptr; }, kDialogWaitMs);
+  }
+  ASSERT_NE(dialog, nullptr) << "no properties dialog from the double click; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return IsWindowVisible(dialog) && GetForegroundWindow() == dialog; }));
+  EXPECT_EQ(WindowText(FindControl(dialog, kCdDialogName)), L"Two");
+  // What the user sees: the dialog's own controls drawn, in a picture a
+  // person can open (the work folder's "track properties.bmp").
+  Picture look;
+  ASSERT_TRUE(AskWindowPicture(program, dialog, &look)) << program.Failure();
+  WriteBitmap(work + L"track properties.bmp", look);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(look.width, client.right);
+  EXPECT_EQ(look.height, client.bottom);
+  const size_t background = look.Count(look.pixels.empty() ? 0 : look.pixels[0]);
+  EXPECT_LT(background, look.pixels.size() * 9 / 10) << "the dialog shows little but its background";
+  EXPECT_GT(look.Count(0x000000) + look.Count(0xFFFFFF), look.pixels.size() / 20) << "no text or edit fields drawn";
+  // Alt+N and Alt+I reach the fields by their labels' keys.
+  program.PressKeysHere({VK_MENU, 'N'});
+  TypeOverField(L"Overture");
+  program.PressKeysHere({VK_MENU, 'I'});
+  TypeOverField(L"US12");
+  program.PressKeysHere({VK_RETURN});
+  HWND refusal = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    refusal = program.OpenBox();
+    return refusal && refusal != dialog && program.BoxText(refusal).find(kIsrcRefusal) != std::wstring::npos;
+  })) << "no refusal of the ISRC; " << program.Failure();
+  program.ClickBoxButton(refusal, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(refusal) || !IsWindowVisible(refusal); }));
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "the refused OK closed the dialog";
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+  program.PressKeysHere({VK_MENU, 'I'});
+  TypeOverField(kNewIsrc);
+  program.PressKeysHere({VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << program.Failure();
+  program.AllowBoxes(false);
+  const std::vector<CdItemSeen> before = {{L"One", L""}, {L"Two", L""}},
+                                after = {{L"One", L""}, {L"Overture", kNewIsrc}};
+  std::vector<CdItemSeen> items;
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == after; }))
+      << "the saved list: " << items.size() << " items, the second " << Narrow(items.size() > 1 ? items[1].name : L"")
+      << " " << Narrow(items.size() > 1 ? items[1].isrc : L"") << "; " << program.Failure();
+  // The burn writes them on the disc's second track.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND burn = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (burn = program.FindOwnWindow(kAudioCdJourneyDialogTitle)) != nullptr; }))
+      << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(burn, L"Max"));
+  program.ClickBoxButton(burn, IDOK);
+  ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+      << program.Failure();
+  program.AllowBoxes(false);
+  // The cue sheet carries the ISRC on the second track only (the burn writes
+  // no CD-TEXT, so the title stays in the project), and cdrdao reads it from
+  // the table of contents, which it takes without a warning.
+  const std::string cue = ReadAll(recorder.File(L"disc.cue"));
+  const size_t second = cue.find("TRACK 02 AUDIO");
+  ASSERT_NE(second, std::string::npos) << cue;
+  EXPECT_NE(cue.find("ISRC USS1Z9900001", second), std::string::npos) << cue;
+  EXPECT_EQ(cue.find("ISRC"), cue.find("ISRC", second)) << "the first track has no ISRC: " << cue;
+  ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string info = ReadAll(work + L"peer.log");
+  EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
+  ASSERT_EQ(RunHostProgram("cdrdao", {"show-toc", UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string toc = ReadAll(work + L"peer.log");
+  const size_t secondInToc = toc.find("TRACK  2");
+  ASSERT_NE(secondInToc, std::string::npos) << toc;
+  EXPECT_NE(toc.find("ISRC US S1Z 99 00001", secondInToc), std::string::npos) << toc;
+  EXPECT_EQ(toc.find("ISRC"), toc.find("ISRC", secondInToc)) << toc;
+  // One undo step takes the name and the ISRC back together.
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == before; }))
+      << "after the undo the second item is " << Narrow(items.size() > 1 ? items[1].name : L"") << " "
+      << Narrow(items.size() > 1 ? items[1].isrc : L"") << "; " << program.Failure();
+  CloseWithoutSaving(program);
 }
 
 }  // namespace
