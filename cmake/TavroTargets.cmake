@@ -311,15 +311,20 @@ endfunction()
 # keeps its settings key, settings files and work folders in the prefix, and
 # the prefix has one clipboard: entries that start the program, or use what it
 # keeps, run beside those of other prefixes, and wait only for the entries of
-# their own (the lock of the prefix's name).
+# their own (the lock of the prefix's name). With CLASSIC the copy has the
+# visual style switched off (the system's classic controls).
 function(tavro_test_prefix name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "CLASSIC" "" "TESTS" ${ARGN})
   set(prefix ${CMAKE_BINARY_DIR}/wineprefixes/${name})
   set(script ${PROJECT_SOURCE_DIR}/scripts/test-prefix)
-  add_test(NAME wineprefix_${name} COMMAND bash ${script} copy ${CMAKE_BINARY_DIR} ${prefix})
+  set(copy copy)
+  if(ARG_CLASSIC)
+    set(copy copy-classic)
+  endif()
+  add_test(NAME wineprefix_${name} COMMAND bash ${script} ${copy} ${CMAKE_BINARY_DIR} ${prefix})
   add_test(NAME wineprefix_${name}_stop COMMAND bash ${script} stop ${CMAKE_BINARY_DIR} ${prefix})
   set_tests_properties(wineprefix_${name} PROPERTIES FIXTURES_SETUP wineprefix_${name} TIMEOUT 600)
   set_tests_properties(wineprefix_${name}_stop PROPERTIES FIXTURES_CLEANUP wineprefix_${name} TIMEOUT 120)

@@ -240,6 +240,15 @@ tavro_wine_prefix_copy() {
   WINEPREFIX=$target "$TAVRO_WINE64" cmd /c ver >/dev/null 2>&1 </dev/null || true
 }
 
+# tavro_wine_prefix_classic PREFIX: the visual style of a prefix of test
+# entries switched off (Wine keeps whether the theme is on in the user's
+# ThemeManager key and reads it when a program starts): its programs draw the
+# system's classic controls.
+tavro_wine_prefix_classic() {
+  WINEPREFIX=$1 "$TAVRO_WINE64" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' \
+    /v ThemeActive /d 0 /f >/dev/null 2>&1 </dev/null
+}
+
 # tavro_wine_prefix_stop PREFIX: stops the server of a prefix of test entries.
 tavro_wine_prefix_stop() {
   [ -f "$1/system.reg" ] || return 0

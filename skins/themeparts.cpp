@@ -35,8 +35,10 @@ class OpenClass {
 };
 
 // The classic look of a part: push buttons and check boxes as frame
-// controls, scroll-bar arrows as scroll frame controls, the rest a raised
-// button-face panel; progress and edit backgrounds sunken.
+// controls, scroll-bar arrows as scroll frame controls (states 1 to 16 four
+// arrows each normal, hot, pressed and disabled, then the four hot arrows
+// again), the rest a raised button-face panel; progress and edit backgrounds
+// sunken.
 void DrawClassic(HDC dc, int32_t themeClass, int32_t part, int32_t state, const RECT& rect) {
   RECT r = rect;
   const bool pressed = state == PBS_PRESSED;
@@ -48,8 +50,16 @@ void DrawClassic(HDC dc, int32_t themeClass, int32_t part, int32_t state, const 
   }
   if (themeClass == WSKYN_THEME_SCROLLBAR && part == SBP_ARROWBTN) {
     static const UINT kArrows[4] = {DFCS_SCROLLUP, DFCS_SCROLLDOWN, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT};
-    const int group = state >= 1 && state <= 16 ? (state - 1) / 4 : 0;
-    DrawFrameControl(dc, &r, DFC_SCROLL, kArrows[group] | ((state - 1) % 4 == 2 ? DFCS_PUSHED : 0));
+    constexpr int32_t kLastOfFourLooks = 16, kLastHotArrow = 20;
+    UINT look = 0;
+    int group = 0;
+    if (state >= 1 && state <= kLastOfFourLooks) {
+      group = (state - 1) / 4;
+      look = (state - 1) % 4 == 2 ? DFCS_PUSHED : (state - 1) % 4 == 3 ? DFCS_INACTIVE : 0;
+    } else if (state > kLastOfFourLooks && state <= kLastHotArrow) {
+      group = state - kLastOfFourLooks - 1;
+    }
+    DrawFrameControl(dc, &r, DFC_SCROLL, kArrows[group] | look);
     return;
   }
   if (themeClass == WSKYN_THEME_PROGRESS || themeClass == WSKYN_THEME_EDIT) {

@@ -5,17 +5,25 @@ seeds, a zip archive for odd ones) whose Skyns.xml (written with xml.etree)
 gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
 entries the reader must skip, colour fills, gradient fills (horizontal,
-vertical or of the default mode), either kind with a border of one colour
-at times, ellipses (their colour at the centre, nothing at the corners),
+vertical or of the default mode, their colours literal or named), either
+kind with a border of one colour at times, pattern fills of every raster
+operation, theme fills, ellipses (their colour at the centre, nothing at the corners),
 image fills of a generated bitmap cut into nine-grids (each edge and the
 centre tiled or stretched), texts of a colour whose FONT sets a size or a
-style, and user controls of colour states (a DEFAULT and some states of
+style, with a shadow or in capitals at times, and user controls of colour states (a DEFAULT and some states of
 their own, the states up to the highest one's id); beside it "peer-N.expected", one line per value: "color NAME
 AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y AARRGGBB" (the colour the
 fill shows at (X, Y) painted into a W x H rectangle), "textcolor NAME
 AARRGGBB", "textheight NAME H", "textweight NAME W" or "textitalic NAME
 0|1", "control NAME STATE W H X Y AARRGGBB" (the colour the control's state
-shows at (X, Y) of a W x H rectangle: its own or the DEFAULT's);
+shows at (X, Y) of a W x H rectangle: its own or the DEFAULT's),
+"paint NAME W H X Y RRGGBB" (the pixel a pattern fill paints at (X, Y) of a
+W x H white picture: its checkerboard of single pixels through the raster
+operation), "theme NAME W H PART STATE 0" (a theme fill painted as the theme draws
+the button class's part and state: no pixel differs),
+"textshadow NAME DX DY" (how much wider and higher the shadow makes a text
+than its font alone measures) and "textcaps NAME 0|1" (whether it measures
+lower case as capitals);
 and image sets, a tri-state image set and an animation of generated PNG
 strips (cut from a larger picture by SUB-RECT at times), and a framed bitmap
 style: "strip NAME W H COUNT" (item size and count), "item NAME N X Y RRGGBB"
@@ -285,11 +293,19 @@ def add_colour_fill(rng, skyns, name, lines):
         lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
 
 
-def add_gradient_fill(rng, skyns, name, lines):
+def colour_or_named(rng, named):
+    """A literal colour, or at times a named colour of the skin (in any case)."""
+    if named and rng.random() < 0.3:
+        ref = rng.choice(sorted(named))
+        return case(rng, ref), named[ref]
+    return literal(rng)
+
+
+def add_gradient_fill(rng, skyns, name, lines, named):
     """A gradient fill, horizontal when its mode is left out, sampled across its run."""
     entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Gradient"), name=name)
-    t1, c1 = literal(rng)
-    t2, c2 = literal(rng)
+    t1, c1 = colour_or_named(rng, named)
+    t2, c2 = colour_or_named(rng, named)
     ET.SubElement(entry, "COLOR1").text = t1
     ET.SubElement(entry, "COLOR2").text = t2
     mode = rng.randrange(3)  # 0 left out, 1 horizontal, 2 vertical
@@ -308,6 +324,55 @@ def add_gradient_fill(rng, skyns, name, lines):
         lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
 
 
+ROPS = ["PATCOPY", "PATINVERT", "DSTINVERT", "BLACKNESS", "WHITENESS"]
+
+
+def pattern_pixel(rop, c1, c2, origin, x, y):
+    """The RGB a SINGLEDOTS pattern paints at (x, y) over white: the dither
+    brush's checkerboard (rows 0x5555 and 0xAAAA from the brush origin; a
+    clear bit takes the text colour COLOR1, a set bit the background COLOR2,
+    alpha dropped) through the raster operation."""
+    bit = ((x - origin[0]) + (y - origin[1])) & 1
+    pattern = (c2 if bit else c1) & 0xFFFFFF
+    return {"PATCOPY": pattern, "PATINVERT": pattern ^ 0xFFFFFF, "DSTINVERT": 0, "BLACKNESS": 0,
+            "WHITENESS": 0xFFFFFF}[rop]
+
+
+def add_pattern_fill(rng, skyns, name, lines):
+    """A pattern fill of one raster operation: painted pixels, and opaque white sampled."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Pattern"), name=name)
+    rop = rng.choice(ROPS)
+    ET.SubElement(entry, "PATTERN-TYPE").text = case(rng, "SINGLEDOTS")
+    ET.SubElement(entry, "PATTERN-MODE").text = rop
+    t1, c1 = literal(rng)
+    t2, c2 = literal(rng)
+    ET.SubElement(entry, "COLOR1").text = t1
+    ET.SubElement(entry, "COLOR2").text = t2
+    origin = [0, 0]
+    for axis, tag in enumerate(["BRUSH-ORG-X", "BRUSH-ORG-Y"]):
+        if rng.random() < 0.5:
+            origin[axis] = rng.randrange(8)
+            ET.SubElement(entry, tag).text = str(origin[axis])
+    width, height = rng.randrange(4, 40), rng.randrange(4, 30)
+    points = [(0, 0), (1, 0), (0, 1), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height))
+                                                                  for _ in range(4)]
+    for x, y in points:
+        lines.append("paint %s %d %d %d %d %06X" % (name, width, height, x, y, pattern_pixel(rop, c1, c2, origin, x, y)))
+    lines.append("fill %s %d %d %d %d %08X" % (name, width, height, width // 2, height // 2, 0xFFFFFFFF))
+
+
+def add_theme_fill(rng, skyns, name, lines):
+    """A theme fill: the grammar's one class, part and state (the button class's
+    normal push button), drawn as the theme draws it and sampled as opaque white."""
+    entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Theme"), name=name)
+    ET.SubElement(entry, "THEME").text = case(rng, "BUTTON")
+    ET.SubElement(entry, "THEME-PART").text = case(rng, "BP_PUSHBUTTON")
+    ET.SubElement(entry, "THEME-STATE").text = case(rng, "PBS_NORMAL")
+    width, height = rng.randrange(13, 60), rng.randrange(13, 30)
+    lines.append("theme %s %d %d 1 1 0" % (name, width, height))
+    lines.append("fill %s %d %d %d %d %08X" % (name, width, height, width // 2, height // 2, 0xFFFFFFFF))
+
+
 def add_ellipse_fill(rng, skyns, name, lines):
     """An ellipse, with a border at times: its colour at the centre, nothing
     at the corners."""
@@ -323,11 +388,17 @@ def add_ellipse_fill(rng, skyns, name, lines):
         lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, 0))
 
 
-def add_fills(rng, skyns, pictures, lines):
-    """Fills of every sampled kind: colours, gradients, ellipses, and image fills of
+def add_fills(rng, skyns, pictures, lines, named):
+    """Fills of every kind: colours, gradients, patterns, theme fills, ellipses, and image fills of
     generated pictures with colours sampled over their nine-grids."""
-    for index, name in enumerate(rng.sample(FILLS, rng.randrange(0, 3))):
-        kind = rng.randrange(4)
+    for index, name in enumerate(rng.sample(FILLS, rng.randrange(0, 4))):
+        kind = rng.randrange(6)
+        if kind == 4:
+            add_pattern_fill(rng, skyns, name, lines)
+            continue
+        if kind == 5:
+            add_theme_fill(rng, skyns, name, lines)
+            continue
         if kind == 3:
             add_ellipse_fill(rng, skyns, name, lines)
             continue
@@ -335,9 +406,10 @@ def add_fills(rng, skyns, pictures, lines):
             add_colour_fill(rng, skyns, name, lines)
             continue
         if kind == 2:
-            add_gradient_fill(rng, skyns, name, lines)
+            add_gradient_fill(rng, skyns, name, lines, named)
             continue
-        w, h = rng.randrange(6, 16), rng.randrange(6, 16)
+        # Wider than both edges together, so that the centre keeps a pixel.
+        w, h = rng.randrange(7, 16), rng.randrange(7, 16)
         pixels = [[rng.randrange(1 << 24) for _ in range(w)] for _ in range(h)]
         edges = [rng.randrange(1, 4) for _ in range(4)]
         fields = [rng.randrange(4) for _ in range(5)]
@@ -374,6 +446,21 @@ def add_texts(rng, skyns, lines):
             ET.SubElement(font, "STYLE").text = ", ".join(words)
             lines.append("textweight %s %d" % (name, 700 if bold else 400))
             lines.append("textitalic %s %d" % (name, italic))
+        dx = dy = 0
+        if rng.random() < 0.5:
+            shadow = ET.SubElement(entry, "TEXT-SHADOW")
+            ET.SubElement(shadow, "COLOR").text = literal(rng)[0]
+            dx, dy = 1, 1  # the offsets left out
+            for tag in ("XOFFSET", "YOFFSET"):
+                if rng.random() < 0.7:
+                    offset = rng.randrange(-3, 4)
+                    ET.SubElement(shadow, tag).text = str(offset)
+                    dx, dy = (offset, dy) if tag == "XOFFSET" else (dx, offset)
+        lines.append("textshadow %s %d %d" % (name, abs(dx), abs(dy)))
+        caps = rng.random() < 0.5
+        if caps:
+            ET.SubElement(entry, "TEXT-PROPS").text = case(rng, "ALLCAPS")
+        lines.append("textcaps %s %d" % (name, caps))
 
 
 def add_controls(rng, skyns, lines):
@@ -447,7 +534,7 @@ def make(seed):
         ET.SubElement(skyns, "SKYN", type="Metric", name=name, value=metric_text(rng, value))
         final[name] = ("metric", value)
     pictures, drawn = {}, []
-    add_fills(rng, skyns, pictures, drawn)
+    add_fills(rng, skyns, pictures, drawn, named)
     add_texts(rng, skyns, drawn)
     add_controls(rng, skyns, drawn)
     add_strips(rng, skyns, pictures, drawn)

@@ -1,25 +1,27 @@
-// The seeded skins that make_skyn_peer.py writes, each with the registry
-// values it must give as that script works them out: every skin (folder or
-// zip archive) loads, every colour and metric it names has the script's
-// value, every colour, gradient, ellipse and image fill shows the script's
-// colours at its sampled points, every text its colour and the font fields
-// its entry names, every user control's state its own colour or its
-// DEFAULT's, every image set, tri-state set and animation its strip's item
-// size, count and timing and the PNG's pixels in its items and whole strip,
-// every bitmap style its content rectangles, no other element is set, and the
-// empty skin brings the built-ins back. A difference names the skin's seed and
-// the element.
+// The seeded skins that make_skyn_peer.py writes, loaded one by one, and
+// what the registry gives for each, dumped for the host's comparison
+// (compare_skyn_peer.py, the skyn_peer entry): for every line of the
+// generator's "peer-N.expected" the same line with the registry's own value
+// in place of the generator's (a colour or metric, the colour a fill shows or
+// paints at a point, a text's colour, font fields, shadow growth and
+// capitals, a control state's colour, an image set's, animation's or bitmap
+// style's sizes, counts, pixels and rectangles), then one line per element of
+// the whole registry (its name, kind, whether the skin set it and a value of
+// its kind). The registry of the built-in skin is dumped before the first
+// skin and again after the empty skin.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <uxtheme.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
-#include <set>
 #include <string>
-
 #include <vector>
 
 #include "framework/errorlog.h"
+#include "skins/fontrefs.h"
 #include "skins/skintexts.h"
 #include "skins/tests/canvas.h"
 #include "skins/wskynmanager.h"
@@ -70,67 +72,226 @@ std::string Hex6(uint32_t rgb) {
   return text;
 }
 
-// One strip, animation or style line: what the manager gives against the generator's value.
-void CheckStripLine(CQzWSkynManager& manager, int32_t id, const std::string& kind, const std::vector<std::string>& v,
-                    const std::string& where) {
-  auto number = [&](size_t i) { return i < v.size() ? std::stol(v[i]) : -1L; };
+std::string Hex8(uint32_t argb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", argb);
+  return text;
+}
+
+std::string Argb(const WSKYN_COLORVALUE& c) {
+  return Hex8(static_cast<uint32_t>(c.alpha) << 24 | c.red << 16 | c.green << 8 | c.blue);
+}
+
+std::string Join(std::initializer_list<long long> values) {
+  std::string out;
+  for (long long v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
+  return out;
+}
+
+// The text's own font measure of the text, without its shadow or capitals.
+SIZE FontExtent(CQzWSkynManager& manager, int32_t id, const wchar_t* text) {
+  auto* element = dynamic_cast<CQzWSkynElementText*>(manager.FindElement(id));
+  HFONT font = element ? element->GetFont(&manager, nullptr) : nullptr;
+  return font ? WSkyn_FontTextExtent(font, text, lstrlenW(text)) : SIZE{-1000, -1000};
+}
+
+// Pixels of a W x H fill painted that differ from the theme's own drawing of
+// the button part and state (-1 without a theme).
+long ThemeDifferences(CQzWSkynManager& manager, int32_t id, int width, int height, int part, int state) {
+  HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
+  if (!theme) return -1;
+  Canvas painted(width, height), reference(width, height);
+  const RECT rect = painted.Rect();
+  manager.PaintFillRect(nullptr, painted.Dc(), id, &rect, FALSE, nullptr);
+  DrawThemeBackground(theme, reference.Dc(), part, state, &rect, nullptr);
+  CloseThemeData(theme);
+  long differ = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) differ += painted.At(x, y) != reference.At(x, y);
+  return differ;
+}
+
+// The registry's answer to one line of the generator's: its kind, element
+// and the parameters the kind takes, then the value the registry gives.
+std::string Answer(CQzWSkynManager& manager, const std::string& line) {
+  std::istringstream fields(line);
+  std::string kind, element;
+  if (!(fields >> kind >> element)) return line;
+  std::vector<std::string> v;
+  for (std::string field; fields >> field;) v.push_back(field);
+  const int32_t id = manager.FindElementId(Wide(element).c_str());
+  auto n = [&](size_t i) { return i < v.size() ? std::strtol(v[i].c_str(), nullptr, 10) : -1L; };
+  auto head = [&](size_t count) {
+    std::string out = kind + " " + element;
+    for (size_t i = 0; i < count && i < v.size(); ++i) out += " " + v[i];
+    return out + " ";
+  };
+  if (id < 0) return head(0) + "missing";
+  const RECT box{0, 0, n(0), n(1)};
+  if (kind == "color") return head(0) + Argb(manager.GetColorValue(id));
+  if (kind == "metric") return head(0) + std::to_string(manager.GetMetric(id));
+  if (kind == "fill") {
+    auto* fill = dynamic_cast<CQzWSkynElementFill*>(manager.FindElement(id));
+    if (!fill) return head(4) + "notafill";
+    return head(4) + Hex8(fill->SampleColor(&manager, box, n(2), n(3), nullptr));
+  }
+  if (kind == "paint") {
+    Canvas canvas(n(0), n(1));
+    manager.PaintFillRect(nullptr, canvas.Dc(), id, &box, FALSE, nullptr);
+    return head(4) + Hex6(canvas.At(n(2), n(3)));
+  }
+  if (kind == "theme") return head(4) + std::to_string(ThemeDifferences(manager, id, n(0), n(1), n(2), n(3)));
+  if (kind == "control") {
+    WSKYN_COLORVALUE c{};
+    manager.SampleControlColor(&c, id, n(0), RECT{0, 0, n(1), n(2)}, n(3), n(4), nullptr);
+    return head(5) + Argb(c);
+  }
+  if (kind == "textcolor") {
+    auto* text = dynamic_cast<CQzWSkynElementGDIText*>(manager.FindElement(id));
+    return head(0) + (text ? Hex8(text->TextColour(&manager)) : "notagditext");
+  }
+  if (kind == "textheight" || kind == "textweight" || kind == "textitalic") {
+    WSKYN_FONT_DEF font{};
+    manager.GetTextFontDef(id, &font);
+    const long value = kind == "textheight" ? font.font.lfHeight
+                       : kind == "textweight" ? font.font.lfWeight
+                                              : font.font.lfItalic;
+    return head(0) + std::to_string(value);
+  }
+  if (kind == "textshadow") {
+    // Capitals measured, so that only the shadow can make the difference.
+    SIZE measured{};
+    manager.GetSkinTextExtent(id, L"MIX GY", &measured);
+    const SIZE font = FontExtent(manager, id, L"MIX GY");
+    return head(0) + Join({measured.cx - font.cx, measured.cy - font.cy});
+  }
+  if (kind == "textcaps") {
+    SIZE lower{}, upper{};
+    manager.GetSkinTextExtent(id, L"Mix gy", &lower);
+    manager.GetSkinTextExtent(id, L"MIX GY", &upper);
+    return head(0) + (lower.cx == upper.cx && lower.cy == upper.cy ? "1" : "0");
+  }
   if (kind == "strip") {
     int32_t info[3] = {};
     manager.GetImageSetStripInfo(id, info);
-    EXPECT_EQ(number(0), info[0]) << where << " item width";
-    EXPECT_EQ(number(1), info[1]) << where << " item height";
-    EXPECT_EQ(number(2), info[2]) << where << " item count";
     SIZE size{};
     manager.GetImageSetItemSize(id, &size);
-    EXPECT_EQ(number(0), size.cx) << where;
-    EXPECT_EQ(number(1), size.cy) << where;
-  } else if (kind == "item") {
+    std::string out = head(0) + Join({info[0], info[1], info[2]});
+    // The item size the set reports apart from its strip's, only when they disagree.
+    if (size.cx != info[0] || size.cy != info[1]) out += " item size " + Join({size.cx, size.cy});
+    return out;
+  }
+  if (kind == "item") {
     SIZE size{};
     manager.GetImageSetItemSize(id, &size);
-    ASSERT_GT(size.cx, 0) << where;
+    if (size.cx <= 0 || size.cy <= 0) return head(3) + "empty";
     Canvas canvas(size.cx, size.cy);
     RECT rect{};
-    EXPECT_EQ(1, manager.PlaceImageSetItem(id, &rect, canvas.Rect(), 0)) << where;
-    manager.PaintImageSetItemRect(canvas.Dc(), id, static_cast<int32_t>(number(0)), &rect);
-    EXPECT_EQ(v[3], Hex6(canvas.At(static_cast<int>(number(1)), static_cast<int>(number(2)))))
-        << where << " item " << number(0) << " at " << number(1) << ", " << number(2);
-  } else if (kind == "whole") {
+    if (manager.PlaceImageSetItem(id, &rect, canvas.Rect(), 0) != 1) return head(3) + "notplaced";
+    manager.PaintImageSetItemRect(canvas.Dc(), id, n(0), &rect);
+    return head(3) + Hex6(canvas.At(n(1), n(2)));
+  }
+  if (kind == "whole") {
     // The strip at its own size: its width as the generator made it.
     SIZE size{};
     manager.GetImageSetItemSize(id, &size);
-    ASSERT_GT(number(0), 0) << where;
-    Canvas canvas(static_cast<int>(number(0)), size.cy);
+    if (size.cy <= 0 || n(0) <= 0) return head(3) + "empty";
+    Canvas canvas(n(0), size.cy);
     const RECT rect = canvas.Rect();
     manager.PaintImageSetStrip(canvas.Dc(), id, &rect);
-    EXPECT_EQ(v[3], Hex6(canvas.At(static_cast<int>(number(1)), static_cast<int>(number(2)))))
-        << where << " strip at " << number(1) << ", " << number(2);
-  } else if (kind == "animation") {
+    return head(3) + Hex6(canvas.At(n(1), n(2)));
+  }
+  if (kind == "animation") {
     WSKYN_ANIMATION_INFO info{};
     manager.GetAnimationInfo(id, &info);
-    EXPECT_EQ(number(0), info.frameCount) << where;
-    EXPECT_EQ(std::stoll(v[1]), info.duration) << where;
-    EXPECT_EQ(number(2), info.frameWidth) << where;
-    EXPECT_EQ(number(3), info.frameHeight) << where;
-    EXPECT_DOUBLE_EQ(std::stod(v[4]), info.frameRate) << where;
-  } else if (kind == "frame") {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", info.frameRate);
+    return head(0) + Join({info.frameCount, info.duration, info.frameWidth, info.frameHeight}) + " " + rate;
+  }
+  if (kind == "frame") {
     WSKYN_ANIMATION_INFO info{};
     manager.GetAnimationInfo(id, &info);
-    ASSERT_GT(info.frameWidth, 0) << where;
+    if (info.frameWidth <= 0 || info.frameHeight <= 0) return head(3) + "empty";
     Canvas canvas(info.frameWidth, info.frameHeight);
     RECT rect{};
-    EXPECT_EQ(1, manager.PlaceAnimationFrame(id, &rect, canvas.Rect(), 0)) << where;
-    manager.PaintAnimationRect(canvas.Dc(), id, std::stoll(v[0]), &rect);
-    EXPECT_EQ(v[3], Hex6(canvas.At(static_cast<int>(number(1)), static_cast<int>(number(2)))))
-        << where << " at time " << v[0];
-  } else if (kind == "style") {
-    const RECT bounds{0, 0, static_cast<LONG>(number(0)), static_cast<LONG>(number(1))};
-    RECT content{};
-    manager.GetStyleContentRect(id, bounds, &content);
-    EXPECT_EQ(number(2), content.left) << where;
-    EXPECT_EQ(number(3), content.top) << where;
-    EXPECT_EQ(number(4), content.right) << where;
-    EXPECT_EQ(number(5), content.bottom) << where;
+    if (manager.PlaceAnimationFrame(id, &rect, canvas.Rect(), 0) != 1) return head(3) + "notplaced";
+    manager.PaintAnimationRect(canvas.Dc(), id, std::strtoll(v[0].c_str(), nullptr, 10), &rect);
+    return head(3) + Hex6(canvas.At(n(1), n(2)));
   }
+  if (kind == "style") {
+    RECT content{};
+    manager.GetStyleContentRect(id, box, &content);
+    return head(2) + Join({content.left, content.top, content.right, content.bottom});
+  }
+  return head(v.size()) + "unknown";
+}
+
+// One line per element of the registry: "registry NAME KIND SET VALUE", the
+// value one its kind gives (a colour, a metric, a fill's colour at a point, a
+// text's font fields, a control's first state, an image's or set's sizes).
+std::string RegistryDump(CQzWSkynManager& manager) {
+  int32_t first = 0, last = 0;
+  manager.GetIdRange(&first, &last);
+  std::string out;
+  for (int32_t id = first; id <= last; ++id) {
+    int32_t kind = -1;
+    std::wstring name;
+    int overridden = 0;
+    manager.DescribeElement(id, &kind, &name, &overridden);
+    std::string value;
+    const RECT box{0, 0, 16, 16};
+    switch (kind) {
+      case WSKYN_KIND_COLOR: value = Argb(manager.GetColorValue(id)); break;
+      case WSKYN_KIND_METRIC: value = std::to_string(manager.GetMetric(id)); break;
+      case WSKYN_KIND_FILL: {
+        WSKYN_COLORVALUE c{};
+        manager.SampleFillColor(&c, id, box, 3, 3, nullptr);
+        value = Argb(c);
+        break;
+      }
+      case WSKYN_KIND_TEXT: {
+        WSKYN_FONT_DEF font{};
+        manager.GetTextFontDef(id, &font);
+        value = Join({font.font.lfHeight, font.font.lfWeight, font.font.lfItalic});
+        break;
+      }
+      case WSKYN_KIND_CONTROL: {
+        WSKYN_COLORVALUE c{};
+        manager.SampleControlColor(&c, id, 1, box, 3, 3, nullptr);
+        value = std::to_string(manager.ControlHasState(id, 1)) + " " + Argb(c);
+        break;
+      }
+      case WSKYN_KIND_IMAGE: {
+        SIZE size{};
+        manager.GetImageSize(id, &size);
+        value = Join({size.cx, size.cy});
+        break;
+      }
+      case WSKYN_KIND_IMAGESET: {
+        int32_t info[3] = {};
+        manager.GetImageSetStripInfo(id, info);
+        value = Join({info[0], info[1], info[2]});
+        break;
+      }
+      case WSKYN_KIND_ANIMATION: {
+        WSKYN_ANIMATION_INFO info{};
+        manager.GetAnimationInfo(id, &info);
+        value = Join({info.frameCount, info.duration});
+        break;
+      }
+      case WSKYN_KIND_BITMAPSTYLE: {
+        RECT content{};
+        manager.GetStyleContentRect(id, RECT{0, 0, 40, 40}, &content);
+        value = Join({content.left, content.top, content.right, content.bottom});
+        break;
+      }
+      default: value = "-"; break;
+    }
+    std::string narrow;
+    for (wchar_t c : name) narrow.push_back(c < 128 && c > 32 ? static_cast<char>(c) : '?');
+    out += "registry " + narrow + " " + std::to_string(kind) + " " + std::to_string(overridden) + " " + value + "\n";
+  }
+  return out;
 }
 
 bool ReadText(const std::wstring& path, std::string* text) {
@@ -143,101 +304,50 @@ bool ReadText(const std::wstring& path, std::string* text) {
   return true;
 }
 
-TEST(SkinDescriptionPeer, EverySeededSkinGivesTheValuesTheGeneratorWorkedOut) {
-  if (!getenv("TAVRO_SKIN_FIXTURES")) GTEST_SKIP() << "TAVRO_SKIN_FIXTURES not set (run through ctest)";
+bool WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                  written == text.size();
+  CloseHandle(f);
+  return ok;
+}
+
+// Writes "builtin.dump", "peer-N.dump" for each seed and "empty.dump" beside
+// the skins; compare_skyn_peer.py judges them.
+TEST(SkinDescriptionPeer, DumpsTheRegistryOfEverySeededSkin) {
+  if (!getenv("TAVRO_SKIN_FIXTURES") || !getenv("TAVRO_SKYN_PEER_DUMP"))
+    GTEST_SKIP() << "run through the skyn_peer ctest entry";
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   const HRESULT wic = QzInitWIC();
   PeerManager manager;
   WSKYN_START start{};
   start.instance = GetModuleHandleW(nullptr);
+  start.themed = TRUE;  // as the program starts its manager: theme fills draw with the prefix's theme
   ASSERT_EQ(S_OK, manager.Init(&start));
   const std::wstring folder = manager.SkinsFolder();
-  int32_t first = 0, last = 0;
-  manager.GetIdRange(&first, &last);
-  int compared = 0;
+  ASSERT_TRUE(WriteText(folder + L"builtin.dump", RegistryDump(manager)));
   for (int seed = 1; seed <= kPeerSkins; ++seed) {
     const std::string name = "peer-" + std::to_string(seed);
     std::string text;
     ASSERT_TRUE(ReadText(folder + Wide(name + ".expected"), &text)) << "no expectations for seed " << seed;
-    std::istringstream expected(text);
     CQzErrorLog log;
     ASSERT_EQ(S_OK, log.Init());
     const std::wstring skin = Wide(seed % 2 ? name + ".zip" : name);
     ASSERT_EQ(S_OK, manager.LoadSkin(skin.c_str(), &log)) << "seed " << seed;
-    int set = 0;
-    std::set<std::string> named;
-    for (int32_t id = first; id <= last; ++id) {
-      int overridden = 0;
-      manager.DescribeElement(id, nullptr, nullptr, &overridden);
-      set += overridden;
-    }
-    std::string line;
-    while (std::getline(expected, line)) {
-      std::istringstream fields(line);
-      std::string kind, element, value;
-      if (!(fields >> kind >> element)) continue;
-      if (kind == "strip" || kind == "item" || kind == "whole" || kind == "animation" || kind == "frame" ||
-          kind == "style") {
-        std::vector<std::string> values;
-        for (std::string field; fields >> field;) values.push_back(field);
-        named.insert(element);
-        const int32_t id = manager.FindElementId(Wide(element).c_str());
-        ASSERT_GE(id, 0) << "seed " << seed << ": " << element;
-        int overridden = 0;
-        manager.DescribeElement(id, nullptr, nullptr, &overridden);
-        ASSERT_EQ(1, overridden) << "seed " << seed << ": " << element << " not set; the load's messages:\n"
-                                 << LogText(log);
-        CheckStripLine(manager, id, kind, values, "seed " + std::to_string(seed) + ": " + element);
-        ++compared;
-        continue;
-      }
-      int width = 0, height = 0, x = 0, y = 0, state = 0;
-      if (kind == "control" && !(fields >> state)) continue;
-      if ((kind == "fill" || kind == "control") && !(fields >> width >> height >> x >> y)) continue;
-      if (!(fields >> value)) continue;
-      named.insert(element);
-      const int32_t id = manager.FindElementId(Wide(element).c_str());
-      ASSERT_GE(id, 0) << "seed " << seed << ": " << element;
-      const std::string where = "seed " + std::to_string(seed) + ": " + element;
-      if (kind == "fill") {
-        auto* fill = dynamic_cast<CQzWSkynElementFill*>(manager.FindElement(id));
-        ASSERT_NE(nullptr, fill) << where;
-        char got[16];
-        std::snprintf(got, sizeof got, "%08X", fill->SampleColor(&manager, RECT{0, 0, width, height}, x, y, nullptr));
-        EXPECT_EQ(value, got) << where << " at " << x << ", " << y << " of " << width << " x " << height;
-      } else if (kind == "control") {
-        WSKYN_COLORVALUE c{};
-        manager.SampleControlColor(&c, id, state, RECT{0, 0, width, height}, x, y, nullptr);
-        char got[16];
-        std::snprintf(got, sizeof got, "%02X%02X%02X%02X", c.alpha, c.red, c.green, c.blue);
-        EXPECT_EQ(value, got) << where << " state " << state << " at " << x << ", " << y;
-      } else if (kind == "textcolor") {
-        auto* text = dynamic_cast<CQzWSkynElementGDIText*>(manager.FindElement(id));
-        ASSERT_NE(nullptr, text) << where;
-        char got[16];
-        std::snprintf(got, sizeof got, "%08X", text->TextColour(&manager));
-        EXPECT_EQ(value, got) << where << " text colour";
-      } else if (kind.rfind("text", 0) == 0) {
-        WSKYN_FONT_DEF font{};
-        manager.GetTextFontDef(id, &font);
-        const long got = kind == "textheight" ? font.font.lfHeight
-                         : kind == "textweight" ? font.font.lfWeight
-                                                : font.font.lfItalic;
-        EXPECT_EQ(std::stol(value), got) << where << " " << kind;
-      } else if (kind == "color") {
-        const WSKYN_COLORVALUE c = manager.GetColorValue(id);
-        char got[16];
-        std::snprintf(got, sizeof got, "%02X%02X%02X%02X", c.alpha, c.red, c.green, c.blue);
-        EXPECT_EQ(value, got) << "seed " << seed << ": " << element;
-      } else {
-        EXPECT_EQ(std::stoi(value), manager.GetMetric(id)) << "seed " << seed << ": " << element;
-      }
-      ++compared;
-    }
-    EXPECT_EQ(static_cast<int>(named.size()), set) << "seed " << seed << ": elements set beyond the expected ones";
+    std::string dump;
+    std::istringstream expected(text);
+    for (std::string line; std::getline(expected, line);)
+      if (!line.empty()) dump += Answer(manager, line) + "\n";
+    dump += RegistryDump(manager);
+    // The load's messages, for a difference's reader.
+    std::istringstream messages(LogText(log));
+    for (std::string line; std::getline(messages, line);) dump += "message " + line + "\n";
+    ASSERT_TRUE(WriteText(folder + Wide(name + ".dump"), dump)) << "seed " << seed;
     ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr));
   }
-  EXPECT_GT(compared, kPeerSkins * 4);
+  ASSERT_TRUE(WriteText(folder + L"empty.dump", RegistryDump(manager)));
   manager.Cleanup();
   if (wic == S_OK) QzDeInitWIC();
   CoUninitialize();
