@@ -25,6 +25,7 @@
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/services/audioengine.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "ui/dialogtemplatebuilder.h"
@@ -429,7 +430,11 @@ class DialogOffer final : public IRecordedFilesOffer {
     // Over the main frame while it shows.
     HWND frame = TransportClient_GetFrameWindow();
     HWND owner = frame && IsWindowVisible(frame) ? frame : nullptr;
-    if (RecordedFilesDialog_Run(owner, folder, &files) <= 0) return;
+    // The devices hear that a modal dialog holds the program meanwhile.
+    ControlSurface_NotifyModalDialog(1);
+    const int result = RecordedFilesDialog_Run(owner, folder, &files);
+    ControlSurface_NotifyModalDialog(0);
+    if (result <= 0) return;
     RecordedFiles_Apply(project, folder, files);  // it tells of each file it could not change
   }
 };

@@ -365,6 +365,15 @@ ContainerSeen ContainerOf(const std::wstring& path) {
   return seen;
 }
 
+// The recording driver's text log, and its lines for the modal-dialog
+// message (its GUID's first word, then open 1 or closed 0).
+std::string DriverLog(const std::wstring& base) {
+  const std::vector<uint8_t> bytes = RecordedFileBytes(base + L".txt");
+  return std::string(bytes.begin(), bytes.end());
+}
+constexpr char kModalOpenLine[] = "message 48431309 1 ";
+constexpr char kModalClosedLine[] = "message 48431309 0 ";
+
 // What the recorder's preferences choose for a take, stored as a user's
 // Preferences keep them: a WAV size limit below the take's size makes it a
 // Wave64 file (".w64"), "Record files as broadcast wave" off leaves its
@@ -372,9 +381,10 @@ ContainerSeen ContainerOf(const std::wstring& path) {
 // reads the file as the data chunk says: as many frames, and the test
 // signal's two tones (1 kHz left, 2 kHz right) at half of full scale. The
 // Recorded Files dialog follows "Show Post Record Dialog" (General page): on
-// by default it comes after the take, and its "Show after each recording
-// session" box unticked there is the stored preference after the program
-// closes; stored off, no dialog comes.
+// by default it comes after the take, while the control surfaces' recording
+// driver hears that a modal dialog is open (and then that it closed), and its
+// "Show after each recording session" box unticked there is the stored
+// preference after the program closes; stored off, no dialog comes.
 TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
   const struct {
     const char* name;
@@ -419,8 +429,13 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       ASSERT_EQ(Project_SaveToPath(project, armed.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
       Project_Destroy(project, TRUE, FALSE);
     }
+    // The recording driver of the control surfaces logs what it hears.
+    const std::wstring driverLog = work + L"driver";
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", driverLog.c_str());
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
+    const bool started = program.Start(Quoted(armed));
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    ASSERT_TRUE(started) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     HWND view = program.FindChild(kRecordingJourneyTrackViewClass);
     ASSERT_NE(view, nullptr);
@@ -449,6 +464,9 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
                   program) << "no Recorded Files dialog after the take";
       HWND box = GetDlgItem(dialog, kRecordedFilesShowAfter);
       ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalOpenLine) != std::string::npos; }))
+          << "the devices were not told of the dialog:\n" << DriverLog(driverLog);
+      EXPECT_EQ(DriverLog(driverLog).find(kModalClosedLine), std::string::npos) << "closed while it shows";
       EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
       RECT r{};
       GetClientRect(box, &r);
@@ -456,9 +474,14 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }), program);
       PostMessageW(dialog, WM_COMMAND, IDOK, 0);
       ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+      EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalClosedLine) != std::string::npos; }))
+          << "the devices were not told the dialog closed";
     }
     EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
-    if (c.dialogOff) EXPECT_EQ(program.FindOwnWindow(L"Recorded Files"), nullptr) << "a dialog with the preference off";
+    if (c.dialogOff) {
+      EXPECT_EQ(program.FindOwnWindow(L"Recorded Files"), nullptr) << "a dialog with the preference off";
+      EXPECT_EQ(DriverLog(driverLog).find(kModalOpenLine), std::string::npos) << "a modal dialog told";
+    }
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     EXPECT_EQ(StoredNumber(L"10285"), 0) << "the dialog's box is the stored preference";
     const ProjectSeen project = ReadProject(armed);
