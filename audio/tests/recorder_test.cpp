@@ -296,10 +296,16 @@ class RecorderFormats : public RecorderFixture, public ::testing::WithParamInter
 
 TEST_P(RecorderFormats, TheTakeHoldsExactlyTheTestSignalAndLandsAsAnEventWithATake) {
   const RecordCase& c = GetParam();
-  RecorderSettings settings = RecorderSettings_Default();
-  settings.wavSizeLimit = c.wavLimit;
-  settings.broadcastWave = c.bext;
-  UseRecorder(settings);
+  // The transport's record start hands the recorder the preferences: the
+  // case's limit and broadcast-wave switch are the user's.
+  const AppPrefs saved = g_appPrefs;
+  struct Restore {
+    const AppPrefs& saved;
+    ~Restore() { g_appPrefs = saved; }
+  } restore{saved};
+  g_appPrefs.engine.recordWavSizeLimit = c.wavLimit;
+  g_appPrefs.recordBroadcastWave = c.bext;
+  UseRecorder(RecorderSettings_Default());
   QZTRACK* track = ArmedTrack(L"Voice", c.channelMode);
   ASSERT_EQ(S_OK, TransportClient_Record(project_, c.start, c.end, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(WaitStarted());
