@@ -17,6 +17,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
+#include "framework/appprefs.h"
 #include "model/core/projectlock.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
@@ -24,11 +25,10 @@
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/services/audioengine.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "ui/dialogtemplatebuilder.h"
-
-RecordedFilesPrefs g_recordedFilesPrefs;
 
 namespace {
 
@@ -179,7 +179,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       state->images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);
       if (state->images) ImageList_AddIcon(state->images, LoadIconW(nullptr, IDI_APPLICATION));
       CheckDlgButton(dialog, kRecordedFilesShowAfter,
-                     g_recordedFilesPrefs.showAfterRecording ? BST_CHECKED : BST_UNCHECKED);
+                     g_appPrefs.general.showPostRecordDialog ? BST_CHECKED : BST_UNCHECKED);
       SetDlgItemTextW(dialog, kRecordedFilesFolder, state->folder ? state->folder : L"");
       FillList(dialog, state);
       return TRUE;
@@ -194,7 +194,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
           StartRename(dialog, state);
           return TRUE;
         case kRecordedFilesShowAfter:
-          g_recordedFilesPrefs.showAfterRecording =
+          g_appPrefs.general.showPostRecordDialog =
               IsDlgButtonChecked(dialog, kRecordedFilesShowAfter) == BST_CHECKED ? 1 : 0;
           return TRUE;
         case IDOK:
@@ -413,7 +413,7 @@ namespace {
 class DialogOffer final : public IRecordedFilesOffer {
  public:
   void Offer(QZPROJECT* project, const std::vector<RecordedSessionFile>& session) override {
-    if (!project || !g_recordedFilesPrefs.showAfterRecording || session.empty()) return;
+    if (!project || !g_appPrefs.general.showPostRecordDialog || session.empty()) return;
     wchar_t folder[MAX_PATH] = {};
     Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD);
     std::vector<RecordedFile> files;
@@ -430,7 +430,11 @@ class DialogOffer final : public IRecordedFilesOffer {
     // Over the main frame while it shows.
     HWND frame = TransportClient_GetFrameWindow();
     HWND owner = frame && IsWindowVisible(frame) ? frame : nullptr;
-    if (RecordedFilesDialog_Run(owner, folder, &files) <= 0) return;
+    // The devices hear that a modal dialog holds the program meanwhile.
+    ControlSurface_NotifyModalDialog(1);
+    const int result = RecordedFilesDialog_Run(owner, folder, &files);
+    ControlSurface_NotifyModalDialog(0);
+    if (result <= 0) return;
     RecordedFiles_Apply(project, folder, files);  // it tells of each file it could not change
   }
 };

@@ -23,12 +23,10 @@ struct RecordedFile {
   bool discard = false;  // Delete or Delete All marked it
 };
 
-// Whether the recorder offers the dialog after each recording session (the
-// dialog's check box writes it at once).
-struct RecordedFilesPrefs {
-  int32_t showAfterRecording = 1;
-};
-extern RecordedFilesPrefs g_recordedFilesPrefs;
+// Whether the recorder offers the dialog after each recording session is
+// "Show Post Record Dialog" (`g_appPrefs.general.showPostRecordDialog`, the
+// General page's row): the dialog's check box writes it at once, and it is
+// stored with the preference block.
 
 // Control ids of the dialog.
 enum : WORD {

@@ -253,7 +253,7 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   }
   if (!Transport_GetAppGUIThreadID()) Transport_SetAppGUIThreadID(GetCurrentThreadId());
   if (!Recorder_Current()) {
-    if (SUCCEEDED(Recorder_Create(RecorderSettings_Default(), &g_ownRecorder))) Recorder_SetCurrent(g_ownRecorder);
+    if (SUCCEEDED(Recorder_Create(RecorderSettings_FromPrefs(g_appPrefs), &g_ownRecorder))) Recorder_SetCurrent(g_ownRecorder);
   }
   Transport_InstallInputSink(&g_recorderInput);
   Transport_SetRecordInput(-1);

@@ -14,6 +14,7 @@
 #include "audio/transportsync.h"
 #include "audio/transportview.h"
 #include "kernel/audio/qzaudioinput.h"
+#include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "midi/midiengineobject.h"
 #include "midi/midimetronome.h"
@@ -93,6 +94,10 @@ HRESULT TicksToTimeWithCountIn(QZPROJECT* project, uint32_t purpose, uint32_t sn
   return S_OK;
 }
 
+// The recorder takes the preferences as they are now: each play or take
+// starts with them (a take in progress keeps its own).
+void RecorderFollowsPrefs() { Recorder_ApplySettings(RecorderSettings_FromPrefs(g_appPrefs)); }
+
 HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                       uint32_t format, BOOL loopOn, double rate) {
   ReapplyWriteModes();
@@ -127,6 +132,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   transport->SetLoop(&loop);
   FxTempo_SetLoopTimes(project, loop.active, loop.loopStart, loop.loopLength);
   Transport_SetRecordInputSwitch(FALSE);
+  RecorderFollowsPrefs();  // the pre-record window of this play
   HostMixer_ArmRealTimeRender();  // a render prepared for this playback takes what it plays
   hr = transport->Start(kStatusPlay, start < 0 ? TransportClient_GetCursor() : start, QZTF_TIME);
   if (FAILED(hr)) {
@@ -287,7 +293,10 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   // The inputs deliver at the clock's rate, the project's; the armed tracks'
   // files are made here, on the GUI thread, before the clock opens them.
   hr = TransportClient_UseProjectRate(project);
-  if (SUCCEEDED(hr)) hr = Recorder_PrepareArmedTracks(project);
+  if (SUCCEEDED(hr)) {
+    RecorderFollowsPrefs();
+    hr = Recorder_PrepareArmedTracks(project);
+  }
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
                           nullptr, 0);
@@ -318,6 +327,7 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   if (punchEnd >= 0 && punchEnd <= TransportClient_GetPositionAs(&format)) return kTransportNotDone;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   int64_t position = -1;
+  RecorderFollowsPrefs();
   HRESULT hr = Recorder_PrepareArmedTracks(project);
   if (SUCCEEDED(hr)) {
     context->punchFlags |= kPunchFlags;

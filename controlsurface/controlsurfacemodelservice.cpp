@@ -16,6 +16,7 @@ class ControlSurfaceFeed final : public IModelControlSurfaceFeed {
   uint32_t TrackChannelGroup(const void* track) override { return ControlSurfaceManager_TrackChannelGroup(track); }
   void* ChannelListAnchor() override { return ControlSurfaceManager_ChannelListAnchor(); }
   void RebuildInputChannels() override { ControlSurfaceManager_RebuildInputChannels(); }
+  void ModalDialog(int open) override { ControlSurface_SetModalDialog(open, 0); }
 };
 
 ControlSurfaceFeed g_feed;

@@ -109,7 +109,7 @@ struct AppPrefs {
   // Recording and importing audio.
   int32_t recordWaveformDisplay = 2;         // metric 10446: waveforms drawn while recording: 0 none, 1 armed track, 2 all
   int32_t importAtProjectTempo = 0;          // "Import audio at project tempo", metric 10823
-  int32_t recordBroadcastWave = 0;           // "Record files as broadcast wave", metric 11122
+  int32_t recordBroadcastWave = 1;           // "Record files as broadcast wave", metric 11122: the "bext" chunk of takes
 
   // Projects.
   QZTIMESETTINGS defaultTime = {3, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" (time and frames) ...

@@ -57,6 +57,14 @@ struct AppEnginePrefs {
   int32_t boostTrackBufferPriority = 1;      // "Boost track buffer thread priority (requires restart)"
   int32_t setTrackRenderAffinity = 0;        // "Set track render thread affinity": worker i ideally on processor i mod P
   int64_t trackRenderLatency = 2500000;      // "Track Render Buffering/Latency", 100-ns units
+  // The recorder's settings, taken at each start of a play or a recording
+  // (its write buffers follow "record buffering", `property10`, metric 10188).
+  int32_t recordBufferCount = 128;           // "Record Buffer Count": pool buffers per input (at least 3)
+  int32_t preRecordEnabled = 1;              // "Enable Pre-Record": keep input while only armed
+  int32_t preRecordMs = 0;                   // "Pre-Record Length (ms)": how much of it
+  int32_t recordOptionalInputKind = 0;       // "Record Secondary Input Kind": accept input of kind 5
+  int64_t recordWavSizeLimit = 2000000000;   // "Record WAV Size Limit (bytes)": above it a take is Wave64
+  int32_t recordPeaksWhileRecording = 2;     // "Record Peaks While Recording": 0 never, 1 one track, 2 always
 };
 
 // The engine part of the preference block (`g_appPrefs.engine`).

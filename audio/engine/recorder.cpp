@@ -202,6 +202,7 @@ class CRecordInstance {
   explicit CRecordInstance(const RecorderSettings& settings) : settings_(settings) {
     InitializeCriticalSection(&instanceLock_);
     InitializeCriticalSection(&queueLock_);
+    PublishLiveSettings();
   }
   ~CRecordInstance() {
     StopWriter();
@@ -443,6 +444,27 @@ class CRecordInstance {
     return S_OK;
   }
 
+  // New settings between takes: S_FALSE (nothing changed) while a take
+  // records or ends. The pool is made again for a new buffer count only when
+  // no buffer is queued; the write buffers follow the buffer time from the
+  // next track prepared.
+  HRESULT ApplySettings(const RecorderSettings& settings) {
+    Lock lock(instanceLock_);
+    if (InterlockedCompareExchange(&recording_, 0, 0) || InterlockedCompareExchange(&ending_, 0, 0)) return S_FALSE;
+    {
+      Lock queue(queueLock_);
+      if (settings.bufferCount != settings_.bufferCount && queue_.empty() && free_.size() == pool_.size()) {
+        free_.clear();
+        pool_.clear();
+      }
+      settings_ = settings;
+      PublishLiveSettings();
+    }
+    // Armed with a window to keep now: the pool is there for it.
+    if (InterlockedCompareExchange(&armed_, 0, 0) && settings_.preRecord && settings_.preRecordMs > 0) return EnsurePool();
+    return S_OK;
+  }
+
   // The transport runs without writing: from now on the last pre-record
   // window of input is kept (the armed state lasts for the recorder's life).
   HRESULT SetArmed() {
@@ -455,8 +477,9 @@ class CRecordInstance {
 
   // The pre-record window at a rate, in frames.
   int64_t WindowFrames(uint32_t rate) const {
-    if (!settings_.preRecord || settings_.preRecordMs <= 0) return 0;
-    return int64_t(double(settings_.preRecordMs) * 10000.0 * 1e-7 * rate + 0.5);
+    const LONG ms = InterlockedCompareExchange(const_cast<volatile LONG*>(&liveWindowMs_), 0, 0);
+    if (ms <= 0) return 0;
+    return int64_t(double(ms) * 10000.0 * 1e-7 * rate + 0.5);
   }
 
   // A take that starts with the input: `startInput` switches the input on and
@@ -553,7 +576,7 @@ class CRecordInstance {
   HRESULT OnInput(int32_t device, int32_t kind, const WAVEFORMATEX* format, const void* data, uint32_t frames,
                   int64_t position) {
     if (device < 0 || !format || !data || !format->nBlockAlign) return kInputNotTaken;
-    const int slot = KindSlot(kind, settings_.optionalKindRecording);
+    const int slot = KindSlot(kind, OptionalKind());
     if (slot < 0) return kInputNotTaken;
     {
       Lock queue(queueLock_);
@@ -648,7 +671,7 @@ class CRecordInstance {
   // names itself and a kind that is recorded. kInputNotTaken when not started.
   HRESULT StartMonitorInput(const RecordInputPacket& packet) {
     if (!packet.sender[2] || packet.device < 0 || !MonitoringOn() ||
-        !IsWrittenKind(packet.kind, settings_.optionalKindRecording) || !packet.format.nBlockAlign)
+        !IsWrittenKind(packet.kind, OptionalKind()) || !packet.format.nBlockAlign)
       return kInputNotTaken;
     Lock queue(queueLock_);
     if (mixerMonitored_.count(packet.device)) return S_OK;
@@ -853,7 +876,7 @@ class CRecordInstance {
         buffer = queue_.front();
         queue_.pop_front();
       }
-      if (IsWrittenKind(buffer->kind, settings_.optionalKindRecording)) Route(*buffer);
+      if (IsWrittenKind(buffer->kind, OptionalKind())) Route(*buffer);
       Lock queue(queueLock_);
       ReleaseBuffer(buffer);
     }
@@ -1235,7 +1258,19 @@ class CRecordInstance {
     return hr;
   }
 
-  RecorderSettings settings_;
+  // What the clock's and the writer's threads read of the settings, kept
+  // apart so that new settings reach them whole while armed.
+  void PublishLiveSettings() {
+    InterlockedExchange(&liveWindowMs_, settings_.preRecord ? std::max<LONG>(settings_.preRecordMs, 0) : 0);
+    InterlockedExchange(&liveOptionalKind_, settings_.optionalKindRecording ? 1 : 0);
+  }
+  BOOL OptionalKind() const {
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(&liveOptionalKind_), 0, 0) != 0;
+  }
+
+  RecorderSettings settings_;  // written under both locks, between takes
+  volatile LONG liveWindowMs_ = 0;      // the pre-record window in ms, 0 with pre-record off
+  volatile LONG liveOptionalKind_ = 0;  // settings_.optionalKindRecording
   CRITICAL_SECTION instanceLock_;
   CRITICAL_SECTION queueLock_;
   HANDLE writer_ = nullptr;
@@ -1275,6 +1310,18 @@ std::vector<RecordedSessionFile> Recorder_GetLastSessionFiles() {
 
 RecorderSettings RecorderSettings_Default() {
   return RecorderSettings{20000000, 128, kDefaultWavSizeLimit, TRUE, 2, TRUE, 0, FALSE};
+}
+
+RecorderSettings RecorderSettings_FromPrefs(const AppPrefs& prefs) {
+  const AppEnginePrefs& e = prefs.engine;
+  return RecorderSettings{e.property10,          e.recordBufferCount,   e.recordWavSizeLimit,
+                          prefs.recordBroadcastWave ? TRUE : FALSE,    e.recordPeaksWhileRecording,
+                          e.preRecordEnabled ? TRUE : FALSE,           e.preRecordMs,
+                          e.recordOptionalInputKind ? TRUE : FALSE};
+}
+
+HRESULT Recorder_ApplySettings(const RecorderSettings& settings) {
+  return g_recorder ? g_recorder->ApplySettings(settings) : S_FALSE;
 }
 
 HRESULT Recorder_Create(const RecorderSettings& settings, CRecordInstance** recorder) {

@@ -39,6 +39,14 @@ struct RecorderSettings {
   BOOL optionalKindRecording;  // accept input of kRecordInputKindOptional (default off)
 };
 RecorderSettings RecorderSettings_Default();
+// The settings the preference block names (record buffering, the recorder's
+// own rows, "Record files as broadcast wave").
+struct AppPrefs;
+RecorderSettings RecorderSettings_FromPrefs(const AppPrefs& prefs);
+// Hands the program's recorder new settings between takes: S_FALSE without a
+// recorder or while a take records or ends (it keeps its own until the next
+// start).
+HRESULT Recorder_ApplySettings(const RecorderSettings& settings);
 
 // Writes to a record file; answers like WriteFile. Tests install a full disk
 // in its place; with none installed the recorder calls WriteFile.

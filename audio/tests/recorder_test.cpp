@@ -296,10 +296,16 @@ class RecorderFormats : public RecorderFixture, public ::testing::WithParamInter
 
 TEST_P(RecorderFormats, TheTakeHoldsExactlyTheTestSignalAndLandsAsAnEventWithATake) {
   const RecordCase& c = GetParam();
-  RecorderSettings settings = RecorderSettings_Default();
-  settings.wavSizeLimit = c.wavLimit;
-  settings.broadcastWave = c.bext;
-  UseRecorder(settings);
+  // The transport's record start hands the recorder the preferences: the
+  // case's limit and broadcast-wave switch are the user's.
+  const AppPrefs saved = g_appPrefs;
+  struct Restore {
+    const AppPrefs& saved;
+    ~Restore() { g_appPrefs = saved; }
+  } restore{saved};
+  g_appPrefs.engine.recordWavSizeLimit = c.wavLimit;
+  g_appPrefs.recordBroadcastWave = c.bext;
+  UseRecorder(RecorderSettings_Default());
   QZTRACK* track = ArmedTrack(L"Voice", c.channelMode);
   ASSERT_EQ(S_OK, TransportClient_Record(project_, c.start, c.end, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(WaitStarted());
@@ -993,6 +999,41 @@ TEST_F(RecorderTakes, PreRecordKeepsTheInputBeforeTheStartWithinTheWindow) {
   }
 }
 
+// Settings handed over between takes reach the next one: a pre-record window
+// given after the recorder was made keeps the armed input before the start;
+// settings handed over while a take records are refused and the take keeps
+// its own (a WAV limit of 0 would have made it Wave64).
+TEST_F(RecorderTakes, NewSettingsReachTheNextTakeNotTheOneRecording) {
+  UseRecorder(RecorderSettings_Default());  // no pre-record window
+  RecorderSettings window = RecorderSettings_Default();
+  window.preRecordMs = 500;
+  window.bufferCount = 512;  // the armed second is handed over faster than the writer may cut it
+  ASSERT_EQ(S_OK, Recorder_ApplySettings(window));
+  const int64_t start = 33600, resume = kRate, stop = 72000;
+  QZTRACK* track = ArmedTrack(L"applied", 0);
+  ASSERT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+  ASSERT_EQ(S_OK, Recorder_SetArmedStart(project_, Time(0)));
+  FeedHook(0, resume);
+  ASSERT_EQ(S_OK, Recorder_BeginRecording(project_, Time(start), -1, FALSE));
+  RecorderSettings wave64 = window;
+  wave64.wavSizeLimit = 0;
+  EXPECT_EQ(S_FALSE, Recorder_ApplySettings(wave64)) << "taken while recording";
+  Recorder_CreateRecordEvents(project_);
+  FeedHook(resume, stop);
+  ASSERT_EQ(S_OK, Recorder_EndRecording(project_, FALSE, FALSE, Time(stop)));
+  ASSERT_TRUE(track->events && track->events->count == 1);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  ASSERT_EQ(1, Event_GetTakeCount(event));
+  const std::wstring path = Event_GetTake(event, 0)->media->path;
+  EXPECT_EQ(L".wav", path.substr(path.size() - 4)) << "the take kept its WAV limit";
+  const std::vector<uint8_t> file = ReadAll(path);
+  ASSERT_LE(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+  EXPECT_EQ(-1, FirstWrongFrame(file, 0, stop - start, start, start)) << "the window given later kept the input";
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+  EXPECT_EQ(S_OK, Recorder_ApplySettings(wave64)) << "between takes";
+}
+
 // Recording over the transport's loop: the file holds every pass in order and
 // the event gets one take per pass that holds data, each playing the signal of
 // the event's own range; a start inside the loop punches in (the event runs to
@@ -1310,8 +1351,8 @@ using namespace recordedfiles;
 TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletionsAreCarriedOut) {
   UseRecorder(RecorderSettings_Default());
   Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
-  const int32_t savedShow = g_recordedFilesPrefs.showAfterRecording;
-  g_recordedFilesPrefs.showAfterRecording = 1;
+  const int32_t savedShow = g_appPrefs.general.showPostRecordDialog;
+  g_appPrefs.general.showPostRecordDialog = 1;
   Boxes boxes;
   IQzErrorBox* previousBox = QzErrorHandler_InstallBox(&boxes);
   QZTRACK* voice = ArmedTrack(L"Voice", 0);
@@ -1394,7 +1435,7 @@ TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletions
     Recorder_ClosePendingFile(track);
   }
   QzErrorHandler_InstallBox(previousBox);
-  g_recordedFilesPrefs.showAfterRecording = savedShow;
+  g_appPrefs.general.showPostRecordDialog = savedShow;
   Recorder_InstallRecordedFilesOffer(nullptr);
 }
 

@@ -50,3 +50,5 @@ uint32_t ControlSurface_GetTrackChannelGroup(const void* track) { return track ?
 void* ControlSurface_GetChannelListAnchor() { return g_feed->ChannelListAnchor(); }
 
 void ControlSurface_RebuildInputChannels() { g_feed->RebuildInputChannels(); }
+
+void ControlSurface_NotifyModalDialog(int open) { g_feed->ModalDialog(open ? 1 : 0); }

@@ -31,6 +31,8 @@ struct IModelControlSurfaceFeed {
   virtual void* ChannelListAnchor() { return nullptr; }
   // Makes the channel list's audio-input channels again; nothing without a manager.
   virtual void RebuildInputChannels() {}
+  // Tells the devices that a modal dialog of the program opens (1) or closed (0).
+  virtual void ModalDialog(int /*open*/) {}
 
  protected:
   ~IModelControlSurfaceFeed() = default;
@@ -49,6 +51,8 @@ HRESULT ControlSurface_NotifyChange(int type, uint32_t scope, uint32_t mask, voi
 // channels): the object, the channel (a channel mask, or -1 for all) and the
 // per-channel mark (1). S_FALSE without a feed.
 HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32_t scope, uint32_t mask);
+// A modal dialog of the program opens (1) or closed (0); nothing without a feed.
+void ControlSurface_NotifyModalDialog(int open);
 // 0 without a feed.
 int ControlSurface_IsActive();
 // Nothing without a feed.

@@ -306,6 +306,13 @@ const PrefRow kRows[] = {
     {L"Trackrender thread delta", PREF_AT(engine.trackRenderThreadDelta), PREF_INT, 11364},
     {L"Boost track buffer thread priority (requires restart)", PREF_AT(engine.boostTrackBufferPriority), PREF_BOOL, 11365},
     {L"Set track render thread affinity", PREF_AT(engine.setTrackRenderAffinity), PREF_BOOL, 11366},
+    // The recorder's settings, under metrics of our own.
+    {L"Record Buffer Count", PREF_AT(engine.recordBufferCount), PREF_INT, kPrefMetricRecordBufferCount},
+    {L"Enable Pre-Record", PREF_AT(engine.preRecordEnabled), PREF_BOOL, kPrefMetricPreRecordEnabled},
+    {L"Pre-Record Length (ms)", PREF_AT(engine.preRecordMs), PREF_INT, kPrefMetricPreRecordMs},
+    {L"Record Secondary Input Kind", PREF_AT(engine.recordOptionalInputKind), PREF_BOOL, kPrefMetricRecordOptionalKind},
+    {L"Record WAV Size Limit (bytes)", PREF_AT(engine.recordWavSizeLimit), PREF_INT, kPrefMetricRecordWavSizeLimit},
+    {L"Record Peaks While Recording", PREF_AT(engine.recordPeaksWhileRecording), PREF_INT, kPrefMetricRecordPeaks},
     // The video services' render and reader threads, under metrics of our own.
     {L"Minimum Video Render Threads", PREF_AT(video.minRenderThreads), PREF_INT, 11340},
     {L"Maximum Video Render Threads", PREF_AT(video.maxRenderThreads), PREF_INT, 11341},

@@ -75,8 +75,16 @@ constexpr int32_t kPrefMetricAutomationGuiPeriod = 11374;
 constexpr int32_t kPrefMetricTimeCodeInputOffset = 11375;
 constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11376;
 constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11377;
+// The recorder's buffer count, pre-record, secondary input kind, WAV size
+// limit and peaks while recording, where no other metric names them.
+constexpr int32_t kPrefMetricRecordBufferCount = 11380;
+constexpr int32_t kPrefMetricPreRecordEnabled = 11381;
+constexpr int32_t kPrefMetricPreRecordMs = 11382;
+constexpr int32_t kPrefMetricRecordOptionalKind = 11383;
+constexpr int32_t kPrefMetricRecordWavSizeLimit = 11384;
+constexpr int32_t kPrefMetricRecordPeaks = 11385;
 // The header meters' switches, floors and looks, where no other metric names
-// them (11378 to 11389 are not used).
+// them (11378, 11379 and 11386 to 11389 are not used).
 constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
 constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
 constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;

@@ -534,7 +534,7 @@ TEST_F(DevicePagesTest, TheAudioPageCommitsOnceAnOpening) {
   });
   peak = live->normalizePeakLevel;
   EXPECT_EQ(commits, 1);
-  EXPECT_EQ(live->recordBroadcastWave, 1);
+  EXPECT_EQ(live->recordBroadcastWave, AppPrefs_Defaults().recordBroadcastWave ? 0 : 1) << "the click was not kept";
   // A change after the first commit is not lost.
   EXPECT_NEAR(peak, std::pow(10.0, -60.0 / 200.0), 1e-9);
 }

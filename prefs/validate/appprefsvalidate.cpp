@@ -236,6 +236,13 @@ const PrefRangeRule kRules[] = {
     {L"Trackrender thread delta", 11364, AT(engine.trackRenderThreadDelta), kRuleI32, 0, 64},
     {L"Boost track buffer thread priority (requires restart)", 11365, AT(engine.boostTrackBufferPriority), kRuleI32, 0, 1},
     {L"Set track render thread affinity", 11366, AT(engine.setTrackRenderAffinity), kRuleI32, 0, 1},
+    {L"Record Buffer Count", kPrefMetricRecordBufferCount, AT(engine.recordBufferCount), kRuleI32, 3, 4096},
+    {L"Enable Pre-Record", kPrefMetricPreRecordEnabled, AT(engine.preRecordEnabled), kRuleI32, 0, 1},
+    {L"Pre-Record Length (ms)", kPrefMetricPreRecordMs, AT(engine.preRecordMs), kRuleI32, 0, 30000},
+    {L"Record Secondary Input Kind", kPrefMetricRecordOptionalKind, AT(engine.recordOptionalInputKind), kRuleI32, 0, 1},
+    // A RIFF file's sizes are 32-bit: the data and the 1,024-byte header fit below 4 GiB.
+    {L"Record WAV Size Limit (bytes)", kPrefMetricRecordWavSizeLimit, AT(engine.recordWavSizeLimit), kRuleI64, 0, 4294966271.0},
+    {L"Record Peaks While Recording", kPrefMetricRecordPeaks, AT(engine.recordPeaksWhileRecording), kRuleI32, 0, 2},
     {L"Minimum Video Render Threads", 11340, AT(video.minRenderThreads), kRuleI32, 0, 64},
     {L"Maximum Video Render Threads", 11341, AT(video.maxRenderThreads), kRuleI32, 0, 64},
     {L"Disable multi-core rendering", 11342, AT(video.disableMultiCoreRendering), kRuleI32, 0, 1},

@@ -18,6 +18,7 @@
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
 #include "audio/recordedfilesdialog.h"
+#include "framework/appprefs.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
@@ -123,8 +124,8 @@ class FrameTransportFixture : public FrameOnTransportTest {
     FrameTest::SetUp();
     ProgramServices_InstallAudioServices();
     // A take's end offers no recorded files dialog (its own tests drive it).
-    savedShowRecorded_ = g_recordedFilesPrefs.showAfterRecording;
-    g_recordedFilesPrefs.showAfterRecording = 0;
+    savedShowRecorded_ = g_appPrefs.general.showPostRecordDialog;
+    g_appPrefs.general.showPostRecordDialog = 0;
     // The engine answers the playback graph's node calls, as at program start.
     AudioEngineSettings engineSettings = AudioEngineSettings_Default();
     engineSettings.systemOutput = false;
@@ -147,7 +148,7 @@ class FrameTransportFixture : public FrameOnTransportTest {
     HostMixer_Shutdown();
     if (engine) engine->Release();
     ProgramServices_UninstallAudioServices();
-    g_recordedFilesPrefs.showAfterRecording = savedShowRecorded_;
+    g_appPrefs.general.showPostRecordDialog = savedShowRecorded_;
     MediaList_GetGlobal()->Clear();
     FrameTest::TearDown();
   }

@@ -189,7 +189,9 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
     const MixPlanBus& bus = plan_->buses[size_t(index)];
     const MixPlanBus* was = before_ ? Before(bus, before_->buses[size_t(index)]) : nullptr;
     float* sum = buses_[size_t(index)].data();
-    if (!bus.active) {
+    // An inactive bus is silent; one switched off at this chunk fades out
+    // through it (its mix makes nothing once off).
+    if (!bus.active && !(was && was->active)) {
       std::fill(buses_[size_t(index)].begin(), buses_[size_t(index)].end(), 0.0f);
       continue;
     }

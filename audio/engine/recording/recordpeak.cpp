@@ -54,37 +54,56 @@ bool RecordPeak::Grow(int64_t entriesNeeded) {
   return grown;
 }
 
+// The block in hand, complete or not, into its ring entry; the accumulators start afresh.
+void RecordPeak::StoreBlock() {
+  const uint32_t channels = format_.nChannels;
+  const size_t entries = ring_.size() / (2 * channels);
+  if (int64_t(entries) <= block_) Grow(block_ + 1);
+  {
+    // The drawing reads the entry and the block count under the lock.
+    EnterCriticalSection(&lock_);
+    const size_t capacity = ring_.size() / (2 * channels);
+    const size_t at = size_t(block_ % int64_t(capacity)) * 2 * channels;
+    for (uint32_t c = 0; c < channels; ++c) {
+      ring_[at + 2 * c] = minimum_[c];
+      ring_[at + 2 * c + 1] = maximum_[c];
+    }
+    LeaveCriticalSection(&lock_);
+  }
+  QzAudioPeak_InitMinMaxArray(minimum_, maximum_, channels);
+}
+
 HRESULT RecordPeak::AddSamples(const void* samples, uint32_t frames, int64_t position) {
   if (!ready_) return S_OK;
   if (!samples && frames) return E_POINTER;
-  (void)position;  // blocks follow one another: the recorder feeds gap-free data
   const auto* bytes = static_cast<const uint8_t*>(samples);
   const uint32_t channels = format_.nChannels;
+  // The samples go to the blocks of their position: after a gap the block in
+  // hand is kept as far as it came and the blocks between stay empty.
+  const int64_t place = block_ * kRecordPeakFrames + inBlock_;
+  if (position >= 0 && position != place) {
+    const int64_t block = position / kRecordPeakFrames;
+    if (inBlock_ > 0 && block != block_) StoreBlock();
+    if (block != block_ || position < place) QzAudioPeak_InitMinMaxArray(minimum_, maximum_, channels);
+    EnterCriticalSection(&lock_);
+    block_ = block;
+    LeaveCriticalSection(&lock_);
+    inBlock_ = uint32_t(position % kRecordPeakFrames);
+  }
   for (uint32_t f = 0; f < frames;) {
     const uint32_t n = std::min(frames - f, kRecordPeakFrames - inBlock_);
     minMax_(bytes + size_t(f) * format_.nBlockAlign, n, channels, minimum_, maximum_);
     f += n;
     inBlock_ += n;
     if (inBlock_ < kRecordPeakFrames) break;
-    const size_t entries = ring_.size() / (2 * channels);
-    if (int64_t(entries) <= block_) Grow(block_ + 1);
-    {
-      // The drawing reads the entry and the block count under the lock.
-      EnterCriticalSection(&lock_);
-      const size_t capacity = ring_.size() / (2 * channels);
-      const size_t at = size_t(block_ % int64_t(capacity)) * 2 * channels;
-      for (uint32_t c = 0; c < channels; ++c) {
-        ring_[at + 2 * c] = minimum_[c];
-        ring_[at + 2 * c + 1] = maximum_[c];
-      }
-      ++block_;
-      LeaveCriticalSection(&lock_);
-    }
-    QzAudioPeak_InitMinMaxArray(minimum_, maximum_, channels);
+    StoreBlock();
+    EnterCriticalSection(&lock_);
+    ++block_;
+    LeaveCriticalSection(&lock_);
     inBlock_ = 0;
   }
   EnterCriticalSection(&lock_);
-  framesReceived_ += frames;
+  framesReceived_ = position >= 0 ? std::max(framesReceived_, position + int64_t(frames)) : framesReceived_ + frames;
   LeaveCriticalSection(&lock_);
   return S_OK;
 }

@@ -42,6 +42,8 @@ class RecordPeak final : public QzComObject<IQzAudioPeak, IID_IQzAudioPeak> {
   // come before the loop's first pass, each pass is `loopFrames` long (0: no loop).
   void SetLoop(int64_t preroll, int64_t loopFrames);
   // Samples of the file format whose first frame is `position` frames after the record start.
+  // A position off the end of what came before (a gap, or an overlap) moves
+  // to it: the peaks stand where their samples do.
   HRESULT AddSamples(const void* samples, uint32_t frames, int64_t position);
   // Min/max records per pixel over [first, first + count) frames (16-bit values,
   // channels x 2 per pixel); returns the pixels filled. A block the ring has
@@ -80,6 +82,7 @@ class RecordPeak final : public QzComObject<IQzAudioPeak, IID_IQzAudioPeak> {
 
  private:
   bool Grow(int64_t entriesNeeded);
+  void StoreBlock();
   int32_t FillPeaks(int64_t first, int64_t count, double step, int16_t* out, int32_t pixels);
 
   CRITICAL_SECTION lock_;

@@ -86,6 +86,43 @@ std::wstring TempPath(const wchar_t* name) {
   return std::wstring(folder) + name;
 }
 
+// Samples after a gap in the positions land at their own blocks: the block
+// the gap began in keeps what came before it, the blocks inside it stay empty
+// (0 and 0) and the frames received end with the last samples.
+TEST(RecordPeakPositions, SamplesAfterAGapLandAtTheirPosition) {
+  const PeakCase c = {7, 2, 16, kRecordPeakRingStep, 0, 10 * int64_t(kRecordPeakFrames), 300};
+  RecordPeak peak;
+  const WAVEFORMATEX format = Format(c);
+  ASSERT_EQ(S_OK, peak.Init(&format, c.ringStep));
+  const std::vector<uint8_t> data = Samples(c);
+  const uint32_t align = c.channels * c.bits / 8u;
+  // Fed up to the middle of block 4, then from block 7 on.
+  const int64_t gapFrom = 4 * int64_t(kRecordPeakFrames) + 100, gapTo = 7 * int64_t(kRecordPeakFrames);
+  for (int64_t f = 0; f < c.frames;) {
+    if (f >= gapFrom && f < gapTo) f = gapTo;
+    const int64_t end = std::min<int64_t>(f + c.piece, f < gapFrom ? gapFrom : c.frames);
+    ASSERT_EQ(S_OK, peak.AddSamples(&data[size_t(f) * align], uint32_t(end - f), f));
+    f = end;
+  }
+  EXPECT_EQ(c.frames, peak.FramesReceived());
+  std::vector<int16_t> expected = Reference(c);
+  // Block 4 holds its first 100 frames only; blocks 5 and 6 nothing.
+  for (uint32_t ch = 0; ch < c.channels; ++ch) {
+    int16_t lo = kQzPeakEmptyMin, hi = kQzPeakEmptyMax;
+    for (int64_t f = 4 * int64_t(kRecordPeakFrames); f < gapFrom; ++f) {
+      lo = std::min(lo, Sample(c.seed, f, ch));
+      hi = std::max(hi, Sample(c.seed, f, ch));
+    }
+    expected[size_t(4 * 2 * c.channels + 2 * ch)] = lo;
+    expected[size_t(4 * 2 * c.channels + 2 * ch + 1)] = hi;
+    for (int b = 5; b < 7; ++b) expected[size_t(b * 2 * c.channels + 2 * ch)] = expected[size_t(b * 2 * c.channels + 2 * ch + 1)] = 0;
+  }
+  const int32_t blocks = int32_t(c.frames / kRecordPeakFrames);
+  std::vector<int16_t> records(size_t(blocks) * 2 * c.channels);
+  ASSERT_EQ(blocks, peak.GetPeaks(0, int64_t(blocks) * kRecordPeakFrames, records.data(), blocks));
+  EXPECT_EQ(expected, records);
+}
+
 class RecordPeakCases : public ::testing::TestWithParam<PeakCase> {};
 
 // With room to grow the ring keeps every block: one pixel per block answers

@@ -7,7 +7,9 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,11 +23,14 @@
 #include "model/core/projectaccessors.h"
 #include "persistence/projectsave.h"
 
+#include "audio/recordedfilesdialog.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
 namespace {
@@ -298,6 +303,217 @@ TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   EXPECT_EQ(file.rfind(work, 0), 0u) << "recorded into the project's record folder: " << Narrow(file);
   EXPECT_EQ(file.substr(file.size() - 4), L".wav") << Narrow(file);
   EXPECT_GT(project.events[0].length, 0);
+}
+
+// A recorded file's container as its bytes show it: the chunk names of a
+// RIFF file ("RIFF", "WAVE", then each chunk), or of a Wave64 file (its
+// GUIDs named by their first four bytes), and the data chunk's size.
+struct ContainerSeen {
+  bool wave64 = false, riff = false;
+  std::vector<std::string> chunks;
+  uint64_t dataBytes = 0;
+  uint32_t rate = 0;       // of the "fmt " chunk
+  uint16_t channels = 0, blockAlign = 0;
+};
+
+std::vector<uint8_t> RecordedFileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  DWORD read = 0;
+  if (GetFileSizeEx(file, &size) && size.QuadPart < (int64_t(1) << 30)) {
+    bytes.resize(size_t(size.QuadPart));
+    if (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size()) bytes.clear();
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+ContainerSeen ContainerOf(const std::wstring& path) {
+  const std::vector<uint8_t> b = RecordedFileBytes(path);
+  ContainerSeen seen;
+  auto format = [&](size_t at, uint64_t size) {
+    if (size < 16 || at + 16 > b.size()) return;
+    std::memcpy(&seen.channels, &b[at + 2], 2);
+    std::memcpy(&seen.rate, &b[at + 4], 4);
+    std::memcpy(&seen.blockAlign, &b[at + 12], 2);
+  };
+  auto name = [&](size_t at) { return std::string(reinterpret_cast<const char*>(&b[at]), 4); };
+  auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, &b[at], 4); return uint64_t(v); };
+  auto u64 = [&](size_t at) { uint64_t v; std::memcpy(&v, &b[at], 8); return v; };
+  if (b.size() >= 12 && name(0) == "RIFF" && name(8) == "WAVE") {
+    seen.riff = true;
+    for (size_t at = 12; at + 8 <= b.size();) {
+      seen.chunks.push_back(name(at));
+      const uint64_t size = u32(at + 4);
+      if (seen.chunks.back() == "data") seen.dataBytes = size;
+      if (seen.chunks.back() == "fmt ") format(at + 8, size);
+      at += 8 + size + (size & 1);
+    }
+  } else if (b.size() >= 40 && name(0) == "riff" && name(24) == "wave") {
+    seen.wave64 = true;
+    for (size_t at = 40; at + 24 <= b.size();) {
+      seen.chunks.push_back(name(at));
+      const uint64_t size = u64(at + 16);  // with its 24-byte header
+      if (size < 24) break;
+      if (seen.chunks.back() == "data") seen.dataBytes = size - 24;
+      if (seen.chunks.back() == "fmt ") format(at + 24, size - 24);
+      at += (size + 7) & ~uint64_t(7);
+    }
+  }
+  return seen;
+}
+
+// The recording driver's text log, and its lines for the modal-dialog
+// message (its GUID's first word, then open 1 or closed 0).
+std::string DriverLog(const std::wstring& base) {
+  const std::vector<uint8_t> bytes = RecordedFileBytes(base + L".txt");
+  return std::string(bytes.begin(), bytes.end());
+}
+constexpr char kModalOpenLine[] = "message 48431309 1 ";
+constexpr char kModalClosedLine[] = "message 48431309 0 ";
+
+// What the recorder's preferences choose for a take, stored as a user's
+// Preferences keep them: a WAV size limit below the take's size makes it a
+// Wave64 file (".w64"), "Record files as broadcast wave" off leaves its
+// "bext" chunk out; by default a take is a WAV file with one. Either way sox
+// reads the file as the data chunk says: as many frames, and the test
+// signal's two tones (1 kHz left, 2 kHz right) at half of full scale. The
+// Recorded Files dialog follows "Show Post Record Dialog" (General page): on
+// by default it comes after the take, while the control surfaces' recording
+// driver hears that a modal dialog is open (and then that it closed), and its
+// "Show after each recording session" box unticked there is the stored
+// preference after the program closes; stored off, no dialog comes.
+TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
+  const struct {
+    const char* name;
+    bool smallLimit;    // "Record WAV Size Limit (bytes)" 100,000 (else the default)
+    bool broadcastOff;  // "Record files as broadcast wave" off (else the default, on)
+    bool dialogOff;     // "Show Post Record Dialog" off (else the default, on)
+    const wchar_t* extension;
+    bool wave64, bext;
+  } cases[] = {
+      {"defaults", false, false, false, L".wav", false, true},
+      {"small limit, no broadcast wave, no dialog", true, true, true, L".w64", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string caseName = c.name;
+    const std::wstring work = WorkFolder(L"record container " + std::wstring(caseName.begin(), caseName.end()));
+    const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+    StoreSnapshot snapshot;
+    StoreNumber(L"10480", 1);  // the silent clocked output
+    StoreText(L"10481", L"Silent output (clocked)");
+    StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+    if (c.dialogOff) StoreNumber(L"10285", 0);
+    if (c.smallLimit) StoreTime(L"11384", 100000);
+    if (c.broadcastOff) StoreNumber(L"11122", 0);
+    ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+    {
+      RunningProgram maker;
+      ASSERT_TRUE(maker.Start(Quoted(empty))) << maker.Failure();
+      ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
+      maker.PressKeys({VK_CONTROL, 'Q'});
+      ASSERT_TRUE(SaveWithKeys(maker, empty)) << maker.Failure();
+      EXPECT_EQ(maker.Close(), 0u) << maker.Failure();
+    }
+    {
+      QZPROJECT* project = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
+      QZTRACK* track = Project_GetTrackAt(project, 0);
+      ASSERT_TRUE(track && track->type == QZTRACK_AUDIO);
+      track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+      track->audio.recordInputKind = QZINPUT_DEVICE;
+      ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
+      ASSERT_EQ(Project_SaveToPath(project, armed.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      Project_Destroy(project, TRUE, FALSE);
+    }
+    // The recording driver of the control surfaces logs what it hears.
+    const std::wstring driverLog = work + L"driver";
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", driverLog.c_str());
+    RunningProgram program;
+    const bool started = program.Start(Quoted(armed));
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    ASSERT_TRUE(started) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND view = program.FindChild(kRecordingJourneyTrackViewClass);
+    ASSERT_NE(view, nullptr);
+    RECT client{};
+    GetClientRect(view, &client);
+    client.top = kTracksTop;
+    POINT arm{};
+    ASSERT_STEP(program.WaitUntil([&] {
+      TrackViewPicture loaded = PictureOf(program, view, client, true);
+      loaded.part = client;
+      return FindArmButton(loaded, kFirstHeaderButtons, &arm);
+    }), program) << "no arm button in the first header";
+    program.Click(view, arm);
+    POINT away{client.right - 20, client.bottom - 20};
+    ClientToScreen(view, &away);
+    SetCursorPos(away.x, away.y);
+    program.PressKeys({VK_CONTROL, 'R'});
+    // Recorded until the take on screen is well past the small limit's size.
+    ASSERT_STEP(program.WaitUntil([&] {
+      return RecordingEventOf(PictureOf(program, view, client)).columns.size() >= kFirstLookColumns;
+    }), program) << "no event on screen while recording";
+    program.PressKeys({VK_ESCAPE});
+    if (!c.dialogOff) {
+      HWND dialog = nullptr;
+      ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
+                  program) << "no Recorded Files dialog after the take";
+      HWND box = GetDlgItem(dialog, kRecordedFilesShowAfter);
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalOpenLine) != std::string::npos; }))
+          << "the devices were not told of the dialog:\n" << DriverLog(driverLog);
+      EXPECT_EQ(DriverLog(driverLog).find(kModalClosedLine), std::string::npos) << "closed while it shows";
+      EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+      RECT r{};
+      GetClientRect(box, &r);
+      program.Click(box, POINT{6, r.bottom / 2});  // on the box itself
+      ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }), program);
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+      EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalClosedLine) != std::string::npos; }))
+          << "the devices were not told the dialog closed";
+    }
+    EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
+    if (c.dialogOff) {
+      EXPECT_EQ(program.FindOwnWindow(L"Recorded Files"), nullptr) << "a dialog with the preference off";
+      EXPECT_EQ(DriverLog(driverLog).find(kModalOpenLine), std::string::npos) << "a modal dialog told";
+    }
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(StoredNumber(L"10285"), 0) << "the dialog's box is the stored preference";
+    const ProjectSeen project = ReadProject(armed);
+    ASSERT_TRUE(SUCCEEDED(project.opened));
+    ASSERT_EQ(project.events.size(), 1u);
+    const std::wstring file = project.events[0].mediaPath;
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(file.substr(file.size() - 4), c.extension) << Narrow(file);
+    const ContainerSeen container = ContainerOf(file);
+    EXPECT_EQ(container.wave64, c.wave64);
+    EXPECT_EQ(container.riff, !c.wave64);
+    const bool bext = std::find(container.chunks.begin(), container.chunks.end(), "bext") != container.chunks.end();
+    EXPECT_EQ(bext, c.bext) << "the broadcast-wave chunk";
+    if (c.smallLimit) EXPECT_GT(container.dataBytes, 100000u) << "a take over the limit";
+    // The peer: sox's reading of the file.
+    const std::wstring decoded = work + L"sox.f32";
+    ASSERT_EQ(RunHostProgram("sox", {UnixPath(file), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(decoded)},
+                             work),
+              0u);
+    constexpr int kChannels = 2;  // the test signal's stereo
+    ASSERT_EQ(container.channels, kChannels);
+    ASSERT_GT(container.blockAlign, 0);
+    const Sound theirs = ReadRawFloats(decoded, container.rate, kChannels);
+    EXPECT_EQ(uint64_t(theirs.Frames()), container.dataBytes / container.blockAlign) << "frames as the data chunk holds";
+    const int64_t edge = theirs.Frames() / 10;
+    ASSERT_GT(theirs.Frames() - 2 * edge, 4096) << "a take long enough to measure";
+    for (int channel = 0; channel < kChannels; ++channel)
+      EXPECT_NEAR(ToneLevelDb(theirs, channel, QZTESTSIGNAL_BASE_HZ * (channel + 1), edge, theirs.Frames() - edge),
+                  20 * std::log10(0.5), 0.2)
+          << "channel " << channel;
+    DeleteFileW(decoded.c_str());
+  }
 }
 
 }  // namespace
