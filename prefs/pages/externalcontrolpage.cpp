@@ -295,6 +295,7 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
     FillAvailable(page);
     FillDevices(page);
     ShowValues(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);

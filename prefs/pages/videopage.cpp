@@ -350,6 +350,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     if (!context) return TRUE;
     InitControls(page, context);
     VideoPageFillControls(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   if (message == WM_DESTROY) {
