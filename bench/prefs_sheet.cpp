@@ -6,7 +6,9 @@
 // strings. With --phases, the first showing of each page is split into the
 // making of its windows (by window class), the page's own initialisation and
 // the first paint, timed through window hooks on the first open (the hooks
-// add their own cost, so those figures are for comparing parts, not goals).
+// add their own cost, so those figures are for comparing parts, not goals);
+// each showing is marked for a trace of the requests to Wine's server
+// (WINEDEBUG=+server,+debugstr: a request is a round trip, the main cost).
 // Usage: prefs_sheet.exe [opens] [--phases]
 #include <windows.h>
 #include <commctrl.h>
@@ -146,6 +148,8 @@ void CALLBACK OnSheetRunning(HWND, UINT, UINT_PTR, DWORD) {
       Phases phases;
       const bool timed = pass == 0 && g_hooks.on;
       if (timed) g_hooks.phases = &phases;
+      // Marks for a trace of the window server's requests (WINEDEBUG=+server,+debugstr).
+      if (g_hooks.on) OutputDebugStringA(pass == 0 ? "prefs-bench: first show\n" : "prefs-bench: shown again\n");
       const double start = bench::WallSeconds();
       PropSheet_SetCurSel(sheet, nullptr, i);
       UpdateWindow(sheet);
