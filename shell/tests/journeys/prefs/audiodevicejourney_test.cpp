@@ -139,6 +139,15 @@ int64_t FirstSound(const std::vector<float>& samples) {
   return -1;
 }
 
+// The frames from the first sound to the last, or 0 without any.
+int64_t SoundSpan(const std::vector<float>& samples) {
+  int64_t last = -1;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (std::fabs(samples[i]) > kSilence) last = static_cast<int64_t>(i / kChannels);
+  const int64_t first = FirstSound(samples);
+  return first < 0 ? 0 : last - first + 1;
+}
+
 TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSample) {
   if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
     GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
@@ -210,6 +219,70 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
   // After the tone: silence again (the project ends there).
   for (int64_t f = (gotStart + frames) * kChannels; f < got.Frames() * kChannels; ++f)
     ASSERT_LE(std::fabs(got.samples[size_t(f)]), kSilence) << "sound after the tone's end, at sample " << f;
+}
+
+// The Preferences opened while the tone plays stop it: the sink holds the
+// tone's beginning as the file has it, then silence, and Cancel does not
+// start it again. Disabled: the sink keeps sounding at the tone's level
+// while the sheet is open and after Cancel, more than 8 s of sound for the
+// 2 s tone (2027-01-01), where the tone played to its end is followed by
+// silence; run it with --gtest_also_run_disabled_tests once the engine's
+// output goes silent when the sheet holds the transport.
+TEST(AudioDeviceJourney, DISABLED_OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
+  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::string socket = NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  constexpr DWORD kPlayedMs = 600, kSheetOpenMs = 2500;
+  constexpr int64_t kExactFrames = kRate / 4;  // the first quarter second compared sample for sample
+  const std::wstring work = WorkFolder(L"audio device pulse stop");
+  PulseServer server(socket, work);
+  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kRate);
+  StoreNumber(L"10480", 1);
+  StoreText(L"10481", kSilentModel);
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
+  const std::wstring capture = work + L"sink.f32";
+  DeleteFileW(capture.c_str());
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    HWND ports = GetDlgItem(page, kFrontPort);
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
+    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
+    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+
+    ASSERT_TRUE(server.Record(capture));
+    Sleep(500);
+    program.PressKeys({VK_SPACE});
+    Sleep(kPlayedMs);
+    sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << program.Failure();
+    Sleep(kSheetOpenMs);
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    Sleep(kPlayMs + kTailMs);
+    server.StopRecording();
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const Sound got = ReadRawFloats(capture, kRate, kChannels);
+  const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
+  ASSERT_GE(gotStart, 0) << "the sink received no sound (" << got.Frames() << " frames recorded)";
+  ASSERT_GE(got.Frames() - gotStart, kExactFrames);
+  for (int64_t f = 0; f < kExactFrames * kChannels; ++f)
+    ASSERT_EQ(got.samples[size_t(gotStart * kChannels + f)], tone.samples[size_t(toneStart * kChannels + f)]) << "sample " << f;
+  // Stopped well before the tone's end, and not started again after Cancel.
+  const int64_t span = SoundSpan(got.samples);
+  std::printf("the sink received %lld frames of sound of the tone's %lld\n", static_cast<long long>(span),
+              static_cast<long long>(tone.Frames()));
+  EXPECT_LT(span, tone.Frames() * 3 / 4) << "the tone played on while the sheet was open";
 }
 
 }  // namespace
