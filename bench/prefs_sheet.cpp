@@ -3,14 +3,21 @@
 // first time and again, and one keystroke of the Internal page's filter over
 // every named preference (the list refilled). Medians of several opens (of
 // the first showing also page by page), on the program's own dialogs and
-// strings.
-// Usage: prefs_sheet.exe [opens]
+// strings. With --phases, the first showing of each page is split into the
+// making of its windows (by window class), the page's own initialisation and
+// the first paint, timed through window hooks on the first open (the hooks
+// add their own cost, so those figures are for comparing parts, not goals);
+// each showing is marked for a trace of the requests to Wine's server
+// (WINEDEBUG=+server,+debugstr: a request is a round trip, the main cost).
+// Usage: prefs_sheet.exe [opens] [--phases]
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -41,6 +48,85 @@ Run* g_run = nullptr;
 
 double Ms(double from) { return (bench::WallSeconds() - from) * 1000.0; }
 
+// Where one first showing of a page goes, gathered by the hooks.
+struct Phases {
+  std::map<std::wstring, double> createMs;  // by window class: from its creation to the next window's
+  std::map<std::wstring, int> created;
+  double initMs = 0;   // WM_INITDIALOG of the page
+  double paintMs = 0;  // WM_PAINT, WM_ERASEBKGND, WM_NCPAINT and what they send
+  double otherMs = 0;  // the rest of the showing
+  double totalMs = 0;
+};
+
+struct PhaseHooks {
+  bool on = false;
+  HHOOK cbt = nullptr, call = nullptr, ret = nullptr;
+  Phases* phases = nullptr;
+  std::wstring lastClass;
+  double lastCreate = 0;
+  int depth = 0;  // paints and initialisations nest: only the outermost counts
+  double outerStart = 0;
+  UINT outerMessage = 0;
+} g_hooks;
+
+bool IsTimedMessage(UINT message) {
+  return message == WM_INITDIALOG || message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT;
+}
+
+void CloseCreation() {
+  if (!g_hooks.phases || g_hooks.lastClass.empty()) return;
+  g_hooks.phases->createMs[g_hooks.lastClass] += Ms(g_hooks.lastCreate);
+  g_hooks.lastClass.clear();
+}
+
+LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && g_hooks.phases) {
+    CloseCreation();
+    wchar_t name[64] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+    g_hooks.lastClass = name;
+    g_hooks.lastCreate = bench::WallSeconds();
+    ++g_hooks.phases->created[name];
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CallHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && g_hooks.phases && IsTimedMessage(message->message) && g_hooks.depth++ == 0) {
+    if (message->message == WM_INITDIALOG) CloseCreation();
+    g_hooks.outerStart = bench::WallSeconds();
+    g_hooks.outerMessage = message->message;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK ReturnHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && g_hooks.phases && IsTimedMessage(message->message) && g_hooks.depth > 0 && --g_hooks.depth == 0) {
+    (g_hooks.outerMessage == WM_INITDIALOG ? g_hooks.phases->initMs : g_hooks.phases->paintMs) += Ms(g_hooks.outerStart);
+    // What the dialog made before its initialisation is counted; what follows is not a creation.
+    g_hooks.lastClass.clear();
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void HookPhases() {
+  const DWORD thread = GetCurrentThreadId();
+  g_hooks.cbt = SetWindowsHookExW(WH_CBT, CbtHook, nullptr, thread);
+  g_hooks.call = SetWindowsHookExW(WH_CALLWNDPROC, CallHook, nullptr, thread);
+  g_hooks.ret = SetWindowsHookExW(WH_CALLWNDPROCRET, ReturnHook, nullptr, thread);
+}
+
+void UnhookPhases() {
+  for (HHOOK* hook : {&g_hooks.cbt, &g_hooks.call, &g_hooks.ret}) {
+    if (*hook) UnhookWindowsHookEx(*hook);
+    *hook = nullptr;
+  }
+}
+
+std::vector<Phases> g_pagePhases;
+
 void SetShift(bool down) {
   BYTE keys[256] = {};
   GetKeyboardState(keys);
@@ -59,10 +145,24 @@ void CALLBACK OnSheetRunning(HWND, UINT, UINT_PTR, DWORD) {
   const int pages = tabs ? TabCtrl_GetItemCount(tabs) : 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 1; i < pages; ++i) {
+      Phases phases;
+      const bool timed = pass == 0 && g_hooks.on;
+      if (timed) g_hooks.phases = &phases;
+      // Marks for a trace of the window server's requests (WINEDEBUG=+server,+debugstr).
+      if (g_hooks.on) OutputDebugStringA(pass == 0 ? "prefs-bench: first show\n" : "prefs-bench: shown again\n");
       const double start = bench::WallSeconds();
       PropSheet_SetCurSel(sheet, nullptr, i);
       UpdateWindow(sheet);
       (pass == 0 ? run.firstShow : run.againShow).push_back(Ms(start));
+      if (timed) {
+        CloseCreation();
+        g_hooks.phases = nullptr;
+        phases.totalMs = run.firstShow.back();
+        double made = 0;
+        for (const auto& [name, ms] : phases.createMs) made += ms;
+        phases.otherMs = phases.totalMs - made - phases.initMs - phases.paintMs;
+        g_pagePhases.push_back(phases);
+      }
       if (pass == 0) {
         wchar_t title[64] = {};
         TCITEMW item{};
@@ -103,7 +203,15 @@ double Worst(const std::vector<double>& values) { return values.empty() ? -1 : *
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int opens = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  int opens = 5;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--phases") == 0) {
+      g_hooks.on = true;
+    } else {
+      opens = std::max(1, std::atoi(argv[a]));
+    }
+  }
+  if (g_hooks.on) opens = 1;  // the hooks' cost would colour the medians
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   auto live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
@@ -116,9 +224,11 @@ int main(int argc, char** argv) {
     g_run = &run;
     SetShift(true);  // the Internal page is in the sheet
     SetTimer(nullptr, kTimerId, USER_TIMER_MINIMUM, &OnSheetRunning);
+    if (g_hooks.on) HookPhases();
     run.calledAt = bench::WallSeconds();
     PrefsSheet_Show(nullptr, live.get(), 0);
     SetShift(false);
+    UnhookPhases();
     if (!run.done) {
       std::printf("the sheet did not open\n");
       return 1;
@@ -149,5 +259,21 @@ int main(int argc, char** argv) {
               kSwitchGoalMs);
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "one filter keystroke", Median(keys), Worst(keys),
               kFilterGoalMs);
+  if (g_hooks.on) {
+    std::printf("\nfirst showing by phase (with the hooks' cost), ms:\n");
+    for (size_t p = 0; p < g_pagePhases.size() && p < titles.size(); ++p) {
+      const Phases& ph = g_pagePhases[p];
+      double made = 0;
+      int windows = 0;
+      for (const auto& [name, ms] : ph.createMs) made += ms;
+      for (const auto& [name, count] : ph.created) windows += count;
+      std::printf("  %-34ls total %6.1f  windows %3d made %6.1f  init %5.1f  paint %5.1f  rest %5.1f\n", titles[p].c_str(),
+                  ph.totalMs, windows, made, ph.initMs, ph.paintMs, ph.otherMs);
+      for (const auto& [name, ms] : ph.createMs) {
+        std::printf("      %-30ls %3d made in %6.2f ms (%.2f each)\n", name.c_str(), ph.created.at(name), ms,
+                    ms / ph.created.at(name));
+      }
+    }
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -66,9 +67,22 @@ int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
 
 // Every page takes the skin's look: its dialog skin sees each message first
 // and the page's own procedure (found by the page's dialog template) runs
-// when the skin left the message alone.
-constexpr wchar_t kPageProcProperty[] = L"Tavro.PrefsPageProc";
-constexpr wchar_t kPageSkinProperty[] = L"Tavro.PrefsPageSkin";
+// when the skin left the message alone. The open pages are looked up here,
+// not in window properties: a property read is a round trip to the window
+// server under Wine, and a page takes hundreds of messages as it is made.
+struct OpenPage {
+  HWND dialog = nullptr;
+  DLGPROC proc = nullptr;
+  int helpTopic = 0;
+  IQzDialogSkin* skin = nullptr;
+};
+std::vector<OpenPage> g_openPages;
+
+OpenPage* OpenPageOf(HWND dialog) {
+  for (OpenPage& page : g_openPages)
+    if (page.dialog == dialog) return &page;
+  return nullptr;
+}
 
 const PrefsPageEntry* EntryOf(const PROPSHEETPAGEW* page) {
   if (!page) return nullptr;
@@ -78,8 +92,6 @@ const PrefsPageEntry* EntryOf(const PROPSHEETPAGEW* page) {
   return nullptr;
 }
 
-constexpr wchar_t kPageHelpProperty[] = L"Tavro.PrefsPageHelp";
-
 // F1 (WM_HELP) and the sheet's Help button (PSN_HELP) show the page's topic.
 bool IsHelpRequest(UINT message, LPARAM lParam) {
   if (message == WM_HELP) return true;
@@ -87,30 +99,30 @@ bool IsHelpRequest(UINT message, LPARAM lParam) {
 }
 
 INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
+  if (message == WM_INITDIALOG && !OpenPageOf(dialog)) {
     const PrefsPageEntry* entry = EntryOf(reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
-    SetPropW(dialog, kPageProcProperty, reinterpret_cast<HANDLE>(entry ? entry->proc : nullptr));
-    SetPropW(dialog, kPageHelpProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(entry ? entry->helpTopic : 0)));
-    if (IQzDialogSkin* skin = QzDialogSkin_Create()) {
-      SetPropW(dialog, kPageSkinProperty, skin);
-      skin->DialogProc(dialog, message, wParam, lParam);
-    }
+    OpenPage opened;
+    opened.dialog = dialog;
+    opened.proc = entry ? entry->proc : nullptr;
+    opened.helpTopic = entry ? entry->helpTopic : 0;
+    opened.skin = QzDialogSkin_Create();
+    g_openPages.push_back(opened);
+    if (opened.skin) opened.skin->DialogProc(dialog, message, wParam, lParam);
   }
-  if (IsHelpRequest(message, lParam)) {
-    if (const int topic = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(dialog, kPageHelpProperty)))) {
-      PrefsPage_ShowHelp(dialog, topic);
-      return TRUE;
-    }
+  const OpenPage* open = OpenPageOf(dialog);
+  if (!open) return FALSE;  // the messages before WM_INITDIALOG
+  if (open->helpTopic && IsHelpRequest(message, lParam)) {
+    PrefsPage_ShowHelp(dialog, open->helpTopic);
+    return TRUE;
   }
-  const auto proc = reinterpret_cast<DLGPROC>(GetPropW(dialog, kPageProcProperty));
-  auto* skin = static_cast<IQzDialogSkin*>(GetPropW(dialog, kPageSkinProperty));
+  const DLGPROC proc = open->proc;
+  IQzDialogSkin* skin = open->skin;
   INT_PTR result = 0;
   if (skin && message != WM_INITDIALOG) result = skin->DialogProc(dialog, message, wParam, lParam);
   if (!result && proc) result = proc(dialog, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    RemovePropW(dialog, kPageProcProperty);
-    RemovePropW(dialog, kPageHelpProperty);
-    RemovePropW(dialog, kPageSkinProperty);
+    g_openPages.erase(std::remove_if(g_openPages.begin(), g_openPages.end(), [dialog](const OpenPage& p) { return p.dialog == dialog; }),
+                      g_openPages.end());
     delete skin;
   }
   return result;

@@ -79,6 +79,7 @@ void ShowValues(HWND page, PrefsSheetContext* context) {
 
 void FillCurveBoxes(HWND page) {
   for (const CurveBox& box : kBoxes) {
+    const PageControls_HeldRedraw held(page, box.id);
     SendDlgItemMessageW(page, box.id, CB_RESETCONTENT, 0, 0);
     for (int row = 0; row < kCurveRows; ++row) {
       if (!box.hold && kCurves[row].curve == 0) continue;
@@ -92,6 +93,7 @@ void FillCurveBoxes(HWND page) {
 
 // The available box: the drivers that can be added now.
 void FillAvailable(HWND page) {
+  const PageControls_HeldRedraw held(page, IDC_EXT_AVAILABLE);
   SendDlgItemMessageW(page, IDC_EXT_AVAILABLE, CB_RESETCONTENT, 0, 0);
   const std::vector<ExternalControlDriver> drivers = ExternalControl_AvailableDrivers(ControlSurface_Manager());
   for (size_t i = 0; i < drivers.size(); ++i)
@@ -106,6 +108,7 @@ void FillAvailable(HWND page) {
 }
 
 void FillDevices(HWND page) {
+  const PageControls_HeldRedraw held(page, IDC_EXT_DEVICES);
   HWND list = GetDlgItem(page, IDC_EXT_DEVICES);
   ListView_DeleteAllItems(list);
   const std::vector<ExternalControlDevice> devices = ExternalControl_ActiveDevices(ControlSurface_Manager());
@@ -137,6 +140,7 @@ void FillDevices(HWND page) {
 }
 
 void InitList(HWND page) {
+  const PageControls_HeldRedraw held(page, IDC_EXT_DEVICES);
   HWND list = GetDlgItem(page, IDC_EXT_DEVICES);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int c = 0; c < 3; ++c) {
@@ -295,6 +299,7 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
     FillAvailable(page);
     FillDevices(page);
     ShowValues(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);

@@ -98,3 +98,17 @@ bool PageControls_ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* pa
   lstrcpynW(path, chosen, capacity);
   return true;
 }
+
+PageControls_HeldRedraw::PageControls_HeldRedraw(HWND page, int id) {
+  HWND control = GetDlgItem(page, id);
+  // A hidden control stays so: turning its drawing on again would show it.
+  if (!control || !(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) return;
+  control_ = control;
+  SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+}
+
+PageControls_HeldRedraw::~PageControls_HeldRedraw() {
+  if (!control_) return;
+  SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(control_, nullptr, TRUE);
+}

@@ -24,3 +24,17 @@ void PageControls_LoadText(UINT id, wchar_t* text, int capacity);
 // the title and the filter ("name|pattern|...") of the program's table: true
 // when the user chose another file, which `path` then holds.
 bool PageControls_ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* path, int capacity);
+// Holds a shown control's drawing (WM_SETREDRAW) while the page fills it: a
+// drop-down list or a list view filled item by item lays itself out again
+// after each item, and under Wine each layout is several round trips to the
+// window server. The control is drawn anew when the hold ends.
+class PageControls_HeldRedraw {
+ public:
+  PageControls_HeldRedraw(HWND page, int id);
+  ~PageControls_HeldRedraw();
+  PageControls_HeldRedraw(const PageControls_HeldRedraw&) = delete;
+  PageControls_HeldRedraw& operator=(const PageControls_HeldRedraw&) = delete;
+
+ private:
+  HWND control_ = nullptr;
+};

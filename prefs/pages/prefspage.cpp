@@ -77,7 +77,11 @@ INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lP
                                 void (*apply)(HWND page, PrefsSheetContext* context)) {
   switch (PrefsPage_SheetNotification(lParam)) {
     case PSN_SETACTIVE:
-      if (fill) fill(page, context);
+      // A page is activated at once after it is made: one that filled its
+      // controls then need not fill them again (every control set twice
+      // costs its messages and repaints on the page's first showing).
+      if (fill && context->filledAtInit != page) fill(page, context);
+      context->filledAtInit = nullptr;
       SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
       return TRUE;
     case PSN_KILLACTIVE:

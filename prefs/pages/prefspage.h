@@ -37,6 +37,7 @@ struct PrefsSheetContext {
   int centre = 1;             // the first page to start centres the sheet over its owner
   int initialising = 0;       // a page fills its controls: their notifications are ignored
   int internalPage = 0;       // opened with Shift: the Internal page is shown
+  HWND filledAtInit = nullptr;  // the page just made already shows the working copy: its first activation fills nothing
   // What the device pages changed beside the working copy, each consumed by
   // the apply of the page that acts on it.
   int devicesMark = 0;        // the driver model or a port changed

@@ -114,6 +114,7 @@ void InitControls(HWND page, PrefsSheetContext* context) {
   SendDlgItemMessageW(page, IDC_PREFS_GRID_V_SPIN, UDM_SETRANGE32, 0, kGridMax);
   HINSTANCE module = GetModuleHandleW(nullptr);
   auto fill = [&](WORD id, UINT first, int count) {
+    const PageControls_HeldRedraw held(page, id);
     for (int i = 0; i < count; ++i) {
       wchar_t item[64] = {};
       LoadStringW(module, first + i, item, 64);
@@ -350,6 +351,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     if (!context) return TRUE;
     InitControls(page, context);
     VideoPageFillControls(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   if (message == WM_DESTROY) {

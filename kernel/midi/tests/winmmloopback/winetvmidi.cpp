@@ -13,6 +13,8 @@
 // audio endpoints the system asks a driver for are passed on to the stock
 // ALSA driver, so that audio keeps working with this driver chosen; without
 // it there are simply no audio endpoints. A program started with
+// PULSE_SERVER set gets the stock PulseAudio driver's endpoints instead (the
+// sound server that variable names). A program started with
 // TAVRO_MIDI_NO_DEVICES set sees no MIDI device at all, as on a machine
 // without this driver. Real MIDI hardware replaces it.
 #include <windows.h>
@@ -352,7 +354,8 @@ DWORD CopyCaps(Caps caps, WORD product, DWORD_PTR to, DWORD_PTR size) {
 
 // The stock audio driver whose endpoints this one passes on.
 HMODULE AudioDriver() {
-  static HMODULE module = LoadLibraryW(L"winealsa.drv");
+  static HMODULE module =
+      LoadLibraryW(GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) ? L"winepulse.drv" : L"winealsa.drv");
   return module;
 }
 

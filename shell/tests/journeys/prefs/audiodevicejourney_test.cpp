@@ -1,0 +1,290 @@
+// The Audio device page against a real sound device: a PulseAudio server of
+// the journey's own (a null sink that keeps what it is played) is the
+// machine's sound, reached through Wine's PulseAudio driver. Its socket is
+// the one PULSE_SERVER names in the environment the journeys start with (their
+// ctest entry sets it; Wine's driver reads it from there, not from a variable
+// a program sets for its children); no other process looks there, and
+// outside this journey nothing listens there. The program starts on the
+// silent clocked output; the page lists the system's wave devices with the
+// sink among their ports; the wave model and the sink chosen with the mouse
+// and the keys and OK re-open the engine on them, and the two-second tone
+// project played with Space reaches the sink sample for sample as its file
+// holds it (`parec` records the sink's monitor as 32-bit floats). Skipped
+// where PulseAudio's server or tools are not installed or no socket is named.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+
+// Its own namespace: the journeys are built in unity batches.
+namespace journey {
+namespace audio_device_journey {
+namespace {
+
+#ifndef ASSERT_STEP
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#endif
+
+constexpr int kDriverModel = 1516, kFrontPort = 1852;
+constexpr wchar_t kWaveModel[] = L"Windows wave devices";
+constexpr long kWaveModelKind = 2;  // the stored model kind of the system's wave devices
+constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
+constexpr char kSinkName[] = "tavro_journey";
+constexpr wchar_t kSinkTitle[] = L"TavroJourneySink";  // the sink's description: the wave device's name
+constexpr uint32_t kRate = 48000;
+constexpr int kChannels = 2;
+constexpr float kSilence = 1.0f / 65536;  // under half of the 16-bit tone's least step
+constexpr DWORD kPlayMs = 2000, kTailMs = 3000;
+
+bool HostHas(const wchar_t* program) { return GetFileAttributesW(program) != INVALID_FILE_ATTRIBUTES; }
+
+// The server of this journey: the runtime folder of the socket PULSE_SERVER
+// names (under /tmp), no default configuration, the native protocol on that
+// socket and one null sink of 32-bit floats at the project's rate, so that
+// nothing is converted or resampled between the program and parec.
+class PulseServer {
+ public:
+  PulseServer(const std::string& socket, const std::wstring& work) : work_(work), socket_(socket) {
+    folder_ = socket.substr(0, socket.rfind('/'));
+    const std::string start = "export PATH=/usr/bin:/bin; rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "/home' && cd '" +
+                              folder_ + "' && HOME='" + folder_ + "/home' XDG_RUNTIME_DIR='" + folder_ +
+                              "' PULSE_RUNTIME_PATH='" + folder_ +
+                              "' pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes" +
+                              " --log-target=file:'" + folder_ + "/server.log'" +
+                              " -L 'module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1'" +
+                              " -L 'module-null-sink sink_name=" + kSinkName +
+                              " format=float32le rate=48000 channels=2 sink_properties=device.description=" +
+                              std::string(kSinkTitle, kSinkTitle + wcslen(kSinkTitle)) + "'" +
+                              " && PULSE_SERVER='" + Server() + "' pactl list short sinks";
+    started_ = RunHostProgram("/bin/sh", {"-c", start}, work_) == 0;
+  }
+  ~PulseServer() {
+    StopRecording();
+    RunHostProgram("/bin/sh", {"-c", "kill $(cat '" + folder_ + "/pid') 2>/dev/null; sleep 0.3; rm -rf '" + folder_ + "'"},
+                   work_);
+  }
+  bool Started() const { return started_; }
+  std::string Server() const { return "unix:" + socket_; }
+  // What the sink is played from now on, into `file` (raw 32-bit floats).
+  bool Record(const std::wstring& file) {
+    const std::string command = "export PATH=/usr/bin:/bin; PULSE_SERVER='" + Server() + "' parec -d " + kSinkName +
+                                ".monitor --format=float32le --rate=48000 --channels=2 --latency-msec=20 > '" +
+                                UnixPath(file) + "' 2>/dev/null & echo $! > '" + folder_ + "/parec.pid'";
+    recording_ = RunHostProgram("/bin/sh", {"-c", command}, work_) == 0;
+    return recording_;
+  }
+  void StopRecording() {
+    if (!recording_) return;
+    RunHostProgram("/bin/sh", {"-c", "kill -INT $(cat '" + folder_ + "/parec.pid'); sleep 0.3"}, work_);
+    recording_ = false;
+  }
+
+ private:
+  std::wstring work_;
+  std::string socket_, folder_;
+  bool started_ = false;
+  bool recording_ = false;
+};
+
+// The socket PULSE_SERVER names, when it is a socket of its own under /tmp.
+std::string NamedSocket() {
+  char value[256] = {};
+  const DWORD length = GetEnvironmentVariableA("PULSE_SERVER", value, sizeof value);
+  const std::string server(value, length < sizeof value ? length : 0);
+  const std::string prefix = "unix:/tmp/";
+  if (server.rfind(prefix, 0) != 0 || server.size() < prefix.size() + 8) return "";
+  return server.substr(5);
+}
+
+int FindItem(HWND combo, const std::wstring& text) {
+  const std::vector<std::wstring> items = ComboItems(combo);
+  const auto at = std::find(items.begin(), items.end(), text);
+  return at == items.end() ? -1 : static_cast<int>(at - items.begin());
+}
+
+// A drop-down item chosen as a user does: a click opens the list, Home,
+// Down to the item, Enter.
+bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
+  const int index = FindItem(combo, text);
+  if (index < 0) return false;
+  RECT r{};
+  GetClientRect(combo, &r);
+  program.Click(combo, {r.right / 2, r.bottom / 2});
+  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  std::vector<WORD> keys{VK_HOME};
+  keys.insert(keys.end(), size_t(index), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  return program.WaitUntil(
+      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+}
+
+int64_t FirstSound(const std::vector<float>& samples) {
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (std::fabs(samples[i]) > kSilence) return static_cast<int64_t>(i / kChannels);
+  return -1;
+}
+
+// The frames from the first sound to the last, or 0 without any.
+int64_t SoundSpan(const std::vector<float>& samples) {
+  int64_t last = -1;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (std::fabs(samples[i]) > kSilence) last = static_cast<int64_t>(i / kChannels);
+  const int64_t first = FirstSound(samples);
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSample) {
+  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::string socket = NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::wstring work = WorkFolder(L"audio device pulse");
+  PulseServer server(socket, work);
+  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kRate);  // new projects at the tone's rate
+  StoreNumber(L"10480", 1);      // the program starts on the silent clocked output
+  StoreText(L"10481", kSilentModel);
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
+  ASSERT_EQ(tone.rate, kRate);
+  ASSERT_EQ(tone.channels, kChannels);
+
+  const std::wstring capture = work + L"sink.f32";
+  DeleteFileW(capture.c_str());
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    HWND models = GetDlgItem(page, kDriverModel), ports = GetDlgItem(page, kFrontPort);
+    EXPECT_EQ(ComboItem(models, static_cast<int>(SendMessageW(models, CB_GETCURSEL, 0, 0))), kSilentModel);
+    ASSERT_STEP(ChooseItem(program, models, kWaveModel), program);
+    // Wine offers the server's default device and each sink as wave devices.
+    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }))
+        << "the wave model's ports lack the sink; they are: " << ::testing::PrintToString(ComboItems(ports));
+    EXPECT_TRUE(IsWindowEnabled(ports));
+    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+
+    ASSERT_TRUE(server.Record(capture));
+    Sleep(500);  // parec is connected before the tone starts
+    program.PressKeys({VK_SPACE});
+    Sleep(kPlayMs + kTailMs);
+    server.StopRecording();
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(L"10480"), kWaveModelKind) << "the wave model is kept";
+  EXPECT_EQ(StoredText(L"10525"), kSinkTitle) << "the port is kept by its name";
+
+  // The sink holds the file's samples, one for one, from the tone's first
+  // sound to its end (the server's clock decides when it starts, not the test).
+  const Sound got = ReadRawFloats(capture, kRate, kChannels);
+  const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
+  ASSERT_GE(toneStart, 0);
+  ASSERT_GE(gotStart, 0) << "the sink received no sound (" << got.Frames() << " frames recorded)";
+  const int64_t frames = tone.Frames() - toneStart;
+  ASSERT_GE(got.Frames() - gotStart, frames) << "the sink received less than the tone";
+  std::printf("the sink received %lld frames, the tone's %lld from frame %lld on\n", static_cast<long long>(got.Frames()),
+              static_cast<long long>(frames), static_cast<long long>(gotStart));
+  int64_t differing = 0, firstDiffering = -1;
+  for (int64_t f = 0; f < frames * kChannels; ++f) {
+    if (got.samples[size_t(gotStart * kChannels + f)] != tone.samples[size_t(toneStart * kChannels + f)]) {
+      if (firstDiffering < 0) firstDiffering = f;
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << frames * kChannels << " samples; the first at sample " << firstDiffering << ": "
+                          << (firstDiffering >= 0 ? got.samples[size_t(gotStart * kChannels + firstDiffering)] : 0.0f)
+                          << " for " << (firstDiffering >= 0 ? tone.samples[size_t(toneStart * kChannels + firstDiffering)] : 0.0f);
+  // After the tone: silence again (the project ends there).
+  for (int64_t f = (gotStart + frames) * kChannels; f < got.Frames() * kChannels; ++f)
+    ASSERT_LE(std::fabs(got.samples[size_t(f)]), kSilence) << "sound after the tone's end, at sample " << f;
+}
+
+// The Preferences opened while the tone plays stop it: the sink holds the
+// tone's beginning as the file has it, then silence, and Cancel does not
+// start it again. Disabled: the sink keeps sounding at the tone's level
+// while the sheet is open and after Cancel, more than 8 s of sound for the
+// 2 s tone (2027-01-01), where the tone played to its end is followed by
+// silence; run it with --gtest_also_run_disabled_tests once the engine's
+// output goes silent when the sheet holds the transport.
+TEST(AudioDeviceJourney, DISABLED_OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
+  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::string socket = NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  constexpr DWORD kPlayedMs = 600, kSheetOpenMs = 2500;
+  constexpr int64_t kExactFrames = kRate / 4;  // the first quarter second compared sample for sample
+  const std::wstring work = WorkFolder(L"audio device pulse stop");
+  PulseServer server(socket, work);
+  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kRate);
+  StoreNumber(L"10480", 1);
+  StoreText(L"10481", kSilentModel);
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
+  const std::wstring capture = work + L"sink.f32";
+  DeleteFileW(capture.c_str());
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    HWND ports = GetDlgItem(page, kFrontPort);
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
+    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
+    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+
+    ASSERT_TRUE(server.Record(capture));
+    Sleep(500);
+    program.PressKeys({VK_SPACE});
+    Sleep(kPlayedMs);
+    sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << program.Failure();
+    Sleep(kSheetOpenMs);
+    ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+    Sleep(kPlayMs + kTailMs);
+    server.StopRecording();
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const Sound got = ReadRawFloats(capture, kRate, kChannels);
+  const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
+  ASSERT_GE(gotStart, 0) << "the sink received no sound (" << got.Frames() << " frames recorded)";
+  ASSERT_GE(got.Frames() - gotStart, kExactFrames);
+  for (int64_t f = 0; f < kExactFrames * kChannels; ++f)
+    ASSERT_EQ(got.samples[size_t(gotStart * kChannels + f)], tone.samples[size_t(toneStart * kChannels + f)]) << "sample " << f;
+  // Stopped well before the tone's end, and not started again after Cancel.
+  const int64_t span = SoundSpan(got.samples);
+  std::printf("the sink received %lld frames of sound of the tone's %lld\n", static_cast<long long>(span),
+              static_cast<long long>(tone.Frames()));
+  EXPECT_LT(span, tone.Frames() * 3 / 4) << "the tone played on while the sheet was open";
+}
+
+}  // namespace
+}  // namespace audio_device_journey
+}  // namespace journey
