@@ -6,7 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "framework/threads.h"
+
 namespace {
+
+// The system's multimedia timers call back on one thread of their own; it is
+// named for the outputs it paces, so that its processor time can be told.
+constexpr char kTimerThreadName[] = "MidiSyncTimer";
+thread_local bool t_named = false;
 
 int64_t Frequency() {
   static const int64_t frequency = [] {
@@ -57,6 +64,10 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
 }
 
 void CALLBACK MidiSyncPacer::OnTimer(UINT, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR) {
+  if (!t_named) {
+    t_named = true;
+    Thread_SetName(kTimerThreadName);
+  }
   reinterpret_cast<MidiSyncPacer*>(self)->Turn(Now());
 }
 

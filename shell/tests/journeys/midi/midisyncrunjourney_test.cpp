@@ -140,10 +140,17 @@ else:
 )";
 
 // The processor time (us) of the running program whose command line names
-// the marker, read on the host from its /proc entry, and the host's
-// monotonic time (us) beside it.
+// the marker and that of its thread named "MidiSyncTimer" (the system's
+// multimedia-timer thread, which paces the sync outputs; 0 while it has not
+// run), read on the host from their /proc entries, and the host's monotonic
+// time (us) beside them.
 constexpr char kRunCpuScript[] = R"(import os, sys, time
 marker = sys.argv[1]
+def times(stat):
+    fields = stat[stat.rindex(')') + 2:].split()
+    return (int(fields[11]) + int(fields[12])) * 1000000 // os.sysconf('SC_CLK_TCK')
+def name(stat):
+    return stat[stat.index('(') + 1:stat.rindex(')')]
 found = []
 for pid in os.listdir('/proc'):
     if not pid.isdigit():
@@ -153,24 +160,30 @@ for pid in os.listdir('/proc'):
         stat = open('/proc/%s/stat' % pid).read()
     except OSError:
         continue
-    name = stat[stat.index('(') + 1:stat.rindex(')')]
-    if marker in command and name.lower().startswith('tavro'):
-        fields = stat[stat.rindex(')') + 2:].split()
-        found.append(int(fields[11]) + int(fields[12]))
+    if marker in command and name(stat).lower().startswith('tavro'):
+        timer = 0
+        for tid in os.listdir('/proc/%s/task' % pid):
+            try:
+                task = open('/proc/%s/task/%s/stat' % (pid, tid)).read()
+            except OSError:
+                continue
+            if name(task) == 'MidiSyncTimer':
+                timer += times(task)
+        found.append((times(stat), timer))
 if len(found) != 1:
     sys.exit('%d programs name %s' % (len(found), marker))
-print(found[0] * 1000000 // os.sysconf('SC_CLK_TCK'), int(time.monotonic() * 1e6))
+print(found[0][0], found[0][1], int(time.monotonic() * 1e6))
 )";
 
 struct CpuMark {
-  long long cpuMicros = -1, wallMicros = 0;
+  long long cpuMicros = -1, timerMicros = 0, wallMicros = 0;
 };
 
 CpuMark ReadCpu(const std::wstring& work, const std::string& marker) {
   CpuMark mark;
   if (RunHostProgram("/usr/bin/python3", {UnixPath(work + L"cpu.py"), marker}, work) != 0) return mark;
   std::istringstream line(ReadText(work + L"peer.log"));
-  if (!(line >> mark.cpuMicros >> mark.wallMicros)) mark.cpuMicros = -1;
+  if (!(line >> mark.cpuMicros >> mark.timerMicros >> mark.wallMicros)) mark.cpuMicros = -1;
   return mark;
 }
 
@@ -279,14 +292,19 @@ TEST(MidiSyncRun, AMinuteOfTimeCodeCyclesTwoFramesOnFromTheOffsetBesideTheClock)
   ASSERT_TRUE(StartedOnTheDevice(program, project, capture));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MTC, 0), 0);
-  // Both outputs armed and the program at rest: its processor time for a few seconds, then over the minute.
+  // Both outputs armed and the program at rest: its processor time for a few
+  // seconds; then from a second into the run to two seconds before its end.
   Sleep(1000);
   const CpuMark idle = ReadCpu(work, marker);
   Sleep(5000);
-  const CpuMark before = ReadCpu(work, marker);
+  const CpuMark rest = ReadCpu(work, marker);
   program.PressKeys({VK_SPACE});
-  ASSERT_STEP(program.WaitUntil([&] { return StartedAndStopped(capture); }, kRunWaitMs), program);
+  auto clocksPast = [&](int seconds) { return CountOf(ReadCapture(capture), 0xF8) >= size_t(seconds * 2 * kRunClocksPerBeat); };
+  ASSERT_STEP(program.WaitUntil([&] { return clocksPast(1); }), program);
+  const CpuMark before = ReadCpu(work, marker);
+  ASSERT_STEP(program.WaitUntil([&] { return clocksPast(kSeconds - 2); }, kRunWaitMs), program);
   const CpuMark after = ReadCpu(work, marker);
+  ASSERT_STEP(program.WaitUntil([&] { return StartedAndStopped(capture); }, kRunWaitMs), program);
   Sleep(300);  // the closing full frame follows the stop
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
@@ -324,14 +342,19 @@ TEST(MidiSyncRun, AMinuteOfTimeCodeCyclesTwoFramesOnFromTheOffsetBesideTheClock)
   EXPECT_EQ(0, oddBeats);
   EXPECT_NEAR(kRunClockMicros, mean, kRunClockMicros * 0.001) << "mean clock interval";
 
-  // The program's processor time: at rest with both outputs armed, and playing with both generating.
+  // The program's processor time: at rest with both outputs armed, and
+  // playing with both generating, of which the thread that paces them.
   ASSERT_GE(idle.cpuMicros, 0) << "the program's processor time was not read";
+  ASSERT_GE(rest.cpuMicros, 0);
   ASSERT_GE(before.cpuMicros, 0);
   ASSERT_GE(after.cpuMicros, 0);
-  const double atRest = double(before.cpuMicros - idle.cpuMicros) / double(before.wallMicros - idle.wallMicros);
-  const double playing = double(after.cpuMicros - before.cpuMicros) / double(after.wallMicros - before.wallMicros);
-  printf("program's processor time: %.2f%% of a core at rest, %.2f%% playing with both generators (%.1f s)\n",
-         atRest * 100, playing * 100, double(after.wallMicros - before.wallMicros) / 1e6);
+  const double atRest = double(rest.cpuMicros - idle.cpuMicros) / double(rest.wallMicros - idle.wallMicros);
+  const double wall = double(after.wallMicros - before.wallMicros);
+  const double playing = double(after.cpuMicros - before.cpuMicros) / wall;
+  const double generators = double(after.timerMicros - before.timerMicros) / wall;
+  printf("program's processor time: %.2f%% of a core at rest, %.2f%% playing, %.2f%% of it the generators' timer "
+         "thread (%.1f s)\n", atRest * 100, playing * 100, generators * 100, wall / 1e6);
+  EXPECT_GT(after.timerMicros, 0) << "no thread named MidiSyncTimer paced the outputs";
   DeleteFileW(project.c_str());
   DeleteFileW((work + L"silence.wav").c_str());
 }
