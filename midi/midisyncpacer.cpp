@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -10,10 +11,26 @@
 
 namespace {
 
-// The system's multimedia timers call back on one thread of their own; it is
-// named for the outputs it paces, so that its processor time can be told.
-constexpr char kTimerThreadName[] = "MidiSyncTimer";
-thread_local bool t_named = false;
+// The pacers' threads are named so that their processor time can be told.
+constexpr char kPacerThreadName[] = "MidiSyncPacer";
+constexpr int64_t kUnitsPerMs = 10000;
+
+// Sleeps for a span in 100-ns units, finer than Sleep's milliseconds where
+// the system can (NtDelayExecution); Sleep rounded up otherwise.
+void SleepFor(int64_t span) {
+  using Delay = LONG(NTAPI*)(BOOLEAN, const LARGE_INTEGER*);
+  static const Delay delay = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<Delay>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution"))) : nullptr;
+  }();
+  if (delay) {
+    LARGE_INTEGER relative;
+    relative.QuadPart = -span;  // negative: relative to now
+    delay(FALSE, &relative);
+  } else {
+    Sleep(DWORD((span + kUnitsPerMs - 1) / kUnitsPerMs));
+  }
+}
 
 int64_t Frequency() {
   static const int64_t frequency = [] {
@@ -36,7 +53,11 @@ int64_t MidiSyncPacer::Now() {
 MidiSyncPacer::MidiSyncPacer(IMIDIOut* device) : device_(device) { device_->AddRef(); }
 
 MidiSyncPacer::~MidiSyncPacer() {
-  if (timer_) timeKillEvent(timer_);
+  if (thread_) {
+    stop_.store(true, std::memory_order_release);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
   if (period_) timeEndPeriod(period_);
   device_->Release();
 }
@@ -52,23 +73,35 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
     return S_OK;
   }
   if (timeBeginPeriod(timing.resolutionMs) == TIMERR_NOERROR) made->period_ = timing.resolutionMs;
-  made->timer_ = timeSetEvent(timing.periodMs, timing.resolutionMs, &MidiSyncPacer::OnTimer,
-                              reinterpret_cast<DWORD_PTR>(made),
-                              TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
-  if (!made->timer_) {
+  made->longestWait_ = int64_t(timing.periodMs) * kUnitsPerMs;
+  made->thread_ = CreateThread(nullptr, 0, &MidiSyncPacer::Run, made, 0, nullptr);
+  if (!made->thread_) {
+    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
     made->Release();
-    return HRESULT_FROM_WIN32(ERROR_NO_SYSTEM_RESOURCES);
+    return FAILED(hr) ? hr : E_FAIL;
   }
   *pacer = made;
   return S_OK;
 }
 
-void CALLBACK MidiSyncPacer::OnTimer(UINT, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR) {
-  if (!t_named) {
-    t_named = true;
-    Thread_SetName(kTimerThreadName);
+DWORD WINAPI MidiSyncPacer::Run(void* self) {
+  Thread_SetName(kPacerThreadName);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  static_cast<MidiSyncPacer*>(self)->Loop();
+  return 0;
+}
+
+void MidiSyncPacer::Loop() {
+  while (!stop_.load(std::memory_order_acquire)) {
+    Turn(Now());
+    int64_t wait = longestWait_;
+    const uint32_t head = head_.load(std::memory_order_relaxed);
+    if (head != tail_.load(std::memory_order_acquire)) {
+      const int64_t due = ring_[head % kCapacity].due;
+      wait = due == INT64_MIN ? 0 : std::max<int64_t>(0, std::min(wait, due - Now()));
+    }
+    if (wait > 0) SleepFor(wait);
   }
-  reinterpret_cast<MidiSyncPacer*>(self)->Turn(Now());
 }
 
 void MidiSyncPacer::SetFeed(Feed feed, void* context) {
@@ -151,7 +184,7 @@ HRESULT MidiSyncPacer::SendLongAt(const BYTE* data, DWORD size, int64_t time) {
   return Push(entry) ? S_OK : E_OUTOFMEMORY;
 }
 
-// Untimed messages go out with the timer's next turn, after those before them.
+// Untimed messages go out with the next turn, after those before them.
 HRESULT MidiSyncPacer::SendShortNow(DWORD message, DWORD) {
   Entry entry{};
   entry.due = INT64_MIN;

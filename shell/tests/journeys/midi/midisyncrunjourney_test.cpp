@@ -40,6 +40,7 @@ constexpr int kRunClocksPerBeat = 24, kRunFps = 25;
 constexpr int kPlayPastEndSeconds = 2;  // playback goes on this long after the project
 constexpr int64_t kRunHour = 36000000000;  // 100 ns
 constexpr DWORD kRunWaitMs = 120000;    // a run of a minute, and the machine's load
+constexpr double kPacingShareMost = 0.05;  // of a core, for both generators' pacing
 
 std::wstring RunQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -140,9 +141,8 @@ else:
 )";
 
 // The processor time (us) of the running program whose command line names
-// the marker and that of its thread named "MidiSyncTimer" (the system's
-// multimedia-timer thread, which paces the sync outputs; 0 while it has not
-// run), read on the host from their /proc entries, and the host's monotonic
+// the marker and that of its threads named "MidiSyncPacer" (those that pace
+// the sync outputs to their ports; 0 while there are none), read on the host from their /proc entries, and the host's monotonic
 // time (us) beside them.
 constexpr char kRunCpuScript[] = R"(import os, sys, time
 marker = sys.argv[1]
@@ -167,7 +167,7 @@ for pid in os.listdir('/proc'):
                 task = open('/proc/%s/task/%s/stat' % (pid, tid)).read()
             except OSError:
                 continue
-            if name(task) == 'MidiSyncTimer':
+            if name(task) == 'MidiSyncPacer':
                 timer += times(task)
         found.append((times(stat), timer))
 if len(found) != 1:
@@ -352,9 +352,12 @@ TEST(MidiSyncRun, AMinuteOfTimeCodeCyclesTwoFramesOnFromTheOffsetBesideTheClock)
   const double wall = double(after.wallMicros - before.wallMicros);
   const double playing = double(after.cpuMicros - before.cpuMicros) / wall;
   const double generators = double(after.timerMicros - before.timerMicros) / wall;
-  printf("program's processor time: %.2f%% of a core at rest, %.2f%% playing, %.2f%% of it the generators' timer "
+  printf("program's processor time: %.2f%% of a core at rest, %.2f%% playing, %.2f%% of it the generators' pacing threads "
          "thread (%.1f s)\n", atRest * 100, playing * 100, generators * 100, wall / 1e6);
-  EXPECT_GT(after.timerMicros, 0) << "no thread named MidiSyncTimer paced the outputs";
+  EXPECT_GT(after.timerMicros, 0) << "no thread named MidiSyncPacer paced the outputs";
+  // About 2% here (the goal), a little over on a loaded machine; what this
+  // bound catches is pacing that spins or wakes every millisecond again.
+  EXPECT_LT(generators, kPacingShareMost) << "the generators' share of a core";
   DeleteFileW(project.c_str());
   DeleteFileW((work + L"silence.wav").c_str());
 }
