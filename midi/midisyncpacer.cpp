@@ -15,18 +15,25 @@ namespace {
 constexpr char kPacerThreadName[] = "MidiSyncPacer";
 constexpr int64_t kUnitsPerMs = 10000;
 
-// Sleeps for a span in 100-ns units, finer than Sleep's milliseconds where
-// the system can (NtDelayExecution); Sleep rounded up otherwise.
-void SleepFor(int64_t span) {
-  using Delay = LONG(NTAPI*)(BOOLEAN, const LARGE_INTEGER*);
-  static const Delay delay = [] {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll ? reinterpret_cast<Delay>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution"))) : nullptr;
-  }();
-  if (delay) {
+// Waits on a word for a span in 100-ns units, or until another thread
+// wakes it: RtlWaitOnAddress, which waits finer than Sleep's milliseconds
+// and, unlike Sleep, does not first yield the processor (on a loaded machine
+// a yield alone can take longer than the wait). Sleep rounded up where the
+// system has no such wait.
+using WaitOnWord = LONG(NTAPI*)(const void*, const void*, SIZE_T, const LARGE_INTEGER*);
+using WakeWord = void(NTAPI*)(const void*);
+FARPROC FromNtdll(const char* name) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? GetProcAddress(ntdll, name) : nullptr;
+}
+const WaitOnWord g_waitOnWord = reinterpret_cast<WaitOnWord>(reinterpret_cast<void*>(FromNtdll("RtlWaitOnAddress")));
+const WakeWord g_wakeWord = reinterpret_cast<WakeWord>(reinterpret_cast<void*>(FromNtdll("RtlWakeAddressSingle")));
+
+void WaitFor(const volatile LONG* word, LONG seen, int64_t span) {
+  if (g_waitOnWord) {
     LARGE_INTEGER relative;
     relative.QuadPart = -span;  // negative: relative to now
-    delay(FALSE, &relative);
+    g_waitOnWord(const_cast<const LONG*>(word), &seen, sizeof seen, &relative);
   } else {
     Sleep(DWORD((span + kUnitsPerMs - 1) / kUnitsPerMs));
   }
@@ -55,6 +62,7 @@ MidiSyncPacer::MidiSyncPacer(IMIDIOut* device) : device_(device) { device_->AddR
 MidiSyncPacer::~MidiSyncPacer() {
   if (thread_) {
     stop_.store(true, std::memory_order_release);
+    Wake();
     WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
   }
@@ -84,6 +92,11 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
   return S_OK;
 }
 
+void MidiSyncPacer::Wake() {
+  InterlockedIncrement(&wake_);
+  if (g_wakeWord) g_wakeWord(const_cast<const LONG*>(&wake_));
+}
+
 DWORD WINAPI MidiSyncPacer::Run(void* self) {
   Thread_SetName(kPacerThreadName);
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
@@ -93,6 +106,7 @@ DWORD WINAPI MidiSyncPacer::Run(void* self) {
 
 void MidiSyncPacer::Loop() {
   while (!stop_.load(std::memory_order_acquire)) {
+    const LONG seen = wake_;
     Turn(Now());
     int64_t wait = longestWait_;
     const uint32_t head = head_.load(std::memory_order_relaxed);
@@ -100,7 +114,7 @@ void MidiSyncPacer::Loop() {
       const int64_t due = ring_[head % kCapacity].due;
       wait = due == INT64_MIN ? 0 : std::max<int64_t>(0, std::min(wait, due - Now()));
     }
-    if (wait > 0) SleepFor(wait);
+    if (wait > 0) WaitFor(&wake_, seen, wait);
   }
 }
 
@@ -184,12 +198,14 @@ HRESULT MidiSyncPacer::SendLongAt(const BYTE* data, DWORD size, int64_t time) {
   return Push(entry) ? S_OK : E_OUTOFMEMORY;
 }
 
-// Untimed messages go out with the next turn, after those before them.
+// Untimed messages wake the thread and go out with its next turn, after those before them.
 HRESULT MidiSyncPacer::SendShortNow(DWORD message, DWORD) {
   Entry entry{};
   entry.due = INT64_MIN;
   entry.message = message;
-  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+  if (!Push(entry)) return E_OUTOFMEMORY;
+  Wake();
+  return S_OK;
 }
 
 HRESULT MidiSyncPacer::SendLongNow(const BYTE* data, DWORD size) {
@@ -198,7 +214,9 @@ HRESULT MidiSyncPacer::SendLongNow(const BYTE* data, DWORD size) {
   entry.due = INT64_MIN;
   entry.size = size;
   memcpy(entry.bytes, data, size);
-  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+  if (!Push(entry)) return E_OUTOFMEMORY;
+  Wake();
+  return S_OK;
 }
 
 void MidiSyncPacer::Pump(int64_t now) {

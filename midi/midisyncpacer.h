@@ -10,7 +10,7 @@
 // the ring full is dropped and counted. A generator that runs free of the
 // transport's blocks gives the pacer a feed: each turn first lets it write
 // what falls due shortly (on the same wall clock), then sends. A message
-// written to be sent now waits for the next turn (at most the longest wait).
+// written to be sent now wakes the thread for a turn.
 #pragma once
 
 #include <windows.h>
@@ -90,11 +90,14 @@ class MidiSyncPacer final : public QzMidiOutBase {
   // The turns until the pacer goes; each sleeps until the first waiting
   // message is due, or the longest wait.
   void Loop();
+  // Wakes the thread for a turn now.
+  void Wake();
 
   volatile LONG refs_ = 1;
   IMIDIOut* device_;
   HANDLE thread_ = nullptr;
   std::atomic<bool> stop_{false};
+  volatile LONG wake_ = 0;  // the word the thread waits on; a change wakes it
   int64_t longestWait_ = 0;  // 100 ns
   UINT period_ = 0;  // the resolution asked for, 0 when none
   std::atomic<int64_t> tieTime_{0}, tieWall_{0};
