@@ -31,10 +31,10 @@ struct MetronomeState {
   IMIDIOut* output = nullptr;
   // The output when it is paced (no reference of its own). On a paced port a
   // playback run goes on by the wall clock from its tie, as the sync
-  // outputs beside it do, with the pacer's thread writing the clicks; the
+  // outputs beside it do, with the pacing thread writing the clicks; the
   // count-in follows the transport's blocks.
   MidiSyncPacer* pacer = nullptr;
-  bool freeRun = false;    // a playback run on the pacer's thread
+  bool freeRun = false;    // a playback run on the pacing thread
   int64_t lastTime = 0;    // where its clicks were written up to
   bool draining = false;   // the transport stopped ahead of the run: it goes on to where the transport ended
   int64_t drainTo = 0;

@@ -88,7 +88,7 @@ struct MidiRecordLoop {
 
 class MidiRecordInput {
  public:
-  // The port takes part with its target (null: its input is dropped).
+  // The port is recorded from, into its target (null: its input is dropped).
   // S_OK; E_OUTOFMEMORY.
   HRESULT SetTarget(uint32_t port, IMidiInputTarget* target);
   void RemovePort(uint32_t port);
@@ -97,7 +97,7 @@ class MidiRecordInput {
   void RemoveSink(IMidiEventSink* sink);
 
   // A recording pass starts on the port at a time: its last event, tick and
-  // block position are that time. S_FALSE for a port that takes no part.
+  // block position are that time. S_FALSE for a port not recorded from.
   HRESULT BeginRecording(uint32_t port, int64_t time);
   // The engine's last input tick (where a buffer without events ends a block from).
   void SetLastInputTick(int64_t tick) { lastInputTick_ = tick; }

@@ -36,7 +36,7 @@ struct Generator {
   IMIDIOut* output = nullptr;
   // The output when it is paced (no reference of its own). A paced generator
   // runs free: the transport's blocks start, move and stop its run, and the
-  // pacer's thread advances it on the wall clock from the run's tie, so a
+  // pacing thread advances it on the wall clock from the run's tie, so a
   // transport block that comes late neither holds its messages back nor
   // moves the ones after it.
   MidiSyncPacer* pacer = nullptr;
@@ -462,7 +462,7 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     g->expected = timeline + frames;
     if (g->pacer) {
       // A free run: a start or a jump ties the run to the wall clock and sends
-      // what begins it; the pacer's thread carries it on from there.
+      // what begins it; the pacing thread carries it on from there.
       if (fresh || jumped) {
         g->pacer->Tie(t0, PacedLead());
         if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t0);

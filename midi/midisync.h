@@ -47,7 +47,7 @@ constexpr int32_t kMidiFullFrameBytes = 10;
 
 // The generator's output (a reference is held; null: none, the generator is unavailable).
 HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output);
-// The same with a device port under it, whose messages the pacer's thread
+// The same with a device port under it, whose messages the pacing thread
 // sends when their times come (midi/midisyncpacer.h): S_OK, or its failure
 // (the generator is then left without an output).
 HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "framework/threads.h"
 
@@ -14,6 +15,7 @@ namespace {
 // The pacers' threads are named so that their processor time can be told.
 constexpr char kPacerThreadName[] = "MidiSyncPacer";
 constexpr int64_t kUnitsPerMs = 10000;
+constexpr DWORD kIdleSleepMs = 50;  // with no pacer, where the system cannot wait on a word
 
 // Waits on a word for a span in 100-ns units, or until another thread
 // wakes it: RtlWaitOnAddress, which waits finer than Sleep's milliseconds
@@ -50,6 +52,80 @@ int64_t Frequency() {
 
 }  // namespace
 
+// The thread that turns every pacer made with one, in the order they were
+// made (so that what two outputs send at one time reaches the device in that
+// order): a pacer is turned under the shared lock and leaves under the
+// exclusive one, so none goes while it is being turned. It runs from the
+// first such pacer to the end of the process.
+struct MidiSyncPacing {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::vector<MidiSyncPacer*> pacers;
+  HANDLE thread = nullptr;
+  volatile LONG wake = 0;  // the word the thread waits on; a change wakes it
+
+  static MidiSyncPacing& Of() {
+    static MidiSyncPacing* pacing = new MidiSyncPacing;  // its thread may turn until the process ends
+    return *pacing;
+  }
+  void Wake() {
+    InterlockedIncrement(&wake);
+    if (g_wakeWord) g_wakeWord(const_cast<const LONG*>(&wake));
+  }
+  HRESULT Join(MidiSyncPacer* pacer) {
+    AcquireSRWLockExclusive(&lock);
+    HRESULT hr = S_OK;
+    try {
+      pacers.push_back(pacer);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(hr) && !thread) {
+      thread = CreateThread(nullptr, 0, &MidiSyncPacing::Run, this, 0, nullptr);
+      if (!thread) {
+        hr = HRESULT_FROM_WIN32(GetLastError());
+        if (!FAILED(hr)) hr = E_FAIL;
+        pacers.pop_back();
+      }
+    }
+    ReleaseSRWLockExclusive(&lock);
+    if (SUCCEEDED(hr)) Wake();
+    return hr;
+  }
+  void Leave(MidiSyncPacer* pacer) {
+    AcquireSRWLockExclusive(&lock);
+    pacers.erase(std::remove(pacers.begin(), pacers.end(), pacer), pacers.end());
+    ReleaseSRWLockExclusive(&lock);
+  }
+  static DWORD WINAPI Run(void* self) {
+    Thread_SetName(kPacerThreadName);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    static_cast<MidiSyncPacing*>(self)->Loop();
+    return 0;
+  }
+  // Each turn sleeps until the first waiting message is due, or the
+  // shortest of the pacers' longest waits; with no pacer, until one comes.
+  void Loop() {
+    for (;;) {
+      const LONG seen = wake;
+      int64_t wait = INT64_MAX;
+      AcquireSRWLockShared(&lock);
+      for (MidiSyncPacer* p : pacers) {
+        p->Turn(MidiSyncPacer::Now());
+        wait = std::min(wait, p->longestWait_);
+        const int64_t due = p->NextDue();
+        if (due != INT64_MAX) wait = std::min(wait, std::max<int64_t>(0, due - MidiSyncPacer::Now()));
+      }
+      ReleaseSRWLockShared(&lock);
+      if (wait == INT64_MAX) {
+        if (g_waitOnWord) g_waitOnWord(const_cast<const LONG*>(&wake), &seen, sizeof seen, nullptr);
+        else Sleep(kIdleSleepMs);
+      } else if (wait > 0) {
+        WaitFor(&wake, seen, wait);
+      }
+    }
+  }
+};
+
 int64_t MidiSyncPacer::Now() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
@@ -60,12 +136,7 @@ int64_t MidiSyncPacer::Now() {
 MidiSyncPacer::MidiSyncPacer(IMIDIOut* device) : device_(device) { device_->AddRef(); }
 
 MidiSyncPacer::~MidiSyncPacer() {
-  if (thread_) {
-    stop_.store(true, std::memory_order_release);
-    Wake();
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-  }
+  if (paced_) MidiSyncPacing::Of().Leave(this);
   if (period_) timeEndPeriod(period_);
   device_->Release();
 }
@@ -82,40 +153,21 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
   }
   if (timeBeginPeriod(timing.resolutionMs) == TIMERR_NOERROR) made->period_ = timing.resolutionMs;
   made->longestWait_ = int64_t(timing.periodMs) * kUnitsPerMs;
-  made->thread_ = CreateThread(nullptr, 0, &MidiSyncPacer::Run, made, 0, nullptr);
-  if (!made->thread_) {
-    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+  const HRESULT hr = MidiSyncPacing::Of().Join(made);
+  if (FAILED(hr)) {
     made->Release();
-    return FAILED(hr) ? hr : E_FAIL;
+    return hr;
   }
+  made->paced_ = true;
   *pacer = made;
   return S_OK;
 }
 
-void MidiSyncPacer::Wake() {
-  InterlockedIncrement(&wake_);
-  if (g_wakeWord) g_wakeWord(const_cast<const LONG*>(&wake_));
-}
-
-DWORD WINAPI MidiSyncPacer::Run(void* self) {
-  Thread_SetName(kPacerThreadName);
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-  static_cast<MidiSyncPacer*>(self)->Loop();
-  return 0;
-}
-
-void MidiSyncPacer::Loop() {
-  while (!stop_.load(std::memory_order_acquire)) {
-    const LONG seen = wake_;
-    Turn(Now());
-    int64_t wait = longestWait_;
-    const uint32_t head = head_.load(std::memory_order_relaxed);
-    if (head != tail_.load(std::memory_order_acquire)) {
-      const int64_t due = ring_[head % kCapacity].due;
-      wait = due == INT64_MIN ? 0 : std::max<int64_t>(0, std::min(wait, due - Now()));
-    }
-    if (wait > 0) WaitFor(&wake_, seen, wait);
-  }
+int64_t MidiSyncPacer::NextDue() const {
+  const uint32_t head = head_.load(std::memory_order_relaxed);
+  if (head == tail_.load(std::memory_order_acquire)) return INT64_MAX;
+  const int64_t due = ring_[head % kCapacity].due;
+  return due == INT64_MIN ? 0 : due;
 }
 
 void MidiSyncPacer::SetFeed(Feed feed, void* context) {
@@ -204,7 +256,7 @@ HRESULT MidiSyncPacer::SendShortNow(DWORD message, DWORD) {
   entry.due = INT64_MIN;
   entry.message = message;
   if (!Push(entry)) return E_OUTOFMEMORY;
-  Wake();
+  if (paced_) MidiSyncPacing::Of().Wake();
   return S_OK;
 }
 
@@ -215,7 +267,7 @@ HRESULT MidiSyncPacer::SendLongNow(const BYTE* data, DWORD size) {
   entry.size = size;
   memcpy(entry.bytes, data, size);
   if (!Push(entry)) return E_OUTOFMEMORY;
-  Wake();
+  if (paced_) MidiSyncPacing::Of().Wake();
   return S_OK;
 }
 

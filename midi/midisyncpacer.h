@@ -1,16 +1,17 @@
 // Paced delivery of a sync generator's messages to a device port. The
 // generators hand over each block's messages ahead of time, stamped with
-// their timeline times; the pacer's thread sends each one to the device
+// their timeline times; the pacing thread (one for every pacer, which
+// turns them in the order they were made) sends each one to the device
 // when its time comes on the wall clock, sleeping until the first waiting
-// message falls due or, with none waiting, a few milliseconds. A run's first block (and the block
+// message of any pacer falls due or, with none waiting, a few milliseconds. A run's first block (and the block
 // after a jump) ties its start to the wall clock a lead ahead; a block that
 // comes later than its tie allows ties again. The generators' side never
 // waits: the messages pass through a fixed ring (one writer, which holds the
-// generators' lock, and the pacer's thread as its one reader); a message that finds
+// generators' lock, and the pacing thread as its one reader); a message that finds
 // the ring full is dropped and counted. A generator that runs free of the
 // transport's blocks gives the pacer a feed: each turn first lets it write
 // what falls due shortly (on the same wall clock), then sends. A message
-// written to be sent now wakes the thread for a turn.
+// written to be sent now wakes the pacing thread for a turn.
 #pragma once
 
 #include <windows.h>
@@ -36,10 +37,10 @@ class MidiSyncPacer final : public QzMidiOutBase {
   };
   static constexpr Timing kClockTiming{8, 1}, kTimeCodeTiming{8, 2};
 
-  // A pacer over the device (one reference held) with its thread running:
-  // S_OK, or the thread's failure (nothing made). Without the thread nothing
-  // is sent until the caller pumps (tests). Never released on its own
-  // thread (neither the feed nor the device holds it).
+  // A pacer over the device (one reference held) turned by the pacing
+  // thread: S_OK, or the thread's failure (nothing made). Without the thread
+  // nothing is sent until the caller pumps (tests). Never released on the
+  // pacing thread (neither the feeds nor the devices hold one).
   static HRESULT Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer = true,
                         Timing timing = kClockTiming);
 
@@ -53,7 +54,7 @@ class MidiSyncPacer final : public QzMidiOutBase {
   // Sends what is due by `now`.
   void Pump(int64_t now);
   // Called at the start of every turn with the wall clock; it may write to
-  // the pacer. It must never wait (the pacer's thread runs it).
+  // the pacer. It must never wait (the pacing thread runs it).
   using Feed = void (*)(void* context, MidiSyncPacer* pacer, int64_t now);
   void SetFeed(Feed feed, void* context);
   // One turn: the feed, then what is due by `now` (a test calls it itself).
@@ -86,18 +87,13 @@ class MidiSyncPacer final : public QzMidiOutBase {
   explicit MidiSyncPacer(IMIDIOut* device);
   ~MidiSyncPacer() override;
   bool Push(const Entry& entry);
-  static DWORD WINAPI Run(void* self);
-  // The turns until the pacer goes; each sleeps until the first waiting
-  // message is due, or the longest wait.
-  void Loop();
-  // Wakes the thread for a turn now.
-  void Wake();
+  friend struct MidiSyncPacing;
+  // When this pacer's first waiting message is due after its turn (INT64_MAX: none).
+  int64_t NextDue() const;
 
   volatile LONG refs_ = 1;
   IMIDIOut* device_;
-  HANDLE thread_ = nullptr;
-  std::atomic<bool> stop_{false};
-  volatile LONG wake_ = 0;  // the word the thread waits on; a change wakes it
+  bool paced_ = false;        // turned by the pacing thread
   int64_t longestWait_ = 0;  // 100 ns
   UINT period_ = 0;  // the resolution asked for, 0 when none
   std::atomic<int64_t> tieTime_{0}, tieWall_{0};

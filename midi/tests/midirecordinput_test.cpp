@@ -290,9 +290,9 @@ TEST_F(MidiRecordInputTest, RandomStreamsRecordEveryWholeMessageOnceInOrder) {
     }
     Cable cable;
     for (size_t at = 0; at < bytes.size();) {
-      const size_t piece = std::min(bytes.size() - at, size_t(1 + random() % 5));
-      cable.assembler.Feed(bytes.data() + at, piece);
-      at += piece;
+      const size_t chunk = std::min(bytes.size() - at, size_t(1 + random() % 5));
+      cable.assembler.Feed(bytes.data() + at, chunk);
+      at += chunk;
     }
     MidiRecordInput recording;
     Target seen;

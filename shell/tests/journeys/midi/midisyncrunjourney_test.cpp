@@ -70,7 +70,7 @@ class RunPrefs {
 // machine's load over the last minute beside the cores the peer may use.
 // "mtc": the quarter-frame cycles between the opening and the closing full
 // frame: how many, how many named other than the code two frames after the
-// one before, pieces out of turn, cycles without the 25 fps rate bits, the
+// one before, quarter frames out of turn, cycles without the 25 fps rate bits, the
 // opening and closing full frames' codes, the first and last cycle's code
 // (frames), and the largest distance (frames) between a cycle's code and the
 // opening code plus the time since the opening full frame.
@@ -120,20 +120,20 @@ else:
     opening = [f for f in fulls if f[0] <= quarters[0][1]][-1]
     closing = [f for f in fulls if f[0] >= quarters[-1][1]][0]
     cycles, steps, turns, rates, deviation = [], 0, 0, 0, 0.0
-    piece, nibbles, began = 0, [0] * 8, 0
+    quarter, nibbles, began = 0, [0] * 8, 0
     for i, t, m in quarters:
-        if m.frame_type != piece:
+        if m.frame_type != quarter:
             turns += 1
-            piece = 0
+            quarter = 0
             if m.frame_type != 0:
                 continue
-        if piece == 0:
+        if quarter == 0:
             began = t
-        nibbles[piece] = m.frame_value
-        piece += 1
-        if piece < 8:
+        nibbles[quarter] = m.frame_value
+        quarter += 1
+        if quarter < 8:
             continue
-        piece = 0
+        quarter = 0
         if (nibbles[7] >> 1) & 3 != 1:
             rates += 1
         frame = code(nibbles[6] | (nibbles[7] & 1) << 4, nibbles[4] | nibbles[5] << 4,
