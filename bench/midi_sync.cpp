@@ -2,7 +2,7 @@
 // number of seconds is given): the time code (25 fps) and the clock
 // (120 bpm), started by the transport's first 10 ms block and handed the
 // rest at their real pace, each output's messages written and sent by its
-// port's 1 ms timer on the wall clock. Prints the process's
+// pacing thread on the wall clock. Prints the process's
 // processor time as a share of one core (goal: both generators under 2%),
 // that of the thread that plays the transport's part, and the clock's mean
 // interval and 99th-percentile lateness against its grid (goal: 20.833 ms
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   MidiSync_SetTempo(120.0);
   if (FAILED(MidiSync_SetPacedOutput(kMidiSyncTimeCode, &timeCodePort)) ||
       FAILED(MidiSync_SetPacedOutput(kMidiSyncClock, &clockPort))) {
-    printf("no multimedia timer\n");
+    printf("no pacer thread\n");
     return 1;
   }
   MidiSync_Start(kMidiSyncTimeCode);

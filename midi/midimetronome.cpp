@@ -22,7 +22,8 @@ constexpr double kUnitsPerMinute = 6e8;
 // Three of the clock's blocks at the rate it runs at.
 int64_t PacedLead() { return 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / Transport_GetSampleRate(); }
 // A free run writes its clicks this far ahead of the wall clock (midi/midisync.cpp does the same).
-constexpr int64_t kFreeRunAhead = 5 * 10000;
+constexpr int64_t kFreeRunAhead = 10 * 10000;
+static_assert(kFreeRunAhead > int64_t(MidiSyncPacer::kClockTiming.periodMs) * 10000, "written ahead of the next turn");
 
 struct MetronomeState {
   CRITICAL_SECTION lock;
@@ -30,10 +31,10 @@ struct MetronomeState {
   IMIDIOut* output = nullptr;
   // The output when it is paced (no reference of its own). On a paced port a
   // playback run goes on by the wall clock from its tie, as the sync
-  // outputs beside it do, with the pacer's timer writing the clicks; the
+  // outputs beside it do, with the pacing thread writing the clicks; the
   // count-in follows the transport's blocks.
   MidiSyncPacer* pacer = nullptr;
-  bool freeRun = false;    // a playback run on the pacer's timer
+  bool freeRun = false;    // a playback run on the pacing thread
   int64_t lastTime = 0;    // where its clicks were written up to
   bool draining = false;   // the transport stopped ahead of the run: it goes on to where the transport ended
   int64_t drainTo = 0;
@@ -164,7 +165,7 @@ void BeginRun(MetronomeState& s, int64_t time) {
   s.sendVolume = true;
 }
 
-// The pacer's timer turn; it never waits (a busy turn leaves its work to the next).
+// The pacer's turn; it never waits (a busy turn leaves its work to the next).
 void FreeRun(void*, MidiSyncPacer* pacer, int64_t now) {
   MetronomeState& s = State();
   if (!TryEnterCriticalSection(&s.lock)) return;

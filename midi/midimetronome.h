@@ -57,10 +57,10 @@ void MidiMetronome_LoadSettings(const MidiMetronomeSettings& settings);
 MidiMetronomeSettings MidiMetronome_Settings();
 // The port the clicks go to (a reference is held; null: none).
 HRESULT MidiMetronome_SetOutput(IMIDIOut* output);
-// The same with a device port under it, paced by a 1 ms timer
-// (midi/midisyncpacer.h): S_OK, or the timer's failure (no port then).
+// The same with a device port under it, paced by the pacing thread
+// (midi/midisyncpacer.h): S_OK, or its failure (no port then).
 HRESULT MidiMetronome_SetPacedOutput(IMIDIOut* device);
-// The same over a pacer the caller made (tests turn one without a timer themselves).
+// The same over a pacer the caller made (tests turn one without a thread themselves).
 class MidiSyncPacer;
 HRESULT MidiMetronome_UsePacer(MidiSyncPacer* pacer);
 // S_OK with a port, S_FALSE without.

@@ -29,14 +29,14 @@ int64_t PacedLead() { return 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / Transpo
 // A free-running generator writes its messages this far ahead of the wall
 // clock, so that each is in the pacer's ring on the turn it falls due (more
 // than the longest period between turns).
-constexpr int64_t kFreeRunAhead = 5 * 10000;
+constexpr int64_t kFreeRunAhead = 10 * 10000;
 static_assert(kFreeRunAhead > int64_t(MidiSyncPacer::kTimeCodeTiming.periodMs) * 10000, "written ahead of the next turn");
 
 struct Generator {
   IMIDIOut* output = nullptr;
   // The output when it is paced (no reference of its own). A paced generator
   // runs free: the transport's blocks start, move and stop its run, and the
-  // pacer's timer advances it on the wall clock from the run's tie, so a
+  // pacing thread advances it on the wall clock from the run's tie, so a
   // transport block that comes late neither holds its messages back nor
   // moves the ones after it.
   MidiSyncPacer* pacer = nullptr;
@@ -259,7 +259,7 @@ void RunTo(Generator& g, bool isClock, const SyncState& s, int64_t until) {
   g.lastTime = until;
 }
 
-// The pacer's timer turn of a free-running generator. It never waits: a turn
+// The pacer's turn of a free-running generator. It never waits: a turn
 // that finds the generators busy leaves its work to the next one.
 void FreeRun(void* context, MidiSyncPacer* pacer, int64_t now) {
   SyncState& s = State();
@@ -318,7 +318,7 @@ HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device) {
   MidiSyncPacer* pacer = nullptr;
   const HRESULT hr = MidiSyncPacer::Create(device, &pacer, true,
                                            kind == kMidiSyncTimeCode ? MidiSyncPacer::kTimeCodeTiming
-                                                                     : MidiSyncPacer::kEveryMillisecond);
+                                                                     : MidiSyncPacer::kClockTiming);
   if (FAILED(hr)) {
     MidiSync_SetOutput(kind, nullptr);
     return hr;
@@ -462,7 +462,7 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     g->expected = timeline + frames;
     if (g->pacer) {
       // A free run: a start or a jump ties the run to the wall clock and sends
-      // what begins it; the pacer's timer carries it on from there.
+      // what begins it; the pacing thread carries it on from there.
       if (fresh || jumped) {
         g->pacer->Tie(t0, PacedLead());
         if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t0);

@@ -47,11 +47,11 @@ constexpr int32_t kMidiFullFrameBytes = 10;
 
 // The generator's output (a reference is held; null: none, the generator is unavailable).
 HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output);
-// The same with a device port under it, whose messages a 1 ms timer sends
-// when their times come (midi/midisyncpacer.h): S_OK, or the timer's failure
+// The same with a device port under it, whose messages the pacing thread
+// sends when their times come (midi/midisyncpacer.h): S_OK, or its failure
 // (the generator is then left without an output).
 HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device);
-// The same over a pacer the caller made (tests make one without a timer and
+// The same over a pacer the caller made (tests make one without a thread and
 // turn it themselves).
 class MidiSyncPacer;
 HRESULT MidiSync_UsePacer(int32_t kind, MidiSyncPacer* pacer);

@@ -2,11 +2,44 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "framework/threads.h"
 
 namespace {
+
+// The pacers' threads are named so that their processor time can be told.
+constexpr char kPacerThreadName[] = "MidiSyncPacer";
+constexpr int64_t kUnitsPerMs = 10000;
+constexpr DWORD kIdleSleepMs = 50;  // with no pacer, where the system cannot wait on a word
+
+// Waits on a word for a span in 100-ns units, or until another thread
+// wakes it: RtlWaitOnAddress, which waits finer than Sleep's milliseconds
+// and, unlike Sleep, does not first yield the processor (on a loaded machine
+// a yield alone can take longer than the wait). Sleep rounded up where the
+// system has no such wait.
+using WaitOnWord = LONG(NTAPI*)(const void*, const void*, SIZE_T, const LARGE_INTEGER*);
+using WakeWord = void(NTAPI*)(const void*);
+FARPROC FromNtdll(const char* name) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? GetProcAddress(ntdll, name) : nullptr;
+}
+const WaitOnWord g_waitOnWord = reinterpret_cast<WaitOnWord>(reinterpret_cast<void*>(FromNtdll("RtlWaitOnAddress")));
+const WakeWord g_wakeWord = reinterpret_cast<WakeWord>(reinterpret_cast<void*>(FromNtdll("RtlWakeAddressSingle")));
+
+void WaitFor(const volatile LONG* word, LONG seen, int64_t span) {
+  if (g_waitOnWord) {
+    LARGE_INTEGER relative;
+    relative.QuadPart = -span;  // negative: relative to now
+    g_waitOnWord(const_cast<const LONG*>(word), &seen, sizeof seen, &relative);
+  } else {
+    Sleep(DWORD((span + kUnitsPerMs - 1) / kUnitsPerMs));
+  }
+}
 
 int64_t Frequency() {
   static const int64_t frequency = [] {
@@ -19,6 +52,80 @@ int64_t Frequency() {
 
 }  // namespace
 
+// The thread that turns every pacer made with one, in the order they were
+// made (so that what two outputs send at one time reaches the device in that
+// order): a pacer is turned under the shared lock and leaves under the
+// exclusive one, so none goes while it is being turned. It runs from the
+// first such pacer to the end of the process.
+struct MidiSyncPacing {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::vector<MidiSyncPacer*> pacers;
+  HANDLE thread = nullptr;
+  volatile LONG wake = 0;  // the word the thread waits on; a change wakes it
+
+  static MidiSyncPacing& Of() {
+    static MidiSyncPacing* pacing = new MidiSyncPacing;  // its thread may turn until the process ends
+    return *pacing;
+  }
+  void Wake() {
+    InterlockedIncrement(&wake);
+    if (g_wakeWord) g_wakeWord(const_cast<const LONG*>(&wake));
+  }
+  HRESULT Join(MidiSyncPacer* pacer) {
+    AcquireSRWLockExclusive(&lock);
+    HRESULT hr = S_OK;
+    try {
+      pacers.push_back(pacer);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(hr) && !thread) {
+      thread = CreateThread(nullptr, 0, &MidiSyncPacing::Run, this, 0, nullptr);
+      if (!thread) {
+        hr = HRESULT_FROM_WIN32(GetLastError());
+        if (!FAILED(hr)) hr = E_FAIL;
+        pacers.pop_back();
+      }
+    }
+    ReleaseSRWLockExclusive(&lock);
+    if (SUCCEEDED(hr)) Wake();
+    return hr;
+  }
+  void Leave(MidiSyncPacer* pacer) {
+    AcquireSRWLockExclusive(&lock);
+    pacers.erase(std::remove(pacers.begin(), pacers.end(), pacer), pacers.end());
+    ReleaseSRWLockExclusive(&lock);
+  }
+  static DWORD WINAPI Run(void* self) {
+    Thread_SetName(kPacerThreadName);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    static_cast<MidiSyncPacing*>(self)->Loop();
+    return 0;
+  }
+  // Each turn sleeps until the first waiting message is due, or the
+  // shortest of the pacers' longest waits; with no pacer, until one comes.
+  void Loop() {
+    for (;;) {
+      const LONG seen = wake;
+      int64_t wait = INT64_MAX;
+      AcquireSRWLockShared(&lock);
+      for (MidiSyncPacer* p : pacers) {
+        p->Turn(MidiSyncPacer::Now());
+        wait = std::min(wait, p->longestWait_);
+        const int64_t due = p->NextDue();
+        if (due != INT64_MAX) wait = std::min(wait, std::max<int64_t>(0, due - MidiSyncPacer::Now()));
+      }
+      ReleaseSRWLockShared(&lock);
+      if (wait == INT64_MAX) {
+        if (g_waitOnWord) g_waitOnWord(const_cast<const LONG*>(&wake), &seen, sizeof seen, nullptr);
+        else Sleep(kIdleSleepMs);
+      } else if (wait > 0) {
+        WaitFor(&wake, seen, wait);
+      }
+    }
+  }
+};
+
 int64_t MidiSyncPacer::Now() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
@@ -29,7 +136,7 @@ int64_t MidiSyncPacer::Now() {
 MidiSyncPacer::MidiSyncPacer(IMIDIOut* device) : device_(device) { device_->AddRef(); }
 
 MidiSyncPacer::~MidiSyncPacer() {
-  if (timer_) timeKillEvent(timer_);
+  if (paced_) MidiSyncPacing::Of().Leave(this);
   if (period_) timeEndPeriod(period_);
   device_->Release();
 }
@@ -45,19 +152,22 @@ HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool time
     return S_OK;
   }
   if (timeBeginPeriod(timing.resolutionMs) == TIMERR_NOERROR) made->period_ = timing.resolutionMs;
-  made->timer_ = timeSetEvent(timing.periodMs, timing.resolutionMs, &MidiSyncPacer::OnTimer,
-                              reinterpret_cast<DWORD_PTR>(made),
-                              TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
-  if (!made->timer_) {
+  made->longestWait_ = int64_t(timing.periodMs) * kUnitsPerMs;
+  const HRESULT hr = MidiSyncPacing::Of().Join(made);
+  if (FAILED(hr)) {
     made->Release();
-    return HRESULT_FROM_WIN32(ERROR_NO_SYSTEM_RESOURCES);
+    return hr;
   }
+  made->paced_ = true;
   *pacer = made;
   return S_OK;
 }
 
-void CALLBACK MidiSyncPacer::OnTimer(UINT, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR) {
-  reinterpret_cast<MidiSyncPacer*>(self)->Turn(Now());
+int64_t MidiSyncPacer::NextDue() const {
+  const uint32_t head = head_.load(std::memory_order_relaxed);
+  if (head == tail_.load(std::memory_order_acquire)) return INT64_MAX;
+  const int64_t due = ring_[head % kCapacity].due;
+  return due == INT64_MIN ? 0 : due;
 }
 
 void MidiSyncPacer::SetFeed(Feed feed, void* context) {
@@ -140,12 +250,14 @@ HRESULT MidiSyncPacer::SendLongAt(const BYTE* data, DWORD size, int64_t time) {
   return Push(entry) ? S_OK : E_OUTOFMEMORY;
 }
 
-// Untimed messages go out with the timer's next turn, after those before them.
+// Untimed messages wake the thread and go out with its next turn, after those before them.
 HRESULT MidiSyncPacer::SendShortNow(DWORD message, DWORD) {
   Entry entry{};
   entry.due = INT64_MIN;
   entry.message = message;
-  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+  if (!Push(entry)) return E_OUTOFMEMORY;
+  if (paced_) MidiSyncPacing::Of().Wake();
+  return S_OK;
 }
 
 HRESULT MidiSyncPacer::SendLongNow(const BYTE* data, DWORD size) {
@@ -154,7 +266,9 @@ HRESULT MidiSyncPacer::SendLongNow(const BYTE* data, DWORD size) {
   entry.due = INT64_MIN;
   entry.size = size;
   memcpy(entry.bytes, data, size);
-  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+  if (!Push(entry)) return E_OUTOFMEMORY;
+  if (paced_) MidiSyncPacing::Of().Wake();
+  return S_OK;
 }
 
 void MidiSyncPacer::Pump(int64_t now) {

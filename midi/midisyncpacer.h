@@ -1,14 +1,17 @@
 // Paced delivery of a sync generator's messages to a device port. The
 // generators hand over each block's messages ahead of time, stamped with
-// their timeline times; a multimedia timer sends each one to the device
-// when its time comes on the wall clock. A run's first block (and the block
+// their timeline times; the pacing thread (one for every pacer, which
+// turns them in the order they were made) sends each one to the device
+// when its time comes on the wall clock, sleeping until the first waiting
+// message of any pacer falls due or, with none waiting, a few milliseconds. A run's first block (and the block
 // after a jump) ties its start to the wall clock a lead ahead; a block that
 // comes later than its tie allows ties again. The generators' side never
 // waits: the messages pass through a fixed ring (one writer, which holds the
-// generators' lock, and the timer as its one reader); a message that finds
+// generators' lock, and the pacing thread as its one reader); a message that finds
 // the ring full is dropped and counted. A generator that runs free of the
-// transport's blocks gives the pacer a feed: each timer turn first lets it
-// write what falls due shortly (on the same wall clock), then sends.
+// transport's blocks gives the pacer a feed: each turn first lets it write
+// what falls due shortly (on the same wall clock), then sends. A message
+// written to be sent now wakes the pacing thread for a turn.
 #pragma once
 
 #include <windows.h>
@@ -23,21 +26,23 @@ class MidiSyncPacer final : public QzMidiOutBase {
   static constexpr uint32_t kCapacity = 4096;
   static constexpr DWORD kLongestMessage = 12;  // a time code's full frame is 10 bytes
 
-  // How often the timer turns, and the resolution it asks the system for:
-  // every millisecond for the clock and the metronome; every 4 ms (2 ms
-  // resolution) for the time code, whose quarter frames come 8 to 11 ms apart,
-  // so it wakes a quarter as often.
+  // The longest the thread waits between turns (the feeds write 10 ms ahead,
+  // so a message is always written before its turn), and the timer
+  // resolution it asks the system for: 1 ms for the clock and the
+  // metronome, whose messages must go out within a millisecond or two of
+  // their time, 2 ms for the time code.
   struct Timing {
     UINT periodMs;
     UINT resolutionMs;
   };
-  static constexpr Timing kEveryMillisecond{1, 1}, kTimeCodeTiming{4, 2};
+  static constexpr Timing kClockTiming{8, 1}, kTimeCodeTiming{8, 2};
 
-  // A pacer over the device (one reference held) with its timer running:
-  // S_OK, or the timer's failure (nothing made). Without the timer nothing
-  // is sent until the caller pumps (tests).
+  // A pacer over the device (one reference held) turned by the pacing
+  // thread: S_OK, or the thread's failure (nothing made). Without the thread
+  // nothing is sent until the caller pumps (tests). Never released on the
+  // pacing thread (neither the feeds nor the devices hold one).
   static HRESULT Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer = true,
-                        Timing timing = kEveryMillisecond);
+                        Timing timing = kClockTiming);
 
   // The wall clock in 100-ns units (the performance counter).
   static int64_t Now();
@@ -48,11 +53,11 @@ class MidiSyncPacer final : public QzMidiOutBase {
   void Follow(int64_t time, int64_t lead);
   // Sends what is due by `now`.
   void Pump(int64_t now);
-  // Called at the start of every timer turn with the wall clock; it may write
-  // to the pacer. It must never wait (the timer's thread runs it).
+  // Called at the start of every turn with the wall clock; it may write to
+  // the pacer. It must never wait (the pacing thread runs it).
   using Feed = void (*)(void* context, MidiSyncPacer* pacer, int64_t now);
   void SetFeed(Feed feed, void* context);
-  // One timer turn: the feed, then what is due by `now` (a test calls it itself).
+  // One turn: the feed, then what is due by `now` (a test calls it itself).
   void Turn(int64_t now);
   // The timeline time whose wall time the tie makes `wall`.
   int64_t TimeAt(int64_t wall) const;
@@ -82,11 +87,14 @@ class MidiSyncPacer final : public QzMidiOutBase {
   explicit MidiSyncPacer(IMIDIOut* device);
   ~MidiSyncPacer() override;
   bool Push(const Entry& entry);
-  static void CALLBACK OnTimer(UINT id, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR);
+  friend struct MidiSyncPacing;
+  // When this pacer's first waiting message is due after its turn (INT64_MAX: none).
+  int64_t NextDue() const;
 
   volatile LONG refs_ = 1;
   IMIDIOut* device_;
-  UINT timer_ = 0;
+  bool paced_ = false;        // turned by the pacing thread
+  int64_t longestWait_ = 0;  // 100 ns
   UINT period_ = 0;  // the resolution asked for, 0 when none
   std::atomic<int64_t> tieTime_{0}, tieWall_{0};
   std::atomic<uint32_t> head_{0}, tail_{0};  // written by the reader, by the writer

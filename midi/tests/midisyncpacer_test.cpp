@@ -1,7 +1,7 @@
 // The paced delivery of the sync outputs to a device port: each message goes
 // out when the wall clock reaches the time its tie gives it, in order, a late
 // block ties again, a full ring drops and counts without waiting, and the
-// 1 ms timer delivers on its own. A generator on a paced port runs free: its
+// pacing thread delivers on its own. A generator on a paced port runs free: its
 // run goes on by the wall clock while the transport's blocks stall.
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST_F(MidiSyncPacerTest, AFullRingDropsAndCountsWithoutWaitingAndKeepsWhatItHol
   for (uint32_t i = 0; i < sent.size(); ++i) ASSERT_EQ(QzMidi_ShortMessage(0xF1, i & 0x7F, 0), sent[i]) << i;
 }
 
-// The timer delivers by itself; untimed messages go out at its next turn.
+// The pacing thread delivers by itself; untimed messages go out at its next turn.
 TEST(MidiSyncPacerTimer, TheTimerSendsWhatIsDueWithoutAPump) {
   DevicePort device;
   MidiSyncPacer* pacer = nullptr;
@@ -132,7 +132,7 @@ TEST(MidiSyncPacerTimer, TheTimerSendsWhatIsDueWithoutAPump) {
 }
 
 // The transport hands over a run's first block and then stalls for a second
-// (a busy machine); the timer turns on every millisecond meanwhile. The clock,
+// (a busy machine); the pacing thread turns on meanwhile. The clock,
 // the time code and the MIDI metronome keep their grid from the run's tie,
 // with no message held back for the late block, none twice once it comes,
 // and what closes the run after them.
