@@ -27,8 +27,11 @@
 
 #include "audio/engine/signal/meterring.h"
 #include "audio/engine/mixing/mixmeters.h"
+#include "audio/buscontext.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/mixerwindownotify.h"
+#include "audio/surroundpanner.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
@@ -81,6 +84,11 @@ struct Setup {
   bool Make(int buses, int fxSends, int synths, bool surround) {
     ModelServices_SetHostMixer(HostMixer_ModelService());
     ModelServices_SetMixerWindow(MixerWindow_ModelService());
+    // The window's sinks, as start-up installs them.
+    MixerWindow_InstallStripMaker(MixerWindow_StripMaker());
+    MixerWindow_InstallChannels(MixerWindow_ChannelSink());
+    MixerWindow_InstallMeters(MixerWindow_MeterSink());
+    SurroundPanner_InstallWindow(SurroundPanner_ModelSide());
     if (FAILED(QzMixerEngine::Create(&engine, 4, 2)) || FAILED(HostMixer_Create(engine, FALSE))) return false;
     project = Project_Create(TRUE, 0);
     if (!project || !project->audioProps) return false;
@@ -110,6 +118,10 @@ struct Setup {
     }
     HostMixer_Shutdown();
     if (engine) engine->Release();
+    SurroundPanner_InstallWindow(nullptr);
+    MixerWindow_InstallMeters(nullptr);
+    MixerWindow_InstallChannels(nullptr);
+    MixerWindow_InstallStripMaker(nullptr);
     ModelServices_SetHostMixer(nullptr);
     ModelServices_SetMixerWindow(nullptr);
   }

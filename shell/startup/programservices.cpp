@@ -80,7 +80,9 @@
 #include "shell/files/scripts/scriptprogramservice.h"
 #include "shell/frame/scriptdockwindows.h"
 #include "shell/jobs/scriptjob.h"
+#include "scripting/editor/scripteditor.h"
 #include "scripting/objects/objectfactories.h"
+#include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
 #include "timeline/headers/recordfolderdialog.h"
 #include "timeline/recordarm.h"
@@ -122,9 +124,14 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/buscontext.h"
 #include "audio/mixer/busrowmenuservice.h"
+#include "audio/mixer/mixerwindow.h"
+#include "audio/mixer/surroundpanner.h"
 #include "audio/mixer/surroundpannerservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "audio/mixerwindownotify.h"
+#include "audio/surroundpanner.h"
 #include "audio/recordedfilesdialog.h"
 #include "shell/frame/mixerpane.h"
 #include "audio/recordinputsmodelservice.h"
@@ -219,6 +226,7 @@ void ProgramServices_InstallShellServices() {
   Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptDockHost_Install(ScriptDockWindows_Host());
+  ScriptOutput_Install(ScriptEditor_Output());
   ScriptObjects_InstallFactories();
   ScriptJob_InstallRunner(ScriptFileRunner_Service());
 }
@@ -227,6 +235,7 @@ void ProgramServices_UninstallShellServices() {
   QzSideFiles_InstallCaptionSuffixes(nullptr);
   ScriptJob_InstallRunner(nullptr);
   ScriptObjects_UninstallFactories();
+  ScriptOutput_Install(nullptr);
   ScriptDockHost_Install(nullptr);
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
@@ -316,6 +325,12 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
+  // The mixer window's and the surround panner's sinks answer for the open
+  // window (nothing while it is closed).
+  MixerWindow_InstallStripMaker(MixerWindow_StripMaker());
+  MixerWindow_InstallChannels(MixerWindow_ChannelSink());
+  MixerWindow_InstallMeters(MixerWindow_MeterSink());
+  SurroundPanner_InstallWindow(SurroundPanner_ModelSide());
   TimelinePanner_Install(SurroundPanner_TimelineService());
   TimelineBusMenus_Install(MixerMenus_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
@@ -356,6 +371,10 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetMidiThru(nullptr);
   TimelineBusMenus_Install(nullptr);
   TimelinePanner_Install(nullptr);
+  SurroundPanner_InstallWindow(nullptr);
+  MixerWindow_InstallMeters(nullptr);
+  MixerWindow_InstallChannels(nullptr);
+  MixerWindow_InstallStripMaker(nullptr);
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);
   ModelServices_SetRecordInputs(nullptr);
