@@ -156,7 +156,9 @@
 #include "controlsurface/functions/surfacestatustext.h"
 #include "shell/jobs/statusbar.h"
 #include "midi/devices/devicesmodelservice.h"
+#include "midi/midiinput.h"
 #include "midi/midithrumodelservice.h"
+#include "kernel/midi/qzmidiloopback.h"
 
 namespace {
 bool g_installed = false;
@@ -334,6 +336,7 @@ void ProgramServices_InstallAudioServices() {
   TimelinePanner_Install(SurroundPanner_TimelineService());
   TimelineBusMenus_Install(MixerMenus_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
+  QzMidiInput_InstallEngineListener(MidiInput_EngineListener());  // takes input while it is started
   PlugInTree_InstallLists(PlugInLists_Service());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
@@ -369,6 +372,7 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
+  QzMidiInput_InstallEngineListener(nullptr);
   TimelineBusMenus_Install(nullptr);
   TimelinePanner_Install(nullptr);
   SurroundPanner_InstallWindow(nullptr);
