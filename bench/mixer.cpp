@@ -27,15 +27,13 @@
 
 #include "audio/engine/signal/meterring.h"
 #include "audio/engine/mixing/mixmeters.h"
-#include "audio/buscontext.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
-#include "audio/mixerwindownotify.h"
-#include "audio/surroundpanner.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
 #include "audio/mixer/surroundpanner.h"
+#include "audio/mixer/tests/windowsinks.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/ui/qzfader.h"
 #include "kernel/ui/qzpan.h"
@@ -84,11 +82,7 @@ struct Setup {
   bool Make(int buses, int fxSends, int synths, bool surround) {
     ModelServices_SetHostMixer(HostMixer_ModelService());
     ModelServices_SetMixerWindow(MixerWindow_ModelService());
-    // The window's sinks, as start-up installs them.
-    MixerWindow_InstallStripMaker(MixerWindow_StripMaker());
-    MixerWindow_InstallChannels(MixerWindow_ChannelSink());
-    MixerWindow_InstallMeters(MixerWindow_MeterSink());
-    SurroundPanner_InstallWindow(SurroundPanner_ModelSide());
+    MixerWindowSinks_Install(true);  // as start-up installs them
     if (FAILED(QzMixerEngine::Create(&engine, 4, 2)) || FAILED(HostMixer_Create(engine, FALSE))) return false;
     project = Project_Create(TRUE, 0);
     if (!project || !project->audioProps) return false;
@@ -118,10 +112,7 @@ struct Setup {
     }
     HostMixer_Shutdown();
     if (engine) engine->Release();
-    SurroundPanner_InstallWindow(nullptr);
-    MixerWindow_InstallMeters(nullptr);
-    MixerWindow_InstallChannels(nullptr);
-    MixerWindow_InstallStripMaker(nullptr);
+    MixerWindowSinks_Install(false);
     ModelServices_SetHostMixer(nullptr);
     ModelServices_SetMixerWindow(nullptr);
   }
