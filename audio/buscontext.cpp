@@ -22,7 +22,7 @@ IMixerStripMaker* MixerWindow_InstallStripMaker(IMixerStripMaker* maker) {
 SProjBusContext* MixerWindow_CreateStripContext(QZPROJECT* project, IStream* stream, MixerChannel* channel,
                                                 int32_t /*flag*/) {
   if (!g_mixerWindowOpen) return nullptr;
-  if (g_maker) return g_maker->MakeStrip(project, stream, channel);
+  if (g_maker && g_maker->HasWindow()) return g_maker->MakeStrip(project, stream, channel);
   auto* context = new (std::nothrow) SMixViewBusContext();
   if (!context) return nullptr;
   context->owner = channel;

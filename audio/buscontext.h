@@ -12,10 +12,13 @@
 // Whether the mixer window exists; it is set as the window opens and closes.
 void MixerWindow_SetOpen(BOOL open);
 BOOL MixerWindow_IsOpen();
-// What makes the open mixer window's strip contexts (the window installs
-// itself while it exists; null takes it back).
+// What makes the open mixer window's strip contexts, installed at start-up
+// (null takes it back).
 class IMixerStripMaker {
  public:
+  // Whether a window is there to make the strips; without one the context is
+  // the plain one, as without a maker.
+  virtual bool HasWindow() = 0;
   // A context for the channel attached to the project, loaded from the stream
   // when given; null on failure.
   virtual SProjBusContext* MakeStrip(QZPROJECT* project, IStream* stream, MixerChannel* channel) = 0;

@@ -1,7 +1,7 @@
 // What the mixer window hears from below it: from the project model that the
 // channel list changed, from the host mixer that its streams stopped (the
-// meters' last reading, then no signal). The window installs its sinks while
-// it exists.
+// meters' last reading, then no signal). The window's sinks are installed at
+// start-up and answer for the window while it exists.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +15,7 @@ struct IMixerWindowChannels {
  protected:
   ~IMixerWindowChannels() = default;
 };
-// The window installs itself (null takes it back) and gets the one it
+// Installs the window's sink (null takes it back) and gets the one it
 // replaces; without one there is no window to tell.
 IMixerWindowChannels* MixerWindow_InstallChannels(IMixerWindowChannels* window);
 // Tells the window that the channel list changed, with the rebuild's change

@@ -10,7 +10,7 @@ struct ISurroundPannerWindow {
  protected:
   ~ISurroundPannerWindow() = default;
 };
-// The window installs itself (null takes it back) and gets the one it
-// replaces; without one there is no window to tell.
+// Installs the window's side (null takes it back; start-up installs it) and
+// gets the one it replaces; without one there is no window to tell.
 ISurroundPannerWindow* SurroundPanner_InstallWindow(ISurroundPannerWindow* window);
 void SurroundPannerWindow_ReleaseTrack(QZTRACK* track);

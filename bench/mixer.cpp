@@ -33,6 +33,7 @@
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
 #include "audio/mixer/surroundpanner.h"
+#include "audio/mixer/tests/windowsinks.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/ui/qzfader.h"
 #include "kernel/ui/qzpan.h"
@@ -81,6 +82,7 @@ struct Setup {
   bool Make(int buses, int fxSends, int synths, bool surround) {
     ModelServices_SetHostMixer(HostMixer_ModelService());
     ModelServices_SetMixerWindow(MixerWindow_ModelService());
+    MixerWindowSinks_Install(true);  // as start-up installs them
     if (FAILED(QzMixerEngine::Create(&engine, 4, 2)) || FAILED(HostMixer_Create(engine, FALSE))) return false;
     project = Project_Create(TRUE, 0);
     if (!project || !project->audioProps) return false;
@@ -110,6 +112,7 @@ struct Setup {
     }
     HostMixer_Shutdown();
     if (engine) engine->Release();
+    MixerWindowSinks_Install(false);
     ModelServices_SetHostMixer(nullptr);
     ModelServices_SetMixerWindow(nullptr);
   }

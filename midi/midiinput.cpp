@@ -20,13 +20,17 @@ constexpr int kChannels = 16, kKeys = 128;
 // How deep the thread is in passing a message through (or in releasing keys).
 thread_local int t_depth = 0;
 
-// The listener and where it passes messages to. A message goes through under
+// Whether input is taken (between MidiInput_Start and MidiInput_Stop).
+volatile LONG g_started = 0;
+
+// The listener and where it passes messages to, installed at start-up; it
+// takes messages only while input is started. A message goes through under
 // the shared lock, the thru port is swapped under the exclusive one, so that
 // the keys held through a port are released on that port before it goes.
 class EngineInput final : public IQzMidiInputListener {
  public:
   void MidiInput(const GUID& port, const BYTE* data, DWORD size) override {
-    if (!data || !size) return;
+    if (!data || !size || !InterlockedCompareExchange(&g_started, 0, 0)) return;
     // A port whose output comes back at its own input (a loopback port chosen
     // as the thru output) would hear each message again: once through is enough.
     if (t_depth) return;
@@ -148,14 +152,14 @@ EngineInput& Input() {
   return *input;
 }
 
-volatile LONG g_started = 0;
-
 }  // namespace
 
+IQzMidiInputListener* MidiInput_EngineListener() { return &Input(); }
+
 HRESULT MidiInput_Start() {
-  if (!InterlockedExchange(&g_started, 1)) {
+  if (!InterlockedCompareExchange(&g_started, 0, 0)) {
     Input().ClearHeard();
-    QzMidiInput_InstallEngineListener(&Input());
+    InterlockedExchange(&g_started, 1);
   }
   return QzMidiSystemIn_ListenToAll(TRUE);
 }
@@ -163,7 +167,6 @@ HRESULT MidiInput_Start() {
 void MidiInput_Stop() {
   if (!InterlockedExchange(&g_started, 0)) return;
   QzMidiSystemIn_ListenToAll(FALSE);
-  QzMidiInput_InstallEngineListener(nullptr);
 }
 
 BOOL MidiInput_IsStarted() { return g_started ? TRUE : FALSE; }

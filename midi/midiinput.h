@@ -15,8 +15,13 @@
 #include <windows.h>
 
 struct IMIDIOut;
+struct IQzMidiInputListener;
 
-// Starts taking input: the engine's input listener is installed and the
+// The engine's input listener (kernel/midi/qzmidiloopback.h), installed once
+// at start-up: it takes the messages of every input port while input is
+// started, and lets them go by while it is not.
+IQzMidiInputListener* MidiInput_EngineListener();
+// Starts taking input: the engine's input listener takes messages and the
 // system MIDI in devices chosen for the engine (kernel/midi/qzmidisystemin.h)
 // are listened to. S_OK, or the failure of a device that
 // would not open (the others are listened to all the same).

@@ -19,8 +19,8 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
-#include "render/rendercaptions.h"
-#include "video/output/captionframes.h"
+#include "captions/project/rendercaptions.h"
+#include "captions/project/captionframes.h"
 #include "video/frames/projectframes.h"
 #include "video/output/stereooutput.h"
 

@@ -40,6 +40,7 @@ constexpr int kChooserCapacity = 64;
 // Makes the open mixer's strip contexts for the project model.
 class StripMaker final : public IMixerStripMaker {
  public:
+  bool HasWindow() override { return g_pane != nullptr; }
   SProjBusContext* MakeStrip(QZPROJECT* project, IStream* stream, MixerChannel* channel) override {
     if (!g_pane || !channel) return nullptr;
     auto* strip = new (std::nothrow) MixerStrip(g_pane, channel);
@@ -113,11 +114,8 @@ HWND MixerWindow_Create(HWND parent, const RECT& rect) {
   if (FAILED(Fader_Register()) || FAILED(Pan_Register()) || FAILED(MixerPane_RegisterClass())) return nullptr;
   auto* pane = new (std::nothrow) OutMix();
   if (!pane) return nullptr;
-  g_pane = pane;
+  g_pane = pane;  // the sinks installed at start-up answer for it from now on
   MixerWindow_SetOpen(TRUE);
-  MixerWindow_InstallStripMaker(&g_maker);
-  MixerWindow_InstallChannels(&g_channels);
-  MixerWindow_InstallMeters(&g_meters);
   pane->project = App_CurrentProject;
   HWND window = MixerPane_CreateWindow(pane, parent, rect);
   if (!window || FAILED(pane->Initialise())) {
@@ -136,19 +134,20 @@ void MixerWindow_Destroy() {
   OutMix* pane = g_pane;
   if (!pane) return;
   g_pane = nullptr;
+  MixerWindow_SetOpen(FALSE);  // no strip is made for a window on its way out
   MixerDrop_Revoke(pane);
   pane->InitRows(TRUE);
   // The strips leave their buses and take their control windows with them.
   pane->RemoveStrips();
   if (pane->window) DestroyWindow(pane->window);
   pane->window = nullptr;
-  MixerWindow_InstallMeters(nullptr);
-  MixerWindow_InstallChannels(nullptr);
-  MixerWindow_InstallStripMaker(nullptr);
-  MixerWindow_SetOpen(FALSE);
   delete pane;
   SurroundPanner_Revalidate(TRUE);
 }
+
+IMixerStripMaker* MixerWindow_StripMaker() { return &g_maker; }
+IMixerWindowChannels* MixerWindow_ChannelSink() { return &g_channels; }
+IMixerWindowMeters* MixerWindow_MeterSink() { return &g_meters; }
 
 OutMix* MixerWindow_Pane() { return g_pane; }
 HWND MixerWindow_Handle() { return g_pane ? g_pane->window : nullptr; }

@@ -12,6 +12,9 @@
 
 class OutMix;
 class MixerStrip;
+class IMixerStripMaker;
+struct IMixerWindowChannels;
+struct IMixerWindowMeters;
 struct QZPROJECT;
 struct QZTRACK;
 struct MixerDropItems;
@@ -60,6 +63,13 @@ IMixerPlugInChooser* MixerWindow_InstallChooser(IMixerPlugInChooser* chooser);
 // (the window is the one mixer window); null on failure.
 HWND MixerWindow_Create(HWND parent, const RECT& rect);
 void MixerWindow_Destroy();
+// What the layers below reach the window through, installed once at start-up
+// (their slots are in audio/buscontext.h and audio/mixerwindownotify.h): each
+// answers for the window while it exists and does nothing while it does not
+// (the strip maker then leaves the plain context to its caller).
+IMixerStripMaker* MixerWindow_StripMaker();
+IMixerWindowChannels* MixerWindow_ChannelSink();
+IMixerWindowMeters* MixerWindow_MeterSink();
 OutMix* MixerWindow_Pane();
 HWND MixerWindow_Handle();
 

@@ -925,7 +925,8 @@ HRESULT Show(const SurroundPannerTarget& target, const Routines* routines, const
   return S_OK;
 }
 
-// The model's panner seam: a track on its way out is let go.
+// The model's panner seam, installed at start-up: a track on its way out is
+// let go by the open panner (nothing while none is open).
 class ModelSide final : public ISurroundPannerWindow {
  public:
   void ReleaseTrack(QZTRACK* track) override {
@@ -941,7 +942,6 @@ HWND SurroundPanner_Create(HWND parent, const RECT& rect) {
   if (FAILED(Pan_Register()) || FAILED(RegisterClass())) return nullptr;
   if (!g_panner) g_panner = new (std::nothrow) Panner();
   if (!g_panner) return nullptr;
-  SurroundPanner_InstallWindow(&g_modelSide);
   HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kSurroundPannerClass, L"",
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top, rect.right - rect.left,
                                 rect.bottom - rect.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -954,11 +954,12 @@ HWND SurroundPanner_Create(HWND parent, const RECT& rect) {
 
 void SurroundPanner_Destroy() {
   if (!g_panner) return;
-  SurroundPanner_InstallWindow(nullptr);
   if (g_panner->window) DestroyWindow(g_panner->window);
   delete g_panner;
   g_panner = nullptr;
 }
+
+ISurroundPannerWindow* SurroundPanner_ModelSide() { return &g_modelSide; }
 
 HWND SurroundPanner_Window() { return g_panner ? g_panner->window : nullptr; }
 HWND SurroundPanner_PanControl() { return g_panner ? g_panner->pan : nullptr; }

@@ -15,6 +15,7 @@
 
 struct QZTRACK;
 struct QZPROJECT;
+struct ISurroundPannerWindow;
 
 // What the panner edits.
 enum : int32_t { kPannerNone = 0, kPannerTrack = 1, kPannerBus = 2 };
@@ -53,6 +54,9 @@ enum : int {
 extern const wchar_t kSurroundPannerClass[];
 HWND SurroundPanner_Create(HWND parent, const RECT& rect);
 void SurroundPanner_Destroy();
+// The model's seam into the panner (audio/surroundpanner.h), installed once at
+// start-up: it answers for the open panner and does nothing while none is open.
+ISurroundPannerWindow* SurroundPanner_ModelSide();
 HWND SurroundPanner_Window();
 HWND SurroundPanner_PanControl();
 

@@ -46,7 +46,8 @@ struct Editor {
 
 Editor* g_editor = nullptr;
 
-// The output pane as the root's WriteOutput and ClearOutput reach it.
+// The output pane as the root's WriteOutput and ClearOutput reach it,
+// installed at start-up: S_FALSE while no editor is open.
 struct EditorOutput final : IScriptOutput {
   HRESULT Write(const wchar_t* text) override { return ScriptEditor_WriteOutput(text); }
   HRESULT Clear() override { return ScriptEditor_ClearOutput(); }
@@ -377,9 +378,8 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         RevokeDragDrop(window);
         KillTimer(window, kCaretTimer);
         if (e->codeFont) DeleteObject(e->codeFont);
-        ScriptOutput_Install(nullptr);
+        g_editor = nullptr;  // the output goes nowhere from now on
         delete e;
-        g_editor = nullptr;
       }
       return 0;
   }
@@ -427,11 +427,12 @@ HWND ScriptEditor_Create(HWND parent, int top) {
   ScriptDrop_Register(e->window);
   // Shown once whole.
   ShowWindow(e->window, SW_SHOW);
-  ScriptOutput_Install(&g_editorOutput);
   SetTimer(e->window, kCaretTimer, kCaretTimerMs, nullptr);
   ShowCaret(e);
   return e->window;
 }
+
+IScriptOutput* ScriptEditor_Output() { return &g_editorOutput; }
 
 HWND ScriptEditor_Window() { return g_editor ? g_editor->window : nullptr; }
 

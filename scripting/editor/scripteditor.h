@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+class IScriptOutput;
+
 // Control ids of the pane's children.
 enum : int {
   IDC_SCRIPT_CODE = 1002,
@@ -50,6 +52,9 @@ HRESULT ScriptEditor_LoadFile(const wchar_t* path);
 // before the text, "~" continues the last line, "!", "@", "^" and "`" are
 // skipped. S_FALSE without an editor.
 HRESULT ScriptEditor_WriteOutput(const wchar_t* text);
+// Where scripts print (scripting/scriptoutput.h), installed once at start-up:
+// the open editor's output pane (S_FALSE while none is open).
+IScriptOutput* ScriptEditor_Output();
 HRESULT ScriptEditor_ClearOutput();
 
 // The Run and Compile buttons: the buffer's file when it has one and is

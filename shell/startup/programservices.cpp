@@ -80,7 +80,9 @@
 #include "shell/files/scripts/scriptprogramservice.h"
 #include "shell/frame/scriptdockwindows.h"
 #include "shell/jobs/scriptjob.h"
+#include "scripting/editor/scripteditor.h"
 #include "scripting/objects/objectfactories.h"
+#include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
 #include "timeline/headers/recordfolderdialog.h"
 #include "timeline/recordarm.h"
@@ -122,9 +124,14 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/buscontext.h"
 #include "audio/mixer/busrowmenuservice.h"
+#include "audio/mixer/mixerwindow.h"
+#include "audio/mixer/surroundpanner.h"
 #include "audio/mixer/surroundpannerservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "audio/mixerwindownotify.h"
+#include "audio/surroundpanner.h"
 #include "audio/recordedfilesdialog.h"
 #include "shell/frame/mixerpane.h"
 #include "audio/recordinputsmodelservice.h"
@@ -149,7 +156,9 @@
 #include "controlsurface/functions/surfacestatustext.h"
 #include "shell/jobs/statusbar.h"
 #include "midi/devices/devicesmodelservice.h"
+#include "midi/midiinput.h"
 #include "midi/midithrumodelservice.h"
+#include "kernel/midi/qzmidiloopback.h"
 
 namespace {
 bool g_installed = false;
@@ -219,6 +228,7 @@ void ProgramServices_InstallShellServices() {
   Disc_InstallProgram(DiscProgram_Service());
   ScriptProgram_Install(ScriptProgram_Service());
   ScriptDockHost_Install(ScriptDockWindows_Host());
+  ScriptOutput_Install(ScriptEditor_Output());
   ScriptObjects_InstallFactories();
   ScriptJob_InstallRunner(ScriptFileRunner_Service());
 }
@@ -227,6 +237,7 @@ void ProgramServices_UninstallShellServices() {
   QzSideFiles_InstallCaptionSuffixes(nullptr);
   ScriptJob_InstallRunner(nullptr);
   ScriptObjects_UninstallFactories();
+  ScriptOutput_Install(nullptr);
   ScriptDockHost_Install(nullptr);
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
@@ -316,9 +327,16 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
+  // The mixer window's and the surround panner's sinks answer for the open
+  // window (nothing while it is closed).
+  MixerWindow_InstallStripMaker(MixerWindow_StripMaker());
+  MixerWindow_InstallChannels(MixerWindow_ChannelSink());
+  MixerWindow_InstallMeters(MixerWindow_MeterSink());
+  SurroundPanner_InstallWindow(SurroundPanner_ModelSide());
   TimelinePanner_Install(SurroundPanner_TimelineService());
   TimelineBusMenus_Install(MixerMenus_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
+  QzMidiInput_InstallEngineListener(MidiInput_EngineListener());  // takes input while it is started
   PlugInTree_InstallLists(PlugInLists_Service());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
@@ -354,8 +372,13 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
+  QzMidiInput_InstallEngineListener(nullptr);
   TimelineBusMenus_Install(nullptr);
   TimelinePanner_Install(nullptr);
+  SurroundPanner_InstallWindow(nullptr);
+  MixerWindow_InstallMeters(nullptr);
+  MixerWindow_InstallChannels(nullptr);
+  MixerWindow_InstallStripMaker(nullptr);
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);
   ModelServices_SetRecordInputs(nullptr);

@@ -16,6 +16,7 @@
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
 #include "audio/mixer/surroundpanner.h"
+#include "audio/mixer/tests/windowsinks.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -62,6 +63,7 @@ class MixerPaneTest : public FrameTest {
     if (HasFatalFailure()) return;
     ModelServices_SetHostMixer(HostMixer_ModelService());
     ModelServices_SetMixerWindow(MixerWindow_ModelService());
+    MixerWindowSinks_Install(true);
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 4, 2));
     ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
     ASSERT_EQ(nullptr, Project_GetBusList(App_CurrentProject)) << "a new project starts without channel lists";
@@ -76,6 +78,7 @@ class MixerPaneTest : public FrameTest {
     if (App_CurrentProject) Project_ReleaseChannelLists(App_CurrentProject, 0, TRUE);
     HostMixer_Shutdown();
     if (engine) engine->Release();
+    MixerWindowSinks_Install(false);
     ModelServices_SetMixerWindow(nullptr);
     ModelServices_SetHostMixer(nullptr);
     g_mixerSettings = savedSettings;

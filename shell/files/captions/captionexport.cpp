@@ -16,7 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/video/videocontext.h"
-#include "video/output/captionframes.h"
+#include "captions/project/captionframes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/rendercaptions.h"
+#include "captions/project/rendercaptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
-#include "video/output/captionframes.h"
+#include "captions/project/captionframes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "video/output/captionframes.h"
+#include "captions/project/captionframes.h"
 
 #include <algorithm>
 #include <cmath>
