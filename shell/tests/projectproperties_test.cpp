@@ -387,6 +387,46 @@ TEST_F(ProjectPropertiesTest, UserTemplatesAreStoredAndComeBack) {
   QzMetric_Close(root);
 }
 
+// Settings no template has are named as they are typed: "Custom (...)", or
+// "Custom1 (...)" when a user template already carries that name.
+TEST_F(ProjectPropertiesTest, TypedSettingsWithoutATemplateGetACustomNameNoTemplateCarries) {
+  HQZMETRIC root = nullptr;
+  ASSERT_EQ(QzMetric_Open(L"Tavro Properties Test", kProductVersion, nullptr, &root), S_OK);
+  int count = 0;
+  VideoPresetRow other = ProjectVideo_GetPresetTable(&count)[0];
+  other.width = 1000;
+  other.height = 500;
+  other.frameRate = 50.0;
+  std::wstring live, withRotation;
+  for (bool taken : {false, true}) {
+    if (taken) ASSERT_EQ(VideoTemplates_Save(root, L"Custom (1000x500, 25.000 fps)", other, nullptr), S_OK);
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND video = ShowPage(sheet, kSheetPageVideo);
+      Type(GetDlgItem(video, IDC_VIDEO_HEIGHT), L"500");
+      Type(GetDlgItem(video, IDC_VIDEO_WIDTH), L"1000");
+      // Still typing: the rate's field has not been left.
+      Type(ComboEdit(video, IDC_VIDEO_FRAME_RATE), L"25");
+      live = ControlText(video, IDC_VIDEO_TEMPLATE);
+      Click(GetDlgItem(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(live, taken ? L"Custom1 (1000x500, 25.000 fps)" : L"Custom (1000x500, 25.000 fps)") << taken;
+  }
+  // The width typed back to the project's own brings its name back.
+  std::wstring opened, typedBack;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    HWND video = ShowPage(sheet, kSheetPageVideo);
+    opened = ControlText(video, IDC_VIDEO_TEMPLATE);
+    const std::wstring width = ControlText(video, IDC_VIDEO_WIDTH);
+    Type(GetDlgItem(video, IDC_VIDEO_WIDTH), L"1000");
+    Type(GetDlgItem(video, IDC_VIDEO_WIDTH), width);
+    typedBack = ControlText(video, IDC_VIDEO_TEMPLATE);
+    Click(GetDlgItem(sheet, IDCANCEL));
+  });
+  EXPECT_FALSE(opened.empty());
+  EXPECT_EQ(typedBack, opened);
+  QzMetric_Close(root);
+}
+
 // File.New shows the sheet on the defaults for new projects; OK makes the
 // project it describes, Cancel keeps the current one, and the start-all-new
 // box makes the choice the defaults.

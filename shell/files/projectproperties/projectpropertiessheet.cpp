@@ -234,10 +234,10 @@ void FillTemplates(HWND page) {
   }
 }
 
-// The template list shows the settings' preset, or their tolerant name.
-void ShowTemplate(HWND page, SheetState* state) {
+// The template list shows the settings' template, else the name of one
+// they come close to, else a custom name no template carries.
+void ShowTemplateFor(HWND page, SheetState* state, const VideoFormatChoice& choice) {
   TemplateRoot root;
-  const VideoFormatChoice choice = ChoiceOf(state->work.video);
   state->work.video.templateIndex = VideoPreset_FindMatch(choice, root.get(), true);
   if (state->work.video.templateIndex >= 0) {
     Select(page, IDC_VIDEO_TEMPLATE, state->work.video.templateIndex);
@@ -245,9 +245,12 @@ void ShowTemplate(HWND page, SheetState* state) {
   }
   Select(page, IDC_VIDEO_TEMPLATE, -1);
   wchar_t name[kTextChars] = {};
-  VideoPreset_NameForSettings(choice, root.get(), name, kTextChars);
+  if (!VideoPreset_NameForSettings(choice, root.get(), name, kTextChars))
+    VideoPreset_CustomName(choice, root.get(), name, kTextChars);
   SetDlgItemTextW(page, IDC_VIDEO_TEMPLATE, name);
 }
+
+void ShowTemplate(HWND page, SheetState* state) { ShowTemplateFor(page, state, ChoiceOf(state->work.video)); }
 
 // The stereoscopic mode and that mode's own settings; the settings can be
 // changed only for the modes that show both views.
@@ -372,6 +375,20 @@ void ReadVideo(HWND page, SheetState* state) {
   const int deinterlace = Selection(page, IDC_VIDEO_DEINTERLACE);
   if (deinterlace >= 0) v.deinterlaceMethod = deinterlace;
   v.adaptSourceMedia = IsDlgButtonChecked(page, IDC_VIDEO_ADAPT_SOURCE) == BST_CHECKED;
+}
+
+// While the user types: the template text for what the controls show,
+// read as they would be read on leaving them, the working copy untouched.
+void RefreshTemplateName(HWND page, SheetState* state) {
+  if (state->filling) return;
+  const ProjectPropsVideo kept = state->work.video;
+  ReadVideo(page, state);
+  const VideoFormatChoice typed = ChoiceOf(state->work.video);
+  state->work.video = kept;
+  const BOOL wasFilling = state->filling;
+  state->filling = TRUE;
+  ShowTemplateFor(page, state, typed);
+  state->filling = wasFilling;
 }
 
 void OnTemplateChosen(HWND page, SheetState* state) {
@@ -503,7 +520,10 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
       return true;
     case IDC_VIDEO_WIDTH:
     case IDC_VIDEO_HEIGHT:
-      if (code == EN_CHANGE) Changed(page, state);
+      if (code == EN_CHANGE) {
+        Changed(page, state);
+        RefreshTemplateName(page, state);
+      }
       if (code == EN_KILLFOCUS && !state->filling) {
         ReadVideo(page, state);
         ShowVideo(page, state);
@@ -513,6 +533,12 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
     case IDC_VIDEO_PIXEL_ASPECT:
     case IDC_VIDEO_FRAME_RATE:
     case IDC_VIDEO_ROTATION:
+      // What names the template: its text follows each change.
+      if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
+        Changed(page, state);
+        RefreshTemplateName(page, state);
+      }
+      return true;
     case IDC_VIDEO_GAMMA:
     case IDC_VIDEO_MOTION_BLUR:
     case IDC_VIDEO_DEINTERLACE:
@@ -544,6 +570,7 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
       if (code == BN_CLICKED && !state->filling) {
         ReadStereo(page, &state->work.video);
         Changed(page, state);
+        if (id != IDC_VIDEO_ADAPT_SOURCE) RefreshTemplateName(page, state);
       }
       return true;
     case IDC_VIDEO_PRERENDER_BROWSE:
