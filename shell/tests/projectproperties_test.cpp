@@ -207,6 +207,7 @@ TEST_F(ProjectPropertiesTest, OkAppliesEveryPageAndOneUndoRestoresTheSettings) {
   RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
     HWND video = ShowPage(sheet, kSheetPageVideo);
     ChooseEntry(video, IDC_VIDEO_TEMPLATE, hd);
+    ChooseEntry(video, IDC_VIDEO_RENDER_QUALITY, L"Draft");
     HWND summary = ShowPage(sheet, kSheetPageSummary);
     Type(GetDlgItem(summary, IDC_SUMMARY_TITLE), L"Nocturne");
     HWND ruler = ShowPage(sheet, kSheetPageRuler);
@@ -219,6 +220,8 @@ TEST_F(ProjectPropertiesTest, OkAppliesEveryPageAndOneUndoRestoresTheSettings) {
   EXPECT_EQ(after.video.width, 1920);
   EXPECT_EQ(after.video.height, 1080);
   EXPECT_DOUBLE_EQ(after.video.format.frameRate, 24000.0 / 1001.0);
+  EXPECT_EQ(before.video.renderQuality, kRenderQualityGood);
+  EXPECT_EQ(after.video.renderQuality, kRenderQualityDraft);
   EXPECT_EQ(after.title, L"Nocturne");
   EXPECT_DOUBLE_EQ(after.time.tempo, 96.5);
   EXPECT_DOUBLE_EQ(after.time.frameRate, 24000.0 / 1001.0) << "the ruler's frames follow the video";

@@ -50,6 +50,8 @@ constexpr int32_t kSampleRates[] = {8000, 11025, 22050, 32000, 44100, 48000, 882
 constexpr int32_t kSampleRateMin = 2000, kSampleRateMax = 192000;
 constexpr uint32_t kBitDepths[] = {8, 16, 24};
 constexpr UINT kQualityNames[] = {17182, 17183, 17184};
+// The full-resolution rendering qualities, draft to best (stored as 1 to 4).
+constexpr UINT kRenderQualityNames[] = {17181, 17182, 17183, 17184};
 constexpr UINT kRotationNames[] = {17770, 17771, 17772, 17773};
 // The stereoscopic modes of the Video page, by their stored index 0 to 13.
 constexpr UINT kStereoModeNames[] = {18420, 18422, 18423, 18424, 18425, 18426, 18427,
@@ -303,6 +305,8 @@ void ShowVideo(HWND page, SheetState* state) {
   const int gammaRow = GammaTable_IndexOf(gamma);
   Select(page, IDC_VIDEO_GAMMA, gammaRow);
   if (gammaRow < 0) SetDlgItemTextW(page, IDC_VIDEO_GAMMA, QzFormat(L"$.3f", gamma).c_str());
+  Select(page, IDC_VIDEO_RENDER_QUALITY,
+         (RenderQuality_IsValid(v.renderQuality) ? v.renderQuality : kRenderQualityGood) - kRenderQualityDraft);
   Select(page, IDC_VIDEO_MOTION_BLUR, v.motionBlurType >= 0 && v.motionBlurType < 6 ? v.motionBlurType : 0);
   Select(page, IDC_VIDEO_DEINTERLACE, v.deinterlaceMethod >= 0 && v.deinterlaceMethod < 3 ? v.deinterlaceMethod : 0);
   CheckDlgButton(page, IDC_VIDEO_ADAPT_SOURCE, v.adaptSourceMedia ? BST_CHECKED : BST_UNCHECKED);
@@ -370,6 +374,8 @@ void ReadVideo(HWND page, SheetState* state) {
   const int rotation = Selection(page, IDC_VIDEO_ROTATION);
   if (rotation >= 0) v.rotation = rotation;
   ReadGamma(page, &v);
+  const int quality = Selection(page, IDC_VIDEO_RENDER_QUALITY);
+  if (quality >= 0) v.renderQuality = quality + kRenderQualityDraft;
   const int blur = Selection(page, IDC_VIDEO_MOTION_BLUR);
   if (blur >= 0) v.motionBlurType = blur;
   const int deinterlace = Selection(page, IDC_VIDEO_DEINTERLACE);
@@ -498,6 +504,7 @@ void InitVideo(HWND page, SheetState* state) {
   const VideoRateRow* gammas = ProjectVideo_GetGammaTable(&gammaCount);
   for (int i = 0; i < gammaCount; ++i)
     AddItem(page, IDC_VIDEO_GAMMA, QzFormat(L"$.3f (%s)", gammas[i].rate, Text(gammas[i].nameId).c_str()), i);
+  FillList(page, IDC_VIDEO_RENDER_QUALITY, kRenderQualityNames, static_cast<int>(std::size(kRenderQualityNames)));
   FillList(page, IDC_VIDEO_MOTION_BLUR, kMotionBlurNames, static_cast<int>(std::size(kMotionBlurNames)));
   FillList(page, IDC_VIDEO_DEINTERLACE, kDeinterlaceNames, static_cast<int>(std::size(kDeinterlaceNames)));
   ShowVideo(page, state);
@@ -540,6 +547,7 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
       }
       return true;
     case IDC_VIDEO_GAMMA:
+    case IDC_VIDEO_RENDER_QUALITY:
     case IDC_VIDEO_MOTION_BLUR:
     case IDC_VIDEO_DEINTERLACE:
       if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
