@@ -32,6 +32,7 @@
 #include "shell/files/projectproperties/projectpropertiesinternal.h"
 #include "shell/files/projectproperties/projectpropertiespage.h"
 #include "shell/files/projectproperties/projectpropertiessheet.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/tests/framefixture.h"
 #include "shell/tests/frametransportfixture.h"
 #include "persistence/undocommands.h"
@@ -428,6 +429,36 @@ TEST_F(ProjectPropertiesTest, TypedSettingsWithoutATemplateGetACustomNameNoTempl
   EXPECT_FALSE(opened.empty());
   EXPECT_EQ(typedBack, opened);
   QzMetric_Close(root);
+}
+
+// F1 on each page, and the caption's help button the sheet hands to the
+// page shown, ask for that page's help topic; the Internal page has none.
+TEST_F(ProjectPropertiesTest, EachPageAsksForItsHelpTopic) {
+  struct Case {
+    int page;
+    int topic;
+  } const cases[] = {{kSheetPageVideo, 99066}, {kSheetPageAudio, 99064}, {kSheetPageRuler, 99068},
+                     {kSheetPageSummary, 99069}, {kSheetPageAudioCd, 99070}};
+  std::vector<int> f1, caption;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    for (const Case& c : cases) {
+      HWND page = ShowPage(sheet, c.page);
+      HELPINFO info{};
+      info.cbSize = sizeof(info);
+      info.iContextType = HELPINFO_WINDOW;
+      info.hItemHandle = GetWindow(page, GW_CHILD);
+      SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      f1.push_back(QzHelp_LastRequest().topic);
+      SendMessageW(sheet, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+      caption.push_back(QzHelp_LastRequest().topic);
+    }
+    Click(GetDlgItem(sheet, IDCANCEL));
+  });
+  std::vector<int> topics;
+  for (const Case& c : cases) topics.push_back(c.topic);
+  EXPECT_EQ(f1, topics);
+  EXPECT_EQ(caption, topics);
+  EXPECT_EQ(QzHelp_LastRequest().context, kHelpContextTopic);
 }
 
 // File.New shows the sheet on the defaults for new projects; OK makes the

@@ -32,6 +32,7 @@
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/files/filedialog/filedialog.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/files/projectproperties/projectpropertiesinternal.h"
 #include "shell/files/projectproperties/projectpropertiespage.h"
 #include "shell/files/projectproperties/projectpropertiesruler.h"
@@ -76,6 +77,10 @@ constexpr UINT IDS_LFE_CUSTOM = 1577;
 constexpr int kBusCountMax = 26;
 constexpr UINT kPageTemplates[kSheetPageCount] = {IDD_PROPS_VIDEO,    IDD_PROPS_AUDIO,    IDD_PROPS_RULER,
                                                   IDD_PROPS_SUMMARY, IDD_PROPS_AUDIO_CD, IDD_PROPS_INTERNAL};
+// Each page's help topic, in the order of kPageTemplates (the Internal page has none).
+constexpr int kPageHelpTopics[kSheetPageCount] = {99066, 99064, 99068, 99069, 99070, 0};
+constexpr int kHelpKindPage = 1;
+constexpr UINT_PTR kSheetHelpSubclass = 1;
 // The model's page slots the sheet's pages apply through.
 constexpr ProjectPropsPage kApplySlot[kSheetPageCount] = {kPropsPageRender,  kPropsPageAudio,   kPropsPageTimeCode,
                                                           kPropsPageSummary, kPropsPageNaming, kPropsPageOther};
@@ -824,9 +829,23 @@ void ReadPage(HWND page, SheetState* state) {
   }
 }
 
+// F1, and the caption's help button the sheet hands on: the page's topic.
+bool ShowPageHelp(HWND page, int kind) {
+  const int topic = kind >= 0 && kind < kSheetPageCount ? kPageHelpTopics[kind] : 0;
+  if (!topic) return false;
+  QzHelp_ContextHelp(kHelpKindPage, page, topic, kHelpContextTopic, 0);
+  return true;
+}
+
 INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind) {
   SheetState* state = StateOf(page);
   switch (message) {
+    case WM_HELP:
+      return ShowPageHelp(page, kind) ? TRUE : FALSE;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowPageHelp(page, kind);
+      return TRUE;
     case WM_INITDIALOG: {
       auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
       state = reinterpret_cast<SheetState*>(ProjectProperties_InitPage(sheetPage, page));
@@ -936,8 +955,22 @@ constexpr DLGPROC kPageProcs[kSheetPageCount] = {VideoProc, AudioProc, RulerProc
 // Shift held as the sheet opens (by the keyboard or in the thread's key state).
 bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
+// The caption's help button asks the page shown for its topic at once
+// (there is no pointer to pick a control with).
+LRESULT CALLBACK SheetHelpProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CONTEXTHELP) {
+    if (HWND page = PropSheet_GetCurrentPageHwnd(sheet)) SendMessageW(page, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(sheet, SheetHelpProc, id);
+  return DefSubclassProc(sheet, message, wParam, lParam);
+}
+
 int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
-  if (message == PSCB_INITIALIZED) g_openSheet = sheet;
+  if (message == PSCB_INITIALIZED) {
+    g_openSheet = sheet;
+    SetWindowSubclass(sheet, SheetHelpProc, kSheetHelpSubclass, 0);
+  }
   return 0;
 }
 
@@ -986,7 +1019,7 @@ int ProjectProperties_ShowDialog(HWND owner, int start, ProjectPropsCallback ini
   if (made > 0) {
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof(header);
-    header.dwFlags = PSH_USECALLBACK | PSH_NOCONTEXTHELP | (state->newProjectMode ? PSH_NOAPPLYNOW : 0);
+    header.dwFlags = PSH_USECALLBACK | (state->newProjectMode ? PSH_NOAPPLYNOW : 0);
     header.hwndParent = owner;
     header.hInstance = Instance();
     header.pszCaption = state->work.title;
