@@ -28,6 +28,7 @@ struct AppVideoPrefs {
   double compositingGamma = 2.222;
   int32_t idleQuality = 3;
   int32_t playbackQuality = 3;
+  int32_t renderQuality = 3;            // full-resolution rendering quality, 1 draft to 4 best
   uint8_t quads[4][16] = {};            // values of kinds 0, 5, 3, 4
   int32_t motionBlurValue = 0;
   double motionBlurAmount = 0.0;

@@ -15,6 +15,8 @@ constexpr double kNtscAspect = kQzPixelAspect525, kNtscWide = kQzPixelAspect525W
                  kPalWide = kQzPixelAspect625Wide, kHdvAspect = 4.0 / 3.0;
 constexpr uint32_t kNone = 0, kUpper = 1, kLower = 2;
 constexpr double kAspectTolerance = 0.0001, kRateTolerance = 0.005, kGammaTolerance = 0.001;
+// How many numbered custom names are tried before the last is taken as it is.
+constexpr unsigned long kCustomNameTries = 1000;
 constexpr wchar_t kTemplatesKey[] = L"VideoProProfiles";
 constexpr wchar_t kNamesKey[] = L"Names";
 // Stereoscopic modes whose setting applies when rendering in every built-in row.
@@ -285,6 +287,20 @@ bool VideoPreset_NameForSettings(const VideoFormatChoice& choice, HQZMETRIC root
     return true;
   }
   return false;
+}
+
+bool VideoPreset_CustomName(const VideoFormatChoice& choice, HQZMETRIC root, wchar_t* text, int capacity) {
+  if (!text || capacity <= 0) return false;
+  text[0] = 0;
+  std::wstring base = LoadText(IDS_VIDEO_PRESET_CUSTOM);
+  if (base.empty()) base = L"Custom";
+  VideoPresetRow row = VideoPreset_RowOf(choice);
+  for (unsigned long n = 0; n <= kCustomNameTries; ++n) {
+    const std::wstring word = n == 0 ? base : QzFormat(L"%s%lu", base.c_str(), n);
+    VideoPreset_DisplayName(row, word.c_str(), text, capacity);
+    if (!VideoTemplates_IsBuiltInName(text) && !VideoTemplates_IsCustomName(root, text)) return true;
+  }
+  return true;  // every numbered name taken: the last one tried
 }
 
 int FrameRateTable_IndexOf(double rate) {

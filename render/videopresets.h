@@ -52,6 +52,7 @@ constexpr int kVideoRateCount = 10;
 constexpr int kVideoGammaCount = 2;
 constexpr int kVideoTemplateNameChars = 260;
 constexpr UINT IDS_VIDEO_PRESET_DISPLAY = 17157;  // "%s (%dx%d, $.3f fps)"
+constexpr UINT IDS_VIDEO_PRESET_CUSTOM = 44728;   // "Custom"
 
 // The built-in rows (the stereoscopic modes that apply when rendering are
 // set on every call) and their count.
@@ -83,6 +84,10 @@ int VideoPreset_FindMatch(const VideoFormatChoice& choice, HQZMETRIC root, bool 
 // Tolerant match (aspect within 0.0001, rate within 0.005): true with the
 // display name of the first row that matches, built-in rows first.
 bool VideoPreset_NameForSettings(const VideoFormatChoice& choice, HQZMETRIC root, wchar_t* text, int capacity);
+// A name for settings no template has: "Custom (<w>x<h>, <rate> fps)", or
+// with "Custom1", "Custom2" ... where a built-in or user template already
+// carries the name. False only for no room to write it.
+bool VideoPreset_CustomName(const VideoFormatChoice& choice, HQZMETRIC root, wchar_t* text, int capacity);
 // List lookups: the index, or -1.
 int FrameRateTable_IndexOf(double rate);
 int GammaTable_IndexOf(double gamma);

@@ -41,6 +41,7 @@ void VideoFromSettings(const QZVIDEOCONTEXTSETTINGS& s, ProjectPropsVideo* video
   video->compositingGamma = VideoExtension_GetGamma(s.format);
   video->idleQuality = s.idleQuality;
   video->playbackQuality = s.playbackQuality;
+  video->renderQuality = RenderQuality_IsValid(s.renderQuality) ? s.renderQuality : kRenderQualityGood;
   for (int bit = 1; bit <= 4; ++bit) video->previewSwitches[bit - 1] = (s.previewFlags >> bit) & 1;
   std::memcpy(video->quads, s.quads, sizeof(video->quads));
   video->motionBlurValue = s.motionBlurValue;
@@ -64,6 +65,7 @@ void VideoToPrefs(const ProjectPropsVideo& video, AppVideoPrefs* prefs) {
   prefs->compositingGamma = video.compositingGamma;
   prefs->idleQuality = video.idleQuality;
   prefs->playbackQuality = video.playbackQuality;
+  prefs->renderQuality = video.renderQuality;
   std::memcpy(prefs->previewSwitches, video.previewSwitches, sizeof(prefs->previewSwitches));
   std::memcpy(prefs->quads, video.quads, sizeof(prefs->quads));
   prefs->motionBlurValue = video.motionBlurValue;

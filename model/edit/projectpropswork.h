@@ -41,6 +41,7 @@ struct ProjectPropsVideo {
   double compositingGamma;
   int32_t idleQuality;
   int32_t playbackQuality;
+  int32_t renderQuality;  // full-resolution rendering quality, 1 draft to 4 best
   int32_t previewSwitches[4];
   uint8_t quads[4][16];
   int32_t motionBlurValue;

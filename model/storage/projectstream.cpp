@@ -243,6 +243,7 @@ void ApplyContext(QZPROJECT* project, const StagedContext& staged) {
   s.height = ClampFrameSide(r.height);
   s.pixelFormat = r.pixelFormat == 28 || r.pixelFormat == 32 ? r.pixelFormat : 28;
   s.idleQuality = r.idleQuality;
+  s.renderQuality = RenderQuality_IsValid(r.renderQuality) ? r.renderQuality : kRenderQualityGood;
   s.playbackQuality = g_appPrefs.video.playbackQuality;
   s.usePlaybackQuality = 1;
   s.format = r.format;
@@ -300,7 +301,8 @@ void FillContextRecord(QZPROJECT* project, int index, VideoContextRecord& r) {
   r.width = s.width;
   r.height = s.height;
   r.pixelFormat = s.pixelFormat;
-  r.threes[0] = r.threes[1] = r.threes[2] = 3;
+  r.renderQuality = RenderQuality_IsValid(s.renderQuality) ? s.renderQuality : kRenderQualityGood;
+  r.threes[0] = r.threes[1] = 3;
   r.idleQuality = s.idleQuality;
   r.three32 = 3;
   r.format = s.format;

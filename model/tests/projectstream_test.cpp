@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -88,6 +89,7 @@ class ProjectStreamTest : public ModelTest {
       Project_SetVideoBusSwitch(p, i, i == 0);
       Project_SetVideoBusMuted(p, i, i == 1);
       Project_SetPreviewQuality(p, i, 2 + i, TRUE);
+      Project_SetRenderQuality(p, i, 1 + i);
     }
     Project_SetActiveVideoContext(p, 1, FALSE);
     p->previewContextIndex = 0;
@@ -110,7 +112,7 @@ TEST_F(ProjectStreamTest, WrittenBytesFollowTheStoredLayout) {
       {108, sizeof(L"CD layout")}, {112, 3}, {116, 11}, {120, 12}, {124, 13}, {128, 0}, {132, 0},
       // The first video-context record.
       {context0 + 0, 704}, {context0 + 4, 1280}, {context0 + 8, 720}, {context0 + 12, 32},
-      {context0 + 16, 3}, {context0 + 20, 3}, {context0 + 24, 3}, {context0 + 28, 2}, {context0 + 32, 3},
+      {context0 + 16, 1}, {context0 + 20, 3}, {context0 + 24, 3}, {context0 + 28, 2}, {context0 + 32, 3},
       {context0 + 36, 0}, {context0 + 40, 64}, {context0 + 104, 0}, {context0 + 108, 1},
       {context0 + 208, 1}, {context0 + 224, 7}, {context0 + 240, 4}, {context0 + 244, 1},
       {context0 + 252, 1}, {context0 + 256, 1}, {context0 + 260, 90}, {context0 + 264, 1}, {context0 + 268, 0},
@@ -378,6 +380,24 @@ TEST_F(ProjectStreamTest, FrameSizeAndPixelFormatAreKeptInRange) {
   for (int i = 0; i < 3; ++i) Append(bytes, ContextRecord(704, 1000 + i));
   ASSERT_EQ(Load(bytes, project), S_OK);
   EXPECT_EQ(Project_GetVideoContext(project, 1)->settings.width, 1001);
+}
+
+// The rendering quality word: a file written before it held one holds 3
+// there (good); words outside draft to best read as good.
+TEST_F(ProjectStreamTest, TheRenderingQualityIsReadBackAndHeldToDraftToBest) {
+  const int32_t cases[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, 3}, {5, 3}, {-1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    std::vector<uint8_t> bytes = CurrentHeader(136, 1);
+    std::vector<uint8_t> record = ContextRecord(704, 720);
+    std::memcpy(record.data() + offsetof(VideoContextRecord, renderQuality), &c[0], 4);
+    Append(bytes, record);
+    ASSERT_EQ(Load(bytes, project), S_OK);
+    EXPECT_EQ(Project_GetRenderQuality(project, 0), c[1]);
+  }
+  EXPECT_EQ(Project_SetRenderQuality(project, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(Project_SetRenderQuality(project, 0, 5), E_INVALIDARG);
+  EXPECT_EQ(Project_GetRenderQuality(project, 0), 3) << "a refused quality changes nothing";
 }
 
 TEST_F(ProjectStreamTest, BadRecordsAreRefusedAndLeaveTheProjectUnchanged) {

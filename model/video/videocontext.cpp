@@ -319,6 +319,20 @@ HRESULT Project_SetVideoFormat(QZPROJECT* project, int index, int32_t pixelForma
   return ChangeContext(project, index, QZCHANGE_VIDEO_FORMAT, change);
 }
 
+int32_t Project_GetRenderQuality(QZPROJECT* project, int index) {
+  QZVIDEOCONTEXTSETTINGS s{};
+  if (!Project_GetOwnVideoContextSettings(project, index, &s) || !RenderQuality_IsValid(s.renderQuality))
+    return kRenderQualityGood;
+  return s.renderQuality;
+}
+
+HRESULT Project_SetRenderQuality(QZPROJECT* project, int index, int32_t quality) {
+  if (!RenderQuality_IsValid(quality)) return E_INVALIDARG;
+  // A render's hold keeps the project's own settings aside: they take it too.
+  if (QZVIDEOCONTEXTSETTINGS* kept = Project_RenderKeptVideoSettings(project, index)) kept->renderQuality = quality;
+  return ChangeContext(project, index, 0, [&](QZVIDEOCONTEXTSETTINGS& s) { s.renderQuality = quality; });
+}
+
 HRESULT Project_SetPreviewQuality(QZPROJECT* project, int index, int32_t value, BOOL idle) {
   HRESULT hr = ChangeContext(project, index, 0, [&](QZVIDEOCONTEXTSETTINGS& s) {
     (idle ? s.idleQuality : s.playbackQuality) = value;

@@ -33,6 +33,12 @@ enum : int {
   QZVCLOCK_ENTER = 2,
 };
 
+// The full-resolution rendering qualities, as the engine's quality levels.
+constexpr int32_t kRenderQualityDraft = 1, kRenderQualityGood = 3, kRenderQualityBest = 4;
+inline bool RenderQuality_IsValid(int32_t quality) {
+  return quality >= kRenderQualityDraft && quality <= kRenderQualityBest;
+}
+
 // Pixel format whose compositing gamma counts.
 constexpr int32_t kQzPixelFormatFloat = 32;
 
@@ -55,7 +61,8 @@ struct QZVIDEOCONTEXTSETTINGS {
   int32_t playbackQuality;
   int32_t effectiveQuality;  // derived
   int32_t usePlaybackQuality;
-  int32_t reservedAfterQuality[2];
+  int32_t renderQuality;     // of whole frames rendered to files: 1 draft, 2 preview, 3 good, 4 best
+  int32_t reservedAfterQuality;
   uint8_t quads[4][16];      // kinds 0, 5, 3, 4
   int32_t motionBlurValue;
   double motionBlurAmount;
@@ -109,6 +116,10 @@ double Project_GetVideoFrameRate(QZPROJECT* project, int index);
 double Project_GetDisplayAspect(QZPROJECT* project, int index);
 int32_t Project_GetActiveRotation(QZPROJECT* project);
 int32_t Project_GetPreviewQuality(QZPROJECT* project, int index, BOOL idle);
+// The quality whole frames are rendered in for files (renders, nested
+// projects), whatever the preview's: kRenderQualityDraft to kRenderQualityBest;
+// a context that holds none (or no context) gives kRenderQualityGood.
+int32_t Project_GetRenderQuality(QZPROJECT* project, int index);
 HRESULT Project_GetPreviewScale(QZPROJECT* project, int index, int32_t* scale, int32_t* playbackQuality,
                                 int32_t* usePlaybackQuality);
 HRESULT Project_GetPreviewFrameInfo(QZPROJECT* project, int index, int32_t* size, double* rate,
@@ -130,6 +141,8 @@ HRESULT Project_SetVideoFormat(QZPROJECT* project, int index, int32_t pixelForma
                                const int32_t* size, const int32_t* rotation, const int32_t* stereoMode,
                                const QZSTEREOSETTINGS* stereoSettings, double frameRate);
 HRESULT Project_SetPreviewQuality(QZPROJECT* project, int index, int32_t value, BOOL idle);
+// E_INVALIDARG for a quality outside draft to best.
+HRESULT Project_SetRenderQuality(QZPROJECT* project, int index, int32_t quality);
 HRESULT Project_SetPreviewScale(QZPROJECT* project, int index, const int32_t* divisors, int32_t playbackQuality,
                                 int32_t usePlaybackQuality);
 HRESULT Project_SetMotionBlurSettings(QZPROJECT* project, int index, int32_t value, double amount, int32_t type);

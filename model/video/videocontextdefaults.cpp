@@ -44,8 +44,8 @@ void Project_ResetVideoContextSettings(QZVIDEOCONTEXTSETTINGS* settings) {
 
   s.effectiveQuality = s.idleQuality;
   s.usePlaybackQuality = 0;
-  s.reservedAfterQuality[0] = 0;
-  s.reservedAfterQuality[1] = 0;
+  s.renderQuality = RenderQuality_IsValid(prefs.renderQuality) ? prefs.renderQuality : kRenderQualityGood;
+  s.reservedAfterQuality = 0;
 }
 
 HRESULT Project_ResetAllVideoContexts(QZPROJECT* project) {

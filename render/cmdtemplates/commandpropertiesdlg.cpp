@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
@@ -38,6 +39,7 @@ struct DialogState {
 };
 
 HWND g_open = nullptr;
+QzService<ICommandPropertiesHelp> g_help;  // none: help asks for nothing
 wchar_t g_lastCommand[kCommandNameChars] = L"";
 
 std::wstring Text(HWND dialog, int id) {
@@ -174,9 +176,22 @@ void CreateToolbar(HWND dialog, DialogState* state) {
   SetWindowPos(state->toolbar, nullptr, box.right + 4, box.top - 4, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void ShowHelp(HWND dialog) {
+  if (ICommandPropertiesHelp* help = g_help.Installed()) help->ShowHelp(dialog, kCommandPropertiesHelpTopic);
+}
+
 INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
+    case WM_HELP:
+      ShowHelp(dialog);
+      return TRUE;
+    case WM_SYSCOMMAND:
+      // The caption's help button shows the topic at once.
+      if ((wParam & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowHelp(dialog);
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+      return TRUE;
     case WM_INITDIALOG: {
       state = reinterpret_cast<DialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -275,6 +290,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+ICommandPropertiesHelp* CommandPropertiesDlg_InstallHelp(ICommandPropertiesHelp* help) { return g_help.Install(help); }
 
 HRESULT CommandPropertiesDlg_Run(HWND owner, CommandEditRecord* record, const QZTIMESETTINGS* format) {
   if (!record) return E_POINTER;

@@ -11,6 +11,19 @@
 struct CommandMarkerDialogData;
 struct ICommandMarkerDialog;
 
+// Who shows the dialog's help topic (the program's help); with none
+// installed, help asks for nothing.
+struct ICommandPropertiesHelp {
+  virtual void ShowHelp(HWND dialog, int topic) = 0;
+
+ protected:
+  ~ICommandPropertiesHelp() = default;
+};
+// Installs the help (null takes it back); the one replaced.
+ICommandPropertiesHelp* CommandPropertiesDlg_InstallHelp(ICommandPropertiesHelp* help);
+// The dialog's help topic, for F1 and the caption's help button.
+constexpr int kCommandPropertiesHelpTopic = 90019;
+
 // Runs the dialog modally over the owner, the position shown in the time
 // format: S_OK on OK, QZ_E_CANCELLED on Cancel (a second call closes the open
 // dialog with Cancel and answers QZ_E_CANCELLED), QZ_E_NOWINDOW when the

@@ -122,3 +122,22 @@ TEST_F(VideoTemplatesTest, ARowOfAnotherSizeCountsButNeverReadsOrMatches) {
 }
 
 }  // namespace
+
+// A custom name skips every name a built-in or user template carries: the
+// word alone first, then numbered from 1.
+TEST_F(VideoTemplatesTest, CustomNamesAreNumberedPastTheNamesTaken) {
+  VideoFormatChoice wide = NtscDv();
+  wide.width = 1000;
+  wide.height = 500;
+  wide.frameRate = 25.0;
+  VideoFormatChoice other = wide;
+  other.fieldOrder = 2;
+  wchar_t name[260];
+  ASSERT_TRUE(VideoPreset_CustomName(wide, root, name, 260));
+  EXPECT_STREQ(name, L"Custom (1000x500, 25.000 fps)");
+  for (const wchar_t* taken : {L"Custom (1000x500, 25.000 fps)", L"Custom1 (1000x500, 25.000 fps)"})
+    ASSERT_EQ(VideoTemplates_Save(root, taken, VideoPreset_RowOf(other), nullptr), S_OK);
+  ASSERT_TRUE(VideoPreset_CustomName(wide, root, name, 260));
+  EXPECT_STREQ(name, L"Custom2 (1000x500, 25.000 fps)");
+  EXPECT_FALSE(VideoPreset_CustomName(wide, root, name, 0));
+}

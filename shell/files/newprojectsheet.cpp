@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "model/edit/projectproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
 #include "shell/files/newprojectchoice.h"
 #include "shell/files/projectproperties/projectpropertiessheet.h"
 
@@ -78,6 +79,7 @@ HRESULT NewProject_FillDefaults(NewProjectSettings* s) {
   video.compositingGamma = v.compositingGamma;
   video.idleQuality = v.idleQuality;
   video.playbackQuality = v.playbackQuality;
+  video.renderQuality = RenderQuality_IsValid(v.renderQuality) ? v.renderQuality : kRenderQualityGood;
   std::memcpy(video.previewSwitches, v.previewSwitches, sizeof(video.previewSwitches));
   std::memcpy(video.quads, v.quads, sizeof(video.quads));
   video.motionBlurValue = v.motionBlurValue;

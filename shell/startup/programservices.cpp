@@ -36,6 +36,7 @@
 #include "disc/datadisclibrary.h"
 #include "render/makemovie/disclibrary.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
+#include "shell/jobs/helptopic.h"
 #include "timeline/rulers/markerbardialogs.h"
 #include "skins/wskyndialogskin.h"
 #include "skins/wskynlook.h"
@@ -202,6 +203,13 @@ namespace {
 struct StatusBarSurfaceText final : ISurfaceStatusText {
   void Show(const wchar_t* text) override { StatusBar_SetText(text); }
 };
+// The command properties dialog's help, through the program's help.
+class CommandPropertiesProgramHelp : public ICommandPropertiesHelp {
+ public:
+  void ShowHelp(HWND dialog, int topic) override { QzHelp_ContextHelp(1, dialog, topic, kHelpContextTopic, 0); }
+};
+CommandPropertiesProgramHelp g_commandPropertiesHelp;
+
 StatusBarSurfaceText g_surfaceStatusText;
 
 }  // namespace
@@ -217,6 +225,7 @@ void ProgramServices_InstallShellServices() {
   MakeMovie_InstallDiscFormats(Disc_WizardStreamFormats());
   DiscLibrary_Install(Disc_DataDiscLibrary());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
+  CommandPropertiesDlg_InstallHelp(&g_commandPropertiesHelp);
   CdTrackProperties_InstallLoop(CdTrackPropertiesLoop_Service());
   CdTrackProperties_InstallEditor(&CdTrackProperties_Edit);
   PreferencesDialog_Install(PrefsSheet_Dialog());

@@ -32,6 +32,7 @@
 #include "shell/files/projectproperties/projectpropertiesinternal.h"
 #include "shell/files/projectproperties/projectpropertiespage.h"
 #include "shell/files/projectproperties/projectpropertiessheet.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/tests/framefixture.h"
 #include "shell/tests/frametransportfixture.h"
 #include "persistence/undocommands.h"
@@ -207,6 +208,7 @@ TEST_F(ProjectPropertiesTest, OkAppliesEveryPageAndOneUndoRestoresTheSettings) {
   RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
     HWND video = ShowPage(sheet, kSheetPageVideo);
     ChooseEntry(video, IDC_VIDEO_TEMPLATE, hd);
+    ChooseEntry(video, IDC_VIDEO_RENDER_QUALITY, L"Draft");
     HWND summary = ShowPage(sheet, kSheetPageSummary);
     Type(GetDlgItem(summary, IDC_SUMMARY_TITLE), L"Nocturne");
     HWND ruler = ShowPage(sheet, kSheetPageRuler);
@@ -219,6 +221,8 @@ TEST_F(ProjectPropertiesTest, OkAppliesEveryPageAndOneUndoRestoresTheSettings) {
   EXPECT_EQ(after.video.width, 1920);
   EXPECT_EQ(after.video.height, 1080);
   EXPECT_DOUBLE_EQ(after.video.format.frameRate, 24000.0 / 1001.0);
+  EXPECT_EQ(before.video.renderQuality, kRenderQualityGood);
+  EXPECT_EQ(after.video.renderQuality, kRenderQualityDraft);
   EXPECT_EQ(after.title, L"Nocturne");
   EXPECT_DOUBLE_EQ(after.time.tempo, 96.5);
   EXPECT_DOUBLE_EQ(after.time.frameRate, 24000.0 / 1001.0) << "the ruler's frames follow the video";
@@ -385,6 +389,76 @@ TEST_F(ProjectPropertiesTest, UserTemplatesAreStoredAndComeBack) {
   EXPECT_EQ(questions, std::vector<UINT>{IDS_TEMPLATE_DELETE_BUILT_IN});
   EXPECT_EQ(VideoTemplates_Count(root), 0);
   QzMetric_Close(root);
+}
+
+// Settings no template has are named as they are typed: "Custom (...)", or
+// "Custom1 (...)" when a user template already carries that name.
+TEST_F(ProjectPropertiesTest, TypedSettingsWithoutATemplateGetACustomNameNoTemplateCarries) {
+  HQZMETRIC root = nullptr;
+  ASSERT_EQ(QzMetric_Open(L"Tavro Properties Test", kProductVersion, nullptr, &root), S_OK);
+  int count = 0;
+  VideoPresetRow other = ProjectVideo_GetPresetTable(&count)[0];
+  other.width = 1000;
+  other.height = 500;
+  other.frameRate = 50.0;
+  std::wstring live, withRotation;
+  for (bool taken : {false, true}) {
+    if (taken) ASSERT_EQ(VideoTemplates_Save(root, L"Custom (1000x500, 25.000 fps)", other, nullptr), S_OK);
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND video = ShowPage(sheet, kSheetPageVideo);
+      Type(GetDlgItem(video, IDC_VIDEO_HEIGHT), L"500");
+      Type(GetDlgItem(video, IDC_VIDEO_WIDTH), L"1000");
+      // Still typing: the rate's field has not been left.
+      Type(ComboEdit(video, IDC_VIDEO_FRAME_RATE), L"25");
+      live = ControlText(video, IDC_VIDEO_TEMPLATE);
+      Click(GetDlgItem(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(live, taken ? L"Custom1 (1000x500, 25.000 fps)" : L"Custom (1000x500, 25.000 fps)") << taken;
+  }
+  // The width typed back to the project's own brings its name back.
+  std::wstring opened, typedBack;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    HWND video = ShowPage(sheet, kSheetPageVideo);
+    opened = ControlText(video, IDC_VIDEO_TEMPLATE);
+    const std::wstring width = ControlText(video, IDC_VIDEO_WIDTH);
+    Type(GetDlgItem(video, IDC_VIDEO_WIDTH), L"1000");
+    Type(GetDlgItem(video, IDC_VIDEO_WIDTH), width);
+    typedBack = ControlText(video, IDC_VIDEO_TEMPLATE);
+    Click(GetDlgItem(sheet, IDCANCEL));
+  });
+  EXPECT_FALSE(opened.empty());
+  EXPECT_EQ(typedBack, opened);
+  QzMetric_Close(root);
+}
+
+// F1 on each page, and the caption's help button the sheet hands to the
+// page shown, ask for that page's help topic; the Internal page has none.
+TEST_F(ProjectPropertiesTest, EachPageAsksForItsHelpTopic) {
+  struct Case {
+    int page;
+    int topic;
+  } const cases[] = {{kSheetPageVideo, 99066}, {kSheetPageAudio, 99064}, {kSheetPageRuler, 99068},
+                     {kSheetPageSummary, 99069}, {kSheetPageAudioCd, 99070}};
+  std::vector<int> f1, caption;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    for (const Case& c : cases) {
+      HWND page = ShowPage(sheet, c.page);
+      HELPINFO info{};
+      info.cbSize = sizeof(info);
+      info.iContextType = HELPINFO_WINDOW;
+      info.hItemHandle = GetWindow(page, GW_CHILD);
+      SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      f1.push_back(QzHelp_LastRequest().topic);
+      SendMessageW(sheet, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+      caption.push_back(QzHelp_LastRequest().topic);
+    }
+    Click(GetDlgItem(sheet, IDCANCEL));
+  });
+  std::vector<int> topics;
+  for (const Case& c : cases) topics.push_back(c.topic);
+  EXPECT_EQ(f1, topics);
+  EXPECT_EQ(caption, topics);
+  EXPECT_EQ(QzHelp_LastRequest().context, kHelpContextTopic);
 }
 
 // File.New shows the sheet on the defaults for new projects; OK makes the

@@ -130,7 +130,9 @@ HRESULT PrepareOutputFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHE
   settings.scaleX = settings.scaleY = 1;
   settings.previewWidth = settings.width;
   settings.previewHeight = settings.height;
-  settings.effectiveQuality = std::max(settings.idleQuality, settings.effectiveQuality);
+  // Whole frames for a file come in the project's rendering quality, not the preview's.
+  settings.effectiveQuality =
+      RenderQuality_IsValid(settings.renderQuality) ? settings.renderQuality : kRenderQualityGood;
   const int64_t time =
       static_cast<int64_t>(static_cast<double>(frame) * 10000000.0 / settings.format.frameRate + kFrameTimeTolerance);
   const HRESULT hr =

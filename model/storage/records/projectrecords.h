@@ -76,7 +76,8 @@ struct VideoContextRecord {
   int32_t width;
   int32_t height;
   int32_t pixelFormat;
-  int32_t threes[3];               // written as 3, not read
+  int32_t renderQuality;           // 1 draft to 4 best (older files hold 3, good)
+  int32_t threes[2];               // written as 3, not read
   int32_t idleQuality;
   int32_t three32;                 // written as 3, not read
   int32_t zero36;

@@ -348,3 +348,33 @@ TEST_F(CommandDialogTest, TheDialogForTheShots) {
 }
 
 }  // namespace
+
+// F1 and the caption's help button ask the installed help for the dialog's
+// topic; the dialog stays open, and without a help installed nothing is asked.
+TEST_F(CommandDialogTest, F1AndTheCaptionsHelpButtonAskForTheDialogsTopic) {
+  struct Help : ICommandPropertiesHelp {
+    std::vector<int> topics;
+    void ShowHelp(HWND, int topic) override { topics.push_back(topic); }
+  } help;
+  ICommandPropertiesHelp* previous = CommandPropertiesDlg_InstallHelp(&help);
+  CommandEditRecord record = Record(L"URL", L"http://example.org", L"");
+  bool openAfter = false;
+  const HRESULT hr = Run(&record, {
+      [&](HWND d) {
+        HELPINFO info{};
+        info.cbSize = sizeof(info);
+        info.iContextType = HELPINFO_WINDOW;
+        info.hItemHandle = GetDlgItem(d, IDC_COMMAND_PARAMETER);
+        SendMessageW(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(d, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        openAfter = IsWindowVisible(d) != FALSE;
+        CommandPropertiesDlg_InstallHelp(nullptr);
+        SendMessageW(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        Click(GetDlgItem(d, IDCANCEL));
+      },
+  });
+  CommandPropertiesDlg_InstallHelp(previous);
+  EXPECT_EQ(hr, QZ_E_CANCELLED);
+  EXPECT_TRUE(openAfter);
+  EXPECT_EQ(help.topics, (std::vector<int>{kCommandPropertiesHelpTopic, kCommandPropertiesHelpTopic}));
+}

@@ -149,13 +149,14 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
                           settings.format.pixelAspect == v.pixelAspect && settings.rotation == v.rotation &&
                           settings.stereoMode == v.stereoMode &&
                           std::memcmp(settings.stereo, v.stereo, sizeof(v.stereo)) == 0;
+  const bool sameQuality = settings.renderQuality == v.renderQuality;
   const bool sameMotion = settings.motionBlurType == v.motionBlurType &&
                           settings.deinterlaceMethod == v.deinterlaceMethod &&
                           settings.adaptSourceMedia == v.adaptSourceMedia;
   wchar_t prerender[260] = {};
   Project_GetFolderPath(prerender, 260, project, FALSE, QZFOLDER_PRERENDER);
   const bool sameFolder = !work->prerenderPath[0] || lstrcmpW(prerender, work->prerenderPath) == 0;
-  if (sameFormat && sameMotion && sameFolder) return false;
+  if (sameFormat && sameMotion && sameQuality && sameFolder) return false;
   UndoRecordProjectPart(project, kPartVideo, FALSE);
   if (!sameFormat) {
     const int32_t size[2] = {v.width, v.height};
@@ -175,6 +176,7 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     Project_SetDeinterlaceMethod(project, active, v.deinterlaceMethod);
     Project_SetAdaptSourceMedia(project, active, v.adaptSourceMedia);
   }
+  if (!sameQuality) Project_SetRenderQuality(project, active, v.renderQuality);
   if (!sameFolder) {
     // Kept with the project's record: the folders part holds it for undo.
     UndoRecordProjectPart(project, kPartFolders, FALSE);

@@ -32,6 +32,7 @@
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/files/filedialog/filedialog.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/files/projectproperties/projectpropertiesinternal.h"
 #include "shell/files/projectproperties/projectpropertiespage.h"
 #include "shell/files/projectproperties/projectpropertiesruler.h"
@@ -50,6 +51,8 @@ constexpr int32_t kSampleRates[] = {8000, 11025, 22050, 32000, 44100, 48000, 882
 constexpr int32_t kSampleRateMin = 2000, kSampleRateMax = 192000;
 constexpr uint32_t kBitDepths[] = {8, 16, 24};
 constexpr UINT kQualityNames[] = {17182, 17183, 17184};
+// The full-resolution rendering qualities, draft to best (stored as 1 to 4).
+constexpr UINT kRenderQualityNames[] = {17181, 17182, 17183, 17184};
 constexpr UINT kRotationNames[] = {17770, 17771, 17772, 17773};
 // The stereoscopic modes of the Video page, by their stored index 0 to 13.
 constexpr UINT kStereoModeNames[] = {18420, 18422, 18423, 18424, 18425, 18426, 18427,
@@ -74,6 +77,10 @@ constexpr UINT IDS_LFE_CUSTOM = 1577;
 constexpr int kBusCountMax = 26;
 constexpr UINT kPageTemplates[kSheetPageCount] = {IDD_PROPS_VIDEO,    IDD_PROPS_AUDIO,    IDD_PROPS_RULER,
                                                   IDD_PROPS_SUMMARY, IDD_PROPS_AUDIO_CD, IDD_PROPS_INTERNAL};
+// Each page's help topic, in the order of kPageTemplates (the Internal page has none).
+constexpr int kPageHelpTopics[kSheetPageCount] = {99066, 99064, 99068, 99069, 99070, 0};
+constexpr int kHelpKindPage = 1;
+constexpr UINT_PTR kSheetHelpSubclass = 1;
 // The model's page slots the sheet's pages apply through.
 constexpr ProjectPropsPage kApplySlot[kSheetPageCount] = {kPropsPageRender,  kPropsPageAudio,   kPropsPageTimeCode,
                                                           kPropsPageSummary, kPropsPageNaming, kPropsPageOther};
@@ -234,10 +241,10 @@ void FillTemplates(HWND page) {
   }
 }
 
-// The template list shows the settings' preset, or their tolerant name.
-void ShowTemplate(HWND page, SheetState* state) {
+// The template list shows the settings' template, else the name of one
+// they come close to, else a custom name no template carries.
+void ShowTemplateFor(HWND page, SheetState* state, const VideoFormatChoice& choice) {
   TemplateRoot root;
-  const VideoFormatChoice choice = ChoiceOf(state->work.video);
   state->work.video.templateIndex = VideoPreset_FindMatch(choice, root.get(), true);
   if (state->work.video.templateIndex >= 0) {
     Select(page, IDC_VIDEO_TEMPLATE, state->work.video.templateIndex);
@@ -245,9 +252,12 @@ void ShowTemplate(HWND page, SheetState* state) {
   }
   Select(page, IDC_VIDEO_TEMPLATE, -1);
   wchar_t name[kTextChars] = {};
-  VideoPreset_NameForSettings(choice, root.get(), name, kTextChars);
+  if (!VideoPreset_NameForSettings(choice, root.get(), name, kTextChars))
+    VideoPreset_CustomName(choice, root.get(), name, kTextChars);
   SetDlgItemTextW(page, IDC_VIDEO_TEMPLATE, name);
 }
+
+void ShowTemplate(HWND page, SheetState* state) { ShowTemplateFor(page, state, ChoiceOf(state->work.video)); }
 
 // The stereoscopic mode and that mode's own settings; the settings can be
 // changed only for the modes that show both views.
@@ -300,6 +310,8 @@ void ShowVideo(HWND page, SheetState* state) {
   const int gammaRow = GammaTable_IndexOf(gamma);
   Select(page, IDC_VIDEO_GAMMA, gammaRow);
   if (gammaRow < 0) SetDlgItemTextW(page, IDC_VIDEO_GAMMA, QzFormat(L"$.3f", gamma).c_str());
+  Select(page, IDC_VIDEO_RENDER_QUALITY,
+         (RenderQuality_IsValid(v.renderQuality) ? v.renderQuality : kRenderQualityGood) - kRenderQualityDraft);
   Select(page, IDC_VIDEO_MOTION_BLUR, v.motionBlurType >= 0 && v.motionBlurType < 6 ? v.motionBlurType : 0);
   Select(page, IDC_VIDEO_DEINTERLACE, v.deinterlaceMethod >= 0 && v.deinterlaceMethod < 3 ? v.deinterlaceMethod : 0);
   CheckDlgButton(page, IDC_VIDEO_ADAPT_SOURCE, v.adaptSourceMedia ? BST_CHECKED : BST_UNCHECKED);
@@ -367,11 +379,27 @@ void ReadVideo(HWND page, SheetState* state) {
   const int rotation = Selection(page, IDC_VIDEO_ROTATION);
   if (rotation >= 0) v.rotation = rotation;
   ReadGamma(page, &v);
+  const int quality = Selection(page, IDC_VIDEO_RENDER_QUALITY);
+  if (quality >= 0) v.renderQuality = quality + kRenderQualityDraft;
   const int blur = Selection(page, IDC_VIDEO_MOTION_BLUR);
   if (blur >= 0) v.motionBlurType = blur;
   const int deinterlace = Selection(page, IDC_VIDEO_DEINTERLACE);
   if (deinterlace >= 0) v.deinterlaceMethod = deinterlace;
   v.adaptSourceMedia = IsDlgButtonChecked(page, IDC_VIDEO_ADAPT_SOURCE) == BST_CHECKED;
+}
+
+// While the user types: the template text for what the controls show,
+// read as they would be read on leaving them, the working copy untouched.
+void RefreshTemplateName(HWND page, SheetState* state) {
+  if (state->filling) return;
+  const ProjectPropsVideo kept = state->work.video;
+  ReadVideo(page, state);
+  const VideoFormatChoice typed = ChoiceOf(state->work.video);
+  state->work.video = kept;
+  const BOOL wasFilling = state->filling;
+  state->filling = TRUE;
+  ShowTemplateFor(page, state, typed);
+  state->filling = wasFilling;
 }
 
 void OnTemplateChosen(HWND page, SheetState* state) {
@@ -481,6 +509,7 @@ void InitVideo(HWND page, SheetState* state) {
   const VideoRateRow* gammas = ProjectVideo_GetGammaTable(&gammaCount);
   for (int i = 0; i < gammaCount; ++i)
     AddItem(page, IDC_VIDEO_GAMMA, QzFormat(L"$.3f (%s)", gammas[i].rate, Text(gammas[i].nameId).c_str()), i);
+  FillList(page, IDC_VIDEO_RENDER_QUALITY, kRenderQualityNames, static_cast<int>(std::size(kRenderQualityNames)));
   FillList(page, IDC_VIDEO_MOTION_BLUR, kMotionBlurNames, static_cast<int>(std::size(kMotionBlurNames)));
   FillList(page, IDC_VIDEO_DEINTERLACE, kDeinterlaceNames, static_cast<int>(std::size(kDeinterlaceNames)));
   ShowVideo(page, state);
@@ -503,7 +532,10 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
       return true;
     case IDC_VIDEO_WIDTH:
     case IDC_VIDEO_HEIGHT:
-      if (code == EN_CHANGE) Changed(page, state);
+      if (code == EN_CHANGE) {
+        Changed(page, state);
+        RefreshTemplateName(page, state);
+      }
       if (code == EN_KILLFOCUS && !state->filling) {
         ReadVideo(page, state);
         ShowVideo(page, state);
@@ -513,7 +545,14 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
     case IDC_VIDEO_PIXEL_ASPECT:
     case IDC_VIDEO_FRAME_RATE:
     case IDC_VIDEO_ROTATION:
+      // What names the template: its text follows each change.
+      if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
+        Changed(page, state);
+        RefreshTemplateName(page, state);
+      }
+      return true;
     case IDC_VIDEO_GAMMA:
+    case IDC_VIDEO_RENDER_QUALITY:
     case IDC_VIDEO_MOTION_BLUR:
     case IDC_VIDEO_DEINTERLACE:
       if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
@@ -544,6 +583,7 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
       if (code == BN_CLICKED && !state->filling) {
         ReadStereo(page, &state->work.video);
         Changed(page, state);
+        if (id != IDC_VIDEO_ADAPT_SOURCE) RefreshTemplateName(page, state);
       }
       return true;
     case IDC_VIDEO_PRERENDER_BROWSE:
@@ -789,9 +829,23 @@ void ReadPage(HWND page, SheetState* state) {
   }
 }
 
+// F1, and the caption's help button the sheet hands on: the page's topic.
+bool ShowPageHelp(HWND page, int kind) {
+  const int topic = kind >= 0 && kind < kSheetPageCount ? kPageHelpTopics[kind] : 0;
+  if (!topic) return false;
+  QzHelp_ContextHelp(kHelpKindPage, page, topic, kHelpContextTopic, 0);
+  return true;
+}
+
 INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind) {
   SheetState* state = StateOf(page);
   switch (message) {
+    case WM_HELP:
+      return ShowPageHelp(page, kind) ? TRUE : FALSE;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowPageHelp(page, kind);
+      return TRUE;
     case WM_INITDIALOG: {
       auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
       state = reinterpret_cast<SheetState*>(ProjectProperties_InitPage(sheetPage, page));
@@ -901,8 +955,22 @@ constexpr DLGPROC kPageProcs[kSheetPageCount] = {VideoProc, AudioProc, RulerProc
 // Shift held as the sheet opens (by the keyboard or in the thread's key state).
 bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
+// The caption's help button asks the page shown for its topic at once
+// (there is no pointer to pick a control with).
+LRESULT CALLBACK SheetHelpProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CONTEXTHELP) {
+    if (HWND page = PropSheet_GetCurrentPageHwnd(sheet)) SendMessageW(page, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(sheet, SheetHelpProc, id);
+  return DefSubclassProc(sheet, message, wParam, lParam);
+}
+
 int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
-  if (message == PSCB_INITIALIZED) g_openSheet = sheet;
+  if (message == PSCB_INITIALIZED) {
+    g_openSheet = sheet;
+    SetWindowSubclass(sheet, SheetHelpProc, kSheetHelpSubclass, 0);
+  }
   return 0;
 }
 
@@ -951,7 +1019,7 @@ int ProjectProperties_ShowDialog(HWND owner, int start, ProjectPropsCallback ini
   if (made > 0) {
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof(header);
-    header.dwFlags = PSH_USECALLBACK | PSH_NOCONTEXTHELP | (state->newProjectMode ? PSH_NOAPPLYNOW : 0);
+    header.dwFlags = PSH_USECALLBACK | (state->newProjectMode ? PSH_NOAPPLYNOW : 0);
     header.hwndParent = owner;
     header.hInstance = Instance();
     header.pszCaption = state->work.title;
