@@ -10,6 +10,7 @@
 #include "audio/transportoperations.h"
 #include "controlsurface/feed/changequeue.h"
 #include "controlsurface/functions/channelhandlers.h"
+#include "controlsurface/functions/menuhandlers.h"
 #include "controlsurface/functions/edgehandlers.h"
 #include "controlsurface/functions/markerhandlers.h"
 #include "controlsurface/functions/surfacestatustext.h"
@@ -301,6 +302,7 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
       break;
     case ControlHandler::kMasterMode: hr = MasterMode(project, row); break;
     case ControlHandler::kStatusText: hr = SurfaceStatusText_ShowBlock(block); break;
+    case ControlHandler::kOutputMenu: hr = ControlHandler_RunMenuRow(view, project, row, block); break;
     case ControlHandler::kTrackEdit:
     case ControlHandler::kDeleteTracks: hr = ControlHandler_RunTrackEdit(view, project, row, block); break;
     case ControlHandler::kPlay: case ControlHandler::kStop: case ControlHandler::kPause:

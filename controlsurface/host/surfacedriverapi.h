@@ -360,6 +360,20 @@ struct IMPControlFunctionList : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ExecuteValue(const ControlFunctionId* id, float value) = 0;
 };
 
+// The block of the channel menus' input and output rows: the channel's
+// handle, the flag word (both kControlMenuAtPoint bits ask for the menu), the
+// driver's window (its handle's 32 bits; 0: the point is on the screen) and
+// a point of it.
+struct ControlMenuBlock {
+  uint32_t channel;
+  uint32_t flags;
+  uint32_t window;
+  int32_t x;
+  int32_t y;
+};
+static_assert(sizeof(ControlMenuBlock) == 20, "the menu block is five 32-bit words");
+constexpr uint32_t kControlMenuAtPoint = 0x0C;
+
 // --- host services --------------------------------------------------------------
 
 // Times are signed 64-bit counts of 100 ns.

@@ -91,7 +91,8 @@ void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to) {
 }
 
 int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block) {
-  if (!manager) return 0;
+  // Another instance that owns the surfaces keeps the devices: none is made here.
+  if (!manager || !manager->OwnsDevices()) return 0;
   std::vector<CLSID> wanted;
   for (int slot = 0; slot < Slots(block); ++slot) {
     CLSID id{};

@@ -50,5 +50,6 @@ void ExternalControl_WriteSlots(CControlSurface* manager, AppPrefs* block);
 void ExternalControl_CopySlots(const AppPrefs* from, AppPrefs* to);
 // The devices the block's slots name, in order (a driver no longer installed
 // is left out): the devices already in their places stay, the others are
-// made again. The number of devices the slots give.
+// made again. The number of devices the slots give; none while another
+// instance owns the surfaces.
 int ExternalControl_ReloadDevices(CControlSurface* manager, const AppPrefs* block);

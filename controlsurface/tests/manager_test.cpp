@@ -98,6 +98,7 @@ TEST_F(ManagerTest, BrokenDriversAreLoggedAndSkippedAndTheOthersKeepWorking) {
   DeleteFileW((log + L".msg").c_str());
   DeleteFileW((log + L".txt").c_str());
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_BAD_DRIVERS", L"1");
   ASSERT_EQ(surface->CreateViewHost(DriverFolder()), S_OK);
   ASSERT_EQ(surface->LoadViewDrivers(), S_OK);
   // The recording driver and the one that throws are made; the others are not.
@@ -118,6 +119,7 @@ TEST_F(ManagerTest, BrokenDriversAreLoggedAndSkippedAndTheOthersKeepWorking) {
   EXPECT_TRUE(logged(L"threw while it took a message"));
   surface->TearDown();  // the driver lets go of its log
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_BAD_DRIVERS", nullptr);
   // What the recording driver heard, byte for byte: the host opened, the views
   // switched on, the volume change (the throwing driver did not stop it).
   std::string expected;

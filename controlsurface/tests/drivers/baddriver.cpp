@@ -1,7 +1,10 @@
 // Drivers that break, one way each (chosen when the DLL is built):
 // BAD_CLASS_OBJECT fails DllGetClassObject, BAD_SIZES answers a catalogue of
-// nonsense sizes and counts, BAD_THROWS throws from its sink. Each offers one
-// auto-load class, so the view host tries to load it.
+// nonsense sizes and counts, BAD_THROWS throws from its sink (noting each
+// throw in "<base>-bad.txt" when TAVRO_SURFACE_LOG names a file base). Each offers one
+// auto-load class, so the view host tries to load it, but only while
+// TAVRO_SURFACE_BAD_DRIVERS is set: otherwise its catalogue is empty, and a
+// program that finds it in its folder loads nothing of it.
 #include <windows.h>
 #include <unknwn.h>
 
@@ -10,6 +13,7 @@
 #include <stdexcept>
 
 #include "controlsurface/host/surfacedriverapi.h"
+#include "controlsurface/tests/drivers/driverlog.h"
 
 namespace {
 
@@ -38,10 +42,16 @@ class ThrowingDriver final : public ISurfaceDriverSink {
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
   }
-  STDMETHODIMP OnMessage(const SurfaceDriverMessage*) override { throw std::runtime_error("driver fault"); }
-  STDMETHODIMP OnTime(int64_t) override { throw std::runtime_error("driver fault"); }
+  // Each throw is a line "threw" in "<base>-bad.txt" when TAVRO_SURFACE_LOG names a file base.
+  STDMETHODIMP OnMessage(const SurfaceDriverMessage*) override { Throw(); }
+  STDMETHODIMP OnTime(int64_t) override { Throw(); }
 
  private:
+  [[noreturn]] static void Throw() {
+    const std::wstring base = driverlog::EnvironmentText(L"TAVRO_SURFACE_LOG");
+    if (!base.empty()) driverlog::AppendLine(base + L"-bad.txt", "threw");
+    throw std::runtime_error("driver fault");
+  }
   std::atomic<LONG> refs_{0};
 };
 
@@ -69,6 +79,7 @@ Factory g_factory;
 }  // namespace
 
 extern "C" __declspec(dllexport) int __stdcall SurfaceDriver_GetClasses(SurfaceDriverClass* classes, int capacity) {
+  if (driverlog::EnvironmentText(L"TAVRO_SURFACE_BAD_DRIVERS").empty()) return 0;
 #if defined(BAD_SIZES)
   if (classes && capacity >= 1) {
     classes[0].size = 0xDEADBEEF;  // not the record's size

@@ -206,6 +206,16 @@ double SavedBusGain(const std::wstring& path) {
   return gain;
 }
 
+// Track 1's output selection in a saved project (0 the master, n bus n); -1 when it cannot be read.
+int SavedOutputSelection(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  int selection = -1;
+  if (Project_GetTrackCount(project) > 0) selection = Project_GetTrackAt(project, 0)->audio.outputSelection;
+  Project_Destroy(project, TRUE, FALSE);
+  return selection;
+}
+
 // The tone's project as tavro.exe made it, given a bus that the track feeds.
 void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
   const bool edited = WithSavedMixer(made, [&](QZPROJECT* project) {
@@ -364,6 +374,49 @@ TEST(ControlSurfaceJourney, ADriversTrackRowDuplicatesTheTrackItsBlockNames) {
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedTrackCount(saved), 2);
+}
+
+// The channel menus' output row from a driver: the track's output menu pops
+// up at the driver's point and the user clicks the master, its first item;
+// the track that fed bus 1 feeds the master in the saved project.
+constexpr POINT kFirstMenuItem{24, 10};  // a point of a popup menu's first item
+
+TEST(ControlSurfaceJourney, ADriversOutputMenuRowRoutesTheTrackAsTheUserChooses) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface output menu");
+  const std::wstring made = work + L"made.tav", bussed = work + L"bussed.tav", routed = work + L"routed.tav";
+  const std::wstring log = work + L"driver";
+  DeleteFileW(routed.c_str());
+  DeleteFileW((log + L".txt").c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
+  FunctionEnvironment environment(log, L"Menu#2");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  const DWORD process = GetProcessId(program.Process());
+  auto shownMenu = [&]() -> HWND {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == process && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+  };
+  HWND menu = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (menu = shownMenu()) != nullptr; }), program)
+      << "no output menu: " << ReadText(log + L".txt");
+  // The first item is the master.
+  program.Click(menu, kFirstMenuItem);
+  ASSERT_STEP(program.WaitUntil([&] { return shownMenu() == nullptr; }), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Menu#2 0x00000000") != std::string::npos; }))
+      << ReadText(log + L".txt");
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(routed) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  EXPECT_EQ(SavedOutputSelection(routed), 0) << "the track does not feed the master";
 }
 
 // The driver's status text row shows its block's text in the frame's status

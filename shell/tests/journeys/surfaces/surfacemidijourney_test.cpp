@@ -10,8 +10,11 @@
 // of that volume (Ctrl+Z) goes back out of the device as controller 7 with
 // the new position times 127, which mido reads from what the device
 // received; so does each step of the track header's fader (Ctrl+Left in the
-// track list). The metronome, which clicks on the outputs switched on, lets
-// go of the one the device claimed, so the device's sends reach the device.
+// track list) and its drag with the mouse. The header shows each value: its
+// volume text changes with the device's move and comes back with the undo,
+// and the drag's value tip shows the gain the saved project holds. The
+// metronome, which clicks on the outputs switched on, lets go of the one the
+// device claimed, so the device's sends reach the device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +61,12 @@ constexpr int kMovedValue = 100;
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr POINT kFirstHeader{8, 90};  // a point of the first track's header, left of its name
 constexpr int kHeaderPresses = 3;
+// The first header's volume text (with the start of its fader's line) and
+// the fader's thumb while the volume is within a dB of unity (client points
+// of the track view).
+constexpr RECT kVolumeText{16, 68, 72, 84};
+constexpr POINT kVolumeThumb{123, 76};
+constexpr int kThumbDrag = 12;  // pixels the user drags the thumb to the left
 
 std::wstring SurfaceMidiQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -80,6 +89,76 @@ double TrackGainAboveUnity(float position) {
 double TrackPositionBelowUnity(double gain) {
   const double db = 20.0 * std::log10(gain);
   return 7.0 / 9.0 + db / 10.0 * (7.0 / 9.0 - 8.0 / 15.0);
+}
+
+// The fader position of a gain on the surfaces' law, from its anchors: the
+// floor -60 dB at 0, -30 dB at 0.3, -10 dB at 8/15, unity at 7/9 and a
+// track's +6 dB at 1, in decibels linear between.
+double SurfacePosition(double gain) {
+  struct Anchor { double db, position; };
+  constexpr Anchor kAnchors[] = {{-60.0, 0.0}, {-30.0, 0.3}, {-10.0, 8.0 / 15.0}, {0.0, 7.0 / 9.0}, {6.0, 1.0}};
+  const double db = gain > 0 ? 20.0 * std::log10(gain) : -1e9;
+  if (db <= kAnchors[0].db) return 0.0;
+  for (size_t i = 1; i < std::size(kAnchors); ++i)
+    if (db <= kAnchors[i].db)
+      return kAnchors[i - 1].position + (db - kAnchors[i - 1].db) / (kAnchors[i].db - kAnchors[i - 1].db) *
+                                            (kAnchors[i].position - kAnchors[i - 1].position);
+  return 1.0;
+}
+
+// The header's text of a gain: tenths of a dB cut toward zero once nudged a
+// hundredth of a dB away from it ("-0.7 dB", "0.2 dB").
+std::wstring HeaderDbText(double gain) {
+  if (gain == 1.0) return L"0.0 dB";
+  const double tenths = 200.0 * std::log10(gain);
+  const int cut = static_cast<int>(gain > 1.0 ? tenths + 0.1 : tenths - 0.1);
+  wchar_t text[32];
+  swprintf(text, 32, L"%ls%d.%d dB", cut < 0 ? L"-" : L"", std::abs(cut) / 10, std::abs(cut) % 10);
+  return text;
+}
+
+// The text a part of the track view shows, as the program paints it: its
+// dark pixels within their bounding box, one string a row ('#' dark), so that
+// the same text compares equal wherever the header's layout puts it. Empty
+// when the part could not be read or shows no text.
+std::vector<std::string> ViewText(RunningProgram& program, HWND view, RECT part) {
+  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  const std::vector<uint32_t> pixels = program.AskFramePart(part);
+  const int width = part.right - part.left, height = part.bottom - part.top;
+  if (pixels.size() != size_t(width) * height) return {};
+  // The sum of a pixel's channels below which it is text (the fader's line is lighter).
+  constexpr int kDark = 3 * 90;
+  auto dark = [&](int x, int y) {
+    const uint32_t p = pixels[size_t(y) * width + x];
+    return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF) < kDark;
+  };
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (dark(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+  std::vector<std::string> rows;
+  for (int y = top; y <= bottom; ++y) {
+    std::string row;
+    for (int x = left; x <= right; ++x) row += dark(x, y) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The text of the program's tooltip that shows; empty when none shows.
+std::wstring ShownTipText(RunningProgram& program) {
+  const DWORD process = GetProcessId(program.Process());
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != process || !IsWindowVisible(w)) continue;
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    if (text[0]) return text;
+  }
+  return L"";
 }
 
 // Track 1's volume in a saved project; -1 when it cannot be read.
@@ -202,6 +281,11 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   EXPECT_NE(FileText(log + L"-fader.txt").find("claimed 0x00000000 0x00000000"), std::string::npos)
       << "the device did not claim both ports: " << FileText(log + L"-fader.txt");
 
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  const std::vector<std::string> unityText = ViewText(program, strip, kVolumeText);
+  ASSERT_FALSE(unityText.empty()) << "the header's volume text at unity";
+
   // The gear's fader: track 1's volume at the position's gain, and the device hears the change.
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3",
                                {UnixPath(work + L"gear.py"), "move", UnixPath(feed), std::to_string(kMovedValue)}, work))
@@ -214,6 +298,11 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(moved)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return SavedTrackGain(moved) >= 0; }), program);
   EXPECT_NEAR(SavedTrackGain(moved), TrackGainAboveUnity(float(kMovedValue) / 127.0f), 1e-6);
+  // The header's volume text shows the move.
+  EXPECT_TRUE(program.WaitUntil([&] {
+    const std::vector<std::string> now = ViewText(program, strip, kVolumeText);
+    return !now.empty() && now != unityText;
+  })) << "the header's volume text did not change with the device's move";
 
   // Ctrl+Z in the program: unity gain, position 7/9, sent as round(7/9 x 127) = 99.
   program.PressKeys({VK_CONTROL, 'Z'});
@@ -224,12 +313,12 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   }), program) << FileText(log + L"-fader.txt");
   // The move's own change went back before (a change the device read at the start may come first).
   EXPECT_NE(std::find(values.begin(), values.end(), kMovedValue), values.end()) << "the move's change was not sent back";
+  EXPECT_TRUE(program.WaitUntil([&] { return ViewText(program, strip, kVolumeText) == unityText; }))
+      << "the header's volume text did not come back to unity's";
 
   // The track header's fader from the keyboard: a click on the header, then
   // Ctrl+Left three times (a tenth of a dB each); the device sends the
   // position of the gain the saved project holds.
-  HWND strip = program.FindChild(kTrackViewClass);
-  ASSERT_NE(strip, nullptr);
   program.Click(strip, kFirstHeader);
   for (int i = 0; i < kHeaderPresses; ++i) program.PressKeys({VK_CONTROL, VK_LEFT});
   const std::wstring lowered = work + L"lowered.tav";
@@ -249,7 +338,34 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
     values = ValuesSent(work, capture);
     return !values.empty() && values.back() == expected;
   }), program) << "expected " << expected << ", sent " << (values.empty() ? -1 : values.back());
-  printf("MIDI fader: moved to %d; the header's steps gave gain %.6f, sent as %d\n", kMovedValue, gain, expected);
+
+  // The header's fader dragged with the mouse: its value tip shows the gain
+  // the saved project holds, and the device sends that gain's position.
+  const double stepped = gain;
+  const POINT dragged{kVolumeThumb.x - kThumbDrag, kVolumeThumb.y};
+  program.Drag(strip, kVolumeThumb, dragged, false);
+  std::wstring tip;
+  EXPECT_TRUE(program.WaitUntil([&] { return !(tip = ShownTipText(program)).empty(); }))
+      << "no value tip while the fader is held";
+  program.LetGo(strip, dragged);
+  const std::wstring draggedFile = work + L"dragged.tav";
+  double draggedGain = -1;
+  ASSERT_STEP(program.WaitUntil([&] {
+    DeleteFileW(draggedFile.c_str());
+    if (program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(draggedFile)) != 0) return false;
+    constexpr int kReads = 50;
+    draggedGain = -1;
+    for (int i = 0; i < kReads && (draggedGain = SavedTrackGain(draggedFile)) < 0; ++i) Sleep(100);
+    return draggedGain > 0 && draggedGain < stepped;
+  }), program) << "the drag did not lower the fader: gain " << draggedGain;
+  EXPECT_EQ(tip, HeaderDbText(draggedGain));
+  const int draggedValue = int(std::lround(SurfacePosition(draggedGain) * 127.0));
+  ASSERT_STEP(program.WaitUntil([&] {
+    values = ValuesSent(work, capture);
+    return !values.empty() && values.back() == draggedValue;
+  }), program) << "expected " << draggedValue << ", sent " << (values.empty() ? -1 : values.back());
+  printf("MIDI fader: moved to %d; the header's steps gave gain %.6f, sent as %d; the drag %.6f (%ls), sent as %d\n",
+         kMovedValue, gain, expected, draggedGain, tip.c_str(), draggedValue);
   program.AllowBoxes(false);
   EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
