@@ -375,7 +375,7 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
 // another file's definition and New writes an empty one named after its file;
 // each becomes the editor's choice.
 TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndReadFiles) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi device files");
   const std::wstring file = work + L"studio.xml", copy = work + L"copy.xml", drums = work + L"drums.xml",
                      fresh = work + L"Fresh Map.xml";
@@ -435,7 +435,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
 // at the end of the run name no file); closed with OK, the port's settings
 // name the file.
 TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi device template");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
@@ -482,7 +482,7 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
 // run still name its file); OK keeps the reset (they name none). All to
 // default takes every output's definition away the same way.
 TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   constexpr int kAllToDefault = 1053;
   const std::wstring work = WorkFolder(L"midi device reset");
   const std::wstring file = work + L"studio.xml";
@@ -549,7 +549,7 @@ constexpr char kPeerWrittenDefinition[] =
     "Kits|1\n";
 
 TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBackEqual) {
-  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi device peer file");
   const std::wstring file = work + L"rack.xml", copy = work + L"rack copy.xml";
   DeleteFileW(copy.c_str());
