@@ -16,8 +16,9 @@
 
 #include "kernel/vocabulary/results.h"
 
-// Fills `frames` frames of the opened format at `buffer`; `position` counts
-// the frames asked for since the start (the first block is at 0).
+// Fills `frames` frames of the opened format at `buffer`, which every output
+// hands over silent (what the callback leaves alone plays as silence);
+// `position` counts the frames asked for since the start (the first block is at 0).
 using QzAudioRenderCallback = void (*)(void* context, void* buffer, uint32_t frames, int64_t position);
 
 enum QzAudioOutputKind : int32_t {

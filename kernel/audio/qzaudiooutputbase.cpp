@@ -1,5 +1,7 @@
 #include "kernel/audio/qzaudiooutputbase.h"
 
+#include "kernel/audio/qzaudiosamples.h"
+
 bool QzAudioOutputBase::CanOpen(const WAVEFORMATEX* format, uint32_t blockFrames, QzAudioRenderCallback callback) {
   return QzAudioOutput_IsPlayableFormat(format) && callback && blockFrames >= QZAUDIOOUTPUT_MIN_BLOCK &&
          blockFrames <= QZAUDIOOUTPUT_MAX_BLOCK;
@@ -17,6 +19,11 @@ HRESULT QzAudioOutputBase::StopThread() {
   CloseHandle(thread_);
   thread_ = nullptr;
   return S_OK;
+}
+
+void QzAudioOutputBase::AskForBlock(void* buffer, int64_t position) const {
+  QzAudio_FillSilence(buffer, QzAudio_GetSampleType(&format_), blockFrames_, format_.nChannels);
+  callback_(context_, buffer, blockFrames_, position);
 }
 
 DWORD WINAPI QzAudioOutputBase::ThreadProc(void* self) {

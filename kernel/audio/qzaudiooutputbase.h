@@ -22,6 +22,11 @@ class QzAudioOutputBase : public IQzAudioOutput {
   HRESULT StopThread();
   // The render thread's work, until the stop event is set.
   virtual void Run() = 0;
+  // Asks the callback for the block at `position` in `buffer`, which is
+  // silenced first: frames the callback leaves alone (an idle transport's
+  // block) play as silence, never as what the buffer held the last time the
+  // device played it.
+  void AskForBlock(void* buffer, int64_t position) const;
 
   WAVEFORMATEX format_ = {};
   uint32_t blockFrames_ = 0;

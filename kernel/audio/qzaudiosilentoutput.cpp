@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiooutputbase.h"
-#include "kernel/audio/qzaudiosamples.h"
 
 namespace {
 
@@ -70,7 +69,6 @@ class SilentOutput final : public QzAudioOutputBase {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     const double ticksPerFrame = double(frequency.QuadPart) / format_.nSamplesPerSec;
-    const QzSampleType type = QzAudio_GetSampleType(&format_);
     int64_t block = 0;
     const int64_t ahead = int64_t(queued_) - 1;
     DWORD wait = 0;
@@ -78,8 +76,7 @@ class SilentOutput final : public QzAudioOutputBase {
       QueryPerformanceCounter(&now);
       const double elapsed = double(now.QuadPart - start.QuadPart);
       while (elapsed >= double(block - ahead) * blockFrames_ * ticksPerFrame) {
-        QzAudio_FillSilence(buffer_.data(), type, blockFrames_, format_.nChannels);
-        callback_(context_, buffer_.data(), blockFrames_, block * blockFrames_);
+        AskForBlock(buffer_.data(), block * blockFrames_);
         ++block;
         InterlockedExchange64(&position_, block * blockFrames_);
         if (WaitForSingleObject(stop_, 0) != WAIT_TIMEOUT) return;

@@ -103,7 +103,7 @@ class WaveOutOutput final : public QzAudioOutputBase {
 
   void Submit(int i) {
     const int64_t at = InterlockedCompareExchange64(&position_, 0, 0);
-    callback_(context_, buffers_[i].data(), blockFrames_, at);
+    AskForBlock(buffers_[i].data(), at);
     InterlockedExchange64(&position_, at + blockFrames_);
     headers_[i].dwFlags &= ~WHDR_DONE;
     waveOutWrite(device_, &headers_[i], sizeof(WAVEHDR));

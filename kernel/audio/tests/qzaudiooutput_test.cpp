@@ -1,9 +1,11 @@
 #include "kernel/audio/qzaudiooutput.h"
+#include "kernel/audio/qzaudiooutputbase.h"
 #include "kernel/audio/qzaudiosilentoutput.h"
 
 #include <gtest/gtest.h>
 #include <mmsystem.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -80,6 +82,102 @@ TEST(QzAudioOutput, TheSilentOutputAsksForConsecutiveBlocksAndStopsAndRestartsCl
   }
   EXPECT_EQ(nullptr, QzAudioOutput_NewSilent(0));
   EXPECT_EQ(nullptr, QzAudioOutput_NewSilent(QZAUDIOOUTPUT_MAX_QUEUE + 1));
+}
+
+// A device that plays its two buffers round and round, as a system output
+// queues its few: each block is asked for in the buffer that played the
+// block before the last. It plays on the caller's thread (Play), not on a
+// render thread of its own.
+class RecyclingDevice final : public QzAudioOutputBase {
+ public:
+  QzAudioOutputKind GetKind() const override { return QZAUDIOOUTPUT_WAVEOUT; }
+  HRESULT Open(const WAVEFORMATEX* format, uint32_t blockFrames, QzAudioRenderCallback callback,
+               void* context) override {
+    if (!CanOpen(format, blockFrames, callback)) return E_INVALIDARG;
+    format_ = *format;
+    blockFrames_ = blockFrames;
+    callback_ = callback;
+    context_ = context;
+    for (auto& b : buffers_) b.assign(size_t(blockFrames) * format->nBlockAlign, 0);
+    return S_OK;
+  }
+  HRESULT Start() override { return E_NOTIMPL; }
+  HRESULT Stop() override { return S_FALSE; }
+  void Close() override {}
+  uint32_t GetBlockFrames() const override { return blockFrames_; }
+  uint32_t GetQueuedBlocks() const override { return 2; }
+  void Play(int blocks) {
+    for (int k = 0; k < blocks; ++k) AskForBlock(buffers_[k % 2].data(), int64_t(k) * blockFrames_);
+  }
+
+ private:
+  void Run() override {}
+  std::vector<uint8_t> buffers_[2];
+};
+
+// Sounds in its first blocks and then leaves the blocks alone, as a
+// transport does that stops; counts the later blocks that did not arrive
+// silent (as the format's silence: 0x80 for 8-bit samples, else 0).
+struct StopsSounding {
+  static constexpr int64_t kSoundingBlocks = 3;
+  uint32_t blockBytes = 0, blockFrames = 0;
+  uint8_t silence = 0;
+  int blocks = 0, wanted = 0, soundedOver = 0;
+  HANDLE enough = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~StopsSounding() { CloseHandle(enough); }
+  static void Render(void* context, void* buffer, uint32_t frames, int64_t position) {
+    auto* self = static_cast<StopsSounding*>(context);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    if (position < kSoundingBlocks * frames) {
+      std::memset(bytes, 0x3F, self->blockBytes);  // a loud block in every format
+    } else {
+      for (uint32_t i = 0; i < self->blockBytes; ++i)
+        if (bytes[i] != self->silence) {
+          ++self->soundedOver;
+          break;
+        }
+    }
+    if (++self->blocks == self->wanted) SetEvent(self->enough);
+  }
+};
+
+TEST(QzAudioOutput, ABlockTheCallbackLeavesAlonePlaysSilenceNotTheBufferLastPlayed) {
+  const struct {
+    const char* name;
+    WAVEFORMATEX format;
+    uint8_t silence;
+  } formats[] = {
+      {"float stereo", FloatStereo(), 0},
+      {"16-bit stereo", {WAVE_FORMAT_PCM, 2, 48000, 48000 * 4, 4, 16, 0}, 0},
+      {"8-bit mono", {WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0}, 0x80},
+  };
+  constexpr uint32_t kBlock = 256;
+  constexpr int kBlocks = 12;
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    StopsSounding callback;
+    callback.blockBytes = kBlock * f.format.nBlockAlign;
+    callback.silence = f.silence;
+    RecyclingDevice device;
+    ASSERT_EQ(S_OK, device.Open(&f.format, kBlock, &StopsSounding::Render, &callback));
+    device.Play(kBlocks);
+    EXPECT_EQ(kBlocks, callback.blocks);
+    EXPECT_EQ(0, callback.soundedOver) << "of " << kBlocks - StopsSounding::kSoundingBlocks << " blocks left alone";
+  }
+  // The system's wave output, where the machine has a sound device.
+  if (waveOutGetNumDevs() == 0) return;
+  IQzAudioOutput* raw = nullptr;
+  ASSERT_EQ(S_OK, QzAudioOutput_Create(QZAUDIOOUTPUT_WAVEOUT, &raw));
+  std::unique_ptr<IQzAudioOutput> out(raw);
+  StopsSounding callback;
+  WAVEFORMATEX f = FloatStereo();
+  callback.blockBytes = kBlock * f.nBlockAlign;
+  callback.wanted = kBlocks;
+  ASSERT_EQ(S_OK, out->Open(&f, kBlock, &StopsSounding::Render, &callback));
+  ASSERT_EQ(S_OK, out->Start());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(callback.enough, kWatchdogMs));
+  out->Close();
+  EXPECT_EQ(0, callback.soundedOver) << "the wave output";
 }
 
 TEST(QzAudioOutput, OpeningRefusesBadRequestsOnEveryKind) {

@@ -223,12 +223,10 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
 
 // The Preferences opened while the tone plays stop it: the sink holds the
 // tone's beginning as the file has it, then silence, and Cancel does not
-// start it again. Disabled: the sink keeps sounding at the tone's level
-// while the sheet is open and after Cancel, more than 8 s of sound for the
-// 2 s tone (2027-01-01), where the tone played to its end is followed by
-// silence; run it with --gtest_also_run_disabled_tests once the engine's
-// output goes silent when the sheet holds the transport.
-TEST(AudioDeviceJourney, DISABLED_OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
+// start it again. (The wave output once played its last queued blocks round
+// and round while the stopped transport left them alone: over 8 s of sound
+// for the 2 s tone.)
+TEST(AudioDeviceJourney, OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
   if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
     GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";

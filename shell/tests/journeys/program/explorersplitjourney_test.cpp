@@ -76,8 +76,11 @@ TEST(ExplorerSplitJourney, TheTreeSplitterDraggedNarrowsTheTreeAndTheWidthIsKept
       return now.right - now.left == dragged;
     })) << "the tree is " << ExplorerSplitJourneyRect(parts.tree, parts.explorer).right - tree.left
         << " wide after the drag, not " << dragged;
-    EXPECT_EQ(ExplorerSplitJourneyRect(parts.list, parts.explorer).left, list.left - kExplorerSplitJourneyMove)
-        << "the list takes the room";
+    // The list is laid out after the tree: its edge is waited for, not read once.
+    const LONG listLeft = list.left - kExplorerSplitJourneyMove;
+    EXPECT_TRUE(program.WaitUntil([&] { return ExplorerSplitJourneyRect(parts.list, parts.explorer).left == listLeft; }))
+        << "the list takes the room: its left edge is at " << ExplorerSplitJourneyRect(parts.list, parts.explorer).left
+        << ", not " << listLeft;
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   {
@@ -87,8 +90,12 @@ TEST(ExplorerSplitJourney, TheTreeSplitterDraggedNarrowsTheTreeAndTheWidthIsKept
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     ExplorerParts parts;
     ASSERT_TRUE(ShowExplorer(program, &parts)) << program.Failure();
-    const RECT tree = ExplorerSplitJourneyRect(parts.tree, parts.explorer);
-    EXPECT_EQ(tree.right - tree.left, dragged) << "the next run's tree";
+    const auto width = [&] {
+      const RECT tree = ExplorerSplitJourneyRect(parts.tree, parts.explorer);
+      return tree.right - tree.left;
+    };
+    EXPECT_TRUE(program.WaitUntil([&] { return width() == dragged; }))
+        << "the next run's tree is " << width() << " wide, not " << dragged;
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   DeleteStored(kExplorerSplitJourneyState);
