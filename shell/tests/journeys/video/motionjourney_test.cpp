@@ -1383,6 +1383,10 @@ TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
   ForgetPanCropProject(made);
 }
 
+// The Event Pan/Crop window's repaint after an edit job, deferred by this long.
+constexpr DWORD kPanCropDeferredRepaintMs = 250;
+constexpr int kPanCropDragAttempts = 5;
+
 // Whether the window has the mouse captured (a drag in it goes on).
 bool HoldsTheMouse(HWND window) {
   GUITHREADINFO info{};
@@ -1453,10 +1457,22 @@ TEST(MotionJourney, AnUndoDuringAPanCropDragTakesBackTheDragAsItsOwnStep) {
   POINT from{}, to{};
   ASSERT_NO_FATAL_FAILURE(ExpectTheHeldDragUndoneAsItsOwnStep(program, workspace, made, moved, &from, &to));
   EXPECT_NE(FindInProgram(program, kPanCropMainClass), nullptr) << "the window stays open on its event";
+  const size_t beforeUndo = program.Notices().size();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   EXPECT_TRUE(SavedShowing(program, made, moved, false)) << "after Edit > Undo with nothing held";
-  program.Drag(workspace, from, to);
-  EXPECT_TRUE(SavedShowing(program, made, moved, true)) << "a drag after the jobs moves the event's frame again";
+  // The undo's jobs run to their end, then the window takes its event up
+  // again and draws its frame (on its deferred repaint, a quarter of a second
+  // later, or later still on a busy machine), which the workspace's hit test
+  // needs: a drag made before that finds no frame, so the drag is made again
+  // until one moves it.
+  ASSERT_TRUE(program.WaitForStatus(L"Idle", beforeUndo)) << program.Failure();
+  testing::AssertionResult movedAgain = testing::AssertionFailure();
+  for (int attempt = 0; attempt < kPanCropDragAttempts && !movedAgain; ++attempt) {
+    Sleep(kPanCropDeferredRepaintMs * 2);
+    program.Drag(workspace, from, to);
+    movedAgain = SavedShowing(program, made, moved, true);
+  }
+  EXPECT_TRUE(movedAgain) << "a drag after the jobs moves the event's frame again";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   ForgetPanCropProject(made);
