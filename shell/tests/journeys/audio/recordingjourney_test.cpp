@@ -374,6 +374,24 @@ std::string DriverLog(const std::wstring& base) {
 constexpr char kModalOpenLine[] = "message 48431309 1 ";
 constexpr char kModalClosedLine[] = "message 48431309 0 ";
 
+// The smallest WAV size limit the journey sets (bytes of samples).
+constexpr int64_t kSmallWavLimitBytes = 100000;
+
+// The size of the largest take file in the folder (0 with none).
+int64_t LargestTakeFileBytes(const std::wstring& folder) {
+  int64_t largest = 0;
+  for (const wchar_t* pattern : {L"*.wav", L"*.w64"}) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      largest = std::max(largest, (int64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return largest;
+}
+
 // What the recorder's preferences choose for a take, stored as a user's
 // Preferences keep them: a WAV size limit below the take's size makes it a
 // Wave64 file (".w64"), "Record files as broadcast wave" off leaves its
@@ -407,7 +425,7 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     StoreText(L"10481", L"Silent output (clocked)");
     StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
     if (c.dialogOff) StoreNumber(L"10285", 0);
-    if (c.smallLimit) StoreTime(L"11384", 100000);
+    if (c.smallLimit) StoreTime(L"11384", kSmallWavLimitBytes);
     if (c.broadcastOff) StoreNumber(L"11122", 0);
     ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
     {
@@ -453,10 +471,13 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     ClientToScreen(view, &away);
     SetCursorPos(away.x, away.y);
     program.PressKeys({VK_CONTROL, 'R'});
-    // Recorded until the take on screen is well past the small limit's size.
+    // Recorded until the take is on screen and its file (in the project's
+    // record folder) is well past the small limit's size: on a busy machine
+    // the picture runs ahead of what the input has delivered.
     ASSERT_STEP(program.WaitUntil([&] {
-      return RecordingEventOf(PictureOf(program, view, client)).columns.size() >= kFirstLookColumns;
-    }), program) << "no event on screen while recording";
+      return RecordingEventOf(PictureOf(program, view, client)).columns.size() >= kFirstLookColumns &&
+             (!c.smallLimit || LargestTakeFileBytes(work) > 2 * kSmallWavLimitBytes);
+    }), program) << "no event on screen while recording, or its file did not grow past the limit";
     program.PressKeys({VK_ESCAPE});
     if (!c.dialogOff) {
       HWND dialog = nullptr;
@@ -495,7 +516,7 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     EXPECT_EQ(container.riff, !c.wave64);
     const bool bext = std::find(container.chunks.begin(), container.chunks.end(), "bext") != container.chunks.end();
     EXPECT_EQ(bext, c.bext) << "the broadcast-wave chunk";
-    if (c.smallLimit) EXPECT_GT(container.dataBytes, 100000u) << "a take over the limit";
+    if (c.smallLimit) EXPECT_GT(container.dataBytes, uint64_t(kSmallWavLimitBytes)) << "a take over the limit";
     // The peer: sox's reading of the file.
     const std::wstring decoded = work + L"sox.f32";
     ASSERT_EQ(RunHostProgram("sox", {UnixPath(file), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(decoded)},

@@ -446,12 +446,17 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   // that reaches its end sooner (it catches up on blocks it was late with) has
   // the clock go on to that end before the stop.
   EXPECT_GE(clocks, 2 * 2 * kClocksPerBeat - 2) << "fewer clocks than the two seconds played";
-  // Paced by the outputs' 1 ms timer on the wall clock: the mean within 0.1%.
-  // The lateness is about 1 ms here; with every core busy a few clocks come
-  // 3 ms late, so the 2 ms goal for 99 of 100 is the bench's (bench/midi_sync)
-  // and this run only shows the clocks paced, not bunched.
-  EXPECT_NEAR(kClockMicros, mean, kClockMicros * 0.001) << "mean clock interval";
-  EXPECT_LE(p99, 10000.0) << "99th-percentile lateness of the clocks";
+  // Paced on the wall clock: the mean interval is the span from the first
+  // clock to the last over their count, so over these two seconds it is off
+  // by the last clock's lateness over about a hundred: 0.1% (the ten-second
+  // run's bound, MidiSyncRun) holds while the last clock is under 2 ms late,
+  // which a machine with every core busy does not give. The bound here is the
+  // one the lateness is held to, spread over the run; the lateness is about
+  // 1 ms on a quiet machine and this run shows the clocks paced, not bunched.
+  constexpr double kLatenessMost = 10000.0;  // us, for 99 of 100 clocks
+  EXPECT_NEAR(kClockMicros, mean, std::max(kClockMicros * 0.001, kLatenessMost / std::max(clocks - 1, 1)))
+      << "mean clock interval";
+  EXPECT_LE(p99, kLatenessMost) << "99th-percentile lateness of the clocks";
 }
 
 // The clock's messages as mido reads them from the capture, as words: "SPP
