@@ -162,7 +162,6 @@ std::vector<float> SoundOnly(const std::vector<float>& samples, size_t from, int
   return sound;
 }
 
-constexpr int kPlayAttempts = 3;
 
 // Records the sink while the program plays the project from its start (Space)
 // and for a while after its end.
@@ -252,31 +251,18 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
   // The sink holds the file's samples, one for one, from the tone's first
   // sound to its end (the server's clock decides when it starts, not the test),
   // then silence (the project ends there). A machine so busy that the program
-  // missed the server's deadline leaves a gap in the capture: the program is
-  // started again on the kept device (no sheet this time) and plays again, a
-  // few times at most.
-  std::string mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
-  for (int attempt = 1; !mismatch.empty() && attempt < kPlayAttempts; ++attempt) {
-    std::printf("the sink's capture was not the tone (%s): played again\n", mismatch.c_str());
-    RunningProgram again;
-    ASSERT_TRUE(again.Start(L"\"" + project + L"\"") && again.WaitForStatus(L"Init Complete") &&
-                again.WaitForStatus(L"Idle"))
-        << again.Failure();
-    PlayIntoTheSink(again, server, capture);
-    again.AllowBoxes(false);
-    EXPECT_EQ(again.Close(), 0u) << again.Failure();
-    mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
-  }
+  // missed the server's deadline leaves whole frames of silence in the capture:
+  // then the sound is compared with them left out.
+  const std::string mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
   if (!mismatch.empty()) {
-    // Each play had a gap: what the program delivered, gaps left out, is the
-    // tone sample for sample and nothing after it.
+    // What the program delivered, the gaps left out, is the tone sample for
+    // sample and nothing after it.
     const Sound got = ReadRawFloats(capture, kRate, kChannels);
     const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
     ASSERT_GE(gotStart, 0) << mismatch;
     const std::vector<float> sent = SoundOnly(tone.samples, size_t(toneStart * kChannels), -1);
     const std::vector<float> heard = SoundOnly(got.samples, size_t(gotStart * kChannels), -1);
-    std::printf("the sink's capture had gaps in each of %d plays (%s); compared without them\n", kPlayAttempts,
-                mismatch.c_str());
+    std::printf("the sink's capture had gaps (%s); compared without them\n", mismatch.c_str());
     EXPECT_TRUE(heard == sent) << "without the gaps, the sink heard " << heard.size() << " samples of sound for the tone's "
                                << sent.size() << " (" << mismatch << ")";
   }
