@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kThreads = 4, kWritesPerThread = 10000, kTracks = 12;
+constexpr int kMostWriteRounds = 50;  // at most this many times the writes, waiting for the user
 constexpr uint32_t kFirstSeed = 1, kLastSeed = 20;
 
 class ChannelStressTest : public MixerTest {
@@ -91,11 +92,15 @@ TEST_F(ChannelStressTest, DriverWritesAgainstDeletesAndUndoKeepTheModelWhole) {
     const std::set<int32_t> ids(made.begin(), made.end());
     ASSERT_EQ(UndoBuffer_ClearHistory(project), S_OK);
     std::atomic<int> bad{0}, running{kThreads};
+    // The drivers write on until the user has deleted a track and undone a
+    // step among their writes: on a machine with few cores they could
+    // otherwise be done before the user's thread had its first turn.
+    std::atomic<bool> userActed{false};
     std::vector<std::thread> drivers;
     for (int t = 0; t < kThreads; ++t) {
       drivers.emplace_back([&, t] {
         std::mt19937 random(seed * 31 + t);
-        for (int i = 0; i < kWritesPerThread; ++i) {
+        for (int i = 0; i < kWritesPerThread || (!userActed && i < kWritesPerThread * kMostWriteRounds); ++i) {
           ChannelObjectId id{handles[random() % handles.size()], 0, 0, 0};
           ChannelInfo info{};
           info.volume = static_cast<float>(random() % 1001) / 1000.0f;
@@ -118,6 +123,7 @@ TEST_F(ChannelStressTest, DriverWritesAgainstDeletesAndUndoKeepTheModelWhole) {
       } else if (user() % 2 == 0 && Undo_OnCommand(project, kCmdEditUndo, 0) == S_OK) {
         ++undone;
       }
+      if (deleted > 0 && undone > 0) userActed = true;
       surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
       Sleep(1);  // the user's pace: the drivers get the project between edits
     }
