@@ -20,7 +20,7 @@
 #include "model/video/videocontext.h"
 #include "render/mixdownstream.h"
 #include "captions/files/captionformats.h"
-#include "captions/project/rendercaptions.h"
+#include "render/captions/rendercaptions.h"
 #include "render/rendermeta.h"
 #include "render/renderstream.h"
 #include "render/rendervideocontext.h"

@@ -19,8 +19,8 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
-#include "captions/project/rendercaptions.h"
-#include "captions/project/captionframes.h"
+#include "render/captions/rendercaptions.h"
+#include "render/captions/captionframes.h"
 #include "video/frames/projectframes.h"
 #include "video/output/stereooutput.h"
 

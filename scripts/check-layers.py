@@ -33,11 +33,11 @@ from collections import defaultdict, deque, namedtuple
 # Lowest first: a folder may include the folders before it. Folders that are
 # not listed are reported once as unplaced. The motion data libraries (pan/crop,
 # masks, track motion) sit below the render engine that reads them, their
-# windows in motion/ above it; the captions of a project (captions/project),
+# windows in motion/ above it; the captions of a project (render/captions),
 # which read the model, sit above it and below the render engine, the caption
 # engine (captions/) below the media it reads with.
 LAYERS = [
-    "kernel", "dv", "mpeg2", "disc/mpeg", "framework", "captions", "media", "model", "captions/project", "motion/masks", "motion/trackmotion", "motion/pancrop",
+    "kernel", "dv", "mpeg2", "disc/mpeg", "framework", "captions", "media", "model", "render/captions", "motion/masks", "motion/trackmotion", "motion/pancrop",
     "persistence", "ui", "skins", "timeline", "midi",
     "audio/engine", "audio", "audio/mixer", "plumeengine", "video", "preview", "render", "render/makemovie", "render/cmdtemplates", "disc", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange/edl", "interchange/bwf", "interchange/aaf", "interchange/open", "interchange", "prefs", "scripting", "shell",

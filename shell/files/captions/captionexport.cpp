@@ -16,7 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/video/videocontext.h"
-#include "captions/project/captionframes.h"
+#include "render/captions/captionframes.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
-#include "captions/project/rendercaptions.h"
+#include "render/captions/rendercaptions.h"
 #include "shell/tests/journeys/captions/captionsteps.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"

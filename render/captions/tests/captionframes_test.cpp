@@ -2,7 +2,7 @@
 // line-21 waveforms in NTSC frames (UYVY and 32-bit RGB), whose caption rows
 // are decoded with the program's own line-21 decoder and 608 codec back to
 // the marker's text; the VANC caption packet carries the same pairs.
-#include "captions/project/captionframes.h"
+#include "render/captions/captionframes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "captions/project/rendercaptions.h"
+#include "render/captions/rendercaptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
-#include "captions/project/captionframes.h"
+#include "render/captions/captionframes.h"
 
 namespace {
 

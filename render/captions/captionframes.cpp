@@ -1,4 +1,4 @@
-#include "captions/project/captionframes.h"
+#include "render/captions/captionframes.h"
 
 #include <algorithm>
 #include <cmath>
