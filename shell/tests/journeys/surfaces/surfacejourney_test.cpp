@@ -729,6 +729,8 @@ std::wstring PageClassOf(HWND window) {
 // page's size, choosing it again closes it, and the second opens a window of
 // its own; there is no third.
 TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndCloseTheirWindows) {
+  // A view an earlier run left open would open again by itself at the start.
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control views");
   SurfaceEnvironment environment(work + L"driver", L"");
   PagesEnvironment pages;
