@@ -3,14 +3,14 @@
 // with its header's button and recorded with Ctrl+R, while outside gear
 // (mido, played into the device's input by its driver) sends a parameter
 // number on running status with a clock before its last byte, a registered
-// parameter, notes, a system-exclusive message with a clock inside it. Esc ends the recording; the
-// take of the input is the file "Tavro Loopback 1 - 1.mid" in the project's
-// recorded-files folder beside the audio take, and mido reads it: one
-// parameter number with both value bytes, the registered parameter as
-// plain controllers, the system-exclusive message whole, no clock, each
-// event at the tick its message arrived (as far from the first as the gear
-// sent it). Recorded over a one-second loop, the notes of three passes all
-// lie inside the loop, each where its pass put it.
+// parameter, notes, a system-exclusive message with a clock inside it. Esc
+// ends the recording; the take of the input is the file "Tavro Loopback 1 -
+// 1.mid" in the project's recorded-files folder beside the audio take, and
+// mido reads it: one parameter number with both value bytes, the registered
+// parameter as plain controllers, the system-exclusive message whole, no
+// clock, each event at the tick its message arrived (as far from the first
+// as the gear sent it). Recorded over a one-second loop, the notes of three
+// passes all lie inside the loop, each where its pass put it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,7 +121,8 @@ int64_t FileBytes(const std::wstring& path) {
   }
   {
     RunningProgram maker;
-    if (!maker.Start(RecordQuoted(path)) || !maker.WaitForStatus(L"Idle")) return ::testing::AssertionFailure() << maker.Failure();
+    if (!maker.Start(RecordQuoted(path)) || !maker.WaitForStatus(L"Idle"))
+      return ::testing::AssertionFailure() << maker.Failure();
     maker.PressKeys({VK_CONTROL, 'Q'});  // Insert > Audio Track
     if (!SaveWithKeys(maker, path)) return ::testing::AssertionFailure() << "not saved; " << maker.Failure();
     maker.Close();
@@ -253,7 +254,8 @@ constexpr double kLoopSeconds = 1.0;
 constexpr int kToleranceMs = 40;
 
 TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
-  ASSERT_TRUE(HasMidiOutDevice(kRecordDevice)) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(HasMidiOutDevice(kRecordDevice))
+      << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const RecordCase cases[] = {{"plain", "plain", false}, {"over a loop", "loop", true}};
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,7 +290,8 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     GetClientRect(view, &client);
     client.top = kRecordTracksTop;
     POINT arm{};
-    ASSERT_STEP(program.WaitUntil([&] { return FindRecordArm(RecordViewOf(program, view, client), client, &arm); }), program)
+    ASSERT_STEP(program.WaitUntil([&] { return FindRecordArm(RecordViewOf(program, view, client), client, &arm); }),
+                program)
         << "no arm button in the first header";
     program.Click(view, arm);
     program.PressKeys({VK_CONTROL, 'R'});

@@ -79,11 +79,13 @@ class StoredPrefs {
   std::vector<const wchar_t*> names_;
 };
 
-// Starts the program on the project (with more of a command line) and waits until it is idle and has
-// opened the device its preferences name (the driver made the capture file).
+// Starts the program on the project (with more of a command line after it)
+// and waits until it is idle and has opened the device its preferences name
+// (the driver made the capture file).
 ::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
                                                 const std::wstring& capture, const std::wstring& more = L"") {
-  if (!program.Start(MidiSyncJourneyQuoted(project) + more) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.Start(MidiSyncJourneyQuoted(project) + more) || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
@@ -503,7 +505,8 @@ TEST(MidiSyncOut, APlayAMillisecondAfterASixteenthStartsOnTheNextWithThePreRollR
   const auto runBegins = start - kPreRollClocks - 2;
   EXPECT_EQ(songPosition, (start - 1)->bytes) << "the song position again before the start; " << Describe(got, 40);
   for (auto clock = runBegins + 1; clock < start - 1; ++clock)
-    EXPECT_EQ(std::vector<int>{0xF8}, clock->bytes) << "pre-roll clock " << (clock - runBegins - 1) << "; " << Describe(got, 40);
+    EXPECT_EQ(std::vector<int>{0xF8}, clock->bytes)
+        << "pre-roll clock " << (clock - runBegins - 1) << "; " << Describe(got, 40);
   EXPECT_EQ(songPosition, runBegins->bytes) << "the run's song position names the next sixteenth; " << Describe(got, 40);
   // Timed by the wall clock from the run's tie; the lateness the other clock
   // journeys allow a loaded machine bounds each.
