@@ -27,6 +27,7 @@
 #include "kernel/vocabulary/results.h"
 #include "midi/midiinput.h"
 #include "midi/midimetronome.h"
+#include "midi/midirecording.h"
 #include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
@@ -120,8 +121,23 @@ HRESULT OpenRecordMedia(int64_t position, uint32_t status) {
   return hr;
 }
 
+// The MIDI input ports record from the start on, over the transport's loop when it loops.
+void BeginMidiRecording(int64_t position) {
+  MidiRecordLoop loop;
+  IQzInternalTransport* transport = nullptr;
+  QzTransportLoop region = QZT_NO_LOOP;
+  if (SUCCEEDED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) &&
+      transport && SUCCEEDED(transport->GetLoop(&region)) && QzTransportLoop_IsOn(region)) {
+    loop.on = true;
+    loop.start = region.loopStart;
+    loop.length = region.loopLength;
+  }
+  MidiRecording_Begin(position, loop);
+}
+
 void OnPlayStarted(int64_t position, uint32_t status) {
   const bool record = (status & QZTS_RECORD) != 0, monitor = (status & QZTS_MONITOR_ONLY) != 0;
+  if (record && !monitor) BeginMidiRecording(position >= 0 ? position : g_context.recordStart);
   uint32_t set = 0, clear = kTransportMonitorRun;
   if (status & QZTS_PLAYBACK) set |= kTransportPlaying;
   if (record && !monitor) set |= kTransportRecording;
@@ -269,6 +285,7 @@ HRESULT TransportHost_Destroy() {
   VSTHostHelper_Release();
   RemoveIdleUpdate();
   if (g_client) {
+    MidiRecording_End(nullptr, nullptr);  // a take the transport never ended is dropped
     MidiInput_Stop();                // nor for the MIDI engine's input,
     MidiInput_SetThruOutput(nullptr);  // which lets go of its thru port
     QzMidiSystemIn_Listen(nullptr);  // nothing arrives for the transport's sync once it goes
@@ -371,6 +388,8 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
     OnPlayStoppedGui(TransportClient_GetPositionAs(&format));
     if (FAILED(failure)) ShowError(recordStopped ? kStringRecordMediaFailed : 0, failure, nullptr);
   }
+  // The MIDI takes go into the recorded-files folder beside the audio takes.
+  if (recordStopped) MidiRecording_End(g_context.project, nullptr);
   if (g_context.project && recordStopped) {
     const HRESULT hr = Recorder_EndRecording(g_context.project, TRUE, (status & kStopBySync) != 0, -1);
     if (FAILED(hr) && !FAILED(failure)) {

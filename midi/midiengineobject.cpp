@@ -4,7 +4,9 @@
 
 #include <new>
 
+#include "kernel/midi/qzmidirecordin.h"
 #include "midi/midiautothru.h"
+#include "midi/midiengineinput.h"
 
 const IID IID_IMIDIEngine = {0xb8a5e018, 0x1c28, 0x47a4, {0x80, 0x04, 0xa3, 0x2d, 0x1b, 0x4e, 0x15, 0xab}};
 
@@ -69,5 +71,7 @@ void MIDIEngine_SetGlobal(CMIDIEngine* engine) {
   if (engine) engine->AddRef();
   CMIDIEngine* previous = g_engine;
   g_engine = engine;
+  // Once the callback is installed anew no call reaches the previous engine.
+  QzMidiRecordIn_InstallCallback(engine ? &MIDIEngine_OnInputEvent : nullptr, engine);
   if (previous) previous->Release();
 }

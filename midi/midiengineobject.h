@@ -11,6 +11,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/base/qzrefcounted.h"
+#include "midi/midirecordinput.h"
 
 class CMIDIAutoThru;
 struct IMIDIClassHostHelper;
@@ -45,6 +46,10 @@ class CMIDIEngine final : public IUnknown, private QzRefCounted {
   // (also answered by QueryInterface for its identifier).
   IMIDIClassHostHelper* MusicalTime() const { return musicalTime_; }
 
+  // The recording input: tick times, parameter-number state and blocks of
+  // each input port the kernel records from (midi/midiengineinput.h).
+  MidiRecordInput& RecordInput() { return recordInput_; }
+
  private:
   friend HRESULT MIDIEngine_Create(CMIDIEngine** engine);
   CMIDIEngine() = default;
@@ -57,6 +62,7 @@ class CMIDIEngine final : public IUnknown, private QzRefCounted {
   tQZLIST* thruTargets_ = nullptr;
   CMIDIAutoThru* thruSink_ = nullptr;
   IMIDIClassHostHelper* musicalTime_ = nullptr;
+  MidiRecordInput recordInput_;
 };
 
 // A new engine with its thru sink and an empty target list.
@@ -65,5 +71,6 @@ HRESULT MIDIEngine_Create(CMIDIEngine** engine);
 // The program-wide engine (no reference added); null when there is none.
 CMIDIEngine* MIDIEngine_Get();
 // Installs the program-wide engine, taking a reference; null removes it. The
-// previous engine is released.
+// previous engine is released. The kernel's input callback goes to the
+// engine installed (none without one).
 void MIDIEngine_SetGlobal(CMIDIEngine* engine);

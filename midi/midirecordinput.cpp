@@ -12,7 +12,6 @@ namespace {
 constexpr BYTE kRecordSysExStart = 0xF0, kRecordControlChange = 0xB0, kRecordStatusKind = 0xF0, kRecordChannelBits = 0x0F;
 constexpr BYTE kParameterMsb = 99, kParameterLsb = 98, kDataEntryMsb = 6, kDataEntryLsb = 38;
 constexpr size_t kRecordShortMost = 3;
-constexpr size_t kLongDataOffset = 28;  // where a system-exclusive record's bytes begin
 
 int64_t LoopEnd(const MidiRecordLoop& loop) { return loop.start + loop.length; }
 bool Looping(const MidiRecordLoop& loop) { return loop.on && loop.length > 0; }
@@ -165,7 +164,7 @@ void MidiRecordInput::Deliver(PortState& state, const MidiTimedMessage& m, int64
     auto* record = reinterpret_cast<MIDIEventRecord*>(block);
     record->tick = tickWord;
     record->message = kMidiLongMessage | (uint32_t(length + 1) & kMidiLongLengthMask);
-    memcpy(block + kLongDataOffset, m.bytes.data(), m.bytes.size());
+    memcpy(block + kMidiLongDataOffset, m.bytes.data(), m.bytes.size());
     state.target->AcceptEvent(state.port, record);
     delete[] block;
     return;

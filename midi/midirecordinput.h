@@ -14,33 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-// One input event (32 bytes): a short message packed status | data 1 << 8 |
-// data 2 << 16, or for a system-exclusive message bit 31 with its length + 1
-// in bits 0-23 and the bytes (0xF0 first, as received) after the record.
-#pragma pack(push, 1)
-struct MIDIEventRecord {
-  uint32_t zero0;
-  uint32_t tick;
-  uint8_t zero1[12];
-  uint32_t message;
-  uint8_t zero2[8];
-};
-#pragma pack(pop)
-static_assert(sizeof(MIDIEventRecord) == 32, "an input event record is 32 bytes");
-
-constexpr uint32_t kMidiLongMessage = 0x80000000u, kMidiLongLengthMask = 0x00FFFFFFu;
-constexpr uint8_t kMidiNrpnNotReceived = 255;
-
-// A parameter-number change on one port and channel, as it was gathered.
-struct MidiNrpnRecord {
-  uint32_t kind = 2;
-  uint32_t port = 0;  // the input port's key
-  uint32_t channel = 0;
-  int64_t tick = 0;  // of the last change
-  uint32_t eventKind = 2;
-  uint8_t parameterMsb = 0, parameterLsb = 0;
-  uint8_t valueMsb = kMidiNrpnNotReceived, valueLsb = kMidiNrpnNotReceived;
-};
+#include "kernel/midi/qzmidiinputtarget.h"
 
 // A block of input as the event sinks see it.
 constexpr uint32_t kMidiInputBlockKind = 2, kMidiInputBlockFlags = 0x80040, kMidiInputBlockLoopWrap = 0x40000;
@@ -54,36 +28,12 @@ struct MidiInputBlock {
 };
 static_assert(sizeof(MidiInputBlock) == 32, "an input block record is 32 bytes");
 
-// Where a recording port's input goes. The event record of a system-exclusive
-// message is followed by its bytes and lives only for the call.
-struct IMidiInputTarget {
-  virtual void Commit() = 0;
-  virtual void AcceptNrpn(const MidiNrpnRecord& record) = 0;
-  virtual void AcceptEvent(uint32_t port, const MIDIEventRecord* record) = 0;
-
- protected:
-  ~IMidiInputTarget() = default;
-};
-
 // Sees each block of input with the target it went to.
 struct IMidiEventSink {
   virtual void OnInputBlock(IMidiInputTarget* target, const MidiInputBlock& block) = 0;
 
  protected:
   ~IMidiEventSink() = default;
-};
-
-// A message as an input port timed it (100-ns units on the recording's time).
-struct MidiTimedMessage {
-  int64_t time;
-  std::vector<BYTE> bytes;
-};
-
-// The transport's loop while recording (100-ns units).
-struct MidiRecordLoop {
-  bool on = false;
-  int64_t start = 0;
-  int64_t length = 0;
 };
 
 class MidiRecordInput {

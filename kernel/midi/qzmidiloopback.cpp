@@ -8,6 +8,7 @@
 
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/midi/qzmidiports.h"
+#include "kernel/midi/qzmidirecordin.h"
 #include "kernel/midi/qzmidisystemin.h"
 #include "kernel/mixer/qzmixerhost.h"
 #include "kernel/base/qzrefcounted.h"
@@ -45,6 +46,7 @@ Registry& Ports() {
 void Deliver(const GUID& port, const BYTE* data, DWORD size) {
   g_listener->MidiInput(port, data, size);
   g_engineListener->MidiInput(port, data, size);
+  QzMidiRecordIn_Take(port, data, size);
 }
 
 HRESULT CopyName(const std::wstring& name, wchar_t* buffer, int capacity) {

@@ -256,3 +256,13 @@ std::vector<std::wstring> QzMidiSystemIn_OpenDevices() {
     if (FindOpen(l, name)) names.push_back(name);
   return names;
 }
+
+std::vector<std::wstring> QzMidiSystemIn_EngineDevices() {
+  Listening& l = State();
+  std::lock_guard<std::mutex> guard(l.lock);
+  const std::vector<std::wstring> devices = QzMidiSystemIn_DeviceNames();
+  std::vector<std::wstring> names;
+  for (const std::wstring& name : devices)
+    if (ForEngine(l, devices, name) && FindOpen(l, name)) names.push_back(name);
+  return names;
+}

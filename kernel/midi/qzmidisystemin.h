@@ -36,5 +36,8 @@ HRESULT QzMidiSystemIn_ListenToAll(BOOL on);
 // null: every device (as at first). Applied at once while the engine listens;
 // S_OK or a device's open failure as above.
 HRESULT QzMidiSystemIn_SetEngineDevices(const std::vector<std::wstring>* names);
+// The names of the devices open now for the MIDI engine's input (the input
+// ports switched on, while the engine listens), in the system's order.
+std::vector<std::wstring> QzMidiSystemIn_EngineDevices();
 // The names of the devices open now, in the system's order.
 std::vector<std::wstring> QzMidiSystemIn_OpenDevices();

@@ -79,11 +79,13 @@ class StoredPrefs {
   std::vector<const wchar_t*> names_;
 };
 
-// Starts the program on the project and waits until it is idle and has
-// opened the device its preferences name (the driver made the capture file).
+// Starts the program on the project (with more of a command line after it)
+// and waits until it is idle and has opened the device its preferences name
+// (the driver made the capture file).
 ::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
-                                                const std::wstring& capture) {
-  if (!program.Start(MidiSyncJourneyQuoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+                                                const std::wstring& capture, const std::wstring& more = L"") {
+  if (!program.Start(MidiSyncJourneyQuoted(project) + more) || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
@@ -457,6 +459,64 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   EXPECT_NEAR(kClockMicros, mean, std::max(kClockMicros * 0.001, kLatenessMost / std::max(clocks - 1, 1)))
       << "mean clock interval";
   EXPECT_LE(p99, kLatenessMost) << "99th-percentile lateness of the clocks";
+}
+
+// A play from a millisecond after a sixteenth: the cursor put at 2.001 s (a
+// script sets it; bar 2 at 120 bpm is 2 s) and the space bar. The clock
+// cannot start between sixteenths (a song position names sixteenths only),
+// so the run starts on the next one, sixteenth 17 at 2.125 s: its song
+// position at once, the clocks of the grid up to it as a pre-roll (2.0208 s
+// to 2.1042 s: five), the song position again and the start on it, the
+// pre-roll as long as the distance, 124 ms, and its first clock 19.8 ms in.
+TEST(MidiSyncOut, APlayAMillisecondAfterASixteenthStartsOnTheNextWithThePreRollRaisedByTheDistance) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi clock off a sixteenth");
+  const std::wstring capture = work + L"capture.txt", script = work + L"cursor.js";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 4, &project)) << "the four-second project was not saved";
+  constexpr int64_t kOffSixteenth = 20010000;  // 2.001 s
+  WriteText(script, "Tavro.Cursor = " + std::to_string(kOffSixteenth) + ";\r\n");
+  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
+                    {kClockPort});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture, L" -SCRIPT:" + MidiSyncJourneyQuoted(script)));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                  kStepTimeoutMs, &answer));
+  ASSERT_STEP(program.WaitUntil([&] { return !ReadCapture(capture).empty(); }), program) << "no song position";
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    return std::count_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == 0xF8; }) > 24;
+  }, 60000),
+              program)
+      << Describe(ReadCapture(capture));
+  program.PressKeys({VK_SPACE});
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::vector<Received> got = ReadCapture(capture);
+  const auto start = std::find_if(got.begin(), got.end(), [](const Received& r) { return r.bytes[0] == kStartMessage; });
+  ASSERT_NE(start, got.end()) << Describe(got, 40);
+  constexpr int kNextSixteenth = 17, kPreRollClocks = 5;
+  ASSERT_GE(start - got.begin(), kPreRollClocks + 2) << Describe(got, 40);
+  const std::vector<int> songPosition = {0xF2, kNextSixteenth, 0};
+  const auto runBegins = start - kPreRollClocks - 2;
+  EXPECT_EQ(songPosition, (start - 1)->bytes) << "the song position again before the start; " << Describe(got, 40);
+  for (auto clock = runBegins + 1; clock < start - 1; ++clock)
+    EXPECT_EQ(std::vector<int>{0xF8}, clock->bytes)
+        << "pre-roll clock " << (clock - runBegins - 1) << "; " << Describe(got, 40);
+  EXPECT_EQ(songPosition, runBegins->bytes) << "the run's song position names the next sixteenth; " << Describe(got, 40);
+  // Timed by the wall clock from the run's tie; the lateness the other clock
+  // journeys allow a loaded machine bounds each.
+  constexpr double kSixteenthMicros = 125000.0, kOffMicros = 1000.0, kLateMost = 10000.0;
+  const double preRoll = double(start->micros - runBegins->micros);
+  const double firstClock = double((runBegins + 1)->micros - runBegins->micros);
+  printf("a play 1 ms after a sixteenth: song position %d, pre-roll of %d clocks over %.1f ms, first clock at %.1f ms\n",
+         runBegins->bytes[1], int(start - runBegins) - 2, preRoll / 1000, firstClock / 1000);
+  EXPECT_NEAR(kSixteenthMicros - kOffMicros, preRoll, kLateMost) << "the pre-roll is the distance to the sixteenth";
+  EXPECT_NEAR(kClockMicros - kOffMicros, firstClock, kLateMost) << "the first clock is the grid's next";
 }
 
 // The clock's messages as mido reads them from the capture, as words: "SPP

@@ -1,0 +1,137 @@
+#include "kernel/midi/qzmidirecordin.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr int64_t kRecordInUnitsPerSecond = 10000000;
+
+struct RecordPort {
+  GUID identity;
+  uint32_t key;
+  IMidiInputTarget* target;  // not held: the one who set it keeps it past the recording's end
+  int64_t handedTo;          // the recording's time the buffers so far covered
+};
+
+struct Recording {
+  std::mutex lock;  // the callback, the ports and the recording
+  QzMidiInputCallback callback = nullptr;
+  void* context = nullptr;
+  std::vector<RecordPort> ports;
+  bool running = false;
+  int64_t start = 0;
+  LARGE_INTEGER startCount = {};
+  LARGE_INTEGER frequency = {};
+  MidiRecordLoop loop;
+};
+
+Recording& RecordingState() {
+  static Recording* state = new Recording;  // a port's thread may deliver until the process ends
+  return *state;
+}
+
+// The recording's time now (under the lock).
+int64_t RecordingNow(const Recording& r) {
+  LARGE_INTEGER count{};
+  QueryPerformanceCounter(&count);
+  const int64_t ticks = count.QuadPart - r.startCount.QuadPart;
+  const int64_t f = r.frequency.QuadPart ? r.frequency.QuadPart : 1;
+  return r.start + ticks / f * kRecordInUnitsPerSecond + ticks % f * kRecordInUnitsPerSecond / f;
+}
+
+HRESULT CallEngine(Recording& r, uint32_t code, RecordPort& port, const QzMidiInputBuffer* buffer, int64_t time) {
+  return r.callback ? r.callback(r.context, code, port.key, port.target, buffer, time) : S_FALSE;
+}
+
+}  // namespace
+
+void QzMidiRecordIn_InstallCallback(QzMidiInputCallback callback, void* context) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.callback = callback;
+  r.context = callback ? context : nullptr;
+}
+
+HRESULT QzMidiRecordIn_SetTarget(const GUID& port, IMidiInputTarget* target) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (r.running) return S_FALSE;
+  for (RecordPort& p : r.ports)
+    if (IsEqualGUID(p.identity, port)) {
+      p.target = target;
+      return S_OK;
+    }
+  if (!target) return S_OK;
+  try {
+    r.ports.push_back({port, uint32_t(r.ports.size() + 1), target, 0});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT QzMidiRecordIn_Begin(int64_t time, const MidiRecordLoop& loop) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  bool any = false;
+  r.start = time;
+  r.loop = loop;
+  QueryPerformanceFrequency(&r.frequency);
+  QueryPerformanceCounter(&r.startCount);
+  for (RecordPort& p : r.ports) {
+    if (!p.target) continue;
+    p.handedTo = time;
+    CallEngine(r, kQzMidiInputRecordStart, p, nullptr, time);
+    any = true;
+  }
+  r.running = any;
+  return any ? S_OK : S_FALSE;
+}
+
+HRESULT QzMidiRecordIn_End() {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (!r.running) return S_FALSE;
+  const int64_t now = RecordingNow(r);
+  const std::vector<MidiTimedMessage> none;
+  for (RecordPort& p : r.ports) {
+    if (!p.target) continue;
+    if (now > p.handedTo) {
+      const QzMidiInputBuffer buffer{&none, now - p.handedTo, r.loop};
+      CallEngine(r, kQzMidiInputLooped, p, &buffer, now);
+    }
+    p.target = nullptr;
+  }
+  r.running = false;
+  return S_OK;
+}
+
+BOOL QzMidiRecordIn_IsRecording() {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  return r.running ? TRUE : FALSE;
+}
+
+void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size) {
+  if (!data || !size) return;
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (!r.running) return;
+  for (RecordPort& p : r.ports) {
+    if (!p.target || !IsEqualGUID(p.identity, port)) continue;
+    try {
+      // The buffer covers the time from the last one to just past this message.
+      std::vector<MidiTimedMessage> events(1);
+      events[0].time = std::max(RecordingNow(r), p.handedTo);
+      events[0].bytes.assign(data, data + size);
+      const QzMidiInputBuffer buffer{&events, events[0].time + 1 - p.handedTo, r.loop};
+      p.handedTo = events[0].time + 1;
+      CallEngine(r, kQzMidiInputLooped, p, &buffer, p.handedTo);
+    } catch (const std::bad_alloc&) {
+      // The message is lost; the recording goes on.
+    }
+    return;
+  }
+}

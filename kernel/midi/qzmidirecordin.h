@@ -1,0 +1,53 @@
+// The MIDI input ports while the transport records. A port given an input
+// target (its input state) takes what arrives at it from the moment the
+// recording starts: each whole message is timed on the recording's time (the
+// start's time plus the time since, so a loop's passes follow one another)
+// and handed at once, as a buffer, to the MIDI engine's input callback
+// (code 51, with the transport's loop); the start is code 44 for each port
+// and the end a last buffer without events up to the end's time. The
+// callback is called under one lock, so the engine sees one port's buffer
+// at a time, and never once the recording ended or the callback was taken
+// back.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/midi/qzmidiinputtarget.h"
+
+// The input callback's codes.
+constexpr uint32_t kQzMidiInputRecordStart = 44;  // time: the recording's start
+constexpr uint32_t kQzMidiInputLastTick = 48;     // time: the engine's last input tick, as a time
+constexpr uint32_t kQzMidiInputTimed = 50;        // a buffer timed on the timeline
+constexpr uint32_t kQzMidiInputLooped = 51;       // a buffer on the recording's time, cut at the loop
+
+// A port's buffer: its messages in the order they arrived, and the length of
+// the recording's time it covers from the port's last event time.
+struct QzMidiInputBuffer {
+  const std::vector<MidiTimedMessage>* events;
+  int64_t span;
+  MidiRecordLoop loop;
+};
+
+// The MIDI engine's input callback: a code, the port's key, its input target,
+// the buffer (null for codes without one) and a time (100-ns units).
+typedef HRESULT (*QzMidiInputCallback)(void* context, uint32_t code, uint32_t port, IMidiInputTarget* target,
+                                       const QzMidiInputBuffer* buffer, int64_t time);
+// Installs the callback (null takes it back); returns once no call of the one before is in progress.
+void QzMidiRecordIn_InstallCallback(QzMidiInputCallback callback, void* context);
+
+// The input state of the input port of that identity: its target (null:
+// the port records nothing). A port keeps one key from its first target on.
+// S_OK; E_OUTOFMEMORY. Not while a recording runs (S_FALSE).
+HRESULT QzMidiRecordIn_SetTarget(const GUID& port, IMidiInputTarget* target);
+// The recording starts at `time` (100-ns units) over the loop: code 44 for
+// each port with a target. S_OK; S_FALSE when no port has one.
+HRESULT QzMidiRecordIn_Begin(int64_t time, const MidiRecordLoop& loop);
+// The recording ends now: each port's last buffer (no events) up to the end's
+// time, then every port lets go of its target. S_FALSE when none ran.
+HRESULT QzMidiRecordIn_End();
+BOOL QzMidiRecordIn_IsRecording();
+// A whole message that arrived at an input port (on the thread that delivers it).
+void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size);

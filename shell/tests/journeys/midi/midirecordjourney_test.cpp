@@ -1,0 +1,336 @@
+// MIDI recording as a user meets it: the test prefix's MIDI device "Tavro
+// Loopback 1" switched on among the MIDI page's inputs, an audio track armed
+// with its header's button and recorded with Ctrl+R, while outside gear
+// (mido, played into the device's input by its driver) sends a parameter
+// number on running status with a clock before its last byte, a registered
+// parameter, notes, a system-exclusive message with a clock inside it. Esc
+// ends the recording; the take of the input is the file "Tavro Loopback 1 -
+// 1.mid" in the project's recorded-files folder beside the audio take, and
+// mido reads it: one parameter number with both value bytes, the registered
+// parameter as plain controllers, the system-exclusive message whole, no
+// clock, each event at the tick its message arrived (as far from the first
+// as the gear sent it). Recorded over a one-second loop, the notes of three
+// passes all lie inside the loop, each where its pass put it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/audio/qzaudioinput.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kRecordDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kRecordInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+constexpr wchar_t kRecordPortSwitch[] = L"10";
+constexpr wchar_t kRecordTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kRecordHeaderButtonsY = 56;  // the first track's header buttons in the track view
+constexpr int kRecordTracksTop = 46;
+// The audio take has its first quarter second written: the recording runs.
+constexpr int64_t kRecordingRunsBytes = 20000;
+constexpr DWORD kAfterFeedMs = 700;  // the recording goes on a little after the gear's last message
+
+std::wstring RecordQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The input port switched on on the MIDI page, as the program keeps it; taken away after the journey.
+struct InputSwitchedOn {
+  InputSwitchedOn() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRecordInputKey);
+    HKEY key = nullptr;
+    const DWORD on = 1;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kRecordInputKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    RegSetValueExW(key, kRecordPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegCloseKey(key);
+  }
+  ~InputSwitchedOn() { RegDeleteTreeW(HKEY_CURRENT_USER, kRecordInputKey); }
+};
+
+// The track view's rows below the ruler as the frame shows them.
+struct RecordViewPicture {
+  RECT part{};
+  std::vector<uint32_t> pixels;
+  int Width() const { return part.right - part.left; }
+  int Height() const { return part.bottom - part.top; }
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * Width() + x]; }
+};
+
+RecordViewPicture RecordViewOf(RunningProgram& program, HWND view, const RECT& client) {
+  InvalidateRect(view, nullptr, FALSE);
+  Sleep(300);
+  RecordViewPicture picture;
+  picture.part = client;
+  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&picture.part), 2);
+  picture.pixels = program.AskFramePart(picture.part);
+  if (picture.pixels.size() != size_t(picture.Width()) * picture.Height()) picture.pixels.clear();
+  return picture;
+}
+
+// The header's arm button as a user finds it: the first button right of the
+// track's name box (white) in the header's first row (in view coordinates).
+bool FindRecordArm(const RecordViewPicture& picture, const RECT& client, POINT* at) {
+  constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
+  constexpr int kNameBoxMinWidth = 8, kArmHalfWidth = 7;
+  const int row = kRecordHeaderButtonsY - client.top;
+  if (picture.pixels.empty() || row < 0 || row >= picture.Height()) return false;
+  int run = 0;
+  for (int x = 0; x < picture.Width(); ++x) {
+    if (picture.At(x, row) == kNameBoxWhite) {
+      ++run;
+      continue;
+    }
+    if (run >= kNameBoxMinWidth) {
+      *at = POINT{x + kArmHalfWidth + 1, kRecordHeaderButtonsY};
+      return true;
+    }
+    run = 0;
+  }
+  return false;
+}
+
+int64_t FileBytes(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// An empty project with one audio track that records from the test signal
+// into the work folder (as a project made on a machine with that input keeps it).
+::testing::AssertionResult MadeRecordingProject(const std::wstring& work, const std::wstring& path) {
+  {
+    RunningProgram maker;
+    if (!maker.Start(L"-SAVEAS:" + RecordQuoted(path) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
+      return ::testing::AssertionFailure() << maker.Failure();
+    maker.WaitForExit();
+  }
+  {
+    RunningProgram maker;
+    if (!maker.Start(RecordQuoted(path)) || !maker.WaitForStatus(L"Idle"))
+      return ::testing::AssertionFailure() << maker.Failure();
+    maker.PressKeys({VK_CONTROL, 'Q'});  // Insert > Audio Track
+    if (!SaveWithKeys(maker, path)) return ::testing::AssertionFailure() << "not saved; " << maker.Failure();
+    maker.Close();
+  }
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project)
+    return ::testing::AssertionFailure() << "the project does not open";
+  QZTRACK* track = Project_GetTrackCount(project) == 1 ? Project_GetTrackAt(project, 0) : nullptr;
+  HRESULT hr = track && track->type == QZTRACK_AUDIO ? S_OK : E_FAIL;
+  if (SUCCEEDED(hr)) {
+    track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+    track->audio.recordInputKind = QZINPUT_DEVICE;
+    hr = Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD);
+  }
+  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(project, TRUE, FALSE);
+  return SUCCEEDED(hr) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no audio track to record on";
+}
+
+// The gear and its check, by mido. "plain" and "loop" write the feed the
+// device plays into its input (one line a message: microseconds, bytes; the
+// system hands a short message of up to three bytes, so a clock inside a
+// message is one inside the system-exclusive one);
+// "check-plain" and "check-loop" read the take (path, then the tolerance in
+// ms, and for the loop its end in seconds): mido's messages against those
+// sent, their times against the sends' relative to the first. The log
+// names what differs; the exit code says whether anything did.
+constexpr char kRecordGearScript[] = R"(import os, sys
+import mido
+
+GAP = {'plain': 100000, 'loop': 200000}
+NOTES = 14
+
+def plain():
+    # (line, bytes): the lines GAP apart, a clock between two of them.
+    sysex = mido.Message('sysex', data=[0x7D, 1, 2, 3]).bytes()
+    return [(0, [0xB0, 99, 1]), (1, [98, 2]), (2, [6, 64]),   # a parameter number on running status,
+            (2.5, [0xF8]), (3, [38, 5]),                     # a clock before its last byte
+            (4, [0xB0, 101, 0]), (5, [100, 0]),              # a registered one
+            (6, [0x90, 60, 100]), (7, [0x90, 62, 80]),
+            (8, sysex[:3] + [0xF8] + sysex[3:]),             # a clock inside a message
+            (9, [0x80, 60, 0]), (10, [0x80, 62, 0])]
+
+def loop():
+    return [(k, [0x90, 60 + k, 100]) for k in range(NOTES)]
+
+mode = sys.argv[1]
+if mode in GAP:
+    lines = plain() if mode == 'plain' else loop()
+    feed = sys.argv[2]
+    with open(feed + '.part', 'w') as out:
+        for line, data in lines:
+            out.write('%d %s\n' % (GAP[mode] * line, ' '.join('%02X' % b for b in data)))
+    os.replace(feed + '.part', feed)
+    sys.exit(0)
+
+kind, path, tolerance = mode.split('-')[1], sys.argv[2], float(sys.argv[3]) / 1000
+take = mido.MidiFile(path)
+problems = []
+if take.type != 0 or len(take.tracks) != 1:
+    problems.append('format %d with %d tracks' % (take.type, len(take.tracks)))
+tempo, tick, got = None, 0, []
+for m in take.tracks[0]:
+    tick += m.time
+    if m.type == 'set_tempo' and tempo is None:
+        tempo = m.tempo
+    elif not m.is_meta:
+        got.append((tick, m.copy(time=0)))
+tempo = tempo or 500000
+def seconds(t):
+    return mido.tick2second(t, take.ticks_per_beat, tempo)
+print('%s: %d ticks a quarter, %d us a quarter, %d events' % (path, take.ticks_per_beat, tempo, len(got)))
+for t, m in got:
+    print('  %8d %.3f s %s' % (t, seconds(t), m))
+cc = lambda c, v: mido.Message('control_change', control=c, value=v)
+note = lambda k, v: mido.Message('note_on', note=k, velocity=v)
+if kind == 'plain':
+    # Each message wanted, and the line of the feed whose arrival times it.
+    want = [(cc(99, 1), 3), (cc(98, 2), 3), (cc(6, 64), 3), (cc(38, 5), 3), (cc(101, 0), 4), (cc(100, 0), 5),
+            (note(60, 100), 6), (note(62, 80), 7), (mido.Message('sysex', data=[0x7D, 1, 2, 3]), 8),
+            (mido.Message('note_off', note=60, velocity=0), 9), (mido.Message('note_off', note=62, velocity=0), 10)]
+    if [m for t, m in got] != [m for m, line in want]:
+        problems.append('messages differ: want %s' % [m for m, line in want])
+    else:
+        worst = 0
+        for (t, m), (w, line) in zip(got, want):
+            off = (seconds(t) - seconds(got[0][0])) - (line - want[0][1]) * GAP['plain'] / 1e6
+            worst = max(worst, abs(off))
+            if abs(off) > tolerance:
+                problems.append('%s at %.3f s from the first, sent %.3f s after it' %
+                                (m, seconds(t) - seconds(got[0][0]), (line - want[0][1]) * GAP['plain'] / 1e6))
+        print('worst time off %.1f ms' % (worst * 1000))
+else:
+    end = float(sys.argv[4])
+    keys = [m.note for t, m in got if m.type == 'note_on']
+    if sorted(keys) != list(range(60, 60 + NOTES)):
+        problems.append('notes %s, want one each of 60 to %d' % (keys, 60 + NOTES - 1))
+    at = {m.note: seconds(t) for t, m in got if m.type == 'note_on'}
+    late = [k for k in at if at[k] >= end]
+    if late:
+        problems.append('notes %s at or past the loop end %.3f s' % (late, end))
+    if len(at) == NOTES:
+        worst, wraps = 0, 0
+        for k in range(1, NOTES):
+            if at[60 + k] < at[60 + k - 1]:
+                wraps += 1
+            sent = k * GAP['loop'] / 1e6
+            off = ((at[60 + k] - at[60] - sent) + end / 2) % end - end / 2  # into the loop, either way round
+            worst = max(worst, abs(off))
+            if abs(off) > tolerance:
+                problems.append('note %d at %.3f s, the loop puts it %.3f s from note 60' % (60 + k, at[60 + k], sent))
+        if wraps < 2:
+            problems.append('%d wraps, the notes span three passes' % wraps)
+        print('%d wraps, worst time off %.1f ms' % (wraps, worst * 1000))
+for p in problems:
+    print('PROBLEM', p)
+sys.exit(1 if problems else 0)
+)";
+
+struct RecordCase {
+  const char* name;
+  const char* feed;   // the gear's mode
+  bool loop;          // recorded over a loop of kLoopSeconds from 0
+};
+constexpr int64_t kRecordSecond = 10000000;
+constexpr double kLoopSeconds = 1.0;
+// How far from where it was sent a message may land: the driver plays its
+// lines on its own timer, the program times them as they arrive.
+constexpr int kToleranceMs = 40;
+
+TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
+  ASSERT_TRUE(HasMidiOutDevice(kRecordDevice))
+      << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const RecordCase cases[] = {{"plain", "plain", false}, {"over a loop", "loop", true}};
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(std::wstring(L"midi record ") + (c.loop ? L"loop" : L"plain"));
+    const std::wstring project = work + L"record.tav", feed = work + L"feed.txt";
+    const std::wstring take = work + L"Tavro Loopback 1 - 1.mid";
+    DeleteFileW(take.c_str());
+    DeleteFileW(feed.c_str());
+    StoreSnapshot snapshot;
+    StoreNumber(L"10480", 1);  // the silent clocked output
+    StoreText(L"10481", L"Silent output (clocked)");
+    StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+    ASSERT_TRUE(MadeRecordingProject(work, project));
+    InputSwitchedOn input;
+    FeedNamed fed(feed);
+    WriteText(work + L"gear.py", kRecordGearScript);
+    std::wstring arguments = RecordQuoted(project);
+    if (c.loop) {
+      // Loop playback on over the first second, as a script sets it.
+      const std::wstring script = work + L"loop.js";
+      WriteText(script, "Tavro.SetLoopRegion(0, " + std::to_string(int64_t(kLoopSeconds * kRecordSecond)) +
+                            ");\r\nTavro.LoopOn = true;\r\n");
+      arguments += L" -SCRIPT:" + RecordQuoted(script);
+    }
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(arguments)) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND view = program.FindChild(kRecordTrackViewClass);
+    ASSERT_NE(view, nullptr);
+    RECT client{};
+    GetClientRect(view, &client);
+    client.top = kRecordTracksTop;
+    POINT arm{};
+    ASSERT_STEP(program.WaitUntil([&] { return FindRecordArm(RecordViewOf(program, view, client), client, &arm); }),
+                program)
+        << "no arm button in the first header";
+    program.Click(view, arm);
+    program.PressKeys({VK_CONTROL, 'R'});
+    // The audio take grows: the transport records. Find it by its folder's listing.
+    std::wstring wav;
+    ASSERT_STEP(program.WaitUntil([&] {
+      WIN32_FIND_DATAW found{};
+      HANDLE search = FindFirstFileW((work + L"*.wav").c_str(), &found);
+      if (search == INVALID_HANDLE_VALUE) return false;
+      FindClose(search);
+      wav = work + found.cFileName;
+      return FileBytes(wav) > kRecordingRunsBytes;
+    }), program) << "the transport did not record";
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), c.feed, UnixPath(feed)}, work))
+        << ReadText(work + L"peer.log");
+    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
+    const DWORD played = GetTickCount();
+    const DWORD feedMs = c.loop ? 14 * 200 : 10 * 100;
+    ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - played > feedMs + kAfterFeedMs; }), program);
+    program.PressKeys({VK_ESCAPE});
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
+                program);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+    ASSERT_TRUE(FileExists(take)) << "no MIDI take beside the audio take " << Narrow(wav);
+    std::vector<std::string> check = {UnixPath(work + L"gear.py"), std::string("check-") + c.feed, UnixPath(take),
+                                      std::to_string(kToleranceMs)};
+    if (c.loop) check.push_back(std::to_string(kLoopSeconds));
+    const DWORD code = RunHostProgram("/usr/bin/python3", check, work);
+    printf("%s", ReadText(work + L"peer.log").c_str());
+    EXPECT_EQ(0u, code) << ReadText(work + L"peer.log");
+    DeleteFileW(take.c_str());
+    DeleteFileW(wav.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace journey
