@@ -87,6 +87,9 @@ void WriteCut(const std::wstring& path, const std::wstring& tone, const std::wst
   ASSERT_EQ(f.Save(path), S_OK);
 }
 
+// The picture rate of the exact-times journey.
+constexpr int32_t kExactNum = 30000, kExactDen = 1001;
+
 class AafJourney : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,6 +131,119 @@ TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAw
   EXPECT_TRUE(seen.events.empty()) << AafJourneysDescribe(seen);
   EXPECT_EQ(seen.trackCount, 0) << AafJourneysDescribe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The edge values of the import through the command line, read back from
+// the saved project to the last 100 ns: a 30000/1001 picture clip at frame
+// 300, 150 frames long, at Speed Ratio 1/2 (source start 60 frames: its take
+// starts at 30); sound clips at sample 48,000 (24,000 long, gain 2.5) and
+// 72,000 (gain 0.5) on a track panned to 0.25. The track takes the larger
+// gain, the events keep what is left of theirs.
+TEST_F(AafJourney, TheImportsTimesSpeedGainsAndPanComeOverExactly) {
+  const std::wstring work = WorkFolder(L"AafExact");
+  const std::wstring clip = Media(L"clip.dv"), tone = Media(L"tone.wav");
+  const std::wstring cut = work + L"exact.aaf", saved = work + L"exact.tav";
+  {
+    aaftest::Fixture f;
+    const auto picture = f.AddFileMaster(L"Clip", aaftest::FileUrl(clip), 0, true, kExactNum, kExactDen, 60);
+    const auto sound = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 1, false, 48000, 1, 96000);
+    f.AddComposition(L"Exact");
+    const aaftest::EffectSpec half{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 1, 2};
+    f.AddPictureSlot(kExactNum, kExactDen).Filler(300).Clip(picture, 1, 150, 60, {half});
+    const aaftest::EffectSpec loud{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 5, 2};
+    const aaftest::EffectSpec quiet{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 1, 2};
+    const aaftest::EffectSpec pan{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 1, 4};
+    f.AddSoundSlot(48000, 1, {pan}).Filler(48000).Clip(sound, 1, 24000, 0, {loud}).Clip(sound, 1, 12000, 0, {quiet});
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  ASSERT_EQ(seen.tracks.size(), 2u) << AafJourneysDescribe(seen);
+  const EventSeen* video = Find(seen, QZTRACK_VIDEO);
+  ASSERT_NE(video, nullptr) << AafJourneysDescribe(seen);
+  EXPECT_EQ(video->start, 100100000);
+  EXPECT_EQ(video->length, 50050000);
+  EXPECT_EQ(video->rate, 2.0);
+  EXPECT_EQ(video->mediaOffset, 10010000) << "30 frames: the source start halved";
+  EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << AafJourneysDescribe(seen);
+  std::vector<const EventSeen*> sound;
+  for (const EventSeen& e : seen.events)
+    if (e.trackType == QZTRACK_AUDIO) sound.push_back(&e);
+  ASSERT_EQ(sound.size(), 2u) << AafJourneysDescribe(seen);
+  EXPECT_EQ(sound[0]->start, 10000000);
+  EXPECT_EQ(sound[0]->length, 5000000);
+  EXPECT_EQ(sound[1]->start, 15000000);
+  EXPECT_EQ(sound[1]->length, 2500000);
+  EXPECT_EQ(sound[0]->rate, 1.0);
+  const TrackSeen& track = seen.tracks[sound[0]->trackIndex];
+  EXPECT_EQ(track.volume, 2.5f);
+  EXPECT_EQ(sound[0]->gain, 1.0f);
+  EXPECT_EQ(sound[1]->gain, 0.2f);
+  EXPECT_EQ(track.pan, -0.5f);
+  EXPECT_EQ(_wcsicmp(sound[0]->mediaPath.c_str(), tone.c_str()), 0) << AafJourneysDescribe(seen);
+}
+
+// What the program takes for an interchange file on its command line is
+// the file's content, not its name: an interchange file named .dat becomes
+// the composition's tracks and its import log; a wave file named .AAF opens
+// as the sound it is, and a compound file of another kind named .aaf is no
+// interchange file: no reader opens it, the run fails and nothing is imported.
+TEST_F(AafJourney, TheCommandLineTellsAnInterchangeFileByItsContentNotItsName) {
+  const std::wstring work = WorkFolder(L"AafByContent");
+  const std::wstring tone = Media(L"tone.wav");
+  const std::wstring dat = work + L"cut.dat", wave = work + L"tone.AAF", other = work + L"other.aaf";
+  ASSERT_NO_FATAL_FAILURE(WriteCut(dat, tone, Media(L"clip.mp4")));
+  ASSERT_TRUE(CopyFileW(tone.c_str(), wave.c_str(), FALSE));
+  {
+    aaftest::Fixture f;
+    const auto master = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 1, false, 48000, 1, 96000);
+    f.AddComposition(L"Other");
+    f.AddSoundSlot(48000, 1).Clip(master, 1, 48000, 0);
+    constexpr GUID kWordDocument = {0x00020906, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    ASSERT_EQ(f.Save(other, 12, kWordDocument), S_OK);
+  }
+  struct Case {
+    std::wstring file;
+    int tracks;               // in the saved project; -1: the run fails and saves none
+    std::wstring eventMedia;  // the first event's file ("" for none)
+    bool logged;              // an import log beside the file
+  } const cases[] = {
+      {dat, 2, Media(L"clip.mp4"), true},
+      {wave, 1, wave, false},
+      {other, -1, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.file));
+    const std::wstring saved = c.file + L".tav";
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(AafJourneysQuoted(c.file) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT"))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    const DWORD exitCode = program.WaitForExit();
+    EXPECT_EQ(FileExists(c.file + L".import.log"), c.logged);
+    if (c.tracks < 0) {
+      // No reader opens it: the run ends as failed, with nothing to save.
+      EXPECT_NE(exitCode, 0u);
+      EXPECT_FALSE(FileExists(saved));
+      continue;
+    }
+    EXPECT_EQ(exitCode, 0u);
+    const ProjectSeen seen = ReadProject(saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+    EXPECT_EQ(seen.trackCount, c.tracks) << AafJourneysDescribe(seen);
+    ASSERT_FALSE(seen.events.empty()) << AafJourneysDescribe(seen);
+    bool found = false;
+    for (const EventSeen& e : seen.events) found = found || _wcsicmp(e.mediaPath.c_str(), c.eventMedia.c_str()) == 0;
+    EXPECT_TRUE(found) << AafJourneysDescribe(seen);
+  }
 }
 
 struct Samples {
