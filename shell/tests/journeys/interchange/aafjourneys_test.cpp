@@ -7,6 +7,7 @@
 // error box.
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -593,6 +594,111 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
   DeleteFileW(source.c_str());
   DeleteFileW(extracted.c_str());
   DeleteFileW(aifc.c_str());
+}
+
+// File > Import AAF of a file naming many small sound files: while the
+// program registers them (the file is read: the progress shows 100%), a
+// click on the status bar's Cancel ends the import with the media registered
+// so far in Project Media and no track; one Ctrl+Z takes those media away.
+// Escape does the same as the click.
+constexpr int kManySources = 3000;
+
+TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAndCtrlZTakesThemAway) {
+  const std::wstring work = WorkFolder(L"AafCancelSources");
+  const std::wstring folder = work + L"sources " + std::to_wstring(GetTickCount());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring cut = work + L"many.aaf", empty = work + L"empty.tav", project = work + L"project.tav";
+  {
+    const std::vector<uint8_t> wave = aaftest::WaveBytes(1, 8000, 80);
+    aaftest::Fixture f;
+    std::vector<aaftest::MobId> masters;
+    for (int i = 0; i < kManySources; ++i) {
+      const std::wstring file = folder + L"\\s" + std::to_wstring(i) + L".wav";
+      FILE* out = _wfopen(file.c_str(), L"wb");
+      ASSERT_NE(out, nullptr);
+      fwrite(wave.data(), 1, wave.size(), out);
+      fclose(out);
+      masters.push_back(f.AddFileMaster(L"S" + std::to_wstring(i), aaftest::FileUrl(file), 1, false, 8000, 1, 80));
+    }
+    f.AddComposition(L"Many");
+    f.AddSoundSlot(8000, 1).Clip(masters[0], 1, 80, 0);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(empty) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
+    ASSERT_TRUE(CopyFileW(empty.c_str(), project.c_str(), FALSE));
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND pool = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (pool = PoolList(program)) != nullptr; }), program);
+    ASSERT_EQ(ListView_GetItemCount(pool), 0);
+    HWND bar = program.FindChild(L"QzStatusBar");
+    ASSERT_NE(bar, nullptr);
+    HWND cancel = GetDlgItem(bar, IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.OpenBox();
+      return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+    })) << program.Failure();
+    HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+    program.ClickBoxButton(dialog, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    // The file is read; while the sources register the progress, which goes
+    // by the tracks built, stays at 0% (during the short read it shows the
+    // share of mobs read, refreshed every job timer interval).
+    const DWORD asked = GetTickCount();
+    DWORD zeroSince = 0;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      const bool zero = WindowText(program.Frame()).rfind(L"0%", 0) == 0;
+      if (!zero) zeroSince = 0;
+      else if (!zeroSince) zeroSince = GetTickCount();
+      return zero && GetTickCount() - zeroSince >= 2 * kJobTimerIntervalMs;
+    })) << program.Failure() << " title: " << Narrow(WindowText(program.Frame()));
+    if (escape) {
+      // Typed while the program is busy (PressKeys would wait for it to be done).
+      SetForegroundWindow(program.Frame());
+      program.PressKeysHere({VK_ESCAPE});
+    } else {
+      RECT r{};
+      GetClientRect(cancel, &r);
+      program.Click(cancel, POINT{r.right / 2, r.bottom / 2});
+    }
+    const DWORD clicked = GetTickCount();
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(cancel); })) << program.Failure();
+    std::printf("registering seen after %lu ms, the cancel taken %lu ms after it was given\n", clicked - asked, GetTickCount() - clicked);
+    EXPECT_EQ(program.OpenBox(), nullptr) << "a cancel is no failure";
+    program.AllowBoxes(false);
+    int registered = 0;
+    ASSERT_STEP(program.WaitUntil([&] {
+                  registered = ListView_GetItemCount(pool);
+                  return registered > 0;
+                }),
+                program);
+    std::printf("%d of %d sources registered\n", registered, kManySources);
+    EXPECT_LT(registered, kManySources) << "the cancel came after the last source";
+    ProjectSeen seen = AafJourneysSaveAndRead(program, project);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+    EXPECT_EQ(seen.trackCount, 0) << AafJourneysDescribe(seen);
+
+    ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+    EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(pool) == 0; }))
+        << ListView_GetItemCount(pool) << " media left";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  for (int i = 0; i < kManySources; ++i) DeleteFileW((folder + L"\\s" + std::to_wstring(i) + L".wav").c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
