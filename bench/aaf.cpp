@@ -3,7 +3,9 @@
 // imported into a project as one undo step and its tracks on screen, up to
 // the end of the first paint of a timeline window showing the project
 // through the program's skin (goal 3 s), the project's 5,000 events
-// exported again (goal 3 s),
+// exported again (goal 3 s), the slowest import of that file damaged by
+// each of the seeds 1 to 1000 and cut at each 4 KB boundary (goal 2 s: none
+// hangs),
 // and the walk of 20,000 sibling storages of one compound file by
 // our reader (goal 0.2 s), beside the system's structured storage walking
 // 4,000 siblings of a file it wrote itself in the same run.
@@ -12,6 +14,8 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +24,9 @@
 #include "interchange/aaf/aafexport.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/aaf/tests/aaffixture.h"
+#include "kernel/cfb/cfbformat.h"
 #include "kernel/cfb/cfbreader.h"
+#include "kernel/cfb/tests/cfbdamage.h"
 #include "kernel/cfb/cfbwriter.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -37,7 +43,8 @@ constexpr int kClips = 5000;
 constexpr int kTracksPerComposition = 5;
 constexpr int kSiblings = 20000;
 constexpr int kSystemSiblings = 4000;
-constexpr double kImportGoal = 3.0, kExportGoal = 3.0, kWalkGoal = 0.2;
+constexpr double kImportGoal = 3.0, kExportGoal = 3.0, kWalkGoal = 0.2, kDamagedGoal = 2.0;
+constexpr uint32_t kDamageSeeds = 1000;
 constexpr int kWindowWidth = 1600, kWindowHeight = 900;
 
 void Report(const char* what, double seconds, double goal) {
@@ -57,6 +64,48 @@ void Pump() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+// Imports of the file damaged seed by seed and cut at each sector boundary,
+// each into a project of its own: the slowest against the goal.
+bool SlowestDamagedImport(const std::wstring& valid, bool* met) {
+  std::ifstream in(valid.c_str(), std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t sector = size_t{1} << cfb::kShift4096;
+  if (bytes.size() < 4 * sector) return false;
+  const std::wstring damaged = Temp(L"damaged.aaf");
+  double slowest = 0;
+  std::string which;
+  const auto importOnce = [&](const std::vector<uint8_t>& copy, const std::string& what) {
+    std::ofstream(damaged.c_str(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(copy.data()), static_cast<std::streamsize>(copy.size()));
+    QZPROJECT* project = Project_Create(FALSE, 0);
+    if (!project || !UndoBuffer_Store(project)) return false;
+    const double t0 = bench::WallSeconds();
+    AAF_ImportFile(project, damaged.c_str());
+    const double took = bench::WallSeconds() - t0;
+    Project_Destroy(project, TRUE, TRUE);
+    if (took > slowest) {
+      slowest = took;
+      which = what;
+    }
+    return true;
+  };
+  for (uint32_t seed = 1; seed <= kDamageSeeds; ++seed) {
+    std::vector<uint8_t> copy = bytes;
+    cfbtest::Damage(&copy, seed, cfb::kShift4096);
+    if (!importOnce(copy, "seed " + std::to_string(seed))) return false;
+  }
+  for (size_t cut = 0; cut < bytes.size(); cut += sector)
+    if (!importOnce(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                    "cut at " + std::to_string(cut)))
+      return false;
+  DeleteFileW(damaged.c_str());
+  DeleteFileW((damaged + L".import.log").c_str());
+  std::printf("Damaged copies: seeds 1 to %u and the cuts at each sector (the slowest: %s)\n", kDamageSeeds, which.c_str());
+  Report("the slowest damaged import", slowest, kDamagedGoal);
+  *met = *met && slowest <= kDamagedGoal;
+  return true;
 }
 
 // The project's tracks on screen: a timeline window made over it, shown
@@ -95,7 +144,7 @@ int main() {
     }
   }
   const std::wstring path = Temp(L"clips.aaf");
-  if (f.Save(path) != S_OK) return 1;
+  if (f.Save(path, cfb::kShift4096) != S_OK) return 1;
   ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
   QZPROJECT* project = Project_Create(FALSE, 0);
   if (!project || !UndoBuffer_Store(project)) return 1;
@@ -134,6 +183,7 @@ int main() {
   DeleteFileW(exported.c_str());
   DeleteFileW((exported + L".export.log").c_str());
   Project_Destroy(project, TRUE, TRUE);
+  if (!SlowestDamagedImport(path, &met)) return 1;
   ModelServices_SetUndoRecorder(nullptr);
   DeleteFileW(path.c_str());
   DeleteFileW((path + L".import.log").c_str());
