@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "interchange/aaf/tests/aaffixture.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/aafstore/aafids.h"
+#include "kernel/aafstore/aafstore.h"
+#include "kernel/cfb/cfbformat.h"
+#include "kernel/cfb/tests/cfbdamage.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
@@ -596,6 +600,95 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
   DeleteFileW(aifc.c_str());
 }
 
+// File > Import AAF as a user does: the dialog, the path typed, OK; returns
+// once the dialog is gone (the import runs on).
+void ImportThroughTheMenu(RunningProgram& program, const std::wstring& path) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+}
+
+// File > Import AAF of damaged copies into an open project: copies whose
+// compound-file structure the seeded damage broke (allocation entries,
+// chains made into cycles, sizes past the end, sector numbers out of range)
+// and the file cut in half at a sector boundary. Each is named in the error
+// box; the project stays as it was (it closes without the save question and
+// its file still holds its one event).
+constexpr int kDamagedCopies = 4;
+
+TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) {
+  const std::wstring work = WorkFolder(L"AafImportDamaged");
+  const std::wstring valid = work + L"valid.aaf", project = work + L"current.tav";
+  ASSERT_NO_FATAL_FAILURE(WriteCut(valid, Media(L"tone.wav"), Media(L"clip.mp4")));
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(valid.c_str(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t sector = size_t{1} << cfb::kShift4096;
+  ASSERT_GE(bytes.size(), 4 * sector);
+  std::vector<std::vector<uint8_t>> copies;
+  std::vector<std::string> what;
+  for (uint32_t seed = 1; seed < 1000 && copies.size() + 1 < kDamagedCopies; ++seed) {
+    std::vector<uint8_t> copy = bytes;
+    cfbtest::Damage(&copy, seed, cfb::kShift4096);
+    AafStore store;
+    if (FAILED(store.OpenBytes(copy))) {
+      copies.push_back(copy);
+      what.push_back("seed " + std::to_string(seed));
+    }
+  }
+  copies.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / sector / 2 * sector));
+  what.push_back("cut in half");
+  ASSERT_EQ(copies.size(), static_cast<size_t>(kDamagedCopies));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(AafJourneysQuoted(Media(L"tone.wav")) + L" -SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ULONGLONG saved = WriteTime(project);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(what[i]);
+    const std::wstring name = L"damaged" + std::to_wstring(i) + L".aaf";
+    {
+      FILE* out = _wfopen((work + name).c_str(), L"wb");
+      ASSERT_NE(out, nullptr);
+      fwrite(copies[i].data(), 1, copies[i].size(), out);
+      fclose(out);
+    }
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(program, work + name));
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(name) != std::wstring::npos;
+    })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
+    EXPECT_NE(program.BoxText(box).find(L"An error occurred while opening"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    program.AllowBoxes(false);
+  }
+  // Nothing changed: closing asks nothing, and the file is as it was.
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(WriteTime(project), saved);
+  const ProjectSeen seen = ReadProject(project);
+  EXPECT_EQ(seen.trackCount, 1) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.events.size(), 1u) << AafJourneysDescribe(seen);
+}
+
 // File > Import AAF of a file naming many small sound files: while the
 // program registers them (the file is read: the progress shows 100%), a
 // click on the status bar's Cancel ends the import with the media registered
@@ -645,16 +738,7 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
     HWND cancel = GetDlgItem(bar, IDCANCEL);
     ASSERT_NE(cancel, nullptr);
     program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      dialog = program.OpenBox();
-      return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
-    })) << program.Failure();
-    HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cut.c_str()));
-    program.ClickBoxButton(dialog, IDOK);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(program, cut));
     // The file is read; while the sources register the progress, which goes
     // by the tracks built, stays at 0% (during the short read it shows the
     // share of mobs read, refreshed every job timer interval).
