@@ -694,7 +694,7 @@ TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) 
 // click on the status bar's Cancel ends the import with the media registered
 // so far in Project Media and no track; one Ctrl+Z takes those media away.
 // Escape does the same as the click.
-constexpr int kManySources = 3000;
+constexpr int kManySources = 4000;
 
 TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAndCtrlZTakesThemAway) {
   const std::wstring work = WorkFolder(L"AafCancelSources");
@@ -740,15 +740,20 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
     program.AllowBoxes(true);
     ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(program, cut));
     // The file is read; while the sources register the progress, which goes
-    // by the tracks built, stays at 0% (during the short read it shows the
-    // share of mobs read, refreshed every job timer interval).
+    // by the tracks built, stays at 0%. The read shows the share of mobs
+    // read (refreshed every job timer interval), and 0% before it has any:
+    // after a share was seen two intervals of 0% tell the registering, else
+    // a longer stretch of it does.
     const DWORD asked = GetTickCount();
     DWORD zeroSince = 0;
+    bool readSeen = false;
     ASSERT_TRUE(program.WaitUntil([&] {
-      const bool zero = WindowText(program.Frame()).rfind(L"0%", 0) == 0;
+      const std::wstring title = WindowText(program.Frame());
+      const bool zero = title.rfind(L"0%", 0) == 0;
+      readSeen = readSeen || (!zero && iswdigit(title[0]));
       if (!zero) zeroSince = 0;
       else if (!zeroSince) zeroSince = GetTickCount();
-      return zero && GetTickCount() - zeroSince >= 2 * kJobTimerIntervalMs;
+      return zero && GetTickCount() - zeroSince >= (readSeen ? 2 : 8) * kJobTimerIntervalMs;
     })) << program.Failure() << " title: " << Narrow(WindowText(program.Frame()));
     if (escape) {
       // Typed while the program is busy (PressKeys would wait for it to be done).
