@@ -34,8 +34,14 @@ struct Context {
   AafCancelled cancelled;
   void* cancelContext;
   std::map<std::wstring, QZMEDIA*> media;  // by upper-cased path
+  int tracksTotal = 0, tracksDone = 0;
 
   bool Cancelled() const { return cancelled && cancelled(cancelContext); }
+  // One more track made: the progress is the share of the file's tracks.
+  void TrackMade() {
+    ++tracksDone;
+    if (importer.progress && tracksTotal > 0) importer.progress(importer.jobContext, tracksDone * 100 / tracksTotal);
+  }
 };
 
 std::wstring Key(const std::wstring& path) {
@@ -75,6 +81,7 @@ HRESULT BuildTracks(Context& c, const AAF::Composition& composition,
     HRESULT hr = Project_AddTrack(&track, c.project, type, -1, name, FALSE);
     if (FAILED(hr) || !track) return FAILED(hr) ? hr : E_FAIL;
     UndoRecordTrack(c.project, track, kUndoKindTrackAdded, 0);
+    c.TrackMade();
     float maxGain = 1.0f;
     const AafLevelTarget levels{c.project, track, name, &c.importer, rate};
     bool hasGainAutomation = false;
@@ -206,6 +213,8 @@ HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, A
       QZMEDIA* media = nullptr;
       int added = 0;
       const HRESULT hr = project->mediaList.FindOrCreate(source->path.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0);
+      // A record the project did not list goes with the undo step: undoing it takes the record out.
+      if (SUCCEEDED(hr) && media && added) UndoRecordMedia(project, kUndoKindMediaAdded, media);
       if (SUCCEEDED(hr) && media && !source->tapeName.empty()) media->SetTapeName(source->tapeName.c_str());
       if (SUCCEEDED(hr) && media) GiveSourceStreams(project, media, *source);
     }
@@ -216,6 +225,7 @@ HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, A
 
 HRESULT AAFImport_BuildProject(QZPROJECT* project, AAF::Importer& importer, AafCancelled cancelled, void* context) {
   Context c{project, importer, cancelled, context, {}};
+  c.tracksTotal = importer.CountTracks();
   for (const auto& source : importer.sources) {
     QZMEDIA* media = nullptr;
     if (!source->path.empty() && SUCCEEDED(project->mediaList.FindByPath(source->path.c_str(), &media)) && media)

@@ -15,9 +15,10 @@ struct QZPROJECT;
 // Whether the user cancelled (checked after each source and each track); may be null.
 using AafCancelled = bool (*)(void* context);
 
-// Registers every source as project media; a record whose file was not
-// found gets the streams the source describes (picture size and pixel
-// aspect, channels, length). QZ_E_CANCELLED when cancelled while the sources
+// Registers every source as project media (a record new to the project
+// goes with the undo step, which takes it out again); a record whose file
+// was not found gets the streams the source describes (picture size and
+// pixel aspect, channels, length). QZ_E_CANCELLED when cancelled while the sources
 // were registered (no track is built then).
 HRESULT AAFImport_RegisterSources(QZPROJECT* project, AAF::Importer& importer, AafCancelled cancelled, void* context);
 // 0, QZ_E_CANCELLED, or the failure of a track or event.

@@ -22,6 +22,8 @@ namespace {
 constexpr UINT IDS_JOB_IMPORTING_AAF = 18200;
 
 bool AafImportJobCancelled(void*) { return ModelJob_IsCancelled() != FALSE; }
+// While the GUI thread builds the project it takes the user's cancel itself.
+bool AafImportBuildCancelled(void*) { return ModelJob_TakeCancel() != FALSE; }
 void AafImportJobProgress(void*, int percent) { ModelJob_SetProgress(percent); }
 
 struct AafJob {
@@ -56,7 +58,7 @@ HRESULT ReadFile(AAF::Importer& importer) {
 }
 
 // What was read built into the project in one undo step.
-HRESULT BuildProject(QZPROJECT* project, AAF::Importer& importer, const wchar_t* path) {
+HRESULT BuildProject(QZPROJECT* project, AAF::Importer& importer, const wchar_t* path, AafCancelled cancelled) {
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   HRESULT result = S_OK;
   {
@@ -65,8 +67,10 @@ HRESULT BuildProject(QZPROJECT* project, AAF::Importer& importer, const wchar_t*
     result = UndoBegin(project, kUndoOpAafImport, name.c_str());
     if (SUCCEEDED(result)) {
       UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-      result = AAFImport_RegisterSources(project, importer, nullptr, nullptr);
-      if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, nullptr, nullptr);
+      // From here the progress goes by the tracks built: none yet.
+      if (importer.progress) importer.progress(importer.jobContext, 0);
+      result = AAFImport_RegisterSources(project, importer, cancelled, nullptr);
+      if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, cancelled, nullptr);
       Project_UpdateLength(project, TRUE, FALSE);
       UndoMarkModified(project);
       UndoEnd(project, FALSE);
@@ -97,7 +101,7 @@ HRESULT ImportWork(void* context) {
 HRESULT BuildAndFollowUp(const AafJob& job, HRESULT queued) {
   HRESULT hr = queued == QZ_E_CANCELLED ? queued : job.read;
   if (SUCCEEDED(hr)) {
-    hr = job.importer ? BuildProject(job.project, *job.importer, job.path) : E_OUTOFMEMORY;
+    hr = job.importer ? BuildProject(job.project, *job.importer, job.path, &AafImportBuildCancelled) : E_OUTOFMEMORY;
     RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
   }
   if (job.adopt) {
@@ -150,14 +154,14 @@ HRESULT Queue(const wchar_t* path, QZPROJECT* project, HWND owner, AafAdoptProje
 
 }  // namespace
 
-HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, AafCancelled cancelled) {
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, AafCancelled cancelled, AafCancelled buildCancelled) {
   if (!project) return E_POINTER;
   if (!path || !path[0]) return E_INVALIDARG;
   AAF::Importer importer(path, g_appPrefs.startup.tempFolder);
   importer.cancelled = cancelled;
   const HRESULT read = ReadFile(importer);
   if (FAILED(read)) return read;
-  return BuildProject(project, importer, path);
+  return BuildProject(project, importer, path, buildCancelled);
 }
 
 HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner) {

@@ -1,8 +1,11 @@
 // The AAF import job: the file read into the model on the job's worker
 // (touching no project; its progress and cancel go by mobs), then on the
 // GUI thread its media registered and its compositions built as tracks
-// after the project's own, in one undo step ("Import AAF file <name>"). A
-// cancelled import leaves the project as it was. A failure shows the error
+// after the project's own, in one undo step ("Import AAF file <name>"),
+// the progress going by tracks. A cancel while the file is read leaves the
+// project as it was; one while the media are registered or the tracks built
+// (the status bar's Cancel and Escape are taken between sources and between
+// tracks) keeps what was made so far inside that undo step. A failure shows the error
 // box over `owner` (none when it is null); what is not taken over is in
 // "<file>.import.log".
 #pragma once
@@ -42,5 +45,8 @@ HRESULT AAFImport_QueueIntoNew(const wchar_t* path, QZPROJECT* fresh, HWND owner
 // AAF_E_DAMAGED, QZ_E_CANCELLED (those three leave the project untouched),
 // or a failure of track or event creation (what was built stays, inside
 // the undo step). `cancelled` (may be null) is asked between the file's mobs
-// while it is read.
-HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, bool (*cancelled)(void* context) = nullptr);
+// while it is read; `buildCancelled` (may be null) after each source
+// registered and each track built: QZ_E_CANCELLED then, and what was made
+// stays inside the undo step.
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path, bool (*cancelled)(void* context) = nullptr,
+                       bool (*buildCancelled)(void* context) = nullptr);

@@ -36,3 +36,5 @@ HRESULT JobManager_QueueTitled(ModelJobWork work, ModelJobDone done, void* conte
 void ModelJob_SetProgress(int percent) { g_jobs->SetProgress(percent); }
 
 BOOL ModelJob_IsCancelled() { return g_jobs->IsCancelled(); }
+
+BOOL ModelJob_TakeCancel() { return g_jobs->TakeCancel(); }

@@ -30,6 +30,10 @@ struct IModelJobs {
   // (its cancel button, Escape).
   virtual void SetProgress(int percent) { (void)percent; }
   virtual BOOL IsCancelled() { return FALSE; }
+  // While the GUI thread completes a modal job (its worker waits for it): the
+  // user's cancel taken from the progress display (its Cancel button, Escape),
+  // the display brought up to date, and whether the job is cancelled.
+  virtual BOOL TakeCancel() { return IsCancelled(); }
 
  protected:
   ~IModelJobs() = default;
@@ -56,3 +60,5 @@ HRESULT JobManager_QueueTitled(ModelJobWork work, ModelJobDone done, void* conte
 // service (nothing, and FALSE, without one).
 void ModelJob_SetProgress(int percent);
 BOOL ModelJob_IsCancelled();
+// IModelJobs::TakeCancel through the installed service (FALSE without one).
+BOOL ModelJob_TakeCancel();

@@ -185,6 +185,8 @@ void RunOne(JobManagerData& m, Job* job) {
       JobManager_RecordResult(job, result);
     }
     if (m.running == job) m.running = nullptr;
+    // A cancel the user gave during the GUI phase was this job's.
+    InterlockedExchange(&m.cancelFlag, 0);
   } else {
     m.running = nullptr;
     JobManager_RecordResult(job, result);

@@ -1,6 +1,7 @@
 #include "shell/jobs/jobsmodelservice.h"
 
 #include "kernel/vocabulary/results.h"
+#include "shell/jobs/completioncancel.h"
 #include "shell/jobs/jobmanager.h"
 
 namespace {
@@ -48,6 +49,7 @@ class ShellJobs final : public IModelJobs {
   }
   void SetProgress(int percent) override { JobManager_SetJobValue(percent); }
   BOOL IsCancelled() override { return JobManager_IsCancelled(); }
+  BOOL TakeCancel() override { return JobCompletion_TakeCancel(); }
 
  private:
   static HRESULT Queue(ModelJobWork work, ModelJobDone done, void* context, UINT titleId, const wchar_t* subject) {

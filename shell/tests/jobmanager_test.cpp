@@ -227,6 +227,47 @@ TEST_F(JobManagerTest, AModelJobWithATitleShowsItsFileAndItsWorkStopsAtTheCancel
   EXPECT_EQ(work.doneCalls, 1);
 }
 
+// While a model job's GUI phase holds the GUI thread, Escape waiting in its
+// input is taken as the job's cancel (the keys behind it stay queued); the
+// cancel ends with that job: the next one runs and succeeds.
+TEST_F(JobManagerTest, EscapeDuringAModelJobsGuiPhaseCancelsThatJobOnly) {
+  struct Work {
+    HWND host;
+    BOOL cancelledBefore = TRUE, cancelledAfter = FALSE;
+    HRESULT ended[2] = {E_PENDING, E_PENDING};
+    int ran = 0, done = 0;
+    bool keyLeft = false;
+  } work{host};
+  IModelJobs* jobs = JobManager_ModelService();
+  const ModelJobWork run = [](void* context) -> HRESULT {
+    ++static_cast<Work*>(context)->ran;
+    return S_OK;
+  };
+  const ModelJobDone first = [](void* context, HRESULT result) {
+    Work& w = *static_cast<Work*>(context);
+    w.cancelledBefore = JobManager_ModelService()->TakeCancel();
+    PostMessageW(w.host, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(w.host, WM_KEYDOWN, 'A', 0);
+    w.cancelledAfter = JobManager_ModelService()->TakeCancel();
+    MSG msg;
+    w.keyLeft = PeekMessageW(&msg, w.host, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) && msg.wParam == 'A';
+    w.ended[w.done++] = result;
+  };
+  const ModelJobDone second = [](void* context, HRESULT result) {
+    Work& w = *static_cast<Work*>(context);
+    w.ended[w.done++] = result;
+  };
+  ASSERT_EQ(jobs->QueueTitled(run, first, &work, 16056, L"C:\Lists\cuts.txt"), S_OK);
+  ASSERT_EQ(jobs->QueueTitled(run, second, &work, 16056, L"C:\Lists\more.txt"), S_OK);
+  WaitDone();
+  EXPECT_FALSE(work.cancelledBefore);
+  EXPECT_TRUE(work.cancelledAfter);
+  EXPECT_TRUE(work.keyLeft) << "another key waits for after the job";
+  EXPECT_EQ(work.ran, 2);
+  ASSERT_EQ(work.done, 2);
+  EXPECT_EQ(work.ended[1], S_OK) << "the next job was not cancelled";
+}
+
 TEST_F(JobManagerTest, TheTitleCountsTheJobsOfABatch) {
   TestJob* first = Make(1);
   TestJob* second = Make(2);

@@ -199,7 +199,7 @@ Sequence& Fixture::AddSlot(const GUID& dataDef, int32_t num, int32_t den, std::v
 Sequence& Fixture::AddPictureSlot(int32_t n, int32_t d, std::vector<EffectSpec> e) { return AddSlot(aaf::kDataDefPicture, n, d, std::move(e)); }
 Sequence& Fixture::AddSoundSlot(int32_t n, int32_t d, std::vector<EffectSpec> e) { return AddSlot(aaf::kDataDefSound, n, d, std::move(e)); }
 
-HRESULT Fixture::Save(const std::wstring& path, uint32_t sectorShift) {
+HRESULT Fixture::Save(const std::wstring& path, uint32_t sectorShift, const GUID& rootClass) {
   for (PendingComposition& c : compositions_) {
     size_t next = 0;
     for (size_t i = 0; i < c.slots.size(); ++i) {
@@ -233,7 +233,7 @@ HRESULT Fixture::Save(const std::wstring& path, uint32_t sectorShift) {
   content->Set(aaf::kPidMobs, mobs_, aaf::kPidMobId, 32).Set(aaf::kPidEssenceDataSet, essence_, aaf::kPidEssenceMobId, 32);
   AafNewObject* header = writer_.New(aaf::kHeader);
   header->Strong(aaf::kPidContent, content).Strong(aaf::kPidDictionary, dictionary);
-  return writer_.Save(path.c_str(), header, sectorShift);
+  return writer_.Save(path.c_str(), header, sectorShift, rootClass);
 }
 
 std::vector<uint8_t> WaveBytes(int channels, int rate, size_t frames) {

@@ -65,7 +65,9 @@ class Fixture {
   void AddComposition(const std::wstring& name, bool withTimecode = true);
   Sequence& AddPictureSlot(int32_t rateNum, int32_t rateDen, std::vector<EffectSpec> trackEffects = {});
   Sequence& AddSoundSlot(int32_t rateNum, int32_t rateDen, std::vector<EffectSpec> trackEffects = {});
-  HRESULT Save(const std::wstring& path, uint32_t sectorShift = 12);
+  // `rootClass`: the root storage's class id (another one makes a compound
+  // file that is no interchange file).
+  HRESULT Save(const std::wstring& path, uint32_t sectorShift = 12, const GUID& rootClass = aaf::kFileSignature);
 
   AafNewObject* OperationGroup(const EffectSpec& effect, int64_t length, const GUID& dataDef,
                                std::vector<AafNewObject*> inputs);

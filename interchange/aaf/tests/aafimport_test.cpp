@@ -477,3 +477,46 @@ TEST_F(AafImportTest, ACancelAtAnyCheckOfTheReadLeavesTheProjectAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cancel while the sources are registered (the checks after each source
+// come first, then one after each track): the media registered so far stay
+// and no track is made, all inside the one undo step, which takes them away;
+// a cancel at a track keeps the tracks made before it.
+TEST_F(AafImportTest, ACancelWhileTheSourcesRegisterKeepsTheirMediaAndMakesNoTrack) {
+  constexpr int kSources = 4;
+  std::vector<std::wstring> files;
+  Fixture f;
+  std::vector<aaftest::MobId> masters;
+  for (int i = 0; i < kSources; ++i) {
+    files.push_back(File((L"source" + std::to_wstring(i) + L".wav").c_str()));
+    const std::vector<uint8_t> wave = aaftest::WaveBytes(1, 48000, 4800);
+    std::ofstream(files.back().c_str(), std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), wave.size());
+    masters.push_back(f.AddFileMaster(L"Source", aaftest::FileUrl(files.back()), 1, false, 48000, 1, 4800));
+  }
+  f.AddComposition(L"Scene");
+  f.AddSoundSlot(48000, 1).Clip(masters[0], 1, 4800, 0);
+  f.AddSoundSlot(48000, 1).Clip(masters[1], 1, 4800, 0);
+  const std::wstring path = File(L"sources.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  const std::string before = Stored();
+  struct Case {
+    int at;  // the check that cancels
+    int media, tracks;
+  } const cases[] = {{1, 1, 0}, {3, 3, 0}, {kSources, kSources, 0}, {kSources + 1, kSources, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    CancelAt cancel{c.at};
+    g_cancel = &cancel;
+    EXPECT_EQ(AAF_ImportFile(project, path.c_str(), nullptr, &CancelCheck), QZ_E_CANCELLED);
+    g_cancel = nullptr;
+    EXPECT_EQ(project->mediaList.GetCount(), c.media);
+    EXPECT_EQ(Project_GetTrackCount(project), c.tracks);
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(project->mediaList.GetCount(), 0);
+    EXPECT_EQ(Stored(), before);
+  }
+}
+
+}  // namespace

@@ -75,6 +75,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       e.fadeOut = event->fade.fadeOut;
       e.trackIndex = t;
       e.rate = event->rate;
+      e.gain = event->fade.gain;
       seen.events.push_back(e);
     }
   }

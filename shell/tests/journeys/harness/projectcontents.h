@@ -21,6 +21,7 @@ struct EventSeen {
   int trackIndex = -1;              // the track's place in the project
   double rate = 1.0;                // the event's playback rate
   int takeChannels = 0;             // the active take's channel count
+  float gain = 1.0f;                // the event's own gain (linear)
 };
 
 struct PointSeen {

@@ -7,6 +7,7 @@
 // error box.
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@
 #include "interchange/aaf/tests/aaffixture.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/aafstore/aafids.h"
+#include "kernel/aafstore/aafstore.h"
+#include "kernel/cfb/cfbformat.h"
+#include "kernel/cfb/tests/cfbdamage.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
@@ -87,6 +92,9 @@ void WriteCut(const std::wstring& path, const std::wstring& tone, const std::wst
   ASSERT_EQ(f.Save(path), S_OK);
 }
 
+// The picture rate of the exact-times journey.
+constexpr int32_t kExactNum = 30000, kExactDen = 1001;
+
 class AafJourney : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,6 +136,119 @@ TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAw
   EXPECT_TRUE(seen.events.empty()) << AafJourneysDescribe(seen);
   EXPECT_EQ(seen.trackCount, 0) << AafJourneysDescribe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The edge values of the import through the command line, read back from
+// the saved project to the last 100 ns: a 30000/1001 picture clip at frame
+// 300, 150 frames long, at Speed Ratio 1/2 (source start 60 frames: its take
+// starts at 30); sound clips at sample 48,000 (24,000 long, gain 2.5) and
+// 72,000 (gain 0.5) on a track panned to 0.25. The track takes the larger
+// gain, the events keep what is left of theirs.
+TEST_F(AafJourney, TheImportsTimesSpeedGainsAndPanComeOverExactly) {
+  const std::wstring work = WorkFolder(L"AafExact");
+  const std::wstring clip = Media(L"clip.dv"), tone = Media(L"tone.wav");
+  const std::wstring cut = work + L"exact.aaf", saved = work + L"exact.tav";
+  {
+    aaftest::Fixture f;
+    const auto picture = f.AddFileMaster(L"Clip", aaftest::FileUrl(clip), 0, true, kExactNum, kExactDen, 60);
+    const auto sound = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 1, false, 48000, 1, 96000);
+    f.AddComposition(L"Exact");
+    const aaftest::EffectSpec half{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 1, 2};
+    f.AddPictureSlot(kExactNum, kExactDen).Filler(300).Clip(picture, 1, 150, 60, {half});
+    const aaftest::EffectSpec loud{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 5, 2};
+    const aaftest::EffectSpec quiet{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 1, 2};
+    const aaftest::EffectSpec pan{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 1, 4};
+    f.AddSoundSlot(48000, 1, {pan}).Filler(48000).Clip(sound, 1, 24000, 0, {loud}).Clip(sound, 1, 12000, 0, {quiet});
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+  ASSERT_EQ(seen.tracks.size(), 2u) << AafJourneysDescribe(seen);
+  const EventSeen* video = Find(seen, QZTRACK_VIDEO);
+  ASSERT_NE(video, nullptr) << AafJourneysDescribe(seen);
+  EXPECT_EQ(video->start, 100100000);
+  EXPECT_EQ(video->length, 50050000);
+  EXPECT_EQ(video->rate, 2.0);
+  EXPECT_EQ(video->mediaOffset, 10010000) << "30 frames: the source start halved";
+  EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << AafJourneysDescribe(seen);
+  std::vector<const EventSeen*> sound;
+  for (const EventSeen& e : seen.events)
+    if (e.trackType == QZTRACK_AUDIO) sound.push_back(&e);
+  ASSERT_EQ(sound.size(), 2u) << AafJourneysDescribe(seen);
+  EXPECT_EQ(sound[0]->start, 10000000);
+  EXPECT_EQ(sound[0]->length, 5000000);
+  EXPECT_EQ(sound[1]->start, 15000000);
+  EXPECT_EQ(sound[1]->length, 2500000);
+  EXPECT_EQ(sound[0]->rate, 1.0);
+  const TrackSeen& track = seen.tracks[sound[0]->trackIndex];
+  EXPECT_EQ(track.volume, 2.5f);
+  EXPECT_EQ(sound[0]->gain, 1.0f);
+  EXPECT_EQ(sound[1]->gain, 0.2f);
+  EXPECT_EQ(track.pan, -0.5f);
+  EXPECT_EQ(_wcsicmp(sound[0]->mediaPath.c_str(), tone.c_str()), 0) << AafJourneysDescribe(seen);
+}
+
+// What the program takes for an interchange file on its command line is
+// the file's content, not its name: an interchange file named .dat becomes
+// the composition's tracks and its import log; a wave file named .AAF opens
+// as the sound it is, and a compound file of another kind named .aaf is no
+// interchange file: no reader opens it, the run fails and nothing is imported.
+TEST_F(AafJourney, TheCommandLineTellsAnInterchangeFileByItsContentNotItsName) {
+  const std::wstring work = WorkFolder(L"AafByContent");
+  const std::wstring tone = Media(L"tone.wav");
+  const std::wstring dat = work + L"cut.dat", wave = work + L"tone.AAF", other = work + L"other.aaf";
+  ASSERT_NO_FATAL_FAILURE(WriteCut(dat, tone, Media(L"clip.mp4")));
+  ASSERT_TRUE(CopyFileW(tone.c_str(), wave.c_str(), FALSE));
+  {
+    aaftest::Fixture f;
+    const auto master = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 1, false, 48000, 1, 96000);
+    f.AddComposition(L"Other");
+    f.AddSoundSlot(48000, 1).Clip(master, 1, 48000, 0);
+    constexpr GUID kWordDocument = {0x00020906, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    ASSERT_EQ(f.Save(other, 12, kWordDocument), S_OK);
+  }
+  struct Case {
+    std::wstring file;
+    int tracks;               // in the saved project; -1: the run fails and saves none
+    std::wstring eventMedia;  // the first event's file ("" for none)
+    bool logged;              // an import log beside the file
+  } const cases[] = {
+      {dat, 2, Media(L"clip.mp4"), true},
+      {wave, 1, wave, false},
+      {other, -1, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.file));
+    const std::wstring saved = c.file + L".tav";
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(AafJourneysQuoted(c.file) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT"))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    const DWORD exitCode = program.WaitForExit();
+    EXPECT_EQ(FileExists(c.file + L".import.log"), c.logged);
+    if (c.tracks < 0) {
+      // No reader opens it: the run ends as failed, with nothing to save.
+      EXPECT_NE(exitCode, 0u);
+      EXPECT_FALSE(FileExists(saved));
+      continue;
+    }
+    EXPECT_EQ(exitCode, 0u);
+    const ProjectSeen seen = ReadProject(saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+    EXPECT_EQ(seen.trackCount, c.tracks) << AafJourneysDescribe(seen);
+    ASSERT_FALSE(seen.events.empty()) << AafJourneysDescribe(seen);
+    bool found = false;
+    for (const EventSeen& e : seen.events) found = found || _wcsicmp(e.mediaPath.c_str(), c.eventMedia.c_str()) == 0;
+    EXPECT_TRUE(found) << AafJourneysDescribe(seen);
+  }
 }
 
 struct Samples {
@@ -477,6 +598,196 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
   DeleteFileW(source.c_str());
   DeleteFileW(extracted.c_str());
   DeleteFileW(aifc.c_str());
+}
+
+// File > Import AAF as a user does: the dialog, the path typed, OK; returns
+// once the dialog is gone (the import runs on).
+void ImportThroughTheMenu(RunningProgram& program, const std::wstring& path) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+}
+
+// File > Import AAF of damaged copies into an open project: copies whose
+// compound-file structure the seeded damage broke (allocation entries,
+// chains made into cycles, sizes past the end, sector numbers out of range)
+// and the file cut in half at a sector boundary. Each is named in the error
+// box; the project stays as it was (it closes without the save question and
+// its file still holds its one event).
+constexpr int kDamagedCopies = 4;
+
+TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) {
+  const std::wstring work = WorkFolder(L"AafImportDamaged");
+  const std::wstring valid = work + L"valid.aaf", project = work + L"current.tav";
+  ASSERT_NO_FATAL_FAILURE(WriteCut(valid, Media(L"tone.wav"), Media(L"clip.mp4")));
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(valid.c_str(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t sector = size_t{1} << cfb::kShift4096;
+  ASSERT_GE(bytes.size(), 4 * sector);
+  std::vector<std::vector<uint8_t>> copies;
+  std::vector<std::string> what;
+  for (uint32_t seed = 1; seed < 1000 && copies.size() + 1 < kDamagedCopies; ++seed) {
+    std::vector<uint8_t> copy = bytes;
+    cfbtest::Damage(&copy, seed, cfb::kShift4096);
+    AafStore store;
+    if (FAILED(store.OpenBytes(copy))) {
+      copies.push_back(copy);
+      what.push_back("seed " + std::to_string(seed));
+    }
+  }
+  copies.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / sector / 2 * sector));
+  what.push_back("cut in half");
+  ASSERT_EQ(copies.size(), static_cast<size_t>(kDamagedCopies));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(AafJourneysQuoted(Media(L"tone.wav")) + L" -SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ULONGLONG saved = WriteTime(project);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(what[i]);
+    const std::wstring name = L"damaged" + std::to_wstring(i) + L".aaf";
+    {
+      FILE* out = _wfopen((work + name).c_str(), L"wb");
+      ASSERT_NE(out, nullptr);
+      fwrite(copies[i].data(), 1, copies[i].size(), out);
+      fclose(out);
+    }
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(program, work + name));
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(name) != std::wstring::npos;
+    })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
+    EXPECT_NE(program.BoxText(box).find(L"An error occurred while opening"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    program.AllowBoxes(false);
+  }
+  // Nothing changed: closing asks nothing, and the file is as it was.
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(WriteTime(project), saved);
+  const ProjectSeen seen = ReadProject(project);
+  EXPECT_EQ(seen.trackCount, 1) << AafJourneysDescribe(seen);
+  EXPECT_EQ(seen.events.size(), 1u) << AafJourneysDescribe(seen);
+}
+
+// File > Import AAF of a file naming many small sound files: while the
+// program registers them (the file is read: the progress shows 100%), a
+// click on the status bar's Cancel ends the import with the media registered
+// so far in Project Media and no track; one Ctrl+Z takes those media away.
+// Escape does the same as the click.
+constexpr int kManySources = 4000;
+
+TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAndCtrlZTakesThemAway) {
+  const std::wstring work = WorkFolder(L"AafCancelSources");
+  const std::wstring folder = work + L"sources " + std::to_wstring(GetTickCount());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring cut = work + L"many.aaf", empty = work + L"empty.tav", project = work + L"project.tav";
+  {
+    const std::vector<uint8_t> wave = aaftest::WaveBytes(1, 8000, 80);
+    aaftest::Fixture f;
+    std::vector<aaftest::MobId> masters;
+    for (int i = 0; i < kManySources; ++i) {
+      const std::wstring file = folder + L"\\s" + std::to_wstring(i) + L".wav";
+      FILE* out = _wfopen(file.c_str(), L"wb");
+      ASSERT_NE(out, nullptr);
+      fwrite(wave.data(), 1, wave.size(), out);
+      fclose(out);
+      masters.push_back(f.AddFileMaster(L"S" + std::to_wstring(i), aaftest::FileUrl(file), 1, false, 8000, 1, 80));
+    }
+    f.AddComposition(L"Many");
+    f.AddSoundSlot(8000, 1).Clip(masters[0], 1, 80, 0);
+    ASSERT_EQ(f.Save(cut), S_OK);
+  }
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(empty) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
+    ASSERT_TRUE(CopyFileW(empty.c_str(), project.c_str(), FALSE));
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND pool = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (pool = PoolList(program)) != nullptr; }), program);
+    ASSERT_EQ(ListView_GetItemCount(pool), 0);
+    HWND bar = program.FindChild(L"QzStatusBar");
+    ASSERT_NE(bar, nullptr);
+    HWND cancel = GetDlgItem(bar, IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(program, cut));
+    // The file is read; while the sources register the progress, which goes
+    // by the tracks built, stays at 0%. The read shows the share of mobs
+    // read (refreshed every job timer interval), and 0% before it has any:
+    // after a share was seen two intervals of 0% tell the registering, else
+    // a longer stretch of it does.
+    const DWORD asked = GetTickCount();
+    DWORD zeroSince = 0;
+    bool readSeen = false;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      const std::wstring title = WindowText(program.Frame());
+      const bool zero = title.rfind(L"0%", 0) == 0;
+      readSeen = readSeen || (!zero && iswdigit(title[0]));
+      if (!zero) zeroSince = 0;
+      else if (!zeroSince) zeroSince = GetTickCount();
+      return zero && GetTickCount() - zeroSince >= (readSeen ? 2 : 8) * kJobTimerIntervalMs;
+    })) << program.Failure() << " title: " << Narrow(WindowText(program.Frame()));
+    if (escape) {
+      // Typed while the program is busy (PressKeys would wait for it to be done).
+      SetForegroundWindow(program.Frame());
+      program.PressKeysHere({VK_ESCAPE});
+    } else {
+      RECT r{};
+      GetClientRect(cancel, &r);
+      program.Click(cancel, POINT{r.right / 2, r.bottom / 2});
+    }
+    const DWORD clicked = GetTickCount();
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(cancel); })) << program.Failure();
+    std::printf("registering seen after %lu ms, the cancel taken %lu ms after it was given\n", clicked - asked, GetTickCount() - clicked);
+    EXPECT_EQ(program.OpenBox(), nullptr) << "a cancel is no failure";
+    program.AllowBoxes(false);
+    int registered = 0;
+    ASSERT_STEP(program.WaitUntil([&] {
+                  registered = ListView_GetItemCount(pool);
+                  return registered > 0;
+                }),
+                program);
+    std::printf("%d of %d sources registered\n", registered, kManySources);
+    EXPECT_LT(registered, kManySources) << "the cancel came after the last source";
+    ProjectSeen seen = AafJourneysSaveAndRead(program, project);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
+    EXPECT_EQ(seen.trackCount, 0) << AafJourneysDescribe(seen);
+
+    ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+    EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(pool) == 0; }))
+        << ListView_GetItemCount(pool) << " media left";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  for (int i = 0; i < kManySources; ++i) DeleteFileW((folder + L"\\s" + std::to_wstring(i) + L".wav").c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
