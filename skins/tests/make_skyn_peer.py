@@ -6,12 +6,15 @@ gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
 entries the reader must skip, colour fills, gradient fills (horizontal,
 vertical or of the default mode, their colours literal or named), either
-kind with a border of one colour at times, pattern fills of every raster
+kind with a border of one colour or of two blended at times and the other
+fill-frame fields (content and clip rectangles, offset, preferred size) at
+times, pattern fills of every raster
 operation, theme fills, ellipses (their colour at the centre, nothing at the corners),
 image fills of a generated bitmap cut into nine-grids (each edge and the
 centre tiled or stretched), texts of a colour whose FONT sets a size or a
-style, with a shadow or in capitals at times, and user controls of colour states (a DEFAULT and some states of
-their own, the states up to the highest one's id); beside it "peer-N.expected", one line per value: "color NAME
+style, with a shadow or in capitals at times, user controls of colour states (a DEFAULT and some states of
+their own, the states up to the highest one's id) or of an image strip (one row a state), either with text
+states at times, and theme controls; beside it "peer-N.expected", one line per value: "color NAME
 AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y AARRGGBB" (the colour the
 fill shows at (X, Y) painted into a W x H rectangle), "textcolor NAME
 AARRGGBB", "textheight NAME H", "textweight NAME W" or "textitalic NAME
@@ -22,8 +25,15 @@ W x H white picture: its checkerboard of single pixels through the raster
 operation), "theme NAME W H PART STATE 0" (a theme fill painted as the theme draws
 the button class's part and state: no pixel differs),
 "textshadow NAME DX DY" (how much wider and higher the shadow makes a text
-than its font alone measures) and "textcaps NAME 0|1" (whether it measures
-lower case as capitals);
+than its font alone measures), "textcaps NAME 0|1" (whether it measures
+lower case as capitals), "fillframe NAME W H L T R B X Y PW PH" (the content
+rectangle of a W x H fill, its offset and preferred size), "shadowpaint NAME
+SHOWN TEXT SHADOW DX DY 0" (the pixels of "Mixgy" painted that differ from
+plain GDI's SHOWN in the shadow's colour at the offset under the text's),
+"statetext NAME STATE RRGGBB 0" (the same for a control state's text),
+"themestate NAME STATE 0|1" (whether a theme control has the state) and
+"themepaint NAME W H CLASS PART STATE 0" (a theme control's state painted
+as the theme draws the class's part and state: no pixel differs);
 and image sets, a tri-state image set and an animation of generated PNG
 strips (cut from a larger picture by SUB-RECT at times), and a framed bitmap
 style: "strip NAME W H COUNT" (item size and count), "item NAME N X Y RRGGBB"

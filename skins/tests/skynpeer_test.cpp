@@ -3,8 +3,9 @@
 // (compare_skyn_peer.py, the skyn_peer entry): for every line of the
 // generator's "peer-N.expected" the same line with the registry's own value
 // in place of the generator's (a colour or metric, the colour a fill shows or
-// paints at a point, a text's colour, font fields, shadow growth and
-// capitals, a control state's colour, an image set's, animation's or bitmap
+// paints at a point, a fill's frame rectangles, a text's colour, font fields,
+// shadow growth, capitals and painted shadow, a control state's colour and
+// painted text, a theme control's states and drawing, an image set's, animation's or bitmap
 // style's sizes, counts, pixels and rectangles), then one line per element of
 // the whole registry (its name, kind, whether the skin set it and a value of
 // its kind). The registry of the built-in skin is dumped before the first
