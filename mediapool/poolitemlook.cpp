@@ -41,6 +41,14 @@ bool PoolItem_PaintLabel(HWND list, HDC dc, int index) {
   InflateRect(&textRect, -kLabelTextInset, 0);
   const WSKYN_TEXT_FORMAT format{kLabelFormat};
   manager->DrawControlText(dc, kItemSelectControl, state, text, &textRect, &format, nullptr);
-  manager->PaintElementRect(list, dc, kItemOverlayControl, state, &label, FALSE, nullptr);
   return true;
+}
+
+void PoolItem_PaintOverlay(HWND list, HDC dc, int index) {
+  CQzWSkynManager* manager = WSkyn_SkinLook()->Manager();
+  if (!manager || !manager->IsStarted()) return;
+  RECT label{};
+  label.left = LVIR_LABEL;
+  if (!SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label))) return;
+  manager->PaintElementRect(list, dc, kItemOverlayControl, PoolItem_State(list, index), &label, FALSE, nullptr);
 }
