@@ -1,8 +1,6 @@
 // The thumbnail list's labels as the skin engine's built-in list-item
 // controls paint them look exactly as the list view paints them itself: the
-// same state colours and text, on the same rows (the list without the focus:
-// with it, Wine's list view draws its own focus rectangle over a custom-drawn
-// item of a test's list as well, which the program's list does not). The list is
+// same state colours, focus frame and text, on the same rows. The list is
 // painted once with no skin manager (the list view's own labels) and once
 // with a started manager as the application runs it, and the two pictures are
 // compared pixel for pixel.
@@ -49,22 +47,30 @@ std::vector<uint32_t> LabelListPixels(HWND list) {
 struct LabelCase {
   const char* what;
   std::vector<const wchar_t*> names;
-  bool selected;  // the first item selected (the list without the focus)
+  bool selected;  // the first item selected and focused
+  bool listFocused;
 };
 
 void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.what; }
 
 class PoolLabelLook : public PoolTest, public ::testing::WithParamInterface<LabelCase> {
  protected:
+  // The manager runs from before the list shows an item, as in the program:
+  // the list view remembers the focus frame of the last focused item it
+  // painted itself and draws that again after every paint.
   void SetUp() override {
     PoolTest::SetUp();
     previous_ = WSkyn_SkinLook()->Manager();
-    WSkyn_SkinLook()->SetManager(nullptr);
+    const WSKYN_START start = TestStartRecord();
+    ASSERT_EQ(S_OK, manager_.Init(&start));
+    WSkyn_SkinLook()->SetManager(&manager_);
   }
   void TearDown() override {
     WSkyn_SkinLook()->SetManager(previous_);
+    manager_.Cleanup();
     PoolTest::TearDown();
   }
+  CQzWSkynManager manager_;
 
  private:
   CQzWSkynManager* previous_ = nullptr;
@@ -77,20 +83,12 @@ TEST_P(PoolLabelLook, TheEnginesLabelsAreTheListViewsOwnPixelForPixel) {
   ListView_Arrange(pool->list, LVA_DEFAULT);
   Pump();
   ASSERT_EQ(ListView_GetItemCount(pool->list), static_cast<int>(c.names.size()));
-  SetFocus(nullptr);
+  SetFocus(c.listFocused ? pool->list : nullptr);
   ListView_SetItemState(pool->list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-  if (c.selected) ListView_SetItemState(pool->list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  if (c.selected) ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   Pump();
-  // The engine's picture first: the list view keeps the focus frame of the
-  // last item it painted itself and draws it again after every paint, which
-  // the program (whose manager always runs) never has it do.
-  CQzWSkynManager manager;
-  const WSKYN_START start = TestStartRecord();
-  ASSERT_EQ(S_OK, manager.Init(&start));
-  WSkyn_SkinLook()->SetManager(&manager);
   const std::vector<uint32_t> engine = LabelListPixels(pool->list);
   WSkyn_SkinLook()->SetManager(nullptr);
-  manager.Cleanup();
   const std::vector<uint32_t> own = LabelListPixels(pool->list);
   ASSERT_EQ(own.size(), engine.size());
   RECT client{};
@@ -105,9 +103,12 @@ TEST_P(PoolLabelLook, TheEnginesLabelsAreTheListViewsOwnPixelForPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, PoolLabelLook,
-    ::testing::Values(LabelCase{"short names, nothing selected", {L"tone.wav", L"still.wav"}, false},
-                      LabelCase{"the first selected", {L"tone.wav", L"still.wav"}, true},
-                      LabelCase{"a name of two lines, selected", {L"a rather long name of a sound.wav", L"b.wav"}, true}),
+    ::testing::Values(LabelCase{"short names, nothing selected", {L"tone.wav", L"still.wav"}, false, true},
+                      LabelCase{"the first selected, the list without the focus", {L"tone.wav", L"still.wav"}, true,
+                                false},
+                      LabelCase{"the first selected in the focused list", {L"tone.wav", L"still.wav"}, true, true},
+                      LabelCase{"a name of two lines, selected in the focused list",
+                                {L"a rather long name of a sound.wav", L"b.wav"}, true, true}),
     [](const ::testing::TestParamInfo<LabelCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
