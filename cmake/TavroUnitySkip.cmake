@@ -67,6 +67,7 @@ set(TAVRO_UNITY_SKIP
   media/videoprofiles.cpp
   mediapool/tests/frametiming_test.cpp
   mediapool/tests/poolpreview_test.cpp
+  mediapool/tests/poolitemlook_test.cpp
   midi/tests/deviceeditor_test.cpp
   midi/tests/devicefile_test.cpp
   model/tests/automation/busautomation_test.cpp

@@ -110,11 +110,13 @@ LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
       return pool->viewMode == kPoolViewThumbnails ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT: {
       // With the skin engine running the item is painted here whole: its
-      // label in the item's state, then the thumbnail and its frame.
+      // label in the item's state, then the thumbnail and its frame, then
+      // the label's focus frame over both.
       const int index = static_cast<int>(draw->nmcd.dwItemSpec);
       if (index < 0 || index >= static_cast<int>(pool->shown.size())) return CDRF_DODEFAULT;
       if (!PoolItem_PaintLabel(pool->list, draw->nmcd.hdc, index)) return CDRF_NOTIFYPOSTPAINT;
       DrawThumbnail(pool, draw->nmcd.hdc, index);
+      PoolItem_PaintOverlay(pool->list, draw->nmcd.hdc, index);
       return CDRF_SKIPDEFAULT;
     }
     case CDDS_ITEMPOSTPAINT: {

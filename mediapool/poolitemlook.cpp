@@ -11,6 +11,7 @@ namespace {
 // "Dezu.WListView.ListViewItem.Select.Control" and its overlay.
 constexpr int32_t kItemSelectControl = 1234, kItemOverlayControl = 1235;
 constexpr int kLabelTextMax = 260;
+constexpr int kLabelTextInset = 2;
 constexpr UINT kLabelFormat = DT_CENTER | DT_TOP | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX | DT_EDITCONTROL;
 
 }  // namespace
@@ -35,10 +36,19 @@ bool PoolItem_PaintLabel(HWND list, HDC dc, int index) {
   ListView_GetItemText(list, index, 0, text, kLabelTextMax);
   const int state = PoolItem_State(list, index);
   manager->PaintElementRect(list, dc, kItemSelectControl, state, &label, FALSE, nullptr);
+  // The list view's own label text: two pixels in from either side, from the label's top.
   RECT textRect = label;
-  InflateRect(&textRect, -2, -1);
+  InflateRect(&textRect, -kLabelTextInset, 0);
   const WSKYN_TEXT_FORMAT format{kLabelFormat};
   manager->DrawControlText(dc, kItemSelectControl, state, text, &textRect, &format, nullptr);
-  manager->PaintElementRect(list, dc, kItemOverlayControl, state, &label, FALSE, nullptr);
   return true;
+}
+
+void PoolItem_PaintOverlay(HWND list, HDC dc, int index) {
+  CQzWSkynManager* manager = WSkyn_SkinLook()->Manager();
+  if (!manager || !manager->IsStarted()) return;
+  RECT label{};
+  label.left = LVIR_LABEL;
+  if (!SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label))) return;
+  manager->PaintElementRect(list, dc, kItemOverlayControl, PoolItem_State(list, index), &label, FALSE, nullptr);
 }

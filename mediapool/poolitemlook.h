@@ -8,5 +8,8 @@
 
 // The item's state number: 1 focused item, 2 selected, 4 under the mouse, 8 the list has the focus.
 int PoolItem_State(HWND list, int index);
-// Paints the label; false when no skin manager runs (the list view paints it then).
+// Paints the label's state and text; false when no skin manager runs (the list view paints it then).
 bool PoolItem_PaintLabel(HWND list, HDC dc, int index);
+// Paints the label's overlay (the focus frame) over the label and the thumbnail, as the list view
+// draws its focus frame after its items.
+void PoolItem_PaintOverlay(HWND list, HDC dc, int index);

@@ -6,12 +6,15 @@ gives colours in every literal syntax, named colours with their blend, colour
 pairs, metrics in the integer syntaxes, element names in any case, and
 entries the reader must skip, colour fills, gradient fills (horizontal,
 vertical or of the default mode, their colours literal or named), either
-kind with a border of one colour at times, pattern fills of every raster
+kind with a border of one colour or of two blended at times and the other
+fill-frame fields (content and clip rectangles, offset, preferred size) at
+times, pattern fills of every raster
 operation, theme fills, ellipses (their colour at the centre, nothing at the corners),
 image fills of a generated bitmap cut into nine-grids (each edge and the
 centre tiled or stretched), texts of a colour whose FONT sets a size or a
-style, with a shadow or in capitals at times, and user controls of colour states (a DEFAULT and some states of
-their own, the states up to the highest one's id); beside it "peer-N.expected", one line per value: "color NAME
+style, with a shadow or in capitals at times, user controls of colour states (a DEFAULT and some states of
+their own, the states up to the highest one's id) or of an image strip (one row a state), either with text
+states at times, and theme controls; beside it "peer-N.expected", one line per value: "color NAME
 AARRGGBB", "metric NAME VALUE", "fill NAME W H X Y AARRGGBB" (the colour the
 fill shows at (X, Y) painted into a W x H rectangle), "textcolor NAME
 AARRGGBB", "textheight NAME H", "textweight NAME W" or "textitalic NAME
@@ -22,8 +25,15 @@ W x H white picture: its checkerboard of single pixels through the raster
 operation), "theme NAME W H PART STATE 0" (a theme fill painted as the theme draws
 the button class's part and state: no pixel differs),
 "textshadow NAME DX DY" (how much wider and higher the shadow makes a text
-than its font alone measures) and "textcaps NAME 0|1" (whether it measures
-lower case as capitals);
+than its font alone measures), "textcaps NAME 0|1" (whether it measures
+lower case as capitals), "fillframe NAME W H L T R B X Y PW PH" (the content
+rectangle of a W x H fill, its offset and preferred size), "shadowpaint NAME
+SHOWN TEXT SHADOW DX DY 0" (the pixels of "Mixgy" painted that differ from
+plain GDI's SHOWN in the shadow's colour at the offset under the text's),
+"statetext NAME STATE RRGGBB 0" (the same for a control state's text),
+"themestate NAME STATE 0|1" (whether a theme control has the state) and
+"themepaint NAME W H CLASS PART STATE 0" (a theme control's state painted
+as the theme draws the class's part and state: no pixel differs);
 and image sets, a tri-state image set and an animation of generated PNG
 strips (cut from a larger picture by SUB-RECT at times), and a framed bitmap
 style: "strip NAME W H COUNT" (item size and count), "item NAME N X Y RRGGBB"
@@ -100,6 +110,19 @@ def literal(rng):
     if form == 4:
         return "%d, %d,%d" % (r, g, b), 0xFF000000 | r << 16 | g << 8 | b
     return " %d,%d , %d, %d" % (r, g, b, a), a << 24 | r << 16 | g << 8 | b
+
+
+def opaque_literal(rng):
+    """A colour text in one of the literal syntaxes that leave the alpha at 255, and its ARGB word."""
+    r, g, b = (rng.randrange(256) for _ in range(3))
+    form = rng.randrange(4)
+    if form == 0:
+        return "#%02X%02X%02X" % (r, g, b), 0xFF000000 | r << 16 | g << 8 | b
+    if form == 1:
+        return "0x%02X%02X%02XFF" % (r, g, b), 0xFF000000 | r << 16 | g << 8 | b
+    if form == 2:
+        return "%d, %d,%d" % (r, g, b), 0xFF000000 | r << 16 | g << 8 | b
+    return "#FF%02x%02x%02x" % (r, g, b), 0xFF000000 | r << 16 | g << 8 | b
 
 
 def case(rng, name):
@@ -262,17 +285,58 @@ def gradient_sample(c1, c2, vertical, width, height, x, y):
     return sum(lerp8((c1 >> shift) & 0xFF, (c2 >> shift) & 0xFF, w) << shift for shift in (0, 8, 16, 24))
 
 
-def add_border(rng, entry):
-    """A border of one colour around half the fills: its widths (left, top,
-    right, bottom) and colour, or None."""
+def add_border(rng, entry, opaque=False):
+    """A border around half the fills: its widths (left, top, right, bottom)
+    and colour, or None. The colour is one colour, or at times two blended
+    ("BORDER-COLOREX"); opaque ones when asked."""
     if rng.random() < 0.5:
         return None
     widths = [rng.randrange(4) for _ in range(4)]
     widths[rng.randrange(4)] = rng.randrange(1, 4)
-    text, colour = literal(rng)
+    pick = opaque_literal if opaque else literal
     ET.SubElement(entry, "BORDER-RECT").text = ",".join(str(w) for w in widths)
+    if rng.random() < 0.4:
+        weight = rng.choice(WEIGHTS)
+        t1, v1 = pick(rng)
+        t2, v2 = pick(rng)
+        pair = ET.SubElement(entry, "BORDER-COLOREX")
+        ET.SubElement(pair, "COLOR1").text = t1
+        ET.SubElement(pair, "COLOR2").text = t2
+        ET.SubElement(pair, "BLEND").text = str(weight)
+        return widths, blend(v1, v2, weight)
+    text, colour = pick(rng)
     ET.SubElement(entry, "BORDER-COLOR").text = text
     return widths, colour
+
+
+def rect_text(rng, values):
+    """A rectangle or point in one of the separator styles."""
+    return rng.choice([", ", ",", " "]).join(str(v) for v in values)
+
+
+def add_frame_fields(rng, entry):
+    """The other fill-frame fields, each at times: "CONTENT-RECT" and "CLIP-RECT"
+    insets, "OFFSET" and "PREF-SIZE" (pixels). Returns them, absent ones zero."""
+    fields = {"CONTENT-RECT": [0] * 4, "CLIP-RECT": [0] * 4, "OFFSET": [0, 0], "PREF-SIZE": [0, 0]}
+    for tag in fields:
+        if rng.random() < 0.5:
+            if tag == "OFFSET":
+                values = [rng.randrange(-6, 12) for _ in range(2)]
+            elif tag == "PREF-SIZE":
+                values = [rng.randrange(0, 90) for _ in range(2)]
+            else:
+                values = [rng.randrange(0, 9) for _ in range(4)]
+            fields[tag] = values
+            ET.SubElement(entry, tag).text = rect_text(rng, values)
+    return fields
+
+
+def frame_line(name, fields, width, height):
+    """The frame's rectangles of a width x height fill: "fillframe NAME W H" with the
+    content rectangle, the offset and the preferred size."""
+    l, t, r, b = fields["CONTENT-RECT"]
+    return "fillframe %s %d %d %d %d %d %d %d %d %d %d" % ((name, width, height, l, t, width - r, height - b) +
+                                                      tuple(fields["OFFSET"]) + tuple(fields["PREF-SIZE"]))
 
 
 def in_border(border, width, height, x, y):
@@ -283,14 +347,37 @@ def in_border(border, width, height, x, y):
 def add_colour_fill(rng, skyns, name, lines):
     """A plain colour fill: every point shows its colour, or its border's."""
     entry = ET.SubElement(skyns, "SKYN", type="Fill", mode=case(rng, "Color"), name=name)
-    text, value = literal(rng)
+    # Opaque at times, so that what it paints over white is its colour.
+    opaque = rng.random() < 0.5
+    text, value = (opaque_literal if opaque else literal)(rng)
     ET.SubElement(entry, "COLOR").text = text
-    border = add_border(rng, entry)
+    border = add_border(rng, entry, opaque)
+    fields = add_frame_fields(rng, entry)
     width, height = rng.randrange(8, 60), rng.randrange(8, 40)
     points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(3)]
     for x, y in points:
         shown = border[1] if border and in_border(border, width, height, x, y) else value
         lines.append("fill %s %d %d %d %d %08X" % (name, width, height, x, y, shown))
+    lines.append(frame_line(name, fields, width, height))
+    if not opaque:
+        return
+    # Painted: the border, then the fill inside it but for the hollow centre the
+    # clip insets leave inside the border (when that centre is not empty).
+    bl, bt, br, bb = border[0] if border else (0, 0, 0, 0)
+    cl, ct, cr, cb = fields["CLIP-RECT"]
+    hollow = (bl + cl, bt + ct, width - br - cr, height - bb - cb)
+    has_hollow = hollow[2] > hollow[0] and hollow[3] > hollow[1] and any(fields["CLIP-RECT"])
+    centre = ((hollow[0] + hollow[2]) // 2, (hollow[1] + hollow[3]) // 2)
+    for x, y in points + [centre, (bl + cl, bt + ct)]:
+        if not (0 <= x < width and 0 <= y < height):
+            continue
+        if border and in_border(border, width, height, x, y):
+            shown = border[1]
+        elif has_hollow and hollow[0] <= x < hollow[2] and hollow[1] <= y < hollow[3]:
+            shown = 0xFFFFFF
+        else:
+            shown = value
+        lines.append("paint %s %d %d %d %d %06X" % (name, width, height, x, y, shown & 0xFFFFFF))
 
 
 def colour_or_named(rng, named):
@@ -312,7 +399,9 @@ def add_gradient_fill(rng, skyns, name, lines, named):
     if mode:
         ET.SubElement(entry, "GRADIENT-MODE").text = case(rng, "VERTICAL" if mode == 2 else "HORIZONTAL")
     border = add_border(rng, entry)
+    fields = add_frame_fields(rng, entry)
     width, height = rng.randrange(8, 60), rng.randrange(8, 40)
+    lines.append(frame_line(name, fields, width, height))
     # Inside a border the gradient runs across what the border leaves.
     left, top, right, bottom = border[0] if border else (0, 0, 0, 0)
     points = [(0, 0), (width - 1, height - 1)] + [(rng.randrange(width), rng.randrange(height)) for _ in range(4)]
@@ -431,7 +520,9 @@ def add_texts(rng, skyns, lines):
     """Texts whose FONT sets a size, a style or both (the other fields stay the text's)."""
     for name in rng.sample(TEXTS, rng.randrange(0, 3)):
         entry = ET.SubElement(skyns, "SKYN", type=case(rng, "Text"), name=name)
-        text, value = literal(rng)
+        shadowed = rng.random() < 0.5
+        # A shadowed text is opaque, so that its painting can be drawn again with plain GDI.
+        text, value = (opaque_literal if shadowed else literal)(rng)
         ET.SubElement(entry, "COLOR").text = text
         lines.append("textcolor %s %08X" % (name, value))
         font = ET.SubElement(entry, "FONT")
@@ -447,9 +538,10 @@ def add_texts(rng, skyns, lines):
             lines.append("textweight %s %d" % (name, 700 if bold else 400))
             lines.append("textitalic %s %d" % (name, italic))
         dx = dy = 0
-        if rng.random() < 0.5:
+        if shadowed:
             shadow = ET.SubElement(entry, "TEXT-SHADOW")
-            ET.SubElement(shadow, "COLOR").text = literal(rng)[0]
+            shadow_text, shadow_value = opaque_literal(rng)
+            ET.SubElement(shadow, "COLOR").text = shadow_text
             dx, dy = 1, 1  # the offsets left out
             for tag in ("XOFFSET", "YOFFSET"):
                 if rng.random() < 0.7:
@@ -461,13 +553,103 @@ def add_texts(rng, skyns, lines):
         if caps:
             ET.SubElement(entry, "TEXT-PROPS").text = case(rng, "ALLCAPS")
         lines.append("textcaps %s %d" % (name, caps))
+        if shadowed:
+            # "Mixgy" painted: the shadow's colour at the offset, the text's over it, as shown (capitals or not).
+            lines.append("shadowpaint %s %s %06X %06X %d %d 0" % (name, "MIXGY" if caps else "Mixgy", value & 0xFFFFFF,
+                                                                shadow_value & 0xFFFFFF, dx, dy))
 
 
-def add_controls(rng, skyns, lines):
-    """User controls of colour fill states: every state up to the highest FILL-STATE id shows its own
-    colour, else the DEFAULT's (the states above it are the built-in control's)."""
-    for name, states in rng.sample(CONTROLS, rng.randrange(0, 3)):
+# Theme controls: the CONTROL and CONTROL-PART keywords, the class's theme
+# name and numbers, and the states the theme's state table gives the part
+# (0 for a part the table does not have).
+THEME_CONTROLS = [("BUTTON", "BP_PUSHBUTTON", "BUTTON", 1, 1, 5), ("BUTTON", "BP_CHECKBOX", "BUTTON", 1, 3, 12),
+                  ("SCROLLBAR", "SBP_ARROWBTN", "SCROLLBAR", 13, 1, 20),
+                  ("SCROLLBAR", "SBP_THUMBBTNHORZ", "SCROLLBAR", 13, 2, 4),
+                  ("SCROLLBAR", "SBP_SIZEBOX", "SCROLLBAR", 13, 10, 2), ("TOOLBAR", "TP_BUTTON", "TOOLBAR", 3, 1, 6),
+                  ("TAB", "TABP_TABITEM", "TAB", 8, 1, 5), ("COMBOBOX", "CP_DROPDOWNBUTTON", "COMBOBOX", 15, 1, 4),
+                  ("TREEVIEW", "TVP_GLYPH", "TREEVIEW", 11, 2, 2), ("TRACKBAR", "TKP_THUMB", "TRACKBAR", 9, 3, 5),
+                  ("TRACKBAR", "TKP_TRACK", "TRACKBAR", 9, 1, 1), ("TREEVIEW", "TP_SPLITBUTTON", "TREEVIEW", 11, 3, 0)]
+# Every stretch expand code: a control's image row drawn whole over its rectangle.
+ROW_MODES = {cell: 1 for cell in EXPAND_CELLS}
+
+
+def add_theme_control(rng, entry, name, lines):
+    """A theme control: which states it has, and one of them drawn as the theme draws it."""
+    keyword, part_keyword, theme, cls, part, count = rng.choice(THEME_CONTROLS)
+    entry.set("mode", case(rng, "Theme"))
+    ET.SubElement(entry, "CONTROL").text = case(rng, keyword)
+    ET.SubElement(entry, "CONTROL-PART").text = case(rng, part_keyword)
+    for state in range(0, count + 2):
+        lines.append("themestate %s %d %d" % (name, state, 1 if 1 <= state <= count else 0))
+    if count:
+        width, height = rng.randrange(13, 60), rng.randrange(13, 30)
+        lines.append("themepaint %s %d %d %s %d %d 0" % (name, width, height, theme, part, rng.randrange(1, count + 1)))
+
+
+def add_strip_control(rng, entry, name, states, pictures, index, lines):
+    """A user control of an image strip, one row per state from state 1 (the
+    control has no state 0), cut by IMAGE-COUNT or by a SUB-RECT of a larger
+    picture: each state shows its row stretched over the rectangle."""
+    rows, row_height, row_width = rng.randrange(1, states + 1), rng.randrange(1, 6), rng.randrange(2, 9)
+    strip = [[rng.randrange(1 << 24) for _ in range(row_width)] for _ in range(rows * row_height)]
+    file = "rows%d.bmp" % index
+    ET.SubElement(entry, "FILENAME").text = file
+    ET.SubElement(entry, "ROW-HEIGHT").text = str(row_height)
+    if rng.random() < 0.5:
+        mx, my = rng.randrange(0, 4), rng.randrange(0, 4)
+        pw, ph = row_width + mx + rng.randrange(3), rows * row_height + my + rng.randrange(3)
+        picture = [[rng.randrange(1 << 24) for _ in range(pw)] for _ in range(ph)]
+        for y, row in enumerate(strip):
+            picture[my + y][mx:mx + row_width] = row
+        ET.SubElement(entry, "SUB-RECT").text = rect_text(rng, [mx, my, mx + row_width, my + rows * row_height])
+        if rng.random() < 0.5:
+            ET.SubElement(entry, "IMAGE-COUNT").text = str(rows)
+    else:
+        picture = strip
+        ET.SubElement(entry, "IMAGE-COUNT").text = str(rows)
+    pictures[file] = bitmap(picture)
+    width, height = rng.randrange(4, 40), rng.randrange(4, 30)
+    for state in range(1, rows + 1):
+        cut = strip[(state - 1) * row_height:state * row_height]
+        for _ in range(2):
+            x, y = rng.randrange(width), rng.randrange(height)
+            lines.append("control %s %d %d %d %d %d %08X" % (name, state, width, height, x, y,
+                                                           grid_sample(cut, [0, 0, 0, 0], ROW_MODES, width, height,
+                                                                       x, y)))
+    return rows + 1
+
+
+def add_text_states(rng, entry, name, count, lines):
+    """A TEXT-STATE-LIST: a DEFAULT colour and some states' own; without a
+    TEXT-STATE every state of the control has a text, else the states up to the
+    highest id. Each state from 1 paints "Mixgy" in its colour."""
+    texts = ET.SubElement(entry, case(rng, "TEXT-STATE-LIST"))
+    default_text, default_value = opaque_literal(rng)
+    ET.SubElement(ET.SubElement(texts, "DEFAULT"), "COLOR").text = default_text
+    own = {}
+    for state in rng.sample(range(0, count + 2), rng.randrange(0, 3)):
+        text, own[state] = opaque_literal(rng)
+        ET.SubElement(ET.SubElement(texts, "TEXT-STATE", id=str(state)), "COLOR").text = text
+    text_count = max(own) + 1 if own else count
+    for state in range(1, text_count):
+        lines.append("statetext %s %d %06X 0" % (name, state, own.get(state, default_value) & 0xFFFFFF))
+
+
+def add_controls(rng, skyns, pictures, lines):
+    """Controls: user controls of colour fill states (every state up to the highest FILL-STATE id
+    shows its own colour, else the DEFAULT's; the states above it are the built-in control's), of
+    image strips, either with text states at times, and theme controls."""
+    for index, (name, states) in enumerate(rng.sample(CONTROLS, rng.randrange(0, 3))):
         entry = ET.SubElement(skyns, "SKYN", type=case(rng, "Control"), name=name)
+        kind = rng.randrange(4)
+        if kind == 3:
+            add_theme_control(rng, entry, name, lines)
+            continue
+        if kind == 2:
+            count = add_strip_control(rng, entry, name, states, pictures, index, lines)
+            if rng.random() < 0.5:
+                add_text_states(rng, entry, name, count, lines)
+            continue
         fills = ET.SubElement(entry, case(rng, "FILL-STATE-LIST"))
         default_text, default_value = literal(rng)
         ET.SubElement(ET.SubElement(fills, "DEFAULT", mode="Color"), "COLOR").text = default_text
@@ -481,6 +663,8 @@ def add_controls(rng, skyns, lines):
             x, y = rng.randrange(width), rng.randrange(height)
             lines.append("control %s %d %d %d %d %d %08X" % (name, state, width, height, x, y,
                                                            own.get(state, default_value)))
+        if rng.random() < 0.5:
+            add_text_states(rng, entry, name, max(own) + 1, lines)
 
 
 def make(seed):
@@ -536,7 +720,7 @@ def make(seed):
     pictures, drawn = {}, []
     add_fills(rng, skyns, pictures, drawn, named)
     add_texts(rng, skyns, drawn)
-    add_controls(rng, skyns, drawn)
+    add_controls(rng, skyns, pictures, drawn)
     add_strips(rng, skyns, pictures, drawn)
     # Entries the reader skips: an unknown type and an unknown element.
     ET.SubElement(ET.SubElement(skyns, "SKYN", type="Brush", name="System.Color.Menu"), "COLOR").text = "#123456"

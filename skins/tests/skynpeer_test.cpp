@@ -3,8 +3,9 @@
 // (compare_skyn_peer.py, the skyn_peer entry): for every line of the
 // generator's "peer-N.expected" the same line with the registry's own value
 // in place of the generator's (a colour or metric, the colour a fill shows or
-// paints at a point, a text's colour, font fields, shadow growth and
-// capitals, a control state's colour, an image set's, animation's or bitmap
+// paints at a point, a fill's frame rectangles, a text's colour, font fields,
+// shadow growth, capitals and painted shadow, a control state's colour and
+// painted text, a theme control's states and drawing, an image set's, animation's or bitmap
 // style's sizes, counts, pixels and rectangles), then one line per element of
 // the whole registry (its name, kind, whether the skin set it and a value of
 // its kind). The registry of the built-in skin is dumped before the first
@@ -111,6 +112,74 @@ long ThemeDifferences(CQzWSkynManager& manager, int32_t id, int width, int heigh
   return differ;
 }
 
+// Pixels of a canvas that differ from another's.
+long Differences(Canvas& a, Canvas& b, int width, int height) {
+  long differ = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) differ += a.At(x, y) != b.At(x, y);
+  return differ;
+}
+
+// Text drawn with plain GDI in a font and a colour at a point, transparent.
+void DrawPlainText(HDC dc, HFONT font, uint32_t rgb, int x, int y, const wchar_t* text, const RECT* clip) {
+  const HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  ExtTextOutW(dc, x, y, clip ? ETO_CLIPPED : 0, clip, text, static_cast<UINT>(lstrlenW(text)), nullptr);
+  SelectObject(dc, old);
+}
+
+constexpr int kTextMargin = 8;
+constexpr wchar_t kSampleText[] = L"Mixgy";
+
+// Pixels of the text "Mixgy" the registry paints that differ from plain GDI's
+// drawing of the shown text: the shadow's colour at its offset, the text's colour over it.
+long ShadowDifferences(CQzWSkynManager& manager, int32_t id, const std::string& shown, uint32_t text, uint32_t shadow,
+                       int dx, int dy) {
+  auto* element = dynamic_cast<CQzWSkynElementText*>(manager.FindElement(id));
+  HFONT font = element ? element->GetFont(&manager, nullptr) : nullptr;
+  if (!font) return -1;
+  const std::wstring drawn = Wide(shown);
+  const SIZE size = WSkyn_FontTextExtent(font, drawn.c_str(), static_cast<int>(drawn.size()));
+  const int width = size.cx + 2 * kTextMargin, height = size.cy + 2 * kTextMargin;
+  Canvas painted(width, height), reference(width, height);
+  manager.DrawSkinTextAt(painted.Dc(), id, kSampleText, kTextMargin, kTextMargin, nullptr);
+  DrawPlainText(reference.Dc(), font, shadow, kTextMargin + dx, kTextMargin + dy, drawn.c_str(), nullptr);
+  DrawPlainText(reference.Dc(), font, text, kTextMargin, kTextMargin, drawn.c_str(), nullptr);
+  return Differences(painted, reference, width, height);
+}
+
+// Pixels of "Mixgy" a control state's text paints in its rectangle that differ
+// from plain GDI's drawing in the state's font and the colour given.
+long StateTextDifferences(CQzWSkynManager& manager, int32_t id, int32_t state, uint32_t colour) {
+  WSKYN_FONT_DEF def{};
+  manager.GetControlFontDef(id, state, &def);
+  HFONT font = CreateFontIndirectW(&def.font);
+  if (!font) return -1;
+  const SIZE size = WSkyn_FontTextExtent(font, kSampleText, lstrlenW(kSampleText));
+  const int width = size.cx + 2 * kTextMargin, height = size.cy + 2 * kTextMargin;
+  Canvas painted(width, height), reference(width, height);
+  const RECT rect{kTextMargin, kTextMargin, width - kTextMargin / 2, height - kTextMargin / 2};
+  manager.DrawControlText(painted.Dc(), id, state, kSampleText, &rect, nullptr, nullptr);
+  DrawPlainText(reference.Dc(), font, colour, rect.left, rect.top, kSampleText, &rect);
+  DeleteObject(font);
+  return Differences(painted, reference, width, height);
+}
+
+// Pixels of a control's state painted in a W x H rectangle that differ from
+// the theme's own drawing of the class's part and state (-1 without the theme).
+long ThemeControlDifferences(CQzWSkynManager& manager, int32_t id, int width, int height, const std::string& cls,
+                             int part, int state) {
+  HTHEME theme = OpenThemeData(nullptr, Wide(cls).c_str());
+  if (!theme) return -1;
+  Canvas painted(width, height), reference(width, height);
+  const RECT rect = painted.Rect();
+  manager.PaintElementRect(nullptr, painted.Dc(), id, state, &rect, FALSE, nullptr);
+  DrawThemeBackground(theme, reference.Dc(), part, state, &rect, nullptr);
+  CloseThemeData(theme);
+  return Differences(painted, reference, width, height);
+}
+
 // The registry's answer to one line of the generator's: its kind, element
 // and the parameters the kind takes, then the value the registry gives.
 std::string Answer(CQzWSkynManager& manager, const std::string& line) {
@@ -141,6 +210,30 @@ std::string Answer(CQzWSkynManager& manager, const std::string& line) {
     return head(4) + Hex6(canvas.At(n(2), n(3)));
   }
   if (kind == "theme") return head(4) + std::to_string(ThemeDifferences(manager, id, n(0), n(1), n(2), n(3)));
+  if (kind == "fillframe") {
+    RECT content{};
+    manager.GetFillContentRect(id, box, &content);
+    POINT offset{};
+    manager.GetFillOffset(id, &offset);
+    SIZE preferred{};
+    manager.GetFillPreferredSize(id, &preferred);
+    return head(2) + Join({content.left, content.top, content.right, content.bottom, offset.x, offset.y, preferred.cx,
+                           preferred.cy});
+  }
+  if (kind == "shadowpaint") {
+    const auto hex = [&](size_t i) { return static_cast<uint32_t>(std::strtoul(v[i].c_str(), nullptr, 16)); };
+    if (v.size() < 5) return head(v.size()) + "short";
+    return head(5) + std::to_string(ShadowDifferences(manager, id, v[0], hex(1), hex(2), n(3), n(4)));
+  }
+  if (kind == "statetext") {
+    const uint32_t colour = v.size() < 2 ? 0 : static_cast<uint32_t>(std::strtoul(v[1].c_str(), nullptr, 16));
+    return head(2) + std::to_string(StateTextDifferences(manager, id, n(0), colour));
+  }
+  if (kind == "themestate") return head(1) + std::to_string(manager.ControlHasState(id, n(0)));
+  if (kind == "themepaint") {
+    if (v.size() < 5) return head(v.size()) + "short";
+    return head(5) + std::to_string(ThemeControlDifferences(manager, id, n(0), n(1), v[2], n(3), n(4)));
+  }
   if (kind == "control") {
     WSKYN_COLORVALUE c{};
     manager.SampleControlColor(&c, id, n(0), RECT{0, 0, n(1), n(2)}, n(3), n(4), nullptr);
