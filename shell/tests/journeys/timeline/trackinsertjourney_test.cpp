@@ -107,7 +107,7 @@ TEST(TrackInsertJourney, TheHeaderMenuAndTheInsertMenuPutAnEmptyEventAtTheCursor
   program.Click(strip, POINT{kTrackInsertHeaderX, y});
   program.AllowBoxes(true);
   ASSERT_TRUE(ChooseFromTrackMenu(
-      program, strip, kTrackInsertHeaderX, 'I', [&] { return !MenuOpen(); }, &y));
+      program, strip, kTrackInsertHeaderX, 'Y', [&] { return !MenuOpen(); }, &y));
   ProjectSeen seen = SavedProject(program, saved);
   EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
   const std::string one = "0:" + std::to_string(kTrackInsertCursor) + "+" + std::to_string(defaultLength);
