@@ -98,6 +98,7 @@
 #include "shell/files/filedrop.h"
 #include "shell/files/render/takerender.h"
 #include "shell/files/trackdefaults.h"
+#include "interchange/trackinserts.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
@@ -439,10 +440,12 @@ void ProgramServices_InstallTimelineServices() {
   PlayRate_InstallRate(&g_timelineTransportKeys);
   TakeRender_InstallCommands(true);  // the event menu's take render commands
   TrackDefaults_Install(true);       // the track menu's dialog of new tracks' defaults
+  TrackInserts_Install(true);        // the track menu's event inserts
 }
 
 void ProgramServices_UninstallTimelineServices() {
   TrackDefaults_Install(false);
+  TrackInserts_Install(false);
   TakeRender_InstallCommands(false);
   TrackView_InstallWindowServices(nullptr);
   QzDibText_Install(nullptr);

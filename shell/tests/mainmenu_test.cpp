@@ -100,8 +100,8 @@ const Row kRows[] = {
     OUT(L"View>Preview Quality", 44722, kNotBuilt), OUT(L"View>Preview Quality", 44723, kNotBuilt),
 
     IN(L"Insert", 32169), IN(L"Insert", 32170), IN(L"Insert", 32698), IN(L"Insert", 32465), IN(L"Insert", 32491),
-    IN(L"Insert", 32184),
-    OUT(L"Insert", 158, kNotBuilt), OUT(L"Insert", 32720, kNotOffered), OUT(L"Insert", 32368, kNotOffered),
+    IN(L"Insert", 32184), IN(L"Insert", 32368),
+    OUT(L"Insert", 158, kNotBuilt), OUT(L"Insert", 32720, kNotOffered),
     OUT(L"Insert", 32369, kNotOffered), OUT(L"Insert", 32370, kNotOffered), OUT(L"Insert", 32628, kNotOffered),
     OUT(L"Insert", 32626, kNotOffered), OUT(L"Insert", 33093, kNotOffered),
     OUT(L"Insert>Audio Envelopes", 40200, kNotOffered), OUT(L"Insert>Audio Envelopes", 40201, kNotOffered),

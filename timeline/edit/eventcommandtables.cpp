@@ -33,6 +33,7 @@
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
+#include "timeline/headers/trackeventinserts.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -474,6 +475,8 @@ bool TrackView_CommandTablesRun(UINT id) {
   if (g_takeRenderer && IsTakeRender(id)) return true;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
   if (TrackView_EditorCommandRuns(id)) return true;
+  // An empty event, once the program has installed the inserts.
+  if (id == kCmdInsertEmptyEvent) return TrackCommands_EventInserts() != nullptr;
   switch (id) {
     case kCmdVerticalMeters:
     case kCmdShowOutputMeters:

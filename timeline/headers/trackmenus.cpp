@@ -1,5 +1,6 @@
 #include "timeline/headers/trackmenus.h"
 #include "timeline/headers/trackdefaultsdialog.h"
+#include "timeline/headers/trackeventinserts.h"
 
 #include <vector>
 
@@ -45,6 +46,7 @@ enum : UINT {
   IDS_MENU_OPEN = 47058,
   IDS_MENU_PREFERENCES = 47059,
   IDS_MENU_DEFAULT_PROPERTIES = 47060,
+  IDS_MENU_INSERT_EMPTY_EVENT = 47061,
   IDS_MENU_RATE_QUARTER = 46717,
   IDS_AUTOMATION_OFF = 137,
   IDS_AUTOMATION_READ = 138,
@@ -200,6 +202,9 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   Append(menu, kCmdInsertAudioTrack, IDS_MENU_INSERT_AUDIO);
   Append(menu, kCmdInsertVideoTrack, IDS_MENU_INSERT_VIDEO);
   EnableInsertItems(ctx, menu);
+  // An empty event at the time selection, by the inserts the program installs.
+  Append(menu, kCmdInsertEmptyEvent, IDS_MENU_INSERT_EMPTY_EVENT);
+  Enable(menu, kCmdInsertEmptyEvent, TrackCommands_EventInserts() != nullptr);
   Append(menu, kCmdDuplicateTracks, IDS_MENU_DUPLICATE);
   Append(menu, kCmdDeleteTrack, IDS_MENU_DELETE);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

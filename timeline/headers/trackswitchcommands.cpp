@@ -1,10 +1,11 @@
 // The track dispatcher's switch and hand-over commands: the video track
 // switches (one undo step each), the compositing child switch, the track
-// flags 0x4 and 0x8, and the commands
-// it hands to the main frame or answers as waiting for a component that this
-// build does not have.
+// flags 0x4 and 0x8, the empty-event insert it hands to the installed
+// inserts, and the commands it hands to the main frame or answers as waiting
+// for a component that this build does not have.
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackdefaultsdialog.h"
+#include "timeline/headers/trackeventinserts.h"
 #include "kernel/base/qzservice.h"
 
 #include <vector>
@@ -112,6 +113,15 @@ LRESULT SetTrackSwitch(TrackViewContext* ctx, QZTRACK* track, uint32_t flag, LPA
 }
 
 QzService<ITrackDefaultsDialog> g_defaultsDialog;  // none: the command waits for it
+QzService<ITrackEventInserts> g_eventInserts;      // none: the insert commands wait for them
+
+LRESULT InsertEmpty(TrackViewContext* ctx, QZTRACK* track) {
+  ITrackEventInserts* inserts = g_eventInserts.Installed();
+  if (!inserts) return Waits(IDS_INSERT_WAITS_FOR_IMPORT);
+  const HRESULT hr = inserts->InsertEmpty(ctx, track);
+  Repaint(ctx);
+  return FAILED(hr) ? hr : 0;
+}
 
 LRESULT SetDefaultsFrom(TrackViewContext* ctx, QZTRACK* track) {
   ITrackDefaultsDialog* dialog = g_defaultsDialog.Installed();
@@ -138,6 +148,8 @@ BOOL TrackCommands_OnSwitchCommand(TrackViewContext* ctx, UINT command, LPARAM a
       r = ToFrame(ctx, command);
       break;
     case kCmdInsertEmptyEvent:
+      r = InsertEmpty(ctx, track);
+      break;
     case kCmdInsertTextMedia:
     case kCmdInsertGeneratedMedia:
       r = Waits(IDS_INSERT_WAITS_FOR_IMPORT);
@@ -182,3 +194,9 @@ ITrackDefaultsDialog* TrackCommands_InstallDefaultsDialog(ITrackDefaultsDialog* 
 }
 
 ITrackDefaultsDialog* TrackCommands_DefaultsDialog() { return g_defaultsDialog.Installed(); }
+
+ITrackEventInserts* TrackCommands_InstallEventInserts(ITrackEventInserts* inserts) {
+  return g_eventInserts.Install(inserts);
+}
+
+ITrackEventInserts* TrackCommands_EventInserts() { return g_eventInserts.Installed(); }

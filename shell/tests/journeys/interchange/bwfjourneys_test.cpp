@@ -4,7 +4,8 @@
 // without a bext chunk gets the box that says so and changes nothing; the
 // dialog's arrangement puts two files one after another on one track and is
 // kept for the next import; the dialog starts in the folder File > Open last
-// chose from and cuts a long description to its field.
+// chose from and cuts a long description to its field; relative to a cursor
+// typed at 5 s the stamps add to it, and a four-channel file gives four events.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
@@ -254,6 +258,95 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   // The marker goes on the frame at the cursor (NTSC frames of 1001/30000 s).
   constexpr int64_t kNtscFrame = 333667;
   EXPECT_LE(std::llabs(seen.markers[0] - 12 * kSecond), kNtscFrame) << seen.markers[0];
+}
+
+// ffprobe's time reference of each fixture (the fixtures' list), in samples.
+std::map<std::wstring, std::pair<int64_t, int64_t>> FfprobeTimeReferences() {
+  std::map<std::wstring, std::pair<int64_t, int64_t>> out;  // name -> reference, rate
+  std::ifstream in((BwfFixtures() + L"ffprobe.txt").c_str());
+  std::string name, reference;
+  int64_t rate = 0, channels = 0, samples = 0;
+  while (in >> name >> reference >> rate >> channels >> samples)
+    if (reference != "none") out[std::wstring(name.begin(), name.end())] = {std::stoll(reference), rate};
+  return out;
+}
+
+// Relative to the cursor, typed at 5 s: the file stamped 10 s lands at 15 s,
+// and the four-channel file (stamped 2 s) gives four mono events at 7 s, one
+// per channel on a track each; the stamps are ffprobe's.
+TEST_F(BwfJourney, RelativeToTheCursorTheStampsAddToItAndAFourChannelFileGivesFourEvents) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "the journey media are missing";
+  const std::wstring work = WorkFolder(L"BwfCursor");
+  const std::wstring project = EmptyProject(work);
+  constexpr int64_t kCursor = 5 * kSecond;
+  const auto references = FfprobeTimeReferences();
+  ASSERT_TRUE(references.count(L"ts10") && references.count(L"quad"));
+  auto stamp = [&](const wchar_t* name) {
+    const auto& r = references.at(name);
+    return r.first * kSecond / r.second;
+  };
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOn(program, project));
+  // Ctrl+G and a typed "5.00" (5 s and no frames) put the cursor at 5 s; the
+  // box opened again shows it there.
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  auto timeBox = [&] {
+    HWND edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
+    return edit && IsWindowVisible(edit) ? edit : nullptr;
+  };
+  program.PressKeys({VK_CONTROL, 'G'});
+  ASSERT_STEP(program.WaitUntil([&] { return timeBox() != nullptr; }), program);
+  for (WORD key : {static_cast<WORD>('5'), static_cast<WORD>(VK_OEM_PERIOD), static_cast<WORD>('0'), static_cast<WORD>('0')})
+    program.PressKeys({key});
+  program.PressKeys({VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([&] { return timeBox() == nullptr && program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_CONTROL, 'G'});
+  ASSERT_STEP(program.WaitUntil([&] { return timeBox() != nullptr; }), program);
+  EXPECT_EQ(WindowText(timeBox()), L"00:00:05:00");
+  program.PressKeys({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([&] { return timeBox() == nullptr && program.FocusWindow() == strip; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  HWND dialog = WaitForDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  std::string seenItems;
+  ASSERT_TRUE(ChooseItem(GetParent(FindControl(dialog, kPlacement)), kPlacement, L"cursor", &seenItems)) << seenItems;
+  TypeName(program, dialog, BwfFixtures());
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return IsWindow(dialog) && program.BoxText(dialog).find(L"| bwf_fixtures |") != std::wstring::npos;
+  })) << program.Failure();
+  TypeName(program, dialog, L"\"ts10.wav\" \"quad.wav\"");
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  const ULONGLONG before = BwfJourneysWriteTime(project);
+  for (int i = 0; i < 10 && BwfJourneysWriteTime(project) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return BwfJourneysWriteTime(project) != before; }, 3000);
+  }
+  ProjectSeen saved;
+  program.WaitUntil([&] {
+    saved = ReadProject(project);
+    return saved.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ASSERT_TRUE(SUCCEEDED(saved.opened));
+  const std::wstring ts10 = BwfFixtures() + L"ts10.wav", quad = BwfFixtures() + L"quad.wav";
+  ASSERT_EQ(saved.CountEvents(QZTRACK_AUDIO, ts10), 1);
+  ASSERT_EQ(saved.CountEvents(QZTRACK_AUDIO, quad), 4);
+  std::set<int> quadTracks;
+  for (const EventSeen& e : saved.events) {
+    if (_wcsicmp(e.mediaPath.c_str(), ts10.c_str()) == 0) {
+      EXPECT_EQ(e.start, kCursor + stamp(L"ts10"));  // 15 s
+      EXPECT_EQ(e.takeChannels, 2);
+    } else if (_wcsicmp(e.mediaPath.c_str(), quad.c_str()) == 0) {
+      EXPECT_EQ(e.start, kCursor + stamp(L"quad"));  // 7 s
+      EXPECT_EQ(e.takeChannels, 1);
+      quadTracks.insert(e.trackIndex);
+    }
+  }
+  EXPECT_EQ(quadTracks.size(), 4u) << "a track for each channel";
 }
 
 TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {

@@ -8,18 +8,30 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "media/medialist.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 
 namespace journey {
 namespace {
@@ -474,6 +486,267 @@ TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas)
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
   EXPECT_TRUE(seen.events.empty()) << EdlJourneysDescribe(seen);
   DeleteFileW(table.c_str());
+}
+
+// The Save As dialog's types set its two boxes: the Edit Protocol AAF type
+// enables only the embed box, the legacy AAF type neither, the project type
+// only the copy box. A project path of 252 characters without its extension
+// is refused: nothing is written under either name and the project keeps its
+// own file.
+TEST_F(EdlJourney, SaveAsTypesSetTheBoxesAndALongProjectPathIsRefused) {
+  const std::wstring work = WorkFolder(L"EdlSaveAsTypes");
+  const std::wstring project = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
+  std::wstring longPath = work;
+  while (longPath.size() < 252) longPath += L'x';
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Save Project As" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure();
+  HWND copyBox = FindControl(dialog, 1426);
+  HWND embedBox = FindControl(dialog, 3750);
+  ASSERT_TRUE(copyBox && embedBox);
+  struct TypeBoxes {
+    const wchar_t* type;
+    bool copy, embed;
+  };
+  const TypeBoxes cases[] = {{L"Edit Protocol", false, true}, {L"Legacy", false, false}, {L"(*.tav)", true, false}};
+  for (const TypeBoxes& c : cases) {
+    SCOPED_TRACE(Narrow(c.type));
+    ASSERT_TRUE(ChooseType(dialog, c.type));
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return (IsWindowEnabled(copyBox) != FALSE) == c.copy && (IsWindowEnabled(embedBox) != FALSE) == c.embed;
+    }, 5000)) << "copy " << IsWindowEnabled(copyBox) << ", embed " << IsWindowEnabled(embedBox);
+  }
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longPath.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  // The dialog closes and a box tells of the refusal.
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return !IsWindow(dialog) && box != nullptr;
+  })) << program.Failure();
+  const std::wstring told = program.BoxText(box);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  EXPECT_NE(told.find(L"0x8004E00D"), std::wstring::npos) << Narrow(told);
+  program.AllowBoxes(false);
+  EXPECT_FALSE(FileExists(longPath));
+  EXPECT_FALSE(FileExists(longPath + L".tav"));
+  EXPECT_NE(WindowText(program.Frame()).find(L"kept"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Two audio and two video tracks (audio first, then by turns) of 200 events
+// of the journey clip with fades, rates, loops, curves, colours and channel
+// choices, written into the saved project at `path`; what failed, or empty.
+std::string WriteRichTimeline(const std::wstring& path, const std::wstring& clip) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return "the project does not open";
+  std::string failed;
+  const tQZLIST* before = Project_GetTrackList(project);
+  if (before && before->count != 0) failed = std::to_string(before->count) + " tracks in the empty project";
+  const int types[4] = {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO};
+  QZTRACK* tracks[4] = {};
+  for (int i = 0; failed.empty() && i < 4; ++i)
+    if (FAILED(Project_AddTrack(&tracks[i], project, types[i], -1, nullptr, FALSE))) failed = "a track is not added";
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  if (failed.empty() && (FAILED(project->mediaList.FindOrCreate(clip.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0)) || !media))
+    failed = "the clip does not open";
+  std::mt19937 random(5);
+  for (int i = 0; failed.empty() && i < 200; ++i) {
+    QZTRACK* track = tracks[i % 4];
+    const int64_t start = static_cast<int64_t>(i / 4) * 7 * kSecond + random() % 1000000;
+    const int64_t length = kSecond + random() % 30000000;
+    QZEVENT* e = nullptr;
+    HRESULT hr = Track_AddEvent(&e, project, track, start, length);
+    if (hr != S_OK || !e) {
+      failed = "event " + std::to_string(i) + " is not added: " + std::to_string(hr);
+      break;
+    }
+    QZTAKE pattern{};
+    pattern.offset = random() % 15000000;
+    pattern.length = length;
+    pattern.firstChannel = static_cast<uint16_t>(random() % 2);
+    pattern.channelCount = static_cast<uint16_t>(2 - pattern.firstChannel);
+    hr = Event_AddTake(project, e, media, &pattern, TRUE, TRUE);
+    if (hr != S_OK || !e->activeTake) {
+      failed = "take " + std::to_string(i) + " is not added: " + std::to_string(hr);
+      break;
+    }
+    e->rate = 0.5 + (random() % 4) * 0.25;
+    e->fade.fadeIn = random() % 5000000;
+    e->fade.fadeOut = random() % 5000000;
+    e->fade.gain = 0.25f * static_cast<float>(random() % 5);
+    e->fade.curves[0] = 1 + static_cast<int>(random() % 4);
+    e->fade.curves[1] = track->type == QZTRACK_AUDIO ? -2 : 3;
+    e->fade.curves[2] = 2;
+    e->fade.curves[3] = 4;
+    e->persistedWord = static_cast<int32_t>(random() % 8);
+    uint32_t flags = e->flags & ~(QZEVENT_F_LOOP | QZEVENT_F_LOCKED | QZEVENT_F_NORMALIZE);
+    if (random() % 2) flags |= QZEVENT_F_LOOP;
+    if (random() % 3 == 0) flags |= QZEVENT_F_NORMALIZE;
+    if (random() % 7 == 0) flags |= QZEVENT_F_LOCKED;
+    e->flags = flags;
+    if (track->type == QZTRACK_AUDIO) e->audio.pitch = static_cast<double>(static_cast<int>(random() % 25) - 12);
+  }
+  if (media) project->mediaList.Release(media);
+  if (failed.empty() && Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) != S_OK)
+    failed = "the project is not saved";
+  Project_Destroy(project, TRUE, FALSE);
+  return failed;
+}
+
+std::vector<QZTRACK*> TracksOf(QZPROJECT* project) {
+  std::vector<QZTRACK*> tracks;
+  const tQZLIST* list = Project_GetTrackList(project);
+  for (int i = 0; list && i < list->count; ++i) tracks.push_back(*QzList_Item<QZTRACK*>(list, i));
+  return tracks;
+}
+
+std::vector<QZEVENT*> EventsOf(const QZTRACK* track) {
+  std::vector<QZEVENT*> events;
+  for (int i = 0; track->events && i < track->events->count; ++i) events.push_back(*QzList_Item<QZEVENT*>(track->events, i));
+  return events;
+}
+
+// What differs between the timeline written and the one the table gave back
+// (empty when they agree as the table keeps them: times to one 100-ns unit).
+std::string TimelinesDiffer(QZPROJECT* a, QZPROJECT* b) {
+  const std::vector<QZTRACK*> ta = TracksOf(a), tb = TracksOf(b);
+  if (ta.size() != tb.size()) return std::to_string(tb.size()) + " tracks for " + std::to_string(ta.size());
+  std::string out;
+  auto differ = [&](size_t track, size_t event, const char* what) {
+    if (out.size() < 2000) out += "track " + std::to_string(track) + " event " + std::to_string(event) + ": " + what + "\n";
+  };
+  for (size_t i = 0; i < ta.size(); ++i) {
+    if (ta[i]->type != tb[i]->type) return "track " + std::to_string(i) + " is of another type";
+    const std::vector<QZEVENT*> ea = EventsOf(ta[i]), eb = EventsOf(tb[i]);
+    if (ea.size() != eb.size()) return "track " + std::to_string(i) + ": " + std::to_string(eb.size()) + " events";
+    for (size_t k = 0; k < ea.size(); ++k) {
+      const QZEVENT *x = ea[k], *y = eb[k];
+      if (!x->activeTake || !y->activeTake) { differ(i, k, "no take"); continue; }
+      if (std::llabs(x->start - y->start) > 1) differ(i, k, "start");
+      if (std::llabs(x->length - y->length) > 1) differ(i, k, "length");
+      if (std::llabs(x->activeTake->offset - y->activeTake->offset) > 1) differ(i, k, "offset");
+      if (std::llabs(x->fade.fadeIn - y->fade.fadeIn) > 1 || std::llabs(x->fade.fadeOut - y->fade.fadeOut) > 1)
+        differ(i, k, "fades");
+      if (x->rate != y->rate) differ(i, k, "rate");
+      if (x->fade.gain != y->fade.gain) differ(i, k, "sustain gain");
+      for (int c = 0; c < 4; ++c)
+        if (x->fade.curves[c] != y->fade.curves[c]) differ(i, k, "curve");
+      const uint32_t kept = QZEVENT_F_LOOP | QZEVENT_F_LOCKED | QZEVENT_F_NORMALIZE;
+      if ((x->flags & kept) != (y->flags & kept)) differ(i, k, "flags");
+      // The on-ruler flag is the track's, whatever the row said.
+      if (((y->flags & QZEVENT_F_EXTENTS) != 0) != ((tb[i]->flags & QZTRACK_F_EVENT_EXTENTS) != 0)) differ(i, k, "on ruler");
+      if (x->persistedWord != y->persistedWord) differ(i, k, "colour");
+      if (ta[i]->type == QZTRACK_AUDIO) {
+        if (x->audio.pitch != y->audio.pitch) differ(i, k, "pitch");
+        if (x->activeTake->firstChannel != y->activeTake->firstChannel ||
+            x->activeTake->channelCount != y->activeTake->channelCount)
+          differ(i, k, "channels");
+      }
+      wchar_t pa[MAX_PATH], pb[MAX_PATH];
+      x->activeTake->media->GetName(pa, MAX_PATH, kMediaNameFull);
+      y->activeTake->media->GetName(pb, MAX_PATH, kMediaNameFull);
+      if (_wcsicmp(pa, pb) != 0) differ(i, k, "media");
+    }
+  }
+  return out;
+}
+
+// The peer's expected values of the written timeline: the code page, then per
+// event in track order its start, length, take offset and length and fades
+// in 100-ns units and its file (spaces as "|").
+bool WriteExpected(QZPROJECT* project, const std::wstring& path) {
+  std::string text = std::to_string(GetACP()) + "\n";
+  for (QZTRACK* track : TracksOf(project)) {
+    for (QZEVENT* e : EventsOf(track)) {
+      const QZTAKE* take = e->activeTake;
+      if (!take) continue;
+      wchar_t name[MAX_PATH];
+      take->media->GetName(name, MAX_PATH, kMediaNameFull);
+      std::string file = Ansi(name);
+      for (char& c : file)
+        if (c == ' ') c = '|';
+      text += std::to_string(e->start) + " " + std::to_string(e->length) + " " + std::to_string(take->offset) + " " +
+              std::to_string(take->length) + " " + std::to_string(e->fade.fadeIn) + " " + std::to_string(e->fade.fadeOut) +
+              " " + file + "\n";
+    }
+  }
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out << text;
+  return out.good();
+}
+
+// A timeline of 200 events on two audio and two video tracks, Save As with
+// the EDL type, then the table opened on an empty project: the tracks come
+// back in their order and every event as the table keeps it; Python's csv
+// module reads the table the program wrote as the model's values.
+TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
+  const std::wstring work = WorkFolder(L"EdlRoundTrip");
+  const std::wstring project = work + L"rich.tav";
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring table = work + L"table.txt";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_EQ(WriteRichTimeline(project, MediaFolder() + L"clip.mp4"), "");
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.OpenBox();
+      return dialog && WindowText(dialog) == L"Save Project As" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+    })) << program.Failure();
+    HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+    ASSERT_TRUE(ChooseType(dialog, L"EDL"));
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
+    program.ClickBoxButton(dialog, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] {
+      const std::string text = EdlJourneysReadText(table);
+      return std::count(text.begin(), text.end(), '\n') == 201 && program.OpenBox() == nullptr;
+    })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  QZPROJECT* written = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &written, FALSE)) && written);
+  ASSERT_TRUE(WriteExpected(written, work + L"expected.txt"));
+  EXPECT_EQ(RunHostProgram("python3", {TAVRO_EDL_TABLE_PEER, UnixPath(work)}, work), 0u)
+      << "Python's csv module reads other values than the model's";
+
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(EdlJourneysQuoted(empty))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
+    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+    program.AllowBoxes(false);
+    const ProjectSeen seen = SaveAndRead(program, empty);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+    EXPECT_EQ(seen.events.size(), 200u);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  QZPROJECT* back = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &back, FALSE)) && back);
+  EXPECT_EQ(TimelinesDiffer(written, back), "");
+  Project_Destroy(back, TRUE, FALSE);
+  Project_Destroy(written, TRUE, FALSE);
 }
 
 // The table's lines (each ended by CR LF) against the project: the quoted

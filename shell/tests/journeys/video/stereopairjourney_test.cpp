@@ -1,9 +1,11 @@
 // Pair as Stereoscopic 3D Subclip in tavro.exe: a project of two video clips
 // whose time codes are 10 s and 10.5 s, both selected in the Project Media
 // window with a click and Shift+End, then the media menu's command. In a
-// project shown in one view the command does nothing; in a stereoscopic 3D
+// project shown in one view the command, sent or chosen in the media menu,
+// does nothing; in a stereoscopic 3D
 // project the pool gets one more media, saved as the sub-clip of both clips
-// over the window their time codes share, and one Ctrl+Z takes it away.
+// over the window their time codes share, and one Ctrl+Z takes it away; the
+// media menu's item makes it again.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -22,7 +24,9 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "video/output/stereooutput.h"
 
 namespace journey {
@@ -88,6 +92,20 @@ HWND StereoPairRunCommand(RunningProgram& program, const std::wstring& project) 
   return list;
 }
 
+// A right click on the selected clips opens the media menu, whose mnemonic
+// "3" chooses "Pair as Stereoscopic 3D Subclip" (a grey item runs nothing);
+// false when no menu opened or it stayed open.
+bool StereoPairChooseFromMenu(RunningProgram& program, HWND list) {
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  if (!program.AskRect(list, LVM_GETITEMRECT, 0, &item)) return false;
+  program.RightClick(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  if (!program.WaitUntil([] { return MenuOpen(); })) return false;
+  TapKeys({'3'});
+  if (program.WaitUntil([] { return !MenuOpen(); })) return true;
+  CloseMenus(program);
+  return false;
+}
+
 TEST(StereoPairJourney, TwoClipsBecomeOneSubclipOfBothViewsOnlyInAStereoscopicProject) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"StereoPair");
@@ -111,12 +129,18 @@ TEST(StereoPairJourney, TwoClipsBecomeOneSubclipOfBothViewsOnlyInAStereoscopicPr
     HWND list = StereoPairRunCommand(program, flat);
     ASSERT_NE(list, nullptr) << program.Failure();
     EXPECT_EQ(ListView_GetItemCount(list), 2) << "one view: nothing to pair";
+    ASSERT_TRUE(StereoPairChooseFromMenu(program, list)) << program.Failure();
+    constexpr DWORD kNoPairMs = 1500;
+    EXPECT_FALSE(program.WaitUntil([&] { return ListView_GetItemCount(list) != 2; }, kNoPairMs))
+        << "the media menu's item runs nothing in one view";
+    EXPECT_EQ(program.OpenBox(), nullptr) << "a grey item, not a failure";
     EXPECT_EQ(program.Close(), 0u) << program.Failure() << " (no change to save)";
   }
   RunningProgram program;
   HWND list = StereoPairRunCommand(program, stereo);
   ASSERT_NE(list, nullptr) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 3; })) << "the pair shows in the pool";
+
   ASSERT_TRUE(SaveWithKeys(program, stereo)) << program.Failure();
   QZPROJECT* saved = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(stereo.c_str(), &saved, FALSE)));
@@ -138,6 +162,15 @@ TEST(StereoPairJourney, TwoClipsBecomeOneSubclipOfBothViewsOnlyInAStereoscopicPr
 
   program.PressKeys({VK_CONTROL, 'Z'});
   EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 2; })) << "one undo takes the pair away";
+  // In the stereoscopic project the media menu's item is offered: chosen
+  // there it pairs the two clips again.
+  RECT first{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &first));
+  program.Click(list, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+  program.PressKeys({VK_SHIFT, VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }));
+  ASSERT_TRUE(StereoPairChooseFromMenu(program, list)) << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 3; })) << "the pair shows in the pool again";
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   program.Close();
 }
