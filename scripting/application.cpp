@@ -332,7 +332,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
       return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Long(result, postRunActions_);
 
     default:
-      return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result)
+      return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }
 }

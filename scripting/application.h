@@ -9,6 +9,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "scripting/objectbase.h"
+#include "scripting/rootservices.h"
 
 // Undo operations of a script's step: unnamed ("Run Script") and named.
 constexpr int kUndoOpScriptRun = 1175;
@@ -72,5 +73,6 @@ class ScriptRoot final : public ScriptObject {
   bool modified_ = false;
   bool saved_ = false;
   LONG postRunActions_ = 0;
+  ScriptRootServicesState services_;
   std::wstring arguments_;
 };

@@ -6,7 +6,8 @@
 // a script's message holds the run until the user closes it; a script inserts
 // time into every track; one sets the rulers' time format, tempo and meter;
 // Esc stops one that loops over the project, keeping what it did as its step;
-// one asks the user for files in the open and save dialogs; one bypasses all
+// one asks the user for files in the open and save dialogs (and hears the
+// file type chosen); one bypasses all
 // audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The script editor runs the
@@ -502,11 +503,18 @@ TEST(ScriptJourney, AScriptSetsTheRulersTimeFormatTempoAndMeterAndOneUndoTakesTh
 
 // The script asks for a file to open and one to save to, in the dialogs
 // over the frame; the user picks a file in the first and cancels the second.
+// The open dialog starts with its third file type, the save dialog with its
+// first (asked for a type below the first); the file type the user chose in the
+// open dialog stays what the script reads once the save dialog is cancelled.
 constexpr const char* kDialogScript =
-    "var first = Tavro.SelectFileToOpen('Pick the take', 'Wave files|*.wav|All files|*.*', '');\r\n"
-    "var second = Tavro.SelectFileForSaving('Save the list as', 'Text files|*.txt', '');\r\n"
-    "Tavro.Project.Summary(0) = (first || 'none') + '|' + (second === undefined ? 'cancelled' : second);\r\n"
+    "var first = Tavro.SelectFileToOpen('Pick the take', 'Wave files|*.wav|All files|*.*|Takes|*.tk', '', 2);\r\n"
+    "var second = Tavro.SelectFileForSaving('Save the list as', 'Text files|*.txt|Lists|*.lst', '', -5);\r\n"
+    "Tavro.Project.Summary(0) = (first || 'none') + '|' + (second === undefined ? 'cancelled' : second) +\r\n"
+    "    '|type ' + Tavro.FilterIndex;\r\n"
     "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+// The file type box of the open and save dialogs.
+constexpr int kFileTypeCombo = 0x470;
 
 TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
   const std::wstring work = WorkFolder(L"script dialogs");
@@ -530,6 +538,14 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
   HWND field = GetDlgItem(dialog, kFileNameCombo);
   if (!field) field = GetDlgItem(dialog, kFileNameEdit);
   ASSERT_NE(field, nullptr) << Narrow(program.BoxText(dialog));
+  // The user picks "All files" in the type box, then names the take.
+  HWND types = GetDlgItem(dialog, kFileTypeCombo);
+  ASSERT_NE(types, nullptr) << Narrow(program.BoxText(dialog));
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), 2) << "the open dialog starts with the type asked for";
+  SendMessageW(types, CB_SETCURSEL, 1, 0);
+  // As the box tells its dialog of a choice made with the mouse.
+  for (const WORD notice : {CBN_SELCHANGE, CBN_SELENDOK})
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notice), reinterpret_cast<LPARAM>(types));
   SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(take.c_str()));
   program.ClickBoxButton(dialog, IDOK);
   HWND second = nullptr;
@@ -537,11 +553,13 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
     return (second = program.OpenBox()) != nullptr && second != dialog && WindowText(second) == L"Save the list as";
   }),
               program);
+  EXPECT_EQ(SendMessageW(GetDlgItem(second, kFileTypeCombo), CB_GETCURSEL, 0, 0), 0)
+      << "a type below the first starts with the first";
   program.ClickBoxButton(second, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
-  EXPECT_EQ(after.title, take + L"|cancelled") << after.Describe();
+  EXPECT_EQ(after.title, take + L"|cancelled|type 1") << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
