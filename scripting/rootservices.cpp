@@ -12,6 +12,7 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/scriptprogram.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ enum : DISPID {
   kSelectFileForSaving,
   kSelectFolder,
   kFilterIndex,
+  kInterfaceColor,
 };
 
 constexpr ScriptMember kRootServicesMembers[] = {
@@ -34,8 +36,16 @@ constexpr ScriptMember kRootServicesMembers[] = {
     {L"ProgramPath", kProgramPath},   {L"LanguageId", kLanguageId},         {L"FreeDiskSpace", kFreeDiskSpace},
     {L"TotalDiskSpace", kTotalDiskSpace}, {L"SelectFileToOpen", kSelectFileToOpen},
     {L"SelectFileForSaving", kSelectFileForSaving}, {L"SelectFolder", kSelectFolder},
-    {L"FilterIndex", kFilterIndex},
+    {L"FilterIndex", kFilterIndex},  {L"InterfaceColor", kInterfaceColor},
 };
+
+// The colours a script's own windows can take to look like the program's, by
+// their index: the skin's colours of these system colour indexes.
+constexpr int kInterfaceColors[] = {COLOR_BTNFACE,      COLOR_BTNTEXT,  COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
+                                    COLOR_3DLIGHT,      COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_BTNSHADOW,
+                                    COLOR_GRAYTEXT,     COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_MENU,
+                                    COLOR_MENUTEXT,     COLOR_WINDOW,   COLOR_WINDOWTEXT};
+constexpr COLORREF kOpaque = 0xFF000000;
 
 constexpr wchar_t kFilterSeparator = L'|';
 
@@ -166,6 +176,15 @@ HRESULT ScriptRootServices_Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return SelectFile(id == kSelectFileForSaving, args, result, state);
     case kFilterIndex:
       return ScriptResult_Long(result, state->filterIndex);
+    case kInterfaceColor: {
+      LONG index = 0;
+      const HRESULT hr = args.Long(0, &index);
+      if (FAILED(hr)) return hr;
+      // An index past the table answers 0.
+      const bool known = index >= 0 && index < static_cast<LONG>(sizeof(kInterfaceColors) / sizeof(kInterfaceColors[0]));
+      const COLORREF colour = known ? (Skin_GetColor(kInterfaceColors[index]) | kOpaque) : 0;
+      return ScriptResult_Long(result, static_cast<LONG>(colour));
+    }
     case kSelectFolder:
       return SelectFolder(args, result);
     default:
