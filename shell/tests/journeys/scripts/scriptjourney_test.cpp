@@ -57,12 +57,14 @@ namespace {
 struct Saved {
   HRESULT opened = E_FAIL;
   int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
-  std::wstring title;
+  std::wstring title, engineer;
   int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
   double pixelAspect = 0;
   std::wstring cdCatalog;
   int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
   int resampleQuality = -1, stereoMode = -1;
+  int stereoSwap = -1, crosstalkOn = -1;  // of 3-D mode 3
+  float crosstalk = -1;
   std::wstring recordFolder;
   double tempo = 0;
   int64_t rulerOffset = 0;
@@ -77,7 +79,9 @@ struct Saved {
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
            " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
            ", deinterlace " + std::to_string(deinterlace) + ", resample quality " + std::to_string(resampleQuality) +
-           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode) + ", length " + std::to_string(length);
+           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode) + " (mode 3: swap " + std::to_string(stereoSwap) +
+           ", crosstalk " + std::to_string(crosstalk) + " on " + std::to_string(crosstalkOn) + "), length " +
+           std::to_string(length);
   }
 };
 
@@ -95,6 +99,9 @@ Saved ReadSaved(const std::wstring& path) {
     seen.rotation = context->settings.rotation;
     seen.deinterlace = context->settings.deinterlaceMethod;
     seen.stereoMode = context->settings.stereoMode;
+    seen.stereoSwap = context->settings.stereo[3].swapLeftRight;
+    seen.crosstalk = context->settings.stereo[3].crosstalkCancellation;
+    seen.crosstalkOn = context->settings.stereo[3].cancelWhenRendering;
     Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   }
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -104,6 +111,8 @@ Saved ReadSaved(const std::wstring& path) {
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr) {
     seen.title = title;
   }
+  if (const wchar_t* engineer = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("IENG")) : nullptr)
+    seen.engineer = engineer;
   QZAUDIOPROPS audio{};
   if (SUCCEEDED(Project_GetAudioProperties(project, &audio))) {
     seen.sampleRate = audio.sampleRate;
@@ -244,7 +253,8 @@ TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProject
 }
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
-// field order, rotation, deinterlacing and 3-D mode, the resample quality, the recorded
+// field order, rotation, deinterlacing and 3-D mode (with that mode's left and
+// right swapped and its crosstalk cancelled), the resample quality, the recorded
 // files' folder and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
@@ -256,6 +266,10 @@ constexpr const char* kFormatScript =
     "p.DeinterlaceMethod = 1;\r\n"
     "p.ResampleQuality = 2;\r\n"
     "p.StereoscopicMode = 3;\r\n"
+    "p.StereoSwap(3) = true;\r\n"
+    "p.StereoCrosstalk(3) = 0.25;\r\n"
+    "p.StereoCrosstalkOn(3) = true;\r\n"
+    "try { p.StereoSwap(15) = true; p.Summary(2) = 'taken'; } catch (e) { p.Summary(2) = '' + e.number; }\r\n"
     "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
     "p.PixelAspect = 1.2121;\r\n"
     "p.FieldOrder = 2;\r\n"
@@ -292,6 +306,10 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(after.deinterlace, 1) << after.Describe();
   EXPECT_EQ(after.resampleQuality, 2) << after.Describe();
   EXPECT_EQ(after.stereoMode, 3) << after.Describe();
+  EXPECT_EQ(after.engineer, L"-2147024809") << "a 3-D mode past the last: " << after.Describe();
+  EXPECT_EQ(after.stereoSwap, 1) << after.Describe();
+  EXPECT_FLOAT_EQ(after.crosstalk, 0.25f) << after.Describe();
+  EXPECT_EQ(after.crosstalkOn, 1) << after.Describe();
   EXPECT_EQ(after.recordFolder, work) << after.Describe();
   EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
@@ -311,6 +329,9 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.deinterlace, before.deinterlace) << back.Describe();
   EXPECT_EQ(back.resampleQuality, before.resampleQuality) << back.Describe();
   EXPECT_EQ(back.stereoMode, before.stereoMode) << back.Describe();
+  EXPECT_EQ(back.stereoSwap, before.stereoSwap) << back.Describe();
+  EXPECT_FLOAT_EQ(back.crosstalk, before.crosstalk) << back.Describe();
+  EXPECT_EQ(back.crosstalkOn, before.crosstalkOn) << back.Describe();
   EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
