@@ -51,6 +51,8 @@ enum : DISPID {
   kBus,
   kIsProjectClean,
   kCreateDockWindow,
+  kSetPostRunActions,
+  kPostRunActions,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -81,6 +83,8 @@ constexpr ScriptMember kMembers[] = {
     {L"Bus", kBus},
     {L"IsProjectClean", kIsProjectClean},
     {L"CreateDockWindow", kCreateDockWindow},
+    {L"SetPostRunActions", kSetPostRunActions},
+    {L"PostRunActions", kPostRunActions},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -111,6 +115,7 @@ HRESULT ScriptRoot::BeginScriptRun(const wchar_t* name) {
   InterlockedIncrement(&g_runningScripts);
   running_ = true;
   errorReported_ = false;
+  postRunActions_ = 0;
   return S_OK;
 }
 
@@ -312,9 +317,22 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kNewProject:
       return put ? DISP_E_MEMBERNOTFOUND : NewProject(args, result);
+    case kSetPostRunActions: {
+      LONG mask = 0;
+      bool on = true;
+      HRESULT hr = args.Long(0, &mask);
+      if (SUCCEEDED(hr) && args.Has(1)) hr = args.Bool(1, &on);
+      if (FAILED(hr)) return hr;
+      // Only a run has an end to act at.
+      if (!running_) return S_FALSE;
+      postRunActions_ = on ? (postRunActions_ | mask) : (postRunActions_ & ~mask);
+      return S_OK;
+    }
+    case kPostRunActions:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Long(result, postRunActions_);
 
     default:
-      return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result)
+      return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }
 }

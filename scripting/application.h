@@ -9,6 +9,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "scripting/objectbase.h"
+#include "scripting/rootservices.h"
 
 // Undo operations of a script's step: unnamed ("Run Script") and named.
 constexpr int kUndoOpScriptRun = 1175;
@@ -19,6 +20,16 @@ constexpr LONG kScriptInterfaceVersion = 128;
 // The code under which a script's own reported error reaches the error box
 // (the program's code for a failure raised outside the program's own code).
 constexpr HRESULT kScriptReportedError = QZ_E_THREADEXCEPTION;
+
+// What a run asks to happen once it has ended (SetPostRunActions): start
+// again a script domain of its own (every run here has a root of its own, so
+// nothing is kept to start again), play again when the timeline played as
+// the run began, and leave the program.
+enum : LONG {
+  kScriptAfterRunFreshDomain = 0x1,
+  kScriptAfterRunResumePlayback = 0x2,
+  kScriptAfterRunExit = 0x4,
+};
 
 class ScriptRoot final : public ScriptObject {
  public:
@@ -40,6 +51,7 @@ class ScriptRoot final : public ScriptObject {
   // while edits outside undo are allowed, E_UNEXPECTED otherwise.
   HRESULT MarkModified();
   bool ErrorReported() const { return errorReported_; }
+  LONG PostRunActions() const { return postRunActions_; }
 
   void SetArguments(const wchar_t* arguments) { arguments_ = arguments ? arguments : L""; }
   // Runs in progress on every root.
@@ -60,5 +72,7 @@ class ScriptRoot final : public ScriptObject {
   bool undoOpen_ = false;
   bool modified_ = false;
   bool saved_ = false;
+  LONG postRunActions_ = 0;
+  ScriptRootServicesState services_;
   std::wstring arguments_;
 };

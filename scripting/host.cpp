@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
+#include "scripting/rootview.h"
 #include "scripting/scriptfile.h"
 
 namespace {
@@ -71,6 +73,14 @@ void AddErrorDetail(const wchar_t* name, const ScriptEngineError& error) {
   g_lastError = detail;
 }
 
+// What the script asked for its run's end, done once the run has ended (a
+// failed or stopped run too): playback again when the timeline played as the
+// run began, then File > Exit as the menu posts it.
+void ActAfterRun(LONG actions, bool playedAtStart) {
+  if ((actions & kScriptAfterRunResumePlayback) && playedAtStart) ScriptRootView_PostCommand(CMD_TRANSPORT_PLAY);
+  if (actions & kScriptAfterRunExit) ScriptRootView_PostCommand(CMD_FILE_EXIT);
+}
+
 HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compileOnly, const wchar_t* arguments,
                     const wchar_t* name) {
   g_lastError.clear();
@@ -87,6 +97,9 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
   // The run's one undo step carries the script's name.
   wchar_t stepName[kScriptUndoNameChars + 1];
   QzCchPrintF(stepName, kScriptUndoNameChars + 1, 0, L"Run Script %s", name && *name ? name : L"");
+  // A script runs with the timeline stopped; its end may start it again.
+  const bool playedAtStart = ScriptRootView_TimelinePlaying();
+  if (playedAtStart) ScriptRootView_StopTimeline();
   HRESULT hr = compileOnly ? S_OK : root->BeginScriptRun(stepName);
   if (SUCCEEDED(hr)) {
     ScriptEngineError error;
@@ -100,6 +113,7 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
     if (!compileOnly) {
       const HRESULT ended = root->EndScriptRun();
       if (SUCCEEDED(hr) && FAILED(ended)) hr = ended;
+      ActAfterRun(root->PostRunActions(), playedAtStart);
     }
     if (SUCCEEDED(hr) && root->ErrorReported()) hr = kScriptReportedError;
   }

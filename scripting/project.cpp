@@ -67,6 +67,9 @@ enum : DISPID {
   kRecordedFolder,
   kSaveCopy,
   kStereoscopicMode,
+  kStereoSwap,
+  kStereoCrosstalk,
+  kStereoCrosstalkOn,
   kBusCount,
   kBusKindAt,
   kBusNumberAt,
@@ -91,6 +94,7 @@ constexpr ScriptMember kProjectMembers[] = {
     {L"MasterBusMode", kMasterBusMode}, {L"ResampleQuality", kResampleQuality},
     {L"PrerenderedFolder", kPrerenderedFolder}, {L"RecordedFolder", kRecordedFolder},
     {L"SaveCopy", kSaveCopy},       {L"StereoscopicMode", kStereoscopicMode},
+    {L"StereoSwap", kStereoSwap},   {L"StereoCrosstalk", kStereoCrosstalk}, {L"StereoCrosstalkOn", kStereoCrosstalkOn},
     {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
     {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
 };
@@ -315,6 +319,12 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return VideoExtension(VideoItem::kRotation, flags, args, result);
     case kStereoscopicMode:
       return VideoExtension(VideoItem::kStereoscopicMode, flags, args, result);
+    case kStereoSwap:
+      return StereoSetting(StereoItem::kSwap, flags, args, result);
+    case kStereoCrosstalk:
+      return StereoSetting(StereoItem::kCrosstalk, flags, args, result);
+    case kStereoCrosstalkOn:
+      return StereoSetting(StereoItem::kCrosstalkOn, flags, args, result);
     case kSampleRate:
     case kBitDepth:
       return put ? DISP_E_MEMBERNOTFOUND : AudioFormat(id == kSampleRate, result);

@@ -39,6 +39,10 @@ class ScriptProjectObject final : public ScriptObject {
   // projectformat.cpp: the frame's extension items, the audio format, the CD's items.
   enum class VideoItem { kPixelAspect, kFieldOrder, kRotation, kStereoscopicMode };
   HRESULT VideoExtension(VideoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
+  // A 3-D mode's own settings (the mode's index first): left and right
+  // swapped, the crosstalk cancellation's amount and whether it is on.
+  enum class StereoItem { kSwap, kCrosstalk, kCrosstalkOn };
+  HRESULT StereoSetting(StereoItem item, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT AudioFormat(bool rate, VARIANT* result);
   HRESULT SetAudioFormat(const ScriptArgs& args);
   enum class RenderItem { kMotionBlurType, kDeinterlaceMethod };

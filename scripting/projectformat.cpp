@@ -5,6 +5,7 @@
 // number. Each change records the project part it
 // touches in the run's undo step.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kernel/vocabulary/refreshflags.h"
@@ -95,6 +96,45 @@ HRESULT ScriptProjectObject::VideoExtension(VideoItem item, WORD flags, const Sc
       break;
   }
   if (FAILED(hr)) return E_FAIL;
+  return VideoCommit(project);
+}
+
+HRESULT ScriptProjectObject::StereoSetting(StereoItem item, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  LONG mode = 0;
+  HRESULT hr = args.Long(0, &mode);
+  if (FAILED(hr)) return hr;
+  if (mode < 0 || mode >= kStereoModeCount) return E_INVALIDARG;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  QZSTEREOSETTINGS table[kStereoModeCount] = {};
+  Project_GetVideoFormat(project, active, nullptr, nullptr, nullptr, nullptr, nullptr, table);
+  QZSTEREOSETTINGS& entry = table[mode];
+  if (flags != DISPATCH_PROPERTYPUT) {
+    switch (item) {
+      case StereoItem::kSwap:
+        return ScriptResult_Bool(result, entry.swapLeftRight != 0);
+      case StereoItem::kCrosstalk:
+        return ScriptResult_Double(result, entry.crosstalkCancellation);
+      case StereoItem::kCrosstalkOn:
+        return ScriptResult_Bool(result, entry.cancelWhenRendering != 0);
+    }
+    return E_FAIL;
+  }
+  if (item == StereoItem::kCrosstalk) {
+    double amount = 0;
+    if (FAILED(hr = args.Double(1, &amount))) return hr;
+    if (!std::isfinite(amount)) return E_INVALIDARG;
+    entry.crosstalkCancellation = static_cast<float>(amount);
+  } else {
+    bool on = false;
+    if (FAILED(hr = args.Bool(1, &on))) return hr;
+    (item == StereoItem::kSwap ? entry.swapLeftRight : entry.cancelWhenRendering) = on ? 1 : 0;
+  }
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);
+  if (FAILED(Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, nullptr, table, 0.0))) return E_FAIL;
   return VideoCommit(project);
 }
 

@@ -12,6 +12,7 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/scriptprogram.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ enum : DISPID {
   kSelectFileToOpen,
   kSelectFileForSaving,
   kSelectFolder,
+  kFilterIndex,
+  kInterfaceColor,
 };
 
 constexpr ScriptMember kRootServicesMembers[] = {
@@ -33,7 +36,16 @@ constexpr ScriptMember kRootServicesMembers[] = {
     {L"ProgramPath", kProgramPath},   {L"LanguageId", kLanguageId},         {L"FreeDiskSpace", kFreeDiskSpace},
     {L"TotalDiskSpace", kTotalDiskSpace}, {L"SelectFileToOpen", kSelectFileToOpen},
     {L"SelectFileForSaving", kSelectFileForSaving}, {L"SelectFolder", kSelectFolder},
+    {L"FilterIndex", kFilterIndex},  {L"InterfaceColor", kInterfaceColor},
 };
+
+// The colours a script's own windows can take to look like the program's, by
+// their index: the skin's colours of these system colour indexes.
+constexpr int kInterfaceColors[] = {COLOR_BTNFACE,      COLOR_BTNTEXT,  COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
+                                    COLOR_3DLIGHT,      COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_BTNSHADOW,
+                                    COLOR_GRAYTEXT,     COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_MENU,
+                                    COLOR_MENUTEXT,     COLOR_WINDOW,   COLOR_WINDOWTEXT};
+constexpr COLORREF kOpaque = 0xFF000000;
 
 constexpr wchar_t kFilterSeparator = L'|';
 
@@ -68,12 +80,16 @@ HRESULT OptionalText(const ScriptArgs& args, UINT index, std::wstring* out) {
 }
 
 // The open or save dialog over the main frame (title, filter as "name|pattern|...",
-// initial path): the chosen path; S_FALSE and no value when the user cancelled.
-HRESULT SelectFile(bool forSaving, const ScriptArgs& args, VARIANT* result) {
+// initial path, the file type it starts with, 0-based, the first for less):
+// the chosen path, and the chosen file type into `state`; S_FALSE and no
+// value when the user cancelled.
+HRESULT SelectFile(bool forSaving, const ScriptArgs& args, VARIANT* result, ScriptRootServicesState* state) {
   std::wstring title, filter, initial;
+  LONG startType = 0;
   HRESULT hr = OptionalText(args, 0, &title);
   if (SUCCEEDED(hr)) hr = OptionalText(args, 1, &filter);
   if (SUCCEEDED(hr)) hr = OptionalText(args, 2, &initial);
+  if (SUCCEEDED(hr) && args.Has(3) && !args.IsNothing(3)) hr = args.Long(3, &startType);
   if (FAILED(hr)) return hr;
   // The dialog's form: each part ended by a NUL, the list by a second one.
   for (wchar_t& c : filter)
@@ -85,7 +101,7 @@ HRESULT SelectFile(bool forSaving, const ScriptArgs& args, VARIANT* result) {
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = ScriptProgram().FrameWindow();
   dialog.lpstrFilter = filter.size() > 2 ? filter.c_str() : nullptr;
-  dialog.nFilterIndex = 1;
+  dialog.nFilterIndex = static_cast<DWORD>(startType > 0 ? startType + 1 : 1);  // the dialog counts from 1
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;
   dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
@@ -93,6 +109,7 @@ HRESULT SelectFile(bool forSaving, const ScriptArgs& args, VARIANT* result) {
                  (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   const BOOL chosen = forSaving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   if (!chosen) return CommDlgExtendedError() == 0 ? S_FALSE : E_FAIL;
+  if (dialog.nFilterIndex > 0) state->filterIndex = static_cast<LONG>(dialog.nFilterIndex - 1);
   if (!path[0]) return S_OK;
   return ScriptResult_Text(result, path);
 }
@@ -128,7 +145,8 @@ const ScriptMember* ScriptRootServices_Members(int* count) {
   return kRootServicesMembers;
 }
 
-HRESULT ScriptRootServices_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+HRESULT ScriptRootServices_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result,
+                                ScriptRootServicesState* state) {
   if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;  // none of them is set
   switch (id) {
     case kShowMessage:
@@ -155,7 +173,18 @@ HRESULT ScriptRootServices_Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return DiskSpace(id == kFreeDiskSpace, args, result);
     case kSelectFileToOpen:
     case kSelectFileForSaving:
-      return SelectFile(id == kSelectFileForSaving, args, result);
+      return SelectFile(id == kSelectFileForSaving, args, result, state);
+    case kFilterIndex:
+      return ScriptResult_Long(result, state->filterIndex);
+    case kInterfaceColor: {
+      LONG index = 0;
+      const HRESULT hr = args.Long(0, &index);
+      if (FAILED(hr)) return hr;
+      // An index past the table answers 0.
+      const bool known = index >= 0 && index < static_cast<LONG>(sizeof(kInterfaceColors) / sizeof(kInterfaceColors[0]));
+      const COLORREF colour = known ? (Skin_GetColor(kInterfaceColors[index]) | kOpaque) : 0;
+      return ScriptResult_Long(result, static_cast<LONG>(colour));
+    }
     case kSelectFolder:
       return SelectFolder(args, result);
     default:

@@ -206,6 +206,17 @@ LONG ScriptTimeFormat_ScriptCode(int32_t rulerCode) {
   return 0;
 }
 
+bool ScriptRootView_TimelinePlaying() {
+  TrackViewContext* timeline = MainTimeline();
+  return timeline && TrackView_IsPlaying(timeline) != 0;
+}
+
+void ScriptRootView_StopTimeline() {
+  if (TrackViewContext* timeline = MainTimeline()) TrackView_HostStop(timeline, 0);
+}
+
+HRESULT ScriptRootView_PostCommand(UINT command) { return Post(command); }
+
 const ScriptMember* ScriptRootView_Members(int* count) {
   *count = static_cast<int>(sizeof(kRootViewMembers) / sizeof(kRootViewMembers[0]));
   return kRootViewMembers;

@@ -28,3 +28,10 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
 // other codes; and back, 0 for a ruler format scripts have no code for.
 int32_t ScriptTimeFormat_RulerCode(LONG scriptCode);
 LONG ScriptTimeFormat_ScriptCode(int32_t rulerCode);
+
+// Whether the main timeline plays (false without one).
+bool ScriptRootView_TimelinePlaying();
+// Stops the main timeline's playback as its Stop command does.
+void ScriptRootView_StopTimeline();
+// The menu command posted to the frame: E_UNEXPECTED without one.
+HRESULT ScriptRootView_PostCommand(UINT command);

@@ -527,6 +527,39 @@ TEST_F(ScriptRunTest, EscStopsALoopOverTheObjectsAndTheRunKeepsWhatItDid) {
             S_OK);
 }
 
+// What a run asks for its end is kept only while it runs: outside a run the
+// request is refused with S_FALSE and changes nothing, and each run starts
+// with none.
+TEST_F(ScriptRunTest, PostRunActionsAreTakenOnlyInsideARunAndEachRunStartsWithoutThem) {
+  ScriptRoot* root = ScriptRoot::Create();
+  const DISPID set = root->FindMember(L"SetPostRunActions");
+  const auto ask = [&](LONG mask, bool on) {
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    VariantInit(&args[1]);
+    // Arguments go last first.
+    args[1].vt = VT_I4;
+    args[1].lVal = mask;
+    args[0].vt = VT_BOOL;
+    args[0].boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    return root->Invoke(set, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  };
+  EXPECT_EQ(ask(kScriptAfterRunExit, true), S_FALSE);
+  EXPECT_EQ(root->PostRunActions(), 0);
+  ASSERT_EQ(root->BeginScriptRun(nullptr), S_OK);
+  EXPECT_EQ(ask(kScriptAfterRunResumePlayback | kScriptAfterRunExit, true), S_OK);
+  EXPECT_EQ(ask(kScriptAfterRunExit, false), S_OK);
+  EXPECT_EQ(root->PostRunActions(), kScriptAfterRunResumePlayback);
+  EXPECT_EQ(root->EndScriptRun(), S_OK);
+  EXPECT_EQ(ask(kScriptAfterRunFreshDomain, true), S_FALSE);
+  EXPECT_EQ(root->PostRunActions(), kScriptAfterRunResumePlayback) << "kept for the host to read after the run";
+  ASSERT_EQ(root->BeginScriptRun(nullptr), S_OK);
+  EXPECT_EQ(root->PostRunActions(), 0);
+  EXPECT_EQ(root->EndScriptRun(), S_OK);
+  root->Release();
+}
+
 TEST_F(ScriptRunTest, AFileRunsWithItsArgumentsAndASecondRunInsideARunIsRefused) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);

@@ -12,7 +12,8 @@
 // effect to the front and make a generated medium from a generator's node,
 // through the same command line, and reach a medium's, a track's and a
 // fade-in's effects by their ids after the user undoes and redoes a script's
-// removal of some of them.
+// removal of some of them; one meets the edges of a parameter filter's
+// values and keyframes, and a second start reads them back from the save.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,6 +47,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -131,9 +133,15 @@ std::wstring ScriptFxPlugInsFolder() {
   const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
   return programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
 }
+// The scripting tests' own parameter filter, built beside the program.
+std::wstring ScriptParameterPlugInsFolder() {
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  return programFolder + L"..\\scripting\\OFX Script Plug-Ins";
+}
 struct ScriptFxPlugInPath {
-  explicit ScriptFxPlugInPath(const std::wstring& plugIns) {
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  explicit ScriptFxPlugInPath(const std::wstring& plugIns, const std::wstring& more = L"") {
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH",
+                            (plugIns + L";" + plugIns + L"\\Generators" + (more.empty() ? L"" : L";" + more)).c_str());
   }
   ~ScriptFxPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
 };
@@ -336,6 +344,75 @@ TEST(ScriptEffectsJourney, AScriptPutsTheInvertFilterOnAMediumAndAWipeOnAFadeInA
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut));
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(filtered, filteredOut));
   ExpectInverted(plainOut, filteredOut, 30, kMix, work);
+}
+
+// The parameter filter's edges as a script meets them in tavro.exe: turning
+// animation on gives one keyframe at 0 holding the static value, a choice
+// past the options stores the last, an RGB component of 2.0 is 1.0 (and one
+// below 0 is 0), and deleting the first keyframe is refused with S_FALSE
+// (false to JScript) and keeps it. The saved project, opened by a second
+// start of the program, holds what the first run was left with.
+TEST(ScriptEffectsJourney, TheParameterFiltersEdgesAreWhatAScriptReadsAndTheSavedProjectKeeps) {
+  const std::wstring work = WorkFolder(L"script parameters");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring plugIns = ScriptFxPlugInsFolder(), parameters = ScriptParameterPlugInsFolder();
+  ASSERT_TRUE(FileExists(parameters + L"\\params.ofx")) << Narrow(parameters);
+  const ScriptFxPlugInPath plugInPath(plugIns, parameters);
+  const std::string prelude =
+      "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, S = 10000000, video = -1, seen = [];\r\n"
+      "var args = Tavro.Arguments.split('|');\r\n"
+      "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+      "function near(v) { return Math.round(v * 10000) / 10000; }\r\n"
+      "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+      "var fx = E.Effects(video, T.EventId(video, 0));\r\n";
+  // What a run read goes into the title of a new project of its own, which
+  // this process opens (it loads no plug-ins, so it cannot open the filter's).
+  const std::string report =
+      "check(Tavro.NewProject(false), 'the report');\r\n"
+      "P.Summary(0) = seen.join(' ');\r\n"
+      "check(Tavro.SaveProjectAs(args[1]), 'the report saved');\r\n";
+  const std::string names =
+      "var mode = p.FindParameter('mode'), tint = p.FindParameter('tint'), mix = p.FindParameter('mix');\r\n";
+  const std::wstring edges = work + L"edges.js", readBack = work + L"read back.js";
+  const std::wstring edited = work + L"edited.tav", reopened = work + L"reopened.tav";
+  const std::wstring editsSeen = work + L"edits seen.tav", reopenedSeen = work + L"reopened seen.tav";
+  WriteText(edges, prelude +
+                       "var p = fx.Parameters(fx.Add('{Plume:net.tavro.test.params}'));\r\n" + names +
+                       "p.SetValue(mix, 0.4);\r\n"
+                       "check(!p.Animated(mix) && p.KeyframeCount(mix) == 0, 'a static value');\r\n"
+                       "p.Animated(mix) = true;\r\n"
+                       "var first = p.KeyframeId(mix, 0);\r\n"
+                       "seen.push(p.KeyframeCount(mix), p.KeyframeTime(mix, first), near(p.KeyValue(mix, first)));\r\n"
+                       "p.SetValue(mode, 7);\r\n"
+                       "seen.push(p.Value(mode));\r\n"
+                       "p.SetValue(tint, 2.0, 0.3, -1);\r\n"
+                       "seen.push(near(p.Value(tint, 0)), near(p.Value(tint, 1)), near(p.Value(tint, 2)));\r\n"
+                       "p.SetValueAt(mix, S, 0.9);\r\n"
+                       "seen.push(p.DeleteKeyframe(mix, first), p.KeyframeCount(mix));\r\n"
+                       "check(Tavro.SaveProjectAs(args[0]), 'saved');\r\n" + report);
+  WriteText(readBack, prelude +
+                          "check(fx.Count == 1 && fx.PlugIn(fx.EffectId(0)) == '{Plume:net.tavro.test.params}', "
+                          "'the parameter filter');\r\n"
+                          "var p = fx.Parameters(fx.EffectId(0));\r\n" + names +
+                          "seen.push(p.Animated(mix), p.KeyframeCount(mix));\r\n"
+                          "for (var k = 0; k < p.KeyframeCount(mix); ++k) {\r\n"
+                          "  var id = p.KeyframeId(mix, k);\r\n"
+                          "  seen.push(Math.round(p.KeyframeTime(mix, id) / 100000), near(p.KeyValue(mix, id)));\r\n"
+                          "}\r\n"
+                          "seen.push(p.Value(mode), near(p.Value(tint, 0)), near(p.Value(tint, 1)), near(p.Value(tint, 2)));\r\n"
+                          "check(Tavro.SaveProjectAs(args[0]), 'saved');\r\n" + report);
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, edges, edited + L"|" + editsSeen, editsSeen));
+  // One keyframe at 0 of 0.4; the choice 2 (the last of three); the tint
+  // (1, 0.3, 0); the first keyframe not deleted, two keyframes.
+  const ProjectSeen first = ReadProject(editsSeen);
+  ASSERT_TRUE(SUCCEEDED(first.opened)) << std::hex << first.opened;
+  EXPECT_EQ(first.title, L"1 0 0.4 2 1 0.3 0 false 2");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(edited, readBack, reopened + L"|" + reopenedSeen, reopenedSeen));
+  // Animated, keyframes at 0 s (0.4) and 1 s (0.9, in hundredths of a second), then the choice and the tint.
+  const ProjectSeen second = ReadProject(reopenedSeen);
+  ASSERT_TRUE(SUCCEEDED(second.opened)) << std::hex << second.opened;
+  EXPECT_EQ(second.title, L"true 2 0 0.4 100 0.9 2 1 0.3 0");
 }
 
 // A compositor plug-in a script puts on the upper track's compositing-mode

@@ -6,7 +6,8 @@
 // a script's message holds the run until the user closes it; a script inserts
 // time into every track; one sets the rulers' time format, tempo and meter;
 // Esc stops one that loops over the project, keeping what it did as its step;
-// one asks the user for files in the open and save dialogs; one bypasses all
+// one asks the user for files in the open and save dialogs (and hears the
+// file type chosen); one bypasses all
 // audio effects and the next script run sees it; one saves a copy.
 // A script moves the cursor and the selection and posts a menu command;
 // another starts a new project and goes on in it. The script editor runs the
@@ -56,12 +57,14 @@ namespace {
 struct Saved {
   HRESULT opened = E_FAIL;
   int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
-  std::wstring title;
+  std::wstring title, engineer;
   int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
   double pixelAspect = 0;
   std::wstring cdCatalog;
   int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
   int resampleQuality = -1, stereoMode = -1;
+  int stereoSwap = -1, crosstalkOn = -1;  // of 3-D mode 3
+  float crosstalk = -1;
   std::wstring recordFolder;
   double tempo = 0;
   int64_t rulerOffset = 0;
@@ -76,7 +79,9 @@ struct Saved {
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
            " from " + std::to_string(rulerOffset) + ", master bus mode " + std::to_string(masterBusMode) +
            ", deinterlace " + std::to_string(deinterlace) + ", resample quality " + std::to_string(resampleQuality) +
-           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode) + ", length " + std::to_string(length);
+           ", recorded files in \"" + Narrow(recordFolder) + "\", 3-D mode " + std::to_string(stereoMode) + " (mode 3: swap " + std::to_string(stereoSwap) +
+           ", crosstalk " + std::to_string(crosstalk) + " on " + std::to_string(crosstalkOn) + "), length " +
+           std::to_string(length);
   }
 };
 
@@ -94,6 +99,9 @@ Saved ReadSaved(const std::wstring& path) {
     seen.rotation = context->settings.rotation;
     seen.deinterlace = context->settings.deinterlaceMethod;
     seen.stereoMode = context->settings.stereoMode;
+    seen.stereoSwap = context->settings.stereo[3].swapLeftRight;
+    seen.crosstalk = context->settings.stereo[3].crosstalkCancellation;
+    seen.crosstalkOn = context->settings.stereo[3].cancelWhenRendering;
     Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
   }
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -103,6 +111,8 @@ Saved ReadSaved(const std::wstring& path) {
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr) {
     seen.title = title;
   }
+  if (const wchar_t* engineer = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("IENG")) : nullptr)
+    seen.engineer = engineer;
   QZAUDIOPROPS audio{};
   if (SUCCEEDED(Project_GetAudioProperties(project, &audio))) {
     seen.sampleRate = audio.sampleRate;
@@ -243,7 +253,8 @@ TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProject
 }
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
-// field order, rotation, deinterlacing and 3-D mode, the resample quality, the recorded
+// field order, rotation, deinterlacing and 3-D mode (with that mode's left and
+// right swapped and its crosstalk cancelled), the resample quality, the recorded
 // files' folder and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
@@ -255,6 +266,10 @@ constexpr const char* kFormatScript =
     "p.DeinterlaceMethod = 1;\r\n"
     "p.ResampleQuality = 2;\r\n"
     "p.StereoscopicMode = 3;\r\n"
+    "p.StereoSwap(3) = true;\r\n"
+    "p.StereoCrosstalk(3) = 0.25;\r\n"
+    "p.StereoCrosstalkOn(3) = true;\r\n"
+    "try { p.StereoSwap(15) = true; p.Summary(2) = 'taken'; } catch (e) { p.Summary(2) = '' + e.number; }\r\n"
     "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
     "p.PixelAspect = 1.2121;\r\n"
     "p.FieldOrder = 2;\r\n"
@@ -291,6 +306,10 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(after.deinterlace, 1) << after.Describe();
   EXPECT_EQ(after.resampleQuality, 2) << after.Describe();
   EXPECT_EQ(after.stereoMode, 3) << after.Describe();
+  EXPECT_EQ(after.engineer, L"-2147024809") << "a 3-D mode past the last: " << after.Describe();
+  EXPECT_EQ(after.stereoSwap, 1) << after.Describe();
+  EXPECT_FLOAT_EQ(after.crosstalk, 0.25f) << after.Describe();
+  EXPECT_EQ(after.crosstalkOn, 1) << after.Describe();
   EXPECT_EQ(after.recordFolder, work) << after.Describe();
   EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
@@ -310,6 +329,9 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.deinterlace, before.deinterlace) << back.Describe();
   EXPECT_EQ(back.resampleQuality, before.resampleQuality) << back.Describe();
   EXPECT_EQ(back.stereoMode, before.stereoMode) << back.Describe();
+  EXPECT_EQ(back.stereoSwap, before.stereoSwap) << back.Describe();
+  EXPECT_FLOAT_EQ(back.crosstalk, before.crosstalk) << back.Describe();
+  EXPECT_EQ(back.crosstalkOn, before.crosstalkOn) << back.Describe();
   EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
@@ -502,11 +524,18 @@ TEST(ScriptJourney, AScriptSetsTheRulersTimeFormatTempoAndMeterAndOneUndoTakesTh
 
 // The script asks for a file to open and one to save to, in the dialogs
 // over the frame; the user picks a file in the first and cancels the second.
+// The open dialog starts with its third file type, the save dialog with its
+// first (asked for a type below the first); the file type the user chose in the
+// open dialog stays what the script reads once the save dialog is cancelled.
 constexpr const char* kDialogScript =
-    "var first = Tavro.SelectFileToOpen('Pick the take', 'Wave files|*.wav|All files|*.*', '');\r\n"
-    "var second = Tavro.SelectFileForSaving('Save the list as', 'Text files|*.txt', '');\r\n"
-    "Tavro.Project.Summary(0) = (first || 'none') + '|' + (second === undefined ? 'cancelled' : second);\r\n"
+    "var first = Tavro.SelectFileToOpen('Pick the take', 'Wave files|*.wav|All files|*.*|Takes|*.tk', '', 2);\r\n"
+    "var second = Tavro.SelectFileForSaving('Save the list as', 'Text files|*.txt|Lists|*.lst', '', -5);\r\n"
+    "Tavro.Project.Summary(0) = (first || 'none') + '|' + (second === undefined ? 'cancelled' : second) +\r\n"
+    "    '|type ' + Tavro.FilterIndex;\r\n"
     "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+// The file type box of the open and save dialogs.
+constexpr int kFileTypeCombo = 0x470;
 
 TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
   const std::wstring work = WorkFolder(L"script dialogs");
@@ -530,6 +559,14 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
   HWND field = GetDlgItem(dialog, kFileNameCombo);
   if (!field) field = GetDlgItem(dialog, kFileNameEdit);
   ASSERT_NE(field, nullptr) << Narrow(program.BoxText(dialog));
+  // The user picks "All files" in the type box, then names the take.
+  HWND types = GetDlgItem(dialog, kFileTypeCombo);
+  ASSERT_NE(types, nullptr) << Narrow(program.BoxText(dialog));
+  EXPECT_EQ(SendMessageW(types, CB_GETCURSEL, 0, 0), 2) << "the open dialog starts with the type asked for";
+  SendMessageW(types, CB_SETCURSEL, 1, 0);
+  // As the box tells its dialog of a choice made with the mouse.
+  for (const WORD notice : {CBN_SELCHANGE, CBN_SELENDOK})
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notice), reinterpret_cast<LPARAM>(types));
   SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(take.c_str()));
   program.ClickBoxButton(dialog, IDOK);
   HWND second = nullptr;
@@ -537,11 +574,13 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
     return (second = program.OpenBox()) != nullptr && second != dialog && WindowText(second) == L"Save the list as";
   }),
               program);
+  EXPECT_EQ(SendMessageW(GetDlgItem(second, kFileTypeCombo), CB_GETCURSEL, 0, 0), 0)
+      << "a type below the first starts with the first";
   program.ClickBoxButton(second, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
-  EXPECT_EQ(after.title, take + L"|cancelled") << after.Describe();
+  EXPECT_EQ(after.title, take + L"|cancelled|type 1") << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
