@@ -262,6 +262,9 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     if (!still) return E_OUTOFMEMORY;
     ToBottomUp(i, kLentBits, described.stride, still->Data());
     still_ = still;
+    // The lent picture stands for the still from now on; a read in another
+    // layout decodes again.
+    std::vector<uint8_t>().swap(picture_);
     return S_OK;
   }
 
