@@ -4,8 +4,9 @@
 // frames of the stream as they were read (per request: size, pixel format,
 // quality, scale), then answers frame n with its copy of frame n mod `held`.
 // A read it does not hold yet goes to the real stream once and is kept; the
-// rest are a copy from memory into the engine's buffer, as a raw picture
-// read from memory would be.
+// rest are lent to the engine (IQzReadVideoLend), or copied from memory into
+// the engine's buffer for a caller that reads, as a raw picture read from
+// memory would be.
 #pragma once
 
 #include <windows.h>
@@ -20,11 +21,13 @@
 #include <vector>
 
 #include "kernel/base/qzmemorytoken.h"
+#include "kernel/fileio/qzlentpicture.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/qzreadvideolend.h"
 
 namespace bench {
 
-class MemoryVideoStream final : public IQzReadVideoStream {
+class MemoryVideoStream final : public IQzReadVideoStream, public IQzReadVideoLend {
  public:
   // Takes a reference on `inner`.
   MemoryVideoStream(IQzReadVideoStream* inner, int64_t held) : inner_(inner), held_(held > 0 ? held : 1) {
@@ -36,7 +39,7 @@ class MemoryVideoStream final : public IQzReadVideoStream {
   int64_t HeldBytes() {
     std::lock_guard<std::mutex> hold(lock_);
     int64_t bytes = 0;
-    for (const auto& [key, frame] : frames_) bytes += int64_t(frame.bytes.size());
+    for (const auto& [key, frame] : frames_) bytes += int64_t(frame.picture->Size());
     return bytes;
   }
 
@@ -44,6 +47,11 @@ class MemoryVideoStream final : public IQzReadVideoStream {
     if (!out) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream) {
       *out = static_cast<IQzReadVideoStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (iid == IID_IQzReadVideoLend) {
+      *out = static_cast<IQzReadVideoLend*>(this);
       AddRef();
       return S_OK;
     }
@@ -78,18 +86,24 @@ class MemoryVideoStream final : public IQzReadVideoStream {
   HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* r, QzFrameRecord* rec) override {
     return inner_->GetFrameInfo(frame % held_, r, rec);
   }
+  HRESULT STDMETHODCALLTYPE LendFrame(int64_t frame, const QzFrameRequest* r, IQzLentPicture** picture,
+                                      QzFrameRecord* rec) override {
+    if (!picture || !rec) return E_POINTER;
+    *picture = nullptr;
+    const Held* found = Find(frame, r);
+    if (!found) return S_FALSE;
+    ++reads_;
+    found->picture->AddRef();
+    *picture = found->picture;
+    *rec = found->record;
+    rec->frame = frame;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* r, _qzmemorytoken buffer,
                                       QzFrameRecord* rec, int32_t* written) override {
     ++reads_;
     const int64_t source = frame % held_;
-    std::string key(reinterpret_cast<const char*>(&source), sizeof(source));
-    if (r) key.append(reinterpret_cast<const char*>(r), sizeof(*r));
-    const Held* found = nullptr;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      auto it = frames_.find(key);
-      if (it != frames_.end()) found = &it->second;  // map nodes stay put; kept frames never change
-    }
+    const Held* found = Find(frame, r);
     if (!found) {
       const HRESULT hr = inner_->ReadFrame(source, r, buffer, rec, written);
       ++innerReads_;
@@ -99,21 +113,24 @@ class MemoryVideoStream final : public IQzReadVideoStream {
       const int32_t n = written ? *written : static_cast<int32_t>(buffer.size);
       if (!bytes || n <= 0) return hr;
       Held kept;
-      kept.bytes.assign(bytes, bytes + n);
+      kept.picture = QzLentPicture::Create(static_cast<uint32_t>(n));
+      if (!kept.picture) return hr;
+      std::memcpy(kept.picture->Data(), bytes, size_t(n));
       if (rec) kept.record = *rec;
       std::lock_guard<std::mutex> hold(lock_);
-      frames_.emplace(std::move(key), std::move(kept));
+      if (!frames_.emplace(Key(frame, r), kept).second) kept.picture->Release();
       return hr;
     }
     CMappingOfQzMemoryToken mapped(buffer, QZTOKEN_ACCESS_WRITE);
     auto* out = static_cast<uint8_t*>(mapped.Pointer());
-    if (!out || buffer.size < found->bytes.size()) return E_INVALIDARG;
-    std::memcpy(out, found->bytes.data(), found->bytes.size());
+    const uint32_t size = found->picture->Size();
+    if (!out || buffer.size < size) return E_INVALIDARG;
+    std::memcpy(out, found->picture->Pixels(), size);
     if (rec) {
       *rec = found->record;
       rec->frame = frame;
     }
-    if (written) *written = static_cast<int32_t>(found->bytes.size());
+    if (written) *written = static_cast<int32_t>(size);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ReservedE(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedE(a, b, c); }
@@ -124,10 +141,27 @@ class MemoryVideoStream final : public IQzReadVideoStream {
 
  private:
   struct Held {
-    std::vector<uint8_t> bytes;
+    QzLentPicture* picture = nullptr;  // one reference of the stream's
     QzFrameRecord record{};
   };
-  ~MemoryVideoStream() { inner_->Release(); }
+  ~MemoryVideoStream() {
+    for (auto& [key, frame] : frames_) frame.picture->Release();
+    inner_->Release();
+  }
+  std::string Key(int64_t frame, const QzFrameRequest* r) const {
+    const int64_t source = frame % held_;
+    std::string key(reinterpret_cast<const char*>(&source), sizeof(source));
+    if (r) key.append(reinterpret_cast<const char*>(r), sizeof(*r));
+    return key;
+  }
+  // The kept frame for the request, or null; map nodes stay put and kept
+  // frames never change.
+  const Held* Find(int64_t frame, const QzFrameRequest* r) {
+    const std::string key = Key(frame, r);
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = frames_.find(key);
+    return it != frames_.end() ? &it->second : nullptr;
+  }
 
   IQzReadVideoStream* inner_;
   const int64_t held_;

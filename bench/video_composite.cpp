@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
       auto* inner = static_cast<IQzReadVideoStream*>(s->typedInterface);
       g_memory[i] = new bench::MemoryVideoStream(inner, held);
       inner->Release();
-      s->typedInterface = g_memory[i];
+      s->typedInterface = static_cast<IQzReadVideoStream*>(g_memory[i]);
     }
   }
   QZTRACK* front = p.AddTrack(0.75f);

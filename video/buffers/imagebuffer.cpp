@@ -25,6 +25,7 @@ CImageBuffer::CImageBuffer() {
   renderTime_ = 0;
   releaseList_ = nullptr;
   mapping_ = INVALID_HANDLE_VALUE;
+  lender_ = nullptr;
   createdCapacity_ = 0;
 }
 
@@ -122,6 +123,14 @@ void CImageBuffer::UnmapView() {
 }
 
 void CImageBuffer::FreeMemory() {
+  if (lender_) {
+    IUnknown* lender = lender_;
+    lender_ = nullptr;
+    pixels_ = nullptr;
+    capacity_ = 0;
+    lender->Release();
+    return;
+  }
   if (mapping_ != INVALID_HANDLE_VALUE) {
     UnmapView();
     FrameMemory().closeMapping(mapping_);
@@ -153,6 +162,14 @@ bool CImageBuffer::AllocatePrivate(uint64_t bytes) {
   return true;
 }
 
+void CImageBuffer::Borrow(IUnknown* lender, BYTE* pixels, uint64_t bytes) {
+  FreeMemory();
+  lender->AddRef();
+  lender_ = lender;
+  pixels_ = pixels;
+  capacity_ = bytes;
+}
+
 void CImageBuffer::DescribeAs(int32_t width, int32_t height, int32_t pixelType, double gamma, int32_t stride) {
   QzVideo_InitBitmapInfo(GetBitmapInfo(), pixelType, width, height, nullptr, 0);
   stride_ = stride ? stride : DefaultStride();
@@ -168,6 +185,7 @@ HRESULT CImageBuffer::Init(int32_t width, int32_t height, int32_t pixelType, dou
   if (!force && !raw_ && width == GetWidth() && height == GetHeight() && pixelType == pixelType_ && gamma == gamma_ &&
       (stride == 0 || stride == stride_))
     return 0;
+  if (lender_) return E_ACCESSDENIED;
   const int32_t size = ComputeImageSize(width, height, pixelType, stride);
   if (size <= 0) return E_INVALIDARG;
   if (capacity_ < static_cast<uint64_t>(size) || force) {
@@ -182,6 +200,7 @@ HRESULT CImageBuffer::Init(int32_t width, int32_t height, int32_t pixelType, dou
 }
 
 int CImageBuffer::SetRaw(uint32_t length, const BITMAPINFOHEADER* header) {
+  if (lender_) return 0;  // a lent picture is never raw data
   if (capacity_ < length && !AllocatePrivate(length)) return 0;
   raw_ = 1;
   stride_ = static_cast<int32_t>(length);

@@ -3,10 +3,14 @@
 // their pixels in an anonymous file mapping and map a view only while the
 // pixels are needed (GetData); the release list unmaps views of unused
 // buffers. Buffers are made, tagged and recycled by CImageBufferPool: users
-// never delete them, they release their use through the pool.
+// never delete them, they release their use through the pool. A lent buffer
+// shows a picture a media stream holds (IQzLentPicture) in place of pixels of
+// its own: it keeps a reference on the picture until the buffer goes, and is
+// only ever read (the pool copies it for anyone who writes).
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <cstdint>
 
@@ -57,13 +61,16 @@ class CImageBuffer {
   bool HasPixels() const { return pixels_ != nullptr; }
   // True for a mapping-backed buffer whose view is mapped.
   bool HasView() const { return pixels_ && mapping_ != INVALID_HANDLE_VALUE; }
+  // True while the pixels are a picture lent by a media stream (read only).
+  bool IsLent() const { return lender_ != nullptr; }
 
   // Clears gamma, tagged, raw, alpha, pixel type and source info; memory and header stay.
   int Reset();
   // Describes the buffer as width x height of the pixel type (stride 0: the
   // natural row), growing its memory when needed or when forced. Nothing
   // changes when the format already stands. E_OUTOFMEMORY (buffer left
-  // empty) when memory cannot be had, E_INVALIDARG for a format without size.
+  // empty) when memory cannot be had, E_INVALIDARG for a format without size,
+  // E_ACCESSDENIED for another format of a lent buffer.
   HRESULT Init(int32_t width, int32_t height, int32_t pixelType, double gamma, int force, int32_t stride);
   // Undecoded data of `length` bytes described by a caller's 40-byte header;
   // the stride holds the length. When memory cannot be had the buffer stays
@@ -72,7 +79,8 @@ class CImageBuffer {
   // The image size of the description (0 for a format without size); with a
   // stride, at least abs(stride) x height.
   static int32_t ComputeImageSize(int32_t width, int32_t height, int32_t pixelType, int32_t stride);
-  // Unmaps the view, then closes the mapping or releases private memory.
+  // Unmaps the view, then closes the mapping or releases private memory (a
+  // lent picture: gives its reference back).
   void FreeMemory();
   // Unmaps the view of a mapped buffer; the mapping and its pixels stay.
   void UnmapView();
@@ -87,6 +95,8 @@ class CImageBuffer {
   bool TryMap(bool firstAttempt);
   // Private memory of `bytes` in place of whatever the buffer held.
   bool AllocatePrivate(uint64_t bytes);
+  // Shows `bytes` of `pixels` held by `lender` (one reference taken).
+  void Borrow(IUnknown* lender, BYTE* pixels, uint64_t bytes);
   void DescribeAs(int32_t width, int32_t height, int32_t pixelType, double gamma, int32_t stride);
   int32_t DefaultStride() const;
 
@@ -105,5 +115,6 @@ class CImageBuffer {
   int32_t renderTime_;
   ReleasePoolEngine* releaseList_;
   HANDLE mapping_;
+  IUnknown* lender_;          // the lent picture's owner while lent
   uint64_t createdCapacity_;  // the size the pool made the buffer with
 };

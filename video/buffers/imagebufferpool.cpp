@@ -84,6 +84,10 @@ CImageBufferPool::~CImageBufferPool() {
     }
     QzList_Destroy(classes_);
   }
+  if (lent_) {
+    while (lent_->count > 0) DestroyLent(lent_->count - 1);
+    QzList_Destroy(lent_);
+  }
   if (releaseList_) {
     releaseList_->Clear();
     releaseList_->Release();
@@ -338,6 +342,10 @@ CImageBuffer* CImageBufferPool::AcquireRaw(uint32_t length, const BITMAPINFOHEAD
 }
 
 ImageBufferPoolEntry* CImageBufferPool::FindEntry(const CImageBuffer* buffer, ImageBufferSizeClass** owner) {
+  if (buffer && buffer->IsLent()) {
+    if (owner) *owner = nullptr;
+    return FindLent(buffer);
+  }
   if (!buffer || !classes_) return nullptr;
   auto search = [&](int c) -> ImageBufferPoolEntry* {
     ImageBufferSizeClass* sizeClass = SizeClass(c);
@@ -364,7 +372,9 @@ ImageBufferPoolEntry* CImageBufferPool::FindEntry(const CImageBuffer* buffer, Im
 void CImageBufferPool::DropUse(ImageBufferPoolEntry* entry, int32_t delta) {
   const int32_t before = entry->uses;
   entry->uses = std::max(0, before + delta);
-  if (entry->uses == 0 && before != 0) releaseList_->Touch(entry->buffer, 1);
+  if (entry->uses != 0 || before == 0) return;
+  if (entry->buffer->IsLent()) EndLentUse(entry);
+  else releaseList_->Touch(entry->buffer, 1);
 }
 
 void CImageBufferPool::Release(CImageBuffer* buffer) {
@@ -484,6 +494,7 @@ void CImageBufferPool::GetStatistics(ImageBufferPoolStats* stats) {
         if (entry->buffer->HasView()) ++stats->mappedViews;
       }
     }
+  stats->lent = lent_ ? lent_->count : 0;
   stats->listedViews = releaseList_->GetCount();
   stats->lookups = lookups_;
   stats->lookupHits = lookupHits_;

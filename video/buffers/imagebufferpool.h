@@ -10,8 +10,16 @@
 // return). Buffers the pool does not hold are ignored by the use and tag
 // operations.
 //
+// Lent buffers (AcquireLent) show a picture a media stream lends: they are
+// held and tagged like the others, never written (MakeWritable copies them),
+// and a lent buffer goes, giving the picture back, when its last use ends
+// untagged, or when more than kPoolLentCached of them wait unused in the
+// cache.
+//
 // Locks: one recursive lock guards the pool; a buffer's GetData takes the
-// release list's lock, always after the pool's (never the other way).
+// release list's lock, always after the pool's (never the other way). A lent
+// picture is given back under the pool's lock: its Release must not call into
+// the engine.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +27,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/fileio/qzreadvideolend.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/lockorder.h"
 #include "video/buffers/releasepool.h"
@@ -58,7 +67,11 @@ struct ImageBufferPoolStats {
   int32_t mappedViews;   // buffers whose view is mapped
   int64_t lookups;       // Lookup calls with a key since the pool was made
   int64_t lookupHits;    // those that found a frame
+  int32_t lent;          // lent buffers held or cached
 };
+
+// Unused lent buffers the cache keeps findable at most (the oldest go first).
+constexpr int32_t kPoolLentCached = 8;
 
 class CImageBufferPool {
  public:
@@ -81,6 +94,12 @@ class CImageBufferPool {
                               int recordFailure);
   // A buffer holding `length` bytes of raw data described by the header.
   CImageBuffer* AcquireRaw(uint32_t length, const BITMAPINFOHEADER* header);
+  // A buffer with one use showing the lent picture as width x height of the
+  // pixel type at the stride (0: the natural row); it holds a reference on
+  // the picture while it lasts. Null when the picture is smaller than the
+  // description or memory runs out.
+  CImageBuffer* AcquireLent(IQzLentPicture* picture, int32_t width, int32_t height, int32_t pixelType, double gamma,
+                            int32_t stride);
   void Release(CImageBuffer* buffer);
   void AddUses(CImageBuffer* buffer, int32_t delta);
   // Copies the alpha flag of the old buffer to the new one, releases the old.
@@ -147,10 +166,18 @@ class CImageBufferPool {
   void TrimSizeClass(ImageBufferSizeClass* sizeClass);
   ImageBufferPoolEntry* FindEntry(const CImageBuffer* buffer, ImageBufferSizeClass** owner);
   void DropUse(ImageBufferPoolEntry* entry, int32_t delta);
+  ImageBufferPoolEntry* FindLent(const CImageBuffer* buffer);
+  ImageBufferPoolEntry* LookupLent(IHash* key);
+  // A lent buffer whose last use ended: it goes untagged; tagged, the oldest
+  // unused ones beyond kPoolLentCached go.
+  void EndLentUse(ImageBufferPoolEntry* entry);
+  void DestroyLent(int index);
+  void DestroyUnusedLent();
   void RecordFailure(int32_t width, int32_t height);
   static uint64_t ImageSize(int32_t width, int32_t height, int32_t pixelType);
 
   tQZLIST* classes_ = nullptr;
+  tQZLIST* lent_ = nullptr;  // ImageBufferPoolEntry records of lent buffers
   VideoRankedLock lock_{kLockRankImageBufferPool};
   int32_t lockDepth_ = 0;
   uint64_t useSequence_ = 0;

@@ -57,7 +57,17 @@ CImageBuffer* CImageBufferPool::Tag(CImageBuffer* buffer, IHash* key, HRESULT co
 
 CImageBuffer* CImageBufferPool::Lookup(IHash* key, HRESULT* code) {
   ImageBufferPoolCachePoolLock hold(this);
-  if (!key || !classes_) return nullptr;
+  if (!key) return nullptr;
+  if (ImageBufferPoolEntry* entry = LookupLent(key)) {
+    ++lookups_;
+    ++lookupHits_;
+    entry->uses += 1;
+    entry->lastUse = ++useSequence_;
+    entry->hits += 1;
+    if (code) *code = entry->result;
+    return entry->buffer;
+  }
+  if (!classes_) return nullptr;
   ++lookups_;
   for (int c = 0; c < classes_->count; ++c) {
     ImageBufferSizeClass* sizeClass = SizeClass(c);
@@ -77,7 +87,12 @@ CImageBuffer* CImageBufferPool::Lookup(IHash* key, HRESULT* code) {
 
 int CImageBufferPool::IsCached(IHash* key, HRESULT* code) {
   ImageBufferPoolCachePoolLock hold(this);
-  if (!key || !classes_) return 0;
+  if (!key) return 0;
+  if (const ImageBufferPoolEntry* entry = LookupLent(key)) {
+    if (code) *code = entry->result;
+    return 1;
+  }
+  if (!classes_) return 0;
   for (int c = 0; c < classes_->count; ++c) {
     const ImageBufferSizeClass* sizeClass = SizeClass(c);
     for (int i = 0; i < sizeClass->entries->count; ++i) {
@@ -132,7 +147,8 @@ CImageBuffer* CImageBufferPool::MakeWritable(CImageBuffer* buffer, int32_t pixel
     ImageBufferPoolCachePoolLock hold(this);
     ImageBufferPoolEntry* entry = FindEntry(buffer, nullptr);
     const bool shared = entry && entry->uses > 1;
-    if (buffer->IsTagged() || shared || buffer->GetPixelType() != pixelType || buffer->GetGamma() != gamma) {
+    if (buffer->IsTagged() || shared || buffer->IsLent() || buffer->GetPixelType() != pixelType ||
+        buffer->GetGamma() != gamma) {
       result = nullptr;
     } else {
       if (entry) {
@@ -230,6 +246,7 @@ int32_t CImageBufferPool::CountAvailable(int32_t width, int32_t height, int32_t 
 
 void CImageBufferPool::ClearAllTags() {
   ImageBufferPoolCachePoolLock hold(this);
+  DestroyUnusedLent();
   if (!classes_) return;
   for (int c = 0; c < classes_->count; ++c) {
     const ImageBufferSizeClass* sizeClass = SizeClass(c);

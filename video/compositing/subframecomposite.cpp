@@ -378,9 +378,10 @@ HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffe
     const MotionLayerRecord& placing = PlacingLayer(child);
     const TrackFrameRecord& own = *child->record;
     // Only a picture of the layer's own (a fit, a transition): one the pool
-    // shares (a cached source read) would have to be copied, which costs more
-    // than the blank frame and the composite's copy of opaque pixels.
-    if (!*target && !layer->IsTagged() && c.context->pool->CountUses(layer) <= 1 &&
+    // shares (a cached source read) or a stream lends would have to be
+    // copied, which costs more than the blank frame and the composite's copy
+    // of opaque pixels.
+    if (!*target && !layer->IsTagged() && !layer->IsLent() && c.context->pool->CountUses(layer) <= 1 &&
         LaysOverNothingAsItIs(c, layer, placing, own.own.mode, own.own.compositor, own.own.level)) {
       *target = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
       if (!*target) return E_OUTOFMEMORY;

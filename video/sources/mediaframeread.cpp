@@ -5,6 +5,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/fileio/qzreadvideolend.h"
 #include "kernel/fileio/qzreadvideoplaces.h"
 #include "video/kernels/framereduce.h"
 #include "video/frameformats.h"
@@ -124,6 +125,42 @@ HRESULT ConvertDelivered(CImageBufferPool* pool, CImageBuffer* read, const QzFra
   return S_OK;
 }
 
+// The frame the stream lends when it holds it in the very layout the read
+// would end in (not YUV, the wanted pixel type and gamma, the natural stride,
+// no reduction left to make): a lent buffer showing the stream's picture, so
+// that nothing is copied. S_FALSE (nothing held) when the stream lends
+// nothing or not this frame: the caller reads it.
+HRESULT LendFrame(IQzReadVideoStream* stream, CImageBufferPool* pool, const MediaFrameReadRequest& request,
+                  int32_t pixelType, double gamma, int64_t position, CImageBuffer** out) {
+  IQzReadVideoLend* lend = nullptr;
+  if (FAILED(stream->QueryInterface(IID_IQzReadVideoLend, reinterpret_cast<void**>(&lend))) || !lend) return S_FALSE;
+  IQzLentPicture* picture = nullptr;
+  QzFrameRecord record{};
+  HRESULT hr = lend->LendFrame(position, AsRequest(request), &picture, &record);
+  lend->Release();
+  if (hr != S_OK || !picture) {
+    if (picture) picture->Release();
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  const BITMAPINFOHEADER& h = record.header;
+  const int32_t deliveredType = VideoFrame_IsYUVFourCC(h.biCompression) ? 0 : QzGetPixelType(&h);
+  const double deliveredGamma = deliveredType == QZPIXEL_RGBAFLOAT ? record.extension.reserved3 : 0.0;
+  CImageBuffer* frame = nullptr;
+  if (deliveredType == pixelType && deliveredGamma == gamma &&
+      FrameRead_ReductionShift(request.mipLevel, record.scale, request.quality) == 0)
+    frame = pool->AcquireLent(picture, h.biWidth, h.biHeight, deliveredType, deliveredGamma,
+                              static_cast<int32_t>(record.stride));
+  picture->Release();  // the buffer holds its own reference
+  if (frame && QzDib_DefaultStride(frame->GetHeader(), 0) != frame->GetStride(0)) {
+    pool->Release(frame);
+    frame = nullptr;
+  }
+  if (!frame) return S_FALSE;
+  frame->SetAlpha(AlphaMode_IsNone(VideoExtension_AlphaMode(record.extension)) ? 0 : 1);
+  *out = frame;
+  return S_OK;
+}
+
 }  // namespace
 
 int32_t FrameRead_ReductionShift(int32_t mipLevel, double deliveredScale, int32_t quality) {
@@ -172,6 +209,17 @@ HRESULT MediaStream_ReadFrame(IQzReadVideoStream* stream, CImageBufferPool* pool
   if (region) {
     request.hasRegion = 1;
     request.region = *region;
+  }
+  {
+    CImageBuffer* lent = nullptr;
+    const HRESULT lendResult = LendFrame(stream, pool, request, pixelType, gamma, position, &lent);
+    if (FAILED(lendResult)) return lendResult;
+    if (lent) {
+      if (lent->GetAlpha() && MediaStream_IgnoresAlpha(stream, -1, -1) == 1) lent->SetAlpha(0);
+      lent->SetSourceInfo(0);
+      *out = lent;
+      return S_OK;
+    }
   }
   MediaFrameReadRequest sizeQuery = request;
   sizeQuery.flags |= kFrameReadSizeQuery;

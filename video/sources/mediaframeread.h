@@ -3,7 +3,10 @@
 // (a mip level: 2^-level of the full size), read straight into pool memory
 // through a memory token, turned into the wanted pixel type (YUV layouts
 // converted, other layouts copied) and reduced to the level when the stream
-// delivered it larger. The compositor, the prefetch readers and the
+// delivered it larger. A stream that holds the frame already in the layout
+// the read would end in lends it (IQzReadVideoLend): the buffer then shows
+// the stream's picture in place, with no copy, until its last use ends. The
+// compositor, the prefetch readers and the
 // pass-through path read frames this way; the native path hands a frame's
 // stored bytes on unchanged.
 #pragma once

@@ -187,6 +187,34 @@ TEST_P(EngineFrames, PastTheEndIsNoFrame) {
   EXPECT_EQ(stats.inUse, 0) << "the read buffer went back";
 }
 
+// A still's one picture is lent at full size: every frame shows the same
+// pixels without a copy, and they stay good after the stream has gone. A
+// reduced read is the reader's own.
+TEST_P(EngineFrames, AStillLendsItsOnePicture) {
+  const FrameCase& c = GetParam();
+  if (c.sequence || c.frames != 1) GTEST_SKIP() << "only a still holds its picture";
+  CImageBuffer* frames[2] = {};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(MediaStream_ReadFrame(stream_, pool_, kBgra, 0.0, 0, nullptr, kFullQuality, &frames[i], nullptr,
+                                    i * 7, 0, nullptr),
+              S_OK);
+  ASSERT_TRUE(frames[0] && frames[1]);
+  EXPECT_TRUE(frames[0]->IsLent() && frames[1]->IsLent());
+  EXPECT_EQ(frames[0]->GetData(0), frames[1]->GetData(0));
+  CImageBuffer* reduced = nullptr;
+  ASSERT_EQ(MediaStream_ReadFrame(stream_, pool_, kBgra, 0.0, 1, nullptr, kReducingQuality, &reduced, nullptr, 0, 0,
+                                  nullptr),
+            S_OK);
+  ASSERT_NE(reduced, nullptr);
+  EXPECT_FALSE(reduced->IsLent());
+  pool_->Release(reduced);
+  stream_->Release();
+  stream_ = nullptr;
+  pool_->Release(frames[0]);
+  EXPECT_GE(frametest::PsnrAgainst(frames[1], Ref(0)), kMinPsnr);
+  pool_->Release(frames[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, EngineFrames, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return Name(info.param); });
 

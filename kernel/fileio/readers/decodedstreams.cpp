@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzlentpicture.h"
+#include "kernel/fileio/qzreadvideolend.h"
 #include "kernel/fileio/qzreadvideoplaces.h"
 #include "kernel/fileio/readers/decodedfile.h"
 #include "kernel/fileio/readers/readstreamcom.h"
@@ -103,13 +105,23 @@ class DecodedAudio final : public QzReadAudioStreamCom<QzDecodedStreamBase, QzDe
   QzSampleLayout layout_;
 };
 
-class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDecodedFile>, public IQzReadVideoPlaces {
+class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDecodedFile>,
+                           public IQzReadVideoPlaces,
+                           public IQzReadVideoLend {
  public:
   DecodedVideo(QzDecodedFile* file, int32_t index) : QzReadVideoStreamCom(file, index) {}
+  ~DecodedVideo() override {
+    if (still_) still_->Release();
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out && iid == IID_IQzReadVideoPlaces) {
       *out = static_cast<IQzReadVideoPlaces*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (out && iid == IID_IQzReadVideoLend) {
+      *out = static_cast<IQzReadVideoLend*>(this);
       AddRef();
       return S_OK;
     }
@@ -124,6 +136,31 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     if (!i) return E_UNEXPECTED;
     if (file_->IsStill() || PastEnd(*i, frame)) return S_FALSE;
     return file_->Source()->PrepareVideoFrame(index_, frame, dueIn);
+  }
+
+  // A still lends its one picture in 32-bit rows at full size, decoded and
+  // turned bottom-up once; every other read is made by ReadFrame.
+  HRESULT STDMETHODCALLTYPE LendFrame(int64_t frame, const QzFrameRequest* request, IQzLentPicture** picture,
+                                      QzFrameRecord* record) override {
+    if (!picture || !record) return E_POINTER;
+    *picture = nullptr;
+    if (frame < 0) return E_INVALIDARG;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    if (!file_->IsStill() || QzDecodedVideo_BitCountFor(request) != kLentBits ||
+        ReduceShiftFor(request, i->width, i->height) != 0)
+      return S_FALSE;
+    QzFrameRecord described;
+    Describe(frame, kLentBits, 0, &described);
+    if (!still_) {
+      const HRESULT hr = MakeStill(*i, described);
+      if (hr != S_OK) return hr;
+    }
+    still_->AddRef();
+    *picture = still_;
+    *record = described;
+    return S_OK;
   }
 
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
@@ -211,6 +248,26 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
   }
   bool PastEnd(const QzDecodedStreamInfo& i, int64_t frame) const { return !file_->IsStill() && frame >= i.length; }
 
+  // The still's picture as ReadFrame writes it for the description.
+  HRESULT MakeStill(const QzDecodedStreamInfo& i, const QzFrameRecord& described) {
+    const size_t topDownBytes = QzBgraFrameBytes(i.width, i.height);
+    try {
+      if (picture_.size() != topDownBytes) picture_.assign(topDownBytes, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    HRESULT hr = file_->Source()->ReadVideoFrame(index_, 0, picture_.data(), topDownBytes);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    QzLentPicture* still = QzLentPicture::Create(described.imageSize);
+    if (!still) return E_OUTOFMEMORY;
+    ToBottomUp(i, kLentBits, described.stride, still->Data());
+    still_ = still;
+    // The lent picture stands for the still from now on; a read in another
+    // layout decodes again.
+    std::vector<uint8_t>().swap(picture_);
+    return S_OK;
+  }
+
   void Describe(int64_t frame, int bits, int shift, QzFrameRecord* record) const {
     _QZFILESTREAMFORMATINFOv2 own{};
     file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, bits, &own);
@@ -269,7 +326,9 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     }
   }
 
-  std::vector<uint8_t> picture_;  // the decoder's top-down picture
+  static constexpr int kLentBits = 32;
+  std::vector<uint8_t> picture_;     // the decoder's top-down picture
+  QzLentPicture* still_ = nullptr;  // a still's picture as lent, made at the first lend
 };
 
 }  // namespace
