@@ -206,6 +206,36 @@ std::string CompareWithTheTone(const Sound& got, const Sound& tone) {
   return why.str();
 }
 
+// The sink holds the file's samples, one for one, from the tone's first
+// sound to its end (the server's clock decides when it starts, not the test),
+// then silence (the project ends there). A machine so busy that the program
+// missed the server's deadline leaves whole frames of silence in the capture:
+// then the sound is compared with them left out.
+void ExpectTheToneHeard(const std::wstring& capture, const Sound& tone) {
+  const std::string mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
+  if (!mismatch.empty()) {
+    // What the program delivered, the gaps left out, is the tone sample for
+    // sample and nothing after it.
+    const Sound got = ReadRawFloats(capture, kRate, kChannels);
+    const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
+    ASSERT_GE(gotStart, 0) << mismatch;
+    const std::vector<float> sent = SoundOnly(tone.samples, size_t(toneStart * kChannels), -1);
+    const std::vector<float> heard = SoundOnly(got.samples, size_t(gotStart * kChannels), -1);
+    std::printf("the sink's capture had gaps (%s); compared without them\n", mismatch.c_str());
+    // A machine that busy may also lose a few frames on the way: what was
+    // heard is the tone's sound in order, nothing else, and nearly all of it.
+    size_t at = 0, matched = 0;
+    for (float sample : heard) {
+      while (at < sent.size() && sent[at] != sample) ++at;
+      if (at == sent.size()) break;
+      ++matched, ++at;
+    }
+    EXPECT_EQ(matched, heard.size()) << "the sink heard sound that is not the tone's, in order (" << mismatch << ")";
+    EXPECT_GE(double(heard.size()), double(sent.size()) * kMostSoundHeard) << "the sink heard " << heard.size()
+        << " samples of sound for the tone's " << sent.size() << " (" << mismatch << ")";
+  }
+}
+
 TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSample) {
   if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
     GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
@@ -250,33 +280,55 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
   EXPECT_EQ(StoredNumber(L"10480"), kWaveModelKind) << "the wave model is kept";
   EXPECT_EQ(StoredText(L"10525"), kSinkTitle) << "the port is kept by its name";
 
-  // The sink holds the file's samples, one for one, from the tone's first
-  // sound to its end (the server's clock decides when it starts, not the test),
-  // then silence (the project ends there). A machine so busy that the program
-  // missed the server's deadline leaves whole frames of silence in the capture:
-  // then the sound is compared with them left out.
-  const std::string mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
-  if (!mismatch.empty()) {
-    // What the program delivered, the gaps left out, is the tone sample for
-    // sample and nothing after it.
-    const Sound got = ReadRawFloats(capture, kRate, kChannels);
-    const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
-    ASSERT_GE(gotStart, 0) << mismatch;
-    const std::vector<float> sent = SoundOnly(tone.samples, size_t(toneStart * kChannels), -1);
-    const std::vector<float> heard = SoundOnly(got.samples, size_t(gotStart * kChannels), -1);
-    std::printf("the sink's capture had gaps (%s); compared without them\n", mismatch.c_str());
-    // A machine that busy may also lose a few frames on the way: what was
-    // heard is the tone's sound in order, nothing else, and nearly all of it.
-    size_t at = 0, matched = 0;
-    for (float sample : heard) {
-      while (at < sent.size() && sent[at] != sample) ++at;
-      if (at == sent.size()) break;
-      ++matched, ++at;
-    }
-    EXPECT_EQ(matched, heard.size()) << "the sink heard sound that is not the tone's, in order (" << mismatch << ")";
-    EXPECT_GE(double(heard.size()), double(sent.size()) * kMostSoundHeard) << "the sink heard " << heard.size()
-        << " samples of sound for the tone's " << sent.size() << " (" << mismatch << ")";
+  ExpectTheToneHeard(capture, tone);
+}
+
+// The choice outlives the program: the wave device chosen on the page and
+// OK, the program closed, started again on the tone project and Space plays
+// the tone into the sink as the first run did.
+TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart) {
+  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::string socket = NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::wstring work = WorkFolder(L"audio device pulse restart");
+  PulseServer server(socket, work);
+  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kRate);
+  StoreNumber(L"10480", 1);
+  StoreText(L"10481", kSilentModel);
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    HWND ports = GetDlgItem(page, kFrontPort);
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
+    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
+    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+  ASSERT_EQ(StoredNumber(L"10480"), kWaveModelKind);
+  ASSERT_EQ(StoredText(L"10525"), kSinkTitle);
+
+  const std::wstring capture = work + L"sink.f32";
+  {
+    RunningProgram program;
+    ASSERT_STEP(program.Start(L"\"" + project + L"\"") && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    PlayIntoTheSink(program, server, capture);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ExpectTheToneHeard(capture, tone);
 }
 
 // The Preferences opened while the tone plays stop it: the sink holds the
