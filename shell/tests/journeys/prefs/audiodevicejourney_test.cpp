@@ -9,7 +9,8 @@
 // sink among their ports; the wave model and the sink chosen with the mouse
 // and the keys and OK re-open the engine on them, and the two-second tone
 // project played with Space reaches the sink sample for sample as its file
-// holds it (`parec` records the sink's monitor as 32-bit floats). Skipped
+// holds it (`parec` records the sink's monitor as 32-bit floats), and so it
+// does after the program was closed and started again on the stored choice. Skipped
 // where PulseAudio's server or tools are not installed or no socket is named.
 #include <gtest/gtest.h>
 
@@ -164,15 +165,37 @@ std::vector<float> SoundOnly(const std::vector<float>& samples, size_t from, int
   return sound;
 }
 
+// The journey waits while the program runs, answering its notices: the
+// program waits for each notice it sends to be taken (up to 5 s), so a
+// journey that sleeps meanwhile holds the program up. (A freshly started
+// program sends its status as Space is handled: asleep, the journey had it
+// start the tone 5 s late, when the sink was no longer recorded.)
+void WaitWhileItRuns(RunningProgram& program, DWORD ms) {
+  program.WaitUntil([] { return false; }, ms);
+}
+
+constexpr uint64_t kRecordedBeforePlay = uint64_t(kRate) / 10 * kChannels * sizeof(float);  // 100 ms
+
+// Starts the recording of the sink and waits until parec writes what the
+// program plays there (its silence while the transport stands): on a busy
+// machine parec may take longer to connect than a fixed wait, and missed
+// the tone's beginning.
+bool StartRecording(RunningProgram& program, PulseServer& server, const std::wstring& capture) {
+  DeleteFileW(capture.c_str());
+  if (!server.Record(capture)) return false;
+  return program.WaitUntil([&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(capture.c_str(), GetFileExInfoStandard, &data)) return false;
+    return (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow) >= kRecordedBeforePlay;
+  });
+}
 
 // Records the sink while the program plays the project from its start (Space)
 // and for a while after its end.
 void PlayIntoTheSink(RunningProgram& program, PulseServer& server, const std::wstring& capture) {
-  DeleteFileW(capture.c_str());
-  ASSERT_TRUE(server.Record(capture));
-  Sleep(500);  // parec is connected before the tone starts
+  ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();
   program.PressKeys({VK_SPACE});
-  Sleep(kPlayMs + kTailMs);
+  WaitWhileItRuns(program, kPlayMs + kTailMs);
   server.StopRecording();
 }
 
@@ -367,15 +390,14 @@ TEST(AudioDeviceJourney, OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
     ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
 
-    ASSERT_TRUE(server.Record(capture));
-    Sleep(500);
+    ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();
     program.PressKeys({VK_SPACE});
-    Sleep(kPlayedMs);
+    WaitWhileItRuns(program, kPlayedMs);
     sheet = OpenPreferences(program);
     ASSERT_NE(sheet, nullptr) << program.Failure();
-    Sleep(kSheetOpenMs);
+    WaitWhileItRuns(program, kSheetOpenMs);
     ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
-    Sleep(kPlayMs + kTailMs);
+    WaitWhileItRuns(program, kPlayMs + kTailMs);
     server.StopRecording();
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
