@@ -65,6 +65,7 @@ INT_PTR CALLBACK CdSettingsPage_Proc(HWND page, UINT message, WPARAM wParam, LPA
     // The path completion switch has no place on the page; it is kept.
     ShowWindow(GetDlgItem(page, IDC_CDSET_AUTOCOMPLETE), SW_HIDE);
     CdSettingsPageFillControls(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);

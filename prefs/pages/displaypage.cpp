@@ -266,6 +266,7 @@ INT_PTR CALLBACK DisplayPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM
     StartEditing();
     InitControls(page);
     FillControls(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);

@@ -294,6 +294,7 @@ INT_PTR CALLBACK EditingPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM
     if (!context) return TRUE;
     InitControls(page);
     EditingPageFillControls(page, context);
+    context->filledAtInit = page;
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);

@@ -139,6 +139,7 @@ void SizeColumns(HWND list) {
 void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
   AppPrefs& w = *context->work;
   HWND list = GetDlgItem(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
+  const PageControls_HeldRedraw held(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
   context->initialising = 1;
   ListView_DeleteAllItems(list);
   SetColumns(list, output);
@@ -418,6 +419,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       LoadThru(*context->work);
       KeepDevices();
       MidiPageFillAll(page, context);
+      context->filledAtInit = page;
     }
     return TRUE;
   }

@@ -226,7 +226,10 @@ void SyncPageApply(HWND, PrefsSheetContext* context) {
 INT_PTR CALLBACK SyncPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
-    if (context) SyncPageFillAll(page, context);
+    if (context) {
+      SyncPageFillAll(page, context);
+      context->filledAtInit = page;
+    }
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);

@@ -9,7 +9,8 @@
 // sink among their ports; the wave model and the sink chosen with the mouse
 // and the keys and OK re-open the engine on them, and the two-second tone
 // project played with Space reaches the sink sample for sample as its file
-// holds it (`parec` records the sink's monitor as 32-bit floats). Skipped
+// holds it (`parec` records the sink's monitor as 32-bit floats), and so it
+// does after the program was closed and started again on the stored choice. Skipped
 // where PulseAudio's server or tools are not installed or no socket is named.
 #include <gtest/gtest.h>
 
@@ -164,15 +165,37 @@ std::vector<float> SoundOnly(const std::vector<float>& samples, size_t from, int
   return sound;
 }
 
+// The journey waits while the program runs, answering its notices: the
+// program waits for each notice it sends to be taken (up to 5 s), so a
+// journey that sleeps meanwhile holds the program up. (A freshly started
+// program sends its status as Space is handled: asleep, the journey had it
+// start the tone 5 s late, when the sink was no longer recorded.)
+void WaitWhileItRuns(RunningProgram& program, DWORD ms) {
+  program.WaitUntil([] { return false; }, ms);
+}
+
+constexpr uint64_t kRecordedBeforePlay = uint64_t(kRate) / 10 * kChannels * sizeof(float);  // 100 ms
+
+// Starts the recording of the sink and waits until parec writes what the
+// program plays there (its silence while the transport stands): on a busy
+// machine parec may take longer to connect than a fixed wait, and missed
+// the tone's beginning.
+bool StartRecording(RunningProgram& program, PulseServer& server, const std::wstring& capture) {
+  DeleteFileW(capture.c_str());
+  if (!server.Record(capture)) return false;
+  return program.WaitUntil([&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(capture.c_str(), GetFileExInfoStandard, &data)) return false;
+    return (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow) >= kRecordedBeforePlay;
+  });
+}
 
 // Records the sink while the program plays the project from its start (Space)
 // and for a while after its end.
 void PlayIntoTheSink(RunningProgram& program, PulseServer& server, const std::wstring& capture) {
-  DeleteFileW(capture.c_str());
-  ASSERT_TRUE(server.Record(capture));
-  Sleep(500);  // parec is connected before the tone starts
+  ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();
   program.PressKeys({VK_SPACE});
-  Sleep(kPlayMs + kTailMs);
+  WaitWhileItRuns(program, kPlayMs + kTailMs);
   server.StopRecording();
 }
 
@@ -204,6 +227,36 @@ std::string CompareWithTheTone(const Sound& got, const Sound& tone) {
       break;
     }
   return why.str();
+}
+
+// The sink holds the file's samples, one for one, from the tone's first
+// sound to its end (the server's clock decides when it starts, not the test),
+// then silence (the project ends there). A machine so busy that the program
+// missed the server's deadline leaves whole frames of silence in the capture:
+// then the sound is compared with them left out.
+void ExpectTheToneHeard(const std::wstring& capture, const Sound& tone) {
+  const std::string mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
+  if (!mismatch.empty()) {
+    // What the program delivered, the gaps left out, is the tone sample for
+    // sample and nothing after it.
+    const Sound got = ReadRawFloats(capture, kRate, kChannels);
+    const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
+    ASSERT_GE(gotStart, 0) << mismatch;
+    const std::vector<float> sent = SoundOnly(tone.samples, size_t(toneStart * kChannels), -1);
+    const std::vector<float> heard = SoundOnly(got.samples, size_t(gotStart * kChannels), -1);
+    std::printf("the sink's capture had gaps (%s); compared without them\n", mismatch.c_str());
+    // A machine that busy may also lose a few frames on the way: what was
+    // heard is the tone's sound in order, nothing else, and nearly all of it.
+    size_t at = 0, matched = 0;
+    for (float sample : heard) {
+      while (at < sent.size() && sent[at] != sample) ++at;
+      if (at == sent.size()) break;
+      ++matched, ++at;
+    }
+    EXPECT_EQ(matched, heard.size()) << "the sink heard sound that is not the tone's, in order (" << mismatch << ")";
+    EXPECT_GE(double(heard.size()), double(sent.size()) * kMostSoundHeard) << "the sink heard " << heard.size()
+        << " samples of sound for the tone's " << sent.size() << " (" << mismatch << ")";
+  }
 }
 
 TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSample) {
@@ -250,33 +303,55 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
   EXPECT_EQ(StoredNumber(L"10480"), kWaveModelKind) << "the wave model is kept";
   EXPECT_EQ(StoredText(L"10525"), kSinkTitle) << "the port is kept by its name";
 
-  // The sink holds the file's samples, one for one, from the tone's first
-  // sound to its end (the server's clock decides when it starts, not the test),
-  // then silence (the project ends there). A machine so busy that the program
-  // missed the server's deadline leaves whole frames of silence in the capture:
-  // then the sound is compared with them left out.
-  const std::string mismatch = CompareWithTheTone(ReadRawFloats(capture, kRate, kChannels), tone);
-  if (!mismatch.empty()) {
-    // What the program delivered, the gaps left out, is the tone sample for
-    // sample and nothing after it.
-    const Sound got = ReadRawFloats(capture, kRate, kChannels);
-    const int64_t toneStart = FirstSound(tone.samples), gotStart = FirstSound(got.samples);
-    ASSERT_GE(gotStart, 0) << mismatch;
-    const std::vector<float> sent = SoundOnly(tone.samples, size_t(toneStart * kChannels), -1);
-    const std::vector<float> heard = SoundOnly(got.samples, size_t(gotStart * kChannels), -1);
-    std::printf("the sink's capture had gaps (%s); compared without them\n", mismatch.c_str());
-    // A machine that busy may also lose a few frames on the way: what was
-    // heard is the tone's sound in order, nothing else, and nearly all of it.
-    size_t at = 0, matched = 0;
-    for (float sample : heard) {
-      while (at < sent.size() && sent[at] != sample) ++at;
-      if (at == sent.size()) break;
-      ++matched, ++at;
-    }
-    EXPECT_EQ(matched, heard.size()) << "the sink heard sound that is not the tone's, in order (" << mismatch << ")";
-    EXPECT_GE(double(heard.size()), double(sent.size()) * kMostSoundHeard) << "the sink heard " << heard.size()
-        << " samples of sound for the tone's " << sent.size() << " (" << mismatch << ")";
+  ExpectTheToneHeard(capture, tone);
+}
+
+// The choice outlives the program: the wave device chosen on the page and
+// OK, the program closed, started again on the tone project and Space plays
+// the tone into the sink as the first run did.
+TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart) {
+  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::string socket = NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::wstring work = WorkFolder(L"audio device pulse restart");
+  PulseServer server(socket, work);
+  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kRate);
+  StoreNumber(L"10480", 1);
+  StoreText(L"10481", kSilentModel);
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
+  {
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+    HWND ports = GetDlgItem(page, kFrontPort);
+    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
+    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
+    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+  ASSERT_EQ(StoredNumber(L"10480"), kWaveModelKind);
+  ASSERT_EQ(StoredText(L"10525"), kSinkTitle);
+
+  const std::wstring capture = work + L"sink.f32";
+  {
+    RunningProgram program;
+    ASSERT_STEP(program.Start(L"\"" + project + L"\"") && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    PlayIntoTheSink(program, server, capture);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ExpectTheToneHeard(capture, tone);
 }
 
 // The Preferences opened while the tone plays stop it: the sink holds the
@@ -315,15 +390,14 @@ TEST(AudioDeviceJourney, OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
     ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
 
-    ASSERT_TRUE(server.Record(capture));
-    Sleep(500);
+    ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();
     program.PressKeys({VK_SPACE});
-    Sleep(kPlayedMs);
+    WaitWhileItRuns(program, kPlayedMs);
     sheet = OpenPreferences(program);
     ASSERT_NE(sheet, nullptr) << program.Failure();
-    Sleep(kSheetOpenMs);
+    WaitWhileItRuns(program, kSheetOpenMs);
     ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
-    Sleep(kPlayMs + kTailMs);
+    WaitWhileItRuns(program, kPlayMs + kTailMs);
     server.StopRecording();
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
