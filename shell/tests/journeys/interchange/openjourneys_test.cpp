@@ -1328,8 +1328,10 @@ TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
 }
 
 // The recent files across restarts: a project opened from the command line
-// (its name with an ampersand) is listed, and the next start, told not to
-// reopen its previous project, opens it from its File menu command.
+// (its name with an ampersand) is listed; a second one goes first and its
+// file is deleted. The next start, told not to reopen its previous project,
+// names the gone file when its entry is chosen and drops the entry, and
+// opens the first project from the File menu command then first.
 // The recent list as the settings store keeps it: entry 0's path (value
 // "1000") and its tag 400 as four bytes (value "1001").
 std::wstring StoredRecentPath() {
@@ -1372,11 +1374,33 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   }
   EXPECT_EQ(StoredRecentPath(), project);
   EXPECT_EQ(StoredRecentTag(), 400u);
+  // A second project opened goes first; its file is deleted before the next start.
+  const std::wstring gone = work + L"gone away.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", gone));
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(gone)));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredRecentPath(), gone);
+  ASSERT_TRUE(DeleteFileW(gone.c_str()));
   {
     const NoPreviousProjectAtStart noReopen;
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
     EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
+    // The gone file's entry ("1"): a box names it, and the entry leaves the
+    // list, the stored one too (the project opened before is first again).
+    program.AllowBoxes(true);
+    program.PressKeys({});
+    TapKeys({VK_MENU, 'F', '1'});
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+    EXPECT_NE(program.BoxText(box).find(L"gone away.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+    program.AllowBoxes(false);
+    EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == project; })) << Narrow(StoredRecentPath());
     // The File menu (Alt, F), its first recent entry ("1").
     program.PressKeys({});
     TapKeys({VK_MENU, 'F', '1'});
