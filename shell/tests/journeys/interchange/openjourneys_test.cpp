@@ -284,8 +284,45 @@ HWND FileList(HWND dialog) {
   return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
 }
 
+// `file --brief`'s answer for a fixture, from the table the fixture script
+// wrote (families.tsv: name TAB answer), or empty.
+std::string PeerAnswer(const wchar_t* fixture) {
+  FILE* table = _wfopen((OpenFixtures() + L"families.tsv").c_str(), L"rb");
+  if (!table) return "";
+  const std::string key = Narrow(fixture) + "\t";
+  std::string answer;
+  char line[1024];
+  while (std::fgets(line, sizeof(line), table)) {
+    const std::string text(line);
+    if (text.rfind(key, 0) != 0) continue;
+    answer = text.substr(key.size());
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    break;
+  }
+  std::fclose(table);
+  return answer;
+}
+
+// Whether what the pane says of a file is of the family the peer gives it:
+// sound and pictures where the peer hears and sees them, and for the rest a
+// project, an archive, an edit list or an unknown type as the peer reads it.
+bool PaneAgreesWithPeer(const std::string& peer, const std::wstring& type, bool audio, bool video) {
+  auto peerSays = [&](const char* word) { return peer.find(word) != std::string::npos; };
+  auto typeStarts = [&](const wchar_t* start) { return type.rfind(start, 0) == 0; };
+  if (peerSays("WAVE audio")) return audio && !video;
+  if (peerSays("AVI")) return video && audio == peerSays("audio:");
+  if (peerSays("image")) return video && !audio;
+  if (audio || video) return false;
+  if (peerSays("Zip archive")) return typeStarts(L"Tavro archive file");
+  if (peerSays("Wave64 RIFF data")) return typeStarts(L"Tavro project file");
+  if (peerSays("text")) return type.find(L"EDL") != std::wstring::npos || typeStarts(L"Unknown file type");
+  if (peerSays("data")) return typeStarts(L"Unknown");
+  return false;
+}
+
 // Each fixture as the user selects it in the list (a click in the list, its
-// first letter typed), and what the pane then says of it.
+// first letter typed), and what the pane then says of it, which agrees with the
+// family `file --brief` gives the file (0 disagreements).
 TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   const std::wstring work = WorkFolder(L"OpenDialogPane");
   const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
@@ -336,6 +373,7 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   GetClientRect(list, &corner);
   program.Click(list, POINT{corner.right - 8, corner.bottom - 8});
   bool first = true;
+  int disagreements = 0;
   for (const Shown& f : files) {
     SCOPED_TRACE(Narrow(f.name));
     const std::wstring typeBefore = PaneText(dialog, kInfoType);
@@ -359,7 +397,13 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
     if (f.audio) EXPECT_NE(audio.find(L" Hz, "), std::wstring::npos) << Narrow(audio);
     if (f.video) EXPECT_NE(video.find(f.still ? L", Still" : L" fps"), std::wstring::npos) << Narrow(video);
     EXPECT_EQ(PaneText(dialog, kInfoStreams).empty(), !f.audio && !f.video);
+    const std::string peer = PeerAnswer(f.fixture);
+    if (!PaneAgreesWithPeer(peer, PaneText(dialog, kInfoType), !audio.empty(), !video.empty())) {
+      ++disagreements;
+      ADD_FAILURE() << "the pane disagrees with the peer's answer \"" << peer << "\"";
+    }
   }
+  EXPECT_EQ(disagreements, 0);
   program.ClickBoxButton(dialog, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
