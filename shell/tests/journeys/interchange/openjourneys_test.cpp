@@ -1404,6 +1404,70 @@ void ForgetRecentFiles() {
   for (int metric = 1000; metric < 1000 + 2 * kSlots; ++metric) DeleteStored(std::to_wstring(metric).c_str());
 }
 
+// Stores `paths` as the recent list, most recent first (as a run of the
+// program before would have left it).
+void StoreRecentFiles(const std::vector<std::wstring>& paths) {
+  ForgetRecentFiles();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int pathMetric = 1000 + 2 * static_cast<int>(i);
+    StoreText(std::to_wstring(pathMetric).c_str(), paths[i].c_str());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const uint32_t tag = 400;
+    RegSetValueExW(key, std::to_wstring(pathMetric + 1).c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&tag),
+                   sizeof(tag));
+    RegCloseKey(key);
+  }
+}
+
+// The stored recent list: the paths of the slots with their tag, in order.
+std::vector<std::wstring> StoredRecentFiles() {
+  std::vector<std::wstring> paths;
+  for (int slot = 0; slot < 10; ++slot) {
+    const std::wstring path = StoredText(std::to_wstring(1000 + 2 * slot).c_str());
+    HKEY key = nullptr;
+    uint32_t tag = 0;
+    DWORD size = sizeof(tag);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      if (RegQueryValueExW(key, std::to_wstring(1001 + 2 * slot).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&tag),
+                           &size) != ERROR_SUCCESS)
+        tag = 0;
+      RegCloseKey(key);
+    }
+    if (tag != 400 || path.empty()) break;
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// A full list of ten, then a project opened from the command line: it goes
+// first and the oldest entry leaves the list. The same project opened again
+// (the first entry added again) leaves the list as it was.
+TEST_F(OpenJourney, TheRecentListKeepsTenAndTheFirstEntryOpenedAgainChangesNothing) {
+  const std::wstring work = WorkFolder(L"RecentTen");
+  std::vector<std::wstring> listed;
+  for (int i = 0; i < 10; ++i) listed.push_back(work + L"listed " + std::to_wstring(i) + L".tav");
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles(listed));
+  ASSERT_EQ(StoredRecentFiles(), listed);
+  const std::wstring project = work + L"eleventh.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
+  // Making the project ran the program, which listed it: the list as before.
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles(listed));
+  std::vector<std::wstring> expected{project};
+  expected.insert(expected.end(), listed.begin(), listed.end() - 1);
+  for (const char* run : {"opened", "opened again"}) {
+    SCOPED_TRACE(run);
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+    EXPECT_NE(WindowText(program.Frame()).find(L"eleventh.tav"), std::wstring::npos);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    const std::vector<std::wstring> stored = StoredRecentFiles();
+    EXPECT_EQ(stored, expected) << "first: " << (stored.empty() ? "" : Narrow(stored[0])) << ", " << stored.size()
+                                << " entries";
+  }
+  ForgetRecentFiles();
+}
+
 TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   ForgetRecentFiles();
   const std::wstring work = WorkFolder(L"RecentFiles");
