@@ -1374,8 +1374,9 @@ TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
 // The recent files across restarts: a project opened from the command line
 // (its name with an ampersand) is listed; a second one goes first and its
 // file is deleted. The next start, told not to reopen its previous project,
-// names the gone file when its entry is chosen and drops the entry, and
-// opens the first project from the File menu command then first.
+// names the gone file when its entry is chosen and drops the entry; with
+// the untitled project changed, the question about its changes cancelled
+// keeps it and the entry; not saving them opens the first project.
 // The recent list as the settings store keeps it: entry 0's path (value
 // "1000") and its tag 400 as four bytes (value "1001").
 std::wstring StoredRecentPath() {
@@ -1507,11 +1508,38 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
     EXPECT_NE(program.BoxText(box).find(L"gone away.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
     program.ClickBoxButton(box, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
-    program.AllowBoxes(false);
     EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == project; })) << Narrow(StoredRecentPath());
-    // The File menu (Alt, F), its first recent entry ("1").
-    program.PressKeys({});
-    TapKeys({VK_MENU, 'F', '1'});
+    // A marker (M in the timeline) changes the untitled project; the first
+    // entry then asks about the changes, and Cancel keeps the project and the entry.
+    HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_MENU, '0'});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    program.PressKeys({'M'});
+    // The timeline keeps Alt to itself: the File menu opens as Alt+F opens it
+    // where nothing takes the keys (the system's menu command with its letter).
+    auto question = [&] {
+      HWND asked = nullptr;
+      program.PressKeys({});
+      PostMessageW(program.Frame(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
+      TapKeys({'1'});
+      const bool shown = program.WaitUntil([&] {
+        asked = program.OpenBox();
+        return asked && program.BoxText(asked).find(L"Save changes") != std::wstring::npos;
+      });
+      return shown ? asked : nullptr;
+    };
+    HWND asked = question();
+    ASSERT_NE(asked, nullptr) << program.Failure();
+    program.ClickBoxButton(asked, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(asked) && program.OpenBox() == nullptr; }), program);
+    EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+    EXPECT_EQ(StoredRecentPath(), project);
+    // The File menu (Alt, F), its first recent entry ("1") again; the changes not saved.
+    asked = question();
+    ASSERT_NE(asked, nullptr) << program.Failure();
+    program.ClickBoxButton(asked, IDNO);
+    program.AllowBoxes(false);
     EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }))
         << "the first recent entry did not open: " << Narrow(WindowText(program.Frame())) << " " << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
