@@ -770,6 +770,19 @@ TEST_F(ChannelListTest, EveryEntryPointAnswersAsWithoutSurfacesBeforeTheManagerA
       {"GetTrackChannelGroup", [&] { return ControlSurface_GetTrackChannelGroup(track) == 0; }},
       {"GetBankColor", [] { return ControlSurface_GetBankColor(7) == ControlSurface_GetBankColor(1); }},
       {"RebuildInputChannels", [] { ControlSurface_RebuildInputChannels(); return true; }},
+      {"OnFrameMessage", [] { return ControlSurface_OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0) == 0; }},
+      {"UpdateMenu", [] {
+         // No "External Control" item goes into the Options menu.
+         HMENU menu = CreatePopupMenu();
+         AppendMenuW(menu, MF_STRING, CMD_OPTIONS_CUSTOMIZE_TOOLBAR, L"Customize Toolbar");
+         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+         AppendMenuW(menu, MF_STRING, CMD_OPTIONS_PREFERENCES, L"Preferences");
+         ControlSurface_UpdateMenu(menu);
+         const bool answered = GetMenuItemCount(menu) == 3 &&
+                               GetMenuState(menu, CMD_EXTERNAL_CONTROL_FIRST, MF_BYCOMMAND) == static_cast<UINT>(-1);
+         DestroyMenu(menu);
+         return answered;
+       }},
   };
   for (const char* phase : {"before the manager", "after its shutdown"}) {
     if (std::string(phase) == "after its shutdown") {

@@ -284,8 +284,45 @@ HWND FileList(HWND dialog) {
   return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
 }
 
+// `file --brief`'s answer for a fixture, from the table the fixture script
+// wrote (families.tsv: name TAB answer), or empty.
+std::string PeerAnswer(const wchar_t* fixture) {
+  FILE* table = _wfopen((OpenFixtures() + L"families.tsv").c_str(), L"rb");
+  if (!table) return "";
+  const std::string key = Narrow(fixture) + "\t";
+  std::string answer;
+  char line[1024];
+  while (std::fgets(line, sizeof(line), table)) {
+    const std::string text(line);
+    if (text.rfind(key, 0) != 0) continue;
+    answer = text.substr(key.size());
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    break;
+  }
+  std::fclose(table);
+  return answer;
+}
+
+// Whether what the pane says of a file is of the family the peer gives it:
+// sound and pictures where the peer hears and sees them, and for the rest a
+// project, an archive, an edit list or an unknown type as the peer reads it.
+bool PaneAgreesWithPeer(const std::string& peer, const std::wstring& type, bool audio, bool video) {
+  auto peerSays = [&](const char* word) { return peer.find(word) != std::string::npos; };
+  auto typeStarts = [&](const wchar_t* start) { return type.rfind(start, 0) == 0; };
+  if (peerSays("WAVE audio")) return audio && !video;
+  if (peerSays("AVI")) return video && audio == peerSays("audio:");
+  if (peerSays("image")) return video && !audio;
+  if (audio || video) return false;
+  if (peerSays("Zip archive")) return typeStarts(L"Tavro archive file");
+  if (peerSays("Wave64 RIFF data")) return typeStarts(L"Tavro project file");
+  if (peerSays("text")) return type.find(L"EDL") != std::wstring::npos || typeStarts(L"Unknown file type");
+  if (peerSays("data")) return typeStarts(L"Unknown");
+  return false;
+}
+
 // Each fixture as the user selects it in the list (a click in the list, its
-// first letter typed), and what the pane then says of it.
+// first letter typed), and what the pane then says of it, which agrees with the
+// family `file --brief` gives the file (0 disagreements).
 TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   const std::wstring work = WorkFolder(L"OpenDialogPane");
   const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
@@ -336,6 +373,7 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
   GetClientRect(list, &corner);
   program.Click(list, POINT{corner.right - 8, corner.bottom - 8});
   bool first = true;
+  int disagreements = 0;
   for (const Shown& f : files) {
     SCOPED_TRACE(Narrow(f.name));
     const std::wstring typeBefore = PaneText(dialog, kInfoType);
@@ -359,7 +397,13 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
     if (f.audio) EXPECT_NE(audio.find(L" Hz, "), std::wstring::npos) << Narrow(audio);
     if (f.video) EXPECT_NE(video.find(f.still ? L", Still" : L" fps"), std::wstring::npos) << Narrow(video);
     EXPECT_EQ(PaneText(dialog, kInfoStreams).empty(), !f.audio && !f.video);
+    const std::string peer = PeerAnswer(f.fixture);
+    if (!PaneAgreesWithPeer(peer, PaneText(dialog, kInfoType), !audio.empty(), !video.empty())) {
+      ++disagreements;
+      ADD_FAILURE() << "the pane disagrees with the peer's answer \"" << peer << "\"";
+    }
   }
+  EXPECT_EQ(disagreements, 0);
   program.ClickBoxButton(dialog, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
@@ -1328,8 +1372,11 @@ TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
 }
 
 // The recent files across restarts: a project opened from the command line
-// (its name with an ampersand) is listed, and the next start, told not to
-// reopen its previous project, opens it from its File menu command.
+// (its name with an ampersand) is listed; a second one goes first and its
+// file is deleted. The next start, told not to reopen its previous project,
+// names the gone file when its entry is chosen and drops the entry; with
+// the untitled project changed, the question about its changes cancelled
+// keeps it and the entry; not saving them opens the first project.
 // The recent list as the settings store keeps it: entry 0's path (value
 // "1000") and its tag 400 as four bytes (value "1001").
 std::wstring StoredRecentPath() {
@@ -1358,6 +1405,70 @@ void ForgetRecentFiles() {
   for (int metric = 1000; metric < 1000 + 2 * kSlots; ++metric) DeleteStored(std::to_wstring(metric).c_str());
 }
 
+// Stores `paths` as the recent list, most recent first (as a run of the
+// program before would have left it).
+void StoreRecentFiles(const std::vector<std::wstring>& paths) {
+  ForgetRecentFiles();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int pathMetric = 1000 + 2 * static_cast<int>(i);
+    StoreText(std::to_wstring(pathMetric).c_str(), paths[i].c_str());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const uint32_t tag = 400;
+    RegSetValueExW(key, std::to_wstring(pathMetric + 1).c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&tag),
+                   sizeof(tag));
+    RegCloseKey(key);
+  }
+}
+
+// The stored recent list: the paths of the slots with their tag, in order.
+std::vector<std::wstring> StoredRecentFiles() {
+  std::vector<std::wstring> paths;
+  for (int slot = 0; slot < 10; ++slot) {
+    const std::wstring path = StoredText(std::to_wstring(1000 + 2 * slot).c_str());
+    HKEY key = nullptr;
+    uint32_t tag = 0;
+    DWORD size = sizeof(tag);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kOpenJourneysApplicationKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      if (RegQueryValueExW(key, std::to_wstring(1001 + 2 * slot).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&tag),
+                           &size) != ERROR_SUCCESS)
+        tag = 0;
+      RegCloseKey(key);
+    }
+    if (tag != 400 || path.empty()) break;
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// A full list of ten, then a project opened from the command line: it goes
+// first and the oldest entry leaves the list. The same project opened again
+// (the first entry added again) leaves the list as it was.
+TEST_F(OpenJourney, TheRecentListKeepsTenAndTheFirstEntryOpenedAgainChangesNothing) {
+  const std::wstring work = WorkFolder(L"RecentTen");
+  std::vector<std::wstring> listed;
+  for (int i = 0; i < 10; ++i) listed.push_back(work + L"listed " + std::to_wstring(i) + L".tav");
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles(listed));
+  ASSERT_EQ(StoredRecentFiles(), listed);
+  const std::wstring project = work + L"eleventh.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
+  // Making the project ran the program, which listed it: the list as before.
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles(listed));
+  std::vector<std::wstring> expected{project};
+  expected.insert(expected.end(), listed.begin(), listed.end() - 1);
+  for (const char* run : {"opened", "opened again"}) {
+    SCOPED_TRACE(run);
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+    EXPECT_NE(WindowText(program.Frame()).find(L"eleventh.tav"), std::wstring::npos);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    const std::vector<std::wstring> stored = StoredRecentFiles();
+    EXPECT_EQ(stored, expected) << "first: " << (stored.empty() ? "" : Narrow(stored[0])) << ", " << stored.size()
+                                << " entries";
+  }
+  ForgetRecentFiles();
+}
+
 TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   ForgetRecentFiles();
   const std::wstring work = WorkFolder(L"RecentFiles");
@@ -1372,14 +1483,63 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   }
   EXPECT_EQ(StoredRecentPath(), project);
   EXPECT_EQ(StoredRecentTag(), 400u);
+  // A second project opened goes first; its file is deleted before the next start.
+  const std::wstring gone = work + L"gone away.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", gone));
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(gone)));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredRecentPath(), gone);
+  ASSERT_TRUE(DeleteFileW(gone.c_str()));
   {
     const NoPreviousProjectAtStart noReopen;
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
     EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
-    // The File menu (Alt, F), its first recent entry ("1").
+    // The gone file's entry ("1"): a box names it, and the entry leaves the
+    // list, the stored one too (the project opened before is first again).
+    program.AllowBoxes(true);
     program.PressKeys({});
     TapKeys({VK_MENU, 'F', '1'});
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+    EXPECT_NE(program.BoxText(box).find(L"gone away.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+    EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == project; })) << Narrow(StoredRecentPath());
+    // A marker (M in the timeline) changes the untitled project; the first
+    // entry then asks about the changes, and Cancel keeps the project and the entry.
+    HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_MENU, '0'});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    program.PressKeys({'M'});
+    // The timeline keeps Alt to itself: the File menu opens as Alt+F opens it
+    // where nothing takes the keys (the system's menu command with its letter).
+    auto question = [&] {
+      HWND asked = nullptr;
+      program.PressKeys({});
+      PostMessageW(program.Frame(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
+      TapKeys({'1'});
+      const bool shown = program.WaitUntil([&] {
+        asked = program.OpenBox();
+        return asked && program.BoxText(asked).find(L"Save changes") != std::wstring::npos;
+      });
+      return shown ? asked : nullptr;
+    };
+    HWND asked = question();
+    ASSERT_NE(asked, nullptr) << program.Failure();
+    program.ClickBoxButton(asked, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(asked) && program.OpenBox() == nullptr; }), program);
+    EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+    EXPECT_EQ(StoredRecentPath(), project);
+    // The File menu (Alt, F), its first recent entry ("1") again; the changes not saved.
+    asked = question();
+    ASSERT_NE(asked, nullptr) << program.Failure();
+    program.ClickBoxButton(asked, IDNO);
+    program.AllowBoxes(false);
     EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }))
         << "the first recent entry did not open: " << Narrow(WindowText(program.Frame())) << " " << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
