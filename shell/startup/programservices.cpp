@@ -160,6 +160,18 @@
 #include "midi/midiinput.h"
 #include "midi/midithrumodelservice.h"
 #include "kernel/midi/qzmidiloopback.h"
+#include "audio/transportview.h"
+#include "effectsui/mixerchooser.h"
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "motion/common/motionwindowhost.h"
+#include "preview/trimmer/trimmercommands.h"
+#include "shell/docking/docksnap.h"
+#include "shell/frame/motiondocks.h"
+#include "shell/frame/pluginmanagerpane.h"
+#include "shell/frame/videofxdock.h"
+#include "shell/transport/timedisplay.h"
+#include "shell/transport/timedisplaysnap.h"
+#include "timeline/headers/tracklisttimedisplay.h"
 
 namespace {
 bool g_installed = false;
@@ -580,6 +592,34 @@ void ProgramServices_UninstallVideoServices() {
   VideoEngine_InstallCrashNotes(nullptr);
 }
 
+// The dock panes' hosts: each answers for its pane's tool window while the
+// pane's start-up row has made it (and quietly before and after).
+void ProgramServices_InstallPaneHosts() {
+  MixerWindow_InstallHost(MixerPane_Host());
+  MixerWindow_InstallChooser(MixerChooser_Get());
+  Trimmer_InstallShell(TrimmerDock_Shell());
+  TrackMotionWindow_InstallHost(MotionDocks_TrackMotionHost());
+  EventPanCrop_InstallHost(MotionDocks_PanCropHost());
+  VideoFxView_InstallHost(VideoFxDock_Host());
+  PlugInExplorer_InstallModalFrame(PlugInManagerPane_ModalFrame());
+  TransportClient_InstallTimeDisplay(TimeDisplay_TransportSink());
+  TrackList_InstallTimeDisplay(TimeDisplay_TrackListSink());
+  DockSnap_Install(TimeDisplaySnap_Service());
+}
+
+void ProgramServices_UninstallPaneHosts() {
+  DockSnap_Install(nullptr);
+  TrackList_InstallTimeDisplay(nullptr);
+  TransportClient_InstallTimeDisplay(nullptr);
+  PlugInExplorer_InstallModalFrame(nullptr);
+  VideoFxView_InstallHost(nullptr);
+  EventPanCrop_InstallHost(nullptr);
+  TrackMotionWindow_InstallHost(nullptr);
+  Trimmer_InstallShell(nullptr);
+  MixerWindow_InstallChooser(nullptr);
+  MixerWindow_InstallHost(nullptr);
+}
+
 namespace {
 // Arming a track asks for the record folder in the program's own dialog.
 struct DialogRecordFolderPrompt final : IRecordFolderPrompt {
@@ -597,6 +637,7 @@ void ProgramServices_Install() {
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
+  ProgramServices_InstallPaneHosts();
   RecordArm_InstallFolderPrompt(&g_recordFolderPrompt);
   ProgramErrorTexts_Install();
 }
@@ -606,6 +647,7 @@ void ProgramServices_Uninstall() {
   g_installed = false;
   ProgramErrorTexts_Uninstall();
   RecordArm_InstallFolderPrompt(nullptr);
+  ProgramServices_UninstallPaneHosts();
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();
