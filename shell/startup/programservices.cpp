@@ -67,6 +67,7 @@
 #include "preview/trimmermodelservice.h"
 #include "preview/trimmer/trimmerhistorystore.h"
 #include "preview/trimmeroutput.h"
+#include "preview/previewobject/previewhost.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobs/jobsmodelservice.h"
 #include "shell/transport/maintimelinehost.h"
@@ -437,7 +438,9 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
-  PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
+  // The window's outputs while it has them, the trimmer output otherwise.
+  PreviewVideo_InstallOutputs(VideoPreview_MediaOutputs());
+  PreviewHost_Install(VideoPreview_OutputsHost());
   PreviewDrop_InstallFallback(FileDrop_PreviewFallback());
   VideoPreview_InstallTimeline(VideoPreviewPane_TimelineAnswers());
   TakeGrid_InstallNotify(&PreviewTakeGrid_Notify);
@@ -472,6 +475,7 @@ void ProgramServices_UninstallTimelineServices() {
   PreviewProgram_TakeBack(VideoPreviewPane_ProgramDialogs());
   VideoPreview_InstallTimeline(nullptr);
   TakeGrid_InstallNotify(nullptr);
+  PreviewHost_Install(nullptr);
   PreviewVideo_InstallOutputs(nullptr);
   PreviewDrop_InstallFallback(nullptr);
   ModelServices_SetVideoCache(nullptr);
