@@ -22,7 +22,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewframesource.h"
 #include "preview/previewwindow/previewwindow.h"
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/frames/renderservices.h"
 
@@ -122,7 +122,7 @@ class MediaPreviewOutputs final : public IPreviewVideoOutputs {
 MediaPreviewOutputs g_mediaOutputs;
 
 // What the media previews reach: the window's outputs while it has them, the
-// trimmer output of preview/trimmeroutput.h otherwise.
+// trimmer output of preview/previewwindow/trimmeroutput.h otherwise.
 class OutputsForwarder final : public IPreviewVideoOutputs {
  public:
   HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {

@@ -26,7 +26,7 @@
 #include "preview/previewwindow/previewengineviews.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "video/frames/frameentry.h"
 #include "video/frames/renderservices.h"
 #include "video/buffers/imagebuffer.h"

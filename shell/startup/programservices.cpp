@@ -66,7 +66,7 @@
 #include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
 #include "preview/trimmer/trimmerhistorystore.h"
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "preview/previewobject/previewhost.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobs/jobsmodelservice.h"

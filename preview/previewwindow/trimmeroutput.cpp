@@ -1,4 +1,4 @@
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
 
 #include "kernel/fileio/qzreadinterfaces.h"
 
