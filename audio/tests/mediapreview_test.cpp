@@ -26,7 +26,7 @@
 #include "media/medialist.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "framework/timeformat.h"
 #include "model/core/event.h"
 

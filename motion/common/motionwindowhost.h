@@ -14,3 +14,8 @@ struct IMotionWindowHost {
  protected:
   ~IMotionWindowHost() = default;
 };
+
+// The dockable tool windows the program gives the Track Motion and the Event
+// Pan/Crop windows (null: they float).
+void TrackMotionWindow_InstallHost(IMotionWindowHost* host);
+void EventPanCrop_InstallHost(IMotionWindowHost* host);

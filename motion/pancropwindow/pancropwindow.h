@@ -185,9 +185,6 @@ int EventPanCropWnd_Reattach(EventPanCropWindow* w);
 int EventPanCrop_ReleaseTargetOf(EventPanCropWindow* w);
 void EventPanCrop_Close();
 
-// The dockable tool window the program gives the window (null: it floats).
-void EventPanCrop_InstallHost(IMotionWindowHost* host);
-
 // The window's part of the program's refresh (the four RefreshFlags words:
 // project, project extra, user interface, track header): a deferred repaint
 // for time-format and similar changes, releasing the event when it may be

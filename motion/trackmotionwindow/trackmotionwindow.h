@@ -218,9 +218,6 @@ const TrackMotionLayoutRecord (*TrackMotionWindow_BuiltInLayouts())[kTmViews];
 // The shown set's keyframe strip (null while the window is closed).
 KeyframeStrip* TrackMotionWindow_Strip(TrackMotionWindow* w);
 
-// The dockable tool window the program gives the window (null: it floats).
-void TrackMotionWindow_InstallHost(IMotionWindowHost* host);
-
 // The settings store the window keeps its layouts and presets in (null: the
 // application's; tests give their own).
 void TrackMotionWindow_SetSettings(HQZMETRIC settings);

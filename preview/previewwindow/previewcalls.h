@@ -16,10 +16,17 @@
 struct QZPROJECT;
 struct MediaStream;
 struct VideoPreviewWindow;
+struct IPreviewHost;
+struct IPreviewVideoOutputs;
 
-// Outputs.
+// Outputs. Made, the window answers the preview objects' host and the media
+// previews' outputs, and the trimmer output's sources move onto its output 1;
+// detached, those go back to the host's quiet answers and the trimmer output.
 HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w);
 void VideoPreview_DetachOutputs(VideoPreviewWindow* w);
+// The two slots' answers (static; start-up installs them once).
+IPreviewHost* VideoPreview_OutputsHost();
+IPreviewVideoOutputs* VideoPreview_MediaOutputs();
 // Holds nest: at the first both preview objects park their workers; at the last release they resume.
 void VideoPreview_HoldOutputs();
 void VideoPreview_ReleaseOutputs();

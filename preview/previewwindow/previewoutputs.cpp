@@ -2,8 +2,10 @@
 // drives the preview with (creating, holding and feeding the two outputs,
 // showing frames, the project and its format, the shown output, the trimmer's
 // media stack, the loop region, RAM previews, small queries). Also the
-// preview objects' host and the media previews' outputs.
+// preview objects' host and the media previews' outputs, both installed once
+// at start-up and answering for the window while it has its outputs.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +22,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewframesource.h"
 #include "preview/previewwindow/previewwindow.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/frames/renderservices.h"
 
@@ -61,28 +64,34 @@ BITMAPINFOHEADER HeaderFor(int32_t pixelType, int32_t width, int32_t height) {
   return h;
 }
 
-// The preview objects' questions, answered by the window.
+// Set while the window has its outputs (from VideoPreview_CreateOutputs to
+// VideoPreview_DetachOutputs); the workers read it.
+std::atomic<bool> g_windowOutputs{false};
+
+// The preview objects' questions, answered by the window while it has its
+// outputs; otherwise as without a host: every output shown, no render
+// running, room for frames, the frame width unknown, no captions.
 class WindowHost final : public IPreviewHost {
  public:
   int32_t IsOutputShown(void* owner) override {
-    VideoPreviewWindow* w = W();
+    VideoPreviewWindow* w = g_windowOutputs.load() ? W() : nullptr;
     if (!w) return 1;
     for (int i = 0; i < kPreviewOutputCount; ++i)
       if (owner == &w->ownerRecords[i]) return VideoPreview_IsOutputShown(i);
     return 1;
   }
   int32_t IsFileRenderRunning() override { return 0; }
-  int32_t HasRoomForFrames() override { return VideoPreview_HasRoomForFrames(); }
+  int32_t HasRoomForFrames() override { return g_windowOutputs.load() ? VideoPreview_HasRoomForFrames() : 1; }
   int32_t ProjectFrameWidth(void* owner) override {
     auto* ref = static_cast<VideoFrameContextRef*>(owner);
-    if (!ref || !ref->project) return 0;
+    if (!g_windowOutputs.load() || !ref || !ref->project) return 0;
     int32_t pixel = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
     tQZVIDEOEXTENSION ext{};
     Project_GetVideoFormat(ref->project, 0, &pixel, &ext, size, &rotation, &stereo, nullptr);
     return size[0];
   }
   bool CaptionTextAt(void* owner, int32_t channel, int64_t time, std::wstring* text) override {
-    VideoPreviewWindow* w = W();
+    VideoPreviewWindow* w = g_windowOutputs.load() ? W() : nullptr;
     if (!w || !text || owner != &w->ownerRecords[kTimelineOutput] || w->captionChannel < 0) return false;
     *text = VideoPreview_CaptionTextAt(w->ownerRecords[kTimelineOutput].project, channel, time);
     return true;
@@ -111,6 +120,40 @@ class MediaPreviewOutputs final : public IPreviewVideoOutputs {
   }
 };
 MediaPreviewOutputs g_mediaOutputs;
+
+// What the media previews reach: the window's outputs while it has them, the
+// trimmer output of preview/previewwindow/trimmeroutput.h otherwise.
+class OutputsForwarder final : public IPreviewVideoOutputs {
+ public:
+  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
+    return Target()->PushTrimmerSource(reader, stream);
+  }
+  int32_t PopTrimmerSource(BOOL clearAll) override { return Target()->PopTrimmerSource(clearAll); }
+  void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) override {
+    Target()->SetLoopRegion(start, length, loopOn);
+  }
+  void TimelinePlaybackStarted() override { Target()->TimelinePlaybackStarted(); }
+  void TimelinePlaybackStopped() override { Target()->TimelinePlaybackStopped(); }
+
+ private:
+  static IPreviewVideoOutputs* Target() {
+    return g_windowOutputs.load() ? static_cast<IPreviewVideoOutputs*>(&g_mediaOutputs) : PreviewVideo_Outputs();
+  }
+};
+OutputsForwarder g_outputsForwarder;
+
+// The sources the trimmer output holds (a media preview that started while
+// the window had no outputs) go on to the window's trimmer output, which
+// shows the top one.
+void TakeOverTrimmerSources() {
+  IQzReadVideoStream* readers[kTrimmerOutputMaxSources] = {};
+  MediaStream* streams[kTrimmerOutputMaxSources] = {};
+  const int32_t taken = TrimmerOutput_TakeSources(readers, streams, kTrimmerOutputMaxSources);
+  for (int32_t i = 0; i < taken; ++i) {
+    VideoPreview_PushMediaSource(readers[i], streams[i], 0);
+    readers[i]->Release();
+  }
+}
 
 void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* stream) {
   IQzAXVideoPreview* out = Output(kTrimmerOutput);
@@ -143,10 +186,12 @@ void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* strea
 
 }  // namespace
 
+IPreviewHost* VideoPreview_OutputsHost() { return &g_previewOutputsHost; }
+IPreviewVideoOutputs* VideoPreview_MediaOutputs() { return &g_outputsForwarder; }
+
 HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w) {
   if (!w) return S_OK;
-  PreviewHost_Install(&g_previewOutputsHost);
-  PreviewVideo_InstallOutputs(&g_mediaOutputs);
+  const bool hadOutputs = g_windowOutputs.exchange(true);
   HRESULT last = S_OK;
   for (int i = 0; i < kPreviewOutputCount; ++i) {
     PreviewOutput& o = w->outputs[i];
@@ -177,6 +222,7 @@ HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w) {
     if (mediaClock) mediaClock->Release();
     o.attached = SUCCEEDED(last) ? 1 : 0;
   }
+  if (!hadOutputs) TakeOverTrimmerSources();
   return last;
 }
 
@@ -187,8 +233,7 @@ void VideoPreview_DetachOutputs(VideoPreviewWindow* w) {
     o.preview = nullptr;
     o.attached = 0;
   }
-  PreviewVideo_InstallOutputs(nullptr);
-  PreviewHost_Install(nullptr);
+  g_windowOutputs.store(false);
 }
 
 void VideoPreview_HoldOutputs() {

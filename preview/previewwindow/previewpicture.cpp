@@ -96,6 +96,8 @@ HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
   head.decodersReadyAhead = QzMfSourceReader_PreparedReadyCount();
   head.readSeeks = QzMfSourceReader_ReadSeekCount();
   head.statusFrame = StatusFrame(w);
+  head.activeOutput = w->activeOutput;
+  head.mediaSources = w->mediaDepth;
   const RECT picture = PreviewOutputArea_PictureRect(w);
   std::vector<uint32_t> shown;
   if (FAILED(PreviewSurface_ReadPixels(w->outputWindow, picture, &shown))) shown.clear();

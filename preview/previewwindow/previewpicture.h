@@ -24,6 +24,8 @@ struct PreviewPictureHeader {
   int64_t readSeeks;          // reads of video frames that had to seek a decoder (none at a cut made ready ahead)
   int64_t statusFrame;        // the frame number the status bar last showed (-1 without one)
   int32_t screenLeft, screenTop;  // the picture's top left corner on the screen
+  int32_t activeOutput;           // 0 the timeline's output, 1 the trimmer's (a media preview's video)
+  int32_t mediaSources;           // the media sources stacked on the trimmer output
 };
 // Followed by width x height shown pixels, then as many engine pixels, top
 // row first, 0x00RRGGBB each.

@@ -16,6 +16,8 @@
 
 #include <commctrl.h>
 
+#include "audio/previewvideo.h"
+#include "preview/previewobject/previewhost.h"
 #include "preview/previewobject/previewprefs.h"
 #include "ui/toolbars/toolbarhelpers.h"
 #include "preview/previewobject/previewsurface.h"
@@ -82,9 +84,15 @@ class PreviewProjectFixtureT : public Base {
     project_ = std::make_unique<enginetest::EngineProject>(manager_.get());
     project_->SetOutput(enginetest::OutputFormat{720, 576, kDvAspect, 0});
     VideoPreview_InstallTimeline(&timeline_);
+    // As start-up installs them: the window answers while it has its outputs.
+    PreviewHost_Install(VideoPreview_OutputsHost());
+    PreviewVideo_InstallOutputs(VideoPreview_MediaOutputs());
   }
   void TearDown() override {
     CloseWindow();
+    TrimmerOutput_PopSource(TRUE);
+    PreviewVideo_InstallOutputs(nullptr);
+    PreviewHost_Install(nullptr);
     VideoPreview_InstallTimeline(nullptr);
     VideoPreview_UnregisterClasses();
     Toolbar_SetSharedImageLists(nullptr, nullptr, nullptr);

@@ -26,6 +26,7 @@
 #include "preview/previewwindow/previewengineviews.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "video/frames/frameentry.h"
 #include "video/frames/renderservices.h"
 #include "video/buffers/imagebuffer.h"
@@ -391,6 +392,44 @@ TEST_F(PreviewWindowTest, HoldsNestAndClosingLeavesNothingBehind) {
   ImageBufferPoolStats stats{};
   GetVideoServices()->GetImageBufferPool()->GetStatistics(&stats);
   EXPECT_EQ(stats.inUse, 0) << "a frame buffer is still held";
+}
+
+// The video of a media preview reaches the window's output 1 while the window
+// has its outputs and the trimmer output otherwise: a preview started with
+// the window closed moves onto the window when it opens, and one started after
+// it closed again is not lost.
+TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerOutputWhileItIsClosed) {
+  const std::wstring path = frametest::Fixture(L"dvA.avi");
+  IQzReadVideoStream* reader = frametest::OpenVideo(manager_.get(), path);
+  ASSERT_NE(reader, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project_->get()->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  MediaStream* stream = media->GetStreamOfType(kMediaStreamVideo, 0);
+  ASSERT_NE(stream, nullptr);
+
+  // Open: the window shows it on output 1 and the trimmer output holds nothing.
+  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream), kTrimmerSourceShown);
+  EXPECT_EQ(window_->mediaDepth, 1);
+  EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
+  EXPECT_EQ(TrimmerOutput_CountSources(), 0);
+  EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+  EXPECT_EQ(VideoPreview_GetActiveOutput(), 0);
+
+  // Closed: the trimmer output holds it (before, the closed window's slot was left empty).
+  CloseWindow();
+  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream), kTrimmerSourceShown);
+  EXPECT_EQ(TrimmerOutput_GetShown(), reader);
+  EXPECT_EQ(TrimmerOutput_CountSources(), 1);
+
+  // Opened again while it plays: the window takes it over and shows it.
+  OpenWindow();
+  EXPECT_EQ(TrimmerOutput_CountSources(), 0);
+  EXPECT_EQ(window_->mediaDepth, 1);
+  EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
+  // The preview's end takes it off the window.
+  EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+  EXPECT_EQ(window_->mediaDepth, 0);
+  reader->Release();
 }
 
 }  // namespace

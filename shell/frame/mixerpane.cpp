@@ -5,7 +5,6 @@
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/pannerkeys.h"
 #include "audio/mixer/surroundpanner.h"
-#include "effectsui/mixerchooser.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -195,15 +194,13 @@ bool PannerPane_Attach() {
   return true;
 }
 
+IMixerWindowHost* MixerPane_Host() { return &g_mixerPaneHost; }
+
 HRESULT MixerPane_Start() {
-  MixerWindow_InstallHost(&g_mixerPaneHost);
-  MixerWindow_InstallChooser(MixerChooser_Get());
   HRESULT hr = Refresh_Register(REFRESH_ORDER_MIXER_WINDOW, &OnMixerRefresh, nullptr);
   if (SUCCEEDED(hr)) hr = Refresh_Register(REFRESH_ORDER_SURROUND_PANNER, &OnPannerRefresh, nullptr);
   if (FAILED(hr)) {
     Refresh_Unregister(&OnMixerRefresh, nullptr);
-    MixerWindow_InstallChooser(nullptr);
-    MixerWindow_InstallHost(nullptr);
     return hr;
   }
   g_mixerPaneStarted = true;
@@ -222,8 +219,6 @@ void MixerPane_Stop() {
   MixerWindow_Destroy();
   SurroundPanner_Destroy();
   KeyMap_RemoveContext(PannerKeys_Context());
-  MixerWindow_InstallChooser(nullptr);
-  MixerWindow_InstallHost(nullptr);
 }
 
 HRESULT MixerPane_Toggle(CommandCall* call) {

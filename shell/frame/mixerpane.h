@@ -6,7 +6,10 @@
 #include <windows.h>
 
 struct CommandCall;
+class IMixerWindowHost;
 
+// The mixer's and the panner's host (static; start-up installs it once).
+IMixerWindowHost* MixerPane_Host();
 HRESULT MixerPane_Start();
 void MixerPane_Stop();
 // Puts the mixer (or the panner) into its open tool window; true when the tool window holds it.

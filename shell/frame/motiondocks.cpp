@@ -46,9 +46,10 @@ void MotionDocksOnRefresh(void*, const RefreshMasks& masks) {
 
 }  // namespace
 
+IMotionWindowHost* MotionDocks_TrackMotionHost() { return &g_trackMotion; }
+IMotionWindowHost* MotionDocks_PanCropHost() { return &g_panCrop; }
+
 HRESULT MotionDocks_Start() {
-  TrackMotionWindow_InstallHost(&g_trackMotion);
-  EventPanCrop_InstallHost(&g_panCrop);
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &MotionDocksOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_registered = true;
@@ -60,6 +61,4 @@ void MotionDocks_Stop() {
   g_registered = false;
   TrackMotionWindow_Close();
   EventPanCrop_Close();
-  TrackMotionWindow_InstallHost(nullptr);
-  EventPanCrop_InstallHost(nullptr);
 }

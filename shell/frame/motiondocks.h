@@ -8,7 +8,13 @@
 constexpr int kDockKindTrackMotion = 15;
 constexpr int kDockKindEventPanCrop = 22;
 
-// Start-up step after the frame: hands the windows their hosts and joins the
-// refresh; the stop step closes them and takes both back.
+struct IMotionWindowHost;
+
+// The windows' hosts: the tool windows of their kinds (static; start-up
+// installs them once).
+IMotionWindowHost* MotionDocks_TrackMotionHost();
+IMotionWindowHost* MotionDocks_PanCropHost();
+// Start-up step after the frame: joins the refresh; the stop step closes the
+// windows.
 HRESULT MotionDocks_Start();
 void MotionDocks_Stop();

@@ -67,6 +67,8 @@ void PluginManagerPaneOnRefresh(void*, const RefreshMasks&) { PlugInManagerPane_
 
 }  // namespace
 
+IPlugInModalFrame* PlugInManagerPane_ModalFrame() { return &g_modalFrame; }
+
 bool PlugInManagerPane_Attach() {
   FrameContext* context = Frame_GetContext();
   const int kind = ManagerKind();
@@ -82,7 +84,6 @@ HRESULT PlugInManagerPane_Start() {
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &PluginManagerPaneOnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_pluginManagerPaneStarted = true;
-  PlugInExplorer_InstallModalFrame(&g_modalFrame);
   PlugInManagerPane_Attach();
   return S_OK;
 }
@@ -91,7 +92,6 @@ void PlugInManagerPane_Stop() {
   if (!g_pluginManagerPaneStarted) return;
   g_pluginManagerPaneStarted = false;
   Refresh_Unregister(&PluginManagerPaneOnRefresh, nullptr);
-  PlugInExplorer_InstallModalFrame(nullptr);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Destroy(manager);
 }
 

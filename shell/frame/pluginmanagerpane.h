@@ -7,6 +7,11 @@
 #include <windows.h>
 
 struct CommandCall;
+struct IPlugInModalFrame;
+
+// The plug-in chooser's modal frame: the floating tool windows are disabled
+// while it runs (static; start-up installs it once).
+IPlugInModalFrame* PlugInManagerPane_ModalFrame();
 
 HRESULT PlugInManagerPane_Start();
 void PlugInManagerPane_Stop();

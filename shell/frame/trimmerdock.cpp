@@ -169,6 +169,8 @@ class TrimmerOpener final : public ITrackViewTrimmerOpener {
 
 }  // namespace
 
+ITrimmerShell* TrimmerDock_Shell() { return &g_editors; }
+
 ITrackViewTrimmerOpener* TrimmerDock_TrimmerOpener() {
   static TrimmerOpener opener;
   return &opener;
@@ -191,7 +193,6 @@ bool TrimmerDock_Attach() {
 HRESULT TrimmerDock_Start() {
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &TrimmerDockOnRefresh, nullptr);
   if (FAILED(registered)) return registered;
-  Trimmer_InstallShell(&g_editors);
   g_previousDrop = FileDrop_SetPaneHandler(kDockKindTrimmer, &OnDrop);
   g_trimmerDockStarted = true;
   TrimmerDock_Attach();
@@ -203,7 +204,6 @@ void TrimmerDock_Stop() {
   g_trimmerDockStarted = false;
   Refresh_Unregister(&TrimmerDockOnRefresh, nullptr);
   Trimmer_DestroyPane();
-  Trimmer_InstallShell(nullptr);
   FileDrop_SetPaneHandler(kDockKindTrimmer, g_previousDrop);
   g_previousDrop = nullptr;
   g_project = nullptr;

@@ -7,9 +7,10 @@
 
 struct CommandCall;
 class ITrackViewTrimmerOpener;
+struct ITrimmerShell;
 
-// Start-up step after the frame (window classes, refresh receiver, the
-// editors); a tool window of the kind restored with the layout gets its
+// Start-up step after the frame (refresh receiver, the pane's drop
+// handler); a tool window of the kind restored with the layout gets its
 // content. The stop step takes all back.
 HRESULT TrimmerDock_Start();
 void TrimmerDock_Stop();
@@ -20,3 +21,6 @@ HRESULT TrimmerDock_Toggle(CommandCall* call);
 // closed (static; start-up installs it). While the dock's step has not run it
 // opens nothing (S_FALSE).
 ITrackViewTrimmerOpener* TrimmerDock_TrimmerOpener();
+// The trimmer's shell: the audio and image editors and the sorting of
+// dropped files (static; start-up installs it once).
+ITrimmerShell* TrimmerDock_Shell();

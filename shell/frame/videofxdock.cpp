@@ -51,12 +51,8 @@ VideoFxDockDockHost g_videoFxDockHost;
 
 }  // namespace
 
-HRESULT VideoFxDock_Start() {
-  VideoFxView_InstallHost(&g_videoFxDockHost);
-  return S_OK;
-}
+IVideoFxWindowHost* VideoFxDock_Host() { return &g_videoFxDockHost; }
 
-void VideoFxDock_Stop() {
-  VideoFxView_Close();
-  VideoFxView_InstallHost(nullptr);
-}
+HRESULT VideoFxDock_Start() { return S_OK; }
+
+void VideoFxDock_Stop() { VideoFxView_Close(); }

@@ -7,7 +7,11 @@
 
 constexpr int kDockKindVideoFx = 23;  // the effects window; kind 8 is the Video FX browser pane
 
-// Start-up step after the frame: hands the window its host; the stop step
-// closes the window and takes the host back.
+struct IVideoFxWindowHost;
+
+// The window's host: the "Video FX" tool window (static; start-up installs it once).
+IVideoFxWindowHost* VideoFxDock_Host();
+// Start-up step after the frame (nothing to make: the host opens the tool
+// window on demand); the stop step closes the window.
 HRESULT VideoFxDock_Start();
 void VideoFxDock_Stop();

@@ -66,7 +66,8 @@
 #include "preview/previewwindow/previewdrop.h"
 #include "preview/trimmermodelservice.h"
 #include "preview/trimmer/trimmerhistorystore.h"
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
+#include "preview/previewobject/previewhost.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobs/jobsmodelservice.h"
 #include "shell/transport/maintimelinehost.h"
@@ -161,6 +162,18 @@
 #include "midi/midiinput.h"
 #include "midi/midithrumodelservice.h"
 #include "kernel/midi/qzmidiloopback.h"
+#include "audio/transportview.h"
+#include "effectsui/mixerchooser.h"
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "motion/common/motionwindowhost.h"
+#include "preview/trimmer/trimmercommands.h"
+#include "shell/docking/docksnap.h"
+#include "shell/frame/motiondocks.h"
+#include "shell/frame/pluginmanagerpane.h"
+#include "shell/frame/videofxdock.h"
+#include "shell/transport/timedisplay.h"
+#include "shell/transport/timedisplaysnap.h"
+#include "timeline/headers/tracklisttimedisplay.h"
 
 namespace {
 bool g_installed = false;
@@ -426,7 +439,9 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
-  PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
+  // The window's outputs while it has them, the trimmer output otherwise.
+  PreviewVideo_InstallOutputs(VideoPreview_MediaOutputs());
+  PreviewHost_Install(VideoPreview_OutputsHost());
   PreviewDrop_InstallFallback(FileDrop_PreviewFallback());
   VideoPreview_InstallTimeline(VideoPreviewPane_TimelineAnswers());
   TakeGrid_InstallNotify(&PreviewTakeGrid_Notify);
@@ -463,6 +478,7 @@ void ProgramServices_UninstallTimelineServices() {
   PreviewProgram_TakeBack(VideoPreviewPane_ProgramDialogs());
   VideoPreview_InstallTimeline(nullptr);
   TakeGrid_InstallNotify(nullptr);
+  PreviewHost_Install(nullptr);
   PreviewVideo_InstallOutputs(nullptr);
   PreviewDrop_InstallFallback(nullptr);
   ModelServices_SetVideoCache(nullptr);
@@ -583,6 +599,34 @@ void ProgramServices_UninstallVideoServices() {
   VideoEngine_InstallCrashNotes(nullptr);
 }
 
+// The dock panes' hosts: each answers for its pane's tool window while the
+// pane's start-up row has made it (and quietly before and after).
+void ProgramServices_InstallPaneHosts() {
+  MixerWindow_InstallHost(MixerPane_Host());
+  MixerWindow_InstallChooser(MixerChooser_Get());
+  Trimmer_InstallShell(TrimmerDock_Shell());
+  TrackMotionWindow_InstallHost(MotionDocks_TrackMotionHost());
+  EventPanCrop_InstallHost(MotionDocks_PanCropHost());
+  VideoFxView_InstallHost(VideoFxDock_Host());
+  PlugInExplorer_InstallModalFrame(PlugInManagerPane_ModalFrame());
+  TransportClient_InstallTimeDisplay(TimeDisplay_TransportSink());
+  TrackList_InstallTimeDisplay(TimeDisplay_TrackListSink());
+  DockSnap_Install(TimeDisplaySnap_Service());
+}
+
+void ProgramServices_UninstallPaneHosts() {
+  DockSnap_Install(nullptr);
+  TrackList_InstallTimeDisplay(nullptr);
+  TransportClient_InstallTimeDisplay(nullptr);
+  PlugInExplorer_InstallModalFrame(nullptr);
+  VideoFxView_InstallHost(nullptr);
+  EventPanCrop_InstallHost(nullptr);
+  TrackMotionWindow_InstallHost(nullptr);
+  Trimmer_InstallShell(nullptr);
+  MixerWindow_InstallChooser(nullptr);
+  MixerWindow_InstallHost(nullptr);
+}
+
 namespace {
 // Arming a track asks for the record folder in the program's own dialog.
 struct DialogRecordFolderPrompt final : IRecordFolderPrompt {
@@ -600,6 +644,7 @@ void ProgramServices_Install() {
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
+  ProgramServices_InstallPaneHosts();
   RecordArm_InstallFolderPrompt(&g_recordFolderPrompt);
   ProgramErrorTexts_Install();
 }
@@ -609,6 +654,7 @@ void ProgramServices_Uninstall() {
   g_installed = false;
   ProgramErrorTexts_Uninstall();
   RecordArm_InstallFolderPrompt(nullptr);
+  ProgramServices_UninstallPaneHosts();
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();

@@ -28,3 +28,8 @@ void ProgramServices_UninstallMediaServices();
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices();
 void ProgramServices_UninstallVideoServices();
+// The dock panes' hosts: the mixer's host and plug-in chooser, the trimmer's
+// shell, the motion windows' and the video FX window's hosts, the plug-in
+// explorer's modal frame, the time display's sinks and snap.
+void ProgramServices_InstallPaneHosts();
+void ProgramServices_UninstallPaneHosts();

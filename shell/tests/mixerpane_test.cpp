@@ -51,6 +51,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 
@@ -71,10 +72,12 @@ class MixerPaneTest : public FrameTest {
     savedSettings = g_mixerSettings;
     savedRowSettings = g_busRowSettings;
     g_mixerSettings.showPreview = FALSE;
+    ProgramServices_InstallPaneHosts();  // the hosts start-up installs
     ASSERT_EQ(S_OK, MixerPane_Start());
   }
   void TearDown() override {
     MixerPane_Stop();
+    ProgramServices_UninstallPaneHosts();
     if (App_CurrentProject) Project_ReleaseChannelLists(App_CurrentProject, 0, TRUE);
     HostMixer_Shutdown();
     if (engine) engine->Release();

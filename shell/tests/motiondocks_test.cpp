@@ -36,6 +36,7 @@
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "model/services/timelineview.h"
 #include "timeline/view/layout/trackviewtypes.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 
@@ -50,10 +51,12 @@ class MotionDocksTest : public FrameTest {
     ModelServices_SetTrackMotion(TrackMotion_ModelService());
     ModelServices_SetMotionData(PanCrop_MotionDataService());
     ModelServices_SetEventMotion(EventMotion_ModelService());
+    ProgramServices_InstallPaneHosts();  // the hosts start-up installs
     ASSERT_EQ(MotionDocks_Start(), S_OK);
   }
   void TearDown() override {
     MotionDocks_Stop();
+    ProgramServices_UninstallPaneHosts();
     ModelServices_SetEventMotion(nullptr);
     ModelServices_SetMotionData(nullptr);
     ModelServices_SetTrackMotion(nullptr);

@@ -27,6 +27,7 @@
 #include "model/services/toolwindows.h"
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framefixture.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 
@@ -45,10 +46,12 @@ class PlugInManagerPaneTest : public FrameTest {
     ASSERT_EQ(QzMetric_Open(kPluginManagerPaneProduct, kPluginManagerPaneVersion, L"Plug-In Manager.1", &settings_), S_OK);
     PlugInTree_SetSettingsKey(settings_);
     ASSERT_NE(PlugInLists_Init(TRUE, FALSE, TRUE, FALSE), 0);
+    ProgramServices_InstallPaneHosts();  // the hosts start-up installs
     ASSERT_EQ(PlugInManagerPane_Start(), S_OK);
   }
   void TearDown() override {
     PlugInManagerPane_Stop();
+    ProgramServices_UninstallPaneHosts();
     PlugInLists_Free();
     PlugInTree_SetSettingsKey(nullptr);
     QzMetric_Close(settings_);

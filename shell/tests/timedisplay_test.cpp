@@ -50,12 +50,14 @@ class TimeDisplayTest : public framefixture::FrameOnTransportTest {
     savedPrefs_ = g_timeDisplayPrefs;
     ProgramServices_InstallAudioServices();
     ASSERT_NO_FATAL_FAILURE(StartTransport());
+    ProgramServices_InstallPaneHosts();  // the hosts start-up installs
     ASSERT_EQ(S_OK, TimeDisplay_Start());
     SetWindowPos(frame, nullptr, 20, 20, 1000, 640, SWP_NOZORDER);
   }
   void TearDown() override {
     StopTransport();
     TimeDisplay_Stop();
+    ProgramServices_UninstallPaneHosts();
     EndTransport();
     ProgramServices_UninstallAudioServices();
     g_timeDisplayPrefs = savedPrefs_;

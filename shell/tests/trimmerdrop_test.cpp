@@ -30,6 +30,7 @@
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewtypes.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ class TrimmerDropTest : public framefixture::FrameOwnSettingsTest {
     DockWindow_AttachToFrame(tool, RECT{100, 120, 800, 460});
     ShowWindow(tool->window, SW_SHOWNA);
     SetWindowPos(tool->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ProgramServices_InstallPaneHosts();  // the hosts start-up installs
     ASSERT_EQ(TrimmerDock_Start(), S_OK);
     started = true;
     ASSERT_TRUE(TrimmerDock_Attach());
@@ -91,6 +93,7 @@ class TrimmerDropTest : public framefixture::FrameOwnSettingsTest {
     // The media came from this test's file-I/O manager: the trimmer lets go of them first.
     if (Trimmer_GetPane()) Trimmer_UnloadMedia(Trimmer_GetPane(), FALSE);
     if (started) TrimmerDock_Stop();
+    ProgramServices_UninstallPaneHosts();
     App_NewProject(FALSE);
     FrameOwnSettingsTest::TearDown();
     files_.reset();

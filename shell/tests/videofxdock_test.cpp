@@ -21,6 +21,7 @@
 #include "shell/frame/videofxdock.h"
 #include "shell/tests/dockmouse.h"
 #include "shell/tests/framefixture.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 
@@ -45,12 +46,14 @@ class VideoFxDockTest : public FrameTest {
     ASSERT_EQ(Track_AddEvent(&event_, App_CurrentProject, track_, kSecond, 8 * kSecond), S_OK);
     event_->video.fxChain = new CVideoEffectChain();
     ASSERT_EQ(event_->video.fxChain->InsertInstance(new NamedEffect()), S_OK);
+    ProgramServices_InstallPaneHosts();  // the hosts start-up installs
     ASSERT_EQ(VideoFxDock_Start(), S_OK);
     ShowWindow(frame, SW_SHOWNOACTIVATE);  // as the program shows it: tool windows dock into a visible frame
     Pump();
   }
   void TearDown() override {
     VideoFxDock_Stop();
+    ProgramServices_UninstallPaneHosts();
     Pump();
     delete event_->video.fxChain;
     event_->video.fxChain = nullptr;
@@ -95,7 +98,7 @@ TEST_F(VideoFxDockTest, TheWindowLivesInItsToolWindowFitsItWhileItFloatsDocksAnd
   VideoFxView_Close();
   Pump();
   ASSERT_EQ(VideoFxView_Window(), nullptr);
-  ASSERT_EQ(VideoFxDock_Start(), S_OK);
+  VideoFxView_InstallHost(VideoFxDock_Host());
 
   Open();
   DockWindow* tool = Tool();

@@ -20,7 +20,6 @@
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "shell/jobs/statusbar.h"
-#include "shell/transport/timedisplaysnap.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -211,10 +210,12 @@ void OnRefreshMasks(void*, const RefreshMasks&) {
   if (g_pane) TimeDisplay_OnChangeMasks(g_pane);
 }
 
-// The transport keeps the pane up to date.
+// The transport keeps the pane up to date while the display's step has run.
 class TransportRefresh final : public ITransportTimeDisplay {
  public:
-  void Refresh(BOOL force) override { TimeDisplay_Refresh(force); }
+  void Refresh(BOOL force) override {
+    if (g_started) TimeDisplay_Refresh(force);
+  }
 };
 TransportRefresh g_transportRefresh;
 
@@ -615,6 +616,9 @@ BOOL TimeDisplay_GetPlacement(DockPlacementRecord* out) {
   return FALSE;
 }
 
+ITransportTimeDisplay* TimeDisplay_TransportSink() { return &g_transportRefresh; }
+ITrackListTimeDisplay* TimeDisplay_TrackListSink() { return &g_dockedDisplay; }
+
 HRESULT TimeDisplay_Start() {
   if (g_started) return S_OK;
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefreshMasks, nullptr);
@@ -623,9 +627,6 @@ HRESULT TimeDisplay_Start() {
     if (FAILED(QzMetric_OpenSubKey(app, kSettingsKey, &g_settings))) g_settings = nullptr;
   TimeDisplayPrefs_Load(g_settings);
   TimeDisplay_OnCreate();
-  TransportClient_InstallTimeDisplay(&g_transportRefresh);
-  TrackList_InstallTimeDisplay(&g_dockedDisplay);
-  TimeDisplaySnap_Install();
   // The pane is there from the start, docked into the track list's top strip.
   if (!EnsurePane()) return E_OUTOFMEMORY;
   g_started = true;
@@ -640,9 +641,6 @@ HRESULT TimeDisplay_Start() {
 void TimeDisplay_Stop() {
   if (!g_started) return;
   g_started = false;
-  TimeDisplaySnap_Uninstall();
-  TrackList_InstallTimeDisplay(nullptr);
-  TransportClient_InstallTimeDisplay(nullptr);
   Refresh_Unregister(&OnRefreshMasks, nullptr);
   if (g_pane && g_pane->window && g_tool && IsWindow(g_tool->window)) DestroyWindow(g_tool->window);
   g_tool = nullptr;

@@ -23,9 +23,17 @@ constexpr COLORREF kTimeDisplayDefaultTextSkinColor = kTimeDisplaySkinColor | 21
 constexpr COLORREF kTimeDisplayDefaultBackgroundSkinColor = kTimeDisplaySkinColor | 15;
 constexpr UINT kTimeDisplayHelpId = 38500;
 
-// Start-up step after the frame: the transport's refresh, the frame's
-// refresh receiver and the track list's docked display. The stop step takes
-// them back and frees the pane.
+class ITransportTimeDisplay;
+class ITrackListTimeDisplay;
+
+// The display's sinks (static; start-up installs them once): the transport's
+// refresh, which reaches the pane while the display's step has run, and the
+// track list's docked display, the pane while it has no window.
+ITransportTimeDisplay* TimeDisplay_TransportSink();
+ITrackListTimeDisplay* TimeDisplay_TrackListSink();
+// Start-up step after the frame: the frame's refresh receiver, the settings
+// and the pane, docked into the track list's top strip. The stop step frees
+// the pane.
 HRESULT TimeDisplay_Start();
 void TimeDisplay_Stop();
 

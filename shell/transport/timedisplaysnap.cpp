@@ -28,7 +28,6 @@ class TimelineSnap final : public IDockCompanionSnap {
   }
 };
 TimelineSnap g_snap;
-bool g_installed = false;
 
 }  // namespace
 
@@ -47,16 +46,4 @@ bool TimeDisplaySnap_Companion(TrackViewContext* view, POINT* topLeft, SIZE* siz
   return true;
 }
 
-void TimeDisplaySnap_Install() {
-  if (g_installed) return;
-  DockSnap_Install(&g_snap);
-  g_installed = true;
-}
-
-void TimeDisplaySnap_Uninstall() {
-  if (!g_installed) return;
-  // Another snap installed meanwhile (a test's) stays.
-  IDockCompanionSnap* const was = DockSnap_Install(nullptr);
-  if (was != &g_snap) DockSnap_Install(was);
-  g_installed = false;
-}
+IDockCompanionSnap* TimeDisplaySnap_Service() { return &g_snap; }

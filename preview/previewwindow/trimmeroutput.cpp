@@ -1,4 +1,4 @@
-#include "preview/trimmeroutput.h"
+#include "preview/previewwindow/trimmeroutput.h"
 
 #include "kernel/fileio/qzreadinterfaces.h"
 
@@ -36,6 +36,22 @@ class Outputs final : public IPreviewVideoOutputs {
   void TimelinePlaybackStarted() override {}
   void TimelinePlaybackStopped() override {}
 
+  int32_t Take(IQzReadVideoStream** readers, MediaStream** streams, int32_t capacity) {
+    int32_t taken = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+      if (taken < capacity && readers && streams) {
+        readers[taken] = sources_[i].reader;
+        streams[taken] = sources_[i].stream;
+        ++taken;
+      } else {
+        sources_[i].reader->Release();
+      }
+      sources_[i] = {};
+    }
+    count_ = 0;
+    return taken;
+  }
+
   IQzReadVideoStream* Shown() const { return count_ ? sources_[count_ - 1].reader : nullptr; }
   int32_t Count() const { return count_; }
   void LoopRegion(int64_t* start, int64_t* length, BOOL* loopOn) const {
@@ -58,6 +74,9 @@ Outputs g_outputs;
 IPreviewVideoOutputs* PreviewVideo_Outputs() { return &g_outputs; }
 IQzReadVideoStream* TrimmerOutput_GetShown() { return g_outputs.Shown(); }
 int32_t TrimmerOutput_CountSources() { return g_outputs.Count(); }
+int32_t TrimmerOutput_TakeSources(IQzReadVideoStream** readers, MediaStream** streams, int32_t capacity) {
+  return g_outputs.Take(readers, streams, capacity);
+}
 void VideoPreview_GetLoopRegion(int64_t* start, int64_t* length, BOOL* loopOn) {
   g_outputs.LoopRegion(start, length, loopOn);
 }
