@@ -72,6 +72,9 @@ HRESULT BusStage::Init(const MixPlan* plan) {
     if (plan->master.fxGraph)
       masterFx_ = std::make_unique<TrackFx>(plan->master.fxGraph, plan->master.fxOwner, plan->master.fxEnvelopes,
                                             rate, TRACKFX_OWNER_BUS);
+    for (const std::unique_ptr<TrackFx>& fx : busFx_)
+      if (fx) fx->SetRendered(!plan->live);
+    if (masterFx_) masterFx_->SetRendered(!plan->live);
     scratch_.assign(kBusStageChunkSamples, 0.0f);
     rampBefore_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
     rampAfter_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
