@@ -4,7 +4,7 @@
 // chain runs after the fader and which sends at a half, after the fader, to
 // bus 2; both buses play into the master. tavro.exe opens the saved project
 // and renders it to a wave file, which holds the tone as sox scales each
-// channel by bus 1's gain and once more by half of it (bus 2's part), sample
+// channel by bus 1's gain and once more by half of it (what bus 2 plays), sample
 // for sample within the file's rounding.
 //
 // The program has no audio plug-ins to put in the chain, so the chain is
@@ -130,7 +130,7 @@ TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakes
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_TRUE(FileExists(out));
-  // The peer: bus 1's part and bus 2's, its send of half of bus 1's.
+  // The peer: bus 1 as its fader leaves it, and bus 2 fed half of that.
   const double left = kBusLeft * (1.0 + kSendLevel), right = kBusRight * (1.0 + kSendLevel);
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
                                    "remix", "1v" + std::to_string(left), "2v" + std::to_string(right)},
