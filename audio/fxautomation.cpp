@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/recordinputs.h"
+#include "audio/hostmixerlive.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/envelopeeval.h"
@@ -317,7 +317,13 @@ HRESULT Create(std::vector<std::unique_ptr<PluginState>>& list, const FxAutomati
   return S_OK;
 }
 
-bool SkippedForMonitoring() { return AudioEngineCore_IsInputMonitoringEnabled() && !TransportClient_IsPlaying(); }
+// While record monitoring is live and the timeline does not play, what the
+// devices play has no place on the timeline to stream automation for; a
+// render to a file has its own.
+bool SkippedForMonitoring(const FxAutomationMixer* mixer) {
+  if (mixer && mixer->rendered) return false;
+  return HostMixer_IsMonitoringLive() && !TransportClient_IsPlaying();
+}
 
 }  // namespace
 
@@ -355,7 +361,7 @@ HRESULT FxAutomation_Callback(FxAutomationMixer* mixer, const FxAutomationOwner*
     case 3: return S_OK;
     case 8: return S_FALSE;
     case kFxAutomationStart: {
-      if (SkippedForMonitoring()) return S_FALSE;
+      if (SkippedForMonitoring(mixer)) return S_FALSE;
       auto& list = registry.owners[ownerKey];
       PluginState* state = Find(list, pluginKey);
       if (!state && owner->kind == kFxAutomationOwnerBus) {
@@ -392,7 +398,7 @@ HRESULT FxAutomation_Callback(FxAutomationMixer* mixer, const FxAutomationOwner*
       return S_OK;
     default: break;
   }
-  if (SkippedForMonitoring()) return S_FALSE;
+  if (SkippedForMonitoring(mixer)) return S_FALSE;
   if (!state) return S_FALSE;
   switch (event) {
     case kFxAutomationStop: FlushAll(*state); return S_OK;

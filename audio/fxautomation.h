@@ -75,6 +75,9 @@ struct FxAutomationMixer {
   QzTransportLoop loop{-1, -1, -1, -1};  // loopStart/loopLength -1: no loop
   BOOL (*isIdle)(void* context) = nullptr;
   void* context = nullptr;
+  // A render to a file (a mixdown): its automation streams while record
+  // monitoring runs, which skips only the devices' mix.
+  bool rendered = false;
 };
 
 // A track or a bus: the identity the plug-in states are kept under, its FX

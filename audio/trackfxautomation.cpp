@@ -95,11 +95,12 @@ CAutomationInterface* TrackAutomation(void* owner, int32_t kind) {
 }
 
 void ForEachPlugIn(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
-                   int64_t time, int32_t frames, const int32_t* events, int eventCount) {
+                   int64_t time, int32_t frames, const int32_t* events, int eventCount, bool rendered) {
   CQzAudioFilterEnum* filters = nullptr;
   if (!graph || FAILED(graph->EnumFilters(&filters)) || !filters) return;
   FxAutomationMixer mixer;
   mixer.sampleRate = rate;
+  mixer.rendered = rendered;
   FxAutomationOwner who;
   who.kind = kind == TRACKFX_OWNER_BUS ? kFxAutomationOwnerBus : kFxAutomationOwnerTrack;
   who.identity = owner;
@@ -123,37 +124,40 @@ void ForEachPlugIn(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioG
   filters->Release();
 }
 
-void Start(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time) {
+void Start(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
+           bool rendered) {
   const int32_t events[] = {kFxAutomationAdded, kFxAutomationStart};
-  ForEachPlugIn(owner, kind, envelopes, graph, rate, time, 0, events, 2);
+  ForEachPlugIn(owner, kind, envelopes, graph, rate, time, 0, events, 2, rendered);
   StartTempo(owner, graph, time);
 }
 
 void Block(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
-           int32_t frames) {
+           int32_t frames, bool rendered) {
   const int32_t events[] = {kFxAutomationBlock};
-  ForEachPlugIn(owner, kind, envelopes, graph, rate, time, frames, events, 1);
+  ForEachPlugIn(owner, kind, envelopes, graph, rate, time, frames, events, 1, rendered);
   AdvanceTempo(owner, graph, time, rate > 0 ? int64_t(double(frames) * 1e7 / rate + 0.5) : 0);
 }
 
-void Stop(void* owner, int32_t kind, CQzAudioGraph* graph) {
+void Stop(void* owner, int32_t kind, CQzAudioGraph* graph, bool rendered) {
   StopTempo(owner, graph);
   const int32_t events[] = {kFxAutomationStop};
   EnvelopeList* envelopes = owner && kind == TRACKFX_OWNER_TRACK ? &static_cast<QZTRACK*>(owner)->envelopes : nullptr;
-  ForEachPlugIn(owner, kind, envelopes, graph, 48000.0, 0, 0, events, 1);
+  ForEachPlugIn(owner, kind, envelopes, graph, 48000.0, 0, 0, events, 1, rendered);
 }
 
 // The automation the engine's track effects report to.
 struct PlugInAutomation final : ITrackFxAutomation {
-  void Start(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
-             int64_t time) override {
-    ::Start(owner, kind, envelopes, graph, rate, time);
+  void Start(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
+             bool rendered) override {
+    ::Start(owner, kind, envelopes, graph, rate, time, rendered);
   }
   void Block(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
-             int32_t frames) override {
-    ::Block(owner, kind, envelopes, graph, rate, time, frames);
+             int32_t frames, bool rendered) override {
+    ::Block(owner, kind, envelopes, graph, rate, time, frames, rendered);
   }
-  void Stop(void* owner, int32_t kind, CQzAudioGraph* graph) override { ::Stop(owner, kind, graph); }
+  void Stop(void* owner, int32_t kind, CQzAudioGraph* graph, bool rendered) override {
+    ::Stop(owner, kind, graph, rendered);
+  }
 } g_automation;
 
 }  // namespace

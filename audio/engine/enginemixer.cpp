@@ -113,6 +113,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format, preroll_.get());
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
+    r->SetRendered(!plan_->live);
     const MixPlanTrack& t = plan_->tracks[i];
     // A track whose gain is 0 towards every destination is not rendered;
     // played live every track is, as its settings may change while it plays.

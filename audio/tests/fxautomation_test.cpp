@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/hostmixer.h"
+#include "audio/hostmixerlive.h"
 #include "audio/recordinputs.h"
 #include "audio/transportclient.h"
 #include "audio/transportmodelservice.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
@@ -478,6 +481,46 @@ TEST_F(FxAutomationTest, RecordingActsOnlyOnTheGuiThread) {
   EXPECT_EQ(Envelope_PointCount(envelope), 1);
   TransportClient_SetState(0);
   track->automation->SetAutomationState(kAutomationOff, FALSE);
+}
+
+// While record monitoring is live and the timeline stands, the devices' mix
+// streams no automation (it has no place on the timeline), but a render to a
+// file streams its own as it would at any other time.
+TEST_F(FxAutomationTest, RecordMonitoringLeavesARendersAutomationStreaming) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  engine->SetRunning(TRUE);
+  int monitored = 0;  // the monitoring's project, never read here
+  const struct {
+    const char* name;
+    bool monitoring, rendered, streamed;
+  } cases[] = {
+      {"the devices' mix without monitoring", false, false, true},
+      {"a render without monitoring", false, true, true},
+      {"the devices' mix while monitoring", true, false, false},
+      {"a render while monitoring", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.monitoring) {
+      ASSERT_EQ(S_OK, HostMixer_StartMonitoring(reinterpret_cast<QZPROJECT*>(&monitored)));
+    }
+    ASSERT_EQ(c.monitoring, HostMixer_IsMonitoringLive() != FALSE);
+    EnvelopeList_Clear(&track->envelopes);
+    FxAutomation_ReleaseAll();
+    plugin.sent[1].clear();
+    mixer.rendered = c.rendered;
+    AddEnvelope(kEveryCurve);
+    ASSERT_EQ(Event(kFxAutomationAdded), S_OK);
+    EXPECT_EQ(Event(kFxAutomationStart), c.streamed ? S_OK : S_FALSE);
+    EXPECT_EQ(Event(kFxAutomationBlock, 0), c.streamed ? S_OK : S_FALSE);
+    EXPECT_EQ(!plugin.sent[1].empty(), c.streamed);
+    if (c.monitoring) HostMixer_StopMonitoring();
+  }
+  mixer.rendered = false;
+  HostMixer_Shutdown();
+  engine->Release();
 }
 
 }  // namespace

@@ -13,10 +13,13 @@
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
 #include "audio/engine/graph/trackfx.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixerlive.h"
 #include "audio/recordinputs.h"
 #include "audio/fxautomation.h"
 #include "audio/fxtempo.h"
 #include "framework/timeformat.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "audio/trackfxautomation.h"
 #include "model/core/envelope.h"
 #include "model/mixer/trackfx.h"
@@ -135,6 +138,40 @@ TEST_F(TrackFxTest, ThePluginShapesTheMixAsItsParameterAndItsEnvelopeSay) {
       }
     EXPECT_EQ(wet, Mix(true, 8)) << "the worker count changes the effect's output";
   }
+}
+
+// A render to a file while record monitoring is live (and the timeline
+// stands) follows the track's effect envelope as any render does: only the
+// devices' mix leaves its automation out then.
+TEST_F(TrackFxTest, ARenderWhileRecordMonitoringRunsFollowsTheEffectEnvelope) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  engine->SetRunning(TRUE);
+  int monitored = 0;  // the monitoring's project, never read here
+  ASSERT_EQ(S_OK, HostMixer_StartMonitoring(reinterpret_cast<QZPROJECT*>(&monitored)));
+  AudioEngine_SetInputMonitoringEnabled(TRUE);
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(S_OK, plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)));
+  ASSERT_EQ(S_OK, params->SetParam(0, 0.25f));
+  params->Release();
+  tQZENVELOPE_PT points[2] = {};
+  points[0] = {0, 0.0f, kCurveLinear};
+  points[1] = {kSecond, 1.0f, kCurveLinear};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, kFxKey, 2, points));
+  Envelope* e = EnvelopeList_Find(&track->envelopes, kFxKey);
+  e->effectSlot = 0;
+  e->paramIndex = 0;
+  const std::vector<float> dry = Mix(false, 1), wet = Mix(true, 2);
+  HostMixer_StopMonitoring();
+  HostMixer_Shutdown();
+  engine->Release();
+  for (int64_t f = 0; f < kFrames; ++f)
+    for (int ch = 0; ch < 2; ++ch) {
+      const size_t i = size_t(2 * f + ch);
+      const double gain = 2.0 * double(f / QZAUDIOFX_PARAM_STEP * QZAUDIOFX_PARAM_STEP) / kRate;
+      ASSERT_NEAR(dry[i] * gain, wet[i], 1e-5 + 1e-4 * std::fabs(dry[i])) << "frame " << f << " channel " << ch;
+    }
 }
 
 // A plug-in of another maker in the chain: no sound of its own, a tempo client.

@@ -372,11 +372,12 @@ HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {
     Link(stage);
     if (FAILED(mapped) && SUCCEEDED(hr)) hr = mapped;
   }
-  if (request_.effectChain) {
-    const HRESULT added = AddEffectStage();
-    if (!head_ || head_->GetKind() != STAGE_EFFECTS) return added;
-    if (FAILED(added) && SUCCEEDED(hr)) hr = added;
-  }
+  // The effect stage ends every monitor chain, without a graph when the
+  // request names none: SetEffectGraph hands it the effects of the place
+  // the live input plays at.
+  const HRESULT added = AddEffectStage();
+  if (!head_ || head_->GetKind() != STAGE_EFFECTS) return added;
+  if (FAILED(added) && SUCCEEDED(hr)) hr = added;
   return hr;
 }
 

@@ -10,9 +10,9 @@ constexpr double kTicksPerSecond = 1e7;
 
 // Without installed automation: the graphs play as they stand.
 struct NoAutomation final : ITrackFxAutomation {
-  void Start(void*, int32_t, EnvelopeList*, CQzAudioGraph*, double, int64_t) override {}
-  void Block(void*, int32_t, EnvelopeList*, CQzAudioGraph*, double, int64_t, int32_t) override {}
-  void Stop(void*, int32_t, CQzAudioGraph*) override {}
+  void Start(void*, int32_t, EnvelopeList*, CQzAudioGraph*, double, int64_t, bool) override {}
+  void Block(void*, int32_t, EnvelopeList*, CQzAudioGraph*, double, int64_t, int32_t, bool) override {}
+  void Stop(void*, int32_t, CQzAudioGraph*, bool) override {}
 };
 QzService<ITrackFxAutomation, NoAutomation> g_automation;
 std::atomic<bool> g_bypass{false};
@@ -41,7 +41,7 @@ TrackFx::~TrackFx() {
 void TrackFx::StopAutomation() {
   if (next_ < 0) return;
   next_ = -1;
-  g_automation->Stop(owner_, ownerKind_, graph_);
+  g_automation->Stop(owner_, ownerKind_, graph_, rendered_);
 }
 
 HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t channels) {
@@ -55,9 +55,9 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t
   ITrackFxAutomation& automation = g_automation.Get();
   if (position != next_) {
     runStart_ = time;
-    automation.Start(owner_, ownerKind_, envelopes_, graph_, double(rate_), time);
+    automation.Start(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, rendered_);
   }
-  automation.Block(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, frames);
+  automation.Block(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, frames, rendered_);
   next_ = position + frames;
   const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), channels, rate_, time - runStart_);
   return FAILED(hr) ? hr : S_OK;

@@ -21,16 +21,17 @@ constexpr int32_t TRACKFX_OWNER_TRACK = 1;
 constexpr int32_t TRACKFX_OWNER_BUS = 2;
 
 // What a track's effect graph tells the effect automation (on the render
-// threads: never blocks).
+// threads: never blocks). `rendered`: the graph plays in a render to a file
+// (a mixdown), not in what the devices play.
 struct ITrackFxAutomation {
   // The graph starts playing at `time` (100-ns), or the play jumped there.
   virtual void Start(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
-                     int64_t time) = 0;
+                     int64_t time, bool rendered) = 0;
   // The block of `frames` at `time` comes next.
   virtual void Block(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
-                     int64_t time, int32_t frames) = 0;
+                     int64_t time, int32_t frames, bool rendered) = 0;
   // The graph stopped playing.
-  virtual void Stop(void* owner, int32_t ownerKind, CQzAudioGraph* graph) = 0;
+  virtual void Stop(void* owner, int32_t ownerKind, CQzAudioGraph* graph, bool rendered) = 0;
 
  protected:
   ~ITrackFxAutomation() = default;
@@ -78,6 +79,8 @@ class TrackFx {
   // when this goes), so that another run of the same graph may start it
   // afresh. The next block restarts it.
   void Stop() { StopAutomation(); }
+  // The graph plays in a render to a file (its automation is told so).
+  void SetRendered(bool rendered) { rendered_ = rendered; }
 
  private:
   CQzAudioGraph* graph_;
@@ -89,6 +92,7 @@ class TrackFx {
   int64_t runStart_ = 0; // 100-ns: where the automation last (re)started; the plug-ins' time 0
   bool latched_ = false;  // the bypass is read from bypassed_, not the switch
   bool bypassed_ = false;
+  bool rendered_ = false;
 
   bool Bypassed() const { return latched_ ? bypassed_ : TrackFx_IsGloballyBypassed(); }
 

@@ -72,6 +72,8 @@ class TrackRenderer {
   // The render stops being heard (another takes the track over): the
   // effect graph's automation hears the stop now, on the caller's thread.
   void StopFx() { fx_.Stop(); }
+  // The track plays in a render to a file: its chain's automation is told so.
+  void SetRendered(bool rendered) { fx_.SetRendered(rendered); }
   // Whether the chains' pulls wait for disk blocks still loading (the
   // default), or play silence for the rest of a pull whose block is not
   // there yet (live playback between its jumps: the read-ahead has asked for it).

@@ -122,21 +122,38 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
   }
 }
 
+void BusMix_Pan(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format, const float* source,
+                int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor) {
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, dimGain, hardware ? 0.0f : bus.pan,
+                                     hardware ? PANLAW_ADD_CHANNELS : bus.panLaw);
+  run.rightGain = dimGain;
+  run.panEnvelopes[0] = hardware ? nullptr : bus.panEnvelope;
+  // The mute was heard before the chain: what the chain makes of it plays out.
+  constexpr bool kMuteHeard = true;
+  MixAudibleRuns(bus, RoutineFor(!hardware, run.panX, run.panLaw, nullptr, run.panEnvelopes[0]), run, destination,
+                 scratch, kMuteHeard, cursor);
+}
+
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
-                 int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor) {
+                 int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor,
+                 bool sourceFaded) {
   const float pan = send.unpanned ? 0.0f : std::clamp(bus.pan, -1.0f, 1.0f);
   const int32_t law = send.unpanned ? PANLAW_ADD_CHANNELS : bus.panLaw;
-  // After the fader the bus's pair of gains and its volume envelope come first.
+  // After the fader the bus's pair of gains and its volume envelope come
+  // first, unless the source has been through them (and a chain after them).
   const bool postFader = !send.preFader;
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, postFader ? send.gain * bus.volume : send.gain,
+  const bool fade = postFader && !sourceFaded;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, fade ? send.gain * bus.volume : send.gain,
                                      pan, law);
-  if (postFader) run.rightGain = send.gain * bus.rightVolume;
+  if (fade) run.rightGain = send.gain * bus.rightVolume;
   if (run.leftGain == 0.0f && run.rightGain == 0.0f) return;
-  Envelope* envelopeA = postFader ? bus.volumeEnvelope : nullptr;
+  Envelope* envelopeA = fade ? bus.volumeEnvelope : nullptr;
   Envelope* envelopeB = send.levelEnvelope;
   if (!envelopeA) envelopeA = envelopeB, envelopeB = nullptr;
   run.gainEnvelopeA = envelopeA;
   run.gainEnvelopeB = envelopeB;
   const int32_t envelopes = (envelopeA ? 1 : 0) + (envelopeB ? 1 : 0);
-  MixAudibleRuns(bus, SendRoutineFor(pan, law, envelopes), run, destination, scratch, false, cursor);
+  // A faded source heard the mute before its chain, as the bus's output did.
+  const bool muteHeard = postFader && sourceFaded;
+  MixAudibleRuns(bus, SendRoutineFor(pan, law, envelopes), run, destination, scratch, muteHeard, cursor);
 }

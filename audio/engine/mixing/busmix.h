@@ -39,11 +39,19 @@ void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WA
 void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
                            uint32_t frames, float* destination, float* scratch, bool panOnly = false,
                            CQzXSpline* path = nullptr, uint32_t pairStride = 0, int64_t cursor = -1);
+// Adds `source`, which has been through the bus's gains, volume envelope and
+// mute (and a chain after them), into `destination` by the bus's pan and law
+// (none for a hardware bus) at `dimGain`: the rest of the bus's fader.
+void BusMix_Pan(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format, const float* source,
+                int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor = -1);
 // Adds the bus's send: its level (or level envelope) and its pan by the bus's
 // law (none when unpanned), silent where the bus is; after the fader (the
-// send not `preFader`) also through the bus's gains and volume envelope.
+// send not `preFader`) also through the bus's gains and volume envelope,
+// unless `sourceFaded` says the source has been through them and the bus's
+// mute already (a chain placed after the fader ran over it).
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
-                 int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor = -1);
+                 int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor = -1,
+                 bool sourceFaded = false);
 // Whether the mute envelope lets the frame at `position` play, and in `*frames`
 // how many frames from there (at most the value passed in) share that state.
 bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uint32_t* frames);

@@ -72,6 +72,9 @@ HRESULT BusStage::Init(const MixPlan* plan) {
     if (plan->master.fxGraph)
       masterFx_ = std::make_unique<TrackFx>(plan->master.fxGraph, plan->master.fxOwner, plan->master.fxEnvelopes,
                                             rate, TRACKFX_OWNER_BUS);
+    for (const std::unique_ptr<TrackFx>& fx : busFx_)
+      if (fx) fx->SetRendered(!plan->live);
+    if (masterFx_) masterFx_->SetRendered(!plan->live);
     scratch_.assign(kBusStageChunkSamples, 0.0f);
     rampBefore_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
     rampAfter_.assign(kBusStageChunkSamples * masterPairs_, 0.0f);
@@ -129,7 +132,9 @@ void BusStage::Faded(const MixPlanBus& bus, const MixPlanBus* was, float* destin
 // first runs over `sum` in place (its sends take it from there). A bus panned
 // over the pairs of a 5.1 master (`surround`) with a post-volume chain runs
 // it between its gains and mute and its pan: the chain has the bus's two
-// channels, not the master's six.
+// channels, not the master's six. A stereo bus's post-volume chain runs there
+// too, its pan and dim after it; `postFx_` keeps the chain's output for the
+// bus's sends after the fader.
 HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, const MixPlanBus* was, TrackFx* fx, float* sum,
                                        bool hardware, float* destination, bool surround) {
   const WAVEFORMATEX& format = plan_->format;
@@ -166,13 +171,18 @@ HRESULT BusStage::BusThroughFxAndFader(const MixPlanBus& bus, const MixPlanBus* 
       });
     return S_OK;
   }
+  // Its gains, volume envelope and mute, the chain, then its pan and dim:
+  // the sends after the fader take the chain's output before the pan.
   std::fill(postFx_.begin(), postFx_.end(), 0.0f);
-  Faded(bus, was, postFx_.data(), 1, [&](const MixPlanBus& b, float dim, float* into) {
-    BusMix_Output(b, hardware, dim, format, sum, position_, frames, into, scratch_.data(), nullptr, cursor_);
+  Faded(bus, was, postFx_.data(), 1, [&](const MixPlanBus& b, float, float* into) {
+    constexpr float kNoDim = 1.0f;
+    BusMix_Output(b, true, kNoDim, format, sum, position_, frames, into, scratch_.data(), nullptr, cursor_);
   });
   const HRESULT hr = fx->Process(postFx_.data(), position_, frames_);
   if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < kBusStageChunkSamples; ++i) destination[i] += postFx_[i];
+  Faded(bus, was, destination, 1, [&](const MixPlanBus& b, float dim, float* into) {
+    BusMix_Pan(b, hardware, dim, format, postFx_.data(), position_, frames, into, scratch_.data(), cursor_);
+  });
   return S_OK;
 }
 
@@ -213,10 +223,17 @@ HRESULT BusStage::Mix(int64_t position, int32_t frames, int64_t cursor) {
     if (MeterRing* ring = MixMeters_BusRing(index))
       ring->PostChunk(position_, busOut_.data(), frames_, surround ? masterPairs_ : 1, kBusStageChunkSamples,
                       format.nSamplesPerSec);
-    for (size_t s = 0; s < bus.sends.size(); ++s)
+    // A send after the fader of a bus whose chain runs after its fader takes
+    // the chain's output (the bus's two channels, before its pan).
+    const bool chainAfterFader = busFx_[size_t(index)] && bus.fxPostVolume;
+    for (size_t s = 0; s < bus.sends.size(); ++s) {
+      const bool tapsChain = chainAfterFader && !bus.sends[s].preFader;
+      const float* source = tapsChain ? postFx_.data() : sum;
       Faded(bus, was, buses_[size_t(bus.sends[s].bus)].data(), 1, [&](const MixPlanBus& b, float, float* into) {
-        BusMix_Send(b, b.sends[s], format, sum, position_, uint32_t(frames_), into, scratch_.data(), cursor_);
+        BusMix_Send(b, b.sends[s], format, source, position_, uint32_t(frames_), into, scratch_.data(), cursor_,
+                    tapsChain);
       });
+    }
   }
   const HRESULT hr = MasterThroughFxAndFader();
   if (FAILED(hr)) return hr;

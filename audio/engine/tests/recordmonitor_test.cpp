@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "audio/engine/graph/effectstage.h"
 #include "audio/engine/graph/formatstages.h"
 #include "audio/engine/graph/trackrender.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/audio/qzaudioringbuffer.h"
 
 namespace {
@@ -18,6 +20,13 @@ constexpr float kRecordMonitorScale16 = 32768.0f;
 int16_t Input(int64_t frame, int channel) {
   const int16_t v = int16_t(frame % 20000 + 1);
   return channel == 0 ? v : int16_t(-v);
+}
+
+// {4F1A7C93-2D6E-4B58-8E07-B3C9A1D2E5F6}
+const CLSID kMonitorHalfClass = {0x4f1a7c93, 0x2d6e, 0x4b58, {0x8e, 0x07, 0xb3, 0xc9, 0xa1, 0xd2, 0xe5, 0xf6}};
+// Halves every sample: the live input through it shows the graph ran.
+void MonitorHalf(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+  for (uint32_t i = 0; i < frames * channels; ++i) data[i] *= 0.5f;
 }
 
 std::vector<int16_t> Block(int64_t first, uint32_t frames) {
@@ -99,8 +108,9 @@ TEST_F(RecordMonitorTest, TheFirstPullAfterARestartStartsAtTheOldestFrame) {
   ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
   ASSERT_EQ(S_OK, chain.Build(&r));
   ConverterStageKind kinds[8];
-  ASSERT_EQ(1, chain.GetStageKinds(kinds, 8));
-  EXPECT_EQ(STAGE_RECORDMONITOR, kinds[0]);
+  ASSERT_EQ(2, chain.GetStageKinds(kinds, 8));
+  EXPECT_EQ(STAGE_EFFECTS, kinds[0]) << "the effect stage ends the chain, without a graph";
+  EXPECT_EQ(STAGE_RECORDMONITOR, kinds[1]);
   // Old input, then a restart clears it; three blocks arrive, two are kept.
   Write(0, kRecordMonitorBlock);
   RecordMonitor_ResetAll();
@@ -156,11 +166,11 @@ TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
     std::vector<ConverterStageKind> kinds;  // head first
     int leftFrom, rightFrom;                 // input channel of each side, -1 mean
   } cases[] = {
-      {0, 48000, {STAGE_RECORDMONITOR}, 0, 1},
-      {1, 48000, {STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, 0, 0},
-      {2, 48000, {STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, 1, 1},
-      {3, 48000, {STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, -1, -1},
-      {0, 44100, {STAGE_RESAMPLE, STAGE_RECORDMONITOR}, 0, 1},
+      {0, 48000, {STAGE_EFFECTS, STAGE_RECORDMONITOR}, 0, 1},
+      {1, 48000, {STAGE_EFFECTS, STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, 0, 0},
+      {2, 48000, {STAGE_EFFECTS, STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, 1, 1},
+      {3, 48000, {STAGE_EFFECTS, STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, -1, -1},
+      {0, 44100, {STAGE_EFFECTS, STAGE_RESAMPLE, STAGE_RECORDMONITOR}, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recordMode);
@@ -183,6 +193,51 @@ TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
       ASSERT_FLOAT_EQ(side(c.rightFrom), out[size_t(f) * 2 + 1]) << f;
     }
   }
+}
+
+// The effect stage at the end of a monitor chain runs the graph it is handed
+// over the live input, and hands it on dry again once the graph is taken away.
+TEST_F(RecordMonitorTest, TheMonitorChainsEffectStageRunsTheGraphItIsHanded) {
+  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kMonitorHalfClass, L"Half", 1, FALSE, &MonitorHalf));
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
+  ASSERT_EQ(S_OK, graph->Init());
+  ASSERT_EQ(S_OK, graph->AddByClassId(kMonitorHalfClass, L"Half", -1));
+  ASSERT_EQ(S_OK, graph->Commit());
+  IQzEventFxGraph* events = nullptr;
+  ASSERT_EQ(S_OK, QzEventFxGraph_FromAudioGraph(graph, &events));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kRecordMonitorBlock));
+  {
+    ConverterChain chain(nullptr);
+    ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
+    ASSERT_EQ(S_OK, chain.Build(&r));
+    const struct {
+      const char* name;
+      IUnknown* graph;
+      HRESULT set;
+      float gain;
+    } steps[] = {
+        {"no graph: the input as it came", nullptr, S_FALSE, 1.0f},
+        {"the graph handed to it", events, S_OK, 0.5f},
+        {"the same graph again", events, S_FALSE, 0.5f},
+        {"the graph taken away", nullptr, S_OK, 1.0f},
+    };
+    int64_t at = 0;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      EXPECT_EQ(step.set, chain.SetEffectGraph(step.graph));
+      RecordMonitor_ResetAll();
+      Write(0, kRecordMonitorBlock);
+      const std::vector<float> out = Pull(chain, at, 64);
+      for (int f = 0; f < 64; ++f)
+        for (int c = 0; c < 2; ++c)
+          ASSERT_FLOAT_EQ(step.gain * Input(f, c) / kRecordMonitorScale16, out[size_t(f) * 2 + c]) << f;
+      at += 1000;  // each pull a new start, as after a restart
+    }
+  }
+  events->Release();
+  graph->Release();
+  QzPlugIn_UnregisterClass(kMonitorHalfClass);
 }
 
 TEST_F(RecordMonitorTest, APullPastTheLiveInputIsSilentAndFull) {

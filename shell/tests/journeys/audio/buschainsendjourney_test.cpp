@@ -1,0 +1,157 @@
+// A bus's send after its fader beside a chain after the fader, as a user
+// meets it in the render: a tone's track plays into bus 1, whose fader
+// stands at a half on the left and a quarter on the right, whose effect
+// chain runs after the fader and which sends at a half, after the fader, to
+// bus 2; both buses play into the master. tavro.exe opens the saved project
+// and renders it to a wave file, which holds the tone as sox scales each
+// channel by bus 1's gain and once more by half of it (what bus 2 plays), sample
+// for sample within the file's rounding.
+//
+// The program has no audio plug-ins to put in the chain, so the chain is
+// empty here: the render takes the bus through it and its send from what it
+// gave, and the engine's own test shows an effect in the chain reaching the
+// send.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "audio/engine/signal/panlaw.h"
+#include "audio/hostmixer.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/edit/buses.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/services/hostmixer.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace {
+
+constexpr int kBusChainRate = 44100;  // the new project's rate: the render needs no conversion
+constexpr double kBusLeft = 0.5, kBusRight = 0.25, kSendLevel = 0.5;
+constexpr uint32_t kLeftSide = 0x1, kRightSide = 0x2;
+// The render's 16-bit rounding and the tone's own, in steps of the last bit.
+constexpr float kBusChainRoundingSteps = 2.0f;
+
+std::wstring BusChainQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The tone's project as tavro.exe made it, given the two buses: bus 1 fed by
+// the track, its empty chain after its fader and its send after the fader to bus 2.
+void AddBusesWithChainAndSend(const std::wstring& made, const std::wstring& saved) {
+  HostMixerForEdits host;
+  ASSERT_TRUE(host.Up());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
+  if (!project->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  CQzAudioGraph* chain = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&chain), S_OK);
+  ASSERT_EQ(chain->Init(), S_OK);
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
+  chain->Release();
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+  ASSERT_TRUE(one && two);
+  ASSERT_NE(one->GetFxChain(), nullptr) << "bus 1 holds its chain";
+  EXPECT_TRUE(Bus_IsFxChainPostVolume(one)) << "a new bus's chain runs after its fader";
+  ASSERT_EQ(one->SetLevel(kBusLeft, kLeftSide), S_OK);
+  ASSERT_EQ(one->SetLevel(kBusRight, kRightSide), S_OK);
+  for (MixerChannel* bus : {one, two}) bus->Controls().panType = PANLAW_ADD_CHANNELS;
+  ASSERT_EQ(one->SetSendLevel(kMixerBus, two->GetIndex(), kSendLevel), S_OK);
+  ASSERT_EQ(one->SetSendPreVolume(kMixerBus, two->GetIndex(), FALSE), S_OK);
+  ASSERT_EQ(Project_GetTrackCount(project), 1);
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  track->audio.outputSelection = 1;  // bus 1 of a stereo master
+  track->audio.panType = 0;          // adding channels: unity at the centre
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  // The saved file keeps bus 1's chain after its fader and its send.
+  QZPROJECT* reopened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &reopened, FALSE)));
+  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(reopened, nullptr)));
+  if (!reopened->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(reopened, 0), S_OK);
+  }
+  MixerChannel* kept = Project_GetBusByKind(reopened, kMixerBus, 1);
+  MixerChannel* target = Project_GetBusByKind(reopened, kMixerBus, 2);
+  ASSERT_TRUE(kept && target);
+  EXPECT_NE(kept->GetFxChain(), nullptr);
+  EXPECT_TRUE(Bus_IsFxChainPostVolume(kept));
+  QzMixerSend send = {};
+  EXPECT_TRUE(kept->GetSend(kMixerBus, target->GetIndex(), &send));
+  EXPECT_EQ(send.level, kSendLevel);
+  EXPECT_FALSE(kept->IsSendPreVolume(kMixerBus, target->GetIndex()));
+  Project_ReleaseChannelLists(reopened, 0, TRUE);
+  Project_Destroy(reopened, TRUE, FALSE);
+}
+
+TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakesTheBusGains) {
+  const std::wstring work = WorkFolder(L"bus chain send");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"buses.tav";
+  const std::wstring out = work + L"buses.wav", reference = work + L"sox.f32";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kBusChainRate), "-b", "16", "-c", "2", UnixPath(tone),
+                                   "synth", "2", "sine", "1000", "sine", "1500", "vol", "0.5"},
+                           work),
+            0u);
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(BusChainQuoted(tone) + L" -SAVEAS:" + BusChainQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(AddBusesWithChainAndSend(made, saved));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(BusChainQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    program.AllowBoxes(true);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + BusChainQuoted(out) + L" -EXIT"), 0u);
+    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  ASSERT_TRUE(FileExists(out));
+  // The peer: bus 1 as its fader leaves it, and bus 2 fed half of that.
+  const double left = kBusLeft * (1.0 + kSendLevel), right = kBusRight * (1.0 + kSendLevel);
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                                   "remix", "1v" + std::to_string(left), "2v" + std::to_string(right)},
+                           work),
+            0u);
+  const Sound ours = ReadWave(out);
+  const Sound theirs = ReadRawFloats(reference, kBusChainRate, 2);
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
+  const float step = 1.0f / 32768.0f;
+  int64_t worst = -1;
+  float worstDifference = 0.0f;
+  for (int64_t n = 0; n < theirs.Frames(); ++n)
+    for (int channel = 0; channel < 2; ++channel) {
+      const size_t i = size_t(2 * n + channel);
+      const float difference = std::fabs(ours.samples[i] - theirs.samples[i]);
+      if (difference > worstDifference) worstDifference = difference, worst = n;
+    }
+  EXPECT_LE(worstDifference, kBusChainRoundingSteps * step)
+      << "frame " << worst << ": " << worstDifference / step << " steps of the last bit from sox's";
+}
+
+}  // namespace
+}  // namespace journey
