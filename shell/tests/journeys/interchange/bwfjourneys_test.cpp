@@ -464,8 +464,12 @@ TEST_F(BwfJourney, TheDialogStartsWhereFileOpenLastChoseAndCutsALongDescription)
   EXPECT_EQ(FindControl(dialog, kOpenRecentFolders), nullptr);
   std::wstring fixtures = BwfFixtures();
   fixtures.pop_back();
-  bool listed = false;
-  for (const std::wstring& folder : ComboItems(recent)) listed |= _wcsicmp(folder.c_str(), fixtures.c_str()) == 0;
+  // The combo fills as the dialog settles: wait for what the user would see.
+  const bool listed = program.WaitUntil([&] {
+    bool found = false;
+    for (const std::wstring& folder : ComboItems(recent)) found |= _wcsicmp(folder.c_str(), fixtures.c_str()) == 0;
+    return found;
+  });
   EXPECT_TRUE(listed) << "File > Open's folder is among the recent ones";
 
   // The first file of the list ("longtext.wav") selected as a user does: a

@@ -315,8 +315,17 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     HWND dialog = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
                 program);
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    // Done, again every second: a click that came while the dialog was still
+    // being made on a busy machine is taken up at the next one.
+    DWORD posted = 0;
+    ASSERT_STEP(program.WaitUntil([&] {
+      if (!IsWindow(dialog)) return true;
+      if (GetTickCount() - posted >= 1000) {
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        posted = GetTickCount();
+      }
+      return false;
+    }), program);
     EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
