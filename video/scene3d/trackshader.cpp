@@ -36,9 +36,11 @@ class CQzTrackShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader
     if (area_ && (sample->inputs & kShaderNeedsFootprints)) {
       tQZDIBPIXEL p{};
       const auto fixed = [](double value) { return static_cast<int32_t>(value * kFixedOne); };
-      GetIntegratedTexelDirect(&p, pixels_, pixelType_, width_, height_, stride_, fixed(u * width_),
-                               fixed(v * height_), fixed(std::fabs(sample->footprints[0][0] * width_)),
-                               fixed(std::fabs(sample->footprints[0][1] * height_)));
+      // The footprint centred on the pixel's centre (u, v): a rectangle
+      // anchored there would show the layer half a pixel up and to the left.
+      const double w = std::fabs(sample->footprints[0][0] * width_), h = std::fabs(sample->footprints[0][1] * height_);
+      GetIntegratedTexelDirect(&p, pixels_, pixelType_, width_, height_, stride_, fixed(u * width_ - 0.5 * w),
+                               fixed(v * height_ - 0.5 * h), fixed(w), fixed(h));
       for (int i = 0; i < 4; ++i) colour[i] = p.c[i];
       return S_OK;
     }
