@@ -4,7 +4,9 @@
 // track without motion, warped by the box's own formulas (the point of the
 // unmoved picture each output pixel shows, sampled bilinearly, times the
 // pixel's coverage by the box), and for 3-D seen through a pinhole camera at
-// the scene's default place. PSNR of at least 45 dB on every case.
+// the scene's default place (where a pixel covers more than a texel of the
+// layer, the mean of the picture over the pixel). PSNR of at least 45 dB on
+// every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +131,40 @@ void Unmoved(const Picture& base, double u, double v, double out[4]) {
 }
 void UnmovedIn3D(const Picture& base, double u, double v, double out[4]) {
   Sample(base, (u + 1) * 0.5 * (base.width - 1) + 0.5, (1 - v) * 0.5 * (base.height - 1) + 0.5, out);
+}
+
+// A 3-D layer at the project's rendering quality ("Good") is area sampled
+// where a pixel covers more than a texel of the picture, across or down (the
+// larger of its steps across and down the screen, as the renderer measures
+// the footprint): it shows the mean of the picture over the part of the
+// pixel it covers (the bilinear samples at the coverage samples averaged,
+// with the square's edges on the picture's edges); elsewhere the bilinear
+// sample at its centre in the track shader's mapping.
+constexpr double kAreaSampledBeyond = 1.0;
+
+void AddSample(const Picture& base, double u, double v, double sum[4]) {
+  double p[4];
+  Unmoved(base, u, v, p);
+  for (int c = 0; c < 4; ++c) sum[c] += p[c];
+}
+
+// Whether the pixel is area sampled, from the plane points (u, v) of its
+// centre and of the centres to its right and below.
+bool Shrunk(const Picture& base, const double centre[2], const double right[2], const double below[2]) {
+  const double du = std::max(std::fabs(right[0] - centre[0]), std::fabs(below[0] - centre[0])) * 0.5 * base.width;
+  const double dv = std::max(std::fabs(right[1] - centre[1]), std::fabs(below[1] - centre[1])) * 0.5 * base.height;
+  return du > kAreaSampledBeyond || dv > kAreaSampledBeyond;
+}
+
+// The picture a pixel shows: the mean of its `in` coverage samples' `sum`
+// where it is area sampled, else the centre's sample.
+void PixelPicture(const Picture& base, const double centre[2], bool shrunk, const double sum[4], int in,
+                  double out[4]) {
+  if (shrunk && in > 0) {
+    for (int c = 0; c < 4; ++c) out[c] = sum[c] / in;
+    return;
+  }
+  UnmovedIn3D(base, centre[0], centre[1], out);
 }
 
 // `picture` over `under`, premultiplied, with the picture's coverage.
@@ -414,6 +450,7 @@ TEST_P(TrackMotionRender3D, FramesMatchTheReferenceProjection) {
     for (int x = 0; x < out.width; ++x) {
       int in = 0;
       double centre[2] = {0, 0};
+      double area[4] = {0, 0, 0, 0};
       for (int j = 0; j < kCoverageSamples; ++j)
         for (int i = 0; i < kCoverageSamples; ++i) {
           const double sx = x + (i + 0.5) / kCoverageSamples, sy = y + (j + 0.5) / kCoverageSamples;
@@ -422,7 +459,10 @@ TEST_P(TrackMotionRender3D, FramesMatchTheReferenceProjection) {
           double s[3];
           // u m0 + v m1 + s (-d) = eye - position
           if (!Solve(m0, m1, d, rhs, s) || s[2] <= 0) continue;
-          if (std::fabs(s[0]) <= 1 && std::fabs(s[1]) <= 1) ++in;
+          if (std::fabs(s[0]) <= 1 && std::fabs(s[1]) <= 1) {
+            ++in;
+            AddSample(base, s[0], s[1], area);
+          }
         }
       const double sx = x + 0.5, sy = y + 0.5;
       const double d[3] = {-(sx / out.width * 2 - 1) * aspect * tanHalf, -(1 - sy / out.height * 2) * tanHalf, 1.0};
@@ -430,8 +470,15 @@ TEST_P(TrackMotionRender3D, FramesMatchTheReferenceProjection) {
       double s[3];
       if (!in || !Solve(m0, m1, d, rhs, s)) continue;
       centre[0] = s[0], centre[1] = s[1];
+      double next[2][2] = {{s[0], s[1]}, {s[0], s[1]}};
+      for (int k = 0; k < 2; ++k) {
+        const double nx = sx + (k == 0), ny = sy + (k == 1);
+        const double dn[3] = {-(nx / out.width * 2 - 1) * aspect * tanHalf, -(1 - ny / out.height * 2) * tanHalf, 1.0};
+        double sn[3];
+        if (Solve(m0, m1, dn, rhs, sn)) next[k][0] = sn[0], next[k][1] = sn[1];
+      }
       double picture[4];
-      UnmovedIn3D(base, centre[0], centre[1], picture);
+      PixelPicture(base, centre, Shrunk(base, centre, next[0], next[1]), area, in, picture);
       Over(want.At(x, y), picture, double(in) / (kCoverageSamples * kCoverageSamples));
     }
   const double psnr = Psnr(got, want);
@@ -517,16 +564,28 @@ TEST_F(TrackMotionRenderParent, TheParentsMotionPlacesItsChildren) {
           };
           int in = 0;
           double s[3];
+          double area[4] = {0, 0, 0, 0};
           for (int j = 0; j < kCoverageSamples; ++j)
             for (int i = 0; i < kCoverageSamples; ++i)
-              in += hit(x + (i + 0.5) / kCoverageSamples, y + (j + 0.5) / kCoverageSamples, s) ? 1 : 0;
+              if (hit(x + (i + 0.5) / kCoverageSamples, y + (j + 0.5) / kCoverageSamples, s)) {
+                ++in;
+                AddSample(base, s[0], s[1], area);
+              }
           if (!in) continue;
           const double d[3] = {-((x + 0.5) / out.width * 2 - 1) * aspect * tanHalf,
                                -(1 - (y + 0.5) / out.height * 2) * tanHalf, 1.0};
           const double rhs[3] = {0, 0, 3.0};
           if (!Solve(m0, m1, d, rhs, s)) continue;
+          double next[2][2] = {{s[0], s[1]}, {s[0], s[1]}};
+          for (int k = 0; k < 2; ++k) {
+            const double nx = x + 0.5 + (k == 0), ny = y + 0.5 + (k == 1);
+            const double dn[3] = {-(nx / out.width * 2 - 1) * aspect * tanHalf, -(1 - ny / out.height * 2) * tanHalf,
+                                  1.0};
+            double sn[3];
+            if (Solve(m0, m1, dn, rhs, sn)) next[k][0] = sn[0], next[k][1] = sn[1];
+          }
           double picture[4];
-          UnmovedIn3D(base, s[0], s[1], picture);
+          PixelPicture(base, s, Shrunk(base, s, next[0], next[1]), area, in, picture);
           Over(want.At(x, y), picture, double(in) / (kCoverageSamples * kCoverageSamples));
         }
     }

@@ -5,12 +5,16 @@
 
 #include "video/buffers/imagebufferpool.h"
 #include "video/sha1hash.h"
+#include "video/scene3d/scene3dstore.h"
+#include "video/scene3d/shadersupport.h"
 
 CRenderer::CRenderer(CImageBufferPool* pool, CReaderService* readers, const RendererSubFrameOps* ops)
     : pool_(pool), readers_(readers), ops_(ops) {
   std::memset(&settings_, 0, sizeof(settings_));
   for (FrameAccumulator*& acc : accumulators_)
     acc = static_cast<FrameAccumulator*>(std::calloc(1, sizeof(FrameAccumulator)));
+  scenes_ = Scene3DStore_Create();
+  if (FAILED(ShaderSupport_Create(&shaderSupport_))) shaderSupport_ = nullptr;
 }
 
 CRenderer::~CRenderer() {
@@ -20,6 +24,8 @@ CRenderer::~CRenderer() {
     std::free(acc);
     acc = nullptr;
   }
+  Scene3DStore_Destroy(scenes_);
+  if (shaderSupport_) shaderSupport_->Release();
 }
 
 HRESULT CRenderer::SetSettings(const RendererSettings& settings) {

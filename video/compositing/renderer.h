@@ -36,6 +36,8 @@ constexpr int32_t kDefaultCacheThreshold = 100;  // percent of one frame period
 constexpr int32_t kSubFrameListGrowth = 16;
 constexpr DWORD kSubFrameListFlags = 0x40000004;
 
+class Scene3DStore;
+
 class CRenderer {
  public:
   // pool and ops are required; readers may be null (no prefetch).
@@ -63,6 +65,10 @@ class CRenderer {
   // The prefetch readers (null: none), while prefetch is allowed.
   CReaderService* GetReaderService() const { return prefetchAllowed_ ? readers_ : nullptr; }
   const RendererSubFrameOps* GetSubFrameOps() const { return ops_; }
+  // The 3-D scenes kept from frame to frame (null when out of memory).
+  Scene3DStore* GetScene3DStore() const { return scenes_; }
+  // The shader support provider of area sampling (null when out of memory).
+  IUnknown* GetShaderSupport() const { return shaderSupport_; }
   // Lets the compositor report an out-of-memory condition it cannot return.
   void SetPendingError(HRESULT code) { pendingError_.store(code); }
 
@@ -111,4 +117,6 @@ class CRenderer {
   tQZLIST* lists_[kRendererListCount] = {};
   FrameAccumulator* accumulators_[kRendererAccumulatorCount] = {};
   std::atomic<HRESULT> pendingError_{S_OK};
+  Scene3DStore* scenes_ = nullptr;
+  IUnknown* shaderSupport_ = nullptr;
 };

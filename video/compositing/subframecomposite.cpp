@@ -36,6 +36,8 @@ constexpr double kSubFrameCompositeFixedOne = 16384.0;
 constexpr double kShortestEdge = 1e-6;
 // Texture corners of a quad's corners: top left, top right, bottom right, bottom left.
 constexpr double kQuadUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+// Qualities above this are high: 3-D layers are then area sampled.
+constexpr int32_t kHighQuality = 2;
 
 struct Composition {
   const SubFrameRecord* record;
@@ -46,7 +48,14 @@ struct Composition {
   FrameOutputFormat output;
   HRESULT error;
   double pixelAspect;
+  SubFrameScenes scenes;
 };
+
+// Where a parent's 3-D scene is kept and how its shaders sample: area
+// sampling at high quality.
+SubFrame3DKeep Keep(const Composition& c, int64_t key, TrackFrameRecord* holder) {
+  return SubFrame3DKeep{c.scenes.store, key, holder, c.scenes.support, c.quality > kHighQuality ? TRUE : FALSE};
+}
 
 // Lays a fade colour over the picture by `amount`. The records keep the
 // colour the user chose in studio RGB (premultiplied); a floating-point
@@ -297,10 +306,12 @@ const MotionLayerRecord& PlacingLayer(const CompositingNode* child) {
 }
 
 // A run of children composited in 3-D (back to front) drawn as one scene over the target.
-HRESULT CompositeRun3D(Composition& c, CompositingNode* const* run, int count, CImageBuffer* target) {
+HRESULT CompositeRun3D(Composition& c, const CompositingNode* parent, CompositingNode* const* run, int count,
+                       CImageBuffer* target) {
   if (count <= 0) return S_OK;
   HRESULT hr = SubFrame3D_CompositeLayers(run, count, c.record, c.context->pool, target, ScenePicture, &c, nullptr,
-                                          c.pass.viewIndex, c.pass.viewCount, c.pixelAspect);
+                                          c.pass.viewIndex, c.pass.viewCount, c.pixelAspect,
+                                          Keep(c, SubFrame3D_RunKey(parent->trackId, run[0]->trackId), nullptr));
   if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
   return hr;
 }
@@ -360,7 +371,7 @@ HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffe
       continue;
     }
     HRESULT hr = run.empty() ? S_OK : MakeTarget(c, target);
-    if (SUCCEEDED(hr)) hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target);
+    if (SUCCEEDED(hr)) hr = CompositeRun3D(c, node, run.data(), static_cast<int>(run.size()), *target);
     run.clear();
     if (FAILED(hr)) return hr;
     CImageBuffer* layer = RenderNode(c, child);
@@ -398,7 +409,7 @@ HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffe
   }
   if (run.empty()) return S_OK;
   const HRESULT hr = MakeTarget(c, target);
-  return SUCCEEDED(hr) ? CompositeRun3D(c, run.data(), static_cast<int>(run.size()), *target) : hr;
+  return SUCCEEDED(hr) ? CompositeRun3D(c, node, run.data(), static_cast<int>(run.size()), *target) : hr;
 }
 
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
@@ -450,7 +461,8 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
     }
     HRESULT hr = (node->flags & kNodeParent3D)
                      ? SubFrame3D_CompositeChildren(node, c.record, c.context->pool, group, ScenePicture, &c,
-                                                    c.pass.viewIndex, c.pass.viewCount, c.pixelAspect)
+                                                    c.pass.viewIndex, c.pass.viewCount, c.pixelAspect,
+                                                    Keep(c, SubFrame3D_ParentKey(node->trackId), node->record))
                      : CompositeChildren(c, node, &group);
     if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
     // The parent's own picture goes over its children where its own motion
@@ -508,7 +520,8 @@ int32_t SubFrame_AllEffectsThreadSafe(void* r) {
 }
 
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
-                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect) {
+                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect,
+                             const SubFrameScenes& scenes) {
   *out = nullptr;
   // A prerendered file's frame, or the clipboard's picture (its one frame), is the whole picture.
   if ((record->flags & kSubFrameDirect) && record->direct.stream)
@@ -517,7 +530,7 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
                                  (record->flags & kSubFrameClipboard) ? 0 : record->direct.frameIndex, 0, nullptr);
   if (!QzPixelType_IsBgra32(record->pixelType) && record->pixelType != QZPIXEL_RGBAFLOAT) return E_NOTIMPL;
   Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK,
-                pixelAspect > 0.0 ? pixelAspect : 1.0};
+                pixelAspect > 0.0 ? pixelAspect : 1.0, scenes};
   c.output.width = record->width;
   c.output.height = record->height;
   c.output.pixelType = record->pixelType;
@@ -556,7 +569,8 @@ HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* r, int32_t viewInd
   const EffectPassValues pass{passKind, viewIndex, viewCount, 0};
   const double aspect = extension && extension->pixelAspect > 0.0 ? extension->pixelAspect
                                                                   : renderer->GetSettings().extension.pixelAspect;
-  HRESULT hr = SubFrame_Composite2D(record, context, nullptr, pass, out, aspect);
+  HRESULT hr = SubFrame_Composite2D(record, context, nullptr, pass, out, aspect,
+                                    SubFrameScenes{renderer->GetScene3DStore(), renderer->GetShaderSupport()});
   if (hr == E_OUTOFMEMORY || context->pendingError == E_OUTOFMEMORY) {
     renderer->SetPendingError(E_OUTOFMEMORY);
     if (hr == E_OUTOFMEMORY && *out == nullptr) hr = E_OUTOFMEMORY;

@@ -29,11 +29,21 @@
 
 class CImageBuffer;
 class CRenderer;
+class Scene3DStore;
+
+// What keeps the 3-D scenes of a renderer from frame to frame: its scene
+// store (null: each frame makes its scenes anew) and its shader support
+// provider (null: no area sampling).
+struct SubFrameScenes {
+  Scene3DStore* store = nullptr;
+  IUnknown* support = nullptr;
+};
 
 // The sub-frame's picture in the context's pool (0 with a buffer); the
 // output's pixel aspect shapes 3-D layers and the reach of shadows.
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
-                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect = 1.0);
+                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect = 1.0,
+                             const SubFrameScenes& scenes = SubFrameScenes{});
 // 1 when every cooked effect the sub-frame renders (its output effects and
 // those of every visible track of its tree: track, group, post-motion,
 // transition, compositor and event effects) may render on any render

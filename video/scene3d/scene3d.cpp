@@ -94,12 +94,43 @@ HRESULT Scene3DContext::Ensure(int count) {
 
 int32_t Scene3DContext::FiledPolygons() const { return scene_ ? scene_->Rows().Filed() : 0; }
 
-HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scene3DCamera& camera, const double* light,
-                               int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target) {
-  HRESULT hr = Ensure(count);
-  if (FAILED(hr)) return hr;
+void Scene3DContext::SetAreaSampling(IUnknown* provider, BOOL area) {
+  provider_ = provider;
+  area_ = area;
+}
+
+// Everything the filed scene follows from, but the pictures: when it is the
+// same, the scene graph already holds this frame's polygons.
+void Scene3DContext::Shape(std::vector<double>* out, const Scene3DLayer* layers, int count,
+                           const Scene3DCamera& camera, const double* light, int32_t viewIndex, int32_t viewCount,
+                           const Scene3DTarget& target) const {
+  out->clear();
+  out->push_back(count);
+  for (int i = 0; i < count; ++i) {
+    const Scene3DLayer& l = layers[i];
+    out->insert(out->end(), &l.matrix.m[0][0], &l.matrix.m[0][0] + 16);
+    out->push_back(l.key);
+    out->push_back(l.notDrawn ? 1 : 0);
+  }
+  out->insert(out->end(), camera.eye, camera.eye + 3);
+  out->push_back(camera.fieldOfView);
+  out->push_back(camera.interaxial);
+  out->push_back(camera.convergence);
+  out->push_back(light ? 1 : 0);
+  if (light) out->insert(out->end(), light, light + 4);
+  out->push_back(viewIndex);
+  out->push_back(viewCount);
+  out->push_back(target.width);
+  out->push_back(target.height);
+  out->push_back(target.pixelAspect);
+}
+
+// Files the layers' quads in a new BSP (with their shadows) and walks it
+// into the scene graph, back to front from the camera.
+HRESULT Scene3DContext::File(const Scene3DLayer* layers, int count, const Scene3DCamera& camera, const double* light,
+                             int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target) {
   LayerBspNode* root = nullptr;
-  hr = LayerBsp_Create(&root, nullptr, nullptr, 0);
+  HRESULT hr = LayerBsp_Create(&root, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;
   BspPolygon* quad = new (std::nothrow) BspPolygon{};
   if (!quad) {
@@ -108,8 +139,6 @@ HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scen
   }
   for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
     const Scene3DLayer& layer = layers[i];
-    TrackShader_SetPixels(shaders_[i], layer.pixels, layer.stride, layer.pixelType, layer.width, layer.height,
-                          nullptr, FALSE);
     *quad = BspPolygon{};
     for (int k = 0; k < 4; ++k) {
       const double p[4] = {kUnitSquare[k].x, kUnitSquare[k].y, 0.0, 1.0};
@@ -155,6 +184,30 @@ HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scen
     if (SUCCEEDED(hr)) hr = S_OK;
   }
   LayerBsp_Delete(root, nullptr);
+  return hr;
+}
+
+HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scene3DCamera& camera, const double* light,
+                               int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target) {
+  HRESULT hr = Ensure(count);
+  if (FAILED(hr)) return hr;
+  for (int i = 0; i < count; ++i) {
+    const Scene3DLayer& layer = layers[i];
+    TrackShader_SetPixels(shaders_[i], layer.pixels, layer.stride, layer.pixelType, layer.width, layer.height,
+                          provider_, area_);
+  }
+  std::vector<double> shape;
+  try {
+    Shape(&shape, layers, count, camera, light, viewIndex, viewCount, target);
+  } catch (const std::bad_alloc&) {
+    shape.clear();
+  }
+  if (shape.empty() || shape != filed_) {
+    filed_.clear();
+    ++filings_;
+    hr = File(layers, count, camera, light, viewIndex, viewCount, target);
+    if (SUCCEEDED(hr)) filed_.swap(shape);
+  }
   if (SUCCEEDED(hr)) {
     renderer_->SetFlags(~0u, target.over ? (kSceneRenderDepthTolerance | kSceneRenderOver) : kSceneRenderDepthTolerance);
     renderer_->SetScene(scene_);

@@ -8,7 +8,11 @@
 // distance and turns it toward the convergence distance.
 //
 // A context keeps its scene graph, renderer and shaders from one frame to
-// the next; one context renders on one thread at a time.
+// the next, and the scene filed in the graph too while the layers' places
+// (their matrices, keys and shadow flags), the light, the camera, the view
+// and the target's shape stay as they were: only the layers' pictures are
+// then handed to the shaders anew. One context renders on one thread at a
+// time.
 #pragma once
 
 #include <windows.h>
@@ -67,14 +71,28 @@ class Scene3DContext {
                  int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target);
   // Polygons the last render filed in the scene graph.
   int32_t FiledPolygons() const;
+  // Area sampling of the track shaders from the next render: with `area`
+  // and a support `provider` (held by the caller while the context renders)
+  // a shrunk layer is averaged over each pixel's footprint.
+  void SetAreaSampling(IUnknown* provider, BOOL area);
+  // Renders that filed the scene anew (the others reused it).
+  int64_t Filings() const { return filings_; }
 
  private:
   HRESULT Ensure(int count);
+  HRESULT File(const Scene3DLayer* layers, int count, const Scene3DCamera& camera, const double* light,
+               int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target);
+  void Shape(std::vector<double>* out, const Scene3DLayer* layers, int count, const Scene3DCamera& camera,
+             const double* light, int32_t viewIndex, int32_t viewCount, const Scene3DTarget& target) const;
 
   CQzProceduralSceneGraph* scene_ = nullptr;
   IQzSceneRenderer* renderer_ = nullptr;
   std::vector<IQzSurfaceShader*> shaders_;
   std::vector<IQzSurfaceShader*> shadows_;
+  IUnknown* provider_ = nullptr;  // not referenced
+  BOOL area_ = FALSE;
+  std::vector<double> filed_;     // the shape of the scene filed (empty: none)
+  int64_t filings_ = 0;
 };
 
 // The camera's view matrix for one view of `viewCount`.

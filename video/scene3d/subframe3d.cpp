@@ -12,6 +12,7 @@
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/scene3d/scene3d.h"
+#include "video/scene3d/scene3dstore.h"
 #include "video/layers/subframelist.h"
 #include "video/layers/trackframe.h"
 
@@ -72,9 +73,11 @@ bool NotDrawn(const MotionLayerRecord& layer) {
 HRESULT SubFrame3D_CompositeLayers(CompositingNode* const* children, int count, const SubFrameRecord* record,
                                    CImageBufferPool* pool, CImageBuffer* target, SubFrame3DChildPicture picture,
                                    void* state, const double* light, int32_t viewIndex, int32_t viewCount,
-                                   double pixelAspect) {
+                                   double pixelAspect, const SubFrame3DKeep& keep) {
   std::vector<CImageBuffer*> pictures;
   std::vector<Scene3DLayer> layers;
+  Scene3DDeps deps;
+  deps.width = target->GetWidth(), deps.height = target->GetHeight(), deps.pixelType = target->GetPixelType();
   HRESULT hr = S_OK;
   try {
     pictures.reserve(static_cast<size_t>(count));
@@ -99,30 +102,58 @@ HRESULT SubFrame3D_CompositeLayers(CompositingNode* const* children, int count, 
       layer.key = static_cast<int32_t>(layers.size());
       layer.notDrawn = NotDrawn(child->record->own) ? TRUE : FALSE;
       layers.push_back(layer);
+      deps.tracks.push_back(child->trackId);
     }
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
   if (SUCCEEDED(hr) && !layers.empty()) {
-    Scene3DContext* context = new (std::nothrow) Scene3DContext();
-    BYTE* pixels = target->GetData(1);
-    if (!context || !pixels) {
-      hr = E_OUTOFMEMORY;
+    IUnknown* kept = nullptr;
+    Scene3DContext* own = nullptr;
+    Scene3DContext* context = nullptr;
+    if (keep.store) {
+      hr = Scene3DStore_Take(keep.store, keep.key, deps, &kept);
+      context = Scene3DStore_Context(kept);
+      // The parent's record holds its scene while the frame is composited.
+      if (kept && keep.holder) {
+        if (keep.holder->sceneGraph) keep.holder->sceneGraph->Release();
+        keep.holder->sceneGraph = kept;
+        kept->AddRef();
+      }
     } else {
+      context = own = new (std::nothrow) Scene3DContext();
+      if (!own) hr = E_OUTOFMEMORY;
+    }
+    BYTE* pixels = target->GetData(1);
+    if (SUCCEEDED(hr) && !pixels) hr = E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) {
       const Scene3DTarget out{pixels, target->GetWidth(), target->GetHeight(), target->GetStride(1),
                               target->GetPixelType(), pixelAspect, TRUE};
+      context->SetAreaSampling(keep.support, keep.area);
       hr = context->Render(layers.data(), static_cast<int>(layers.size()),
                            CameraOf(record), light, viewIndex, viewCount, out);
+      context->SetAreaSampling(nullptr, FALSE);
     }
-    delete context;
+    // A scene whose render failed is not kept: the next frame makes it anew.
+    if (kept && SUCCEEDED(hr)) Scene3DStore_Put(keep.store, keep.key, kept);
+    if (kept) kept->Release();
+    delete own;
   }
   for (CImageBuffer* p : pictures) pool->Release(p);
   return hr;
 }
 
+int64_t SubFrame3D_ParentKey(int32_t parentTrack) { return static_cast<int64_t>(static_cast<uint32_t>(parentTrack)); }
+
+int64_t SubFrame3D_RunKey(int32_t parentTrack, int32_t firstChild) {
+  return (int64_t{1} << 62) | (static_cast<int64_t>(static_cast<uint32_t>(parentTrack)) << 31) |
+         static_cast<int64_t>(static_cast<uint32_t>(firstChild) & 0x7FFFFFFF);
+}
+
 HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord* record, CImageBufferPool* pool,
                                      CImageBuffer* target, SubFrame3DChildPicture picture, void* state,
-                                     int32_t viewIndex, int32_t viewCount, double pixelAspect) {
+                                     int32_t viewIndex, int32_t viewCount, double pixelAspect,
+                                     const SubFrame3DKeep& keep) {
   const int count = node->children ? node->children->count : 0;
   std::vector<CompositingNode*> children;
   try {
@@ -147,5 +178,5 @@ HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord
     }
   }
   return SubFrame3D_CompositeLayers(children.data(), static_cast<int>(children.size()), record, pool, target, picture,
-                                    state, light, viewIndex, viewCount, pixelAspect);
+                                    state, light, viewIndex, viewCount, pixelAspect, keep);
 }

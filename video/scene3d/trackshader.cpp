@@ -18,6 +18,8 @@ const IID IID_IQzShaderSupportProvider = {0x9161B2DB, 0x9819, 0x46B7, {0x9D, 0x9
 namespace {
 
 constexpr double kFixedOne = 16384.0;
+// Texels a pixel's footprint must exceed (in width or height) to be area sampled.
+constexpr double kAreaLeast = 1.0;
 
 class CQzTrackShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader> {
  public:
@@ -33,12 +35,17 @@ class CQzTrackShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader
       return S_FALSE;
     }
     const double u = sample->coordinates[0][0], v = sample->coordinates[0][1];
-    if (area_ && (sample->inputs & kShaderNeedsFootprints)) {
+    const double w = std::fabs(sample->footprints[0][0] * width_), h = std::fabs(sample->footprints[0][1] * height_);
+    // A pixel that covers more than a texel (a shrunk layer) is averaged
+    // over its footprint; one within a texel is sampled bilinearly, which a
+    // box of one texel would only blur.
+    if (area_ && (sample->inputs & kShaderNeedsFootprints) && (w > kAreaLeast || h > kAreaLeast)) {
       tQZDIBPIXEL p{};
       const auto fixed = [](double value) { return static_cast<int32_t>(value * kFixedOne); };
-      GetIntegratedTexelDirect(&p, pixels_, pixelType_, width_, height_, stride_, fixed(u * width_),
-                               fixed(v * height_), fixed(std::fabs(sample->footprints[0][0] * width_)),
-                               fixed(std::fabs(sample->footprints[0][1] * height_)));
+      // The footprint centred on the pixel's centre (u, v): a rectangle
+      // anchored there would show the layer half a pixel down and to the right.
+      GetIntegratedTexelDirect(&p, pixels_, pixelType_, width_, height_, stride_, fixed(u * width_ - 0.5 * w),
+                               fixed(v * height_ - 0.5 * h), fixed(w), fixed(h));
       for (int i = 0; i < 4; ++i) colour[i] = p.c[i];
       return S_OK;
     }

@@ -10,6 +10,7 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "video/scene3d/scenegraph.h"
 #include "video/scene3d/surfaceshader.h"
+#include "video/scene3d/shadersupport.h"
 #include "video/scene3d/trackshader.h"
 
 namespace {
@@ -193,6 +194,42 @@ TEST(TrackShader, BilinearSamplesClampAtTheLastPixelAndAnEmptyShaderIsTransparen
   s->Shade(c, &sample);
   EXPECT_FLOAT_EQ(c[0], 250 / 255.0f) << "a one-pixel image is that pixel everywhere";
   s->Release();
+}
+
+
+// With the renderer's support provider the shader averages a shrunk layer
+// over the footprint of the pixel, centred on the pixel's texture
+// coordinates: a row of 8 texels seen 4 to a pixel gives, at the first
+// pixel's centre (u = 1/4), the mean of texels 0 to 3, and at the second's
+// the mean of 4 to 7 (an anchored rectangle would mix the two halves).
+TEST(TrackShader, AreaSamplingAveragesTheFootprintAboutThePixelsCentre) {
+  IUnknown* support = nullptr;
+  ASSERT_EQ(ShaderSupport_Create(&support), S_OK);
+  IQzSurfaceShader* s = nullptr;
+  ASSERT_EQ(TrackShader_Create(&s), S_OK);
+  uint8_t row[8][4] = {};
+  const uint8_t blues[8] = {0, 40, 80, 120, 200, 210, 220, 250};
+  for (int i = 0; i < 8; ++i) row[i][0] = blues[i], row[i][3] = 255;
+  SurfaceSample sample{};
+  sample.inputs = kShaderNeedsCoordinates | kShaderNeedsFootprints;
+  sample.footprints[0][0] = 0.5;  // four of the eight texels
+  sample.footprints[0][1] = 1.0;
+  sample.coordinates[0][1] = 0.5;
+  float c[4] = {};
+  for (const BOOL area : {TRUE, FALSE}) {
+    SCOPED_TRACE(area ? "asked for" : "not asked for");
+    TrackShader_SetPixels(s, row, 32, QZPIXEL_BGRA32, 8, 1, support, area);
+    EXPECT_EQ(s->GetRequirements(), area ? (kShaderNeedsCoordinates | kShaderNeedsFootprints) : kShaderNeedsCoordinates);
+    sample.coordinates[0][0] = 0.25;
+    ASSERT_EQ(s->Shade(c, &sample), S_OK);
+    // Bilinear at x = 7 / 4: texels 1 and 2.
+    EXPECT_NEAR(c[0] * 255, area ? (0 + 40 + 80 + 120) / 4.0 : 40 + 0.75 * 40, 1e-3);
+    sample.coordinates[0][0] = 0.75;
+    s->Shade(c, &sample);
+    EXPECT_NEAR(c[0] * 255, area ? (200 + 210 + 220 + 250) / 4.0 : 210 + 0.25 * 10, 1e-3);
+  }
+  s->Release();
+  support->Release();
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// A shrunk layer in a 3-D compositing parent, end to end: a detailed still
+// (the journey media's Mandelbrot picture) goes onto the timeline from the
+// command line; the saved project then gets, as the track header's menus and
+// the Track Motion window store them, a parent track composited in 3-D
+// source alpha and the still's track made its child, in 3-D with its own
+// motion box at a quarter of the frame (and, in the second case, turned).
+// tavro.exe renders it with Render As from the command line at the project's
+// "Good" rendering quality, where the layer is averaged over each pixel's
+// footprint, and at "Preview", where it is sampled at one point per pixel;
+// both are compared with ffmpeg's area scale of the still placed (and turned)
+// at the same spot, by PSNR: the area-sampled render is close to it and
+// clearly better than the point-sampled one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/core/compositing.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "kernel/maths/qzeditbox.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "model/video/videocontext.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kStill[] = L"render_still.png";  // 1280 x 720
+constexpr wchar_t kTemplate[] = L"HD 1080-25p Uncompressed";
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kFrames = 25;  // the one second rendered
+// The quarter-size layer, in the middle of the frame.
+constexpr int kLayerW = kWidth / 4, kLayerH = kHeight / 4;
+// dB the area-sampled render must gain over the point-sampled one (measured
+// 14 upright and 5 turned).
+constexpr double kAreaGain = 3.0;
+constexpr double kPi = 3.14159265358979323846;
+// The project's "Preview" rendering quality: below "Good", one sample a pixel.
+constexpr int32_t kRenderQualityPreviewLevel = 2;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+void MakeProject(const std::wstring& still, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(Quoted(still) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+// The made project with a 3-D parent over the still's track, whose own
+// motion shows the still at a quarter of the frame turned by `turn`
+// (radians about the view axis), at rendering quality `quality`, saved as `to`.
+void MakeParentAndChild(const std::wstring& from, const std::wstring& to, double turn, int32_t quality) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
+  QZTRACK* child = nullptr;
+  for (int i = 0; !child && project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO) child = t;
+  }
+  ASSERT_NE(child, nullptr);
+  // A new track above the still's becomes its compositing parent, in 3-D
+  // source alpha (the first of the mode menu's built-in modes).
+  QZTRACK* parent = nullptr;
+  ASSERT_EQ(Project_AddTrack(&parent, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+  ASSERT_EQ(*QzList_Item<QZTRACK*>(project->tracks, 0), parent) << "the new track is the first";
+  child->video.compositingLevel = 1;
+  Project_UpdateCompositingHierarchy(project);
+  ASSERT_TRUE(parent->video.switches & QZVIDEOTRACK_F_PARENT);
+  ASSERT_EQ(Track_SetCompositingModeByIndex(parent, QZCOMPOSITE_PARENT, 0, FALSE), S_OK);
+  ASSERT_EQ(parent->video.blocks[QZCOMPOSITE_PARENT].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
+  ASSERT_EQ(Track_SetCompositingModeByIndex(child, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+  ASSERT_EQ(child->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
+  Project_UpdateCompositingHierarchy(project);
+  // The child's own motion: a quarter of the frame in the middle, turned.
+  void*& motion = child->video.blocks[QZCOMPOSITE_OWN].motion;
+  if (!motion) {
+    auto* set = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(set, child, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
+    motion = set;
+  }
+  auto* set = static_cast<TrackMotionData*>(motion);
+  tBOUNDINGEDITBOX box;
+  TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+  box.size.x *= 0.25, box.size.y *= 0.25;
+  box.rotation.z = turn;
+  ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE), 0);
+  // The 3-D camera from which the frame fills the view.
+  QZCAMERASETTINGS camera;
+  camera.Init(2 * std::atan(1.0 / 3.0), 1);
+  Project_SetCameraSettings(project, &camera);
+  ASSERT_EQ(Project_SetRenderQuality(project, 0, quality), S_OK);
+  ASSERT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+}
+
+void RenderAs(const std::wstring& project, const std::wstring& rendered) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:0;1 -RENDERAS " +
+                             Quoted(rendered + L"|" + kTemplate) + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+}
+
+// ffmpeg's picture of the layer: the still fitted to the frame, averaged down
+// to a quarter, turned counter-clockwise by `turn` and placed in the middle.
+std::string Peer(double turn) {
+  char rotate[96] = "";
+  if (turn != 0.0)
+    std::snprintf(rotate, sizeof(rotate), ",pad=%d:%d:%d:%d,rotate=%.6f:c=black", kLayerW * 2, kLayerH * 2,
+                  kLayerW / 2, kLayerH / 2, -turn);
+  const int w = turn != 0.0 ? 2 * kLayerW : kLayerW, h = turn != 0.0 ? 2 * kLayerH : kLayerH;
+  return "scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) + ":flags=bicubic,scale=" +
+         std::to_string(kLayerW) + ":" + std::to_string(kLayerH) + ":flags=area" + rotate + ",pad=" +
+         std::to_string(kWidth) + ":" + std::to_string(kHeight) + ":" + std::to_string((kWidth - w) / 2) + ":" +
+         std::to_string((kHeight - h) / 2);
+}
+
+// The PSNR of R, G and B over the layer's square about the middle of the
+// frame (the turned layer's corners included), where the pictures differ:
+// the black about it would only raise the figure.
+double LayerPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  const int half = kLayerW * 3 / 5 + 8;  // beyond the turned layer's corners
+  double sum = 0.0;
+  long count = 0;
+  for (int y = kHeight / 2 - half; y < kHeight / 2 + half; ++y) {
+    if (y < 0 || y >= kHeight) continue;
+    for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = (static_cast<size_t>(y) * kWidth + x) * 3 + c;
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+        ++count;
+      }
+  }
+  const double mse = sum / count;
+  return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 100.0;
+}
+
+// The least PSNR of three frames of the render against ffmpeg's picture.
+double LeastPsnr(const std::wstring& rendered, const std::vector<uint8_t>& peer, const std::wstring& work,
+                 const char* what) {
+  double least = 100.0;
+  for (int frame : {2, kFrames / 2, kFrames - 3}) {
+    const std::vector<uint8_t> got = DecodedRgbFrame(rendered, frame, work);
+    EXPECT_EQ(got.size(), peer.size()) << what << ", frame " << frame;
+    if (got.size() != peer.size()) return 0.0;
+    const double psnr = LayerPsnr(got, peer);
+    std::printf("%s, frame %d: %.2f dB\n", what, frame, psnr);
+    least = std::min(least, psnr);
+  }
+  return least;
+}
+
+// ffmpeg's picture of the layer as 8-bit R, G, B bytes.
+std::vector<uint8_t> PeerPicture(const std::wstring& still, double turn, const std::wstring& work) {
+  const std::wstring picture = work + L"peer.png";
+  DeleteFileW(picture.c_str());
+  const DWORD code = RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(still),
+                                               "-vf", Peer(turn), "-frames:v", "1", UnixPath(picture)},
+                                    work);
+  EXPECT_EQ(code, 0u) << Peer(turn);
+  std::vector<uint8_t> rgb = DecodedRgbFrame(picture, 0, work);
+  DeleteFileW(picture.c_str());
+  return rgb;
+}
+
+TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsAreaScale) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"Scene3DArea");
+  const std::wstring still = work + L"still.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + kStill).c_str(), still.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(still, made));
+  const struct {
+    const char* name;
+    double turn;
+    double least;  // dB of the area-sampled layer; measured 54.3 upright, 40.6 turned (ffmpeg's turn is bilinear)
+  } cases[] = {{"a quarter of the frame", 0.0, 48.0}, {"a quarter of the frame turned by 30 degrees", kPi / 6, 37.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> peer = PeerPicture(still, c.turn, work);
+    ASSERT_EQ(peer.size(), static_cast<size_t>(kWidth) * kHeight * 3) << Peer(c.turn);
+    double psnr[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const int32_t quality = k == 0 ? kRenderQualityGood : kRenderQualityPreviewLevel;
+      const std::wstring saved = work + L"layer" + std::to_wstring(k) + L".tav";
+      ASSERT_NO_FATAL_FAILURE(MakeParentAndChild(made, saved, c.turn, quality));
+      const std::wstring rendered = work + L"layer" + std::to_wstring(k) + L".avi";
+      ASSERT_NO_FATAL_FAILURE(RenderAs(saved, rendered));
+      psnr[k] = LeastPsnr(rendered, peer, work, k == 0 ? "area sampled" : "point sampled");
+      DeleteFileW(rendered.c_str());  // a second of uncompressed 1080p is 150 MB
+      DeleteFileW(saved.c_str());
+    }
+    EXPECT_GE(psnr[0], c.least);
+    EXPECT_GE(psnr[0], psnr[1] + kAreaGain) << "the area-sampled layer against the point-sampled one";
+  }
+  DeleteFileW(made.c_str());
+  DeleteFileW(still.c_str());
+}
+
+}  // namespace
+}  // namespace journey
