@@ -278,7 +278,11 @@ TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
               program);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  // The dialog is the box waited on here: it may take a moment to go.
+  program.AllowBoxes(true);
+  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
+  program.AllowBoxes(false);
+  ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
   // Drawn from the file's own peaks, the same columns stand exactly as high
   // as while they were recorded, except where the finished event's label
   // and badges cover the top of its lanes (never higher).
@@ -483,6 +487,8 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       HWND dialog = nullptr;
       ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
                   program) << "no Recorded Files dialog after the take";
+      // The dialog is the box these steps wait on, not one shown unasked.
+      program.AllowBoxes(true);
       HWND box = GetDlgItem(dialog, kRecordedFilesShowAfter);
       ASSERT_NE(box, nullptr);
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalOpenLine) != std::string::npos; }))
@@ -494,7 +500,9 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       program.Click(box, POINT{6, r.bottom / 2});  // on the box itself
       ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }), program);
       PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+      const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
+      program.AllowBoxes(false);
+      ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalClosedLine) != std::string::npos; }))
           << "the devices were not told the dialog closed";
     }

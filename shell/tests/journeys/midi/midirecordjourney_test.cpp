@@ -316,16 +316,20 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
                 program);
     // Done, again every second: a click that came while the dialog was still
-    // being made on a busy machine is taken up at the next one.
+    // being made on a busy machine is taken up at the next one. The dialog is
+    // the box waited on here, not one the program shows unasked.
     DWORD posted = 0;
-    ASSERT_STEP(program.WaitUntil([&] {
+    program.AllowBoxes(true);
+    const bool closed = program.WaitUntil([&] {
       if (!IsWindow(dialog)) return true;
       if (GetTickCount() - posted >= 1000) {
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         posted = GetTickCount();
       }
       return false;
-    }), program);
+    });
+    program.AllowBoxes(false);
+    ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
     EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
