@@ -42,10 +42,10 @@ namespace {
 
 constexpr wchar_t kStill[] = L"render_still.png";  // 1280 x 720
 constexpr wchar_t kTemplate[] = L"HD 1080-25p Uncompressed";
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kSceneWidth = 1920, kSceneHeight = 1080;
 constexpr int kFrames = 25;  // the one second rendered
 // The quarter-size layer, in the middle of the frame.
-constexpr int kLayerW = kWidth / 4, kLayerH = kHeight / 4;
+constexpr int kLayerW = kSceneWidth / 4, kLayerH = kSceneHeight / 4;
 // dB the area-sampled render must gain over the point-sampled one (measured
 // 14 upright and 5 turned).
 constexpr double kAreaGain = 3.0;
@@ -53,11 +53,11 @@ constexpr double kPi = 3.14159265358979323846;
 // The project's "Preview" rendering quality: below "Good", one sample a pixel.
 constexpr int32_t kRenderQualityPreviewLevel = 2;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring SceneQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-void MakeProject(const std::wstring& still, const std::wstring& made) {
+void MakeSceneProject(const std::wstring& still, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(still) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(SceneQuoted(still) + L" -SAVEAS:" + SceneQuoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -117,8 +117,8 @@ void RenderAs(const std::wstring& project, const std::wstring& rendered) {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:0;1 -RENDERAS " +
-                             Quoted(rendered + L"|" + kTemplate) + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(SceneQuoted(project) + L" -TIMESELECT:0;1 -RENDERAS " +
+                             SceneQuoted(rendered + L"|" + kTemplate) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
@@ -133,10 +133,10 @@ std::string Peer(double turn) {
     std::snprintf(rotate, sizeof(rotate), ",pad=%d:%d:%d:%d,rotate=%.6f:c=black", kLayerW * 2, kLayerH * 2,
                   kLayerW / 2, kLayerH / 2, -turn);
   const int w = turn != 0.0 ? 2 * kLayerW : kLayerW, h = turn != 0.0 ? 2 * kLayerH : kLayerH;
-  return "scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) + ":flags=bicubic,scale=" +
+  return "scale=" + std::to_string(kSceneWidth) + ":" + std::to_string(kSceneHeight) + ":flags=bicubic,scale=" +
          std::to_string(kLayerW) + ":" + std::to_string(kLayerH) + ":flags=area" + rotate + ",pad=" +
-         std::to_string(kWidth) + ":" + std::to_string(kHeight) + ":" + std::to_string((kWidth - w) / 2) + ":" +
-         std::to_string((kHeight - h) / 2);
+         std::to_string(kSceneWidth) + ":" + std::to_string(kSceneHeight) + ":" + std::to_string((kSceneWidth - w) / 2) + ":" +
+         std::to_string((kSceneHeight - h) / 2);
 }
 
 // The PSNR of R, G and B over the layer's square about the middle of the
@@ -146,11 +146,11 @@ double LayerPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   const int half = kLayerW * 3 / 5 + 8;  // beyond the turned layer's corners
   double sum = 0.0;
   long count = 0;
-  for (int y = kHeight / 2 - half; y < kHeight / 2 + half; ++y) {
-    if (y < 0 || y >= kHeight) continue;
-    for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x)
+  for (int y = kSceneHeight / 2 - half; y < kSceneHeight / 2 + half; ++y) {
+    if (y < 0 || y >= kSceneHeight) continue;
+    for (int x = kSceneWidth / 2 - half; x < kSceneWidth / 2 + half; ++x)
       for (int c = 0; c < 3; ++c) {
-        const size_t i = (static_cast<size_t>(y) * kWidth + x) * 3 + c;
+        const size_t i = (static_cast<size_t>(y) * kSceneWidth + x) * 3 + c;
         const double d = double(a[i]) - double(b[i]);
         sum += d * d;
         ++count;
@@ -194,7 +194,7 @@ TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsArea
   const std::wstring still = work + L"still.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kStill).c_str(), still.c_str(), FALSE));
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(still, made));
+  ASSERT_NO_FATAL_FAILURE(MakeSceneProject(still, made));
   const struct {
     const char* name;
     double turn;
@@ -203,7 +203,7 @@ TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsArea
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> peer = PeerPicture(still, c.turn, work);
-    ASSERT_EQ(peer.size(), static_cast<size_t>(kWidth) * kHeight * 3) << Peer(c.turn);
+    ASSERT_EQ(peer.size(), static_cast<size_t>(kSceneWidth) * kSceneHeight * 3) << Peer(c.turn);
     double psnr[2] = {};
     for (int k = 0; k < 2; ++k) {
       const int32_t quality = k == 0 ? kRenderQualityGood : kRenderQualityPreviewLevel;
