@@ -302,7 +302,9 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
       break;
     case ControlHandler::kMasterMode: hr = MasterMode(project, row); break;
     case ControlHandler::kStatusText: hr = SurfaceStatusText_ShowBlock(block); break;
-    case ControlHandler::kOutputMenu: hr = ControlHandler_RunMenuRow(view, project, row, block); break;
+    case ControlHandler::kInputMenu: case ControlHandler::kOutputMenu: case ControlHandler::kChannelMenu:
+      hr = ControlHandler_RunMenuRow(view, project, row, block);
+      break;
     case ControlHandler::kTrackEdit:
     case ControlHandler::kDeleteTracks: hr = ControlHandler_RunTrackEdit(view, project, row, block); break;
     case ControlHandler::kPlay: case ControlHandler::kStop: case ControlHandler::kPause:

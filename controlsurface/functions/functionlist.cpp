@@ -15,6 +15,10 @@
 
 namespace {
 
+// Whether the caller is the thread of the frame's windows (without a frame
+// there is no other thread to go to).
+bool OnFrameThread(HWND frame) { return !frame || GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId(); }
+
 // A CoTaskMemAlloc copy of the text; null when not asked for or out of memory.
 wchar_t* CopyName(const wchar_t* text, uint32_t request, HRESULT* hr) {
   if (!(request & kControlRequestName) || !text) return nullptr;
@@ -194,7 +198,10 @@ HRESULT CMPCtrlFunctionList::Run(const ControlFunctionId* id, int32_t message, i
     return E_OUTOFMEMORY;
   }
   *copy = {row, group.groupId, message, message == kValueRow ? 0 : argument, value, frame};
-  if (group.groupId == kControlGroupSynchronous && message != kValueRow) {
+  // The synchronous group runs at once only on the program's own thread: its
+  // menus belong to the program's windows and their choices edit the project,
+  // so a driver's thread queues them as every other handler.
+  if (group.groupId == kControlGroupSynchronous && message != kValueRow && OnFrameThread(frame)) {
     const HRESULT hr = ControlHandler_Run(App_CurrentProject, *copy);
     CoTaskMemFree(copy);
     return hr;
