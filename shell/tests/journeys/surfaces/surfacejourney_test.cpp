@@ -806,6 +806,46 @@ TEST(ControlSurfaceJourney, ADriverReadsTheAudioSetupThatTheMasterBusSwitchChang
   EXPECT_EQ(shown.back().substr(shown.back().size() - 2), " 0") << "home again: " << text;
 }
 
+// The stored switch of the preview's split view ("Enable Video Bypass
+// Selection"), gone before and after the journey that turns it on.
+struct SplitViewStoreCleared {
+  SplitViewStoreCleared() { Clear(); }
+  ~SplitViewStoreCleared() { Clear(); }
+  static void Clear() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, L"10619");
+    RegCloseKey(key);
+  }
+};
+
+// The video preview group's commands reach the preview window: the driver's
+// VideoPreview.SplitView turns the split view on, which the driver reads
+// back in the video output state (the preview open, bit 1, and the bypass
+// selection, bit 8) once the cursor moves.
+TEST(ControlSurfaceJourney, ADriversSplitViewTurnsThePreviewsSplitViewOn) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const std::wstring work = WorkFolder(L"control surface preview");
+  const std::wstring log = work + L"driver";
+  DeleteFileW((log + L".txt").c_str());
+  SplitViewStoreCleared cleared;
+  FunctionEnvironment environment(log, L"VideoPreview.SplitView");
+  SetupEnvironment setup;
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(ramp))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran VideoPreview.SplitView 0x00000000") != std::string::npos; }),
+              program) << ReadText(log + L".txt");
+  ASSERT_STEP(program.WaitUntil([&] {
+    program.PressKeys({VK_HOME});
+    const std::vector<std::string> lines = LinesStartingWith(ReadText(log + L".txt"), "setup ");
+    return !lines.empty() && lines.back().size() > 8 && lines.back().substr(lines.back().size() - 8) == " video 9";
+  }), program) << ReadText(log + L".txt");
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 class PagesEnvironment {
  public:
   PagesEnvironment() { SetEnvironmentVariableW(L"TAVRO_SURFACE_PAGES", L"3"); }
