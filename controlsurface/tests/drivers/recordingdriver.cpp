@@ -15,7 +15,8 @@
 // the track rows' group (13) with a block naming the first audio track, and
 // "Status#<text>" the status text row of the channel menus' group (14) with
 // the text as its block, and "Menu#<n>" row n of that group with a menu block
-// naming the first audio track at the screen point (300, 300). With TAVRO_SURFACE_PAGES set to
+// naming the first audio track at the screen point (300, 300) ("BusMenu#<n>":
+// naming the first bus). With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel

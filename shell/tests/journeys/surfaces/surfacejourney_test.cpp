@@ -504,11 +504,12 @@ int SavedRecordChannelMode(const std::wstring& path) {
   return mode;
 }
 
-// The input row: the track's record input menu pops up at the driver's point;
-// its first item is the stereo input (a submenu of the inputs when there are
-// several, whose first item is the default input), so Down, Right and Enter
-// choose it, and the track that recorded the right channel records both in
-// the saved project.
+// The input row: the track's record input menu pops up at the driver's point
+// (the input monitoring submenu first when monitoring is on); the user types
+// S for its "&Stereo" item, which is the stereo input itself with the
+// system's one input, or the submenu of the inputs when there are several,
+// where Enter takes the first, the default input. The track that recorded
+// the right channel records both in the saved project.
 TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
@@ -530,7 +531,11 @@ TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
   ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(right))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_NE(DriversMenu(program, log), nullptr);
-  ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {VK_DOWN, VK_RIGHT, VK_RETURN}, "ran Menu#1 0x00000000"));
+  program.PressKeysHere({'S'});
+  const DWORD process = GetProcessId(program.Process());
+  constexpr DWORD kSubmenuMs = 1500;  // a submenu opened by the key is up by then
+  if (!program.WaitUntil([&] { return ShownMenu(process) == nullptr; }, kSubmenuMs))
+    ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {VK_RETURN}, "ran Menu#1 0x00000000"));
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedRecordChannelMode(saved), 0) << "the track does not record the input's two channels";
