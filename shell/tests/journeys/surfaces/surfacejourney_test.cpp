@@ -830,7 +830,8 @@ struct SplitViewStoreCleared {
 // selection, bit 8) once the cursor moves.
 TEST(ControlSurfaceJourney, ADriversSplitViewTurnsThePreviewsSplitViewOn) {
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  // The driver runs its functions once it sees an audio track: the tone's, beside the ramp's picture.
+  const std::wstring tone = MediaFolder() + L"tone.wav", ramp = MediaFolder() + L"ramp.png";
   const std::wstring work = WorkFolder(L"control surface preview");
   const std::wstring log = work + L"driver";
   DeleteFileW((log + L".txt").c_str());
@@ -838,7 +839,7 @@ TEST(ControlSurfaceJourney, ADriversSplitViewTurnsThePreviewsSplitViewOn) {
   FunctionEnvironment environment(log, L"VideoPreview.SplitView");
   SetupEnvironment setup;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone) + L" " + SurfaceJourneyQuoted(ramp))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran VideoPreview.SplitView 0x00000000") != std::string::npos; }),
               program) << ReadText(log + L".txt");
