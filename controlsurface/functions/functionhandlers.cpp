@@ -24,6 +24,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixersync/audiopropchanges.h"
 #include "model/services/transport.h"
+#include "preview/previewwindow/previewwindow.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/trackheight.h"
@@ -290,6 +291,11 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
   void* block = call.message == kBlockRow ? reinterpret_cast<void*>(call.argument) : nullptr;
   HRESULT hr = S_FALSE;
   TrackViewContext* view = View();
+  // A preview command: the preview window takes it when it is open.
+  if (call.message == kPostCommand) {
+    VideoPreview_ForwardCommand(static_cast<UINT>(row.command), 0);
+    return S_OK;
+  }
   switch (row.handler) {
     case ControlHandler::kNone: hr = S_FALSE; break;
     case ControlHandler::kNoop:
@@ -302,7 +308,9 @@ HRESULT ControlHandler_Run(QZPROJECT* project, const QueuedControlFunction& call
       break;
     case ControlHandler::kMasterMode: hr = MasterMode(project, row); break;
     case ControlHandler::kStatusText: hr = SurfaceStatusText_ShowBlock(block); break;
-    case ControlHandler::kOutputMenu: hr = ControlHandler_RunMenuRow(view, project, row, block); break;
+    case ControlHandler::kInputMenu: case ControlHandler::kOutputMenu: case ControlHandler::kChannelMenu:
+      hr = ControlHandler_RunMenuRow(view, project, row, block);
+      break;
     case ControlHandler::kTrackEdit:
     case ControlHandler::kDeleteTracks: hr = ControlHandler_RunTrackEdit(view, project, row, block); break;
     case ControlHandler::kPlay: case ControlHandler::kStop: case ControlHandler::kPause:

@@ -1,7 +1,8 @@
 // The handler routines of the named functions: small adapters onto the
 // timeline, transport and mixer operations. Each runs on the program's
-// thread (the argument groups' synchronous group on the caller's) and acts on
-// the main timeline's strip, doing nothing when there is none.
+// thread (the argument groups' synchronous group on the caller's when that
+// is the program's) and acts on the main timeline's strip, doing nothing when
+// there is none.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +15,8 @@ struct QZPROJECT;
 
 // A function on its way to the program's thread: the row, how it was called
 // (kBlockRow: the argument is the driver's CoTaskMemAlloc block; kHandlerRow:
-// an integer; kValueRow: the float value) and the frame posted commands go to.
+// an integer; kValueRow: the float value; kPostCommand: the row's command,
+// for the preview window) and the frame posted commands go to.
 struct QueuedControlFunction {
   const ControlFunctionRow* row;
   int32_t groupId;

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Whether the caller is the thread of the frame's windows (without a frame
+// there is no other thread to go to).
+bool OnFrameThread(HWND frame) { return !frame || GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId(); }
+
 // A CoTaskMemAlloc copy of the text; null when not asked for or out of memory.
 wchar_t* CopyName(const wchar_t* text, uint32_t request, HRESULT* hr) {
   if (!(request & kControlRequestName) || !text) return nullptr;
@@ -84,7 +88,7 @@ HWND TargetOf(ControlTarget target, HWND frame) {
   switch (target) {
     case kTargetFrame: return frame;
     case kTargetTimeline: return MainTimeline_Current ? MainTimeline_Window(MainTimeline_Current) : nullptr;
-    default: return nullptr;  // the preview pane's window is not reachable from here
+    default: return nullptr;  // the preview's commands are queued for the frame's thread (below)
   }
 }
 
@@ -176,12 +180,17 @@ HRESULT CMPCtrlFunctionList::Run(const ControlFunctionId* id, int32_t message, i
   if (!row) return kSurfaceUnknownObject;
   const ControlFunctionGroup& group = kControlFunctionGroups[id->group - 1];
   HWND frame = frame_.load();
-  if (row->message > 0 && row->command > 0) {
+  // The preview window lives and goes on the frame's thread: its commands are
+  // handed to it there, as queued handlers are.
+  const bool toPreview = group.target == kTargetPreview && row->message > 0 && row->command > 0;
+  if (row->message > 0 && row->command > 0 && !toPreview) {
     if (HWND target = TargetOf(group.target, frame))
       PostMessageW(target, WM_COMMAND, MAKEWPARAM(row->command, row->code), 0);
     return S_OK;
   }
-  if (row->handler == ControlHandler::kNone) return message == kValueRow ? S_OK : S_FALSE;
+  if (toPreview && !frame) return S_OK;
+  if (toPreview) message = kPostCommand;
+  else if (row->handler == ControlHandler::kNone) return message == kValueRow ? S_OK : S_FALSE;
   // The block rows' argument is the driver's block.
   if (row->message == kBlockRow && message == kHandlerRow) message = kBlockRow;
   // The driver's block is the program's from here on, whatever happens.
@@ -194,7 +203,10 @@ HRESULT CMPCtrlFunctionList::Run(const ControlFunctionId* id, int32_t message, i
     return E_OUTOFMEMORY;
   }
   *copy = {row, group.groupId, message, message == kValueRow ? 0 : argument, value, frame};
-  if (group.groupId == kControlGroupSynchronous && message != kValueRow) {
+  // The synchronous group runs at once only on the program's own thread: its
+  // menus belong to the program's windows and their choices edit the project,
+  // so a driver's thread queues them as every other handler.
+  if (group.groupId == kControlGroupSynchronous && message != kValueRow && OnFrameThread(frame)) {
     const HRESULT hr = ControlHandler_Run(App_CurrentProject, *copy);
     CoTaskMemFree(copy);
     return hr;

@@ -3,7 +3,8 @@
 // the driver frees. Posted rows go to their group's window at once; handler
 // rows are copied and queued for the frame, which is asked once per batch
 // (message 1856, kind 6) to run them in call order, apart from
-// the synchronous group, whose handlers run on the caller's thread. Any thread.
+// the synchronous group, whose handlers run at once when the caller is the
+// frame's thread (queued as the others from any other). Any thread.
 #pragma once
 
 #include <windows.h>

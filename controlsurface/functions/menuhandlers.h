@@ -1,6 +1,8 @@
-// The channel menus' output row: the output menu of the audio track the
-// driver's block names, shown at the driver's point on the main timeline, the
-// choice carried out as the track header's own menu does. GUI thread.
+// The channel menus' rows: the record input or output menu of the audio track
+// or bus the driver's block names, or the track's context menu, shown at the
+// driver's point over the main timeline, the choice carried out as the track
+// header's or the bus row's own menu does (a rename goes to the driver's
+// window). GUI thread.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 struct QZPROJECT;
 
 // S_OK when the menu was shown (chosen from or not); S_FALSE when the block
-// asks for no menu, names no audio track, or the row is another one.
+// asks for no menu, names no channel the row has a menu for (a bus's context
+// menu is not offered), or the row is another one.
 HRESULT ControlHandler_RunMenuRow(TrackViewContext* view, QZPROJECT* project, const ControlFunctionRow& row,
                                   const void* block);

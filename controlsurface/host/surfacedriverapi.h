@@ -373,6 +373,11 @@ struct ControlMenuBlock {
 };
 static_assert(sizeof(ControlMenuBlock) == 20, "the menu block is five 32-bit words");
 constexpr uint32_t kControlMenuAtPoint = 0x0C;
+// What the channel context menu row leaves to the driver: the driver's window
+// gets this message, sent, with the choice in wParam and lParam pointing at
+// the block (its channel word first) while the message lasts.
+constexpr UINT kSurfaceMsgChannelCommand = 1934;
+constexpr WPARAM kChannelCommandRename = 1;
 
 // --- host services --------------------------------------------------------------
 

@@ -4,12 +4,14 @@
 // clocked silent output.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "audio/mixer/surroundpanner.h"
@@ -25,6 +27,7 @@
 #include "model/services/fxwindows.h"
 #include "shell/tests/frametransportfixture.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/rulers/markerbar.h"
@@ -496,6 +499,155 @@ TEST_F(SurfaceFunctionsTest, TheSurroundPannerRowOpensThePannerOnTheBlocksTrack)
     EXPECT_EQ(open, handle != 0x1u) << "handle " << handle;
   }
   SurroundPanner_Destroy();
+}
+
+// The user at a driver's menu, from a thread of its own (the menu runs its
+// loop on the program's thread): when the program's popup menu is up, the
+// menu window's place is noted, the mouse leaves it and the keys are typed
+// into it (the arrows to the item of `command` when one is named, in a
+// submenu too, then `keys`).
+class MenuUser {
+ public:
+  MenuUser(UINT command, std::vector<WORD> keys)
+      : command_(command), keys_(std::move(keys)), thread_([this] { Run(); }) {}
+  ~MenuUser() {
+    done_ = true;
+    thread_.join();
+  }
+  bool Shown() const { return shown_; }
+  POINT At() const { return {x_, y_}; }
+
+ private:
+  void Run() {
+    const DWORD deadline = GetTickCount() + 20000;
+    while (!done_ && GetTickCount() < deadline) {
+      HWND menu = nullptr;
+      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !menu;
+           w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
+      }
+      if (!menu) {
+        Sleep(2);
+        continue;
+      }
+      RECT r{};
+      GetWindowRect(menu, &r);
+      x_ = r.left;
+      y_ = r.top;
+      shown_ = true;
+      SetCursorPos(r.right + 40, r.bottom + 40);
+      Sleep(30);
+      std::vector<WORD> typed;
+      if (command_ && !KeysTo(reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0)), false, &typed))
+        typed = {VK_ESCAPE};  // not offered: the menu closes and the check fails
+      typed.insert(typed.end(), keys_.begin(), keys_.end());
+      for (WORD key : typed) {
+        PostMessageW(menu, WM_KEYDOWN, key, 0);
+        Sleep(30);
+      }
+      return;
+    }
+  }
+  // The keys from a menu's open state to the command's item: a Down key for
+  // each item up to it (but the first of a submenu, selected as it opens),
+  // Right into the submenu that holds it. False when the menu has it not.
+  bool KeysTo(HMENU items, bool opened, std::vector<WORD>* keys) const {
+    bool first = true;
+    for (int i = 0, n = items ? GetMenuItemCount(items) : 0; i < n; ++i) {
+      MENUITEMINFOW info{sizeof info, MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU};
+      GetMenuItemInfoW(items, static_cast<UINT>(i), TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      if (!(opened && first)) keys->push_back(VK_DOWN);
+      first = false;
+      if (info.wID == command_ && !info.hSubMenu) return true;
+      std::vector<WORD> inner{VK_RIGHT};
+      if (info.hSubMenu && KeysTo(info.hSubMenu, true, &inner)) {
+        keys->insert(keys->end(), inner.begin(), inner.end());
+        return true;
+      }
+    }
+    return false;
+  }
+
+  UINT command_;
+  std::vector<WORD> keys_;
+  std::atomic<bool> done_{false}, shown_{false};
+  std::atomic<LONG> x_{0}, y_{0};
+  std::thread thread_;
+};
+
+// The driver's window, which hears the choices the context menu leaves to it.
+struct DriverWindow {
+  static std::vector<std::pair<WPARAM, uint32_t>> heard;  // the choice, the block's channel word
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kSurfaceMsgChannelCommand) {
+      heard.emplace_back(wParam, lParam ? *reinterpret_cast<const uint32_t*>(lParam) : 0u);
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+};
+std::vector<std::pair<WPARAM, uint32_t>> DriverWindow::heard;
+
+// The channel menus' rows from a driver's thread: the menu opens at the
+// driver's point of its window, on the program's thread; the track's record
+// input menu takes its last item (the right channel) by key, the track's
+// context menu leaves a rename to the driver's window with the block's channel,
+// and a block naming no channel, or asking for no menu, opens nothing.
+TEST_F(SurfaceFunctionsTest, TheChannelMenuRowsOpenAtTheDriversPointAndCarryOutTheChoice) {
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  const uint32_t handle = ChannelList_HandleOf(track);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DriverWindow::Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SurfaceFunctionsTest.Driver";
+  RegisterClassW(&wc);
+  HWND driver = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 100, 120, 200, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(driver, nullptr);
+  constexpr POINT kClient{30, 40};
+  POINT screen = kClient;
+  ClientToScreen(driver, &screen);
+  DriverWindow::heard.clear();
+  constexpr int32_t kInputRow = 1, kContextRow = 4;
+  const struct {
+    int32_t row;
+    uint32_t channel;
+    uint32_t flags;
+    UINT command;
+    std::vector<WORD> keys;
+    bool opens;
+    std::function<bool()> holds;
+  } cases[] = {
+      {kInputRow, handle, kControlMenuAtPoint, CMD_TRACK_INPUT_DEFAULT_RIGHT, {VK_RETURN}, true,
+       [&] { return track->audio.recordChannelMode == 2; }},
+      {kContextRow, handle, kControlMenuAtPoint, CMD_TRACK_VIEW_TRACK_RENAME, {VK_RETURN}, true,
+       [&] { return DriverWindow::heard == std::vector<std::pair<WPARAM, uint32_t>>{{kChannelCommandRename, handle}}; }},
+      {kInputRow, 0x1u, kControlMenuAtPoint, 0, {VK_ESCAPE}, false, [] { return true; }},
+      {kContextRow, handle, 0x04, 0, {VK_ESCAPE}, false, [] { return true; }},
+  };
+  for (const auto& c : cases) {
+    const std::string label = "row " + std::to_string(c.row) + " channel " + std::to_string(c.channel);
+    MenuUser user(c.command, c.keys);
+    auto* block = static_cast<ControlMenuBlock*>(CoTaskMemAlloc(sizeof(ControlMenuBlock)));
+    *block = ControlMenuBlock{c.channel, c.flags, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(driver)),
+                              kClient.x, kClient.y};
+    const ControlFunctionId id{kControlFunctionGroupCount, c.row};
+    HRESULT hr = E_FAIL;
+    std::thread([&] { hr = functions->Execute(&id, reinterpret_cast<intptr_t>(block)); }).join();
+    EXPECT_EQ(hr, S_OK) << label;
+    ASSERT_TRUE(PumpRequests()) << label;
+    EXPECT_EQ(user.Shown(), c.opens) << label;
+    if (c.opens) {
+      EXPECT_EQ(user.At().x, screen.x) << label;
+      EXPECT_EQ(user.At().y, screen.y) << label;
+    }
+    EXPECT_TRUE(c.holds()) << label;
+  }
+  DestroyWindow(driver);
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 // The FX windows as the plug-in rows open them: which chain, on which plug-in.

@@ -15,7 +15,8 @@
 // the track rows' group (13) with a block naming the first audio track, and
 // "Status#<text>" the status text row of the channel menus' group (14) with
 // the text as its block, and "Menu#<n>" row n of that group with a menu block
-// naming the first audio track at the screen point (300, 300). With TAVRO_SURFACE_PAGES set to
+// naming the first audio track at the screen point (300, 300) ("BusMenu#<n>":
+// naming the first bus). With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
@@ -74,6 +75,7 @@ constexpr size_t kTrackBlockBytes = 16;
 // The channel menus' argument group and its status text row (the third).
 constexpr wchar_t kStatusRowPrefix[] = L"Status#";
 constexpr wchar_t kMenuRowPrefix[] = L"Menu#";
+constexpr wchar_t kBusMenuRowPrefix[] = L"BusMenu#";  // the same rows on the first bus
 constexpr POINT kMenuPoint{300, 300};  // where on the screen the menu rows ask for their menus
 constexpr int32_t kChannelMenusGroup = 14, kStatusTextRow = 3;
 
@@ -500,10 +502,12 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
           block[0] = self->FirstTrack();
           hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
         }
-      } else if (name.rfind(kMenuRowPrefix, 0) == 0) {
-        id = {kChannelMenusGroup, _wtoi(name.c_str() + wcslen(kMenuRowPrefix))};
+      } else if (name.rfind(kMenuRowPrefix, 0) == 0 || name.rfind(kBusMenuRowPrefix, 0) == 0) {
+        const bool bus = name.rfind(kBusMenuRowPrefix, 0) == 0;
+        id = {kChannelMenusGroup, _wtoi(name.c_str() + wcslen(bus ? kBusMenuRowPrefix : kMenuRowPrefix))};
+        const uint32_t channel = bus ? self->FirstBusOfClass(kChannelClassBus) : self->FirstTrack();
         if (auto* block = static_cast<ControlMenuBlock*>(CoTaskMemAlloc(sizeof(ControlMenuBlock)))) {
-          *block = ControlMenuBlock{self->FirstTrack(), kControlMenuAtPoint, 0, kMenuPoint.x, kMenuPoint.y};
+          *block = ControlMenuBlock{channel, kControlMenuAtPoint, 0, kMenuPoint.x, kMenuPoint.y};
           hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
         }
       } else if (name.rfind(kStatusRowPrefix, 0) == 0) {

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kernel/mixer/qzmixer.h"
 #include "model/core/project.h"
@@ -376,6 +377,43 @@ TEST(ControlSurfaceJourney, ADriversTrackRowDuplicatesTheTrackItsBlockNames) {
   EXPECT_EQ(SavedTrackCount(saved), 2);
 }
 
+// The popup menu the program shows now; null when none is up.
+HWND ShownMenu(DWORD process) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+constexpr POINT kDriversMenuPoint{300, 300};  // the screen point the recording driver asks its menus at
+
+// Waits for the menu a driver's row asks for and checks that it stands at the
+// driver's point; null when none came.
+HWND DriversMenu(RunningProgram& program, const std::wstring& log) {
+  const DWORD process = GetProcessId(program.Process());
+  HWND menu = nullptr;
+  if (!program.WaitUntil([&] { return (menu = ShownMenu(process)) != nullptr; })) {
+    ADD_FAILURE() << "no menu: " << program.Failure() << ReadText(log + L".txt");
+    return nullptr;
+  }
+  RECT shown{};
+  GetWindowRect(menu, &shown);
+  EXPECT_EQ(shown.left, kDriversMenuPoint.x) << "the menu is not at the driver's point";
+  EXPECT_EQ(shown.top, kDriversMenuPoint.y) << "the menu is not at the driver's point";
+  return menu;
+}
+
+// The user's keys in the menu, then the driver's report of the row.
+void ChooseWithKeys(RunningProgram& program, const std::wstring& log, const std::vector<WORD>& keys, const char* ran) {
+  const DWORD process = GetProcessId(program.Process());
+  program.PressKeysHere(keys);
+  EXPECT_TRUE(program.WaitUntil([&] { return ShownMenu(process) == nullptr; })) << "the menu stays up";
+  EXPECT_TRUE(program.WaitUntil([&] { return ReadText(log + L".txt").find(ran) != std::string::npos; }))
+      << ReadText(log + L".txt");
+}
+
 // The channel menus' output row from a driver: the track's output menu pops
 // up at the driver's point and the user clicks the master, its first item;
 // the track that fed bus 1 feeds the master in the saved project.
@@ -397,26 +435,110 @@ TEST(ControlSurfaceJourney, ADriversOutputMenuRowRoutesTheTrackAsTheUserChooses)
   ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   const DWORD process = GetProcessId(program.Process());
-  auto shownMenu = [&]() -> HWND {
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == process && IsWindowVisible(w)) return w;
-    }
-    return nullptr;
-  };
-  HWND menu = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (menu = shownMenu()) != nullptr; }), program)
-      << "no output menu: " << ReadText(log + L".txt");
+  HWND menu = DriversMenu(program, log);
+  ASSERT_NE(menu, nullptr);
   // The first item is the master.
   program.Click(menu, kFirstMenuItem);
-  ASSERT_STEP(program.WaitUntil([&] { return shownMenu() == nullptr; }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return ShownMenu(process) == nullptr; }), program);
   EXPECT_TRUE(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Menu#2 0x00000000") != std::string::npos; }))
       << ReadText(log + L".txt");
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(routed) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedOutputSelection(routed), 0) << "the track does not feed the master";
+}
+
+// Bus 1's output in a saved project, and the routing word of a feed into bus
+// 2 there; false when the project has not two busses.
+bool SavedBusOutputs(const std::wstring& path, int32_t* bus1, int32_t* intoBus2) {
+  return WithSavedMixer(path, [&](QZPROJECT* project) {
+    MixerChannel* first = Project_GetBus(project, 0);
+    MixerChannel* second = Project_GetBus(project, 1);
+    if (!first || !second) return false;
+    *bus1 = Project_GetBusOutputAssignment(project, first);
+    *intoBus2 = static_cast<int32_t>(kMixerRouteToBus | static_cast<uint32_t>(second->GetIndex()));
+    return true;
+  });
+}
+
+// The output row on a bus: bus 1's output menu (the master, then bus 2, then
+// the ports) pops up at the driver's point; two Down keys and Enter choose
+// bus 2, which bus 1 feeds in the saved project.
+TEST(ControlSurfaceJourney, ADriversOutputMenuRowOnABusRoutesTheBusAsTheUserChooses) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface bus output menu");
+  const std::wstring made = work + L"made.tav", bussed = work + L"bussed.tav", two = work + L"two.tav";
+  const std::wstring routed = work + L"routed.tav", log = work + L"driver";
+  DeleteFileW(routed.c_str());
+  DeleteFileW((log + L".txt").c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
+  ASSERT_TRUE(WithSavedMixer(bussed, [&](QZPROJECT* project) {
+    return Project_AddBus(project, kMixerBus, nullptr, FALSE) == S_OK &&
+           Project_SaveToPath(project, two.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
+  }));
+  int32_t before = 0, intoBus2 = 0;
+  ASSERT_TRUE(SavedBusOutputs(two, &before, &intoBus2));
+  ASSERT_NE(before, intoBus2) << "bus 1 feeds bus 2 already";
+  FunctionEnvironment environment(log, L"BusMenu#2");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(two))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_NE(DriversMenu(program, log), nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {VK_DOWN, VK_DOWN, VK_RETURN}, "ran BusMenu#2 0x00000000"));
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(routed) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  int32_t after = 0;
+  ASSERT_TRUE(SavedBusOutputs(routed, &after, &intoBus2));
+  EXPECT_EQ(after, intoBus2) << "bus 1 does not feed bus 2";
+}
+
+// Track 1's record channel mode in a saved project (0 stereo, 1 left, 2 right); -1 when it cannot be read.
+int SavedRecordChannelMode(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  int mode = -1;
+  if (Project_GetTrackCount(project) > 0) mode = Project_GetTrackAt(project, 0)->audio.recordChannelMode;
+  Project_Destroy(project, TRUE, FALSE);
+  return mode;
+}
+
+// The input row: the track's record input menu pops up at the driver's point
+// (the input monitoring submenu first when monitoring is on); the user types
+// S for its "&Stereo" item, which is the stereo input itself with the
+// system's one input, or the submenu of the inputs when there are several,
+// where Enter takes the first, the default input. The track that recorded
+// the right channel records both in the saved project.
+TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface input menu");
+  const std::wstring made = work + L"made.tav", right = work + L"right.tav", saved = work + L"stereo.tav";
+  const std::wstring log = work + L"driver";
+  DeleteFileW(saved.c_str());
+  DeleteFileW((log + L".txt").c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_TRUE(WithSavedMixer(made, [&](QZPROJECT* project) {
+    if (Project_GetTrackCount(project) != 1) return false;
+    Project_GetTrackAt(project, 0)->audio.recordChannelMode = 2;
+    return Project_SaveToPath(project, right.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
+  }));
+  ASSERT_EQ(SavedRecordChannelMode(right), 2);
+  FunctionEnvironment environment(log, L"Menu#1");
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(right))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_NE(DriversMenu(program, log), nullptr);
+  program.PressKeysHere({'S'});
+  const DWORD process = GetProcessId(program.Process());
+  constexpr DWORD kSubmenuMs = 1500;  // a submenu opened by the key is up by then
+  if (!program.WaitUntil([&] { return ShownMenu(process) == nullptr; }, kSubmenuMs))
+    ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {VK_RETURN}, "ran Menu#1 0x00000000"));
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  EXPECT_EQ(SavedRecordChannelMode(saved), 0) << "the track does not record the input's two channels";
 }
 
 // The driver's status text row shows its block's text in the frame's status
@@ -687,6 +809,47 @@ TEST(ControlSurfaceJourney, ADriverReadsTheAudioSetupThatTheMasterBusSwitchChang
             shown.end())
       << "the end shown: " << text;
   EXPECT_EQ(shown.back().substr(shown.back().size() - 2), " 0") << "home again: " << text;
+}
+
+// The stored switch of the preview's split view ("Enable Video Bypass
+// Selection"), gone before and after the journey that turns it on.
+struct SplitViewStoreCleared {
+  SplitViewStoreCleared() { Clear(); }
+  ~SplitViewStoreCleared() { Clear(); }
+  static void Clear() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, L"10619");
+    RegCloseKey(key);
+  }
+};
+
+// The video preview group's commands reach the preview window: the driver's
+// VideoPreview.SplitView turns the split view on, which the driver reads
+// back in the video output state (the preview open, bit 1, and the bypass
+// selection, bit 8) once the cursor moves.
+TEST(ControlSurfaceJourney, ADriversSplitViewTurnsThePreviewsSplitViewOn) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  // The driver runs its functions once it sees an audio track: the tone's, beside the ramp's picture.
+  const std::wstring tone = MediaFolder() + L"tone.wav", ramp = MediaFolder() + L"ramp.png";
+  const std::wstring work = WorkFolder(L"control surface preview");
+  const std::wstring log = work + L"driver";
+  DeleteFileW((log + L".txt").c_str());
+  SplitViewStoreCleared cleared;
+  FunctionEnvironment environment(log, L"VideoPreview.SplitView");
+  SetupEnvironment setup;
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone) + L" " + SurfaceJourneyQuoted(ramp))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran VideoPreview.SplitView 0x00000000") != std::string::npos; }),
+              program) << ReadText(log + L".txt");
+  ASSERT_STEP(program.WaitUntil([&] {
+    program.PressKeys({VK_HOME});
+    const std::vector<std::string> lines = LinesStartingWith(ReadText(log + L".txt"), "setup ");
+    return !lines.empty() && lines.back().size() > 8 && lines.back().substr(lines.back().size() - 8) == " video 9";
+  }), program) << ReadText(log + L".txt");
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 class PagesEnvironment {
