@@ -485,6 +485,10 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
                   program) << "no Recorded Files dialog after the take";
       HWND box = GetDlgItem(dialog, kRecordedFilesShowAfter);
       ASSERT_NE(box, nullptr);
+      // The dialog is the box the waits below expect: each look while the
+      // program has not yet taken the click or told the devices would
+      // otherwise end them as a box nobody asked for.
+      program.AllowBoxes(true);
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalOpenLine) != std::string::npos; }))
           << "the devices were not told of the dialog:\n" << DriverLog(driverLog);
       EXPECT_EQ(DriverLog(driverLog).find(kModalClosedLine), std::string::npos) << "closed while it shows";
@@ -495,6 +499,7 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }), program);
       PostMessageW(dialog, WM_COMMAND, IDOK, 0);
       ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+      program.AllowBoxes(false);
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalClosedLine) != std::string::npos; }))
           << "the devices were not told the dialog closed";
     }
