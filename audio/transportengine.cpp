@@ -401,7 +401,14 @@ void TransportClient_FinishRecordStop(DWORD timeoutMs) {
       DispatchMessageW(&msg);
       continue;
     }
-    if (!InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0) || GetTickCount() - start >= timeoutMs) return;
+    if (!InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0)) return;
+    // A stop that no run follows (a start it cancelled) leaves nothing to wait for.
+    const bool underWay = (TransportClient_GetState() & kTransportRecording) ||
+                          InterlockedCompareExchange(&g_context.stopPending, 0, 0);
+    if (!underWay || GetTickCount() - start >= timeoutMs) {
+      InterlockedExchange(&g_context.recordStopAsked, 0);
+      return;
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
   }
 }

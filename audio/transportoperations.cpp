@@ -253,8 +253,10 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
     TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
                                        kTransportWindRestarts));
   HRESULT hr = S_OK;
-  if (Playing()) hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
-  if (hr == S_OK && (state & kTransportRecording)) MarkRecordStopAsked();
+  if (Playing()) {
+    hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
+    if (hr == S_OK && (state & kTransportRecording)) MarkRecordStopAsked();
+  }
   if (position >= 0) TransportClient_Locate(position, format);
   TransportView_RefreshTimeDisplay(TRUE);
   TransportClient_NotifyTransportChange();
