@@ -407,6 +407,29 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   // The master stopped the run: the transport waits for it afresh.
   else if (status & kStopBySync) Transport_ResumeListenForSync();
   InterlockedExchange(&g_context.stopPending, 0);
+  InterlockedExchange(&g_context.recordStopAsked, 0);
+}
+
+void TransportClient_FinishRecordStop(DWORD timeoutMs) {
+  constexpr DWORD kStopPollMs = 10;
+  if (!OnGuiThread() || !g_frame) return;
+  const DWORD start = GetTickCount();
+  MSG msg;
+  for (;;) {
+    if (PeekMessageW(&msg, g_frame, WM_TRANSPORT_STOPPED, WM_TRANSPORT_STOPPED, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+      continue;
+    }
+    if (!InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0)) return;
+    // A stop that no run follows (a start it cancelled) leaves nothing to wait for.
+    const bool underWay = (TransportClient_GetState() & kTransportRecording) ||
+                          InterlockedCompareExchange(&g_context.stopPending, 0, 0);
+    if (!underWay || GetTickCount() - start >= timeoutMs) {
+      InterlockedExchange(&g_context.recordStopAsked, 0);
+      return;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
+  }
 }
 
 void TransportClient_SetStopEvent() { PostMessageW(g_frame, WM_TRANSPORT_STOP_REQUEST, kStopRequestWhereItIs, 0); }

@@ -74,6 +74,8 @@ struct TransportPlayContext {
   uint32_t recordLoop;
   uint32_t punchFlags;
   volatile LONG stopPending;
+  // The user stopped a recording whose stop has not reached the GUI yet.
+  volatile LONG recordStopAsked;
 };
 
 // The transport's preferences read here.
@@ -106,6 +108,11 @@ BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lPar
 // thread stops the timeline where it is (nothing when it stopped meanwhile).
 // Any thread.
 void TransportClient_SetStopEvent();
+// A recording the user stopped has ended on the GUI thread, its takes in the
+// project, before a step that must see them (a save): the stop's GUI part,
+// which the engine posts, runs here, within `timeoutMs`; a stop already
+// posted runs at once. GUI thread.
+void TransportClient_FinishRecordStop(DWORD timeoutMs);
 void TransportClient_HandleStartedMessage(uint32_t status);
 void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra);
 

@@ -42,6 +42,9 @@ IQzInternalTransport* Interface() {
 bool Recording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
 bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
 
+// A save that follows waits for the stop to end the takes.
+void MarkRecordStopAsked() { InterlockedExchange(&TransportClient_GetPlayContext()->recordStopAsked, 1); }
+
 // Touch and latch writing start afresh with every start, stop, record and
 // punch of the current project.
 void ReapplyWriteModes() {
@@ -250,7 +253,10 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
     TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
                                        kTransportWindRestarts));
   HRESULT hr = S_OK;
-  if (Playing()) hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
+  if (Playing()) {
+    hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
+    if (hr == S_OK && (state & kTransportRecording)) MarkRecordStopAsked();
+  }
   if (position >= 0) TransportClient_Locate(position, format);
   TransportView_RefreshTimeDisplay(TRUE);
   TransportClient_NotifyTransportChange();
@@ -392,6 +398,7 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   }
   // The record stop is reported like any stop; the stop handler ends the take.
   const HRESULT hr = transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
+  if (hr == S_OK) MarkRecordStopAsked();
   Transport_SetRecordInputSwitch(FALSE);
   ReapplyWriteModes();
   return hr;

@@ -2,6 +2,7 @@
 // cancelling the running job.
 #include <string>
 
+#include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -60,6 +61,11 @@ HRESULT OpenMedia(CommandCall* call, const wchar_t* path) {
   return OpenList_OpenPath(path);
 }
 
+}  // namespace
+
+namespace {
+// How long a save waits for a recording's stop to end its takes.
+constexpr DWORD kRecordStopWaitMs = 10000;
 }  // namespace
 
 HRESULT FileCommand_Cancel(CommandCall*) {
@@ -122,6 +128,8 @@ HRESULT FileCommand_Open(CommandCall* call) {
 
 HRESULT FileCommand_Save(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
+  // A save after the user stopped a recording keeps its finished takes.
+  TransportClient_FinishRecordStop(kRecordStopWaitMs);
   const HRESULT hr = App_SaveProject();
   call->extraText = App_LastFileOperationPath();
   if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
@@ -130,6 +138,7 @@ HRESULT FileCommand_Save(CommandCall* call) {
 
 HRESULT FileCommand_SaveAs(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
+  TransportClient_FinishRecordStop(kRecordStopWaitMs);
   const HRESULT hr = App_SaveProjectAsChosen();
   call->extraText = App_LastFileOperationPath();
   // An exported EDL is no project of the recent files.

@@ -487,10 +487,12 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       HWND dialog = nullptr;
       ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
                   program) << "no Recorded Files dialog after the take";
-      // The dialog is the box these steps wait on, not one shown unasked.
-      program.AllowBoxes(true);
       HWND box = GetDlgItem(dialog, kRecordedFilesShowAfter);
       ASSERT_NE(box, nullptr);
+      // The dialog is the box the waits below expect: each look while the
+      // program has not yet taken the click or told the devices would
+      // otherwise end them as a box nobody asked for.
+      program.AllowBoxes(true);
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalOpenLine) != std::string::npos; }))
           << "the devices were not told of the dialog:\n" << DriverLog(driverLog);
       EXPECT_EQ(DriverLog(driverLog).find(kModalClosedLine), std::string::npos) << "closed while it shows";

@@ -22,6 +22,7 @@ constexpr wchar_t kFramePlacement[] = L"65636";
 constexpr wchar_t kResetOnStartup[] = L"10067";
 constexpr wchar_t kMinSplashTime[] = L"10059";
 constexpr wchar_t kCustomColourSet[] = L"11104";
+constexpr wchar_t kStoredVersion[] = L"10000";
 constexpr int kColourSetBytes = 248;
 constexpr int kStoredPlacementLeft = 7 * 4;  // after kind, flags, show and the two points
 
@@ -127,7 +128,17 @@ TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheC
   EXPECT_NE(StoredPlacementLeft(), kMovedLeft);
 }
 
+// The set is stored beside what a previous run of this version left: a store
+// without the program's version (a first start, or one an older version
+// wrote) is reset at the start, and a reset drops the colour sets.
 TEST(StoredSettingsJourney, AStoredColourSetSurvivesARun) {
+  {
+    RunningProgram previous;
+    StartToIdle(previous);
+    EXPECT_EQ(previous.Close(), 0u) << previous.Failure();
+  }
+  std::vector<BYTE> version;
+  ASSERT_TRUE(ReadStored(kStoredVersion, &version)) << "the previous run stored no version";
   const std::vector<BYTE> grey = GreySet();
   Store(kCustomColourSet, REG_BINARY, grey.data(), kColourSetBytes);
   {
