@@ -32,6 +32,26 @@ struct TrimmerDisplay {
 };
 TrimmerDisplay g_trimmerDisplay{};
 
+bool TrimmerDisplayOpen() {
+  return g_previewPrefs.trimmerOwnDisplay && g_trimmerDisplay.window && IsWindow(g_trimmerDisplay.window);
+}
+
+// The media on top of output 1 is the trimmer's: it is the entry the trimmer
+// keeps there (sticky) or a preview of that same stream.
+bool TopIsTrimmerMedia(const VideoPreviewWindow* w) {
+  if (w->mediaDepth <= 0) return true;
+  const MediaStream* top = w->mediaStreams[w->mediaDepth - 1];
+  for (int32_t i = 0; i < w->mediaDepth; ++i)
+    if (w->mediaSticky[i] && w->mediaStreams[i] == top) return true;
+  return false;
+}
+
+// Output 1 goes to the trimmer's own display only while the trimmer has one
+// open and the media shown are its own: a media preview from Project Media
+// or an explorer (or any while the Trimmer is closed) shows in the preview
+// window's picture.
+bool OutputOneInTrimmer(const VideoPreviewWindow* w) { return TrimmerDisplayOpen() && TopIsTrimmerMedia(w); }
+
 constexpr int kDisplayStatusRecompressed = 1;
 constexpr int kDisplayStatusNothing = 3;
 constexpr int kDisplayStatusNoRecompression = 4;
@@ -64,7 +84,8 @@ void Layout(OutputArea* a, HWND window, int W, int H) {
     return;
   }
   const PreviewPrefs& p = g_previewPrefs;
-  const int context = p.trimmerOwnDisplay ? 0 : std::max(0, w->activeOutput);
+  const bool trimmerOwn = OutputOneInTrimmer(w);
+  const int context = trimmerOwn ? 0 : std::max(0, w->activeOutput);
   int32_t box[2] = {W, H};
   int32_t type = 0, size[2] = {0, 0};
   tQZVIDEOEXTENSION ext{};
@@ -97,13 +118,12 @@ void Layout(OutputArea* a, HWND window, int W, int H) {
   }
   const RECT none{};
   out0->SetWindow(window);
-  if (p.trimmerOwnDisplay || w->activeOutput == 0) {
+  if (trimmerOwn || w->activeOutput == 0) {
     out0->SetOutputRect(&a->picture0);
     if (IQzAXVideoPreview* out1 = VideoPreview_GetOutputObject(1)) {
       // The trimmer shows its media in a window of its own when it has one.
-      const bool own = p.trimmerOwnDisplay && g_trimmerDisplay.window && IsWindow(g_trimmerDisplay.window);
-      out1->SetWindow(own ? g_trimmerDisplay.window : window);
-      out1->SetOutputRect(own ? &g_trimmerDisplay.picture : &none);
+      out1->SetWindow(trimmerOwn ? g_trimmerDisplay.window : window);
+      out1->SetOutputRect(trimmerOwn ? &g_trimmerDisplay.picture : &none);
     }
   } else {
     out0->SetOutputRect(&none);
@@ -333,10 +353,17 @@ int PreviewOutputArea_DisplayStatus(VideoPreviewWindow* w) {
 }
 
 void VideoPreview_SetTrimmerDisplay(HWND window, const RECT* picture) {
+  const bool wasOpen = TrimmerDisplayOpen();
   g_trimmerDisplay.window = window;
   g_trimmerDisplay.picture = picture ? *picture : RECT{};
+  // The trimmer's display opening or closing moves output 1 between it and the preview window.
+  if (wasOpen != TrimmerDisplayOpen()) {
+    VideoPreview_Relayout(0, 0);
+    return;
+  }
   if (IQzAXVideoPreview* out1 = VideoPreview_GetOutputObject(1)) {
-    if (!g_previewPrefs.trimmerOwnDisplay || !window) return;
+    VideoPreviewWindow* w = VideoPreview_Get();
+    if (!g_previewPrefs.trimmerOwnDisplay || !window || (w && !TopIsTrimmerMedia(w))) return;
     out1->SetWindow(window);
     out1->SetOutputRect(&g_trimmerDisplay.picture);
   }

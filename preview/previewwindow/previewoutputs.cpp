@@ -100,14 +100,19 @@ class WindowHost final : public IPreviewHost {
 WindowHost g_previewOutputsHost;
 
 // What the media previews ask of the outputs: the trimmer output shows the
-// previewed stream while it plays.
+// previewed stream and follows the preview's position while it plays,
+// whichever window started it (the Trimmer, Project Media, an explorer).
 class MediaPreviewOutputs final : public IPreviewVideoOutputs {
  public:
   HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
     const HRESULT hr = VideoPreview_PushMediaSource(reader, stream, 0);
+    if (hr == kTrimmerSourceShown) VideoPreview_PlayMediaOutput(1);
     return hr == kMediaStackFull ? E_UNEXPECTED : hr;
   }
-  int32_t PopTrimmerSource(BOOL clearAll) override { return VideoPreview_PopMediaSource(clearAll ? 1 : 0, 0); }
+  int32_t PopTrimmerSource(BOOL clearAll) override {
+    VideoPreview_PlayMediaOutput(0);
+    return VideoPreview_PopMediaSource(clearAll ? 1 : 0, 0);
+  }
   void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) override {
     VideoPreview_SetLoopRegion(loopOn ? 1 : 0, start, start, length);
   }
@@ -153,6 +158,8 @@ void TakeOverTrimmerSources() {
     VideoPreview_PushMediaSource(readers[i], streams[i], 0);
     readers[i]->Release();
   }
+  // A preview still playing goes on moving in the window.
+  if (taken > 0 && (TransportClient_GetState() & kTransportPreviewPlaying)) VideoPreview_PlayMediaOutput(1);
 }
 
 void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* stream) {

@@ -1,0 +1,171 @@
+// A clip played from Project Media with its Play button shows, moving, in the
+// open Video Preview window (beside the default layout's Trimmer, which keeps
+// its own monitor for its own media): the preview's picture comes to match
+// ffmpeg's decode of the clip after its first colour has passed, not the
+// empty timeline's black; the Stop button brings the timeline's picture back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolwindow.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
+
+namespace journey {
+namespace pool_preview {
+
+#ifndef ASSERT_STEP
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#endif
+
+constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
+constexpr int kClipWidth = 320, kClipHeight = 240;
+// Blue for its first 1.5 s, then green: a still first frame never matches the later one.
+constexpr char kFirstColour[] = "color=c=0x2040C0:s=320x240:r=25:d=1.5";
+constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
+constexpr int kLaterFrame = 100;  // 4 s in, well past the change
+constexpr int kGrid = 8;          // both pictures compared as 8 x 8 cells of their averages
+constexpr double kSameDb = 30.0, kDifferentDb = 20.0;
+constexpr int32_t kTimelineOutput = 0, kTrimmerOutput = 1;
+
+using Cells = std::vector<double>;  // R, G, B of each cell, row by row
+
+Cells CellsOf(const std::vector<uint32_t>& pixels, int w, int h) {
+  Cells cells(kGrid * kGrid * 3, 0.0);
+  std::vector<int> counts(kGrid * kGrid, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[size_t(y) * w + x];
+      const int c = (y * kGrid / h) * kGrid + x * kGrid / w;
+      cells[c * 3] += (p >> 16) & 0xFF;
+      cells[c * 3 + 1] += (p >> 8) & 0xFF;
+      cells[c * 3 + 2] += p & 0xFF;
+      ++counts[c];
+    }
+  for (int c = 0; c < kGrid * kGrid; ++c)
+    for (int k = 0; k < 3; ++k) cells[c * 3 + k] /= counts[c] ? counts[c] : 1;
+  return cells;
+}
+
+double Psnr(const Cells& a, const Cells& b) {
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  const double mse = sum / double(a.size());
+  return mse <= 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Seen {
+  bool ok = false;
+  int32_t activeOutput = -1, mediaSources = -1;
+  double againstClip = 0.0, againstTimeline = 0.0;
+  std::string Describe() const {
+    if (!ok) return "no picture record";
+    return "output " + std::to_string(activeOutput) + " shown, " + std::to_string(mediaSources) +
+           " media sources, " + std::to_string(againstClip) + " dB against the clip, " +
+           std::to_string(againstTimeline) + " dB against the timeline's frame";
+  }
+};
+
+Seen Look(RunningProgram& program, const Cells& clip) {
+  Seen seen;
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine) || head.width <= 0) return seen;
+  seen.ok = true;
+  seen.activeOutput = head.activeOutput;
+  seen.mediaSources = head.mediaSources;
+  const Cells picture = CellsOf(shown, head.width, head.height);
+  seen.againstClip = Psnr(picture, clip);
+  seen.againstTimeline = Psnr(picture, CellsOf(engine, head.width, head.height));
+  return seen;
+}
+
+void ClickToolbarButton(RunningProgram& program, HWND toolbar, int command) {
+  RECT r{};
+  ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, command, &r)) << "no button " << command;
+  program.Click(toolbar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+TEST(PoolPreviewJourney, ProjectMediaPlayShowsTheClipMovingInTheVideoPreview) {
+  const std::wstring work = WorkFolder(L"poolpreview");
+  const std::wstring clip = work + L"\\twocolours.mp4";
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                      kFirstColour, "-f", "lavfi", "-i", kLaterColour, "-filter_complex",
+                                      "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                      UnixPath(clip)},
+                           work),
+            0u);
+  const std::vector<uint8_t> rgb = DecodedRgbFrame(clip, kLaterFrame, work);
+  ASSERT_EQ(rgb.size(), size_t(kClipWidth) * kClipHeight * 3) << "ffmpeg did not decode the clip";
+  std::vector<uint32_t> later(size_t(kClipWidth) * kClipHeight);
+  for (size_t i = 0; i < later.size(); ++i)
+    later[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+  const Cells clipCells = CellsOf(later, kClipWidth, kClipHeight);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  if (!program.FindChild(kPreviewClass)) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_PREVIEW, 0), 0);
+    program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; });
+  }
+  ASSERT_NE(program.FindChild(kPreviewClass), nullptr) << "View > Video Preview opened no window";
+
+  HWND list = PoolList(program);
+  if (!list) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_PROJECT_MEDIA, 0), 0);
+    program.WaitUntil([&] { return (list = PoolList(program)) != nullptr; });
+  }
+  ASSERT_NE(list, nullptr) << "no Project Media window; " << program.Failure();
+  RECT area{};
+  GetClientRect(list, &area);
+  ASSERT_EQ(program.DropFiles(list, {area.right / 2, area.bottom / 2}, {clip}), S_OK) << program.Failure();
+  ASSERT_STEP(program.WaitUntil([&] { return ListView_GetItemCount(list) == 1; }), program);
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
+  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }), program);
+  HWND pool = PoolWindowOf(list);
+  HWND toolbar = FindWindowExW(pool, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(toolbar, nullptr) << "the Project Media window has no toolbar";
+
+  // Before the preview the window shows the empty timeline, not the clip.
+  Seen seen = Look(program, clipCells);
+  ASSERT_TRUE(seen.ok) << program.Failure();
+  EXPECT_LT(seen.againstClip, kDifferentDb) << "before the preview: " << seen.Describe();
+
+  ClickToolbarButton(program, toolbar, kPoolCmdStartPreview);
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(toolbar, TB_ISBUTTONPRESSED, kPoolCmdStartPreview, 0) != 0; }),
+              program)
+      << "the clip does not play";
+  // The picture moves on to the clip's later colour in the Video Preview itself.
+  EXPECT_TRUE(program.WaitUntil([&] {
+    seen = Look(program, clipCells);
+    return seen.ok && seen.activeOutput == kTrimmerOutput && seen.againstClip >= kSameDb;
+  })) << "while the clip plays: " << seen.Describe() << "; " << program.Failure();
+  EXPECT_LT(seen.againstTimeline, kDifferentDb) << "the timeline's picture shows: " << seen.Describe();
+
+  // Stopped, the window shows the timeline's picture again.
+  ClickToolbarButton(program, toolbar, kPoolCmdStopPreview);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    seen = Look(program, clipCells);
+    return seen.ok && seen.activeOutput == kTimelineOutput && seen.mediaSources == 0 &&
+           seen.againstTimeline >= kSameDb;
+  })) << "after Stop: " << seen.Describe() << "; " << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace pool_preview
+}  // namespace journey
