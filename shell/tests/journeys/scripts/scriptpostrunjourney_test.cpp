@@ -24,7 +24,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr int kToneSeconds = 30;  // longer than the journey plays it
+constexpr int kPostRunToneSeconds = 30;  // longer than the journey plays it
 constexpr int64_t kPlayedBefore = 3 * kSecond;  // how far the timeline plays before a script runs
 
 // What the Video Preview's record says of the playback.
@@ -64,7 +64,7 @@ TEST(ScriptPostRunJourney, AScriptRunsWithTheTimelineStoppedAndItPlaysAgainOnceT
   const std::wstring tone = work + L"tone.wav", made = work + L"tone.tav";
   const std::wstring again = work + L"play again.js", stay = work + L"stay stopped.js";
   const std::wstring againSaved = work + L"again.tav", staySaved = work + L"stay.tav";
-  WriteToneWav(tone, 48000, kToneSeconds);
+  WriteToneWav(tone, 48000, kPostRunToneSeconds);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(again, kPlayAgainScript));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(stay, kStayStoppedScript));
