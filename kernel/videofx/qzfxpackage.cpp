@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "kernel/fileio/qzfileio.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -141,7 +142,9 @@ HRESULT FXPackage_SavePackageData(const void* data, uint32_t size, const QZFXPAC
   if (FAILED(hr)) return hr;
   wchar_t folder[kQzFxPackagePathChars];
   FolderOf(package->folder, folder);
-  CreateDirectoryW(folder, nullptr);  // an existing folder is fine; a failure shows at the file
+  // Every missing level of the store is made (a new user has none of it);
+  // an existing folder is fine, and a failure shows at the file.
+  QzCreateDirectoryTree(folder);
   _snwprintf(side, kFullPathChars + 7, L"%ls.new", path);
   side[kFullPathChars + 7] = 0;
   HANDLE file = CreateFileW(side, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

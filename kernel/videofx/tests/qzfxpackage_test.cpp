@@ -54,6 +54,21 @@ TEST(FxPackageStore, SavedPackagesAreListedByNameAndTheirDataComesBack) {
   EXPECT_EQ(folder.Bytes(L"Glow").size(), kQzFxPackageHeadSize + glowData.size());
 }
 
+// A new user has none of the store's folders yet: the first save makes
+// every level of them.
+TEST(FxPackageStore, TheFirstSaveMakesTheStoresMissingFolders) {
+  PackageFolder folder;
+  const std::wstring user = folder.path() + L"\\user", version = user + L"\\10.0";
+  const std::wstring store = version + L"\\FX Packages";
+  QZFXPACKAGE package = PackageFolder::Package(L"First");
+  lstrcpynW(package.folder, store.c_str(), kQzFxPackagePathChars);
+  const std::vector<uint8_t> data = Data("first chain");
+  EXPECT_EQ(FXPackage_SavePackageData(data.data(), static_cast<uint32_t>(data.size()), &package, 2), S_OK);
+  EXPECT_EQ(Listed(store.c_str()), (std::vector<std::wstring>{L"First"}));
+  DeleteFileW((store + L"\\First" + kQzFxPackageExtension).c_str());
+  for (const std::wstring& level : {store, version, user}) RemoveDirectoryW(level.c_str());
+}
+
 TEST(FxPackageStore, RenameAndDeleteChangeTheListing) {
   PackageFolder folder;
   const std::vector<uint8_t> data = Data("x");
