@@ -100,8 +100,13 @@ bool StereoPairChooseFromMenu(RunningProgram& program, HWND list) {
   if (!program.AskRect(list, LVM_GETITEMRECT, 0, &item)) return false;
   program.RightClick(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
   if (!program.WaitUntil([] { return MenuOpen(); })) return false;
-  TapKeys({'3'});
-  if (program.WaitUntil([] { return !MenuOpen(); })) return true;
+  // A key that came while the menu was still taking the keyboard on a busy
+  // machine is lost: the item's key again until the menu has gone.
+  constexpr DWORD kMenuKeyMs = 5000;
+  for (int tries = 0; tries < 4; ++tries) {
+    TapKeys({'3'});
+    if (program.WaitUntil([] { return !MenuOpen(); }, kMenuKeyMs)) return true;
+  }
   CloseMenus(program);
   return false;
 }
