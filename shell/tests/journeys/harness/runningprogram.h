@@ -132,6 +132,7 @@ class RunningProgram {
   bool HeardCode(ULONG_PTR code, size_t from = 0) const;
   // Boxes stop waits unless allowed (a journey that expects a box allows it).
   void AllowBoxes(bool allow) { allowBoxes_ = allow; }
+  bool BoxesAllowed() const { return allowBoxes_; }
   // Boxes the user answers while a wait goes on: the button to click for a
   // box's text, 0 for a box that stops the wait.
   void AnswerBoxes(std::function<int(const std::wstring& text)> answer) { answer_ = std::move(answer); }

@@ -115,7 +115,18 @@ void ClickButton(RunningProgram& program, HWND window, int id) {
 
 bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
   ClickButton(program, sheet, button);
-  return program.WaitUntil([&] { return !IsWindow(sheet); });
+  // The sheet itself is no unasked box while it takes the click (on a busy
+  // machine it may still show at the first look); any other box that comes
+  // is judged as every wait judges one.
+  const bool allowed = program.BoxesAllowed();
+  program.AllowBoxes(true);
+  const bool gone = program.WaitUntil([&] {
+    if (!IsWindow(sheet)) return true;
+    const HWND box = program.OpenBox();
+    return box && box != sheet;
+  });
+  program.AllowBoxes(allowed);
+  return gone && (!IsWindow(sheet) || program.WaitUntil([&] { return !IsWindow(sheet); }));
 }
 
 }  // namespace journey

@@ -344,9 +344,19 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   const double stepped = gain;
   const POINT dragged{kVolumeThumb.x - kThumbDrag, kVolumeThumb.y};
   program.Drag(strip, kVolumeThumb, dragged, false);
-  std::wstring tip;
-  EXPECT_TRUE(program.WaitUntil([&] { return !(tip = ShownTipText(program)).empty(); }))
-      << "no value tip while the fader is held";
+  // The tip follows the held thumb: on a busy machine the program may still
+  // be taking the drag's moves, so the tip is read once it has settled.
+  std::wstring tip, before;
+  constexpr DWORD kTipSettleMs = 250;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    tip = ShownTipText(program);
+    if (tip.empty() || tip != before) {
+      before = tip;
+      Sleep(kTipSettleMs);
+      return false;
+    }
+    return true;
+  })) << "no value tip while the fader is held";
   program.LetGo(strip, dragged);
   const std::wstring draggedFile = work + L"dragged.tav";
   double draggedGain = -1;
