@@ -8,12 +8,13 @@
 #include "video/scene3d/scene3dstore.h"
 #include "video/scene3d/shadersupport.h"
 
-CRenderer::CRenderer(CImageBufferPool* pool, CReaderService* readers, const RendererSubFrameOps* ops)
-    : pool_(pool), readers_(readers), ops_(ops) {
+CRenderer::CRenderer(CImageBufferPool* pool, CReaderService* readers, const RendererSubFrameOps* ops,
+                     int32_t trackCacheSize)
+    : pool_(pool), readers_(readers), ops_(ops), trackCacheSize_(trackCacheSize) {
   std::memset(&settings_, 0, sizeof(settings_));
   for (FrameAccumulator*& acc : accumulators_)
     acc = static_cast<FrameAccumulator*>(std::calloc(1, sizeof(FrameAccumulator)));
-  scenes_ = Scene3DStore_Create();
+  scenes_ = Scene3DStore_Create(trackCacheSize);
   if (FAILED(ShaderSupport_Create(&shaderSupport_))) shaderSupport_ = nullptr;
 }
 

@@ -10,6 +10,11 @@
 // the pool operations it calls lock the pool. SetPendingError may be called
 // from the compositor's parallel loops.
 //
+// The renderer's 3-D track cache keeps the scenes of 3-D parents from frame
+// to frame, at most the track-cache size the video services hand it (see
+// video/scene3d/scene3dstore.h); every frame it composites lets go of the
+// scenes its project no longer asks for.
+//
 // Not held here yet: the anti-aliasing buffer, the scene renderer and the
 // kernel buffer pool of 3-D compositing; they join the renderer with the
 // scanline renderer.
@@ -35,13 +40,17 @@ constexpr int kRendererAccumulatorCount = 3;
 constexpr int32_t kDefaultCacheThreshold = 100;  // percent of one frame period
 constexpr int32_t kSubFrameListGrowth = 16;
 constexpr DWORD kSubFrameListFlags = 0x40000004;
+// The 3-D track-cache size of a renderer made without one (the video services' start value).
+constexpr int32_t kDefaultTrackCacheSize = 1;
 
 class Scene3DStore;
 
 class CRenderer {
  public:
-  // pool and ops are required; readers may be null (no prefetch).
-  CRenderer(CImageBufferPool* pool, CReaderService* readers, const RendererSubFrameOps* ops);
+  // pool and ops are required; readers may be null (no prefetch);
+  // trackCacheSize: the 3-D scenes kept from frame to frame (0: none).
+  CRenderer(CImageBufferPool* pool, CReaderService* readers, const RendererSubFrameOps* ops,
+            int32_t trackCacheSize = kDefaultTrackCacheSize);
   virtual ~CRenderer();
   CRenderer(const CRenderer&) = delete;
   CRenderer& operator=(const CRenderer&) = delete;
@@ -67,6 +76,7 @@ class CRenderer {
   const RendererSubFrameOps* GetSubFrameOps() const { return ops_; }
   // The 3-D scenes kept from frame to frame (null when out of memory).
   Scene3DStore* GetScene3DStore() const { return scenes_; }
+  int32_t GetTrackCacheSize() const { return trackCacheSize_; }
   // The shader support provider of area sampling (null when out of memory).
   IUnknown* GetShaderSupport() const { return shaderSupport_; }
   // Lets the compositor report an out-of-memory condition it cannot return.
@@ -118,5 +128,7 @@ class CRenderer {
   FrameAccumulator* accumulators_[kRendererAccumulatorCount] = {};
   std::atomic<HRESULT> pendingError_{S_OK};
   Scene3DStore* scenes_ = nullptr;
+  int32_t trackCacheSize_;
+  int32_t composited_ = 0;  // sub-frames composited by the frame being rendered
   IUnknown* shaderSupport_ = nullptr;
 };

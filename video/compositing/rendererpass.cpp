@@ -9,6 +9,7 @@
 #include "video/buffers/imagebufferpool.h"
 #include "video/renderclock.h"
 #include "video/compositing/renderer.h"
+#include "video/scene3d/scene3dstore.h"
 #include "video/sha1hash.h"
 
 namespace {
@@ -69,6 +70,7 @@ HRESULT CRenderer::RenderSubFrames(tQZLIST* list, const VideoFrameRequest& reque
     HRESULT code = S_OK;
     if (key) buffer = pool_->Lookup(key, &code);
     if (!buffer) {
+      ++composited_;
       code = ops_->Composite(this, record, request.viewIndex, request.viewCount, request.context,
                              ops_->GetCompositorValue(record), &settings_.extension, &buffer);
       if (FAILED(code)) {
@@ -171,6 +173,7 @@ HRESULT CRenderer::RenderPass(CImageBuffer** out, int listIndex, const VideoFram
   CImageBuffer* field = nullptr;
   HRESULT hr = S_OK;
   if (active == 1 || (active == 2 && twoFields)) {
+    ++composited_;
     hr = ops_->Composite(this, first, request.viewIndex, request.viewCount, request.context,
                          ops_->GetCompositorValue(first), &settings_.extension, &main);
     if (hr == S_OK && active == 2 && !(ops_->GetFlags(first) & kSubFrameDirect))
@@ -206,6 +209,10 @@ HRESULT CRenderer::RenderFrame(CImageBuffer** out, const VideoFrameRequest& requ
   pendingError_.store(S_OK);
   if (FAILED(hr)) return hr;
   CImageBuffer* buffer = nullptr;
+  // The frame's project asks the 3-D track cache for its scenes; a frame that
+  // composited lets go of those it no longer asks for.
+  composited_ = 0;
+  Scene3DStore_BeginFrame(scenes_, request.context ? request.context->project : nullptr);
   if (secondIndex >= 0 && request.nativeFormat) {
     hr = 1;
   } else {
@@ -233,6 +240,7 @@ HRESULT CRenderer::RenderFrame(CImageBuffer** out, const VideoFrameRequest& requ
   }
   mainKey->Release();
   if (secondKey) secondKey->Release();
+  if (hr == S_OK && composited_ > 0) Scene3DStore_EndFrame(scenes_);
   if (hr != S_OK) {
     ReleaseBuffer(pool_, &buffer);
     return hr;

@@ -444,7 +444,7 @@ CRenderer* CVideoServices::AcquireRenderer(const RendererSettings& settings) {
       if (uses_[i] != 0) continue;
       CRenderer*& r = renderers_[i];
       if (!r) {
-        r = new (std::nothrow) CRenderer(pool_, readers_, ops_);
+        r = new (std::nothrow) CRenderer(pool_, readers_, ops_, trackCacheSize_);
         if (r && FAILED(r->SetSettings(settings))) {
           delete r;
           r = nullptr;

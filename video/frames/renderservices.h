@@ -70,8 +70,9 @@ class CVideoServices {
   // A reference for the caller, or null.
   IQzReadVideoStream* GetClipboardStream();
 
-  // Elements of each renderer's 3-D track cache: per track `a`, at most `b`
-  // in all over `c` threads (held to the processor count).
+  // Elements of each renderer's 3-D track cache (the 3-D scenes it keeps
+  // from frame to frame): per track `a`, at most `b` in all over `c`
+  // threads (held to the processor count). Renderers made later get it.
   void SetTrackCacheSize(int32_t a, int32_t b, int32_t c);
   int32_t GetTrackCacheSize() const { return trackCacheSize_; }
   // count := min(max(processors, minimum), maximum), then SetThreadCount.

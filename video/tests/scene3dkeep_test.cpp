@@ -29,6 +29,7 @@ constexpr int kKeepH = 36;
 constexpr int kKeepFrames = 30;
 constexpr int kKeyframeAt = 15;  // where the second child's motion keyframe moves it
 constexpr int32_t kMode3D = 12;
+constexpr int32_t kKeepScenes = 8;  // the default 3-D track-cache size
 
 struct KeepChild {
   float colour[4];  // B, G, R, A
@@ -114,7 +115,7 @@ Rendered Render(CImageBufferPool* pool, int frame, int children, bool turning, c
 
 TEST(Scene3DKept, ThirtyFramesWithAKeyframeMidwayEqualTheSceneMadeEveryFrame) {
   CImageBufferPool* pool = CImageBufferPool::Create();
-  Scene3DStore* store = Scene3DStore_Create();
+  Scene3DStore* store = Scene3DStore_Create(kKeepScenes);
   IUnknown* support = nullptr;
   ASSERT_EQ(ShaderSupport_Create(&support), S_OK);
   for (bool turning : {false, true}) {
