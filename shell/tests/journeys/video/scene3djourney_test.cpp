@@ -34,7 +34,12 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "model/edit/eventplacement.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 
 namespace journey {
@@ -52,44 +57,37 @@ constexpr double kAreaGain = 3.0;
 constexpr double kPi = 3.14159265358979323846;
 // The project's "Preview" rendering quality: below "Good", one sample a pixel.
 constexpr int32_t kRenderQualityPreviewLevel = 2;
+// The track list; its headers' name side, and where the search for the first track's header begins.
+constexpr wchar_t kSceneTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kSceneHeaderX = 40, kSceneFirstRowY = 8;
+// dB each render of the deleting journey must reach.
+constexpr double kBothParentsLeast = 31.0, kOneParentLeast = 48.0;
 
 std::wstring SceneQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-void MakeSceneProject(const std::wstring& still, const std::wstring& made) {
+// tavro.exe opens `media` (quoted paths, each followed by a space) and saves them as `made`.
+void MakeSceneProjectOf(const std::wstring& media, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(SceneQuoted(still) + L" -SAVEAS:" + SceneQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + SceneQuoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
 
-// The made project with a 3-D parent over the still's track, whose own
-// motion shows the still at a quarter of the frame turned by `turn`
-// (radians about the view axis), at rendering quality `quality`, saved as `to`.
-void MakeParentAndChild(const std::wstring& from, const std::wstring& to, double turn, int32_t quality) {
-  ModelServices_SetMotionData(PanCrop_MotionDataService());
-  ModelServices_SetTrackMotion(TrackMotion_ModelService());
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
-  QZTRACK* child = nullptr;
-  for (int i = 0; !child && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) child = t;
-  }
-  ASSERT_NE(child, nullptr);
-  // A new track above the still's becomes its compositing parent, in 3-D
-  // source alpha (the first of the mode menu's built-in modes).
-  QZTRACK* parent = nullptr;
-  ASSERT_EQ(Project_AddTrack(&parent, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
-  ASSERT_EQ(*QzList_Item<QZTRACK*>(project->tracks, 0), parent) << "the new track is the first";
-  child->video.compositingLevel = 1;
-  Project_UpdateCompositingHierarchy(project);
+void MakeSceneProject(const std::wstring& still, const std::wstring& made) {
+  MakeSceneProjectOf(SceneQuoted(still) + L" ", made);
+}
+
+// `parent` made a 3-D parent of `child` (made its child before), in 3-D
+// source alpha (the first of the mode menu's built-in modes), and the
+// child's own motion showing it at a quarter of the frame in the middle,
+// turned by `turn` (radians about the view axis).
+void SceneMakeThreeDPair(QZPROJECT* project, QZTRACK* parent, QZTRACK* child, double turn) {
   ASSERT_TRUE(parent->video.switches & QZVIDEOTRACK_F_PARENT);
   ASSERT_EQ(Track_SetCompositingModeByIndex(parent, QZCOMPOSITE_PARENT, 0, FALSE), S_OK);
   ASSERT_EQ(parent->video.blocks[QZCOMPOSITE_PARENT].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
   ASSERT_EQ(Track_SetCompositingModeByIndex(child, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
   ASSERT_EQ(child->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
   Project_UpdateCompositingHierarchy(project);
-  // The child's own motion: a quarter of the frame in the middle, turned.
   void*& motion = child->video.blocks[QZCOMPOSITE_OWN].motion;
   if (!motion) {
     auto* set = new TrackMotionData{};
@@ -102,12 +100,50 @@ void MakeParentAndChild(const std::wstring& from, const std::wstring& to, double
   box.size.x *= 0.25, box.size.y *= 0.25;
   box.rotation.z = turn;
   ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE), 0);
-  // The 3-D camera from which the frame fills the view.
+}
+
+// The 3-D camera from which the frame fills the view, the rendering quality, and `project` saved as `to`.
+void SceneSaveWithCamera(QZPROJECT* project, int32_t quality, const std::wstring& to) {
   QZCAMERASETTINGS camera;
   camera.Init(2 * std::atan(1.0 / 3.0), 1);
   Project_SetCameraSettings(project, &camera);
   ASSERT_EQ(Project_SetRenderQuality(project, 0, quality), S_OK);
   ASSERT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+}
+
+QZTRACK* SceneFirstVideoTrack(QZPROJECT* project) {
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO) return t;
+  }
+  return nullptr;
+}
+
+// A new video track at the top of the project.
+QZTRACK* SceneAddTopTrack(QZPROJECT* project) {
+  QZTRACK* track = nullptr;
+  EXPECT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+  EXPECT_TRUE(track && *QzList_Item<QZTRACK*>(project->tracks, 0) == track) << "the new track is the first";
+  return track;
+}
+
+// The made project with a 3-D parent over the still's track, whose own
+// motion shows the still at a quarter of the frame turned by `turn`, at
+// rendering quality `quality`, saved as `to`.
+void MakeParentAndChild(const std::wstring& from, const std::wstring& to, double turn, int32_t quality) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
+  QZTRACK* child = SceneFirstVideoTrack(project);
+  ASSERT_NE(child, nullptr);
+  // A new track above the still's becomes its compositing parent.
+  QZTRACK* parent = SceneAddTopTrack(project);
+  ASSERT_NE(parent, nullptr);
+  child->video.compositingLevel = 1;
+  Project_UpdateCompositingHierarchy(project);
+  ASSERT_NO_FATAL_FAILURE(SceneMakeThreeDPair(project, parent, child, turn));
+  ASSERT_NO_FATAL_FAILURE(SceneSaveWithCamera(project, quality, to));
   Project_Destroy(project, TRUE, FALSE);
   ModelServices_SetTrackMotion(nullptr);
   ModelServices_SetMotionData(nullptr);
@@ -188,6 +224,65 @@ std::vector<uint8_t> PeerPicture(const std::wstring& still, double turn, const s
   return rgb;
 }
 
+// The made project of the still twice on one track laid out as two 3-D
+// parents, each over one of the events: on top a parent whose child shows
+// the still at a quarter turned by `turn`, beneath it a parent whose child
+// shows it upright, both in the middle; saved as `to`.
+void SceneMakeTwoParents(const std::wstring& from, const std::wstring& to, double turn) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
+  QZTRACK* lowerChild = SceneFirstVideoTrack(project);
+  ASSERT_NE(lowerChild, nullptr);
+  ASSERT_TRUE(lowerChild->events && lowerChild->events->count == 2) << "the still twice on the first track";
+  QZEVENT* second = *QzList_Item<QZEVENT*>(lowerChild->events, 1);
+  QZTRACK* lowerParent = SceneAddTopTrack(project);
+  QZTRACK* upperChild = SceneAddTopTrack(project);
+  ASSERT_TRUE(lowerParent && upperChild);
+  ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, upperChild, second, 0, 0)));
+  QZTRACK* upperParent = SceneAddTopTrack(project);
+  ASSERT_NE(upperParent, nullptr);
+  upperChild->video.compositingLevel = 1;
+  lowerChild->video.compositingLevel = 1;
+  Project_UpdateCompositingHierarchy(project);
+  ASSERT_NO_FATAL_FAILURE(SceneMakeThreeDPair(project, upperParent, upperChild, turn));
+  ASSERT_NO_FATAL_FAILURE(SceneMakeThreeDPair(project, lowerParent, lowerChild, 0.0));
+  ASSERT_NO_FATAL_FAILURE(SceneSaveWithCamera(project, kRenderQualityGood, to));
+  Project_Destroy(project, TRUE, FALSE);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+}
+
+// ffmpeg's picture of the two layers: the still fitted to the frame and
+// averaged down to a quarter, upright in the middle, and over it the same
+// turned counter-clockwise by `turn` (transparent about it).
+std::string SceneTwoLayersPeer(double turn) {
+  char graph[640];
+  std::snprintf(graph, sizeof(graph),
+                "[0]scale=%d:%d:flags=bicubic,scale=%d:%d:flags=area,split[a][b];"
+                "[a]pad=%d:%d:%d:%d[base];"
+                "[b]format=rgba,pad=%d:%d:%d:%d:color=black@0,rotate=%.6f:c=none[turned];"
+                "[base][turned]overlay=%d:%d,format=rgb24",
+                kSceneWidth, kSceneHeight, kLayerW, kLayerH, kSceneWidth, kSceneHeight, (kSceneWidth - kLayerW) / 2,
+                (kSceneHeight - kLayerH) / 2, 2 * kLayerW, 2 * kLayerH, kLayerW / 2, kLayerH / 2, -turn,
+                (kSceneWidth - 2 * kLayerW) / 2, (kSceneHeight - 2 * kLayerH) / 2);
+  return graph;
+}
+
+std::vector<uint8_t> SceneTwoLayersPicture(const std::wstring& still, double turn, const std::wstring& work) {
+  const std::wstring picture = work + L"peer2.png";
+  DeleteFileW(picture.c_str());
+  const DWORD code = RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(still),
+                                               "-filter_complex", SceneTwoLayersPeer(turn), "-frames:v", "1",
+                                               UnixPath(picture)},
+                                    work);
+  EXPECT_EQ(code, 0u) << SceneTwoLayersPeer(turn);
+  std::vector<uint8_t> rgb = DecodedRgbFrame(picture, 0, work);
+  DeleteFileW(picture.c_str());
+  return rgb;
+}
+
 TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsAreaScale) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"Scene3DArea");
@@ -219,6 +314,76 @@ TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsArea
     EXPECT_GE(psnr[0], psnr[1] + kAreaGain) << "the area-sampled layer against the point-sampled one";
   }
   DeleteFileW(made.c_str());
+  DeleteFileW(still.c_str());
+}
+
+// A 3-D parent deleted in the running program: the project of two 3-D
+// parents (a turned quarter-frame layer over an upright one) is opened with
+// its first second selected and rendered through File > Render As, so that
+// the renderer keeps both parents' scenes; then the user right-clicks the
+// upper parent's header in the track list and chooses Delete Track, and
+// again for its child (now the first track); Ctrl+S shows the two tracks
+// gone in the saved project, and the user renders again. Each render matches
+// ffmpeg's composition of what the project holds then: both layers, then the
+// upright layer alone (the scene of the deleted parent gone from the frame).
+TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLayerAsFfmpegComposesIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"Scene3DDeleted");
+  const std::wstring still = work + L"still.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + kStill).c_str(), still.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeSceneProjectOf(SceneQuoted(still) + L" " + SceneQuoted(still) + L" ", made));
+  const std::wstring saved = work + L"parents.tav";
+  constexpr double kTurn = kPi / 6;
+  ASSERT_NO_FATAL_FAILURE(SceneMakeTwoParents(made, saved, kTurn));
+  DeleteFileW(made.c_str());
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(SceneQuoted(saved) + L" -TIMESELECT:0;1")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  auto render = [&](const wchar_t* name, const std::vector<uint8_t>& peer, const char* what) {
+    std::wstring out;
+    HWND dialog = nullptr;
+    EXPECT_EQ(StartRenderThroughTheDialog(program, L"avi", kTemplate, work + name, &out, &dialog), "");
+    EXPECT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
+    const double least = LeastPsnr(out, peer, work, what);
+    DeleteFileW(out.c_str());  // a second of uncompressed 1080p is 150 MB
+    return least;
+  };
+  const std::vector<uint8_t> both = SceneTwoLayersPicture(still, kTurn, work);
+  ASSERT_EQ(both.size(), static_cast<size_t>(kSceneWidth) * kSceneHeight * 3) << SceneTwoLayersPeer(kTurn);
+  // Measured 33.5 dB: ffmpeg's turn is bilinear (the turned layer's detail
+  // differs from the area-sampled one) and darkens the turned layer's edges.
+  EXPECT_GE(render(L"both.avi", both, "both parents"), kBothParentsLeast);
+
+  HWND strip = program.FindChild(kSceneTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  int y = kSceneFirstRowY;
+  for (int i = 0; i < 2; ++i)  // the upper parent, then its child, now the first track
+    ASSERT_TRUE(ChooseFromTrackMenu(program, strip, kSceneHeaderX, 'E', [] { return !MenuOpen(); }, &y))
+        << "no Delete Track in the first track's menu";
+  ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
+  ProjectSeen seen;
+  ModelServices_SetMotionData(PanCrop_MotionDataService());  // the tracks' motion is read with them
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  const bool read = program.WaitUntil([&] {
+    seen = ReadProject(saved);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  ASSERT_TRUE(read) << program.Failure();
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << "the saved project: " << std::hex << seen.opened;
+  ASSERT_EQ(seen.trackCount, 2) << "the upper parent and its child deleted";
+
+  const std::vector<uint8_t> upright = PeerPicture(still, 0.0, work);
+  ASSERT_EQ(upright.size(), static_cast<size_t>(kSceneWidth) * kSceneHeight * 3);
+  // Measured 54.3 dB for this layer alone.
+  EXPECT_GE(render(L"one.avi", upright, "the lower parent left"), kOneParentLeast);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(saved.c_str());
   DeleteFileW(still.c_str());
 }
 
