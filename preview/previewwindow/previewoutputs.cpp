@@ -104,7 +104,7 @@ WindowHost g_previewOutputsHost;
 // whichever window started it (the Trimmer, Project Media, an explorer).
 class MediaPreviewOutputs final : public IPreviewVideoOutputs {
  public:
-  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
+  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t) override {
     const HRESULT hr = VideoPreview_PushMediaSource(reader, stream, 0);
     if (hr == kTrimmerSourceShown) VideoPreview_PlayMediaOutput(1);
     return hr == kMediaStackFull ? E_UNEXPECTED : hr;
@@ -130,8 +130,15 @@ MediaPreviewOutputs g_mediaOutputs;
 // trimmer output of preview/previewwindow/trimmeroutput.h otherwise.
 class OutputsForwarder final : public IPreviewVideoOutputs {
  public:
-  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
-    return Target()->PushTrimmerSource(reader, stream);
+  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t start) override {
+    // Output 1's worker starts following as soon as the source is pushed, on
+    // its own thread, while the transport starts the preview only after this
+    // call: until the preview reports its position the media clocks give the
+    // preview's start, not the place the last preview ended nor the media's
+    // start. Seeded whichever output takes the source, so that the window's
+    // clocks, made when it opens during this preview, start from it too.
+    PreviewFrameSource_SeedMediaClock(start);
+    return Target()->PushTrimmerSource(reader, stream, start);
   }
   int32_t PopTrimmerSource(BOOL clearAll) override { return Target()->PopTrimmerSource(clearAll); }
   void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) override {

@@ -408,7 +408,7 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
   ASSERT_NE(stream, nullptr);
 
   // Open: the window shows it on output 1 and the trimmer output holds nothing.
-  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream), kTrimmerSourceShown);
+  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
   EXPECT_EQ(window_->mediaDepth, 1);
   EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
   EXPECT_EQ(TrimmerOutput_CountSources(), 0);
@@ -417,7 +417,7 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
 
   // Closed: the trimmer output holds it (before, the closed window's slot was left empty).
   CloseWindow();
-  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream), kTrimmerSourceShown);
+  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
   EXPECT_EQ(TrimmerOutput_GetShown(), reader);
   EXPECT_EQ(TrimmerOutput_CountSources(), 1);
 
