@@ -21,6 +21,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewframesource.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/previewwindow/trimmeroutput.h"
 #include "video/buffers/imagebufferpool.h"
@@ -138,7 +139,17 @@ class OutputsForwarder final : public IPreviewVideoOutputs {
     // start. Seeded whichever output takes the source, so that the window's
     // clocks, made when it opens during this preview, start from it too.
     PreviewFrameSource_SeedMediaClock(start);
-    return Target()->PushTrimmerSource(reader, stream, start);
+    if (g_windowOutputs.load()) return g_mediaOutputs.PushTrimmerSource(reader, stream, start);
+    // The window closed: the trimmer output holds the video and the program
+    // opens the window, whose outputs take it over as they are made. The
+    // preview has not started yet (the transport starts it after this call),
+    // so output 1 is set following here.
+    const HRESULT hr = PreviewVideo_Outputs()->PushTrimmerSource(reader, stream, start);
+    if (hr != kTrimmerSourceShown) return hr;
+    PreviewProgram_OpenVideoPreview();
+    if (g_windowOutputs.load() && VideoPreview_Get() && VideoPreview_Get()->mediaDepth > 0)
+      VideoPreview_PlayMediaOutput(1);
+    return hr;
   }
   int32_t PopTrimmerSource(BOOL clearAll) override { return Target()->PopTrimmerSource(clearAll); }
   void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) override {

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewengineviews.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/previewwindow/trimmeroutput.h"
@@ -429,6 +431,69 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
   // The preview's end takes it off the window.
   EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
   EXPECT_EQ(window_->mediaDepth, 0);
+  reader->Release();
+}
+
+// The program around the window: asked to open the Video Preview, it opens
+// it as the View command would (the fixture's window).
+struct OpeningProgram final : IPreviewProgram {
+  HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
+  HRESULT ShowPreferences(HWND, int32_t) override { return S_FALSE; }
+  void AddSnapshotToMedia(const wchar_t*) override {}
+  void OpenVideoPreview() override {
+    ++asked;
+    if (open) open();
+  }
+  int asked = 0;
+  std::function<void()> open;
+};
+
+// A media preview's video started while the Video Preview is closed opens
+// it, and the window shows the video on output 1, following the preview from
+// the start it was given; a program that opens nothing leaves it on the
+// trimmer output.
+TEST_F(PreviewWindowTest, AMediaPreviewsVideoStartedWhileTheWindowIsClosedOpensIt) {
+  const std::wstring path = frametest::Fixture(L"dvA.avi");
+  IQzReadVideoStream* reader = frametest::OpenVideo(manager_.get(), path);
+  ASSERT_NE(reader, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project_->get()->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  MediaStream* stream = media->GetStreamOfType(kMediaStreamVideo, 0);
+  ASSERT_NE(stream, nullptr);
+  OpeningProgram program;
+  IPreviewProgram* previous = PreviewProgram_Install(&program);
+  CloseWindow();
+
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case& c : {Case{"the program opens the window", true}, Case{"the program opens nothing", false}}) {
+    SCOPED_TRACE(c.name);
+    program.asked = 0;
+    program.open = c.opens ? std::function<void()>([this] { OpenWindow(); }) : nullptr;
+    ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
+    EXPECT_EQ(program.asked, 1);
+    if (c.opens) {
+      ASSERT_NE(window_, nullptr);
+      EXPECT_EQ(window_->mediaDepth, 1);
+      EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
+      EXPECT_EQ(TrimmerOutput_CountSources(), 0);
+      // Open now, the next preview goes to it without asking again.
+      EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+      ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
+      EXPECT_EQ(program.asked, 1);
+      EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+      EXPECT_EQ(VideoPreview_GetActiveOutput(), 0);
+      CloseWindow();
+    } else {
+      EXPECT_EQ(window_, nullptr);
+      EXPECT_EQ(TrimmerOutput_CountSources(), 1);
+      EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+    }
+  }
+  PreviewProgram_Install(previous);
+  OpenWindow();
   reader->Release();
 }
 
