@@ -18,6 +18,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/dib/qzvideolevels.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/edit/eventedit.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
@@ -25,6 +26,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewengineviews.h"
+#include "preview/previewwindow/previewframesource.h"
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
@@ -431,6 +433,41 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
   // The preview's end takes it off the window.
   EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
   EXPECT_EQ(window_->mediaDepth, 0);
+  reader->Release();
+}
+
+// From the moment a media preview's video is pushed, before the transport
+// has started the preview, the media clocks output 1 follows give the
+// preview's start: not the media's first frame, nor where the last preview
+// was, whether the clock was made before (the window open) or after (the
+// window opened during the preview).
+TEST_F(PreviewWindowTest, AMediaPreviewsClockGivesItsStartFromThePushOn) {
+  const std::wstring path = frametest::Fixture(L"dvA.avi");
+  IQzReadVideoStream* reader = frametest::OpenVideo(manager_.get(), path);
+  ASSERT_NE(reader, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project_->get()->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  MediaStream* stream = media->GetStreamOfType(kMediaStreamVideo, 0);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_LT(Transport_GetPreviewPos(), 0) << "a preview plays already";
+  IQzPreviewClock* before = PreviewFrameSource_CreateMediaPreviewClock();
+  ASSERT_NE(before, nullptr);
+  constexpr int64_t kSecond = 10000000;
+  // Each start after one later than it: a clock left at the last start is caught.
+  for (const int64_t start : {kSecond, 3 * kSecond, kSecond / 2}) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, start), kTrimmerSourceShown);
+    IQzPreviewClock* after = PreviewFrameSource_CreateMediaPreviewClock();
+    ASSERT_NE(after, nullptr);
+    int64_t seenBefore = -1, seenAfter = -1;
+    EXPECT_EQ(before->GetPosition(&seenBefore), S_OK);
+    EXPECT_EQ(after->GetPosition(&seenAfter), S_OK);
+    EXPECT_EQ(seenBefore, start) << "the clock made before the push";
+    EXPECT_EQ(seenAfter, start) << "a clock made during the preview";
+    after->Release();
+    EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+  }
+  before->Release();
   reader->Release();
 }
 
