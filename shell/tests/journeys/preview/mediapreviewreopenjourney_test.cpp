@@ -32,6 +32,9 @@ namespace media_preview_reopen {
 #endif
 
 constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
+constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
+constexpr int kHistoryCombo = 1210;     // the Trimmer's history box
 constexpr int kClipWidth = 320, kClipHeight = 240;
 // Blue for its first 1.5 s, then green for long enough to be still playing
 // when the window has opened on a busy machine.
@@ -67,6 +70,17 @@ OutputsSeen AskOutputs(RunningProgram& program, const PictureCells& clip) {
   return seen;
 }
 
+// The clip, and ffmpeg's decode of its later colour as cells; false when either failed.
+bool MakeClip(const std::wstring& work, const std::wstring& clip, PictureCells* later) {
+  if (RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                kFirstColour, "-f", "lavfi", "-i", kLaterColour, "-filter_complex",
+                                "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p", UnixPath(clip)},
+                     work) != 0u)
+    return false;
+  *later = DecodedFrameCells(clip, kLaterFrame, kClipWidth, kClipHeight, work);
+  return !later->empty();
+}
+
 void ToggleVideoPreview(RunningProgram& program, bool open) {
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_PREVIEW, 0), 0);
   program.WaitUntil([&] { return (program.FindChild(kPreviewClass) != nullptr) == open; });
@@ -75,14 +89,8 @@ void ToggleVideoPreview(RunningProgram& program, bool open) {
 TEST(MediaPreviewReopenJourney, APreviewPlayedWhileTheVideoPreviewIsClosedOpensItAndShowsThere) {
   const std::wstring work = WorkFolder(L"mediapreviewreopen");
   const std::wstring clip = work + L"\\twocolours.mp4";
-  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                      kFirstColour, "-f", "lavfi", "-i", kLaterColour, "-filter_complex",
-                                      "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                      UnixPath(clip)},
-                           work),
-            0u);
-  const PictureCells clipCells = DecodedFrameCells(clip, kLaterFrame, kClipWidth, kClipHeight, work);
-  ASSERT_FALSE(clipCells.empty()) << "ffmpeg did not decode the clip";
+  PictureCells clipCells;
+  ASSERT_TRUE(MakeClip(work, clip, &clipCells)) << "ffmpeg did not make or decode the clip";
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
@@ -137,6 +145,50 @@ TEST(MediaPreviewReopenJourney, APreviewPlayedWhileTheVideoPreviewIsClosedOpensI
            seen.againstTimeline >= kSameDb;
   })) << "after the preview's end: " << seen.Describe() << "; " << program.Failure();
   // The dropped clip changed the project: the user does not save it.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The Trimmer's Play with the Video Preview closed: the clip dropped on the
+// Trimmer, the Video Preview closed, Play (the Trimmer's transport command)
+// opens the Video Preview, and the clip plays on its trimmer output in the
+// window's picture, which comes to match ffmpeg's decode of the later colour.
+TEST(MediaPreviewReopenJourney, TrimmerPlayWhileTheVideoPreviewIsClosedOpensItWithTheClip) {
+  const std::wstring work = WorkFolder(L"trimmerpreviewreopen");
+  const std::wstring clip = work + L"\\twocolours.mp4";
+  PictureCells clipCells;
+  ASSERT_TRUE(MakeClip(work, clip, &clipCells)) << "ffmpeg did not make or decode the clip";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND pane = program.FindChild(kTrimmerPaneClass);
+  if (!pane) {
+    PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);
+    program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
+  }
+  ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
+  RECT paneArea{};
+  GetClientRect(pane, &paneArea);
+  ASSERT_EQ(program.DropFiles(pane, {paneArea.right / 2, paneArea.bottom / 2}, {clip}), S_OK) << program.Failure();
+  HWND history = GetDlgItem(pane, kHistoryCombo);
+  ASSERT_STEP(program.WaitUntil([&] { return history && SendMessageW(history, CB_GETCOUNT, 0, 0) >= 1; }), program)
+      << "the Trimmer does not show the clip";
+  if (program.FindChild(kPreviewClass)) ToggleVideoPreview(program, false);
+  ASSERT_EQ(program.FindChild(kPreviewClass), nullptr) << "View > Video Preview did not close it";
+
+  PostMessageW(pane, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; }))
+      << "the Trimmer's Play opened no Video Preview; " << program.Failure();
+  OutputsSeen seen;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    seen = AskOutputs(program, clipCells);
+    return seen.ok && seen.mediaSources >= 1 && seen.activeOutput == kTrimmerOutput && seen.againstClip >= kSameDb;
+  })) << "the Video Preview does not show the playing clip: " << seen.Describe() << "; " << program.Failure();
+  EXPECT_LT(seen.againstTimeline, kDifferentDb) << "the timeline's picture shows: " << seen.Describe();
+
+  PostMessageW(pane, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_STOP, 0), 0);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
