@@ -7,7 +7,7 @@ namespace {
 // shown), a pop 0 sources left, the loop region goes nowhere.
 class QuietOutputs final : public IPreviewVideoOutputs {
  public:
-  HRESULT PushTrimmerSource(IQzReadVideoStream*, MediaStream*) override { return S_OK; }
+  HRESULT PushTrimmerSource(IQzReadVideoStream*, MediaStream*, int64_t) override { return S_OK; }
   int32_t PopTrimmerSource(BOOL) override { return 0; }
   void SetLoopRegion(int64_t, int64_t, BOOL) override {}
   void TimelinePlaybackStarted() override {}
@@ -18,8 +18,8 @@ QzService<IPreviewVideoOutputs, QuietOutputs> g_outputs;  // GUI thread only
 
 void PreviewVideo_InstallOutputs(IPreviewVideoOutputs* outputs) { g_outputs.Install(outputs); }
 
-HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream) {
-  return g_outputs->PushTrimmerSource(reader, stream);
+HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t start) {
+  return g_outputs->PushTrimmerSource(reader, stream, start);
 }
 
 int32_t TrimmerOutput_PopSource(BOOL clearAll) { return g_outputs->PopTrimmerSource(clearAll); }

@@ -16,9 +16,12 @@ struct MediaStream;
 constexpr HRESULT kTrimmerSourceShown = 1;
 
 struct IPreviewVideoOutputs {
-  // The trimmer output shows the reader (taking one reference):
-  // kTrimmerSourceShown, or E_UNEXPECTED when 16 sources are stacked already.
-  virtual HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) = 0;
+  // The trimmer output shows the reader (taking one reference) from `start`,
+  // the media time the preview is about to start at (its output follows the
+  // preview from there, never from an earlier place, until the transport
+  // reports the preview's own position): kTrimmerSourceShown, or
+  // E_UNEXPECTED when 16 sources are stacked already.
+  virtual HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t start) = 0;
   // Drops the top source, or every source; the number left.
   virtual int32_t PopTrimmerSource(BOOL clearAll) = 0;
   virtual void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) = 0;
@@ -33,7 +36,7 @@ struct IPreviewVideoOutputs {
 // Installs the outputs (null takes them back).
 void PreviewVideo_InstallOutputs(IPreviewVideoOutputs* outputs);
 // S_OK (nothing shown) without outputs.
-HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream);
+HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t start);
 // 0 without outputs.
 int32_t TrimmerOutput_PopSource(BOOL clearAll);
 void VideoPreview_SetLoopRegion(int64_t start, int64_t length, BOOL loopOn);

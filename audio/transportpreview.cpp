@@ -126,7 +126,7 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   const WAVEFORMATEX format = ClockFormat();
   HRESULT hr = audio ? MediaPreview_Open(project, audio, &format, nullptr) : MediaPreview_Close();
   if (SUCCEEDED(hr)) {
-    if (videoReader) g_videoShown = TrimmerOutput_PushSource(videoReader, video) == kTrimmerSourceShown;
+    if (videoReader) g_videoShown = TrimmerOutput_PushSource(videoReader, video, start) == kTrimmerSourceShown;
     g_held = media;
     ChangeHold(media, true);
     VideoPreview_SetLoopRegion(loop.loopStart, loop.loopLength, loop.active);

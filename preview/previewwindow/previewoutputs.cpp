@@ -21,6 +21,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewframesource.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/previewwindow/trimmeroutput.h"
 #include "video/buffers/imagebufferpool.h"
@@ -104,7 +105,7 @@ WindowHost g_previewOutputsHost;
 // whichever window started it (the Trimmer, Project Media, an explorer).
 class MediaPreviewOutputs final : public IPreviewVideoOutputs {
  public:
-  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
+  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t) override {
     const HRESULT hr = VideoPreview_PushMediaSource(reader, stream, 0);
     if (hr == kTrimmerSourceShown) VideoPreview_PlayMediaOutput(1);
     return hr == kMediaStackFull ? E_UNEXPECTED : hr;
@@ -130,8 +131,25 @@ MediaPreviewOutputs g_mediaOutputs;
 // trimmer output of preview/previewwindow/trimmeroutput.h otherwise.
 class OutputsForwarder final : public IPreviewVideoOutputs {
  public:
-  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
-    return Target()->PushTrimmerSource(reader, stream);
+  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t start) override {
+    // Output 1's worker starts following as soon as the source is pushed, on
+    // its own thread, while the transport starts the preview only after this
+    // call: until the preview reports its position the media clocks give the
+    // preview's start, not the place the last preview ended nor the media's
+    // start. Seeded whichever output takes the source, so that the window's
+    // clocks, made when it opens during this preview, start from it too.
+    PreviewFrameSource_SeedMediaClock(start);
+    if (g_windowOutputs.load()) return g_mediaOutputs.PushTrimmerSource(reader, stream, start);
+    // The window closed: the trimmer output holds the video and the program
+    // opens the window, whose outputs take it over as they are made. The
+    // preview has not started yet (the transport starts it after this call),
+    // so output 1 is set following here.
+    const HRESULT hr = PreviewVideo_Outputs()->PushTrimmerSource(reader, stream, start);
+    if (hr != kTrimmerSourceShown) return hr;
+    PreviewProgram_OpenVideoPreview();
+    if (g_windowOutputs.load() && VideoPreview_Get() && VideoPreview_Get()->mediaDepth > 0)
+      VideoPreview_PlayMediaOutput(1);
+    return hr;
   }
   int32_t PopTrimmerSource(BOOL clearAll) override { return Target()->PopTrimmerSource(clearAll); }
   void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) override {

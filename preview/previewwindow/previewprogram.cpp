@@ -4,11 +4,13 @@
 
 namespace {
 
-// Without the program: nothing opens (S_FALSE) and no snapshot joins the media.
+// Without the program: nothing opens (S_FALSE), no snapshot joins the media
+// and the Video Preview stays closed.
 struct QuietPreviewProgram final : IPreviewProgram {
   HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
   HRESULT ShowPreferences(HWND, int32_t) override { return S_FALSE; }
   void AddSnapshotToMedia(const wchar_t*) override {}
+  void OpenVideoPreview() override {}
 };
 
 QzService<IPreviewProgram, QuietPreviewProgram> g_program;
@@ -22,3 +24,4 @@ HRESULT PreviewProgram_ShowProjectProperties(HWND owner, int32_t page) {
 }
 HRESULT PreviewProgram_ShowPreferences(HWND owner, int32_t pageKey) { return g_program->ShowPreferences(owner, pageKey); }
 void PreviewProgram_AddSnapshotToMedia(const wchar_t* path) { g_program->AddSnapshotToMedia(path); }
+void PreviewProgram_OpenVideoPreview() { g_program->OpenVideoPreview(); }

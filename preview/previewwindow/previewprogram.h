@@ -2,7 +2,8 @@
 // properties and the Preferences dialog at a page, both over the window's
 // owner, and a saved snapshot file added to the project media. The program
 // installs its answers at start-up; without them nothing opens, each call
-// answers S_FALSE and a snapshot stays out of the media.
+// answers S_FALSE, a snapshot stays out of the media and a media preview's
+// video waits on the trimmer output until the user opens the Video Preview.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,9 @@ struct IPreviewProgram {
   virtual HRESULT ShowPreferences(HWND owner, int32_t pageKey) = 0;
   // A snapshot file is saved: it joins the project media and the Project Media window shows.
   virtual void AddSnapshotToMedia(const wchar_t* path) = 0;
+  // A media preview with video starts while the Video Preview is closed: the
+  // program opens it where its window was last, so that the video shows.
+  virtual void OpenVideoPreview() = 0;
 
  protected:
   ~IPreviewProgram() = default;
@@ -28,3 +32,4 @@ void PreviewProgram_TakeBack(IPreviewProgram* program);
 HRESULT PreviewProgram_ShowProjectProperties(HWND owner, int32_t page);
 HRESULT PreviewProgram_ShowPreferences(HWND owner, int32_t pageKey);
 void PreviewProgram_AddSnapshotToMedia(const wchar_t* path);
+void PreviewProgram_OpenVideoPreview();

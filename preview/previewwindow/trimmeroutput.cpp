@@ -11,7 +11,7 @@ struct Source {
 
 class Outputs final : public IPreviewVideoOutputs {
  public:
-  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream) override {
+  HRESULT PushTrimmerSource(IQzReadVideoStream* reader, MediaStream* stream, int64_t) override {
     if (!reader) return E_POINTER;
     if (count_ >= kTrimmerOutputMaxSources) return E_UNEXPECTED;
     reader->AddRef();

@@ -37,6 +37,7 @@ struct SnapshotMediaProgram final : IPreviewProgram {
   HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
   HRESULT ShowPreferences(HWND, int32_t) override { return S_FALSE; }
   void AddSnapshotToMedia(const wchar_t* path) override { added(path); }
+  void OpenVideoPreview() override {}
   std::function<void(const wchar_t*)> added;
 };
 

@@ -59,6 +59,7 @@ struct RecordingProgram final : IPreviewProgram {
     return S_OK;
   }
   void AddSnapshotToMedia(const wchar_t*) override {}
+  void OpenVideoPreview() override {}
   std::vector<int32_t> properties, preferences;
 };
 

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/dib/qzvideolevels.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/edit/eventedit.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
@@ -24,6 +26,8 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewengineviews.h"
+#include "preview/previewwindow/previewframesource.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/previewwindow/trimmeroutput.h"
@@ -408,7 +412,7 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
   ASSERT_NE(stream, nullptr);
 
   // Open: the window shows it on output 1 and the trimmer output holds nothing.
-  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream), kTrimmerSourceShown);
+  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
   EXPECT_EQ(window_->mediaDepth, 1);
   EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
   EXPECT_EQ(TrimmerOutput_CountSources(), 0);
@@ -417,7 +421,7 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
 
   // Closed: the trimmer output holds it (before, the closed window's slot was left empty).
   CloseWindow();
-  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream), kTrimmerSourceShown);
+  ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
   EXPECT_EQ(TrimmerOutput_GetShown(), reader);
   EXPECT_EQ(TrimmerOutput_CountSources(), 1);
 
@@ -429,6 +433,104 @@ TEST_F(PreviewWindowTest, AMediaPreviewsVideoGoesToTheOpenWindowAndToTheTrimmerO
   // The preview's end takes it off the window.
   EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
   EXPECT_EQ(window_->mediaDepth, 0);
+  reader->Release();
+}
+
+// From the moment a media preview's video is pushed, before the transport
+// has started the preview, the media clocks output 1 follows give the
+// preview's start: not the media's first frame, nor where the last preview
+// was, whether the clock was made before (the window open) or after (the
+// window opened during the preview).
+TEST_F(PreviewWindowTest, AMediaPreviewsClockGivesItsStartFromThePushOn) {
+  const std::wstring path = frametest::Fixture(L"dvA.avi");
+  IQzReadVideoStream* reader = frametest::OpenVideo(manager_.get(), path);
+  ASSERT_NE(reader, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project_->get()->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  MediaStream* stream = media->GetStreamOfType(kMediaStreamVideo, 0);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_LT(Transport_GetPreviewPos(), 0) << "a preview plays already";
+  IQzPreviewClock* before = PreviewFrameSource_CreateMediaPreviewClock();
+  ASSERT_NE(before, nullptr);
+  constexpr int64_t kSecond = 10000000;
+  // Each start after one later than it: a clock left at the last start is caught.
+  for (const int64_t start : {kSecond, 3 * kSecond, kSecond / 2}) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, start), kTrimmerSourceShown);
+    IQzPreviewClock* after = PreviewFrameSource_CreateMediaPreviewClock();
+    ASSERT_NE(after, nullptr);
+    int64_t seenBefore = -1, seenAfter = -1;
+    EXPECT_EQ(before->GetPosition(&seenBefore), S_OK);
+    EXPECT_EQ(after->GetPosition(&seenAfter), S_OK);
+    EXPECT_EQ(seenBefore, start) << "the clock made before the push";
+    EXPECT_EQ(seenAfter, start) << "a clock made during the preview";
+    after->Release();
+    EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+  }
+  before->Release();
+  reader->Release();
+}
+
+// The program around the window: asked to open the Video Preview, it opens
+// it as the View command would (the fixture's window).
+struct OpeningProgram final : IPreviewProgram {
+  HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
+  HRESULT ShowPreferences(HWND, int32_t) override { return S_FALSE; }
+  void AddSnapshotToMedia(const wchar_t*) override {}
+  void OpenVideoPreview() override {
+    ++asked;
+    if (open) open();
+  }
+  int asked = 0;
+  std::function<void()> open;
+};
+
+// A media preview's video started while the Video Preview is closed opens
+// it, and the window shows the video on output 1, following the preview from
+// the start it was given; a program that opens nothing leaves it on the
+// trimmer output.
+TEST_F(PreviewWindowTest, AMediaPreviewsVideoStartedWhileTheWindowIsClosedOpensIt) {
+  const std::wstring path = frametest::Fixture(L"dvA.avi");
+  IQzReadVideoStream* reader = frametest::OpenVideo(manager_.get(), path);
+  ASSERT_NE(reader, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project_->get()->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  MediaStream* stream = media->GetStreamOfType(kMediaStreamVideo, 0);
+  ASSERT_NE(stream, nullptr);
+  OpeningProgram program;
+  IPreviewProgram* previous = PreviewProgram_Install(&program);
+  CloseWindow();
+
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case& c : {Case{"the program opens the window", true}, Case{"the program opens nothing", false}}) {
+    SCOPED_TRACE(c.name);
+    program.asked = 0;
+    program.open = c.opens ? std::function<void()>([this] { OpenWindow(); }) : nullptr;
+    ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
+    EXPECT_EQ(program.asked, 1);
+    if (c.opens) {
+      ASSERT_NE(window_, nullptr);
+      EXPECT_EQ(window_->mediaDepth, 1);
+      EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
+      EXPECT_EQ(TrimmerOutput_CountSources(), 0);
+      // Open now, the next preview goes to it without asking again.
+      EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+      ASSERT_EQ(TrimmerOutput_PushSource(reader, stream, 0), kTrimmerSourceShown);
+      EXPECT_EQ(program.asked, 1);
+      EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+      EXPECT_EQ(VideoPreview_GetActiveOutput(), 0);
+      CloseWindow();
+    } else {
+      EXPECT_EQ(window_, nullptr);
+      EXPECT_EQ(TrimmerOutput_CountSources(), 1);
+      EXPECT_EQ(TrimmerOutput_PopSource(FALSE), 0);
+    }
+  }
+  PreviewProgram_Install(previous);
+  OpenWindow();
   reader->Release();
 }
 

@@ -1,6 +1,5 @@
 #include "preview/trimmer/trimmerplayback.h"
 
-#include "preview/previewwindow/previewframesource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +150,6 @@ HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end,
                                                  loopStart, loopLength, loop ? TRUE : FALSE, rate != 0 ? rate : 1.0,
                                                  nullptr, 0);
   if (hr != S_OK) return hr;
-  PreviewFrameSource_SeedMediaClock(start);
   pane->playing = 1;
   TrackViewContext* ctx = pane->ctx;
   if (g_appPrefs.trimmer.smoothScroll)

@@ -86,6 +86,12 @@ class ProgramDialogs final : public IPreviewProgram {
     return hr;
   }
   void AddSnapshotToMedia(const wchar_t* path) override { VideoPreviewPane_SnapshotToMedia(path); }
+  // As View > Video Preview opens it (a window that is open stays as it is).
+  void OpenVideoPreview() override {
+    FrameContext* context = Frame_GetContext();
+    if (!context || !context->docks || DockManager_FindKind(context->docks, kVideoPreviewToolWindow)) return;
+    Frame_OnCommand(context, CMD_VIEW_VIDEO_PREVIEW, nullptr, 0);
+  }
 };
 ProgramDialogs g_dialogs;
 

@@ -8,7 +8,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,35 +33,10 @@ constexpr int kClipWidth = 320, kClipHeight = 240;
 constexpr char kFirstColour[] = "color=c=0x2040C0:s=320x240:r=25:d=1.5";
 constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
 constexpr int kLaterFrame = 100;  // 4 s in, well past the change
-constexpr int kGrid = 8;          // both pictures compared as 8 x 8 cells of their averages
 constexpr double kSameDb = 30.0, kDifferentDb = 20.0;
 constexpr int32_t kTimelineOutput = 0, kTrimmerOutput = 1;
 
-using Cells = std::vector<double>;  // R, G, B of each cell, row by row
-
-Cells CellsOf(const std::vector<uint32_t>& pixels, int w, int h) {
-  Cells cells(kGrid * kGrid * 3, 0.0);
-  std::vector<int> counts(kGrid * kGrid, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixels[size_t(y) * w + x];
-      const int c = (y * kGrid / h) * kGrid + x * kGrid / w;
-      cells[c * 3] += (p >> 16) & 0xFF;
-      cells[c * 3 + 1] += (p >> 8) & 0xFF;
-      cells[c * 3 + 2] += p & 0xFF;
-      ++counts[c];
-    }
-  for (int c = 0; c < kGrid * kGrid; ++c)
-    for (int k = 0; k < 3; ++k) cells[c * 3 + k] /= counts[c] ? counts[c] : 1;
-  return cells;
-}
-
-double Psnr(const Cells& a, const Cells& b) {
-  double sum = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-  const double mse = sum / double(a.size());
-  return mse <= 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
+using Cells = PictureCells;
 
 struct Seen {
   bool ok = false;
@@ -84,9 +58,9 @@ Seen Look(RunningProgram& program, const Cells& clip) {
   seen.ok = true;
   seen.activeOutput = head.activeOutput;
   seen.mediaSources = head.mediaSources;
-  const Cells picture = CellsOf(shown, head.width, head.height);
-  seen.againstClip = Psnr(picture, clip);
-  seen.againstTimeline = Psnr(picture, CellsOf(engine, head.width, head.height));
+  const Cells picture = CellsOfPicture(shown, head.width, head.height);
+  seen.againstClip = CellsPsnr(picture, clip);
+  seen.againstTimeline = CellsPsnr(picture, CellsOfPicture(engine, head.width, head.height));
   return seen;
 }
 
@@ -105,12 +79,8 @@ TEST(PoolPreviewJourney, ProjectMediaPlayShowsTheClipMovingInTheVideoPreview) {
                                       UnixPath(clip)},
                            work),
             0u);
-  const std::vector<uint8_t> rgb = DecodedRgbFrame(clip, kLaterFrame, work);
-  ASSERT_EQ(rgb.size(), size_t(kClipWidth) * kClipHeight * 3) << "ffmpeg did not decode the clip";
-  std::vector<uint32_t> later(size_t(kClipWidth) * kClipHeight);
-  for (size_t i = 0; i < later.size(); ++i)
-    later[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
-  const Cells clipCells = CellsOf(later, kClipWidth, kClipHeight);
+  const Cells clipCells = DecodedFrameCells(clip, kLaterFrame, kClipWidth, kClipHeight, work);
+  ASSERT_FALSE(clipCells.empty()) << "ffmpeg did not decode the clip";
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();

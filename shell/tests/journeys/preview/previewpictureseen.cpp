@@ -1,9 +1,11 @@
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "shell/tests/journeys/harness/screenpixels.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 
 namespace journey {
 
@@ -22,6 +24,42 @@ bool SplitPreviewPicture(const std::vector<uint8_t>& data, PreviewPictureHeader*
     if (shown->size() != pixels) return false;
   }
   return true;
+}
+
+PictureCells CellsOfPicture(const std::vector<uint32_t>& pixels, int w, int h) {
+  constexpr int g = kPictureCellGrid;
+  PictureCells cells(g * g * 3, 0.0);
+  std::vector<int> counts(g * g, 0);
+  if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h)) return cells;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[size_t(y) * w + x];
+      const int c = (y * g / h) * g + x * g / w;
+      cells[c * 3] += (p >> 16) & 0xFF;
+      cells[c * 3 + 1] += (p >> 8) & 0xFF;
+      cells[c * 3 + 2] += p & 0xFF;
+      ++counts[c];
+    }
+  for (int c = 0; c < g * g; ++c)
+    for (int k = 0; k < 3; ++k) cells[c * 3 + k] /= counts[c] ? counts[c] : 1;
+  return cells;
+}
+
+double CellsPsnr(const PictureCells& a, const PictureCells& b) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  const double mse = sum / double(a.size());
+  return mse <= 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+PictureCells DecodedFrameCells(const std::wstring& file, int frame, int w, int h, const std::wstring& work) {
+  const std::vector<uint8_t> rgb = DecodedRgbFrame(file, frame, work);
+  if (rgb.size() != size_t(w) * size_t(h) * 3) return {};
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+  return CellsOfPicture(pixels, w, h);
 }
 
 }  // namespace journey

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "preview/previewwindow/previewpicture.h"
@@ -15,5 +16,16 @@ namespace journey {
 // those the screen shows where the picture lies (OnADisplay, ScreenPixels).
 bool SplitPreviewPicture(const std::vector<uint8_t>& data, PreviewPictureHeader* head, std::vector<uint32_t>* shown,
                          std::vector<uint32_t>* engine, bool fromScreen = false);
+
+// A picture (0x00RRGGBB, w x h) as 8 x 8 cells of its averages: R, G, B of
+// each cell, row by row, so that pictures of different sizes compare.
+using PictureCells = std::vector<double>;
+constexpr int kPictureCellGrid = 8;
+PictureCells CellsOfPicture(const std::vector<uint32_t>& pixels, int w, int h);
+// PSNR in dB of two pictures' cells (100 when they are the same).
+double CellsPsnr(const PictureCells& a, const PictureCells& b);
+// ffmpeg's decode of the file's frame as cells (empty when it did not decode
+// a w x h frame).
+PictureCells DecodedFrameCells(const std::wstring& file, int frame, int w, int h, const std::wstring& work);
 
 }  // namespace journey
