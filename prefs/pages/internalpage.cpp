@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr wchar_t kStateProperty[] = L"TavroPrefsInternal";
 constexpr int kFilterChars = 260;
 constexpr int kValueChars = 520;
 
@@ -27,7 +28,29 @@ struct PageState {
   int editing = -1;        // the row the value edit holds, or -1
 };
 
-PageState* StateOf(HWND page) { return static_cast<PageState*>(GetPropW(page, kStateProperty)); }
+// Each open Internal page's state, found without a window property: a
+// property read is a round trip to Wine's server, and the page is asked for
+// its state at every message, hundreds of them while its list fills.
+struct OpenState {
+  HWND page;
+  std::unique_ptr<PageState> state;
+};
+std::vector<OpenState> g_states;  // GUI thread only
+
+PageState* StateOf(HWND page) {
+  for (OpenState& open : g_states)
+    if (open.page == page) return open.state.get();
+  return nullptr;
+}
+
+void KeepState(HWND page) {
+  if (!StateOf(page)) g_states.push_back({page, std::make_unique<PageState>()});
+}
+
+void DropState(HWND page) {
+  g_states.erase(std::remove_if(g_states.begin(), g_states.end(), [page](const OpenState& open) { return open.page == page; }),
+                 g_states.end());
+}
 HINSTANCE InternalPageModule() { return GetModuleHandleW(nullptr); }
 
 uint16_t KindOf(const PrefRow& row) { return static_cast<uint16_t>(row.flags & PREF_F_KIND_MASK); }
@@ -330,7 +353,7 @@ INT_PTR CALLBACK InternalPage_Proc(HWND page, UINT message, WPARAM wParam, LPARA
   if (message == WM_INITDIALOG) {
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
     if (!context) return TRUE;
-    SetPropW(page, kStateProperty, new PageState);
+    KeepState(page);
     AddColumns(PageControls_Item(page, IDC_PREFS_LIST));
     context->initialising = 1;
     PageControls_SetText(page, IDC_PREFS_FILTER, L"");
@@ -341,8 +364,7 @@ INT_PTR CALLBACK InternalPage_Proc(HWND page, UINT message, WPARAM wParam, LPARA
   }
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (message == WM_DESTROY) {
-    delete StateOf(page);
-    RemovePropW(page, kStateProperty);
+    DropState(page);
     return FALSE;
   }
   if (!context || !StateOf(page)) return FALSE;
