@@ -168,7 +168,7 @@ void FillPlaybackBox(HWND page, int id, const wchar_t* label, uint32_t speakers,
   if (selection < 0) selection = AddNoPortRow(page, id);
   PageControls_Send(page, id, CB_SETCURSEL, selection, 0);
   const bool enabled = !fixed && !g_playback.empty() && lastOfKind != 0;
-  EnableWindow(PageControls_Item(page, id), enabled);
+  PageControls_Enable(page, id, enabled);
   PageControls_FitDropWidth(page, id);
 }
 
@@ -183,7 +183,7 @@ void FillRecordBox(HWND page, const AppPrefs& w) {
   }
   if (selection < 0) selection = AddNoPortRow(page, IDC_AUDIODEV_RECORD);
   PageControls_Send(page, IDC_AUDIODEV_RECORD, CB_SETCURSEL, selection, 0);
-  EnableWindow(PageControls_Item(page, IDC_AUDIODEV_RECORD), g_record.size() > 1);
+  PageControls_Enable(page, IDC_AUDIODEV_RECORD, g_record.size() > 1);
   PageControls_FitDropWidth(page, IDC_AUDIODEV_RECORD);
 }
 
@@ -203,7 +203,7 @@ void ShowBuffering(HWND page, const AppPrefs& w) {
   PageControls_SetTrackbar(page, IDC_AUDIODEV_BUFFER, kBufferMinMs / 10, kBufferMaxMs / 10, ms / 10);
   PageControls_SetFixed(page, IDC_AUDIODEV_BUFFER_TEXT, ms / 10, 2);
   for (int id : {IDC_AUDIODEV_BUFFER_LABEL, IDC_AUDIODEV_BUFFER, IDC_AUDIODEV_BUFFER_TEXT})
-    EnableWindow(PageControls_Item(page, id), !driverSets);
+    PageControls_Enable(page, id, !driverSets);
 }
 
 void ShowTrackBuffering(HWND page, const AppPrefs& w) {
@@ -213,7 +213,7 @@ void ShowTrackBuffering(HWND page, const AppPrefs& w) {
   PageControls_SetTrackbar(page, IDC_AUDIODEV_TRACK, kTrackMin, kTrackMax, position);
   PageControls_SetFixed(page, IDC_AUDIODEV_TRACK_TEXT, position, 2);
   for (int id : {IDC_AUDIODEV_TRACK_LABEL, IDC_AUDIODEV_TRACK, IDC_AUDIODEV_TRACK_TEXT})
-    EnableWindow(PageControls_Item(page, id), on);
+    PageControls_Enable(page, id, on);
 }
 
 // The sample rate of the project's mix, or of new projects without one.
@@ -235,11 +235,11 @@ void ShowLatency(HWND page, const AppPrefs& w) {
   PageValues_LatencyText(samples, rate, text, 64);
   PageControls_SetText(page, IDC_AUDIODEV_OFFSET_TEXT, text);
   for (int id : {IDC_AUDIODEV_OFFSET_LABEL, IDC_AUDIODEV_OFFSET, IDC_AUDIODEV_OFFSET_TEXT})
-    EnableWindow(PageControls_Item(page, id), !automatic);
+    PageControls_Enable(page, id, !automatic);
 }
 
 // The models here have no property pages of their own: Advanced stays off.
-void SetAdvancedState(HWND page) { EnableWindow(PageControls_Item(page, IDC_AUDIODEV_ADVANCED), FALSE); }
+void SetAdvancedState(HWND page) { PageControls_Enable(page, IDC_AUDIODEV_ADVANCED, false); }
 
 void FillAll(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;

@@ -51,7 +51,7 @@ void ShowClicks(HWND page, AppPrefs& w) {
                    custom ? IDC_AUDIO_TICKS_CUSTOM : IDC_AUDIO_TICKS_DEFAULT);
   for (const ClickFile& f : kClickFiles) {
     PageControls_SetText(page, f.edit, f.field(w));
-    for (int id : {f.edit, f.browse, f.label}) EnableWindow(PageControls_Item(page, id), custom ? TRUE : FALSE);
+    for (int id : {f.edit, f.browse, f.label}) PageControls_Enable(page, id, custom);
   }
 }
 

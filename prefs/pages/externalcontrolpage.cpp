@@ -103,7 +103,7 @@ void FillAvailable(HWND page) {
     PageControls_LoadText(IDS_MIDI_NONE, none, 64);
     PageControls_AddComboItem(page, IDC_EXT_AVAILABLE, none, 0);
   }
-  EnableWindow(PageControls_Item(page, IDC_EXT_AVAILABLE), !drivers.empty() && ExternalControl_IsAvailable(ControlSurface_Manager()));
+  PageControls_Enable(page, IDC_EXT_AVAILABLE, !drivers.empty() && ExternalControl_IsAvailable(ControlSurface_Manager()));
   PageControls_Send(page, IDC_EXT_AVAILABLE, CB_SETCURSEL, 0, 0);
 }
 
@@ -133,10 +133,10 @@ void FillDevices(HWND page) {
   }
   ListView_SetColumnWidth(list, 2, LVSCW_AUTOSIZE_USEHEADER);
   const bool available = ExternalControl_IsAvailable(ControlSurface_Manager()) != FALSE;
-  EnableWindow(list, !devices.empty() && available);
-  EnableWindow(PageControls_Item(page, IDC_EXT_ADD),
-               available && static_cast<int>(devices.size()) < kExternalControlSlots &&
-                   !ExternalControl_AvailableDrivers(ControlSurface_Manager()).empty());
+  PageControls_Enable(page, IDC_EXT_DEVICES, !devices.empty() && available);
+  PageControls_Enable(page, IDC_EXT_ADD,
+                      available && static_cast<int>(devices.size()) < kExternalControlSlots &&
+                          !ExternalControl_AvailableDrivers(ControlSurface_Manager()).empty());
 }
 
 void InitList(HWND page) {

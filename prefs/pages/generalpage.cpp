@@ -204,8 +204,8 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   switch (id) {
     case IDC_PREFS_RECENT_BOX: {
       const BOOL on = PageControls_IsChecked(page, IDC_PREFS_RECENT_BOX) == BST_CHECKED;
-      EnableWindow(PageControls_Item(page, IDC_PREFS_RECENT_EDIT), on);
-      EnableWindow(PageControls_Item(page, IDC_PREFS_RECENT_SPIN), on);
+      PageControls_Enable(page, IDC_PREFS_RECENT_EDIT, on);
+      PageControls_Enable(page, IDC_PREFS_RECENT_SPIN, on);
       context->work->general.enableRecentFilesMenu = on ? 1 : 0;
       PrefsPage_MarkChanged(page, context);
       return;

@@ -166,7 +166,7 @@ void ShowValue(HWND page, PrefsSheetContext* context, int rowIndex) {
   PageControls_SetText(page, IDC_PREFS_VALUE,
                   named ? InternalPage_FormatValue(*context->work, context->internalRows[rowIndex]).c_str() : L"");
   context->initialising = 0;
-  EnableWindow(PageControls_Item(page, IDC_PREFS_VALUE), named);
+  PageControls_Enable(page, IDC_PREFS_VALUE, named);
   if (named) state->editing = rowIndex;
 }
 

@@ -171,7 +171,7 @@ void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
     Load(IDS_MIDI_INACTIVE, text);
     ListView_SetItemText(list, 0, 1, text);
   }
-  EnableWindow(list, !ports.empty());
+  PageControls_Enable(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS, !ports.empty());
   SizeColumns(list);
   context->initialising = 0;
 }

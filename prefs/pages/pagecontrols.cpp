@@ -71,6 +71,11 @@ void PageControls_SetCheck(HWND page, int id, UINT state) { PageControls_Send(pa
 
 UINT PageControls_IsChecked(HWND page, int id) { return static_cast<UINT>(PageControls_Send(page, id, BM_GETCHECK, 0, 0)); }
 
+void PageControls_Enable(HWND page, int id, bool on) {
+  HWND item = PageControls_Item(page, id);
+  if (item && (IsWindowEnabled(item) != FALSE) != on) EnableWindow(item, on ? TRUE : FALSE);
+}
+
 int PageControls_AddComboItem(HWND page, int id, const wchar_t* text, LPARAM data) {
   const LRESULT at = PageControls_Send(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   if (at < 0) return -1;

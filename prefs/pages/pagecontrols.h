@@ -19,6 +19,9 @@ void PageControls_SetInt(HWND page, int id, UINT value, BOOL isSigned);
 UINT PageControls_GetText(HWND page, int id, wchar_t* text, int capacity);
 void PageControls_SetCheck(HWND page, int id, UINT state);
 UINT PageControls_IsChecked(HWND page, int id);
+// Enables or disables a control, nothing when it already is so (disabling
+// one asks the window server for the capture and the focus each time).
+void PageControls_Enable(HWND page, int id, bool on);
 
 // Adds a text with its item data; the new item's index, or -1.
 int PageControls_AddComboItem(HWND page, int id, const wchar_t* text, LPARAM data);

@@ -25,7 +25,7 @@ void ShowNoDevice(HWND page) {
   text[0] = 0;
   LoadStringW(module, IDS_PREVDEV_NO_DEVICE, text, 512);
   PageControls_SetText(page, IDC_PREVDEV_DETAILS, text);
-  for (int id : kDeviceControls) EnableWindow(PageControls_Item(page, id), FALSE);
+  for (int id : kDeviceControls) PageControls_Enable(page, id, false);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void FillRates(HWND page, const Group& g, AppPrefs& prefs) {
   if (!g.rateBox) return;
   PageControls_Send(page, g.rateBox, CB_RESETCONTENT, 0, 0);
   const bool hasPort = g.name(prefs)[0] != L'\0';
-  EnableWindow(PageControls_Item(page, g.rateBox), hasPort);
+  PageControls_Enable(page, g.rateBox, hasPort);
   if (!hasPort) {
     if (!g.input) {
       wchar_t none[64];
@@ -123,7 +123,7 @@ void SyncPageFillPorts(HWND page, const Group& g, AppPrefs& prefs) {
 }
 
 void SyncPageSetAdvancedState(HWND page, const AppMidiSyncPrefs& p) {
-  EnableWindow(PageControls_Item(page, IDC_SYNC_ADVANCED), p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
+  PageControls_Enable(page, IDC_SYNC_ADVANCED, p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
 }
 
 void SyncPageFillAll(HWND page, PrefsSheetContext* context) {

@@ -92,8 +92,8 @@ void VideoPageFillControls(HWND page, PrefsSheetContext* context) {
   PageControls_SetCheck(page, IDC_PREFS_PROJECT_SIZE, context->previewSizeMode == kPreviewSizeFull ? BST_CHECKED : BST_UNCHECKED);
   PageControls_SetCheck(page, IDC_PREFS_CAPTURE_EXTERNAL, w.video.useExternalCaptureApp ? BST_CHECKED : BST_UNCHECKED);
   PageControls_SetText(page, IDC_PREFS_CAPTURE_PATH, w.video.captureApp);
-  EnableWindow(PageControls_Item(page, IDC_PREFS_CAPTURE_PATH), w.video.useExternalCaptureApp != 0);
-  EnableWindow(PageControls_Item(page, IDC_PREFS_CAPTURE_BROWSE), w.video.useExternalCaptureApp != 0);
+  PageControls_Enable(page, IDC_PREFS_CAPTURE_PATH, w.video.useExternalCaptureApp != 0);
+  PageControls_Enable(page, IDC_PREFS_CAPTURE_BROWSE, w.video.useExternalCaptureApp != 0);
   InvalidateRect(PageControls_Item(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
   context->initialising = 0;
 }
@@ -303,8 +303,8 @@ void VideoPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
     case IDC_PREFS_CAPTURE_EXTERNAL: {
       const int on = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       context->work->video.useExternalCaptureApp = on;
-      EnableWindow(PageControls_Item(page, IDC_PREFS_CAPTURE_PATH), on);
-      EnableWindow(PageControls_Item(page, IDC_PREFS_CAPTURE_BROWSE), on);
+      PageControls_Enable(page, IDC_PREFS_CAPTURE_PATH, on);
+      PageControls_Enable(page, IDC_PREFS_CAPTURE_BROWSE, on);
       return PrefsPage_MarkChanged(page, context);
     }
     case IDC_PREFS_CAPTURE_BROWSE:
