@@ -8,8 +8,10 @@
 // the first paint, timed through window hooks on the first open (the hooks
 // add their own cost, so those figures are for comparing parts, not goals);
 // each showing is marked for a trace of the requests to Wine's server
-// (WINEDEBUG=+server,+debugstr: a request is a round trip, the main cost).
-// Usage: prefs_sheet.exe [opens] [--phases]
+// (wineserver -d1, or WINEDEBUG=+debugstr: a request is a round trip, the
+// main cost).
+// --marks: the marks alone, without the hooks (and their own requests).
+// Usage: prefs_sheet.exe [opens] [--phases | --marks]
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -45,6 +47,7 @@ struct Run {
   bool done = false;
 };
 Run* g_run = nullptr;
+bool g_marks = false;  // each showing marked for a trace of the server's requests
 
 double Ms(double from) { return (bench::WallSeconds() - from) * 1000.0; }
 
@@ -148,8 +151,13 @@ void CALLBACK OnSheetRunning(HWND, UINT, UINT_PTR, DWORD) {
       Phases phases;
       const bool timed = pass == 0 && g_hooks.on;
       if (timed) g_hooks.phases = &phases;
-      // Marks for a trace of the window server's requests (WINEDEBUG=+server,+debugstr).
-      if (g_hooks.on) OutputDebugStringA(pass == 0 ? "prefs-bench: first show\n" : "prefs-bench: shown again\n");
+      // Marks for a trace of the window server's requests: the debug output
+      // (WINEDEBUG=+debugstr) and a global atom looked up by name, which the
+      // server's own trace (wineserver -d1) shows as find_atom.
+      if (g_marks) {
+        OutputDebugStringA(pass == 0 ? "prefs-bench: first show\n" : "prefs-bench: shown again\n");
+        GlobalFindAtomW(pass == 0 ? L"prefs-bench first show" : L"prefs-bench shown again");
+      }
       const double start = bench::WallSeconds();
       PropSheet_SetCurSel(sheet, nullptr, i);
       UpdateWindow(sheet);
@@ -206,12 +214,14 @@ int main(int argc, char** argv) {
   int opens = 5;
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--phases") == 0) {
-      g_hooks.on = true;
+      g_hooks.on = g_marks = true;
+    } else if (std::strcmp(argv[a], "--marks") == 0) {
+      g_marks = true;  // the marks without the hooks: the requests as a user's showing makes them
     } else {
       opens = std::max(1, std::atoi(argv[a]));
     }
   }
-  if (g_hooks.on) opens = 1;  // the hooks' cost would colour the medians
+  if (g_marks) opens = 1;  // the hooks' cost would colour the medians, the marks' trace be too long
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   auto live = std::make_unique<AppPrefs>(AppPrefs_Defaults());

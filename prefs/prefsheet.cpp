@@ -22,6 +22,7 @@
 #include "prefs/pages/externalcontrolpage.h"
 #include "prefs/pages/internalpage.h"
 #include "prefs/pages/midipage.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/syncpage.h"
 #include "prefs/pages/prefspage.h"
@@ -107,6 +108,7 @@ INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     opened.helpTopic = entry ? entry->helpTopic : 0;
     opened.skin = QzDialogSkin_Create();
     g_openPages.push_back(opened);
+    PageControls_KeepItems(dialog);
     if (opened.skin) opened.skin->DialogProc(dialog, message, wParam, lParam);
   }
   const OpenPage* open = OpenPageOf(dialog);
@@ -121,6 +123,7 @@ INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   if (skin && message != WM_INITDIALOG) result = skin->DialogProc(dialog, message, wParam, lParam);
   if (!result && proc) result = proc(dialog, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
+    PageControls_ForgetItems(dialog);
     g_openPages.erase(std::remove_if(g_openPages.begin(), g_openPages.end(), [dialog](const OpenPage& p) { return p.dialog == dialog; }),
                       g_openPages.end());
     delete skin;

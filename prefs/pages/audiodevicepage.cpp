@@ -81,15 +81,15 @@ void EmptyList(std::vector<PortRecord*>* list) {
 }
 
 void ReleaseModels(HWND page) {
-  SendDlgItemMessageW(page, IDC_AUDIODEV_MODEL, CB_RESETCONTENT, 0, 0);
+  PageControls_Send(page, IDC_AUDIODEV_MODEL, CB_RESETCONTENT, 0, 0);
   for (auto it = g_models.rbegin(); it != g_models.rend(); ++it) (*it)->Release();
   g_models.clear();
 }
 
 IQzDriverModel* SelectedModel(HWND page) {
-  const LRESULT at = SendDlgItemMessageW(page, IDC_AUDIODEV_MODEL, CB_GETCURSEL, 0, 0);
+  const LRESULT at = PageControls_Send(page, IDC_AUDIODEV_MODEL, CB_GETCURSEL, 0, 0);
   if (at < 0) return nullptr;
-  return reinterpret_cast<IQzDriverModel*>(SendDlgItemMessageW(page, IDC_AUDIODEV_MODEL, CB_GETITEMDATA, at, 0));
+  return reinterpret_cast<IQzDriverModel*>(PageControls_Send(page, IDC_AUDIODEV_MODEL, CB_GETITEMDATA, at, 0));
 }
 
 void FillModels(HWND page, const AppPrefs& w) {
@@ -108,7 +108,7 @@ void FillModels(HWND page, const AppPrefs& w) {
     exact = lstrcmpW(name, w.mixerDriverModelName) == 0;
   }
   models->Release();
-  SendDlgItemMessageW(page, IDC_AUDIODEV_MODEL, CB_SETCURSEL, selection < 0 ? 0 : selection, 0);
+  PageControls_Send(page, IDC_AUDIODEV_MODEL, CB_SETCURSEL, selection < 0 ? 0 : selection, 0);
 }
 
 void AppendPorts(IQzDriverModel* model, bool recording) {
@@ -138,13 +138,13 @@ void AppendPorts(IQzDriverModel* model, bool recording) {
 int AddNoPortRow(HWND page, int id) {
   wchar_t none[32];
   PageControls_LoadText(IDS_AUDIODEV_NO_PORT, none, 32);
-  return static_cast<int>(SendDlgItemMessageW(page, id, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(none)));
+  return static_cast<int>(PageControls_Send(page, id, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(none)));
 }
 
 // One playback box: every record listed, the stored label chosen among the
 // records of the working model (the last match wins).
 void FillPlaybackBox(HWND page, int id, const wchar_t* label, uint32_t speakers, int32_t kind) {
-  SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
+  PageControls_Send(page, id, CB_RESETCONTENT, 0, 0);
   int selection = -1, lastOfKind = -1;
   bool named = false;
   const bool fixed = kind == kKindSpeakerPortsA || kind == kKindSpeakerPortsB;
@@ -166,14 +166,14 @@ void FillPlaybackBox(HWND page, int id, const wchar_t* label, uint32_t speakers,
     OutputDebugStringW(line);
   }
   if (selection < 0) selection = AddNoPortRow(page, id);
-  SendDlgItemMessageW(page, id, CB_SETCURSEL, selection, 0);
+  PageControls_Send(page, id, CB_SETCURSEL, selection, 0);
   const bool enabled = !fixed && !g_playback.empty() && lastOfKind != 0;
-  EnableWindow(GetDlgItem(page, id), enabled);
+  PageControls_Enable(page, id, enabled);
   PageControls_FitDropWidth(page, id);
 }
 
 void FillRecordBox(HWND page, const AppPrefs& w) {
-  SendDlgItemMessageW(page, IDC_AUDIODEV_RECORD, CB_RESETCONTENT, 0, 0);
+  PageControls_Send(page, IDC_AUDIODEV_RECORD, CB_RESETCONTENT, 0, 0);
   int selection = -1;
   for (PortRecord* r : g_record) {
     const int at = PageControls_AddComboItem(page, IDC_AUDIODEV_RECORD, r->name, reinterpret_cast<LPARAM>(r));
@@ -182,8 +182,8 @@ void FillRecordBox(HWND page, const AppPrefs& w) {
     if (lstrcmpW(r->name, w.defaultRecordPortLabel) == 0 && r->channel == w.defaultRecordChannel) selection = at;
   }
   if (selection < 0) selection = AddNoPortRow(page, IDC_AUDIODEV_RECORD);
-  SendDlgItemMessageW(page, IDC_AUDIODEV_RECORD, CB_SETCURSEL, selection, 0);
-  EnableWindow(GetDlgItem(page, IDC_AUDIODEV_RECORD), g_record.size() > 1);
+  PageControls_Send(page, IDC_AUDIODEV_RECORD, CB_SETCURSEL, selection, 0);
+  PageControls_Enable(page, IDC_AUDIODEV_RECORD, g_record.size() > 1);
   PageControls_FitDropWidth(page, IDC_AUDIODEV_RECORD);
 }
 
@@ -203,17 +203,17 @@ void ShowBuffering(HWND page, const AppPrefs& w) {
   PageControls_SetTrackbar(page, IDC_AUDIODEV_BUFFER, kBufferMinMs / 10, kBufferMaxMs / 10, ms / 10);
   PageControls_SetFixed(page, IDC_AUDIODEV_BUFFER_TEXT, ms / 10, 2);
   for (int id : {IDC_AUDIODEV_BUFFER_LABEL, IDC_AUDIODEV_BUFFER, IDC_AUDIODEV_BUFFER_TEXT})
-    EnableWindow(GetDlgItem(page, id), !driverSets);
+    PageControls_Enable(page, id, !driverSets);
 }
 
 void ShowTrackBuffering(HWND page, const AppPrefs& w) {
   const bool on = w.engine.trackRenderThreadEnable != 0;
   const int position = on ? static_cast<int>(w.engine.trackRenderLatency / kTicksPerHundredth) : 0;
-  CheckDlgButton(page, IDC_AUDIODEV_TRACK_ON, on ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_AUDIODEV_TRACK_ON, on ? BST_CHECKED : BST_UNCHECKED);
   PageControls_SetTrackbar(page, IDC_AUDIODEV_TRACK, kTrackMin, kTrackMax, position);
   PageControls_SetFixed(page, IDC_AUDIODEV_TRACK_TEXT, position, 2);
   for (int id : {IDC_AUDIODEV_TRACK_LABEL, IDC_AUDIODEV_TRACK, IDC_AUDIODEV_TRACK_TEXT})
-    EnableWindow(GetDlgItem(page, id), on);
+    PageControls_Enable(page, id, on);
 }
 
 // The sample rate of the project's mix, or of new projects without one.
@@ -228,18 +228,18 @@ void ShowLatency(HWND page, const AppPrefs& w) {
   const bool automatic = w.engine.property144 != 0;
   const int32_t rate = MixRate(w);
   const int64_t samples = PageValues_OffsetToSamples(w.engine.property145, rate);
-  CheckDlgButton(page, IDC_AUDIODEV_AUTO_LATENCY, automatic ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_AUDIODEV_AUTO_LATENCY, automatic ? BST_CHECKED : BST_UNCHECKED);
   PageControls_SetTrackbar(page, IDC_AUDIODEV_OFFSET, static_cast<int>(PageValues_OffsetToSamples(-kOffsetSpan, rate)),
                            static_cast<int>(PageValues_OffsetToSamples(kOffsetSpan, rate)), static_cast<int>(samples));
   wchar_t text[64] = {};
   PageValues_LatencyText(samples, rate, text, 64);
-  SetDlgItemTextW(page, IDC_AUDIODEV_OFFSET_TEXT, text);
+  PageControls_SetText(page, IDC_AUDIODEV_OFFSET_TEXT, text);
   for (int id : {IDC_AUDIODEV_OFFSET_LABEL, IDC_AUDIODEV_OFFSET, IDC_AUDIODEV_OFFSET_TEXT})
-    EnableWindow(GetDlgItem(page, id), !automatic);
+    PageControls_Enable(page, id, !automatic);
 }
 
 // The models here have no property pages of their own: Advanced stays off.
-void SetAdvancedState(HWND page) { EnableWindow(GetDlgItem(page, IDC_AUDIODEV_ADVANCED), FALSE); }
+void SetAdvancedState(HWND page) { PageControls_Enable(page, IDC_AUDIODEV_ADVANCED, false); }
 
 void FillAll(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
@@ -254,9 +254,9 @@ void FillAll(HWND page, PrefsSheetContext* context) {
 }
 
 PortRecord* SelectedRecord(HWND page, int id) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
   if (at < 0) return nullptr;
-  return reinterpret_cast<PortRecord*>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, at, 0));
+  return reinterpret_cast<PortRecord*>(PageControls_Send(page, id, CB_GETITEMDATA, at, 0));
 }
 
 void OnPortChosen(HWND page, PrefsSheetContext* context, int id) {
@@ -338,7 +338,7 @@ void OnScroll(HWND page, PrefsSheetContext* context, HWND bar) {
       const int32_t rate = MixRate(w);
       wchar_t text[64] = {};
       PageValues_LatencyText(position, rate, text, 64);
-      SetDlgItemTextW(page, IDC_AUDIODEV_OFFSET_TEXT, text);
+      PageControls_SetText(page, IDC_AUDIODEV_OFFSET_TEXT, text);
       w.engine.property145 = PageValues_SamplesToOffset(position, rate);
       context->latencyMark = 1;
       PropSheet_Changed(GetParent(page), page);
@@ -386,12 +386,12 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
       if (code == CBN_SELCHANGE) OnPortChosen(page, context, id);
       return;
     case IDC_AUDIODEV_TRACK_ON:
-      w.engine.trackRenderThreadEnable = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      w.engine.trackRenderThreadEnable = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       ShowTrackBuffering(page, w);
       context->latencyMark = 1;
       return PrefsPage_MarkChanged(page, context);
     case IDC_AUDIODEV_AUTO_LATENCY:
-      w.engine.property144 = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      w.engine.property144 = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       ShowLatency(page, w);
       context->latencyMark = 1;
       PropSheet_Changed(GetParent(page), page);

@@ -50,24 +50,24 @@ void ShowClicks(HWND page, AppPrefs& w) {
   CheckRadioButton(page, IDC_AUDIO_TICKS_DEFAULT, IDC_AUDIO_TICKS_CUSTOM,
                    custom ? IDC_AUDIO_TICKS_CUSTOM : IDC_AUDIO_TICKS_DEFAULT);
   for (const ClickFile& f : kClickFiles) {
-    SetDlgItemTextW(page, f.edit, f.field(w));
-    for (int id : {f.edit, f.browse, f.label}) EnableWindow(GetDlgItem(page, id), custom ? TRUE : FALSE);
+    PageControls_SetText(page, f.edit, f.field(w));
+    for (int id : {f.edit, f.browse, f.label}) PageControls_Enable(page, id, custom);
   }
 }
 
 void ShowPeak(HWND page, const AppPrefs& w) {
   const int tenths = PageValues_GainToTenthsDb(w.normalizePeakLevel);
   PageControls_SetFixed(page, IDC_AUDIO_PEAK_EDIT, tenths, 1);
-  SendDlgItemMessageW(page, IDC_AUDIO_PEAK_SPIN, UDM_SETPOS32, 0, tenths);
+  PageControls_Send(page, IDC_AUDIO_PEAK_SPIN, UDM_SETPOS32, 0, tenths);
 }
 
 void Fill(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   context->initialising = 1;
   ShowPeak(page, w);
-  SendDlgItemMessageW(page, IDC_AUDIO_WAVEFORMS, CB_SETCURSEL, w.recordWaveformDisplay, 0);
-  for (const Switch& s : kSwitches) CheckDlgButton(page, s.id, *s.field(w) ? BST_CHECKED : BST_UNCHECKED);
-  SetDlgItemTextW(page, IDC_AUDIO_EDITOR, w.startup.soundEditor);
+  PageControls_Send(page, IDC_AUDIO_WAVEFORMS, CB_SETCURSEL, w.recordWaveformDisplay, 0);
+  for (const Switch& s : kSwitches) PageControls_SetCheck(page, s.id, *s.field(w) ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetText(page, IDC_AUDIO_EDITOR, w.startup.soundEditor);
   ShowClicks(page, w);
   context->initialising = 0;
 }
@@ -80,7 +80,7 @@ void AudioPageStored(HWND page, PrefsSheetContext* context) {
 // A typed peak level: a number of dB taken to tenths, held to -12.0 to 0.
 void TakePeak(HWND page, PrefsSheetContext* context, bool rewrite) {
   wchar_t text[32] = {};
-  GetDlgItemTextW(page, IDC_AUDIO_PEAK_EDIT, text, 32);
+  PageControls_GetText(page, IDC_AUDIO_PEAK_EDIT, text, 32);
   wchar_t* end = nullptr;
   const double db = std::wcstod(text, &end);
   AppPrefs& w = *context->work;
@@ -112,7 +112,7 @@ void OnPeakStep(HWND page, PrefsSheetContext* context, int delta) {
 void BrowseEditor(HWND page, PrefsSheetContext* context) {
   wchar_t* path = context->work->startup.soundEditor;
   if (!PageControls_ChooseFile(page, IDS_AUDIO_EDITOR_TITLE, IDS_AUDIO_EDITOR_FILTER, path, kPathChars)) return;
-  SetDlgItemTextW(page, IDC_AUDIO_EDITOR, path);
+  PageControls_SetText(page, IDC_AUDIO_EDITOR, path);
   AudioPageStored(page, context);
 }
 
@@ -124,7 +124,7 @@ void ClicksStored(HWND page, PrefsSheetContext* context) {
 void BrowseClick(HWND page, PrefsSheetContext* context, const ClickFile& file) {
   wchar_t* path = file.field(*context->work);
   if (!PageControls_ChooseFile(page, file.title, IDS_AUDIO_TICK_FILTER, path, kPathChars)) return;
-  SetDlgItemTextW(page, file.edit, path);
+  PageControls_SetText(page, file.edit, path);
   ClicksStored(page, context);
 }
 
@@ -160,7 +160,7 @@ void AudioPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
   AppPrefs& w = *context->work;
   for (const Switch& s : kSwitches)
     if (id == s.id) {
-      *s.field(w) = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      *s.field(w) = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       return AudioPageStored(page, context);
     }
   for (const ClickFile& f : kClickFiles)
@@ -168,7 +168,7 @@ void AudioPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
   switch (id) {
     case IDC_AUDIO_WAVEFORMS: {
       if (code != CBN_SELCHANGE) return;
-      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
       if (at < 0 || at >= kWaveformChoices) return;
       w.recordWaveformDisplay = static_cast<int32_t>(at);
       return AudioPageStored(page, context);
@@ -179,7 +179,7 @@ void AudioPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
     case IDC_AUDIO_EDITOR_BROWSE: return BrowseEditor(page, context);
     case IDC_AUDIO_TICKS_DEFAULT:
     case IDC_AUDIO_TICKS_CUSTOM:
-      if (code == BN_CLICKED && IsDlgButtonChecked(page, id) == BST_CHECKED)
+      if (code == BN_CLICKED && PageControls_IsChecked(page, id) == BST_CHECKED)
         ChooseDefaultTicks(page, context, id == IDC_AUDIO_TICKS_DEFAULT ? 1 : 0);
       return;
     case IDC_AUDIO_DEFAULTS: return AudioPageResetDefaults(page, context);
@@ -220,9 +220,9 @@ INT_PTR CALLBACK AudioPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     for (int i = 0; i < kWaveformChoices; ++i) {
       wchar_t text[64];
       PageControls_LoadText(IDS_AUDIO_WAVEFORMS_NONE + i, text, 64);
-      SendDlgItemMessageW(page, IDC_AUDIO_WAVEFORMS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+      PageControls_Send(page, IDC_AUDIO_WAVEFORMS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
-    SendDlgItemMessageW(page, IDC_AUDIO_PEAK_SPIN, UDM_SETRANGE32, kPeakLowestTenths, 0);
+    PageControls_Send(page, IDC_AUDIO_PEAK_SPIN, UDM_SETRANGE32, kPeakLowestTenths, 0);
     if (context) Fill(page, context);
     return TRUE;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/appprefs.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -32,7 +33,7 @@ const CdCheck* CheckOf(int control) {
 void CdSettingsPageFillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   for (const CdCheck& check : kChecks)
-    CheckDlgButton(page, check.control, context->work->disc.*check.field ? BST_CHECKED : BST_UNCHECKED);
+    PageControls_SetCheck(page, check.control, context->work->disc.*check.field ? BST_CHECKED : BST_UNCHECKED);
   context->initialising = 0;
 }
 
@@ -52,7 +53,7 @@ void CdSettingsPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WOR
   if (id == IDC_CDSET_DEFAULTS) return CdSettingsPageResetDefaults(page, context);
   const CdCheck* check = CheckOf(id);
   if (!check) return;
-  context->work->disc.*check->field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+  context->work->disc.*check->field = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -63,7 +64,7 @@ INT_PTR CALLBACK CdSettingsPage_Proc(HWND page, UINT message, WPARAM wParam, LPA
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
     if (!context) return TRUE;
     // The path completion switch has no place on the page; it is kept.
-    ShowWindow(GetDlgItem(page, IDC_CDSET_AUTOCOMPLETE), SW_HIDE);
+    ShowWindow(PageControls_Item(page, IDC_CDSET_AUTOCOMPLETE), SW_HIDE);
     CdSettingsPageFillControls(page, context);
     context->filledAtInit = page;
     return TRUE;

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "mediapool/prefs/prefsupport.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "skins/skincolours.h"
@@ -101,7 +102,7 @@ int Percent(float level) { return static_cast<int>(std::lround(level * kLevelSca
 void ShowPercent(HWND page, int label, int value) {
   wchar_t text[16] = {};
   swprintf(text, 16, L"%d %%", value);
-  SetDlgItemTextW(page, label, text);
+  PageControls_SetText(page, label, text);
 }
 
 void FillList(HWND page, int id, UINT firstText, const UINT* texts, int count) {
@@ -109,8 +110,8 @@ void FillList(HWND page, int id, UINT firstText, const UINT* texts, int count) {
   for (int i = 0; i < count; ++i) {
     wchar_t text[64] = {};
     LoadStringW(module, texts ? texts[i] : firstText + i, text, 64);
-    const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    if (at >= 0) SendDlgItemMessageW(page, id, CB_SETITEMDATA, at, i);
+    const LRESULT at = PageControls_Send(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at >= 0) PageControls_Send(page, id, CB_SETITEMDATA, at, i);
   }
 }
 
@@ -119,26 +120,26 @@ void InitControls(HWND page) {
   FillList(page, IDC_DISPLAY_ENVELOPE_KIND, 0, kEnvelopeTexts, kEnvelopeKinds);
   FillList(page, IDC_DISPLAY_SNAP_KIND, IDS_DISPLAY_SNAP_FIRST, nullptr, kSnapKinds);
   for (int id : {IDC_DISPLAY_SATURATION, IDC_DISPLAY_BLEND}) {
-    SendDlgItemMessageW(page, id, TBM_SETRANGE, FALSE, MAKELPARAM(0, kLevelScale));
-    SendDlgItemMessageW(page, id, TBM_SETLINESIZE, 0, 1);
-    SendDlgItemMessageW(page, id, TBM_SETPAGESIZE, 0, kLevelPage);
+    PageControls_Send(page, id, TBM_SETRANGE, FALSE, MAKELPARAM(0, kLevelScale));
+    PageControls_Send(page, id, TBM_SETLINESIZE, 0, 1);
+    PageControls_Send(page, id, TBM_SETPAGESIZE, 0, kLevelPage);
   }
 }
 
 void FillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
   for (int i = 0; i < kChoiceCount; ++i) {
-    SendDlgItemMessageW(page, kChoices[i].list, CB_SETCURSEL, Prefs_FindComboItem(page, kChoices[i].list, g_work.slot[i]), 0);
-    InvalidateRect(GetDlgItem(page, kChoices[i].button), nullptr, TRUE);
+    PageControls_Send(page, kChoices[i].list, CB_SETCURSEL, Prefs_FindComboItem(page, kChoices[i].list, g_work.slot[i]), 0);
+    InvalidateRect(PageControls_Item(page, kChoices[i].button), nullptr, TRUE);
   }
   const int saturation = Percent(g_work.skin.saturationLevel), blend = Percent(g_work.skin.blendLevel);
-  SendDlgItemMessageW(page, IDC_DISPLAY_SATURATION, TBM_SETPOS, TRUE, saturation);
-  SendDlgItemMessageW(page, IDC_DISPLAY_BLEND, TBM_SETPOS, TRUE, blend);
+  PageControls_Send(page, IDC_DISPLAY_SATURATION, TBM_SETPOS, TRUE, saturation);
+  PageControls_Send(page, IDC_DISPLAY_BLEND, TBM_SETPOS, TRUE, blend);
   ShowPercent(page, IDC_DISPLAY_SATURATION_LABEL, saturation);
   ShowPercent(page, IDC_DISPLAY_BLEND_LABEL, blend);
-  CheckDlgButton(page, IDC_DISPLAY_USE_SCHEME, g_work.skin.useScheme ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_DISPLAY_USE_SCHEME, g_work.skin.useScheme ? BST_CHECKED : BST_UNCHECKED);
   for (const LayoutSwitch& s : kLayoutSwitches)
-    CheckDlgButton(page, s.box, context->frameLayout.*s.field ? BST_CHECKED : BST_UNCHECKED);
+    PageControls_SetCheck(page, s.box, context->frameLayout.*s.field ? BST_CHECKED : BST_UNCHECKED);
   context->initialising = 0;
 }
 
@@ -165,7 +166,7 @@ void PickColour(HWND page, PrefsSheetContext* context, int choice) {
   if (picked == old) return;
   g_work.colours.colours[kChoices[choice].first + g_work.slot[choice]] = picked;
   g_work.coloursChanged = true;
-  InvalidateRect(GetDlgItem(page, kChoices[choice].button), nullptr, TRUE);
+  InvalidateRect(PageControls_Item(page, kChoices[choice].button), nullptr, TRUE);
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -212,14 +213,14 @@ void DisplayPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD c
   }
   for (int i = 0; i < kChoiceCount; ++i) {
     if (kChoices[i].list != id || code != CBN_SELCHANGE) continue;
-    const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+    const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
     if (at < 0) return;
-    g_work.slot[i] = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, at, 0));
-    InvalidateRect(GetDlgItem(page, kChoices[i].button), nullptr, TRUE);
+    g_work.slot[i] = static_cast<int>(PageControls_Send(page, id, CB_GETITEMDATA, at, 0));
+    InvalidateRect(PageControls_Item(page, kChoices[i].button), nullptr, TRUE);
     return;
   }
   if (id == IDC_DISPLAY_USE_SCHEME) {
-    g_work.skin.useScheme = IsDlgButtonChecked(page, id) == BST_CHECKED;
+    g_work.skin.useScheme = PageControls_IsChecked(page, id) == BST_CHECKED;
     g_work.schemeChanged = g_work.skin.useScheme != g_skinColourPrefs.useScheme;
     PrefsPage_MarkChanged(page, context);
   } else if (id == IDC_PREFS_DEFAULTS) {
@@ -227,7 +228,7 @@ void DisplayPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD c
   } else {
     for (const LayoutSwitch& s : kLayoutSwitches) {
       if (s.box != id || code != BN_CLICKED) continue;
-      context->frameLayout.*s.field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->frameLayout.*s.field = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       context->frameLayoutMark = 1;
       PrefsPage_MarkChanged(page, context);
     }

@@ -11,6 +11,7 @@
 #include "kernel/text/qzlang.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "model/video/videocontext.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -57,7 +58,7 @@ long CdGapFrames(const wchar_t* text) {
 void ShowCdGap(HWND page, int frames) {
   wchar_t text[32] = {};
   swprintf(text, 32, L"%d:%02d", frames / kCdFramesPerSecond, frames % kCdFramesPerSecond);
-  SetDlgItemTextW(page, IDC_PREFS_CD_GAP_EDIT, text);
+  PageControls_SetText(page, IDC_PREFS_CD_GAP_EDIT, text);
 }
 
 int FadeMs(const AppPrefs& w) { return static_cast<int>(w.audioQuickFadeLength / kTicksPerMs); }
@@ -79,12 +80,12 @@ constexpr EditingSwitch kSwitches[] = {
     {IDC_PREFS_ENV_FADE, &AppEditingPrefs::selectionEnvelopeFades},
 };
 
-void Check(HWND page, WORD id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND page, WORD id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+void Check(HWND page, WORD id, bool on) { PageControls_SetCheck(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+bool Checked(HWND page, WORD id) { return PageControls_IsChecked(page, id) == BST_CHECKED; }
 
 // The chosen item of a drop-down list, or -1.
 int Chosen(HWND page, WORD id, int count) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
   return at >= 0 && at < count ? static_cast<int>(at) : -1;
 }
 
@@ -94,7 +95,7 @@ void ShowFrameCount(HWND page, WORD label, int ms) {
   QZPROJECT* project = App_CurrentProject;
   const double rate = project ? Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE)) : 0.0;
   if (rate <= 0.0) {
-    SetDlgItemTextW(page, label, L"");
+    PageControls_SetText(page, label, L"");
     return;
   }
   wchar_t count[16] = {}, fps[32] = {};
@@ -104,13 +105,13 @@ void ShowFrameCount(HWND page, WORD label, int ms) {
   std::wstring text = QzGetString(nullptr, frames == 1 ? IDS_PREFS_FRAME_COUNT_ONE : IDS_PREFS_FRAME_COUNT);
   if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, count);
   if (const size_t at = text.find(L"%2"); at != std::wstring::npos) text.replace(at, 2, fps);
-  SetDlgItemTextW(page, label, text.c_str());
+  PageControls_SetText(page, label, text.c_str());
 }
 
 void ShowSeconds(HWND page, WORD id, int ms) {
   wchar_t text[32] = {};
   swprintf(text, 32, L"%.3f", ms / 1000.0);
-  SetDlgItemTextW(page, id, text);
+  PageControls_SetText(page, id, text);
 }
 
 void EditingPageFillControls(HWND page, PrefsSheetContext* context) {
@@ -120,26 +121,26 @@ void EditingPageFillControls(HWND page, PrefsSheetContext* context) {
   Check(page, IDC_PREFS_KEEP_PITCH, w.render.takeRenderKeepsPitch != 0);
   Check(page, IDC_PREFS_SHRINK_LOOP, w.editing.loopRegionLink == kLoopIsSelection);
   for (const EditingSwitch& s : kSwitches) Check(page, s.box, w.editing.*s.field != 0);
-  SendDlgItemMessageW(page, IDC_PREFS_SHUTTLE_SPEED, CB_SETCURSEL, static_cast<WPARAM>(w.editing.shuttleSpeedRow), 0);
-  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_ALIGN, CB_SETCURSEL,
+  PageControls_Send(page, IDC_PREFS_SHUTTLE_SPEED, CB_SETCURSEL, static_cast<WPARAM>(w.editing.shuttleSpeedRow), 0);
+  PageControls_Send(page, IDC_PREFS_ENV_FADE_ALIGN, CB_SETCURSEL,
                       static_cast<WPARAM>(w.editing.selectionEnvelopeFadePlacement), 0);
   ShowSeconds(page, IDC_PREFS_PREVIEW_EDIT, PreviewMs(w));
-  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETPOS32, 0, PreviewMs(w));
+  PageControls_Send(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETPOS32, 0, PreviewMs(w));
   ShowFrameCount(page, IDC_PREFS_PREVIEW_FRAMES, PreviewMs(w));
-  SetDlgItemInt(page, IDC_PREFS_ENV_FADE_EDIT, static_cast<UINT>(EnvelopeFadeMs(w)), FALSE);
-  SendDlgItemMessageW(page, IDC_PREFS_ENV_FADE_SPIN, UDM_SETPOS32, 0, EnvelopeFadeMs(w));
+  PageControls_SetInt(page, IDC_PREFS_ENV_FADE_EDIT, static_cast<UINT>(EnvelopeFadeMs(w)), FALSE);
+  PageControls_Send(page, IDC_PREFS_ENV_FADE_SPIN, UDM_SETPOS32, 0, EnvelopeFadeMs(w));
   ShowFrameCount(page, IDC_PREFS_ENV_FADE_FRAMES, EnvelopeFadeMs(w));
-  SetDlgItemInt(page, IDC_PREFS_FADE_EDIT, static_cast<UINT>(FadeMs(w)), FALSE);
-  SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETPOS32, 0, FadeMs(w));
+  PageControls_SetInt(page, IDC_PREFS_FADE_EDIT, static_cast<UINT>(FadeMs(w)), FALSE);
+  PageControls_Send(page, IDC_PREFS_FADE_SPIN, UDM_SETPOS32, 0, FadeMs(w));
   ShowSeconds(page, IDC_PREFS_OVERLAP_EDIT, OverlapMs(w));
-  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETPOS32, 0, OverlapMs(w));
+  PageControls_Send(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETPOS32, 0, OverlapMs(w));
   ShowFrameCount(page, IDC_PREFS_OVERLAP_FRAMES, OverlapMs(w));
   ShowSeconds(page, IDC_PREFS_STILL_EDIT, StillMs(w));
-  SendDlgItemMessageW(page, IDC_PREFS_STILL_SPIN, UDM_SETPOS32, 0, StillMs(w));
+  PageControls_Send(page, IDC_PREFS_STILL_SPIN, UDM_SETPOS32, 0, StillMs(w));
   ShowFrameCount(page, IDC_PREFS_STILL_FRAMES, StillMs(w));
-  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_ALIGN, CB_SETCURSEL, static_cast<WPARAM>(w.transitions.alignment + 1), 0);
+  PageControls_Send(page, IDC_PREFS_OVERLAP_ALIGN, CB_SETCURSEL, static_cast<WPARAM>(w.transitions.alignment + 1), 0);
   ShowCdGap(page, w.disc.trackGapFrames);
-  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_SPIN, UDM_SETPOS32, 0, w.disc.trackGapFrames);
+  PageControls_Send(page, IDC_PREFS_CD_GAP_SPIN, UDM_SETPOS32, 0, w.disc.trackGapFrames);
   context->initialising = 0;
 }
 
@@ -147,17 +148,17 @@ void InitControls(HWND page) {
   // The still, overlap, envelope fade and CD gap spinners and the three lists;
   // then the page's own: the cursor preview and the quick fade.
   Prefs_InitEditingControls(page);
-  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETRANGE32, kPreviewMinMs, kPreviewMaxMs);
-  SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETRANGE32, kFadeMinMs, kFadeMaxMs);
+  PageControls_Send(page, IDC_PREFS_PREVIEW_SPIN, UDM_SETRANGE32, kPreviewMinMs, kPreviewMaxMs);
+  PageControls_Send(page, IDC_PREFS_FADE_SPIN, UDM_SETRANGE32, kFadeMinMs, kFadeMaxMs);
   for (int edit : {IDC_PREFS_PREVIEW_EDIT, IDC_PREFS_ENV_FADE_EDIT, IDC_PREFS_FADE_EDIT, IDC_PREFS_OVERLAP_EDIT, IDC_PREFS_STILL_EDIT})
-    SendDlgItemMessageW(page, edit, EM_LIMITTEXT, kEditingPageEditChars, 0);
-  SendDlgItemMessageW(page, IDC_PREFS_CD_GAP_EDIT, EM_LIMITTEXT, kEditingPageEditChars + 2, 0);
+    PageControls_Send(page, edit, EM_LIMITTEXT, kEditingPageEditChars, 0);
+  PageControls_Send(page, IDC_PREFS_CD_GAP_EDIT, EM_LIMITTEXT, kEditingPageEditChars + 2, 0);
 }
 
 // Stores an edit's value, held to its range; false when it holds no number.
 bool EditingPageStoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
   wchar_t text[kEditingPageEditChars + 4] = {};
-  GetDlgItemTextW(page, id, text, kEditingPageEditChars + 3);
+  PageControls_GetText(page, id, text, kEditingPageEditChars + 3);
   wchar_t* end = nullptr;
   AppPrefs& w = *context->work;
   if (id == IDC_PREFS_CD_GAP_EDIT) {

@@ -62,8 +62,8 @@ bool g_devicesWereOn = false;
 void ShowValues(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
   context->initialising = 1;
-  CheckDlgButton(page, IDC_EXT_SMOOTH_AUTOMATION, w.automationReduceAfterWrite ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_EXT_RESET_CONTROLS, w.automationReduceOnOff ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_EXT_SMOOTH_AUTOMATION, w.automationReduceAfterWrite ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_EXT_RESET_CONTROLS, w.automationReduceOnOff ? BST_CHECKED : BST_UNCHECKED);
   for (const CurveBox& box : kBoxes) {
     int selection = -1;
     for (int row = 0, at = 0; row < kCurveRows; ++row) {
@@ -71,7 +71,7 @@ void ShowValues(HWND page, PrefsSheetContext* context) {
       if ((box.keyframe ? kCurves[row].keyframe : kCurves[row].curve) == w.*box.field) selection = at;
       ++at;
     }
-    SendDlgItemMessageW(page, box.id, CB_SETCURSEL, selection, 0);
+    PageControls_Send(page, box.id, CB_SETCURSEL, selection, 0);
   }
   for (const Smoothness& s : kSmooth) PageControls_SetOneDecimal(page, s.edit, w.*s.field);
   context->initialising = 0;
@@ -80,7 +80,7 @@ void ShowValues(HWND page, PrefsSheetContext* context) {
 void FillCurveBoxes(HWND page) {
   for (const CurveBox& box : kBoxes) {
     const PageControls_HeldRedraw held(page, box.id);
-    SendDlgItemMessageW(page, box.id, CB_RESETCONTENT, 0, 0);
+    PageControls_Send(page, box.id, CB_RESETCONTENT, 0, 0);
     for (int row = 0; row < kCurveRows; ++row) {
       if (!box.hold && kCurves[row].curve == 0) continue;
       wchar_t title[64];
@@ -88,13 +88,13 @@ void FillCurveBoxes(HWND page) {
       PageControls_AddComboItem(page, box.id, title, row);
     }
   }
-  for (int spin : {IDC_EXT_MOTION_SPIN, IDC_EXT_PANCROP_SPIN}) SendDlgItemMessageW(page, spin, UDM_SETRANGE32, 0, kSmoothTenthsMax);
+  for (int spin : {IDC_EXT_MOTION_SPIN, IDC_EXT_PANCROP_SPIN}) PageControls_Send(page, spin, UDM_SETRANGE32, 0, kSmoothTenthsMax);
 }
 
 // The available box: the drivers that can be added now.
 void FillAvailable(HWND page) {
   const PageControls_HeldRedraw held(page, IDC_EXT_AVAILABLE);
-  SendDlgItemMessageW(page, IDC_EXT_AVAILABLE, CB_RESETCONTENT, 0, 0);
+  PageControls_Send(page, IDC_EXT_AVAILABLE, CB_RESETCONTENT, 0, 0);
   const std::vector<ExternalControlDriver> drivers = ExternalControl_AvailableDrivers(ControlSurface_Manager());
   for (size_t i = 0; i < drivers.size(); ++i)
     PageControls_AddComboItem(page, IDC_EXT_AVAILABLE, drivers[i].name.c_str(), static_cast<LPARAM>(i + 1));
@@ -103,13 +103,13 @@ void FillAvailable(HWND page) {
     PageControls_LoadText(IDS_MIDI_NONE, none, 64);
     PageControls_AddComboItem(page, IDC_EXT_AVAILABLE, none, 0);
   }
-  EnableWindow(GetDlgItem(page, IDC_EXT_AVAILABLE), !drivers.empty() && ExternalControl_IsAvailable(ControlSurface_Manager()));
-  SendDlgItemMessageW(page, IDC_EXT_AVAILABLE, CB_SETCURSEL, 0, 0);
+  PageControls_Enable(page, IDC_EXT_AVAILABLE, !drivers.empty() && ExternalControl_IsAvailable(ControlSurface_Manager()));
+  PageControls_Send(page, IDC_EXT_AVAILABLE, CB_SETCURSEL, 0, 0);
 }
 
 void FillDevices(HWND page) {
   const PageControls_HeldRedraw held(page, IDC_EXT_DEVICES);
-  HWND list = GetDlgItem(page, IDC_EXT_DEVICES);
+  HWND list = PageControls_Item(page, IDC_EXT_DEVICES);
   ListView_DeleteAllItems(list);
   const std::vector<ExternalControlDevice> devices = ExternalControl_ActiveDevices(ControlSurface_Manager());
   for (size_t i = 0; i < devices.size(); ++i) {
@@ -133,15 +133,15 @@ void FillDevices(HWND page) {
   }
   ListView_SetColumnWidth(list, 2, LVSCW_AUTOSIZE_USEHEADER);
   const bool available = ExternalControl_IsAvailable(ControlSurface_Manager()) != FALSE;
-  EnableWindow(list, !devices.empty() && available);
-  EnableWindow(GetDlgItem(page, IDC_EXT_ADD),
-               available && static_cast<int>(devices.size()) < kExternalControlSlots &&
-                   !ExternalControl_AvailableDrivers(ControlSurface_Manager()).empty());
+  PageControls_Enable(page, IDC_EXT_DEVICES, !devices.empty() && available);
+  PageControls_Enable(page, IDC_EXT_ADD,
+                      available && static_cast<int>(devices.size()) < kExternalControlSlots &&
+                          !ExternalControl_AvailableDrivers(ControlSurface_Manager()).empty());
 }
 
 void InitList(HWND page) {
   const PageControls_HeldRedraw held(page, IDC_EXT_DEVICES);
-  HWND list = GetDlgItem(page, IDC_EXT_DEVICES);
+  HWND list = PageControls_Item(page, IDC_EXT_DEVICES);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int c = 0; c < 3; ++c) {
     wchar_t title[64];
@@ -173,7 +173,7 @@ void OnAdd(HWND page, PrefsSheetContext* context) {
 }
 
 void OnRightClick(HWND page, PrefsSheetContext* context) {
-  HWND list = GetDlgItem(page, IDC_EXT_DEVICES);
+  HWND list = PageControls_Item(page, IDC_EXT_DEVICES);
   const int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
   if (row < 0) return;
   HMENU menu = CreatePopupMenu();
@@ -197,7 +197,7 @@ void OnRightClick(HWND page, PrefsSheetContext* context) {
 
 void StoreSmoothness(HWND page, PrefsSheetContext* context, const Smoothness& s, bool rewrite) {
   wchar_t text[32] = {};
-  GetDlgItemTextW(page, s.edit, text, 32);
+  PageControls_GetText(page, s.edit, text, 32);
   wchar_t* end = nullptr;
   const double typed = std::wcstod(text, &end);
   AppPrefs& w = *context->work;
@@ -292,7 +292,7 @@ INT_PTR CALLBACK ExternalControlPage_Proc(HWND page, UINT message, WPARAM wParam
     if (!ExternalControl_IsAvailable(ControlSurface_Manager())) {
       wchar_t notice[kExternalControlPageTextChars];
       PageControls_LoadText(IDS_EXT_OTHER_INSTANCE, notice, kExternalControlPageTextChars);
-      SetDlgItemTextW(page, IDC_EXT_LIST_LABEL, notice);
+      PageControls_SetText(page, IDC_EXT_LIST_LABEL, notice);
     }
     InitList(page);
     FillCurveBoxes(page);

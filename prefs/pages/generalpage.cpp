@@ -9,6 +9,7 @@
 
 #include "framework/appprefs.h"
 #include "mediapool/prefs/prefsupport.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -79,7 +80,7 @@ void TakeRecentFiles(const PrefsPageSettings& s, AppPrefs* block) {
 }
 
 void MakeList(HWND page) {
-  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  HWND list = PageControls_Item(page, IDC_PREFS_LIST);
   ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   RECT r{};
   GetClientRect(list, &r);
@@ -101,11 +102,11 @@ void MakeList(HWND page) {
 
 void FillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 1;
-  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  HWND list = PageControls_Item(page, IDC_PREFS_LIST);
   for (int i = 0; i < kRowCount; ++i) ListView_SetCheckState(list, i, *FieldOf(context->work, kGeneralPageRows[i]) != 0);
   PrefsPageSettings s = SettingsOf(*context->work);
   Prefs_InitRecentFilesControls(&s, page);
-  SendDlgItemMessageW(page, IDC_PREFS_RECENT_SPIN, UDM_SETPOS32, 0, s.maxRecentFiles);
+  PageControls_Send(page, IDC_PREFS_RECENT_SPIN, UDM_SETPOS32, 0, s.maxRecentFiles);
   context->initialising = 0;
 }
 
@@ -202,9 +203,9 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   if (context->initialising) return;
   switch (id) {
     case IDC_PREFS_RECENT_BOX: {
-      const BOOL on = IsDlgButtonChecked(page, IDC_PREFS_RECENT_BOX) == BST_CHECKED;
-      EnableWindow(GetDlgItem(page, IDC_PREFS_RECENT_EDIT), on);
-      EnableWindow(GetDlgItem(page, IDC_PREFS_RECENT_SPIN), on);
+      const BOOL on = PageControls_IsChecked(page, IDC_PREFS_RECENT_BOX) == BST_CHECKED;
+      PageControls_Enable(page, IDC_PREFS_RECENT_EDIT, on);
+      PageControls_Enable(page, IDC_PREFS_RECENT_SPIN, on);
       context->work->general.enableRecentFilesMenu = on ? 1 : 0;
       PrefsPage_MarkChanged(page, context);
       return;
@@ -212,7 +213,7 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
     case IDC_PREFS_RECENT_EDIT: {
       if (code != EN_CHANGE) return;
       wchar_t text[64] = {};
-      GetDlgItemTextW(page, IDC_PREFS_RECENT_EDIT, text, 64);
+      PageControls_GetText(page, IDC_PREFS_RECENT_EDIT, text, 64);
       if (wcstol(text, nullptr, 10) != static_cast<long>(context->work->startup.maxRecentFiles)) {
         PrefsPage_MarkChanged(page, context);
       }

@@ -2,22 +2,24 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/validate/appprefsvalidate.h"
 
 namespace {
 
-constexpr wchar_t kStateProperty[] = L"TavroPrefsInternal";
 constexpr int kFilterChars = 260;
 constexpr int kValueChars = 520;
 
@@ -26,7 +28,29 @@ struct PageState {
   int editing = -1;        // the row the value edit holds, or -1
 };
 
-PageState* StateOf(HWND page) { return static_cast<PageState*>(GetPropW(page, kStateProperty)); }
+// Each open Internal page's state, found without a window property: a
+// property read is a round trip to Wine's server, and the page is asked for
+// its state at every message, hundreds of them while its list fills.
+struct OpenState {
+  HWND page;
+  std::unique_ptr<PageState> state;
+};
+std::vector<OpenState> g_states;  // GUI thread only
+
+PageState* StateOf(HWND page) {
+  for (OpenState& open : g_states)
+    if (open.page == page) return open.state.get();
+  return nullptr;
+}
+
+void KeepState(HWND page) {
+  if (!StateOf(page)) g_states.push_back({page, std::make_unique<PageState>()});
+}
+
+void DropState(HWND page) {
+  g_states.erase(std::remove_if(g_states.begin(), g_states.end(), [page](const OpenState& open) { return open.page == page; }),
+                 g_states.end());
+}
 HINSTANCE InternalPageModule() { return GetModuleHandleW(nullptr); }
 
 uint16_t KindOf(const PrefRow& row) { return static_cast<uint16_t>(row.flags & PREF_F_KIND_MASK); }
@@ -129,7 +153,7 @@ std::vector<int> Filtered(const PrefsSheetContext& context, const std::wstring& 
 
 int SelectedRow(HWND page) {
   PageState* state = StateOf(page);
-  const int item = ListView_GetNextItem(GetDlgItem(page, IDC_PREFS_LIST), -1, LVNI_SELECTED);
+  const int item = ListView_GetNextItem(PageControls_Item(page, IDC_PREFS_LIST), -1, LVNI_SELECTED);
   if (!state || item < 0 || item >= static_cast<int>(state->shown.size())) return -1;
   return state->shown[item];
 }
@@ -139,18 +163,18 @@ void ShowValue(HWND page, PrefsSheetContext* context, int rowIndex) {
   state->editing = -1;
   const bool named = rowIndex >= 0 && context->internalRows[rowIndex].name;
   context->initialising = 1;
-  SetDlgItemTextW(page, IDC_PREFS_VALUE,
+  PageControls_SetText(page, IDC_PREFS_VALUE,
                   named ? InternalPage_FormatValue(*context->work, context->internalRows[rowIndex]).c_str() : L"");
   context->initialising = 0;
-  EnableWindow(GetDlgItem(page, IDC_PREFS_VALUE), named);
+  PageControls_Enable(page, IDC_PREFS_VALUE, named);
   if (named) state->editing = rowIndex;
 }
 
 void Refill(HWND page, PrefsSheetContext* context, int selectRow) {
   PageState* state = StateOf(page);
-  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  HWND list = PageControls_Item(page, IDC_PREFS_LIST);
   wchar_t filter[kFilterChars + 1] = {};
-  GetDlgItemTextW(page, IDC_PREFS_FILTER, filter, kFilterChars);
+  PageControls_GetText(page, IDC_PREFS_FILTER, filter, kFilterChars);
   state->shown = Filtered(*context, filter);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list);
@@ -177,7 +201,7 @@ void Refill(HWND page, PrefsSheetContext* context, int selectRow) {
 
 void RefreshValues(HWND page, PrefsSheetContext* context) {
   PageState* state = StateOf(page);
-  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  HWND list = PageControls_Item(page, IDC_PREFS_LIST);
   for (int i = 0; i < static_cast<int>(state->shown.size()); ++i) {
     SetRowTexts(list, i, *context, context->internalRows[state->shown[i]]);
   }
@@ -189,7 +213,7 @@ bool TakeValue(HWND page, PrefsSheetContext* context) {
   if (!state || state->editing < 0) return true;
   const PrefRow& row = context->internalRows[state->editing];
   wchar_t text[kValueChars] = {};
-  GetDlgItemTextW(page, IDC_PREFS_VALUE, text, kValueChars);
+  PageControls_GetText(page, IDC_PREFS_VALUE, text, kValueChars);
   const std::wstring before = InternalPage_FormatValue(*context->work, row);
   if (before == text) return true;
   if (!InternalPage_ParseValue(context->work, row, text)) {
@@ -198,13 +222,13 @@ bool TakeValue(HWND page, PrefsSheetContext* context) {
     swprintf(message, 1024, format, text, row.name);
     QzErrorHandler_ShowText(page, nullptr, message, MB_OK | MB_ICONEXCLAMATION);
     context->initialising = 1;
-    SetDlgItemTextW(page, IDC_PREFS_VALUE, before.c_str());
+    PageControls_SetText(page, IDC_PREFS_VALUE, before.c_str());
     context->initialising = 0;
     return false;
   }
   AppPrefs_Validate(context->work);
   context->initialising = 1;
-  SetDlgItemTextW(page, IDC_PREFS_VALUE, InternalPage_FormatValue(*context->work, row).c_str());
+  PageControls_SetText(page, IDC_PREFS_VALUE, InternalPage_FormatValue(*context->work, row).c_str());
   context->initialising = 0;
   RefreshValues(page, context);
   PrefsPage_MarkChanged(page, context);
@@ -329,19 +353,18 @@ INT_PTR CALLBACK InternalPage_Proc(HWND page, UINT message, WPARAM wParam, LPARA
   if (message == WM_INITDIALOG) {
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
     if (!context) return TRUE;
-    SetPropW(page, kStateProperty, new PageState);
-    AddColumns(GetDlgItem(page, IDC_PREFS_LIST));
+    KeepState(page);
+    AddColumns(PageControls_Item(page, IDC_PREFS_LIST));
     context->initialising = 1;
-    SetDlgItemTextW(page, IDC_PREFS_FILTER, L"");
-    SendDlgItemMessageW(page, IDC_PREFS_FILTER, EM_LIMITTEXT, kFilterChars, 0);
+    PageControls_SetText(page, IDC_PREFS_FILTER, L"");
+    PageControls_Send(page, IDC_PREFS_FILTER, EM_LIMITTEXT, kFilterChars, 0);
     context->initialising = 0;
     Refill(page, context, -1);
     return TRUE;
   }
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (message == WM_DESTROY) {
-    delete StateOf(page);
-    RemovePropW(page, kStateProperty);
+    DropState(page);
     return FALSE;
   }
   if (!context || !StateOf(page)) return FALSE;

@@ -138,7 +138,7 @@ void SizeColumns(HWND list) {
 
 void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
   AppPrefs& w = *context->work;
-  HWND list = GetDlgItem(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
+  HWND list = PageControls_Item(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
   const PageControls_HeldRedraw held(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
   context->initialising = 1;
   ListView_DeleteAllItems(list);
@@ -171,7 +171,7 @@ void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
     Load(IDS_MIDI_INACTIVE, text);
     ListView_SetItemText(list, 0, 1, text);
   }
-  EnableWindow(list, !ports.empty());
+  PageControls_Enable(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS, !ports.empty());
   SizeColumns(list);
   context->initialising = 0;
 }
@@ -180,7 +180,7 @@ void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
 void RefreshThru(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
   for (bool output : {true, false}) {
-    HWND list = GetDlgItem(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
+    HWND list = PageControls_Item(page, output ? IDC_MIDI_OUTPUTS : IDC_MIDI_INPUTS);
     const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
     for (size_t row = 0; row < ports.size(); ++row) {
       wchar_t text[kTextChars];
@@ -414,7 +414,7 @@ void MidiPage_RefreshPorts() {
 INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
-    ShowWindow(GetDlgItem(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
+    ShowWindow(PageControls_Item(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
     if (context) {
       LoadThru(*context->work);
       KeepDevices();

@@ -3,30 +3,100 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
+
+namespace {
+
+struct KeptItem {
+  HWND page;
+  int id;
+  HWND item;  // null: the page has none with that id
+};
+std::vector<HWND> g_keptPages;  // GUI thread only, as the pages are
+std::vector<KeptItem> g_keptItems;
+
+bool Keeps(HWND page) { return std::find(g_keptPages.begin(), g_keptPages.end(), page) != g_keptPages.end(); }
+
+}  // namespace
+
+void PageControls_KeepItems(HWND page) {
+  if (page && !Keeps(page)) g_keptPages.push_back(page);
+}
+
+void PageControls_ForgetItems(HWND page) {
+  g_keptPages.erase(std::remove(g_keptPages.begin(), g_keptPages.end(), page), g_keptPages.end());
+  g_keptItems.erase(std::remove_if(g_keptItems.begin(), g_keptItems.end(), [page](const KeptItem& k) { return k.page == page; }),
+                    g_keptItems.end());
+}
+
+HWND PageControls_Item(HWND page, int id) {
+  if (!Keeps(page)) return GetDlgItem(page, id);
+  for (KeptItem& kept : g_keptItems) {
+    if (kept.page != page || kept.id != id) continue;
+    // Checked without a round trip: the page's own windows are this process's.
+    if (kept.item && IsWindow(kept.item) && GetParent(kept.item) == page && GetDlgCtrlID(kept.item) == id) return kept.item;
+    kept.item = GetDlgItem(page, id);
+    return kept.item;
+  }
+  HWND item = GetDlgItem(page, id);
+  g_keptItems.push_back({page, id, item});
+  return item;
+}
+
+LRESULT PageControls_Send(HWND page, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND item = PageControls_Item(page, id);
+  return item ? SendMessageW(item, message, wParam, lParam) : 0;
+}
+
+void PageControls_SetText(HWND page, int id, const wchar_t* text) {
+  PageControls_Send(page, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void PageControls_SetInt(HWND page, int id, UINT value, BOOL isSigned) {
+  wchar_t text[20] = {};
+  if (isSigned) swprintf(text, 20, L"%d", static_cast<int>(value));
+  else swprintf(text, 20, L"%u", value);
+  PageControls_SetText(page, id, text);
+}
+
+UINT PageControls_GetText(HWND page, int id, wchar_t* text, int capacity) {
+  if (capacity > 0) text[0] = L'\0';
+  return static_cast<UINT>(PageControls_Send(page, id, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text)));
+}
+
+void PageControls_SetCheck(HWND page, int id, UINT state) { PageControls_Send(page, id, BM_SETCHECK, state, 0); }
+
+UINT PageControls_IsChecked(HWND page, int id) { return static_cast<UINT>(PageControls_Send(page, id, BM_GETCHECK, 0, 0)); }
+
+void PageControls_Enable(HWND page, int id, bool on) {
+  HWND item = PageControls_Item(page, id);
+  if (item && (IsWindowEnabled(item) != FALSE) != on) EnableWindow(item, on ? TRUE : FALSE);
+}
 
 int PageControls_AddComboItem(HWND page, int id, const wchar_t* text, LPARAM data) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  const LRESULT at = PageControls_Send(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   if (at < 0) return -1;
-  SendDlgItemMessageW(page, id, CB_SETITEMDATA, at, data);
+  PageControls_Send(page, id, CB_SETITEMDATA, at, data);
   return static_cast<int>(at);
 }
 
 int PageControls_FindComboData(HWND page, int id, LPARAM data) {
-  const int count = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(PageControls_Send(page, id, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i)
-    if (SendDlgItemMessageW(page, id, CB_GETITEMDATA, i, 0) == data) return i;
+    if (PageControls_Send(page, id, CB_GETITEMDATA, i, 0) == data) return i;
   return -1;
 }
 
 LPARAM PageControls_SelectedData(HWND page, int id, LPARAM none) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-  return at < 0 ? none : SendDlgItemMessageW(page, id, CB_GETITEMDATA, at, 0);
+  const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
+  return at < 0 ? none : PageControls_Send(page, id, CB_GETITEMDATA, at, 0);
 }
 
 void PageControls_FitDropWidth(HWND page, int id) {
-  HWND box = GetDlgItem(page, id);
+  HWND box = PageControls_Item(page, id);
   if (!box) return;
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
@@ -51,7 +121,7 @@ void PageControls_FitDropWidth(HWND page, int id) {
 }
 
 void PageControls_SetTrackbar(HWND page, int id, int minimum, int maximum, int position) {
-  HWND bar = GetDlgItem(page, id);
+  HWND bar = PageControls_Item(page, id);
   SendMessageW(bar, TBM_SETRANGEMIN, FALSE, minimum);
   SendMessageW(bar, TBM_SETRANGEMAX, FALSE, maximum);
   SendMessageW(bar, TBM_SETPOS, TRUE, position);
@@ -62,13 +132,13 @@ void PageControls_SetFixed(HWND page, int id, int value, int decimals) {
   for (int i = 0; i < decimals; ++i) scale *= 10;
   wchar_t text[32] = {};
   swprintf(text, 32, L"%s%d.%0*d", value < 0 ? L"-" : L"", std::abs(value) / scale, decimals, std::abs(value) % scale);
-  SetDlgItemTextW(page, id, text);
+  PageControls_SetText(page, id, text);
 }
 
 void PageControls_SetOneDecimal(HWND page, int id, double value) {
   wchar_t text[32] = {};
   swprintf(text, 32, L"%.1f", value);
-  SetDlgItemTextW(page, id, text);
+  PageControls_SetText(page, id, text);
 }
 
 void PageControls_LoadText(UINT id, wchar_t* text, int capacity) {
@@ -100,7 +170,7 @@ bool PageControls_ChooseFile(HWND page, UINT titleId, UINT filterId, wchar_t* pa
 }
 
 PageControls_HeldRedraw::PageControls_HeldRedraw(HWND page, int id) {
-  HWND control = GetDlgItem(page, id);
+  HWND control = PageControls_Item(page, id);
   // A hidden control stays so: turning its drawing on again would show it.
   if (!control || !(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) return;
   control_ = control;

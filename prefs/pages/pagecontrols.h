@@ -4,6 +4,25 @@
 
 #include <windows.h>
 
+// A page's controls by id. Under Wine every GetDlgItem is a round trip to the
+// window server (the page's children are listed anew), and a page looks its
+// controls up hundreds of times while it is made and filled, so a page that
+// keeps its items (from its WM_INITDIALOG to its WM_NCDESTROY) looks each one
+// up once; any other dialog's are looked up as GetDlgItem does.
+void PageControls_KeepItems(HWND page);
+void PageControls_ForgetItems(HWND page);
+HWND PageControls_Item(HWND page, int id);
+// The dialog item calls over PageControls_Item.
+LRESULT PageControls_Send(HWND page, int id, UINT message, WPARAM wParam, LPARAM lParam);
+void PageControls_SetText(HWND page, int id, const wchar_t* text);
+void PageControls_SetInt(HWND page, int id, UINT value, BOOL isSigned);
+UINT PageControls_GetText(HWND page, int id, wchar_t* text, int capacity);
+void PageControls_SetCheck(HWND page, int id, UINT state);
+UINT PageControls_IsChecked(HWND page, int id);
+// Enables or disables a control, nothing when it already is so (disabling
+// one asks the window server for the capture and the focus each time).
+void PageControls_Enable(HWND page, int id, bool on);
+
 // Adds a text with its item data; the new item's index, or -1.
 int PageControls_AddComboItem(HWND page, int id, const wchar_t* text, LPARAM data);
 // The index of the first item whose data equals `data`, or -1.

@@ -1,5 +1,6 @@
 #include "prefs/pages/previewdevicepage.h"
 
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 
@@ -17,14 +18,14 @@ void ShowNoDevice(HWND page) {
   HINSTANCE module = GetModuleHandleW(nullptr);
   wchar_t text[512] = {};
   LoadStringW(module, IDS_MIDI_NONE_BRACKETED, text, 512);
-  HWND devices = GetDlgItem(page, IDC_PREVDEV_DEVICE);
+  HWND devices = PageControls_Item(page, IDC_PREVDEV_DEVICE);
   SendMessageW(devices, CB_RESETCONTENT, 0, 0);
   SendMessageW(devices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   SendMessageW(devices, CB_SETCURSEL, 0, 0);
   text[0] = 0;
   LoadStringW(module, IDS_PREVDEV_NO_DEVICE, text, 512);
-  SetDlgItemTextW(page, IDC_PREVDEV_DETAILS, text);
-  for (int id : kDeviceControls) EnableWindow(GetDlgItem(page, id), FALSE);
+  PageControls_SetText(page, IDC_PREVDEV_DETAILS, text);
+  for (int id : kDeviceControls) PageControls_Enable(page, id, false);
 }
 
 }  // namespace

@@ -68,15 +68,15 @@ bool HeldByAnother(AppPrefs& p, const Group& g, int32_t number) {
 
 void FillRates(HWND page, const Group& g, AppPrefs& prefs) {
   if (!g.rateBox) return;
-  SendDlgItemMessageW(page, g.rateBox, CB_RESETCONTENT, 0, 0);
+  PageControls_Send(page, g.rateBox, CB_RESETCONTENT, 0, 0);
   const bool hasPort = g.name(prefs)[0] != L'\0';
-  EnableWindow(GetDlgItem(page, g.rateBox), hasPort);
+  PageControls_Enable(page, g.rateBox, hasPort);
   if (!hasPort) {
     if (!g.input) {
       wchar_t none[64];
       PageControls_LoadText(IDS_SYNC_NONE, none, 64);
       PageControls_AddComboItem(page, g.rateBox, none, kNoRate);
-      SendDlgItemMessageW(page, g.rateBox, CB_SETCURSEL, 0, 0);
+      PageControls_Send(page, g.rateBox, CB_SETCURSEL, 0, 0);
     }
     return;
   }
@@ -87,23 +87,23 @@ void FillRates(HWND page, const Group& g, AppPrefs& prefs) {
     PageControls_AddComboItem(page, g.rateBox, text, kRateCodes[i]);
     if (kRateCodes[i] == *g.rate(prefs)) selection = i;
   }
-  SendDlgItemMessageW(page, g.rateBox, CB_SETCURSEL, selection, 0);
+  PageControls_Send(page, g.rateBox, CB_SETCURSEL, selection, 0);
 }
 
 void SyncPageFillPorts(HWND page, const Group& g, AppPrefs& prefs) {
   const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
-  SendDlgItemMessageW(page, g.box, CB_RESETCONTENT, 0, 0);
+  PageControls_Send(page, g.box, CB_RESETCONTENT, 0, 0);
   wchar_t none[64];
   PageControls_LoadText(IDS_SYNC_NONE, none, 64);
   PageControls_AddComboItem(page, g.box, none, kNoPort);
-  SendDlgItemMessageW(page, g.box, CB_SETCURSEL, 0, 0);
+  PageControls_Send(page, g.box, CB_SETCURSEL, 0, 0);
   wchar_t* name = g.name(prefs);
   if (g.index && !name[0]) *g.index(prefs) = -1;
   bool matched = false;
   for (size_t n = 0; n < names.size(); ++n) {
     const int at = PageControls_AddComboItem(page, g.box, names[n].c_str(), static_cast<LPARAM>(n + 1));
     if (at < 0 || names[n] != name) continue;
-    SendDlgItemMessageW(page, g.box, CB_SETCURSEL, at, 0);
+    PageControls_Send(page, g.box, CB_SETCURSEL, at, 0);
     matched = true;
     if (g.index) *g.index(prefs) = NumberOf(prefs, g, name);
   }
@@ -117,13 +117,13 @@ void SyncPageFillPorts(HWND page, const Group& g, AppPrefs& prefs) {
     const size_t slot = shown.find(L"%s");
     shown = slot == std::wstring::npos ? std::wstring(name) + L" " + shown : shown.replace(slot, 2, name);
     const int at = PageControls_AddComboItem(page, g.box, shown.c_str(), kMissingPort);
-    if (at >= 0) SendDlgItemMessageW(page, g.box, CB_SETCURSEL, at, 0);
+    if (at >= 0) PageControls_Send(page, g.box, CB_SETCURSEL, at, 0);
   }
   FillRates(page, g, prefs);
 }
 
 void SyncPageSetAdvancedState(HWND page, const AppMidiSyncPrefs& p) {
-  EnableWindow(GetDlgItem(page, IDC_SYNC_ADVANCED), p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
+  PageControls_Enable(page, IDC_SYNC_ADVANCED, p.timeCodeInputName[0] || p.timeCodePortName[0] || p.clockPortName[0]);
 }
 
 void SyncPageFillAll(HWND page, PrefsSheetContext* context) {

@@ -64,7 +64,7 @@ uint64_t InstalledMemoryMB() {
 
 int Percent(double fraction) { return static_cast<int>(std::lround(fraction * 100)); }
 
-void Show(HWND page, WORD id, int value) { SetDlgItemInt(page, id, static_cast<UINT>(value), FALSE); }
+void Show(HWND page, WORD id, int value) { PageControls_SetInt(page, id, static_cast<UINT>(value), FALSE); }
 
 void VideoPageFillControls(HWND page, PrefsSheetContext* context) {
   const AppPrefs& w = *context->work;
@@ -75,26 +75,26 @@ void VideoPageFillControls(HWND page, PrefsSheetContext* context) {
   Show(page, IDC_PREFS_TITLE_EDIT, Percent(w.general.titleSafe));
   Show(page, IDC_PREFS_GRID_H_EDIT, w.video.gridColumns);
   Show(page, IDC_PREFS_GRID_V_EDIT, w.video.gridRows);
-  SendDlgItemMessageW(page, IDC_PREFS_FRAME_NUMBERS, CB_SETCURSEL,
+  PageControls_Send(page, IDC_PREFS_FRAME_NUMBERS, CB_SETCURSEL,
                       static_cast<WPARAM>(w.video.drawFrameNumbers ? w.video.frameNumberFormat + 1 : 0), 0);
-  SendDlgItemMessageW(page, IDC_PREFS_THUMBNAILS, CB_SETCURSEL, static_cast<WPARAM>(w.video.thumbnailsShown), 0);
-  InvalidateRect(GetDlgItem(page, IDC_PREFS_FADE_TOP_COLOUR), nullptr, TRUE);
-  InvalidateRect(GetDlgItem(page, IDC_PREFS_FADE_BOTTOM_COLOUR), nullptr, TRUE);
+  PageControls_Send(page, IDC_PREFS_THUMBNAILS, CB_SETCURSEL, static_cast<WPARAM>(w.video.thumbnailsShown), 0);
+  InvalidateRect(PageControls_Item(page, IDC_PREFS_FADE_TOP_COLOUR), nullptr, TRUE);
+  InvalidateRect(PageControls_Item(page, IDC_PREFS_FADE_BOTTOM_COLOUR), nullptr, TRUE);
   for (const NumberEdit& e : kEdits) {
     wchar_t text[16] = {};
-    GetDlgItemTextW(page, e.edit, text, 16);
-    SendDlgItemMessageW(page, e.spin, UDM_SETPOS32, 0, static_cast<LPARAM>(wcstol(text, nullptr, 10)));
+    PageControls_GetText(page, e.edit, text, 16);
+    PageControls_Send(page, e.spin, UDM_SETPOS32, 0, static_cast<LPARAM>(wcstol(text, nullptr, 10)));
   }
-  CheckDlgButton(page, IDC_PREFS_TAKE_NAMES, w.editing.multicamShowTakeNames ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_PREFS_TAKE_NUMBERS, w.editing.multicamShowTakeNumbers ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_PREFS_SIMULATE_ASPECT, context->previewSimulateAspect ? BST_CHECKED : BST_UNCHECKED);
-  SendDlgItemMessageW(page, IDC_PREFS_PREVIEW_BACKGROUND, CB_SETCURSEL, static_cast<WPARAM>(context->previewBackground), 0);
-  CheckDlgButton(page, IDC_PREFS_PROJECT_SIZE, context->previewSizeMode == kPreviewSizeFull ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, IDC_PREFS_CAPTURE_EXTERNAL, w.video.useExternalCaptureApp ? BST_CHECKED : BST_UNCHECKED);
-  SetDlgItemTextW(page, IDC_PREFS_CAPTURE_PATH, w.video.captureApp);
-  EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_PATH), w.video.useExternalCaptureApp != 0);
-  EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_BROWSE), w.video.useExternalCaptureApp != 0);
-  InvalidateRect(GetDlgItem(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
+  PageControls_SetCheck(page, IDC_PREFS_TAKE_NAMES, w.editing.multicamShowTakeNames ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_PREFS_TAKE_NUMBERS, w.editing.multicamShowTakeNumbers ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_PREFS_SIMULATE_ASPECT, context->previewSimulateAspect ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_Send(page, IDC_PREFS_PREVIEW_BACKGROUND, CB_SETCURSEL, static_cast<WPARAM>(context->previewBackground), 0);
+  PageControls_SetCheck(page, IDC_PREFS_PROJECT_SIZE, context->previewSizeMode == kPreviewSizeFull ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetCheck(page, IDC_PREFS_CAPTURE_EXTERNAL, w.video.useExternalCaptureApp ? BST_CHECKED : BST_UNCHECKED);
+  PageControls_SetText(page, IDC_PREFS_CAPTURE_PATH, w.video.captureApp);
+  PageControls_Enable(page, IDC_PREFS_CAPTURE_PATH, w.video.useExternalCaptureApp != 0);
+  PageControls_Enable(page, IDC_PREFS_CAPTURE_BROWSE, w.video.useExternalCaptureApp != 0);
+  InvalidateRect(PageControls_Item(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
   context->initialising = 0;
 }
 
@@ -102,23 +102,20 @@ void InitControls(HWND page, PrefsSheetContext* context) {
   const uint32_t limit = VideoPage_RamPreviewLimit(InstalledMemoryMB(), AppPrefs_Defaults().video.maxVideoRamBufferMiB,
                                                    context->live->general.ramPreviewLimitMB);
   SetPropW(page, kLimitProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(limit)));
-  for (const NumberEdit& e : kEdits) {
-    SendDlgItemMessageW(page, e.spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, e.edit)), 0);
-    SendDlgItemMessageW(page, e.edit, EM_LIMITTEXT, kEditChars, 0);
-  }
-  SendDlgItemMessageW(page, IDC_PREFS_RAM_SPIN, UDM_SETRANGE32, 0, static_cast<LPARAM>(limit));
-  SendDlgItemMessageW(page, IDC_PREFS_THREADS_SPIN, UDM_SETRANGE32, 1, context->live->video.maxForMaxRenderThreads);
-  SendDlgItemMessageW(page, IDC_PREFS_ACTION_SPIN, UDM_SETRANGE32, 0, kSafeAreaMaxPercent);
-  SendDlgItemMessageW(page, IDC_PREFS_TITLE_SPIN, UDM_SETRANGE32, 0, kSafeAreaMaxPercent);
-  SendDlgItemMessageW(page, IDC_PREFS_GRID_H_SPIN, UDM_SETRANGE32, 0, kGridMax);
-  SendDlgItemMessageW(page, IDC_PREFS_GRID_V_SPIN, UDM_SETRANGE32, 0, kGridMax);
+  for (const NumberEdit& e : kEdits) PageControls_Send(page, e.edit, EM_LIMITTEXT, kEditChars, 0);
+  PageControls_Send(page, IDC_PREFS_RAM_SPIN, UDM_SETRANGE32, 0, static_cast<LPARAM>(limit));
+  PageControls_Send(page, IDC_PREFS_THREADS_SPIN, UDM_SETRANGE32, 1, context->live->video.maxForMaxRenderThreads);
+  PageControls_Send(page, IDC_PREFS_ACTION_SPIN, UDM_SETRANGE32, 0, kSafeAreaMaxPercent);
+  PageControls_Send(page, IDC_PREFS_TITLE_SPIN, UDM_SETRANGE32, 0, kSafeAreaMaxPercent);
+  PageControls_Send(page, IDC_PREFS_GRID_H_SPIN, UDM_SETRANGE32, 0, kGridMax);
+  PageControls_Send(page, IDC_PREFS_GRID_V_SPIN, UDM_SETRANGE32, 0, kGridMax);
   HINSTANCE module = GetModuleHandleW(nullptr);
   auto fill = [&](WORD id, UINT first, int count) {
     const PageControls_HeldRedraw held(page, id);
     for (int i = 0; i < count; ++i) {
       wchar_t item[64] = {};
       LoadStringW(module, first + i, item, 64);
-      SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      PageControls_Send(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
   };
   fill(IDC_PREFS_FRAME_NUMBERS, IDS_PREFS_FRAME_NUMBERS_FIRST, kFrameNumberItems);
@@ -127,10 +124,18 @@ void InitControls(HWND page, PrefsSheetContext* context) {
   wchar_t format[128] = {}, text[160] = {};
   LoadStringW(GetModuleHandleW(nullptr), IDS_PREFS_RAM_LIMIT, format, 128);
   swprintf(text, 160, format, limit);
-  SetDlgItemTextW(page, IDC_PREFS_RAM_LIMIT, text);
+  PageControls_SetText(page, IDC_PREFS_RAM_LIMIT, text);
   // The full-screen settings are offered only to whoever opens the page with Ctrl and Alt held.
   const bool ctrlAndAlt = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0;
-  ShowWindow(GetDlgItem(page, IDC_PREFS_FULL_SCREEN), ctrlAndAlt ? SW_SHOW : SW_HIDE);
+  ShowWindow(PageControls_Item(page, IDC_PREFS_FULL_SCREEN), ctrlAndAlt ? SW_SHOW : SW_HIDE);
+}
+
+// Each spinner takes its edit as its buddy once the edit holds its first
+// text: a buddy is subclassed, and every message it takes after that costs
+// window property reads (round trips to Wine's server).
+void AttachBuddies(HWND page) {
+  for (const NumberEdit& e : kEdits)
+    PageControls_Send(page, e.spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(PageControls_Item(page, e.edit)), 0);
 }
 
 // Stores an edit's number, held to its range; false when it holds no number.
@@ -236,12 +241,12 @@ void PickFadeColour(HWND page, PrefsSheetContext* context, WORD button) {
   if (!colour) return;
   tQZDIBPIXEL pixel{colour[2], colour[1], colour[0], colour[3]};
   const int cancelled = ColorPicker_DoModal(page, &pixel, nullptr, nullptr, FadeColourTitle(button), 0);
-  SetFocus(GetDlgItem(page, button));
+  SetFocus(PageControls_Item(page, button));
   if (cancelled != 0) return;
   const float picked[kColourChannels] = {pixel.red, pixel.green, pixel.blue, pixel.alpha};
   if (std::equal(picked, picked + kColourChannels, colour)) return;
   std::copy(picked, picked + kColourChannels, colour);
-  InvalidateRect(GetDlgItem(page, button), nullptr, TRUE);
+  InvalidateRect(PageControls_Item(page, button), nullptr, TRUE);
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -252,19 +257,19 @@ void PickActiveTakeColour(HWND page, PrefsSheetContext* context) {
   auto channel = [&](int shift) { return static_cast<float>((packed >> shift) & 0xFF) / kColourByteMax; };
   tQZDIBPIXEL pixel{channel(16), channel(8), channel(0), 1.0f};
   const int cancelled = ColorPicker_DoModal(page, &pixel, nullptr, nullptr, 0, 0);
-  SetFocus(GetDlgItem(page, IDC_PREFS_ACTIVE_TAKE_COLOUR));
+  SetFocus(PageControls_Item(page, IDC_PREFS_ACTIVE_TAKE_COLOUR));
   if (cancelled != 0) return;
   const uint32_t picked = ColourByte(pixel.red) | (ColourByte(pixel.green) << 8) | (static_cast<uint32_t>(ColourByte(pixel.blue)) << 16);
   if (picked == packed) return;
   packed = picked;
-  InvalidateRect(GetDlgItem(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
+  InvalidateRect(PageControls_Item(page, IDC_PREFS_ACTIVE_TAKE_COLOUR), nullptr, TRUE);
   PrefsPage_MarkChanged(page, context);
 }
 
 void BrowseCaptureApp(HWND page, PrefsSheetContext* context) {
   wchar_t* path = context->work->video.captureApp;
   if (!PageControls_ChooseFile(page, IDS_PREFS_CAPTURE_BROWSE_TITLE, IDS_PREFS_CAPTURE_FILTER, path, kAppPathChars)) return;
-  SetDlgItemTextW(page, IDC_PREFS_CAPTURE_PATH, path);
+  PageControls_SetText(page, IDC_PREFS_CAPTURE_PATH, path);
   PrefsPage_MarkChanged(page, context);
 }
 
@@ -272,23 +277,23 @@ void VideoPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
   if (context->initialising) return;
   switch (id) {
     case IDC_PREFS_TAKE_NAMES:
-      context->work->editing.multicamShowTakeNames = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->work->editing.multicamShowTakeNames = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_TAKE_NUMBERS:
-      context->work->editing.multicamShowTakeNumbers = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->work->editing.multicamShowTakeNumbers = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_SIMULATE_ASPECT:
-      context->previewSimulateAspect = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      context->previewSimulateAspect = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       context->previewViewMark = 1;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_PROJECT_SIZE:
       // Checked shows the picture at the project's size; cleared fits it to the window.
-      context->previewSizeMode = IsDlgButtonChecked(page, id) == BST_CHECKED ? kPreviewSizeFull : kPreviewSizeAuto;
+      context->previewSizeMode = PageControls_IsChecked(page, id) == BST_CHECKED ? kPreviewSizeFull : kPreviewSizeAuto;
       context->previewViewMark = 1;
       return PrefsPage_MarkChanged(page, context);
     case IDC_PREFS_PREVIEW_BACKGROUND: {
       if (code != CBN_SELCHANGE) return;
-      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
       if (at < 0 || at >= kBackgroundItems) return;
       context->previewBackground = static_cast<int32_t>(at);
       context->previewViewMark = 1;
@@ -296,10 +301,10 @@ void VideoPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
     }
     case IDC_PREFS_DEFAULTS: return VideoPageResetDefaults(page, context);
     case IDC_PREFS_CAPTURE_EXTERNAL: {
-      const int on = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      const int on = PageControls_IsChecked(page, id) == BST_CHECKED ? 1 : 0;
       context->work->video.useExternalCaptureApp = on;
-      EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_PATH), on);
-      EnableWindow(GetDlgItem(page, IDC_PREFS_CAPTURE_BROWSE), on);
+      PageControls_Enable(page, IDC_PREFS_CAPTURE_PATH, on);
+      PageControls_Enable(page, IDC_PREFS_CAPTURE_BROWSE, on);
       return PrefsPage_MarkChanged(page, context);
     }
     case IDC_PREFS_CAPTURE_BROWSE:
@@ -315,7 +320,7 @@ void VideoPageOnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD cod
     case IDC_PREFS_THUMBNAILS: {
       if (code != CBN_SELCHANGE) return;
       const int count = id == IDC_PREFS_FRAME_NUMBERS ? kFrameNumberItems : kThumbnailItems;
-      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      const LRESULT at = PageControls_Send(page, id, CB_GETCURSEL, 0, 0);
       if (at < 0 || at >= count) return;
       AppVideoPrefs& v = context->work->video;
       if (id == IDC_PREFS_THUMBNAILS) {
@@ -351,6 +356,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
     if (!context) return TRUE;
     InitControls(page, context);
     VideoPageFillControls(page, context);
+    AttachBuddies(page);
     context->filledAtInit = page;
     return TRUE;
   }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kernel/base/qzservice.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
 

@@ -20,6 +20,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "prefs/pages/generalpage.h"
+#include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/videopage.h"
@@ -237,6 +238,81 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
     EXPECT_TRUE(empty.empty()) << "a tab without controls";
     EXPECT_TRUE(LiveUnchanged());
   }
+}
+
+// The lists made without integral height (to spare their layouts) must still
+// drop down as they did with it: every item shown, no part of a row, no scrolling.
+TEST_F(PrefsSheetTest, ListsWithoutIntegralHeightDropShowingEveryItemWhole) {
+  std::vector<std::wstring> faults;
+  int checked = 0;
+  auto checkPage = [&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    for (HWND child = page ? GetWindow(page, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t name[32] = {};
+      GetClassNameW(child, name, 32);
+      if (lstrcmpiW(name, L"ComboBox") != 0 || !(GetWindowLongW(child, GWL_STYLE) & CBS_NOINTEGRALHEIGHT)) continue;
+      ++checked;
+      SendMessageW(child, CB_SHOWDROPDOWN, TRUE, 0);
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof(info);
+      GetComboBoxInfo(child, &info);
+      RECT client{};
+      GetClientRect(info.hwndList, &client);
+      const LRESULT items = SendMessageW(child, CB_GETCOUNT, 0, 0);
+      const LRESULT rowHeight = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
+      if (items <= 0 || client.bottom != items * rowHeight)
+        faults.push_back(CurrentTitle(sheet) + L" list " + std::to_wstring(GetDlgCtrlID(child)) + L": " +
+                         std::to_wstring(items) + L" rows of " + std::to_wstring(rowHeight) + L" in " +
+                         std::to_wstring(client.bottom));
+      SendMessageW(child, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+  };
+  int count = 0;
+  PrefsSheet_Pages(&count);
+  std::vector<DialogDriver::Step> steps;
+  for (int i = 0; i < count - 1; ++i) {  // Internal (Shift) has no list
+    steps.push_back([&, i](HWND sheet) {
+      if (i > 0) checkPage(sheet);
+      ClickTab(sheet, i);
+    });
+  }
+  steps.push_back([&](HWND sheet) {
+    checkPage(sheet);
+    DialogDriver::Click(sheet, IDCANCEL);
+  });
+  EXPECT_EQ(Open(kPrefsPageGeneral, steps), S_OK);
+  EXPECT_GT(checked, 0) << "no list without integral height was found";
+  for (const std::wstring& fault : faults) ADD_FAILURE() << testing::PrintToString(fault);
+  EXPECT_TRUE(LiveUnchanged());
+}
+
+// A page keeps its controls' handles; one destroyed and made again under the
+// same id, or made after a look-up found none, is found anew.
+TEST_F(PrefsSheetTest, APageFindsItsControlsAgainAfterOneIsMadeAnew) {
+  HWND page = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  auto make = [page](int id) {
+    return CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 10, 10, page,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  };
+  HWND first = make(5);
+  PageControls_KeepItems(page);
+  EXPECT_EQ(PageControls_Item(page, 5), first);
+  EXPECT_EQ(PageControls_Item(page, 6), nullptr);
+  PageControls_SetCheck(page, 5, BST_CHECKED);
+  EXPECT_EQ(PageControls_IsChecked(page, 5), static_cast<UINT>(BST_CHECKED));
+  DestroyWindow(first);
+  HWND second = make(5);
+  HWND late = make(6);
+  EXPECT_EQ(PageControls_Item(page, 5), second);
+  EXPECT_EQ(PageControls_Item(page, 6), late);
+  EXPECT_EQ(PageControls_IsChecked(page, 5), static_cast<UINT>(BST_UNCHECKED));
+  PageControls_SetInt(page, 6, static_cast<UINT>(-12), TRUE);
+  wchar_t text[16] = {};
+  EXPECT_EQ(PageControls_GetText(page, 6, text, 16), 3u);
+  EXPECT_STREQ(text, L"-12");
+  PageControls_ForgetItems(page);
+  DestroyWindow(page);
 }
 
 // A dialog skin that answers the dialog colour message with a brush of its own.
