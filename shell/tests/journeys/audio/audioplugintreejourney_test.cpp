@@ -23,6 +23,7 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr int kPlugInTreeTextChars = 260;
+constexpr wchar_t kEmptyFolder[] = L"VST";  // no class here is a VST plug-in
 
 struct ChildOfClass {
   const wchar_t* className;
@@ -132,22 +133,34 @@ TEST(AudioPlugInTreeJourney, TheTestGainIsInTheManagersAllAutomatableAndOtherMak
               }),
               program);
 
-  // The tree's top, then its audio folder, opened as a user opens them.
-  HTREEITEM top = nullptr, audio = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (top = TreeChild(program, tree, nullptr, L"Plug-Ins")) != nullptr; }),
-              program);
-  ASSERT_STEP(program.WaitUntil([&] {
-                SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
-                return (audio = TreeChild(program, tree, top, L"Audio")) != nullptr;
-              }),
-              program);
-  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(audio));
-  for (const wchar_t* folder : {L"All", L"Automatable", L"Other Makers"}) {
+  // The audio folder, a root of the tree or under the tree's top, opened as
+  // a user opens it (the explorer fills its tree again for each folder it shows).
+  const auto audioFolder = [&]() -> HTREEITEM {
+    if (HTREEITEM audio = TreeChild(program, tree, nullptr, L"Audio")) return audio;
+    HTREEITEM top = TreeChild(program, tree, nullptr, L"Plug-Ins");
+    if (!top) return nullptr;
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
+    return TreeChild(program, tree, top, L"Audio");
+  };
+  const auto choose = [&](const wchar_t* folder) {
     HTREEITEM item = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (item = TreeChild(program, tree, audio, folder)) != nullptr; }), program)
-        << Narrow(folder);
-    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    const bool found = program.WaitUntil([&] {
+      HTREEITEM audio = audioFolder();
+      if (!audio) return false;
+      SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(audio));
+      return (item = TreeChild(program, tree, audio, folder)) != nullptr;
+    });
+    if (found) SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    return found;
+  };
+  // Each folder chosen after the empty VST folder, so that the list shows
+  // that folder's items and not those of the one before.
+  for (const wchar_t* folder : {L"All", L"Automatable", L"Other Makers"}) {
     std::vector<std::wstring> shown;
+    ASSERT_STEP(choose(kEmptyFolder), program);
+    ASSERT_STEP(program.WaitUntil([&] { return !Holds(shown = ListTexts(program, list), kTestGainName); }), program)
+        << Narrow(kEmptyFolder) << " lists " << Joined(shown);
+    ASSERT_STEP(choose(folder), program) << Narrow(folder);
     EXPECT_TRUE(program.WaitUntil([&] { return Holds(shown = ListTexts(program, list), kTestGainName); }))
         << Narrow(folder) << " lists " << Joined(shown);
   }

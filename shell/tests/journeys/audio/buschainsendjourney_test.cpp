@@ -35,6 +35,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "model/mixer/fxenvelopes.h"
+#include "model/mixer/trackfx.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"

@@ -29,6 +29,9 @@ struct JourneyAudioPlugIns {
   JourneyAudioPlugIns& operator=(const JourneyAudioPlugIns&) = delete;
   // The scan ran and found the test gain.
   bool ok = false;
+
+ private:
+  bool com_ = false;
 };
 
 }  // namespace journey
