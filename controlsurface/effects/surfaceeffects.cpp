@@ -400,6 +400,10 @@ HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObje
   return hr;
 }
 
+int SurfaceEffects_PlugInCount(const SurfaceEffectOwner& owner) { return PlugInCount(owner); }
+
+uint32_t SurfaceEffects_HandleAt(const SurfaceEffectOwner& owner, int n) { return HandleAt(owner, n); }
+
 int SurfaceEffects_PositionOf(const SurfaceEffectOwner& owner, uint32_t handle) {
   return PositionOfHandle(owner, handle);
 }

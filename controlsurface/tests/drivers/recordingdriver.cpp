@@ -33,7 +33,10 @@
 // <minimum> <maximum> <text>" for each parameter of the first plug-in; it
 // writes the value to that plug-in's first parameter as a normalised value
 // ("parameter wrote <result>"), and from then on, whenever the parameter reads
-// otherwise than it last did, "parameter now <value> <text>".
+// otherwise than it last did, "parameter now <value> <text>". With
+// TAVRO_SURFACE_ADD_PLUGIN naming a plug-in it first finds the entry of that
+// full name in the program's audio plug-in list and adds it to the track
+// ("added <name> <result>"), then walks the plug-ins once the track has one.
 //
 // The DLL also offers "Recording Device", a class that does not load on its
 // own: a device the user adds in the External control preferences. It logs
@@ -216,6 +219,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (!effectValue.empty()) {
       effectValue_ = static_cast<float>(_wtof(effectValue.c_str()));
       walkEffects_ = true;
+      addPlugIn_ = EnvironmentText(L"TAVRO_SURFACE_ADD_PLUGIN");
     }
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
@@ -295,7 +299,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
     if (listChannels_ && FirstTrack()) ListChannels();
-    if (walkEffects_ && !effects_ && FirstEffect()) StartEffects();
+    if (walkEffects_ && !effects_ && (addPlugIn_.empty() ? FirstEffect() != 0 : FirstTrack() != 0)) StartEffects();
     if (effectWritten_) ReadWrittenParameter();
     if (readSetup_ && host_) ReadSetup();
     if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
@@ -590,8 +594,44 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     return 0;
   }
 
+  // Adds the audio plug-in list's entry of that full name to the first track.
+  void AddListed(const std::wstring& name) {
+    constexpr uint32_t kAudioPlugInList = 0x1002;
+    const uint32_t track = FirstTrack();
+    ChannelObjectId id{track, 0, 0, 0};
+    SurfaceEffectInfo entry{};
+    uint32_t cursor = 0;
+    HRESULT hr = channels_->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor,
+                                     kAudioPlugInList, kEffectRequestFullName);
+    HRESULT added = S_FALSE;  // not listed
+    while (hr == S_OK) {
+      const bool match = entry.fullName && name == entry.fullName;
+      CoTaskMemFree(entry.fullName);
+      if (match) {
+        SurfaceEffectInfo record{};
+        record.entry = entry.entry;
+        ChannelObjectId target{track, 0, 0, 0};
+        added = channels_->Add(&target, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record));
+        break;
+      }
+      if (!cursor) break;
+      entry = SurfaceEffectInfo{};
+      hr = channels_->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor,
+                              kAudioPlugInList, kEffectRequestFullName);
+    }
+    char line[200];
+    snprintf(line, sizeof line, "added %s 0x%08lX", Narrow(name.c_str()).c_str(), static_cast<unsigned long>(added));
+    AppendLine(base_ + L".txt", line);
+  }
+
   void WalkEffects() {
     const std::wstring log = base_ + L".txt";
+    if (!addPlugIn_.empty()) {
+      AddListed(addPlugIn_);
+      // The addition waits for the program's thread: the walk starts once the plug-in is there.
+      constexpr int kAddedChecks = 3000, kAddedCheckMs = 20;
+      for (int i = 0; i < kAddedChecks && !FirstEffect(); ++i) Sleep(kAddedCheckMs);
+    }
     const uint32_t track = FirstTrack();
     ChannelObjectId id{track, 0, 0, 0};
     SurfaceEffectInfo effect{};
@@ -717,6 +757,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   uint32_t written_ = 0;  // the channel the writer moves
   HANDLE writer_ = nullptr;
   bool walkEffects_ = false;
+  std::wstring addPlugIn_;  // the plug-in list entry the effects thread adds first
   float effectValue_ = 0.0f;  // normalised, for the first plug-in's first parameter
   HANDLE effects_ = nullptr;
   std::atomic<bool> effectWritten_{false};
