@@ -89,6 +89,17 @@ HRESULT SurfacePlugIns_Step(uint32_t filter, ChannelObjectId* id, SurfaceEffectI
   return S_OK;
 }
 
+int SurfacePlugIns_EntryOf(const CLSID& classId, void** entry) {
+  *entry = nullptr;
+  const std::vector<const QZPLUGINNODE*> entries = AudioEntries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!IsEqualCLSID(entries[i]->id, classId)) continue;
+    *entry = const_cast<QZPLUGINNODE*>(entries[i]);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
 HRESULT SurfacePlugIns_Append(const SurfaceEffectOwner& owner, const SurfaceEffectInfo& record, uint32_t* added) {
   *added = 0;
   const QZPLUGINNODE* chosen = nullptr;

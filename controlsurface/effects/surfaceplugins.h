@@ -32,6 +32,8 @@ HRESULT SurfacePlugIns_First(uint32_t filter, ChannelObjectId* id, SurfaceEffect
 // The entry `*cursor` names; the cursor moves on (direction +1 or -1), 0 at the end.
 HRESULT SurfacePlugIns_Step(uint32_t filter, ChannelObjectId* id, SurfaceEffectInfo* info, uint32_t* cursor,
                             uint32_t request, int direction);
+// The audio plug-in list's entry of a class and its place in the list; -1 (and a null entry) when it has none.
+int SurfacePlugIns_EntryOf(const CLSID& classId, void** entry);
 // Appends the plug-in of the list entry in `record.entry` to the channel's
 // chain, one undo step (program's thread; the caller holds no project lock);
 // the new plug-in's handle in `added`. kSurfaceUnknownObject for an entry

@@ -398,6 +398,15 @@ TEST_F(SurfaceEffectsTest, ADriverWalksTheAudioPlugInListAndAppendsAnEntrysPlugI
   EXPECT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&zeroed), &cursor, 0x1000, 0),
             E_POINTER);
 
+  // A chain's plug-in names its list entry when asked.
+  SurfaceEffectInfo inChain{};
+  ChannelObjectId second{channel, SecondEffect(), 0, 0};
+  ASSERT_EQ(list->GetInfo(&second, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&inChain), 0,
+                          kEffectRequestListEntry),
+            S_OK);
+  EXPECT_EQ(inChain.entry, three);
+  EXPECT_EQ(inChain.entryIndex, static_cast<int32_t>(std::find(names.begin(), names.end(), L"Three") - names.begin()));
+
   // The entry's plug-in appended to the track: one undo step, the new handle given back.
   const int32_t steps = project->undoBuffer ? project->undoBuffer->stepCount : 0;
   SurfaceEffectInfo add{};
