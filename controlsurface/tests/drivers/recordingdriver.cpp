@@ -272,6 +272,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       runner_ = nullptr;
     }
     if (effects_) {
+      stopping_ = true;  // a walk still waiting for its addition gives up
       WaitForSingleObject(effects_, INFINITE);
       CloseHandle(effects_);
       effects_ = nullptr;
@@ -630,7 +631,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       AddListed(addPlugIn_);
       // The addition waits for the program's thread: the walk starts once the plug-in is there.
       constexpr int kAddedChecks = 3000, kAddedCheckMs = 20;
-      for (int i = 0; i < kAddedChecks && !FirstEffect(); ++i) Sleep(kAddedCheckMs);
+      for (int i = 0; i < kAddedChecks && !stopping_ && !FirstEffect(); ++i) Sleep(kAddedCheckMs);
+      if (stopping_) return;
     }
     const uint32_t track = FirstTrack();
     ChannelObjectId id{track, 0, 0, 0};
@@ -758,6 +760,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   HANDLE writer_ = nullptr;
   bool walkEffects_ = false;
   std::wstring addPlugIn_;  // the plug-in list entry the effects thread adds first
+  std::atomic<bool> stopping_{false};
   float effectValue_ = 0.0f;  // normalised, for the first plug-in's first parameter
   HANDLE effects_ = nullptr;
   std::atomic<bool> effectWritten_{false};
