@@ -238,6 +238,19 @@ tavro_wine_prefix_copy() {
   [ -f "$target/system.reg" ] && [ -f "$target/user.reg" ] || { log "cannot copy $WINEPREFIX to $target"; return 1; }
   WINEPREFIX=$target wineserver -p60 >/dev/null 2>&1 </dev/null || true
   WINEPREFIX=$target "$TAVRO_WINE64" cmd /c ver >/dev/null 2>&1 </dev/null || true
+  tavro_register_test_dmo "$target"
+}
+
+# tavro_register_test_dmo PREFIX: the tests' DirectX audio plug-in ("Tavro
+# Test Gain", plumeengine/tests/plugins/testgain.cpp) registered in a prefix
+# of test entries, when it is built: the program lists it among the system's
+# audio plug-ins.
+tavro_register_test_dmo() {
+  local module="$TAVRO_BUILD/Test DirectX Plug-Ins/tavrotestgain.dll"
+  [ -f "$module" ] || return 0
+  module="Z:${module//\//\\}"
+  WINEPREFIX=$1 "$TAVRO_WINE64" regsvr32 /s "$module" >/dev/null 2>&1 </dev/null ||
+    log "cannot register the test DirectX plug-in in $1"
 }
 
 # tavro_wine_prefix_classic PREFIX: the visual style of a prefix of test

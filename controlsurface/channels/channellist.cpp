@@ -6,6 +6,7 @@
 #include "audio/hostmixer.h"
 #include "controlsurface/channels/channelrules.h"
 #include "controlsurface/effects/surfaceeffects.h"
+#include "controlsurface/effects/surfaceplugins.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/midi/qzmidiports.h"
@@ -238,6 +239,8 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   if (!project || !attached_) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
+  if (type == kChannelObjectEffect && SurfacePlugIns_IsList(filter))
+    return SurfacePlugIns_First(filter, id, reinterpret_cast<SurfaceEffectInfo*>(info), next, request);
   if (IsEffectType(type)) {
     SurfaceEffectOwner owner;
     return EffectOwnerOf(project, id->channel, &owner) ? SurfaceEffects_First(owner, type, id, info, next, request)
@@ -267,6 +270,10 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
   if (!project || !attached_) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
+  if (type == kChannelObjectEffect && SurfacePlugIns_IsList(filter)) {
+    *cursor = at;
+    return SurfacePlugIns_Step(filter, id, reinterpret_cast<SurfaceEffectInfo*>(info), cursor, request, direction);
+  }
   if (IsEffectType(type)) {
     SurfaceEffectOwner owner;
     if (!EffectOwnerOf(project, id->channel, &owner)) return kSurfaceUnknownObject;
@@ -495,7 +502,28 @@ STDMETHODIMP CMPCtrlChannelList::Add(ChannelObjectId* id, int type, const Channe
   if (!id || !info) return E_POINTER;
   if (type == 3 || type == 4) return E_POINTER;
   if (type < 1 || type > 4) return E_FAIL;
-  return kSurfaceNotApplicable;
+  if (type != kChannelObjectEffect) return kSurfaceNotApplicable;  // channels are not added
+  if (OnGuiThread(App_CurrentProject)) return ApplyEffectAddition(id, *info);
+  // Another thread's addition runs on the program's; the driver learns the new plug-in from the change feed.
+  DeferredCall call{kOperationAdd, *id, type, *info, L"", 0, {}};
+  const HRESULT named = IdentityOf(*id, type, &call.identity);
+  return FAILED(named) ? named : QueueCall(std::move(call));
+}
+
+HRESULT CMPCtrlChannelList::ApplyEffectAddition(ChannelObjectId* id, const ChannelInfo& info,
+                                                const ChannelIdentity* expected) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
+  SurfaceEffectOwner owner;
+  {
+    ReadLock lock(project);
+    if (!lock.Held() || !EffectOwnerOf(project, id->channel, &owner)) return kSurfaceUnknownObject;
+  }
+  if (expected && !IsNamedOwner(*expected, owner)) return kSurfaceUnknownObject;
+  uint32_t added = 0;
+  const HRESULT hr = SurfacePlugIns_Append(owner, reinterpret_cast<const SurfaceEffectInfo&>(info), &added);
+  if (SUCCEEDED(hr)) id->effect = added;
+  return hr;
 }
 
 STDMETHODIMP CMPCtrlChannelList::Remove(int type, const ChannelObjectId* id) {
@@ -582,6 +610,9 @@ int CMPCtrlChannelList::DrainQueue() {
       ApplyWrite(call.id, call.type, info, call.request, &call.identity);
     } else if (call.operation == kOperationRemove && call.type == kChannelObjectEffect) {
       ApplyEffectRemoval(call.id, &call.identity);
+    } else if (call.operation == kOperationAdd && call.type == kChannelObjectEffect) {
+      ChannelObjectId id = call.id;
+      ApplyEffectAddition(&id, call.info, &call.identity);
     }
   }
   ReleaseCalls(calls);

@@ -169,6 +169,9 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   // `expected` (a replayed call's) must still be what the handle names.
   HRESULT ApplyWrite(const ChannelObjectId& id, int type, const ChannelInfo& info, uint32_t request,
                      const ChannelIdentity* expected = nullptr);
+  // Appends the plug-in of the record's list entry to a channel's chain (its
+  // handle into id->effect); `expected` as for writes.
+  HRESULT ApplyEffectAddition(ChannelObjectId* id, const ChannelInfo& info, const ChannelIdentity* expected = nullptr);
   // Removes an effect (type 2) of a channel; `expected` as for writes.
   HRESULT ApplyEffectRemoval(const ChannelObjectId& id, const ChannelIdentity* expected = nullptr);
   // The audio track or bus (not the video bus) whose effects a handle reaches; the project must be locked.

@@ -10,6 +10,7 @@
 
 #include "audio/fxautomation.h"
 #include "controlsurface/effects/effectnames.h"
+#include "controlsurface/effects/surfaceplugins.h"
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/audio/qzaudiofx.h"
@@ -145,6 +146,7 @@ HRESULT FillEffect(const SurfaceEffectOwner& owner, int n, SurfaceEffectInfo* in
   else described->Release();
   if (plugin->GetBypass()) out.state |= kEffectStateBypassed;
   if (request & kEffectRequestPreset) ReadPresets(plugin, &out);
+  if (request & kEffectRequestListEntry) out.entryIndex = SurfacePlugIns_EntryOf(out.classId, &out.entry);
   if (request & kEffectRequestPresetName) out.presetName = PresetName(plugin);
   if (request & kEffectRequestShortName) out.shortName = Copy(names.shortName.c_str());
   if (request & kEffectRequestFullName) out.fullName = Copy(names.full.c_str());
@@ -399,6 +401,10 @@ HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObje
   AudioEngine_HoldTrack(owner.track, 0);
   return hr;
 }
+
+int SurfaceEffects_PlugInCount(const SurfaceEffectOwner& owner) { return PlugInCount(owner); }
+
+uint32_t SurfaceEffects_HandleAt(const SurfaceEffectOwner& owner, int n) { return HandleAt(owner, n); }
 
 int SurfaceEffects_PositionOf(const SurfaceEffectOwner& owner, uint32_t handle) {
   return PositionOfHandle(owner, handle);

@@ -41,6 +41,9 @@ HRESULT SurfaceEffects_Write(const SurfaceEffectOwner& owner, int type, const Ch
 HRESULT SurfaceEffects_Remove(const SurfaceEffectOwner& owner, const ChannelObjectId& id);
 // The size of the record of a type (effects and parameters).
 size_t SurfaceEffects_RecordSize(int type);
+// The plug-ins in the channel's chain, and the effect handle of the one at a position (0 when none is there).
+int SurfaceEffects_PlugInCount(const SurfaceEffectOwner& owner);
+uint32_t SurfaceEffects_HandleAt(const SurfaceEffectOwner& owner, int n);
 // The chain position of the plug-in with the effect handle; -1 when none has it.
 int SurfaceEffects_PositionOf(const SurfaceEffectOwner& owner, uint32_t handle);
 // The channel has an audio FX chain (a track's, or a bus's).

@@ -262,6 +262,7 @@ constexpr uint32_t kEffectStateAllBypassed = 0x40000;
 // Request bits of an effect read or write.
 constexpr uint32_t kEffectRequestBypass = 0x10000;
 constexpr uint32_t kEffectRequestPreset = 0x20000;  // the preset count and current preset
+constexpr uint32_t kEffectRequestListEntry = 0x40000;  // the audio plug-in list's entry of the class
 constexpr uint32_t kEffectRequestShortName = 0x100000;
 constexpr uint32_t kEffectRequestFullName = 0x200000;
 constexpr uint32_t kEffectRequestPresetName = 0x400000;

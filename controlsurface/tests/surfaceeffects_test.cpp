@@ -7,11 +7,14 @@
 #include <medparam.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "audio/fxautomation.h"
 #include "controlsurface/channels/channellist.h"
 #include "controlsurface/effects/effectnames.h"
+#include "controlsurface/effects/surfaceeffects.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/tests/surfacetestframe.h"
 #include "kernel/audio/qzaudiofx.h"
@@ -344,6 +347,94 @@ TEST_F(SurfaceEffectsTest, ADriverRemovesEffectsOfATrackAndABus) {
   // Channels themselves are not removed.
   ChannelObjectId whole{ChannelList_HandleOf(bus), 0, 0, 0};
   EXPECT_EQ(list->Remove(kChannelObjectChannel, &whole), kSurfaceNotApplicable);
+}
+
+// The audio plug-in list a driver offers for insertion: the registered
+// classes a user may choose, walked both ways; a record placed past the list
+// and a list filter that names no list are refused. Adding an entry appends
+// its plug-in to the track's chain, one undo step; from a driver's thread the
+// addition waits for the program's.
+TEST_F(SurfaceEffectsTest, ADriverWalksTheAudioPlugInListAndAppendsAnEntrysPlugIn) {
+  const CLSID hiddenClass = {0x7c1101a3, 0x13, 0x13, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_EQ(QzPlugIn_RegisterClass(hiddenClass, L"Hidden", 1), S_OK);
+  ASSERT_EQ(QzPlugIn_UpdateFlags(hiddenClass, QZPLUGIN_CAP_HIDDEN), S_OK);
+  constexpr uint32_t kAudioList = 0x1002;
+  ChannelObjectId id{channel, 0, 0, 0};
+  SurfaceEffectInfo entry{};
+  uint32_t cursor = 0;
+  std::vector<std::wstring> names;
+  void* three = nullptr;
+  HRESULT hr = list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor, kAudioList,
+                              kEffectRequestFullName);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(entry.position, 0);
+  EXPECT_EQ(id.effect, 1u) << "an entry is its own handle";
+  uint32_t last = 0;
+  while (hr == S_OK) {
+    names.push_back(entry.fullName ? entry.fullName : L"");
+    if (IsEqualCLSID(entry.classId, kThreeParams)) three = entry.entry;
+    CoTaskMemFree(entry.fullName);
+    last = id.effect;
+    if (!cursor) break;
+    entry = SurfaceEffectInfo{};
+    hr = list->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor, kAudioList,
+                       kEffectRequestFullName);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), L"Three"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), L"Quiet"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), L"Hidden"), names.end()) << "a hidden class is not offered";
+  ASSERT_NE(three, nullptr);
+  cursor = last;
+  ASSERT_EQ(list->GetPrev(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor, kAudioList, 0),
+            S_OK);
+  EXPECT_EQ(entry.position, static_cast<int32_t>(names.size()) - 1);
+  EXPECT_EQ(cursor, names.size() > 1 ? last - 1 : 0u) << "back towards the first";
+  // A record placed past the list, and a list filter naming no list.
+  SurfaceEffectInfo past{};
+  past.position = static_cast<int32_t>(names.size());
+  EXPECT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&past), &cursor, kAudioList, 0),
+            S_FALSE);
+  SurfaceEffectInfo zeroed{};
+  EXPECT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&zeroed), &cursor, 0x1000, 0),
+            E_POINTER);
+
+  // A chain's plug-in names its list entry when asked.
+  SurfaceEffectInfo inChain{};
+  ChannelObjectId second{channel, SecondEffect(), 0, 0};
+  ASSERT_EQ(list->GetInfo(&second, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&inChain), 0,
+                          kEffectRequestListEntry),
+            S_OK);
+  EXPECT_EQ(inChain.entry, three);
+  EXPECT_EQ(inChain.entryIndex, static_cast<int32_t>(std::find(names.begin(), names.end(), L"Three") - names.begin()));
+
+  // The entry's plug-in appended to the track: one undo step, the new handle given back.
+  const int32_t steps = project->undoBuffer ? project->undoBuffer->stepCount : 0;
+  SurfaceEffectInfo add{};
+  add.entry = three;
+  ChannelObjectId target{channel, 0, 0, 0};
+  ASSERT_EQ(list->Add(&target, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&add)), S_OK);
+  ASSERT_EQ(Track_GetAudioFxCount(track), 3);
+  CLSID appended{};
+  ASSERT_EQ(Track_GetAudioFxClassId(track, 2, &appended), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(appended, kThreeParams));
+  EXPECT_EQ(SurfaceEffects_PositionOf(SurfaceEffectOwner{track, nullptr, project}, target.effect), 2);
+  if (project->undoBuffer) {
+    EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  }
+  // An entry that is not the list's adds nothing.
+  SurfaceEffectInfo stray{};
+  stray.entry = &stray;
+  EXPECT_EQ(list->Add(&target, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&stray)), kSurfaceUnknownObject);
+  EXPECT_EQ(Track_GetAudioFxCount(track), 3);
+  // From a driver's thread: queued, then appended on the program's.
+  std::thread([&] {
+    ChannelObjectId queued{channel, 0, 0, 0};
+    EXPECT_EQ(list->Add(&queued, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&add)), S_OK);
+  }).join();
+  EXPECT_EQ(Track_GetAudioFxCount(track), 3) << "nothing added on the driver's thread";
+  EXPECT_EQ(list->DrainQueue(), 0);
+  EXPECT_EQ(Track_GetAudioFxCount(track), 4);
+  QzPlugIn_UnregisterClass(hiddenClass);
 }
 
 // The names a driver reads of a plug-in: the vendor prefix and the

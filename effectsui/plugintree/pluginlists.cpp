@@ -4,6 +4,7 @@
 
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "effectsui/plugintree/pluginnames.h"
+#include "kernel/audio/qzdmoscan.h"
 #include "kernel/videofx/qzvideofilters.h"
 
 namespace {
@@ -65,15 +66,41 @@ void VideoDxList_Filter(tQZLIST* table) {
   }
 }
 
-// The kernel keeps the audio classes as they register, and the video plug-in
-// host filters the DirectX table as it reads it (start-up installs the
-// filter): there is nothing to build or free here.
-int PlugInLists_Init(BOOL, BOOL, BOOL, BOOL) { return 1; }
-int PlugInLists_Free() { return 1; }
+namespace {
+
+// The splash status of the build under way (null without a splash).
+PlugInListsStatus g_status = nullptr;
+
+void ShowStatus(UINT text) {
+  if (g_status) g_status(text);
+}
+
+}  // namespace
+
+void PlugInLists_SetStatus(PlugInListsStatus status) { g_status = status; }
+
+// The audio list is the kernel's registry of classes: the scan adds the
+// DirectX audio plug-ins to the classes the program registers itself. The
+// video plug-in host filters the DirectX video table as it reads it
+// (start-up installs the filter), so the video list needs nothing here.
+int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL /*skipVst*/, BOOL /*vstRescan*/) {
+  const DWORD flags = skipDirectX ? QZPLUGINLIST_SKIP_DIRECTX : rescan ? QZPLUGINLIST_RESCAN : QZPLUGINLIST_SCAN;
+  ShowStatus(kPlugInListsDirectXText);
+  BOOL rescanValue = rescan;
+  QzPlugIn_CreateList(&rescanValue, flags, nullptr, 0);
+  ShowStatus(kPlugInListsVstText);
+  return 1;
+}
+
+int PlugInLists_Free() {
+  QzPlugIn_FreeList();
+  return 1;
+}
 
 int PlugInLists_Rescan() {
   PlugInLists_Free();
-  PlugInLists_Init(FALSE, FALSE, FALSE, FALSE);
+  BOOL rescan = FALSE;
+  QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Refresh(manager);
   return 1;
 }

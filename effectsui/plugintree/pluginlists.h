@@ -24,9 +24,18 @@ BOOL PlugIn_IsLegacyId(const CLSID& id);
 // plug-ins (QZVIDEOFILTERRECORD) and gives the legacy ones their prefix.
 void VideoDxList_Filter(tQZLIST* table);
 
-// Builds both lists; 1. Start-up passes its skip and rescan flags.
+// The splash texts of the two scans.
+constexpr UINT kPlugInListsDirectXText = 44673;
+constexpr UINT kPlugInListsVstText = 44674;
+// Shows a splash text (a string id) while the lists are built.
+typedef void (*PlugInListsStatus)(UINT text);
+// The splash status of the builds from now on (null: none shown).
+void PlugInLists_SetStatus(PlugInListsStatus status);
+
+// Builds both lists; 1. Start-up passes its skip and rescan flags. The
+// audio list holds the DirectX audio plug-ins unless skipDirectX is set.
 int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL skipVst, BOOL vstRescan);
-// Rebuilds both lists and refreshes an open Plug-In Manager; 1.
+// Rebuilds both lists as after a reset (DirectX plug-ins scanned) and refreshes an open Plug-In Manager; 1.
 int PlugInLists_Rescan();
 int PlugInLists_Free();
 

@@ -111,6 +111,20 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     InterlockedIncrement(&g_instances);
   }
 
+  // The class's parameter labels and starting values, and the processor of
+  // this instance (taken over; null when the class has none or it could not be made).
+  void Describe(const QZPLUGINPARAM* params, CQzAudioProcessor* processor) {
+    if (params) {
+      described_ = true;
+      for (int p = 0; p < paramCount_; ++p) {
+        labels_[p] = params[p];
+        const float v = params[p].neutral;
+        params_[p] = v != v ? 0.5f : v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+      }
+    }
+    processor_ = processor;
+  }
+
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
@@ -148,7 +162,7 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   }
   BOOL STDMETHODCALLTYPE GetBypass() override { return bypass_; }
   // Frames the processing delays the sound by while it runs (not bypassed).
-  uint32_t Latency() const { return process_ && !bypass_ && !position_ ? latency_ : 0; }
+  uint32_t Latency() const { return (process_ || processor_) && !bypass_ && !position_ ? latency_ : 0; }
   void SetLatency(uint32_t frames) { latency_ = frames; }
   STDMETHODIMP SetStateWord(DWORD word) override {
     stateWord_ = word;
@@ -321,6 +335,11 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     info->mpdMinValue = 0.0f;
     info->mpdMaxValue = 1.0f;
     info->mpdNeutralValue = 0.5f;
+    if (described_) {
+      info->mpdNeutralValue = labels_[index].neutral;
+      lstrcpynW(info->szLabel, labels_[index].label, 32);
+      if (info->szLabel[0]) return S_OK;
+    }
     lstrcpyW(info->szLabel, L"Parameter ");
     wchar_t digits[12];
     int n = 0;
@@ -342,14 +361,16 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   // The block through the class's routine, its parameters following their
   // segments; S_FALSE when the class has no routine or the plug-in is bypassed.
   HRESULT Process(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) {
-    if (!process_ || bypass_ || position_ || !rate || !channels) return S_FALSE;
+    if ((!process_ && !processor_) || bypass_ || position_ || !rate || !channels) return S_FALSE;
     EnterCriticalSection(&envelopeLock_);
+    HRESULT result = process_ ? S_OK : S_FALSE;
     for (uint32_t done = 0; done < frames;) {
       const int64_t at = time + int64_t(double(done) * 1e7 / rate + 0.5);
       const uint32_t n = std::min(frames - done, QZAUDIOFX_PARAM_STEP);
       float values[QZAUDIOFX_MAX_PARAMS];
       for (int p = 0; p < paramCount_; ++p) values[p] = ValueAt(p, at);
-      process_(values, data + size_t(done) * channels, n, channels, rate);
+      if (process_) process_(values, data + size_t(done) * channels, n, channels, rate);
+      else if (processor_->Process(values, data + size_t(done) * channels, n, channels, rate) == S_OK) result = S_OK;
       done += n;
     }
     // Segments wholly before the block are spent.
@@ -363,11 +384,12 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       }
     }
     LeaveCriticalSection(&envelopeLock_);
-    return S_OK;
+    return result;
   }
 
  private:
   ~AudioPlugIn() {
+    if (processor_) processor_->Release();
     DeleteCriticalSection(&envelopeLock_);
     InterlockedDecrement(&g_instances);
   }
@@ -416,6 +438,9 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   float params_[QZAUDIOFX_MAX_PARAMS];
   std::vector<uint8_t> user_;
   QzAudioProcessRoutine process_;
+  CQzAudioProcessor* processor_ = nullptr;
+  bool described_ = false;
+  QZPLUGINPARAM labels_[QZAUDIOFX_MAX_PARAMS] = {};
   CRITICAL_SECTION envelopeLock_;  // the segments: written by the automation, read by the engine
   std::vector<MP_ENVELOPE_SEGMENT> envelopes_[QZAUDIOFX_MAX_PARAMS];
 };
@@ -427,6 +452,9 @@ HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistere
   QzAudioProcessRoutine process = nullptr;
   uint32_t latency = 0;
   wchar_t nodeName[128] = L"";
+  QzAudioProcessorFactory factory = nullptr;
+  bool described = false;
+  QZPLUGINPARAM described_params[QZAUDIOFX_MAX_PARAMS];
   AcquireSRWLockShared(&g_tree.lock);
   const QZPLUGINNODE* node = FindNodeLocked(id);
   if (node) {
@@ -434,6 +462,9 @@ HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistere
     position = node->positionFilter != 0;
     process = node->process;
     latency = node->latency;
+    factory = node->makeProcessor;
+    described = node->paramsDescribed != 0;
+    if (described) std::memcpy(described_params, node->params, sizeof described_params);
     lstrcpynW(nodeName, node->name, 128);
   }
   ReleaseSRWLockShared(&g_tree.lock);
@@ -441,6 +472,10 @@ HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistere
   // A class that is not installed keeps its place in the chain without parameters.
   auto* plugin = new (std::nothrow) AudioPlugIn(id, name ? name : nodeName, params, position, process);
   if (!plugin) return E_OUTOFMEMORY;
+  // A processor that cannot be made leaves the instance passing the sound on unchanged.
+  CQzAudioProcessor* processor = nullptr;
+  if (factory && FAILED(factory(id, &processor))) processor = nullptr;
+  plugin->Describe(described ? described_params : nullptr, processor);
   plugin->SetLatency(latency);
   *out = plugin;
   return S_OK;
@@ -800,8 +835,10 @@ HRESULT QzAudio_CreateGraphObject(CQzAudioGraph** out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter,
-                               QzAudioProcessRoutine process) {
+namespace {
+
+HRESULT RegisterNode(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter,
+                     QzAudioProcessRoutine process, const QZPLUGINPARAM* params, QzAudioProcessorFactory factory) {
   if (paramCount < 0 || paramCount > QZAUDIOFX_MAX_PARAMS) return E_INVALIDARG;
   AcquireSRWLockExclusive(&g_tree.lock);
   HRESULT hr = S_OK;
@@ -825,10 +862,27 @@ HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCo
     node->process = process;
     node->positionFilter = positionFilter ? 1 : 0;
     node->latency = 0;
-    node->capabilities = paramCount > 0 && !positionFilter ? QZPLUGIN_CAP_AUTOMATABLE : 0;
+    node->capabilities = paramCount > 0 && !positionFilter ? uint32_t(QZPLUGIN_CAP_AUTOMATABLE) : 0u;
+    node->makeProcessor = factory;
+    node->paramsDescribed = params ? 1 : 0;
+    std::memset(node->params, 0, sizeof node->params);
+    if (params) std::memcpy(node->params, params, sizeof(QZPLUGINPARAM) * size_t(paramCount));
   }
   ReleaseSRWLockExclusive(&g_tree.lock);
   return hr;
+}
+
+}  // namespace
+
+HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter,
+                               QzAudioProcessRoutine process) {
+  return RegisterNode(id, name, paramCount, positionFilter, process, nullptr, nullptr);
+}
+
+HRESULT QzPlugIn_RegisterProcessorClass(const CLSID& id, const wchar_t* name, int paramCount,
+                                        const QZPLUGINPARAM* params, QzAudioProcessorFactory factory) {
+  if (!factory) return E_POINTER;
+  return RegisterNode(id, name, paramCount, FALSE, nullptr, params, factory);
 }
 
 HRESULT QzPlugIn_UnregisterClass(const CLSID& id) {

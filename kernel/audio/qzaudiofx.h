@@ -50,6 +50,26 @@ struct IQzAudioFilter : public IUnknown {
 typedef void (*QzAudioProcessRoutine)(const float* params, float* data, uint32_t frames, uint32_t channels,
                                       uint32_t rate);
 
+// A plug-in's own sound processor, one per plug-in instance (a class whose
+// processing keeps state of its own, such as a system effect object). It is
+// handed blocks in the format it was last prepared for.
+class CQzAudioProcessor {
+ public:
+  // Takes the format of the blocks that follow (interleaved float frames);
+  // a failure leaves the processor passing the sound on unchanged.
+  virtual HRESULT Prepare(uint32_t rate, uint32_t channels) = 0;
+  // The block in place with the parameter values (0 to 1) in force for it;
+  // a block in another format than the prepared one prepares again first.
+  // S_OK processed, S_FALSE passed on unchanged.
+  virtual HRESULT Process(const float* params, float* data, uint32_t frames, uint32_t channels, uint32_t rate) = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~CQzAudioProcessor() = default;
+};
+// Makes the processor of one instance of a class.
+typedef HRESULT (*QzAudioProcessorFactory)(const CLSID& id, CQzAudioProcessor** out);
+
 // Parameters follow their envelope segments in steps of at most this many frames.
 constexpr uint32_t QZAUDIOFX_PARAM_STEP = 32;
 
@@ -169,6 +189,12 @@ class CQzMixerTrackGraph {
 HRESULT QzMixer_CreateTrackGraph2(CQzMixerTrackGraph** out);
 HRESULT QzAudio_CreateGraphObject(CQzAudioGraph** out);
 
+// How a class describes one of its parameters (value 0 to 1).
+struct QZPLUGINPARAM {
+  wchar_t label[32];
+  float neutral;  // the value an instance starts with
+};
+
 // The program's plug-in tree: registered audio plug-in classes.
 struct QZPLUGINNODE {
   CLSID id;
@@ -178,6 +204,9 @@ struct QZPLUGINNODE {
   QzAudioProcessRoutine process;  // null: the plug-in passes the sound on unchanged
   uint32_t latency;               // frames the processing delays the sound by
   uint32_t capabilities;          // QZPLUGIN_CAP_* bits
+  QzAudioProcessorFactory makeProcessor;  // non-null: each instance has a processor of its own
+  int32_t paramsDescribed;                // params holds the parameters' labels and starting values
+  QZPLUGINPARAM params[QZAUDIOFX_MAX_PARAMS];
 };
 
 // Capability bits of a class.
@@ -192,6 +221,11 @@ enum : uint32_t {
 // Registers (or replaces) a class; the name is cut to 127 characters.
 HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter = FALSE,
                                QzAudioProcessRoutine process = nullptr);
+// Registers (or replaces) a class whose instances each make a processor of
+// their own with the factory; `params` (paramCount entries, may be null)
+// names the parameters and their starting values.
+HRESULT QzPlugIn_RegisterProcessorClass(const CLSID& id, const wchar_t* name, int paramCount,
+                                        const QZPLUGINPARAM* params, QzAudioProcessorFactory factory);
 HRESULT QzPlugIn_UnregisterClass(const CLSID& id);
 // The latency of a registered class's processing (frames it delays the sound
 // by); instances made from then on report it. E_INVALIDARG for a class not registered.

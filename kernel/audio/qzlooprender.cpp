@@ -7,14 +7,14 @@ namespace {
 constexpr double kMicrosecondsPerMinute = 60000000.0;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr WORD kPcm = WAVE_FORMAT_PCM, kFloat = WAVE_FORMAT_IEEE_FLOAT;
-constexpr double kScale16 = 1.0 / 32768.0;
+constexpr double kLoopScale16 = 1.0 / 32768.0;
 
 double Sample(const QzLoopSource* loop, int64_t frame, int channel) {
   const int channels = loop->format.nChannels;
   const int c = channel < channels ? channel : channels - 1;
   const size_t i = size_t(frame) * size_t(channels) + size_t(c);
   if (loop->format.wFormatTag == kFloat) return static_cast<const float*>(loop->frames)[i];
-  return static_cast<const int16_t*>(loop->frames)[i] * kScale16;
+  return static_cast<const int16_t*>(loop->frames)[i] * kLoopScale16;
 }
 
 double Wrap(double value, double length) {

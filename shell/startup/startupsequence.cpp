@@ -16,6 +16,7 @@
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "effectsui/plugintree/pluginlists.h"
+#include "kernel/audio/qzdmoprocessor.h"
 #include "effectsui/plugintree/plugintreenode.h"
 #include "interchange/activeproject.h"
 #include "kernel/dib/qzoverlay.h"
@@ -46,6 +47,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
+#include "shell/app/splashscreen.h"
 #include "shell/files/projectfiles.h"
 #include "plumeengine/fxpackages.h"
 #include "plumeengine/fxrenderguard.h"
@@ -63,6 +65,7 @@ namespace {
 constexpr int32_t kEngineOutputPorts = 2;
 constexpr wchar_t kDecoderChecksFile[] = L"DecoderChecks.dat";
 constexpr int32_t kEngineInputPorts = 2;
+constexpr wchar_t kAudioPlugInLogName[] = L"Audio Plug-In Log.txt";
 
 QzMixerEngine* g_engine = nullptr;
 
@@ -190,13 +193,33 @@ HRESULT StartVideoPlugIns() {
 }
 
 // The plug-in lists and the plug-in tree's settings section.
+// The audio plug-ins left out by the scan, or bypassed for a fault, are named
+// in their own log beside the video plug-ins' render log.
+void OpenAudioPlugInLog() {
+  wchar_t path[MAX_PATH] = {};
+  if (!g_plugInManager || FAILED(g_plugInManager->GetRenderLogPath(path, MAX_PATH))) return;
+  wchar_t* name = wcsrchr(path, L'\\');
+  if (!name || (name - path) + 1 + lstrlenW(kAudioPlugInLogName) >= MAX_PATH) return;
+  lstrcpyW(name + 1, kAudioPlugInLogName);
+  QzDmo_Log().Open(path);
+}
+
+// The scans show their texts on the splash; the DirectX scan is skipped on
+// the command line's word, and a reset of the preferences asks for rescans.
 HRESULT StartPlugInLists() {
   PlugInTree_SetSettingsKey(g_appState.pluginManagerKey);
-  return PlugInTree_Build(nullptr, FALSE, FALSE, FALSE, FALSE);
+  OpenAudioPlugInLog();
+  PlugInLists_SetStatus(&Splash_SetStatusText);
+  const BOOL reset = App_HasFlag(APPF_PREFS_RESET) ? TRUE : FALSE;
+  const HRESULT hr = PlugInTree_Build(nullptr, App_HasFlag(APPF_SKIP_DX_SCAN) ? TRUE : FALSE, reset,
+                                      App_HasFlag(APPF_SKIP_VST_SCAN) ? TRUE : FALSE, reset);
+  PlugInLists_SetStatus(nullptr);
+  return hr;
 }
 void StopPlugInLists() {
   PlugInTree_Free(nullptr);
   PlugInTree_SetSettingsKey(nullptr);
+  QzDmo_Log().Close();
 }
 
 // The FX package manager, its packages in the user's application data folder.

@@ -26,7 +26,17 @@
 // services after every message and time it takes and writes "setup <master bits>
 // <outputs> <rate> <bit depth> <audio tracks> <video tracks> <busses> video
 // <bits>" whenever that changes, and likewise the time display as "display
-// <format> <menu place> <shown time>".
+// <format> <menu place> <shown time>". With TAVRO_SURFACE_EFFECT_VALUE set to
+// a value from 0 to 1 it walks the first audio track's plug-ins once it first
+// sees one there, from a thread of its own, writing "effect <position> <full
+// name>" for each and "effects end", then "parameter <number> <label> <value>
+// <minimum> <maximum> <text>" for each parameter of the first plug-in; it
+// writes the value to that plug-in's first parameter as a normalised value
+// ("parameter wrote <result>"), and from then on, whenever the parameter reads
+// otherwise than it last did, "parameter now <value> <text>". With
+// TAVRO_SURFACE_ADD_PLUGIN naming a plug-in it first finds the entry of that
+// full name in the program's audio plug-in list and adds it to the track
+// ("added <name> <result>"), then walks the plug-ins once the track has one.
 //
 // The DLL also offers "Recording Device", a class that does not load on its
 // own: a device the user adds in the External control preferences. It logs
@@ -205,6 +215,12 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     listChannels_ = !EnvironmentText(L"TAVRO_SURFACE_LIST_CHANNELS").empty();
     readSetup_ = !EnvironmentText(L"TAVRO_SURFACE_READ_SETUP").empty();
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
+    const std::wstring effectValue = EnvironmentText(L"TAVRO_SURFACE_EFFECT_VALUE");
+    if (!effectValue.empty()) {
+      effectValue_ = static_cast<float>(_wtof(effectValue.c_str()));
+      walkEffects_ = true;
+      addPlugIn_ = EnvironmentText(L"TAVRO_SURFACE_ADD_PLUGIN");
+    }
     const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
     if (!target.empty()) {
       target_ = static_cast<float>(_wtof(target.c_str()));
@@ -255,6 +271,12 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       CloseHandle(runner_);
       runner_ = nullptr;
     }
+    if (effects_) {
+      stopping_ = true;  // a walk still waiting for its addition gives up
+      WaitForSingleObject(effects_, INFINITE);
+      CloseHandle(effects_);
+      effects_ = nullptr;
+    }
     if (channels_) channels_->Release();
     channels_ = nullptr;
     if (functions_) functions_->Release();
@@ -278,6 +300,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (writeVolume_ && !writer_) StartWriter();
     if (!functionsToRun_.empty() && !runner_ && FirstTrack()) StartRunner();
     if (listChannels_ && FirstTrack()) ListChannels();
+    if (walkEffects_ && !effects_ && (addPlugIn_.empty() ? FirstEffect() != 0 : FirstTrack() != 0)) StartEffects();
+    if (effectWritten_) ReadWrittenParameter();
     if (readSetup_ && host_) ReadSetup();
     if (IsEqualGUID(message->id, kSurfaceMsgDisplayRefresh) && host_) {
       uint32_t bits = 0;
@@ -544,6 +568,142 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     return 0;
   }
 
+  // The handle of the first audio track's first plug-in; 0 when it has none.
+  uint32_t FirstEffect() {
+    const uint32_t track = FirstTrack();
+    if (!track) return 0;
+    ChannelObjectId id{track, 0, 0, 0};
+    SurfaceEffectInfo effect{};
+    uint32_t cursor = 0;
+    if (channels_->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0) != S_OK)
+      return 0;
+    return id.effect;
+  }
+
+  void StartEffects() {
+    AddRef();
+    effects_ = CreateThread(nullptr, 0, &EffectsProc, this, 0, nullptr);
+    if (!effects_) Release();
+  }
+
+  static DWORD WINAPI EffectsProc(void* context) {
+    auto* self = static_cast<RecordingDriver*>(context);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    self->WalkEffects();
+    CoUninitialize();
+    self->Release();
+    return 0;
+  }
+
+  // Adds the audio plug-in list's entry of that full name to the first track.
+  void AddListed(const std::wstring& name) {
+    constexpr uint32_t kAudioPlugInList = 0x1002;
+    const uint32_t track = FirstTrack();
+    ChannelObjectId id{track, 0, 0, 0};
+    SurfaceEffectInfo entry{};
+    uint32_t cursor = 0;
+    HRESULT hr = channels_->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor,
+                                     kAudioPlugInList, kEffectRequestFullName);
+    HRESULT added = S_FALSE;  // not listed
+    while (hr == S_OK) {
+      const bool match = entry.fullName && name == entry.fullName;
+      CoTaskMemFree(entry.fullName);
+      if (match) {
+        SurfaceEffectInfo record{};
+        record.entry = entry.entry;
+        ChannelObjectId target{track, 0, 0, 0};
+        added = channels_->Add(&target, kChannelObjectEffect, reinterpret_cast<const ChannelInfo*>(&record));
+        break;
+      }
+      if (!cursor) break;
+      entry = SurfaceEffectInfo{};
+      hr = channels_->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&entry), &cursor,
+                              kAudioPlugInList, kEffectRequestFullName);
+    }
+    char line[200];
+    snprintf(line, sizeof line, "added %s 0x%08lX", Narrow(name.c_str()).c_str(), static_cast<unsigned long>(added));
+    AppendLine(base_ + L".txt", line);
+  }
+
+  void WalkEffects() {
+    const std::wstring log = base_ + L".txt";
+    if (!addPlugIn_.empty()) {
+      AddListed(addPlugIn_);
+      // The addition waits for the program's thread: the walk starts once the plug-in is there.
+      constexpr int kAddedChecks = 3000, kAddedCheckMs = 20;
+      for (int i = 0; i < kAddedChecks && !stopping_ && !FirstEffect(); ++i) Sleep(kAddedCheckMs);
+      if (stopping_) return;
+    }
+    const uint32_t track = FirstTrack();
+    ChannelObjectId id{track, 0, 0, 0};
+    SurfaceEffectInfo effect{};
+    uint32_t cursor = 0, first = 0;
+    char line[400];
+    HRESULT hr = channels_->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0,
+                                     kEffectRequestFullName);
+    while (hr == S_OK) {
+      if (!first) first = id.effect;
+      snprintf(line, sizeof line, "effect %d %s", effect.position, Narrow(effect.fullName).c_str());
+      CoTaskMemFree(effect.fullName);
+      AppendLine(log, line);
+      if (!cursor) break;
+      effect = SurfaceEffectInfo{};
+      hr = channels_->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0,
+                              kEffectRequestFullName);
+    }
+    AppendLine(log, "effects end");
+    if (!first) return;
+    constexpr uint32_t kParameterTexts = kParameterRequestValue | kParameterRequestLabel | kParameterRequestValueText;
+    ChannelObjectId parameterId{track, first, 0, 0};
+    SurfaceParameterInfo parameter{};
+    hr = channels_->GetFirst(&parameterId, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), &cursor,
+                             0, kParameterTexts);
+    while (hr == S_OK) {
+      snprintf(line, sizeof line, "parameter %u %s %.6f %.6f %.6f %s", parameterId.parameter,
+               Narrow(parameter.label).c_str(), parameter.value, parameter.minimum, parameter.maximum,
+               Narrow(parameter.valueText).c_str());
+      CoTaskMemFree(parameter.label);
+      CoTaskMemFree(parameter.unit);
+      CoTaskMemFree(parameter.valueText);
+      AppendLine(log, line);
+      if (!cursor) break;
+      parameter = SurfaceParameterInfo{};
+      hr = channels_->GetNext(&parameterId, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter),
+                              &cursor, 0, kParameterTexts);
+    }
+    effectTrack_ = track;
+    writtenEffect_ = first;
+    SurfaceParameterInfo record{};
+    record.value = effectValue_;
+    record.valueFlags = kParameterValueNormalised;
+    ChannelObjectId firstParameter{track, first, 1, 0};
+    hr = channels_->SetInfo(&firstParameter, kChannelObjectParameter, reinterpret_cast<const ChannelInfo*>(&record),
+                            kParameterRequestValue);
+    snprintf(line, sizeof line, "parameter wrote 0x%08lX", static_cast<unsigned long>(hr));
+    AppendLine(log, line);
+    effectWritten_ = true;
+    ReadWrittenParameter();
+  }
+
+  // The written parameter as it reads now, when that differs from its last reading.
+  void ReadWrittenParameter() {
+    ChannelObjectId id{effectTrack_, writtenEffect_, 1, 0};
+    SurfaceParameterInfo parameter{};
+    if (channels_->GetInfo(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), 0,
+                           kParameterRequestValue | kParameterRequestValueText) != S_OK)
+      return;
+    char line[200];
+    snprintf(line, sizeof line, "parameter now %.6f %s", parameter.value, Narrow(parameter.valueText).c_str());
+    CoTaskMemFree(parameter.label);
+    CoTaskMemFree(parameter.unit);
+    CoTaskMemFree(parameter.valueText);
+    AcquireSRWLockExclusive(&parameterLock_);
+    const bool changed = lastParameter_ != line;
+    if (changed) lastParameter_ = line;
+    ReleaseSRWLockExclusive(&parameterLock_);
+    if (changed) AppendLine(base_ + L".txt", line);
+  }
+
   void StartWriter() {
     if (!channels_) return;
     ChannelObjectId id{};
@@ -598,6 +758,15 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   float target_ = 0.0f;
   uint32_t written_ = 0;  // the channel the writer moves
   HANDLE writer_ = nullptr;
+  bool walkEffects_ = false;
+  std::wstring addPlugIn_;  // the plug-in list entry the effects thread adds first
+  std::atomic<bool> stopping_{false};
+  float effectValue_ = 0.0f;  // normalised, for the first plug-in's first parameter
+  HANDLE effects_ = nullptr;
+  std::atomic<bool> effectWritten_{false};
+  uint32_t effectTrack_ = 0, writtenEffect_ = 0;  // whose first parameter the effects thread set
+  SRWLOCK parameterLock_ = SRWLOCK_INIT;            // the last reading, from two threads
+  std::string lastParameter_;
 };
 
 class Factory final : public IClassFactory {

@@ -7,10 +7,11 @@
 // channel by bus 1's gain and once more by half of it (what bus 2 plays), sample
 // for sample within the file's rounding.
 //
-// The program has no audio plug-ins to put in the chain, so the chain is
-// empty here: the render takes the bus through it and its send from what it
-// gave, and the engine's own test shows an effect in the chain reaching the
-// send.
+// The same buses with the system's test gain effect ("Tavro Test Gain",
+// found by the program's scan) in bus 1's chain, set to one and a half: the
+// send takes what the gain made of the faded bus, so both buses play the tone
+// scaled once more by the gain. Without it the chain is empty and the render
+// takes the bus through it all the same.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -33,7 +34,10 @@
 #include "model/services/hostmixer.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "model/mixer/fxenvelopes.h"
+#include "model/mixer/trackfx.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -43,6 +47,8 @@ namespace {
 
 constexpr int kBusChainRate = 44100;  // the new project's rate: the render needs no conversion
 constexpr double kBusLeft = 0.5, kBusRight = 0.25, kSendLevel = 0.5;
+constexpr double kChainGain = 1.5;  // the test gain in bus 1's chain
+constexpr double kEmptyChain = 0.0;
 constexpr uint32_t kLeftSide = 0x1, kRightSide = 0x2;
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kBusChainRoundingSteps = 2.0f;
@@ -50,8 +56,9 @@ constexpr float kBusChainRoundingSteps = 2.0f;
 std::wstring BusChainQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project as tavro.exe made it, given the two buses: bus 1 fed by
-// the track, its empty chain after its fader and its send after the fader to bus 2.
-void AddBusesWithChainAndSend(const std::wstring& made, const std::wstring& saved) {
+// the track, its chain after its fader (empty, or the test gain at `gain`)
+// and its send after the fader to bus 2.
+void AddBusesWithChainAndSend(const std::wstring& made, const std::wstring& saved, double gain) {
   HostMixerForEdits host;
   ASSERT_TRUE(host.Up());
   QZPROJECT* project = nullptr;
@@ -64,6 +71,17 @@ void AddBusesWithChainAndSend(const std::wstring& made, const std::wstring& save
   CQzAudioGraph* chain = nullptr;
   ASSERT_EQ(QzAudio_CreateGraphObject(&chain), S_OK);
   ASSERT_EQ(chain->Init(), S_OK);
+  if (gain != kEmptyChain) {
+    ASSERT_EQ(chain->AddByClassId(kTestGainClass, kTestGainName, 0), S_OK);
+    ASSERT_EQ(chain->Commit(), S_OK);
+    IQzAudioFilter* plugin = nullptr;
+    ASSERT_EQ(Graph_GetPlugIn(chain, &plugin, 0), S_OK);
+    IMediaParams* params = nullptr;
+    ASSERT_EQ(plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)), S_OK);
+    EXPECT_EQ(params->SetParam(0, static_cast<MP_DATA>(TestGainValue(gain))), S_OK);
+    params->Release();
+    plugin->Release();
+  }
   ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
   chain->Release();
   ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
@@ -94,8 +112,9 @@ void AddBusesWithChainAndSend(const std::wstring& made, const std::wstring& save
   MixerChannel* kept = Project_GetBusByKind(reopened, kMixerBus, 1);
   MixerChannel* target = Project_GetBusByKind(reopened, kMixerBus, 2);
   ASSERT_TRUE(kept && target);
-  EXPECT_NE(kept->GetFxChain(), nullptr);
+  ASSERT_NE(kept->GetFxChain(), nullptr);
   EXPECT_TRUE(Bus_IsFxChainPostVolume(kept));
+  EXPECT_EQ(Bus_GetFxCount(kept), gain != kEmptyChain ? 1 : 0);
   QzMixerSend send = {};
   EXPECT_TRUE(kept->GetSend(kMixerBus, target->GetIndex(), &send));
   EXPECT_EQ(send.level, kSendLevel);
@@ -104,8 +123,9 @@ void AddBusesWithChainAndSend(const std::wstring& made, const std::wstring& save
   Project_Destroy(reopened, TRUE, FALSE);
 }
 
-TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakesTheBusGains) {
-  const std::wstring work = WorkFolder(L"bus chain send");
+// The render of the buses with `gain` in bus 1's chain against sox's tone
+// scaled by bus 1's fader and the gain, and once more by the send's half.
+void ExpectSendTakesTheChain(const std::wstring& work, double gain) {
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"buses.tav";
   const std::wstring out = work + L"buses.wav", reference = work + L"sox.f32";
   ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kBusChainRate), "-b", "16", "-c", "2", UnixPath(tone),
@@ -118,7 +138,7 @@ TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakes
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(AddBusesWithChainAndSend(made, saved));
+  ASSERT_NO_FATAL_FAILURE(AddBusesWithChainAndSend(made, saved, gain));
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(BusChainQuoted(saved))) << program.Failure();
@@ -131,7 +151,8 @@ TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakes
   }
   ASSERT_TRUE(FileExists(out));
   // The peer: bus 1 as its fader leaves it, and bus 2 fed half of that.
-  const double left = kBusLeft * (1.0 + kSendLevel), right = kBusRight * (1.0 + kSendLevel);
+  const double chain = gain != kEmptyChain ? gain : 1.0;
+  const double left = kBusLeft * chain * (1.0 + kSendLevel), right = kBusRight * chain * (1.0 + kSendLevel);
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
                                    "remix", "1v" + std::to_string(left), "2v" + std::to_string(right)},
                            work),
@@ -151,6 +172,16 @@ TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakes
     }
   EXPECT_LE(worstDifference, kBusChainRoundingSteps * step)
       << "frame " << worst << ": " << worstDifference / step << " steps of the last bit from sox's";
+}
+
+TEST(BusChainSendJourney, ASendAfterTheFaderOfABusWithItsChainAfterTheFaderTakesTheBusGains) {
+  ASSERT_NO_FATAL_FAILURE(ExpectSendTakesTheChain(WorkFolder(L"bus chain send"), kEmptyChain));
+}
+
+TEST(BusChainSendJourney, ASendAfterTheFaderTakesWhatTheTestGainInTheBusChainMadeOfTheBus) {
+  const JourneyAudioPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
+  ASSERT_NO_FATAL_FAILURE(ExpectSendTakesTheChain(WorkFolder(L"bus chain gain send"), kChainGain));
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dmoreg.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/audio/qzdmoprocessor.h"
+#include "kernel/audio/qzdmoscan.h"
+#include "kernel/audio/tests/testgaindmo.h"
+
+namespace {
+
+constexpr uint32_t kDmoRate = 48000;
+constexpr uint32_t kDmoChannels = 2;
+constexpr uint32_t kDmoFrames = 100;  // more than one of the processor's chunks, not a whole number of them
+const QZDMOPARAMRANGE kDmoGainRange = {testgain::kGainMinimum, testgain::kGainMaximum, 0};
+
+std::vector<float> DmoRamp() {
+  std::vector<float> block(size_t(kDmoFrames) * kDmoChannels);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = float(int(i % 61) - 30) / 64.0f;
+  return block;
+}
+
+CQzAudioProcessor* WrapGain(const testgain::Options& options, testgain::Seen* seen) {
+  auto* object = new testgain::Object(options, seen);
+  CQzAudioProcessor* processor = nullptr;
+  EXPECT_EQ(QzDmo_CreateProcessor(object, &kDmoGainRange, 1, L"gain", &processor), S_OK);
+  object->Release();  // the processor holds its own reference
+  return processor;
+}
+
+struct PathCase {
+  const char* what;
+  testgain::Options options;
+  QzDmoSampleKind kind;
+  bool inPlace;
+  float tolerance;  // 16-bit PCM rounds to its steps
+};
+
+class DmoProcessorPaths : public ::testing::TestWithParam<PathCase> {};
+
+// The processor takes the type the object offers, runs the path it offers
+// and gives the object's gain (0.25 of the range 0 to 2: half) to the sound.
+TEST_P(DmoProcessorPaths, TheObjectProcessesTheBlockOnItsPath) {
+  const PathCase& c = GetParam();
+  testgain::Seen seen;
+  CQzAudioProcessor* processor = WrapGain(c.options, &seen);
+  ASSERT_NE(processor, nullptr);
+  std::vector<float> block = DmoRamp();
+  const std::vector<float> source = block;
+  const float quarter = 0.25f;
+  EXPECT_EQ(processor->Process(&quarter, block.data(), kDmoFrames, kDmoChannels, kDmoRate), S_OK);
+  QZDMOPROCESSORSTATE state{};
+  ASSERT_EQ(QzDmo_GetProcessorState(processor, &state), S_OK);
+  EXPECT_EQ(state.kind, c.kind);
+  EXPECT_EQ(state.inPlace != FALSE, c.inPlace);
+  EXPECT_EQ(seen.inPlaceCalls > 0, c.inPlace);
+  EXPECT_EQ(seen.inputCalls > 0, !c.inPlace);
+  EXPECT_EQ(seen.bits, c.kind == kQzDmoFloat32 ? 32 : 16);
+  EXPECT_FLOAT_EQ(seen.lastGain, 0.5f);
+  for (size_t i = 0; i < block.size(); ++i) ASSERT_NEAR(block[i], source[i] * 0.5f, c.tolerance) << i;
+  processor->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DmoProcessorPaths,
+    ::testing::Values(PathCase{"float in place", {}, kQzDmoFloat32, true, 1e-7f},
+                      PathCase{"float through input and output", {false, true, true}, kQzDmoFloat32, false, 1e-7f},
+                      PathCase{"PCM in place", {true, false, true}, kQzDmoPcm16, true, 1.0f / 32768.0f},
+                      PathCase{"PCM through input and output", {false, false, true}, kQzDmoPcm16, false,
+                               1.0f / 32768.0f}),
+    [](const ::testing::TestParamInfo<PathCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// A value is sent to the object when it changes, not with every block.
+TEST(DmoProcessor, SendsAParameterOnlyWhenItChanges) {
+  testgain::Seen seen;
+  CQzAudioProcessor* processor = WrapGain({}, &seen);
+  std::vector<float> block = DmoRamp();
+  const float values[] = {0.5f, 0.5f, 1.0f};
+  for (float v : values) processor->Process(&v, block.data(), kDmoFrames, kDmoChannels, kDmoRate);
+  EXPECT_EQ(seen.setParamCalls, 2);
+  EXPECT_FLOAT_EQ(seen.lastGain, 2.0f);
+  processor->Release();
+}
+
+// An object that fails a block, throws, or takes no format leaves the sound as it was.
+TEST(DmoProcessor, AFailingObjectPassesTheSoundOnUnchanged) {
+  struct Case {
+    const char* what;
+    testgain::Options options;
+    bool faulted;
+  };
+  const Case cases[] = {
+      {"fails", {true, true, true, true, false}, false},
+      {"throws", {true, true, true, false, true}, true},
+      {"takes no format", {true, false, false, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQzAudioProcessor* processor = WrapGain(c.options, nullptr);
+    std::vector<float> block = DmoRamp();
+    const std::vector<float> source = block;
+    const float quarter = 0.25f;
+    EXPECT_EQ(processor->Process(&quarter, block.data(), kDmoFrames, kDmoChannels, kDmoRate), S_FALSE);
+    EXPECT_EQ(block, source);
+    QZDMOPROCESSORSTATE state{};
+    QzDmo_GetProcessorState(processor, &state);
+    EXPECT_EQ(state.faulted != FALSE, c.faulted);
+    processor->Release();
+  }
+}
+
+// The scan's description: the parameter's label, its starting value on 0..1 and its range.
+TEST(DmoDescribe, ReadsTheParametersAndTheirStartingValues) {
+  auto* object = new testgain::Object();
+  QZDMOCLASSINFO info{};
+  ASSERT_EQ(QzDmo_DescribeObject(object, &info), S_OK);
+  EXPECT_EQ(info.paramCount, 1);
+  EXPECT_STREQ(info.params[0].label, L"Gain");
+  EXPECT_FLOAT_EQ(info.params[0].neutral, 0.5f);
+  EXPECT_FLOAT_EQ(info.ranges[0].minimum, 0.0f);
+  EXPECT_FLOAT_EQ(info.ranges[0].maximum, 2.0f);
+  EXPECT_EQ(info.ranges[0].whole, 0);
+  object->Release();
+  auto* refusing = new testgain::Object({true, false, false, false, false});
+  EXPECT_TRUE(FAILED(QzDmo_DescribeObject(refusing, &info)));
+  refusing->Release();
+}
+
+const CLSID kOwnGainClass = {0x5e1a0c77, 0x2b1d, 0x4a7e, {0x91, 0x0c, 0x6d, 0x3e, 0x2f, 0x11, 0x42, 0x07}};
+LONG g_gainProcessorsMade;
+
+HRESULT MakeOwnGain(const CLSID&, CQzAudioProcessor** out) {
+  InterlockedIncrement(&g_gainProcessorsMade);
+  *out = WrapGain({}, nullptr);
+  return *out ? S_OK : E_FAIL;
+}
+
+// Each instance of a processor class has a processor of its own and starts
+// at the class's starting values; a graph runs it with the others.
+TEST(ProcessorClass, EachInstanceOwnsAProcessorAndStartsAtTheClassValues) {
+  const QZPLUGINPARAM params[] = {{L"Gain", 0.25f}};
+  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kOwnGainClass, L"Own Gain", 1, params, &MakeOwnGain), S_OK);
+  const QZPLUGINNODE* node = QzPlugIn_FindNode(kOwnGainClass);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->capabilities & QZPLUGIN_CAP_AUTOMATABLE, uint32_t(QZPLUGIN_CAP_AUTOMATABLE));
+  const LONG before = g_gainProcessorsMade;
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
+  ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
+  EXPECT_EQ(g_gainProcessorsMade - before, 2);
+  graph->Commit();
+  std::vector<float> block = DmoRamp();
+  const std::vector<float> source = block;
+  EXPECT_EQ(graph->ProcessInPlace(block.data(), kDmoFrames, kDmoChannels, kDmoRate, 0), S_OK);
+  // Two gains of 0.5 (0.25 of 0 to 2) one after the other.
+  for (size_t i = 0; i < block.size(); ++i) ASSERT_NEAR(block[i], source[i] * 0.25f, 1e-7f) << i;
+  CQzAudioFilterEnum* walk = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&walk), S_OK);
+  IQzAudioFilter* filter = nullptr;
+  ASSERT_EQ(walk->Next(1, &filter, nullptr), S_OK);
+  IMediaParamInfo* info = nullptr;
+  ASSERT_EQ(filter->QueryInterface(testgain::kIidMediaParamInfo, reinterpret_cast<void**>(&info)), S_OK);
+  MP_PARAMINFO one{};
+  ASSERT_EQ(info->GetParamInfo(0, &one), S_OK);
+  EXPECT_STREQ(one.szLabel, L"Gain");
+  EXPECT_FLOAT_EQ(one.mpdNeutralValue, 0.25f);
+  info->Release();
+  filter->Release();
+  walk->Release();
+  graph->Release();
+  QzPlugIn_UnregisterClass(kOwnGainClass);
+}
+
+// The scan through the system's list: the test module registered in this
+// prefix becomes a class; an object whose module is missing is left out;
+// the skip word scans nothing; freeing the list takes the classes away.
+class DmoScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    module_ = LoadLibraryW(TAVRO_TEST_GAIN_DLL);
+    ASSERT_NE(module_, nullptr) << "the test module is built beside the tests";
+    auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+    // An object listed in the category whose module is not there.
+    RegSetKeyValueW(HKEY_CLASSES_ROOT, kMissingServerKey, nullptr, REG_SZ, kMissingPath,
+                    DWORD(sizeof kMissingPath));
+    DMO_PARTIAL_MEDIATYPE type = {testgain::kMediaTypeAudio, testgain::kSubtypeFloat};
+    ASSERT_EQ(DMORegister(L"Missing Module", kMissing, kCategory, 0, 1, &type, 1, &type), S_OK);
+  }
+  void TearDown() override {
+    QzPlugIn_FreeList();
+    DMOUnregister(kMissing, kCategory);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kMissingClassKey);
+    if (module_) {
+      auto unreg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module_, "DllUnregisterServer")));
+      if (unreg) unreg();
+      FreeLibrary(module_);
+    }
+    CoUninitialize();
+  }
+  static constexpr wchar_t kMissingClassKey[] = L"CLSID\\{6B0D2E41-8C3A-4F52-9E16-2C4B5A8F9D03}";
+  static constexpr wchar_t kMissingServerKey[] = L"CLSID\\{6B0D2E41-8C3A-4F52-9E16-2C4B5A8F9D03}\\InprocServer32";
+  static constexpr wchar_t kMissingPath[] = L"C:\\nowhere\\missingdmo.dll";
+  const CLSID kMissing = {0x6b0d2e41, 0x8c3a, 0x4f52, {0x9e, 0x16, 0x2c, 0x4b, 0x5a, 0x8f, 0x9d, 0x03}};
+  const GUID kCategory = {0xf3602b3f, 0x0592, 0x48df, {0xa4, 0xcd, 0x67, 0x47, 0x21, 0xe7, 0xeb, 0xeb}};
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(DmoScan, ListsTheRegisteredObjectAndLeavesOutOneThatCannotBeMade) {
+  BOOL rescan = FALSE;
+  int count = 0;
+  ASSERT_EQ(QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0, &count), S_OK);
+  EXPECT_GE(count, 1);
+  const QZPLUGINNODE* node = QzPlugIn_FindNode(testgain::kClassId);
+  ASSERT_NE(node, nullptr);
+  EXPECT_STREQ(node->name, testgain::kName);
+  EXPECT_EQ(node->paramCount, 1);
+  EXPECT_EQ(node->capabilities & QZPLUGIN_CAP_AUTOMATABLE, uint32_t(QZPLUGIN_CAP_AUTOMATABLE));
+  EXPECT_STREQ(node->params[0].label, L"Gain");
+  EXPECT_EQ(QzPlugIn_FindNode(kMissing), nullptr);
+  // An instance made from the list runs the object.
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  ASSERT_EQ(graph->AddByClassId(testgain::kClassId, nullptr, -1), S_OK);
+  std::vector<float> block = DmoRamp();
+  const std::vector<float> source = block;
+  EXPECT_EQ(graph->ProcessInPlace(block.data(), kDmoFrames, kDmoChannels, kDmoRate, 0), S_OK);
+  EXPECT_EQ(block, source);  // the gain starts at 1
+  graph->Release();
+
+  QzPlugIn_FreeList();
+  EXPECT_EQ(QzPlugIn_FindNode(testgain::kClassId), nullptr);
+  ASSERT_EQ(QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SKIP_DIRECTX, nullptr, 0, &count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(QzPlugIn_FindNode(testgain::kClassId), nullptr);
+}
+
+}  // namespace
