@@ -281,6 +281,81 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
 }
 
 
+// The status bar's Cancel button (the one button on the bar).
+HWND StatusBarCancel(RunningProgram& program) {
+  HWND bar = program.FindChild(kStatusBarClass);
+  return bar ? FindWindowExW(bar, nullptr, L"BUTTON", nullptr) : nullptr;
+}
+
+// The first half of a project file: its header holds, its records end early.
+std::wstring Truncated(const std::wstring& project, const std::wstring& to) {
+  HANDLE in = CreateFileW(project.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return L"";
+  std::vector<char> bytes(GetFileSize(in, nullptr) / 2);
+  DWORD read = 0;
+  ReadFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(in);
+  HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return L"";
+  DWORD written = 0;
+  WriteFile(out, bytes.data(), read, &written, nullptr);
+  CloseHandle(out);
+  return written == read ? to : L"";
+}
+
+// The dropped project's load cancelled with the status bar's Cancel, and a
+// dropped project whose file ends early: each time the project open before
+// stays open with its event and nothing of the dropped media lands in it;
+// the failed load's box names its file.
+TEST_F(OpenJourney, ADroppedProjectsLoadCancelledOrFailedKeepsTheOpenProjectAndItsMediaDoNotLand) {
+  const std::wstring work = WorkFolder(L"DropLoadCancelled");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring large = work + L"large.tav";
+  const std::wstring before = work + L"before.tav";
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"tone.wav");
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, large));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), before));
+  const std::wstring broken = Truncated(large, work + L"broken.tav");
+  ASSERT_FALSE(broken.empty());
+  const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
+  const ULONGLONG largeWritten = WriteTime(large);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(before)));
+  ASSERT_EQ(DropOnTheFrame(program, {large, wav}), S_OK);
+  HWND doneBar = program.FindChild(kDoneBarClass);
+  HWND cancel = StatusBarCancel(program);
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_STEP(program.WaitUntil([&] { return IsWindowVisible(doneBar) && IsWindowVisible(cancel); }), program);
+  RECT button{};
+  GetClientRect(cancel, &button);
+  program.Click(cancel, POINT{button.right / 2, button.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindowVisible(doneBar); }), program);
+  EXPECT_EQ(program.OpenBox(), nullptr) << "a cancelled load has no box";
+  EXPECT_NE(WindowText(program.Frame()).find(L"before.tav"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  program.AllowBoxes(true);
+  ASSERT_EQ(DropOnTheFrame(program, {broken, wav}), S_OK);
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  EXPECT_NE(program.BoxText(box).find(L"broken.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr && !IsWindowVisible(doneBar); }), program);
+  program.AllowBoxes(false);
+  EXPECT_NE(WindowText(program.Frame()).find(L"before.tav"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  // Saved, the open project still holds its tone and nothing of a.wav.
+  const ProjectSeen seen = SaveAndRead(program, before);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 0) << Describe(seen);
+  EXPECT_EQ(seen.events.size(), 1u) << Describe(seen);
+  EXPECT_EQ(WriteTime(large), largeWritten) << "the dropped project's file was written";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
 // The program's settings store and its "Open previous project on startup"
 // value: on by default, it would reopen the project at the next start.
 constexpr wchar_t kOpenJourneysApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
