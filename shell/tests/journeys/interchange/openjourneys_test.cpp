@@ -1,7 +1,9 @@
 // Opening files as a user does, end to end: files dragged from the shell onto the
 // frame (where no tool window takes them) go through the open list. A project dropped
-// with media opens first and the media land in it in one undo step (one
-// Ctrl+Z takes both away, the project stays). A file chosen in the Open dialog
+// with media is loaded by a queued job while the frame answers and the done bar
+// shows it, and the media land in it in one undo step (one Ctrl+Z takes both
+// away, the project stays); its load cancelled or failed keeps the open project,
+// and the media do not land. A file chosen in the Open dialog
 // (its name typed, Enter) lands on the timeline and renders as ffmpeg decodes
 // it. A project whose media moved: moved with the project they are found
 // without a question; moved elsewhere the missing-media dialog asks, the file
