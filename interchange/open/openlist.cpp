@@ -222,12 +222,6 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
     return E_OUTOFMEMORY;
   }
   for (OpenListEntry& e : list->entries) {
-    if (asJob && OpensByJob(e)) {
-      // Classified by its job, on the GUI thread once the load has run.
-      byJob.push_back(&e);
-      result = S_OK;
-      continue;
-    }
     if (e.type == OPENTYPE_CDTRACK) {
       // A CD track becomes the audio file extracted from it.
       const HRESULT extracted = OpenList_Host().ExtractCdTrack(e.path, MAX_PATH);
@@ -237,6 +231,12 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
       }
       if (SUCCEEDED(extracted)) e.type = OPENTYPE_FILE;
       else e.status = extracted;
+    }
+    if (asJob && OpensByJob(e)) {
+      // Classified by its job, on the GUI thread once the load has run.
+      byJob.push_back(&e);
+      result = S_OK;
+      continue;
     }
     ClassifyEntry(e, true);
     HRESULT hr;
