@@ -96,13 +96,44 @@ HRESULT OpenMediaEntry(const OpenListEntry& e) {
   return hr == 1 ? OpenList_Host().AddMediaToProject(e.path) : hr;
 }
 
-// A project that did not open: the box names the file and why, the current project stays.
-HRESULT OpenProjectEntry(const OpenListEntry& e) {
-  const HRESULT hr = OpenList_Host().OpenProject(e.path);
+// A project that did not open: the box names the file and why, the current
+// project stays. With `queued` its load is queued as a job where the program
+// can (*queued tells whether it was).
+HRESULT OpenProjectEntry(const OpenListEntry& e, BOOL* queued = nullptr) {
+  const HRESULT hr = queued ? OpenList_Host().QueueProjectOpen(e.path, queued) : OpenList_Host().OpenProject(e.path);
   if (FAILED(hr) && hr != QZ_E_CANCELLED)
     QzErrorHandler_MsgBox(OpenList_Host().Frame(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, e.path, 0);
   return hr;
 }
+
+// A media entry, or a file not classified yet, that a job opens once the
+// project's load before it has run.
+bool OpensByJob(const OpenListEntry& e) {
+  return OpenType_IsMedia(e.type) || (e.type == OPENTYPE_FILE && SUCCEEDED(e.status));
+}
+
+// Queues the media entries behind the project's load, the first opening the
+// list's undo step and the last closing it. The last queue result, S_OK
+// when all are queued; an entry that could not be queued keeps why.
+HRESULT QueueEntryJobs(std::vector<OpenListEntry*>& entries) {
+  HRESULT result = S_OK;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    OpenListEntry& e = *entries[i];
+    if (i == 0) e.flags |= OPENF_UNDO_BEGIN;
+    if (i + 1 == entries.size()) e.flags |= OPENF_UNDO_END;
+    const HRESULT hr = OpenList_Host().QueueEntryOpen(e);
+    if (FAILED(hr)) {
+      ReportFailed(e, hr);
+      e.status = hr;
+    }
+    result = hr;
+  }
+  return result;
+}
+
+// The project whose undo step holds the media that queued jobs opened, from
+// the job of the list's first media entry to the job of its last (GUI thread).
+QZPROJECT* g_queuedStepProject = nullptr;
 
 }  // namespace
 
@@ -177,10 +208,19 @@ HRESULT OpenList_OpenFirstDirect(OpenList* list) {
   return 0;
 }
 
-HRESULT OpenList_OpenFiles(OpenList* list) {
+HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
   if (OpenList_IsEmpty(list)) return 1;
   HRESULT result = 1;
   QZPROJECT* stepProject = nullptr;  // the project whose undo step holds the list's media
+  // A project with entries after it is loaded by a job, where the caller asks so.
+  const bool queueLoad = (options & OPENLIST_QUEUE_AFTER_PROJECT) && list->entries.size() > 1;
+  bool asJob = false;                  // the project's load was queued: its media follow it by jobs
+  std::vector<OpenListEntry*> byJob;  // queued once the walk has given every entry its place
+  try {
+    byJob.reserve(list->entries.size());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   for (OpenListEntry& e : list->entries) {
     if (e.type == OPENTYPE_CDTRACK) {
       // A CD track becomes the audio file extracted from it.
@@ -191,6 +231,12 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
       }
       if (SUCCEEDED(extracted)) e.type = OPENTYPE_FILE;
       else e.status = extracted;
+    }
+    if (asJob && OpensByJob(e)) {
+      // Classified by its job, on the GUI thread once the load has run.
+      byJob.push_back(&e);
+      result = S_OK;
+      continue;
     }
     ClassifyEntry(e, true);
     HRESULT hr;
@@ -203,12 +249,14 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
       if (more) {
         // Refused, the box names it at once (the list's result is of the
         // entries after it, which still open into the project open now).
-        hr = OpenProjectEntry(e);
+        BOOL queued = FALSE;
+        hr = OpenProjectEntry(e, queueLoad ? &queued : nullptr);
         if (FAILED(hr)) {
           e.status = hr;
           result = hr;
           continue;
         }
+        asJob = queued != FALSE;
       } else {
         hr = OpenList_Host().OpenProject(e.path);  // the caller's box names it
       }
@@ -250,7 +298,39 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
     result = hr;
   }
   if (stepProject) UndoEnd(stepProject, FALSE);
+  if (!byJob.empty()) {
+    const HRESULT queued = QueueEntryJobs(byJob);
+    if (FAILED(queued)) result = queued;
+  }
   return result;
+}
+
+HRESULT OpenList_OpenQueuedEntry(OpenListEntry* entry, BOOL cancelled) {
+  if (!entry) return E_POINTER;
+  OpenListEntry& e = *entry;
+  HRESULT hr = QZ_E_CANCELLED;
+  if (!cancelled) {
+    QZPROJECT* project = App_CurrentProject;
+    if ((e.flags & OPENF_UNDO_BEGIN) && !g_queuedStepProject && project &&
+        SUCCEEDED(UndoBegin(project, kUndoOpOpenList, kOpenListStepText)))
+      g_queuedStepProject = project;
+    ClassifyEntry(e, true);
+    if (OpenType_IsMedia(e.type)) {
+      hr = OpenMediaEntry(e);
+      if (SUCCEEDED(hr) && g_queuedStepProject && g_queuedStepProject == project) UndoMarkModified(project);
+      if (FAILED(hr)) ReleaseUntakenReaders(e.path);
+    } else {
+      hr = FAILED(e.status) ? e.status : QZ_E_NOREADER;
+    }
+    if (FAILED(hr)) ReportFailed(e, hr);
+  }
+  e.status = hr;
+  if ((e.flags & OPENF_UNDO_END) && g_queuedStepProject) {
+    // A project replaced meanwhile went with its step.
+    if (g_queuedStepProject == App_CurrentProject) UndoEnd(g_queuedStepProject, FALSE);
+    g_queuedStepProject = nullptr;
+  }
+  return hr;
 }
 
 int OpenList_ClassifyPath(const wchar_t* path) {

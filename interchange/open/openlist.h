@@ -12,8 +12,10 @@
 // audio file made of it.
 // A ZIP archive is extracted where the user says and its project opened
 // (interchange/open/archiveopen.h).
-// Not yet here: device entries (they report that nothing opens them), queued opens behind a project's load job (the
-// project's load runs to its end before the media that follow are opened),
+// Asked to, a project followed by media is loaded by a job of the job manager
+// and the media after it are opened by jobs queued behind that load, so that
+// they land in the loaded project once it is current (a drop on the frame).
+// Not yet here: device entries (they report that nothing opens them),
 // plug-in self-registration from a drop.
 #pragma once
 
@@ -33,6 +35,15 @@ struct OpenListEntry {
   wchar_t path[MAX_PATH];
   int type;
   HRESULT status;  // of the classification: why a media entry does not open
+  uint32_t flags;  // OPENF_* (kernel/vocabulary/opentypes.h): the undo step's first and last entry
+};
+
+// Options of OpenList_OpenFiles.
+enum : uint32_t {
+  // A project followed by other entries is loaded by a queued job (the
+  // call returns once it is queued); the media after it are opened by jobs
+  // queued behind the load, all of them in one undo step of the loaded project.
+  OPENLIST_QUEUE_AFTER_PROJECT = 0x1,
 };
 
 struct OpenList {
@@ -66,6 +77,15 @@ bool OpenList_IsEmpty(const OpenList* list);
 
 // Opens every entry in order. Returns the last entry's result, 1 when nothing
 // was opened (an empty list); an entry that did not open keeps why in its status.
-HRESULT OpenList_OpenFiles(OpenList* list);
+// With OPENLIST_QUEUE_AFTER_PROJECT the result of a queued media entry is
+// 0 (its job reports a failure itself).
+HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options = 0);
+// The GUI phase of a queued media entry's job: opens the copy of the entry
+// into the project current now, opening the list's undo step with
+// OPENF_UNDO_BEGIN and closing it with OPENF_UNDO_END. A cancelled job
+// (the load before it failed or was cancelled) opens nothing and only closes
+// a step it would close. The open's result (a failure adds its line to the
+// error details), QZ_E_CANCELLED when cancelled.
+HRESULT OpenList_OpenQueuedEntry(OpenListEntry* entry, BOOL cancelled);
 // One path through a one-entry list.
 HRESULT OpenList_OpenPath(const wchar_t* path);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "interchange/open/openlist.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/results.h"
 
@@ -16,6 +17,22 @@ struct IOpenListHost {
   // user kept the current one at the save prompt.
   virtual HRESULT OpenProject(const wchar_t* path) = 0;
   virtual HRESULT AddMediaToProject(const wchar_t* path) = 0;
+  // The project file's load queued as a job that makes it the current
+  // project once it has run: S_OK with *queued set, 1 when the user kept the
+  // current project at the save prompt, or why it could not be queued (the
+  // current project stays). Without a job manager the project opens at once
+  // (OpenProject) and *queued stays FALSE.
+  virtual HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) {
+    *queued = FALSE;
+    return OpenProject(path);
+  }
+  // A copy of the media entry opened by a job queued behind the jobs before
+  // it: its GUI phase calls OpenList_OpenQueuedEntry. Without a job manager
+  // the entry opens at once.
+  virtual HRESULT QueueEntryOpen(const OpenListEntry& entry) {
+    OpenListEntry copy = entry;
+    return OpenList_OpenQueuedEntry(&copy, FALSE);
+  }
   // An edit list of the open type (the EDL table or a text dialect) queued
   // for import into the current project, after the save prompt:
   // QZ_E_CANCELLED when the user cancelled it. Without a program nothing

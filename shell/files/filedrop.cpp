@@ -181,13 +181,18 @@ CFrameDropTarget* g_target = nullptr;
 // The dropped project first, then the rest of the list into the project
 // current then (the dropped one, when it opened), its media in one undo step;
 // the first entry that did not open is named in one box with the others' lines.
+// A project dropped with other files is loaded by a queued job and its media
+// follow it by jobs of their own: the drop ends at once, the frame answering
+// while the project loads.
 void OpenDroppedList(HWND frame, OpenList* list) {
-  OpenList_OpenFirstDirect(list);
+  const bool projectWithOthers = list->entries.size() > 1 && list->entries.front().type == OPENTYPE_PROJECT;
+  if (!projectWithOthers) OpenList_OpenFirstDirect(list);
   if (OpenList_IsEmpty(list)) return;
   QzErrorHandler_DetailsInit();
-  OpenList_OpenFiles(list);
+  OpenList_OpenFiles(list, OPENLIST_QUEUE_AFTER_PROJECT);
   for (const OpenListEntry& e : list->entries) {
-    if (FAILED(e.status) && e.status != QZ_E_CANCELLED) {
+    // A project that did not open was named in its own box.
+    if (FAILED(e.status) && e.status != QZ_E_CANCELLED && e.type != OPENTYPE_PROJECT) {
       QzErrorHandler_MsgBox(frame, MB_ICONERROR, kDropErrorOperation, e.status, e.path, 0);
       break;
     }

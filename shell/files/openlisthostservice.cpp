@@ -17,7 +17,10 @@
 #include "shell/app/programstate.h"
 #include "shell/files/filedialog/filedialog.h"
 #include "shell/files/mediaimport.h"
+#include "shell/files/openentryjob.h"
 #include "shell/files/projectfiles.h"
+#include "shell/files/projectloadjob.h"
+#include "shell/jobs/jobmanager.h"
 
 namespace {
 
@@ -34,6 +37,18 @@ class ShellOpenListHost final : public IOpenListHost {
     return hr;
   }
   HRESULT AddMediaToProject(const wchar_t* path) override { return MediaImport_AddToProject(path); }
+  // The load job adds the loaded project to the recent files itself.
+  HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) override {
+    *queued = FALSE;
+    if (!JobManager_IsStarted()) return OpenProject(path);
+    const HRESULT hr = ProjectLoadJob_Queue(path);
+    *queued = hr == S_OK;
+    return hr;
+  }
+  HRESULT QueueEntryOpen(const OpenListEntry& entry) override {
+    if (!JobManager_IsStarted()) return IOpenListHost::QueueEntryOpen(entry);
+    return OpenEntryJob_Queue(entry);
+  }
   HRESULT ImportEditList(const wchar_t* path, int openType) override {
     if (!Project_PromptSaveChanges(TRUE)) return QZ_E_CANCELLED;
     QZPROJECT* project = App_CurrentProject;

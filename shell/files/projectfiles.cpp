@@ -288,9 +288,8 @@ void ShowReadDetails(const wchar_t* path, const std::vector<QzErrorDetail>& line
 
 }  // namespace
 
-HRESULT App_OpenProjectFile(const wchar_t* path) {
-  if (!path || !path[0]) return E_INVALIDARG;
-  wchar_t full[MAX_PATH];
+HRESULT App_PrepareProjectOpen(const wchar_t* path, wchar_t* full) {
+  if (!path || !path[0] || !full) return E_INVALIDARG;
   const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
   if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
   RememberOperationPath(full);
@@ -304,6 +303,13 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
     return QZ_E_NOTPROJECTFILE;
   }
   if (!Project_PromptSaveChanges(TRUE)) return 1;
+  return S_OK;
+}
+
+HRESULT App_OpenProjectFile(const wchar_t* path) {
+  wchar_t full[MAX_PATH];
+  const HRESULT prepared = App_PrepareProjectOpen(path, full);
+  if (prepared != S_OK) return prepared;
   QZPROJECT* opened = nullptr;
   // Media must not be purged while the project's records are being read.
   Media_BeginOperation();
@@ -312,6 +318,11 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   Media_EndOperation();
   // A failure's box shows the read's details; an open's are kept for its own box below.
   if (FAILED(hr)) return hr;
+  return App_AdoptOpenedProject(opened, full, hr, damagedLeftOut);
+}
+
+HRESULT App_AdoptOpenedProject(QZPROJECT* opened, const wchar_t* full, HRESULT hr, int damagedLeftOut) {
+  if (!opened || !full) return E_POINTER;
   const std::vector<QzErrorDetail> readDetails = QzErrorHandler_DetailsTakeWithCodes();
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);

@@ -35,6 +35,19 @@ HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog);
 // cancelled. A missing file, a file that is no project file or one that does
 // not read fails and leaves the current project as it was.
 HRESULT App_OpenProjectFile(const wchar_t* path);
+// The two ends of that open around the read, for a read that runs as a job
+// of its own (shell/files/projectloadjob.h). Before it: the file is checked
+// and the user asked to save changes: S_OK with the full path in `full`
+// (MAX_PATH characters), 1 when the user kept the current project, or why
+// the file does not open (a file that is no project file adds its line to
+// the error details). After it: the project read from `full` (`read`
+// S_OK or QZ_S_MEDIAMISSING, the read's details given to this thread) has
+// its missing media resolved and becomes the current project in place of
+// the one it replaces, which is destroyed; the boxes of what the read left
+// out follow. Its result as App_OpenProjectFile's; on a failure `opened`
+// is destroyed and the current project stays.
+HRESULT App_PrepareProjectOpen(const wchar_t* path, wchar_t* full);
+HRESULT App_AdoptOpenedProject(QZPROJECT* opened, const wchar_t* full, HRESULT read, int damagedLeftOut);
 // A project made for an import into a new project (File > Open of an AAF
 // file) once the import has run: made the current one, untitled, in place
 // of the current one; destroyed when the import failed (`imported`), the

@@ -1,7 +1,9 @@
 // Opening files as a user does, end to end: files dragged from the shell onto the
 // frame (where no tool window takes them) go through the open list. A project dropped
-// with media opens first and the media land in it in one undo step (one
-// Ctrl+Z takes both away, the project stays). A file chosen in the Open dialog
+// with media is loaded by a queued job while the frame answers and the done bar
+// shows it, and the media land in it in one undo step (one Ctrl+Z takes both
+// away, the project stays); its load cancelled or failed keeps the open project,
+// and the media do not land. A file chosen in the Open dialog
 // (its name typed, Enter) lands on the timeline and renders as ffmpeg decodes
 // it. A project whose media moved: moved with the project they are found
 // without a question; moved elsewhere the missing-media dialog asks, the file
@@ -28,7 +30,12 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/projectsave.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
@@ -163,29 +170,190 @@ class OpenJourney : public ::testing::Test {
   }
 };
 
+// A project of many tracks full of events, made from the program's own
+// empty project, so that its load takes a while.
+constexpr int kLargeTracks = 150;
+constexpr int kLargeEventsPerTrack = 1000;
+
+void MakeLargeProject(const std::wstring& made, const std::wstring& saved) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  for (int t = 0; t < kLargeTracks; ++t) {
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, t % 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO, -1, L"Busy", FALSE)));
+    for (int e = 0; e < kLargeEventsPerTrack; ++e) {
+      QZEVENT* event = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Track_AddEvent(&event, project, track, e * kSecond, kSecond / 2)));
+    }
+  }
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The status bar's done bar, shown while a job runs.
+constexpr wchar_t kDoneBarClass[] = L"QzKrn_DoneBar_Class";
+
+// What the frame did while the dropped project loaded: its longest answer to
+// a WM_NULL round trip while the load ran, whether the done bar showed the
+// job, and how long the drop took to become the current project.
+struct LoadWatch {
+  DWORD slowestAnswerMs = 0;
+  DWORD loadMs = 0;
+  bool jobShown = false;
+  int answers = 0;
+};
+
+// Asks the frame round trips until its title names the project and no job
+// is shown; answers while the title still names the project before count.
+LoadWatch WatchTheLoad(RunningProgram& program, const std::wstring& name, DWORD since) {
+  LoadWatch watch;
+  HWND doneBar = program.FindChild(kDoneBarClass);
+  program.WaitUntil([&] {
+    const DWORD start = GetTickCount();
+    DWORD_PTR answer = 0;
+    const bool answered = SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
+    const DWORD took = GetTickCount() - start;
+    const bool loaded = WindowText(program.Frame()).find(name) != std::wstring::npos;
+    const bool shown = doneBar && IsWindowVisible(doneBar);
+    // The answers before the loaded project became current: the read on the worker.
+    if (answered && !loaded && shown) {
+      watch.slowestAnswerMs = std::max(watch.slowestAnswerMs, took);
+      ++watch.answers;
+    }
+    watch.jobShown |= shown;
+    if (loaded && !shown) {
+      watch.loadMs = GetTickCount() - since;
+      return true;
+    }
+    Sleep(5);
+    return false;
+  });
+  return watch;
+}
+
+// A large project dropped with a WAV and an AVI is loaded by a queued job:
+// the drop ends at once, the frame answers while the project loads and the
+// status bar's done bar shows the job; then the media land in the loaded
+// project in one undo step: one Ctrl+Z takes both away, the project and its
+// tracks stay.
 TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoStep) {
   const std::wstring work = WorkFolder(L"DropProjectAndMedia");
+  const std::wstring made = work + L"made.tav";
   const std::wstring project = work + L"dropped.tav";
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, project));
   const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
   const std::wstring avi = Copy(OpenFixtures() + L"b.avi", work, L"b.avi");
+  const ProjectSeen large = ReadProject(project);
+  ASSERT_TRUE(SUCCEEDED(large.opened)) << Describe(large);
+  const size_t largeEvents = large.events.size();
+  ASSERT_EQ(largeEvents, size_t(kLargeTracks) * kLargeEventsPerTrack);
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  const DWORD dropped = GetTickCount();
   ASSERT_EQ(DropOnTheFrame(program, {project, wav, avi}), S_OK);
+  const LoadWatch watch = WatchTheLoad(program, L"dropped.tav", dropped);
+  std::printf("the load: %lu ms, %d answers while it ran, the longest %lu ms\n", static_cast<unsigned long>(watch.loadMs),
+              watch.answers, static_cast<unsigned long>(watch.slowestAnswerMs));
+  EXPECT_GT(watch.loadMs, 500u) << "the load was too quick to watch the frame during it";
+  EXPECT_TRUE(watch.jobShown) << "the done bar never showed the load";
+  EXPECT_GT(watch.answers, 0) << "no round trip was answered while the project loaded";
+  EXPECT_LT(watch.slowestAnswerMs, 100u) << "the frame's longest answer while the project loaded, ms";
 
   // Saved where the dropped project lies: it is the current project, holding both media.
   ProjectSeen seen = SaveAndRead(program, project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 1) << Describe(seen);
-  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, avi), 1) << Describe(seen);
-  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, avi), 1) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen).substr(0, 400);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 1);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, avi), 1);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, avi), 1);
+  EXPECT_EQ(seen.events.size(), largeEvents + 3);
+  EXPECT_GE(seen.trackCount, large.trackCount);
 
-  // One Ctrl+Z takes both away; the project stays the current one.
+  // One Ctrl+Z takes both away; the project stays the current one, with its tracks.
   program.PressKeys({VK_CONTROL, 'Z'});
   seen = SaveAndRead(program, project);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
-  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 0);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_VIDEO, avi), 0);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, avi), 0);
+  EXPECT_EQ(seen.events.size(), largeEvents);
+  EXPECT_EQ(seen.trackCount, large.trackCount);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// The status bar's Cancel button (the one button on the bar).
+HWND StatusBarCancel(RunningProgram& program) {
+  HWND bar = program.FindChild(kStatusBarClass);
+  return bar ? FindWindowExW(bar, nullptr, L"BUTTON", nullptr) : nullptr;
+}
+
+// The first half of a project file: its header holds, its records end early.
+std::wstring Truncated(const std::wstring& project, const std::wstring& to) {
+  HANDLE in = CreateFileW(project.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return L"";
+  std::vector<char> bytes(GetFileSize(in, nullptr) / 2);
+  DWORD read = 0;
+  ReadFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(in);
+  HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return L"";
+  DWORD written = 0;
+  WriteFile(out, bytes.data(), read, &written, nullptr);
+  CloseHandle(out);
+  return written == read ? to : L"";
+}
+
+// The dropped project's load cancelled with the status bar's Cancel, and a
+// dropped project whose file ends early: each time the project open before
+// stays open with its event and nothing of the dropped media lands in it;
+// the failed load's box names its file.
+TEST_F(OpenJourney, ADroppedProjectsLoadCancelledOrFailedKeepsTheOpenProjectAndItsMediaDoNotLand) {
+  const std::wstring work = WorkFolder(L"DropLoadCancelled");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring large = work + L"large.tav";
+  const std::wstring before = work + L"before.tav";
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"tone.wav");
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, large));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), before));
+  const std::wstring broken = Truncated(large, work + L"broken.tav");
+  ASSERT_FALSE(broken.empty());
+  const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
+  const ULONGLONG largeWritten = WriteTime(large);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(before)));
+  ASSERT_EQ(DropOnTheFrame(program, {large, wav}), S_OK);
+  HWND doneBar = program.FindChild(kDoneBarClass);
+  HWND cancel = StatusBarCancel(program);
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_STEP(program.WaitUntil([&] { return IsWindowVisible(doneBar) && IsWindowVisible(cancel); }), program);
+  RECT button{};
+  GetClientRect(cancel, &button);
+  program.Click(cancel, POINT{button.right / 2, button.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindowVisible(doneBar); }), program);
+  EXPECT_EQ(program.OpenBox(), nullptr) << "a cancelled load has no box";
+  EXPECT_NE(WindowText(program.Frame()).find(L"before.tav"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  program.AllowBoxes(true);
+  ASSERT_EQ(DropOnTheFrame(program, {broken, wav}), S_OK);
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  EXPECT_NE(program.BoxText(box).find(L"broken.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr && !IsWindowVisible(doneBar); }), program);
+  program.AllowBoxes(false);
+  EXPECT_NE(WindowText(program.Frame()).find(L"before.tav"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  // Saved, the open project still holds its tone and nothing of a.wav.
+  const ProjectSeen seen = SaveAndRead(program, before);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 0) << Describe(seen);
+  EXPECT_EQ(seen.events.size(), 1u) << Describe(seen);
+  EXPECT_EQ(WriteTime(large), largeWritten) << "the dropped project's file was written";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

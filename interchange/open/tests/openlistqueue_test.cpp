@@ -1,0 +1,128 @@
+// A project followed by media, opened with the project's load queued: the
+// load is queued and the media follow it as queued entries, the first
+// opening the list's undo step and the last closing it; a project the user
+// kept at the save prompt leaves the media to open at once; a
+// queued entry whose job was discarded opens nothing. (What a queued entry
+// opens, with the program's readers, the open journeys check.)
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interchange/open/openlist.h"
+#include "interchange/open/openlisthost.h"
+#include "kernel/vocabulary/results.h"
+
+namespace {
+
+std::wstring QueueFixture(const wchar_t* name) {
+  const char* folder = std::getenv("TAVRO_OPEN_FIXTURES");
+  if (!folder) return L"";
+  const std::string narrow(folder);
+  return std::wstring(narrow.begin(), narrow.end()) + L"\\" + name;
+}
+
+// The program's side: what was queued or opened, and the load's answer.
+class QueueingHost final : public IOpenListHost {
+ public:
+  HWND Frame() override { return nullptr; }
+  HRESULT OpenProject(const wchar_t* path) override {
+    opened.push_back(path);
+    return S_OK;
+  }
+  HRESULT AddMediaToProject(const wchar_t* path) override {
+    added.push_back(path);
+    return S_OK;
+  }
+  HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) override {
+    loads.push_back(path);
+    *queued = loadAnswer == S_OK;
+    return loadAnswer;
+  }
+  HRESULT QueueEntryOpen(const OpenListEntry& entry) override {
+    entries.push_back(entry);
+    return S_OK;
+  }
+  HQZMETRIC SettingsKey() override { return nullptr; }
+
+  HRESULT loadAnswer = S_OK;
+  std::vector<std::wstring> opened, added, loads;
+  std::vector<OpenListEntry> entries;
+};
+
+class OpenListQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QueueFixture(L"project.tav").empty()) GTEST_SKIP() << "the open fixtures are missing";
+    previous_ = OpenList_InstallHost(&host_);
+  }
+  void TearDown() override {
+    OpenList_InstallHost(previous_);
+    OpenList_Free(list_);
+  }
+  void Build(const std::vector<const wchar_t*>& names) {
+    for (const wchar_t* name : names) ASSERT_EQ(OpenList_Add(&list_, QueueFixture(name).c_str()), S_OK);
+  }
+
+  QueueingHost host_;
+  IOpenListHost* previous_ = nullptr;
+  OpenList* list_ = nullptr;
+};
+
+TEST_F(OpenListQueueTest, MediaAfterAQueuedLoadAreQueuedBehindItInOneUndoStep) {
+  Build({L"a.wav", L"project.tav", L"b.avi", L"b_u8.wav"});
+  EXPECT_EQ(OpenList_OpenFiles(list_, OPENLIST_QUEUE_AFTER_PROJECT), S_OK);
+  ASSERT_EQ(host_.loads.size(), 1u);
+  EXPECT_EQ(host_.loads[0], QueueFixture(L"project.tav"));
+  EXPECT_TRUE(host_.opened.empty());
+  EXPECT_TRUE(host_.added.empty()) << "a medium opened before the load had run";
+  ASSERT_EQ(host_.entries.size(), 3u);
+  const wchar_t* order[] = {L"a.wav", L"b.avi", L"b_u8.wav"};
+  const uint32_t flags[] = {OPENF_UNDO_BEGIN, 0, OPENF_UNDO_END};
+  for (size_t i = 0; i < host_.entries.size(); ++i) {
+    EXPECT_EQ(std::wstring(host_.entries[i].path), QueueFixture(order[i])) << i;
+    EXPECT_EQ(host_.entries[i].flags & (OPENF_UNDO_BEGIN | OPENF_UNDO_END), flags[i]) << i;
+  }
+}
+
+TEST_F(OpenListQueueTest, ALoadThatIsNotQueuedLeavesTheMediaToOpenAtOnce) {
+  struct Case {
+    const char* what;
+    uint32_t options;
+    HRESULT loadAnswer;
+    size_t loads, opened;
+  };
+  const Case cases[] = {
+      {"without the option the project opens at once", 0, S_OK, 0, 1},
+      {"the user kept the current project", OPENLIST_QUEUE_AFTER_PROJECT, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    QueueingHost host;
+    host.loadAnswer = c.loadAnswer;
+    OpenList_InstallHost(&host);
+    OpenList* list = nullptr;
+    ASSERT_EQ(OpenList_Add(&list, QueueFixture(L"project.tav").c_str()), S_OK);
+    ASSERT_EQ(OpenList_Add(&list, QueueFixture(L"a.wav").c_str()), S_OK);
+    OpenList_OpenFiles(list, c.options);
+    OpenList_Free(list);
+    EXPECT_EQ(host.loads.size(), c.loads) << c.what;
+    EXPECT_EQ(host.opened.size(), c.opened) << c.what;
+    EXPECT_TRUE(host.entries.empty()) << c.what << ": the medium is left to open into the project current now";
+  }
+  OpenList_InstallHost(&host_);
+}
+
+TEST_F(OpenListQueueTest, AQueuedEntryWhoseJobWasDiscardedOpensNothing) {
+  OpenListEntry entry{};
+  lstrcpynW(entry.path, QueueFixture(L"a.wav").c_str(), MAX_PATH);
+  entry.type = OPENTYPE_FILE;
+  entry.flags = OPENF_UNDO_BEGIN | OPENF_UNDO_END;
+  EXPECT_EQ(OpenList_OpenQueuedEntry(&entry, TRUE), QZ_E_CANCELLED);
+  EXPECT_EQ(entry.status, QZ_E_CANCELLED);
+  EXPECT_TRUE(host_.added.empty());
+}
+
+}  // namespace
