@@ -18,6 +18,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "midi/midiengineobject.h"
 #include "midi/midimetronome.h"
+#include "midi/midirecording.h"
 #include "midi/midisync.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
@@ -357,6 +358,8 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   }
   context->recordStart = position;
   transport->SetEnd(QZT_NO_END);
+  // The MIDI input ports record from the punch-in on, on the timeline.
+  MidiRecording_BeginPunch(position);
   Recorder_CreateRecordEvents(project);
   ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
@@ -372,6 +375,7 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   const int64_t position = TransportClient_GetPositionAs(&format);
   Transport_EndPunchRecord();
   Transport_SetRecordInputSwitch(FALSE);
+  MidiRecording_End(project ? project : context->project, nullptr);
   const HRESULT hr = Recorder_StopRecordingAt(project ? project : context->project, FALSE, position);
   // The input is no longer read: its meters fall back to no reading, as at a
   // record stop (the run plays on, so no stop clears them).

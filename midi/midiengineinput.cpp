@@ -1,6 +1,7 @@
 #include "midi/midiengineinput.h"
 
 #include "midi/midiengineobject.h"
+#include "kernel/transport/qztransportclock.h"
 #include "midi/miditempo.h"
 
 namespace {
@@ -26,9 +27,24 @@ HRESULT MIDIEngine_OnInputEvent(void* context, uint32_t code, uint32_t port, IMi
     case kQzMidiInputLastTick:
       input.SetLastInputTick(MidiTempo_TimeToTicks(time));
       return S_OK;
-    case kQzMidiInputTimed:
-      if (buffer && buffer->events) input.InputBuffer(port, *buffer->events, time);
+    case kQzMidiInputTransport:
+      engine->FetchTransport();
       return S_OK;
+    case kQzMidiInputTimed: {
+      if (buffer && buffer->events) {
+        input.InputBuffer(port, *buffer->events, time);
+        return S_OK;
+      }
+      // The block up to the time (the transport's position when the port does not know it).
+      int64_t end = time;
+      if (end == kQzMidiInputTransportTime) {
+        IQzInternalTransport* transport = engine->Transport();
+        if (!transport || FAILED(transport->GetPosition(nullptr, &end))) return S_OK;
+      }
+      const std::vector<MidiTimedMessage> none;
+      input.InputBuffer(port, none, end);
+      return S_OK;
+    }
     case kQzMidiInputLooped:
       if (buffer && buffer->events) input.InputLooped(port, *buffer->events, time, buffer->span, buffer->loop);
       return S_OK;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kernel/midi/qzmidirecordin.h"
+#include "kernel/transport/qztransportclock.h"
 #include "midi/midiautothru.h"
 #include "midi/midiengineinput.h"
 
@@ -49,6 +50,13 @@ CMIDIEngine::~CMIDIEngine() {
     thruSink_->DetachEngine();
     thruSink_->Release();
   }
+}
+
+void CMIDIEngine::FetchTransport() {
+  IQzInternalTransport* transport = nullptr;
+  if (FAILED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))))
+    transport = nullptr;
+  transport_ = transport;
 }
 
 STDMETHODIMP CMIDIEngine::QueryInterface(REFIID iid, void** out) {

@@ -14,6 +14,7 @@
 #include "midi/midirecordinput.h"
 
 class CMIDIAutoThru;
+struct IQzInternalTransport;
 struct IMIDIClassHostHelper;
 
 // {B8A5E018-1C28-47A4-8004-A32D1B4E15AB}
@@ -49,6 +50,13 @@ class CMIDIEngine final : public IUnknown, private QzRefCounted {
   // The recording input: tick times, parameter-number state and blocks of
   // each input port the kernel records from (midi/midiengineinput.h).
   MidiRecordInput& RecordInput() { return recordInput_; }
+  // The kernel transport's internal interface, fetched each time the input
+  // asks for it (a punch-in's start; null before, or while the transport is
+  // not up, so that one the transport let go of is not kept); it gives the
+  // position a punch-in's input ends at. Not reference counted: it lives as
+  // long as the transport.
+  IQzInternalTransport* Transport() const { return transport_; }
+  void FetchTransport();
 
  private:
   friend HRESULT MIDIEngine_Create(CMIDIEngine** engine);
@@ -63,6 +71,7 @@ class CMIDIEngine final : public IUnknown, private QzRefCounted {
   CMIDIAutoThru* thruSink_ = nullptr;
   IMIDIClassHostHelper* musicalTime_ = nullptr;
   MidiRecordInput recordInput_;
+  IQzInternalTransport* volatile transport_ = nullptr;
 };
 
 // A new engine with its thru sink and an empty target list.

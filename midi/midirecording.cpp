@@ -34,7 +34,11 @@ void LetGoOfTakes(Takes& t) {
 
 }  // namespace
 
-HRESULT MidiRecording_Begin(int64_t time, const MidiRecordLoop& loop) {
+namespace {
+
+// A take for each port the engine listens to, recorded from `time` on (over
+// the loop, or on the timeline for a punch-in).
+HRESULT BeginTakes(int64_t time, const MidiRecordLoop& loop, bool punch) {
   Takes& t = TakesState();
   std::lock_guard<std::mutex> guard(t.lock);
   if (!t.ports.empty() || !MidiInput_IsStarted() || QzMidiRecordIn_IsRecording()) return S_FALSE;
@@ -54,10 +58,16 @@ HRESULT MidiRecording_Begin(int64_t time, const MidiRecordLoop& loop) {
       return hr;
     }
   }
-  const HRESULT hr = QzMidiRecordIn_Begin(time, loop);
+  const HRESULT hr = punch ? QzMidiRecordIn_BeginPunch(time) : QzMidiRecordIn_Begin(time, loop);
   if (hr != S_OK) LetGoOfTakes(t);
   return hr;
 }
+
+}  // namespace
+
+HRESULT MidiRecording_Begin(int64_t time, const MidiRecordLoop& loop) { return BeginTakes(time, loop, false); }
+
+HRESULT MidiRecording_BeginPunch(int64_t time) { return BeginTakes(time, MidiRecordLoop{}, true); }
 
 HRESULT MidiRecording_End(QZPROJECT* project, std::vector<std::wstring>* written) {
   Takes& t = TakesState();

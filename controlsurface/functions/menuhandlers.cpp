@@ -10,6 +10,8 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheadermenus.h"
@@ -96,6 +98,31 @@ HRESULT TrackContextMenu(TrackViewContext* view, QZTRACK* track, const ControlMe
   return S_OK;
 }
 
+// What the driver's window hears for the strip's own choices.
+WPARAM StripChoice(UINT command) {
+  switch (command) {
+    case CMD_BUS_HIDE_IN_MIXER: return kChannelCommandHide;
+    case CMD_BUS_STRIP_NARROW: return kChannelCommandNarrow;
+    case CMD_BUS_STRIP_STANDARD: return kChannelCommandStandard;
+    case CMD_BUS_STRIP_WIDE: return kChannelCommandWide;
+    default: return 0;
+  }
+}
+
+// The bus row's context menu with the mixer strip's choices (hide and the
+// three widths), which go to the driver's window: its console shows the strip.
+HRESULT BusContextMenu(TrackViewContext* view, MixerChannel* bus, const ControlMenuBlock& menu, POINT at) {
+  STrackViewBusContext* row = BusRows_ContextForBus(view, bus);
+  if (!row) return S_FALSE;
+  UINT left = 0;
+  if (BusHeader_ShowContextMenuFor(view, row, at, kBusMenuStripWidths, &left) < 0) return S_FALSE;
+  const WPARAM choice = StripChoice(left);
+  if (!choice) return S_OK;
+  if (HWND driver = DriverWindow(menu))
+    SendMessageW(driver, kSurfaceMsgChannelCommand, choice, reinterpret_cast<LPARAM>(&menu));
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT ControlHandler_RunMenuRow(TrackViewContext* view, QZPROJECT* project, const ControlFunctionRow& row,
@@ -107,14 +134,14 @@ HRESULT ControlHandler_RunMenuRow(TrackViewContext* view, QZPROJECT* project, co
   if ((menu->flags & kControlMenuAtPoint) != kControlMenuAtPoint) return S_FALSE;
   QZTRACK* track = ControlBlock_Track(project, block);
   MixerChannel* bus = track ? nullptr : ControlBlock_Bus(project, block);
-  // The routing menus are an audio track's or a bus's; the context menu is a track's.
+  // The routing menus are an audio track's or a bus's; the context menu is a track's or a bus's.
   const bool routed = track ? track->type == QZTRACK_AUDIO : bus != nullptr;
-  if (input || output ? !routed : !track) return S_FALSE;
+  if (input || output ? !routed : !track && !bus) return S_FALSE;
   const POINT at = ScreenPoint(*menu);
   // Nothing of the program was clicked: its window comes forward so that the
   // menu takes the keys and closes when the user clicks elsewhere.
   SetForegroundWindow(GetAncestor(view->window, GA_ROOT));
-  if (!input && !output) return TrackContextMenu(view, track, *menu, at);
+  if (!input && !output) return track ? TrackContextMenu(view, track, *menu, at) : BusContextMenu(view, bus, *menu, at);
   if (track) return input ? (TrackHeader_ShowRecordInputMenu(view, track, at) == 1 ? S_FALSE : S_OK)
                           : TrackOutputMenu(view, project, track, at);
   return input ? BusInputMenu(view, project, bus, at) : BusOutputMenu(view, project, bus, at);

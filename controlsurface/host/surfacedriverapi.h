@@ -379,6 +379,9 @@ constexpr uint32_t kControlMenuAtPoint = 0x0C;
 // the block (its channel word first) while the message lasts.
 constexpr UINT kSurfaceMsgChannelCommand = 1934;
 constexpr WPARAM kChannelCommandRename = 1;
+// On a bus: hide its strip, or show it narrow, at its standard width or wide.
+constexpr WPARAM kChannelCommandHide = 2, kChannelCommandNarrow = 3, kChannelCommandStandard = 4,
+                 kChannelCommandWide = 5;
 
 // --- host services --------------------------------------------------------------
 

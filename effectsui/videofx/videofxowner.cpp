@@ -35,7 +35,7 @@ Label LabelOf(int32_t kind) {
     case kVideoFxOwnerTrack: return {16806, L"Video Track FX"};
     case kVideoFxOwnerTrackMask: return {16807, L"Video Mask FX"};
     case kVideoFxOwnerProject: return {16812, L"Video Output FX"};
-    case kVideoFxOwnerGenerator: return {33224, L"Video Media Generators"};
+    case kVideoFxOwnerGenerator: return {33224, L"Video Media Generators"};  // a text id, not a command
     case kVideoFxOwnerMedia: return {16828, L"Media FX"};
     case kVideoFxOwnerCompositor: return {2038, L"Track Composite Mode"};
     case kVideoFxOwnerParentCompositor: return {2039, L"Parent Track Composite Mode"};

@@ -21,6 +21,7 @@ struct Recording {
   void* context = nullptr;
   std::vector<RecordPort> ports;
   bool running = false;
+  bool timed = false;  // a punch-in: buffers on the timeline (code 50)
   int64_t start = 0;
   LARGE_INTEGER startCount = {};
   LARGE_INTEGER frequency = {};
@@ -72,22 +73,40 @@ HRESULT QzMidiRecordIn_SetTarget(const GUID& port, IMidiInputTarget* target) {
   return S_OK;
 }
 
-HRESULT QzMidiRecordIn_Begin(int64_t time, const MidiRecordLoop& loop) {
-  Recording& r = RecordingState();
-  std::lock_guard<std::mutex> guard(r.lock);
+namespace {
+
+// Under the lock: the recording starts on every port with a target.
+HRESULT BeginLocked(Recording& r, int64_t time, const MidiRecordLoop& loop, bool timed) {
   bool any = false;
   r.start = time;
   r.loop = loop;
+  r.timed = timed;
   QueryPerformanceFrequency(&r.frequency);
   QueryPerformanceCounter(&r.startCount);
   for (RecordPort& p : r.ports) {
     if (!p.target) continue;
     p.handedTo = time;
+    if (timed) CallEngine(r, kQzMidiInputTransport, p, nullptr, time);
     CallEngine(r, kQzMidiInputRecordStart, p, nullptr, time);
+    if (timed) CallEngine(r, kQzMidiInputLastTick, p, nullptr, time);
     any = true;
   }
   r.running = any;
   return any ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+HRESULT QzMidiRecordIn_Begin(int64_t time, const MidiRecordLoop& loop) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  return BeginLocked(r, time, loop, false);
+}
+
+HRESULT QzMidiRecordIn_BeginPunch(int64_t time) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  return BeginLocked(r, time, MidiRecordLoop{}, true);
 }
 
 HRESULT QzMidiRecordIn_End() {
@@ -98,7 +117,9 @@ HRESULT QzMidiRecordIn_End() {
   const std::vector<MidiTimedMessage> none;
   for (RecordPort& p : r.ports) {
     if (!p.target) continue;
-    if (now > p.handedTo) {
+    if (r.timed) {
+      CallEngine(r, kQzMidiInputTimed, p, nullptr, kQzMidiInputTransportTime);
+    } else if (now > p.handedTo) {
       const QzMidiInputBuffer buffer{&none, now - p.handedTo, r.loop};
       CallEngine(r, kQzMidiInputLooped, p, &buffer, now);
     }
@@ -128,7 +149,7 @@ void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size) {
       events[0].bytes.assign(data, data + size);
       const QzMidiInputBuffer buffer{&events, events[0].time + 1 - p.handedTo, r.loop};
       p.handedTo = events[0].time + 1;
-      CallEngine(r, kQzMidiInputLooped, p, &buffer, p.handedTo);
+      CallEngine(r, r.timed ? kQzMidiInputTimed : kQzMidiInputLooped, p, &buffer, r.timed ? events[0].time : p.handedTo);
     } catch (const std::bad_alloc&) {
       // The message is lost; the recording goes on.
     }

@@ -4,7 +4,12 @@
 // start's time plus the time since, so a loop's passes follow one another)
 // and handed at once, as a buffer, to the MIDI engine's input callback
 // (code 51, with the transport's loop); the start is code 44 for each port
-// and the end a last buffer without events up to the end's time. The
+// and the end a last buffer without events up to the end's time. A punch-in
+// while the transport plays records on the timeline instead: its start is
+// code 35 (the engine takes the transport's interface), 44 and 48 (the
+// engine's last input tick at the punch-in) for each port, each message a
+// one-message buffer timed on the timeline (the punch-in's position plus the
+// time since; code 50) and the end code 50 without a buffer. The
 // callback is called under one lock, so the engine sees one port's buffer
 // at a time, and never once the recording ended or the callback was taken
 // back.
@@ -18,10 +23,13 @@
 #include "kernel/midi/qzmidiinputtarget.h"
 
 // The input callback's codes.
+constexpr uint32_t kQzMidiInputTransport = 35;    // the engine fetches the transport's interface
 constexpr uint32_t kQzMidiInputRecordStart = 44;  // time: the recording's start
 constexpr uint32_t kQzMidiInputLastTick = 48;     // time: the engine's last input tick, as a time
 constexpr uint32_t kQzMidiInputTimed = 50;        // a buffer timed on the timeline
 constexpr uint32_t kQzMidiInputLooped = 51;       // a buffer on the recording's time, cut at the loop
+// The time of code 50 without a buffer at a punch-in's end: the transport's position.
+constexpr int64_t kQzMidiInputTransportTime = -1;
 
 // A port's buffer: its messages in the order they arrived, and the length of
 // the recording's time it covers from the port's last event time.
@@ -45,6 +53,10 @@ HRESULT QzMidiRecordIn_SetTarget(const GUID& port, IMidiInputTarget* target);
 // The recording starts at `time` (100-ns units) over the loop: code 44 for
 // each port with a target. S_OK; S_FALSE when no port has one.
 HRESULT QzMidiRecordIn_Begin(int64_t time, const MidiRecordLoop& loop);
+// A punch-in at the timeline position `time` while the transport plays:
+// codes 35, 44 and 48 for each port with a target, then its input on the
+// timeline (code 50). S_OK; S_FALSE when no port has one.
+HRESULT QzMidiRecordIn_BeginPunch(int64_t time);
 // The recording ends now: each port's last buffer (no events) up to the end's
 // time, then every port lets go of its target. S_FALSE when none ran.
 HRESULT QzMidiRecordIn_End();

@@ -1978,6 +1978,12 @@ TAVRO_COMMAND(CMD_BUS_PROPERTIES, nullptr)
 TAVRO_COMMAND(CMD_BUS_SEND_FX, nullptr)
 #define CMD_BUS_HIDE_IN_MIXER                            44767  // hide the selected buses in the mixer
 TAVRO_COMMAND(CMD_BUS_HIDE_IN_MIXER, nullptr)
+#define CMD_BUS_STRIP_NARROW                             33223  // a driver's console shows the bus's strip narrow
+TAVRO_COMMAND(CMD_BUS_STRIP_NARROW, nullptr)
+#define CMD_BUS_STRIP_STANDARD                           33224  // ... at its standard width
+TAVRO_COMMAND(CMD_BUS_STRIP_STANDARD, nullptr)
+#define CMD_BUS_STRIP_WIDE                               33225  // ... wide
+TAVRO_COMMAND(CMD_BUS_STRIP_WIDE, nullptr)
 // ---- The media pool's media menu and the Explorer pane (their own menus)
 #define CMD_MEDIAPOOL_OPEN_IN_TRIMMER                    32735  // open the selected media in the trimmer
 TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_IN_TRIMMER, nullptr)

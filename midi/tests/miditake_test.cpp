@@ -167,4 +167,37 @@ TEST_F(MidiTakeTest, APortsInputReachesItsTakeThroughTheEngine) {
   engine->Release();
 }
 
+// A punch-in while the transport plays records on the timeline (codes 35,
+// 44 and 48 at the punch-in, code 50 buffers): the take's first event lies
+// at or after the punch-in's tick (2 s at 120 bpm, 4 quarters), the
+// parameter number is still one record, the messages come in the order sent;
+// the punch-out (code 50 without a buffer) ends it.
+TEST_F(MidiTakeTest, APunchInsInputLiesOnTheTimelineFromThePunchIn) {
+  CMIDIEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, MIDIEngine_Create(&engine));
+  MIDIEngine_SetGlobal(engine);
+  const GUID port = {0x13, 2, 3, {4}};
+  MidiTake take;
+  ASSERT_EQ(S_OK, QzMidiRecordIn_SetTarget(port, &take));
+  constexpr int64_t kPunchIn = 2 * 10000000LL;
+  const int64_t punchTick = MidiTempo_TimeToTicks(kPunchIn);
+  ASSERT_EQ(S_OK, QzMidiRecordIn_BeginPunch(kPunchIn));
+  const std::vector<Bytes> sent = {{0xB0, 99, 1}, {0xB0, 98, 2}, {0xB0, 6, 64}, {0xB0, 38, 5}, {0x90, 60, 100}};
+  for (const Bytes& m : sent) QzMidiRecordIn_Take(port, m.data(), DWORD(m.size()));
+  EXPECT_EQ(S_OK, QzMidiRecordIn_End());
+
+  std::vector<std::string> words = TrackWords(take.FileBytes());
+  ASSERT_GE(words.size(), 3u);
+  // After the tempo: the first event's delta from the track's start.
+  const long long first = std::stoll(words[1].substr(0, words[1].find(':')));
+  EXPECT_GE(first, punchTick);
+  EXPECT_LT(first, punchTick + MidiTempo_TimeToTicks(10000000LL)) << "more than a second after the punch-in";
+  for (std::string& w : words) w = w.substr(w.find(':') + 1);
+  const std::vector<std::string> expected = {"FF510307A120", "B06301", "B06202", "B00640", "B02605", "903C64", "FF2F00"};
+  EXPECT_EQ(expected, words);
+  QzMidiRecordIn_SetTarget(port, nullptr);
+  MIDIEngine_SetGlobal(nullptr);
+  engine->Release();
+}
+
 }  // namespace

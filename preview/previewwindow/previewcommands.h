@@ -80,7 +80,7 @@ enum : UINT {
   kPreviewStrDebug = 2047,
   kPreviewStrOnExternal = 2041,
   kPreviewStrRecompressed = 2042,
-  kPreviewStrNoRecompression = 33223,
+  kPreviewStrNoRecompression = 33223,  // a text id, not a command
 };
 
 // A resource string, or `fallback` when the module has none.

@@ -23,12 +23,17 @@
 #include "controlsurface/tests/surfacetestframe.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
+#include "model/core/projectaccessors.h"
+#include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/mixervisibility.h"
 #include "model/services/fxwindows.h"
 #include "shell/tests/frametransportfixture.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
+#include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/layout/eventkeyfocus.h"
@@ -646,6 +651,61 @@ TEST_F(SurfaceFunctionsTest, TheChannelMenuRowsOpenAtTheDriversPointAndCarryOutT
     }
     EXPECT_TRUE(c.holds()) << label;
   }
+  DestroyWindow(driver);
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
+// The context menu row on a bus: the bus row's menu with the mixer strip's
+// choices at the driver's point; hiding the strip and each of its three widths
+// go to the driver's window with the bus's channel (its console shows the
+// strip, the bus stays shown in the program's mixer), another choice runs as
+// the bus row's own (the automation controls show).
+TEST_F(SurfaceFunctionsTest, TheContextMenuRowOnABusLeavesTheStripsWidthsAndHidingToTheDriver) {
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  Project_SetChanged(project, QZCHANGE_BUSES);
+  ASSERT_TRUE(PumpRequests());
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  const uint32_t handle = ChannelList_HandleOf(bus);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DriverWindow::Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SurfaceFunctionsTest.BusDriver";
+  RegisterClassW(&wc);
+  HWND driver = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 100, 120, 200, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(driver, nullptr);
+  constexpr int32_t kContextRow = 4;
+  using Heard = std::vector<std::pair<WPARAM, uint32_t>>;
+  const struct {
+    UINT command;
+    Heard heard;
+  } cases[] = {
+      {CMD_BUS_HIDE_IN_MIXER, {{kChannelCommandHide, handle}}},
+      {CMD_BUS_STRIP_NARROW, {{kChannelCommandNarrow, handle}}},
+      {CMD_BUS_STRIP_STANDARD, {{kChannelCommandStandard, handle}}},
+      {CMD_BUS_STRIP_WIDE, {{kChannelCommandWide, handle}}},
+      {CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string label = "command " + std::to_string(c.command);
+    DriverWindow::heard.clear();
+    MenuUser user(c.command, {VK_RETURN});
+    auto* block = static_cast<ControlMenuBlock*>(CoTaskMemAlloc(sizeof(ControlMenuBlock)));
+    *block = ControlMenuBlock{handle, kControlMenuAtPoint, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(driver)),
+                              30, 40};
+    const ControlFunctionId id{kControlFunctionGroupCount, kContextRow};
+    HRESULT hr = E_FAIL;
+    std::thread([&] { hr = functions->Execute(&id, reinterpret_cast<intptr_t>(block)); }).join();
+    EXPECT_EQ(hr, S_OK) << label;
+    ASSERT_TRUE(PumpRequests()) << label;
+    EXPECT_TRUE(user.Shown()) << label;
+    EXPECT_EQ(DriverWindow::heard, c.heard) << label;
+    EXPECT_FALSE(Bus_IsHiddenInMixer(project, bus)) << label << ": the program's mixer hid the strip";
+  }
+  const STrackViewBusContext* row = BusRows_ContextForBus(Strip(), bus);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->showAutomationControls) << "the bus row's own choice did not run";
   DestroyWindow(driver);
   UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }

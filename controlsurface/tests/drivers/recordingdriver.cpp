@@ -16,7 +16,10 @@
 // "Status#<text>" the status text row of the channel menus' group (14) with
 // the text as its block, and "Menu#<n>" row n of that group with a menu block
 // naming the first audio track at the screen point (300, 300) ("BusMenu#<n>":
-// naming the first bus). With TAVRO_SURFACE_PAGES set to
+// naming the first bus); with TAVRO_SURFACE_MENU_WINDOW set that block names
+// a console window of the driver's own, which writes "strip <choice>
+// <channel>" for each choice the program leaves to it (message 1934), heard
+// for up to 30 s after the last function. With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
@@ -88,6 +91,8 @@ constexpr wchar_t kMenuRowPrefix[] = L"Menu#";
 constexpr wchar_t kBusMenuRowPrefix[] = L"BusMenu#";  // the same rows on the first bus
 constexpr POINT kMenuPoint{300, 300};  // where on the screen the menu rows ask for their menus
 constexpr int32_t kChannelMenusGroup = 14, kStatusTextRow = 3;
+constexpr wchar_t kConsoleClass[] = L"TavroRecordingDriverConsole";
+constexpr DWORD kConsoleListenMs = 30000, kConsoleWaitMs = 50;
 
 using driverlog::AppendLine;
 using driverlog::EnvironmentText;
@@ -212,6 +217,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       return;  // a device only listens, keeps its text and offers its configuration
     }
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
+    menuWindow_ = !EnvironmentText(L"TAVRO_SURFACE_MENU_WINDOW").empty();
     listChannels_ = !EnvironmentText(L"TAVRO_SURFACE_LIST_CHANNELS").empty();
     readSetup_ = !EnvironmentText(L"TAVRO_SURFACE_READ_SETUP").empty();
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
@@ -509,6 +515,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     auto* self = static_cast<RecordingDriver*>(context);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     std::wstring names = self->functionsToRun_;
+    HWND window = nullptr;
     for (size_t at = 0; at <= names.size();) {
       size_t end = names.find(L';', at);
       if (end == std::wstring::npos) end = names.size();
@@ -530,8 +537,11 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
         const bool bus = name.rfind(kBusMenuRowPrefix, 0) == 0;
         id = {kChannelMenusGroup, _wtoi(name.c_str() + wcslen(bus ? kBusMenuRowPrefix : kMenuRowPrefix))};
         const uint32_t channel = bus ? self->FirstBusOfClass(kChannelClassBus) : self->FirstTrack();
+        if (self->menuWindow_ && !window) window = MakeConsoleWindow(self);
         if (auto* block = static_cast<ControlMenuBlock*>(CoTaskMemAlloc(sizeof(ControlMenuBlock)))) {
-          *block = ControlMenuBlock{channel, kControlMenuAtPoint, 0, kMenuPoint.x, kMenuPoint.y};
+          *block = ControlMenuBlock{channel, kControlMenuAtPoint,
+                                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)), kMenuPoint.x,
+                                    kMenuPoint.y};
           hr = self->functions_->Execute(&id, reinterpret_cast<intptr_t>(block));
         }
       } else if (name.rfind(kStatusRowPrefix, 0) == 0) {
@@ -549,9 +559,47 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       snprintf(line, sizeof line, "ran %s 0x%08lX", Narrow(name.c_str()).c_str(), static_cast<unsigned long>(hr));
       AppendLine(self->base_ + L".txt", line);
     }
+    if (window) {
+      // The console hears the menu's choices the program leaves to it.
+      const DWORD until = GetTickCount() + kConsoleListenMs;
+      MSG message;
+      while (!self->consoleHeard_ && GetTickCount() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kConsoleWaitMs, QS_ALLINPUT);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      }
+      DestroyWindow(window);
+    }
     CoUninitialize();
     self->Release();
     return 0;
+  }
+
+  // The driver's console: a hidden window at the screen's origin (so that the
+  // menu rows' point is the same on the screen), on the runner's thread. It
+  // writes "strip <choice> <channel>" for each choice the program leaves to it.
+  static LRESULT CALLBACK ConsoleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<RecordingDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != kSurfaceMsgChannelCommand || !self) return DefWindowProcW(window, message, wParam, lParam);
+    char line[64];
+    snprintf(line, sizeof line, "strip %u %u", static_cast<unsigned>(wParam),
+             lParam ? *reinterpret_cast<const uint32_t*>(lParam) : 0u);
+    AppendLine(self->base_ + L".txt", line);
+    self->consoleHeard_ = true;
+    return 0;
+  }
+  static HWND MakeConsoleWindow(RecordingDriver* self) {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &ConsoleProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = kConsoleClass;
+      return RegisterClassW(&wc) != 0;
+    }();
+    if (!registered) return nullptr;
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kConsoleClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return window;
   }
 
   // The first channel of the class among the busses, as a driver walks them; 0 when there is none.
@@ -746,6 +794,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   IMPControlFunctionList* functions_ = nullptr;
   IOMPSClient* host_ = nullptr;
   std::wstring functionsToRun_;
+  bool menuWindow_ = false;
+  std::atomic<bool> consoleHeard_{false};
   HANDLE runner_ = nullptr;
   int pages_ = 0;
   bool listChannels_ = false;

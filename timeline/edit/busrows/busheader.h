@@ -107,6 +107,13 @@ int BusHeader_RunModeMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 // The header's context menu at a screen point; the choice runs as a bus command.
 int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* context, POINT screen);
+// The same menu for a console of its own (a control surface's mixer): with
+// kBusMenuStripWidths it also offers the strip's three widths, and hiding the
+// strip or a width is not carried out but handed back in `leftToCaller` (0
+// for any other choice, which runs as above).
+constexpr uint32_t kBusMenuStripWidths = 0x2;
+int BusHeader_ShowContextMenuFor(TrackViewContext* ctx, STrackViewBusContext* context, POINT screen, uint32_t options,
+                                 UINT* leftToCaller);
 // Renames the bus in an edit box over its name box; Enter keeps the name.
 HRESULT BusHeader_RenameInPlace(TrackViewContext* ctx, STrackViewBusContext* context);
 // Selects the send target slider mode `mode` (the slider shows the send).

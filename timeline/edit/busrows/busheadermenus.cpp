@@ -52,6 +52,20 @@ constexpr int kBusHeaderMenusKeyBusSendFirst = 3, kBusHeaderMenusKeyFxSendFirst 
 constexpr int kUndoOpRenameBus = 1097;
 constexpr int kNameChars = 63;
 
+constexpr UINT IDS_STRIP_NARROW = 48238, IDS_STRIP_STANDARD = 48239, IDS_STRIP_WIDE = 48240;
+struct StripWidthItem {
+  UINT command;
+  UINT text;
+};
+constexpr StripWidthItem kStripWidthItems[] = {
+    {CMD_BUS_STRIP_NARROW, IDS_STRIP_NARROW}, {CMD_BUS_STRIP_STANDARD, IDS_STRIP_STANDARD}, {CMD_BUS_STRIP_WIDE, IDS_STRIP_WIDE}};
+
+bool IsStripWidth(UINT command) {
+  for (const StripWidthItem& item : kStripWidthItems)
+    if (item.command == command) return true;
+  return false;
+}
+
 const wchar_t* BusHeaderMenusText(UINT id) { return QzGetString(nullptr, id); }
 
 UINT Track(TrackViewContext* ctx, HMENU menu, POINT screen) {
@@ -263,6 +277,12 @@ int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* co
 }
 
 int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* context, POINT screen) {
+  return BusHeader_ShowContextMenuFor(ctx, context, screen, 0, nullptr);
+}
+
+int BusHeader_ShowContextMenuFor(TrackViewContext* ctx, STrackViewBusContext* context, POINT screen, uint32_t options,
+                                 UINT* leftToCaller) {
+  if (leftToCaller) *leftToCaller = 0;
   MixerChannel* bus = context ? context->channel : nullptr;
   if (!ctx || !ctx->window || !bus) return E_UNEXPECTED;
   HMENU menu = CreatePopupMenu();
@@ -291,10 +311,18 @@ int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* conte
   if (subBuses) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(subBuses), title);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (context->hiddenInMixer ? MF_CHECKED : 0), CMD_BUS_HIDE_IN_MIXER, BusHeaderMenusText(IDS_HIDE_IN_MIXER));
+  const bool strips = (options & kBusMenuStripWidths) != 0;
+  if (strips)
+    for (const StripWidthItem& item : kStripWidthItems) AppendMenuW(menu, MF_STRING, item.command, BusHeaderMenusText(item.text));
   AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, BusHeaderMenusText(IDS_DELETE_BUS));
   const UINT chosen = Track(ctx, menu, screen);
   DestroyMenu(menu);
   if (!chosen) return 0;
+  // The strip's own choices belong to the console that asked for the menu.
+  if (strips && (chosen == CMD_BUS_HIDE_IN_MIXER || IsStripWidth(chosen))) {
+    if (leftToCaller) *leftToCaller = chosen;
+    return static_cast<int>(chosen);
+  }
   if (output && chosen >= CMD_OUTPUT_OFF && chosen <= CMD_OUTPUT_TARGET_LAST) {
     // The output submenu's own numbering (per channel pair on a 5.1 master).
     const HRESULT hr = TimelineBusMenus_ApplyOutputChoice(project, bus, chosen, mask);

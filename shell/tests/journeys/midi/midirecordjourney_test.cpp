@@ -10,7 +10,9 @@
 // parameter as plain controllers, the system-exclusive message whole, no
 // clock, each event at the tick its message arrived (as far from the first
 // as the gear sent it). Recorded over a one-second loop, the notes of three
-// passes all lie inside the loop, each where its pass put it.
+// passes all lie inside the loop, each where its pass put it. Punched in with
+// Ctrl+R while playing (and out again with Ctrl+R), the take lies on the
+// timeline where the playing was when the gear sent it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,7 +201,7 @@ for t, m in got:
     print('  %8d %.3f s %s' % (t, seconds(t), m))
 cc = lambda c, v: mido.Message('control_change', control=c, value=v)
 note = lambda k, v: mido.Message('note_on', note=k, velocity=v)
-if kind == 'plain':
+if kind in ('plain', 'punch'):
     # Each message wanted, and the line of the feed whose arrival times it.
     want = [(cc(99, 1), 3), (cc(98, 2), 3), (cc(6, 64), 3), (cc(38, 5), 3), (cc(101, 0), 4), (cc(100, 0), 5),
             (note(60, 100), 6), (note(62, 80), 7), (mido.Message('sysex', data=[0x7D, 1, 2, 3]), 8),
@@ -215,6 +217,14 @@ if kind == 'plain':
                 problems.append('%s at %.3f s from the first, sent %.3f s after it' %
                                 (m, seconds(t) - seconds(got[0][0]), (line - want[0][1]) * GAP['plain'] / 1e6))
         print('worst time off %.1f ms' % (worst * 1000))
+    if kind == 'punch' and got:
+        # On the timeline from the punch-in on: the first message where the
+        # playing timeline was while the gear could have sent it.
+        earliest, latest = float(sys.argv[4]), float(sys.argv[5])
+        first = seconds(got[0][0])
+        print('first message at %.3f s, the gear sent it at %.3f to %.3f s of the playing' % (first, earliest, latest))
+        if first < earliest - tolerance or first > latest + tolerance:
+            problems.append('first message at %.3f s, want %.3f to %.3f s' % (first, earliest, latest))
 else:
     end = float(sys.argv[4])
     keys = [m.note for t, m in got if m.type == 'note_on']
@@ -241,6 +251,28 @@ for p in problems:
     print('PROBLEM', p)
 sys.exit(1 if problems else 0)
 )";
+
+// The Recorded Files dialog the recording's end shows, closed with Done.
+void CloseRecordedFiles(RunningProgram& program) {
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
+              program);
+  // Done, again every second: a click that came while the dialog was still
+  // being made on a busy machine is taken up at the next one. The dialog is
+  // the box waited on here, not one the program shows unasked.
+  DWORD posted = 0;
+  program.AllowBoxes(true);
+  const bool closed = program.WaitUntil([&] {
+    if (!IsWindow(dialog)) return true;
+    if (GetTickCount() - posted >= 1000) {
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      posted = GetTickCount();
+    }
+    return false;
+  });
+  program.AllowBoxes(false);
+  ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+}
 
 struct RecordCase {
   const char* name;
@@ -312,24 +344,7 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     const DWORD feedMs = c.loop ? 14 * 200 : 10 * 100;
     ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - played > feedMs + kAfterFeedMs; }), program);
     program.PressKeys({VK_ESCAPE});
-    HWND dialog = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-                program);
-    // Done, again every second: a click that came while the dialog was still
-    // being made on a busy machine is taken up at the next one. The dialog is
-    // the box waited on here, not one the program shows unasked.
-    DWORD posted = 0;
-    program.AllowBoxes(true);
-    const bool closed = program.WaitUntil([&] {
-      if (!IsWindow(dialog)) return true;
-      if (GetTickCount() - posted >= 1000) {
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-        posted = GetTickCount();
-      }
-      return false;
-    });
-    program.AllowBoxes(false);
-    ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+    ASSERT_NO_FATAL_FAILURE(CloseRecordedFiles(program));
     EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
@@ -343,6 +358,90 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     DeleteFileW(take.c_str());
     DeleteFileW(wav.c_str());
   }
+}
+
+// The punch-in: the transport plays the empty project (for two seconds, then
+// on past its end once punched in), Ctrl+R punches in, the gear plays, Ctrl+R
+// punches out. The take is written at the punch-out; mido finds the messages
+// as sent, the first where the playing timeline was while the gear sent it
+// (a second and a half of playing before the punch-in: a take timed from the
+// punch-in itself would put it about half a second in).
+TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromThePunchIn) {
+  ASSERT_TRUE(HasMidiOutDevice(kRecordDevice))
+      << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi record punch");
+  const std::wstring project = work + L"record.tav", feed = work + L"feed.txt";
+  const std::wstring take = work + L"Tavro Loopback 1 - 1.mid";
+  DeleteFileW(take.c_str());
+  DeleteFileW(feed.c_str());
+  StoreSnapshot snapshot;
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  ASSERT_TRUE(MadeRecordingProject(work, project));
+  InputSwitchedOn input;
+  FeedNamed fed(feed);
+  WriteText(work + L"gear.py", kRecordGearScript);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(RecordQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND view = program.FindChild(kRecordTrackViewClass);
+  ASSERT_NE(view, nullptr);
+  RECT client{};
+  GetClientRect(view, &client);
+  client.top = kRecordTracksTop;
+  POINT arm{};
+  ASSERT_STEP(program.WaitUntil([&] { return FindRecordArm(RecordViewOf(program, view, client), client, &arm); }),
+              program)
+      << "no arm button in the first header";
+  program.Click(view, arm);
+  // The keys go to the timeline (Alt+0), not to the header's button just clicked.
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == view; }), program);
+  program.PressKeys({VK_SPACE});
+  constexpr DWORD kPlayBeforePunchMs = 1500;
+  const DWORD playing = GetTickCount();
+  ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - playing > kPlayBeforePunchMs; }), program);
+  program.PressKeys({VK_CONTROL, 'R'});
+  const DWORD punched = GetTickCount();
+  std::wstring wav;
+  ASSERT_STEP(program.WaitUntil([&] {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((work + L"*.wav").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    wav = work + found.cFileName;
+    return FileBytes(wav) > kRecordingRunsBytes;
+  }), program) << "the punch-in did not record";
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "plain", UnixPath(feed)}, work))
+      << ReadText(work + L"peer.log");
+  ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
+  const DWORD played = GetTickCount();
+  constexpr DWORD kFeedMs = 10 * 100;
+  ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - played > kFeedMs + kAfterFeedMs; }), program);
+  program.PressKeys({VK_CONTROL, 'R'});
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(take); }), program) << "no take at the punch-out";
+  program.PressKeys({VK_ESCAPE});
+  // The recording's end shows the Recorded Files dialog (at the punch-out or at the stop).
+  constexpr DWORD kDialogMs = 5000;
+  const DWORD stopped = GetTickCount();
+  program.WaitUntil([&] { return program.FindOwnWindow(L"Recorded Files") || GetTickCount() - stopped > kDialogMs; });
+  if (program.FindOwnWindow(L"Recorded Files")) ASSERT_NO_FATAL_FAILURE(CloseRecordedFiles(program));
+  EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // The playing's start lags the key by the transport's start (half a second at most).
+  constexpr double kStartLagSeconds = 0.5;
+  char earliest[32], latest[32];
+  snprintf(earliest, sizeof earliest, "%.4f", double(punched - playing) / 1000.0 - kStartLagSeconds);
+  snprintf(latest, sizeof latest, "%.4f", double(played + kFeedMs - playing) / 1000.0);
+  const DWORD code = RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "check-punch", UnixPath(take),
+                                                         std::to_string(kToleranceMs), earliest, latest}, work);
+  printf("%s", ReadText(work + L"peer.log").c_str());
+  EXPECT_EQ(0u, code) << ReadText(work + L"peer.log");
+  DeleteFileW(take.c_str());
+  DeleteFileW(wav.c_str());
 }
 
 }  // namespace

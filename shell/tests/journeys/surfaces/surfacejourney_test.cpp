@@ -37,6 +37,7 @@
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
+#include "model/mixer/mixervisibility.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixersync/channellistrestore.h"
 #include "audio/projectmixer.h"
@@ -492,6 +493,61 @@ TEST(ControlSurfaceJourney, ADriversOutputMenuRowOnABusRoutesTheBusAsTheUserChoo
   int32_t after = 0;
   ASSERT_TRUE(SavedBusOutputs(routed, &after, &intoBus2));
   EXPECT_EQ(after, intoBus2) << "bus 1 does not feed bus 2";
+}
+
+// Whether bus 1 is hidden in the program's mixer in a saved project; -1 when it cannot be read.
+int SavedBusHidden(const std::wstring& path) {
+  int hidden = -1;
+  WithSavedMixer(path, [&](QZPROJECT* project) {
+    MixerChannel* bus = Project_GetBus(project, 0);
+    if (bus) hidden = Bus_IsHiddenInMixer(project, bus) ? 1 : 0;
+    return bus != nullptr;
+  });
+  return hidden;
+}
+
+// The context menu row on a bus: bus 1's menu (the bus row's, with the mixer
+// strip's hide and its three widths) pops up at the driver's point of its
+// console window; the user types the item's letter, and the driver's console
+// hears the choice for bus 1's channel (message 1934: 5 wide, 3 narrow, 2
+// hide), which its strip takes. The program's own mixer still shows the bus
+// in the saved project.
+TEST(ControlSurfaceJourney, ADriversContextMenuRowOnABusGivesItsConsoleTheStripWidthTheUserChooses) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring work = WorkFolder(L"control surface bus context menu");
+  const std::wstring made = work + L"made.tav", bussed = work + L"bussed.tav", saved = work + L"saved.tav";
+  const std::wstring log = work + L"driver";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
+  ASSERT_EQ(SavedBusHidden(bussed), 0);
+  const struct {
+    WORD key;
+    int choice;
+  } cases[] = {{'W', 5}, {'N', 3}, {'H', 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("key ") + char(c.key));
+    DeleteFileW(saved.c_str());
+    DeleteFileW((log + L".txt").c_str());
+    FunctionEnvironment environment(log, L"BusMenu#4");
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_MENU_WINDOW", L"1");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_NE(DriversMenu(program, log), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {c.key}, "ran BusMenu#4 0x00000000"));
+    const std::string heard = "strip " + std::to_string(c.choice) + " ";
+    EXPECT_TRUE(program.WaitUntil([&] { return ReadText(log + L".txt").find(heard) != std::string::npos; }))
+        << ReadText(log + L".txt");
+    // The channel the console heard is the bus's: the one the driver named in its block.
+    const std::string text = ReadText(log + L".txt");
+    const size_t at = text.find(heard);
+    if (at != std::string::npos) EXPECT_NE(std::stoul(text.substr(at + heard.size())), 0ul) << text;
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_MENU_WINDOW", nullptr);
+    EXPECT_EQ(SavedBusHidden(saved), 0) << "the program's mixer hid the bus";
+  }
 }
 
 // Track 1's record channel mode in a saved project (0 stereo, 1 left, 2 right); -1 when it cannot be read.
