@@ -1001,4 +1001,44 @@ TEST_F(RulerWhilePlayingTest, ATempoAppliedWhilePlayingPlaysOnFromWhereItStood) 
   EXPECT_GE(TransportClient_GetCursor(), stoppedAt) << "from where it stood, not from the start";
 }
 
+
+// A rate the outputs cannot play, applied on the Audio page while the
+// timeline plays: the user is told, what plays stops and stays stopped, the
+// ports are let go in the background and the project keeps its rate.
+class AudioPageWhilePlayingTest : public RulerWhilePlayingTest {};
+
+TEST_F(AudioPageWhilePlayingTest, ARefusedRateStopsThePlayAndKeepsTheProjectsRate) {
+  QzMixer* mixer = HostMixerEngine_GetMixer();
+  ASSERT_NE(mixer, nullptr);
+  int ports = 0;
+  for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+    if (mixer->GetObject(i)->GetKind() != kMixerOutputPort) continue;
+    mixer->GetObject(i)->SetPortFormats(QzMixerPortFormats{96000, 24, 2});
+    ++ports;
+  }
+  ASSERT_GT(ports, 0);
+  const int32_t savedClosePorts = g_enginePrefs.closePortsOnFocusLoss;
+  g_enginePrefs.closePortsOnFocusLoss = 0;
+  ASSERT_NE(ToneTrack(8 * int64_t(kRate)), nullptr);
+  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(Pump(&Playing));
+  ASSERT_TRUE(PumpBlocks(10));
+  boxes.clear();
+  RunCommandWithSheet([&] { return Send(CMD_FILE_PROPERTIES); }, [&](HWND sheet) {
+    HWND audio = ShowPage(sheet, kSheetPageAudio);
+    Type(ComboEdit(audio, IDC_AUDIO_SAMPLE_RATE), L"100000");
+    SetFocus(GetDlgItem(audio, IDC_AUDIO_BIT_DEPTH));  // the field is left
+    Click(GetDlgItem(sheet, IDOK));
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"100000 Hz"), std::wstring::npos) << std::string(boxes[0].begin(), boxes[0].end());
+  EXPECT_EQ(g_enginePrefs.closePortsOnFocusLoss, 1);
+  EXPECT_EQ(project->audioProps->sampleRate, int32_t(kRate));
+  EXPECT_TRUE(Pump(&Stopped)) << "the refused format stopped the play";
+  const DWORD until = GetTickCount() + 500;
+  Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
+  EXPECT_FALSE(Playing()) << "nothing starts it again";
+  g_enginePrefs.closePortsOnFocusLoss = savedClosePorts;
+}
+
 }  // namespace
