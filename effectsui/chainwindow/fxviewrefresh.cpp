@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint32_t kValidateMask2 = 0x2000;
+// A removed track takes its chain, and its events' chains, out of the window.
+constexpr uint32_t kValidateMask0 = 0x8000;
 constexpr uint32_t kRefreshMask2 = 0x10400800;
 constexpr uint32_t kRefreshMask3 = 0x80;
 constexpr uint32_t kShowAgainMask2 = 0x1000;
@@ -61,7 +63,7 @@ void FxView_OnProjectChange(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t m
     g_pending2 |= mask2;
     return;
   }
-  if (mask2 & kValidateMask2) FxView_ValidateTarget(v);
+  if ((mask2 & kValidateMask2) || (mask0 & kValidateMask0)) FxView_ValidateTarget(v);
   if ((mask2 & kRefreshMask2) || (mask3 & kRefreshMask3) || (mask0 & kChainChangeMask0) || (mask2 & kShowAgainMask2))
     FxView_Refresh(v);
 }

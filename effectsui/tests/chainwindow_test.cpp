@@ -9,7 +9,9 @@
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/questionanswerer.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/envelope.h"
+#include "model/edit/trackremoval.h"
 #include "model/mixer/fxenvelopes.h"
 
 namespace fx_test {
@@ -36,6 +38,20 @@ TEST_F(FxChainTest, OpensOnATrackChainAndSelectsWithClicks) {
   // Opening again without an index picks the remembered one.
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, -1), S_OK);
   EXPECT_EQ(State().current, 1);
+}
+
+// A track deleted while its chain is shown (the frame's refresh then hands
+// the window the project's change word): the window shows nothing.
+TEST_F(FxChainTest, ATrackDeletedUnderTheWindowLeavesItShowingNothing) {
+  Chain({&kGain, &kEcho});
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  ASSERT_EQ(State().kind, kFxTargetTrack);
+  ASSERT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
+  FxView_OnProjectChange(QZCHANGE_TRACK_REMOVED | QZCHANGE_TRACK_LIST, 0, 0, 0);
+  Pump();
+  EXPECT_EQ(State().kind, kFxTargetNone) << "the window still shows the deleted track's chain";
+  EXPECT_EQ(State().entries, 0);
 }
 
 struct EditCase {

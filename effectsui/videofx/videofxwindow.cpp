@@ -587,6 +587,7 @@ BOOL VideoFxView_OwnerDeleted(void* owner) {
     KeyframeStrip_SetSource(v->strip, &v->source);
     KeyframeStrip_SetLength(v->strip, 0);
   }
+  UpdateTitle(v);  // the title names no plug-in of the gone owner
   VideoFxView_Layout(v);
   return TRUE;
 }

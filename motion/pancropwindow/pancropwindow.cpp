@@ -526,7 +526,9 @@ int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
 int EventPanCropWnd_Reattach(EventPanCropWindow* w) {
   if (!w || !w->track || !w->eventId) return kPanCropNoEvent;
   QZEVENT* found = nullptr;
-  for (int i = 0; w->track->events && i < w->track->events->count; ++i) {
+  // A deleted track keeps its events for undo: the window does not go back to them.
+  const bool inProject = w->track->project && Project_FindTrackIndex(w->track->project, w->track) >= 0;
+  for (int i = 0; inProject && w->track->events && i < w->track->events->count; ++i) {
     QZEVENT* e = *QzList_Item<QZEVENT*>(w->track->events, i);
     if (e->identity == w->eventId) found = e;
   }

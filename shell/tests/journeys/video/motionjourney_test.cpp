@@ -1357,6 +1357,98 @@ void ForgetPanCropProject(const std::wstring& made) {
   DeleteFileW(made.c_str());
 }
 
+// A track deleted with its windows open (its header clicked, then Delete):
+// the Track Motion window closes, the Video FX window that showed the track's
+// effect names no plug-in of it, and the Event Pan/Crop window does not go
+// back to the track's event (kept for undo), so it names the event no more.
+// Clicks in the windows left, Edit > Undo (the track back) and a save find
+// nothing gone, and the program ends cleanly.
+TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"DeletedTrackWindows");
+  std::wstring made, withFx;
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    // The event's pan/crop first (Edit > Select All), then the track's windows
+    // from a click on its header, which leaves it the focus track.
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+    HWND panCrop = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (panCrop = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
+        << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
+    // Its caption names the event's media.
+    std::wstring onEvent;
+    ASSERT_TRUE(program.WaitUntil([&] { return (onEvent = WindowText(panCrop)).find(L"clip") != std::wstring::npos; }))
+        << "the Event Pan/Crop window names no event: " << Narrow(onEvent);
+    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(Settled(program, timeline));
+    RECT list{};
+    GetClientRect(timeline, &list);
+    HWND fx = nullptr;
+    POINT header{kMotionJourneyHeaderX, kMotionJourneyScanStep};
+    for (; header.y < list.bottom / 2; header.y += kMotionJourneyScanStep) {
+      program.Click(timeline, header);
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
+      if (program.WaitUntil([&] { return (fx = FindInProgram(program, kVideoFxClass)) != nullptr; },
+                            kMotionJourneyMenuWaitMs))
+        break;
+    }
+    ASSERT_NE(fx, nullptr) << "Tools > Video > Video Track FX opened no window";
+    ASSERT_TRUE(Settled(program, fx));
+    const std::wstring shown = WindowText(fx);
+    ASSERT_NE(shown.find(L':'), std::wstring::npos) << "the window names no plug-in: " << Narrow(shown);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return FindInProgram(program, kTrackMotionClass) != nullptr; }))
+        << "Tools > Video > Track Motion opened no window";
+    // The header clicked again takes the keys; Delete deletes the focus track.
+    program.Click(timeline, header);
+    program.PressKeys({VK_DELETE});
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
+        << "the Track Motion window stayed on the deleted track";
+    EXPECT_TRUE(program.WaitUntil([&] {
+      HWND open = FindInProgram(program, kVideoFxClass);
+      return !open || WindowText(open).find(L':') == std::wstring::npos;
+    })) << "the Video FX window still shows the deleted track's effect: " << Narrow(WindowText(fx));
+    EXPECT_TRUE(program.WaitUntil([&] {
+      HWND open = FindInProgram(program, kPanCropMainClass);
+      return !open || WindowText(open).find(L"clip") == std::wstring::npos;
+    })) << "the Event Pan/Crop window still shows the deleted track's event: " << Narrow(WindowText(panCrop));
+    for (HWND window : {FindInProgram(program, kVideoFxClass), FindInProgram(program, kPanCropMainClass)}) {
+      if (!window) continue;
+      RECT client{};
+      GetClientRect(window, &client);
+      program.Click(window, POINT{client.right / 2, client.bottom / 2});
+      program.Click(window, POINT{client.right / 3, client.bottom / 3});
+    }
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+    const ULONGLONG before = WriteTime(withFx);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before; })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  // The undo brought the track back with its effect and its event.
+  {
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
+    const std::wstring read = work + L"read.tav";
+    Edit(withFx, read, [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>& events) {
+      EXPECT_TRUE(track->video.fxChain && track->video.fxChain->Count() == 1) << "the track came back without its effect";
+      EXPECT_EQ(events.size(), 1u);
+    });
+    DeleteFileW(read.c_str());
+  }
+  ForgetProjects(made, withFx, std::wstring());
+}
+
 TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PanCropOptions");

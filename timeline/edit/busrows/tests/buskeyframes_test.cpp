@@ -2,7 +2,8 @@
 // messages to the bus rows pane: Shift+click adds a keyframe, a drag moves
 // it, a Ctrl+drag leaves a copy behind and the context menu deletes one,
 // each one undo step; undoing them all gives the bus's envelopes back byte
-// for byte (the points' selection marks apart). With TAVRO_BUS_ROWS_SHOT
+// for byte (the points' selection marks apart); the video bus row's output
+// FX keyframes open their plug-in and name their steps after it. With TAVRO_BUS_ROWS_SHOT
 // naming a path prefix the strip with the lanes is saved (prefix + "-lanes.bmp").
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
@@ -10,10 +11,16 @@
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/videoeffectchain.h"
+#include "model/services/fxwindows.h"
+#include "model/tests/keyframedeffect.h"
+#include "model/tests/recordfakes.h"
+#include "persistence/undocommands.h"
 #include "model/core/envelope.h"
 #include "model/storage/envelopestream.h"
 #include "model/storage/records/enveloperecords.h"
 #include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
@@ -128,6 +135,95 @@ TEST_F(BusKeyframesTest, LaneKeyframesAreAddedMovedCopiedAndDeletedInOneStepEach
   EXPECT_EQ(UndoSteps(), steps + 4);
   for (int i = 0; i < 4; ++i) Undo();
   EXPECT_TRUE(EnvelopeBytes(a) == before) << "every lane edit undid";
+}
+
+// A video output effect with one row of keyframes kept in a vector.
+class OutputKeyedEffect : public FakeInstance, public KeyframeVector {
+ public:
+  OutputKeyedEffect(const wchar_t* name, std::vector<int64_t> times) : FakeInstance(41), name_(name) {
+    for (int64_t t : times) keys.push_back({t, 0, 0, 0});
+  }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new OutputKeyedEffect(name_, Times());
+  }
+  bool IsHidden() const override { return false; }
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
+  bool IsRowBypassed() const override { return false; }
+  HRESULT SetRowBypass(bool) override { return S_OK; }
+  HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
+
+ private:
+  const wchar_t* name_;
+};
+
+// The video FX window as the rows ask for it: the targets it was opened on.
+class OpenedOutputFx final : public IModelFxWindows {
+ public:
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t) override {
+    opened.push_back(*target);
+    return S_OK;
+  }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  std::vector<VideoFxTarget> opened;
+};
+
+// The video bus row's output FX keyframes by mouse messages: a double click
+// on a keyframe of the second plug-in's row opens the video FX window on that
+// plug-in of the output chain, and a keyframe dragged along the first row is
+// one undo step named after its plug-in.
+TEST_F(BusKeyframesTest, OutputFxKeyframesOpenTheirPlugInAndTheirDragIsAStepNamedAfterIt) {
+  FakeFormats formats;
+  delete project->videoOutputFx;
+  project->videoOutputFx = new CVideoEffectChain();
+  project->videoOutputFx->InsertInstance(new OutputKeyedEffect(L"First Look", {kSecond, 3 * kSecond}));
+  project->videoOutputFx->InsertInstance(new OutputKeyedEffect(L"Second Look", {2 * kSecond}));
+  OpenedOutputFx windows;
+  ModelServices_SetFxWindows(&windows);
+  ASSERT_TRUE(BusRows_IsVideoRow(ctx, 0, nullptr, TRUE));
+  KeyframeHost* host = BusRows_HostOfRow(ctx, 0);
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(host->GetRowCount(), 2);
+  host->SetExpanded(TRUE);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  const BusRowRecord* record = BusRows_RecordForRow(ctx, 0);
+  ASSERT_NE(record, nullptr);
+  const RECT lanes = record->keyframeRect;
+  ASSERT_TRUE(Shown(lanes)) << "the video bus row shows no keyframe rows";
+  const int laneHeight = (lanes.bottom - lanes.top - 1) / 2;
+  auto x = [&](double seconds) { return BusRowsPane_TimeToX(ctx, static_cast<int64_t>(seconds * kSecond)); };
+  const int second = lanes.top + laneHeight + laneHeight / 2;
+  g_appPrefs.editing.enableSnapping = 0;
+  Mouse(WM_MOUSEMOVE, x(2), second);
+  Mouse(WM_LBUTTONDOWN, x(2), second, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x(2), second);
+  Mouse(WM_LBUTTONDBLCLK, x(2), second, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x(2), second);
+  ASSERT_EQ(windows.opened.size(), 1u) << "the double click opened no video FX window";
+  EXPECT_EQ(windows.opened[0].kind, kVideoFxOutputChain);
+  EXPECT_EQ(windows.opened[0].owner, project);
+  EXPECT_EQ(windows.opened[0].chainIndex, 1) << "not the keyframe's plug-in";
+  ModelServices_SetFxWindows(nullptr);
+  // The first row's keyframe at 3 s dragged to 4 s.
+  const int first = lanes.top + laneHeight / 2;
+  const int steps = UndoSteps();
+  Sleep(GetDoubleClickTime() + 50);
+  Press(POINT{x(3), first});
+  MoveHeld(POINT{x(3.5), first});
+  MoveHeld(POINT{x(4), first});
+  Release(POINT{x(4), first});
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  wchar_t text[200] = {};
+  ASSERT_TRUE(SUCCEEDED(Undo_GetHistoryText(project, kCmdEditUndo, 0, text, 200)));
+  EXPECT_NE(std::wstring(text).find(L"First Look"), std::wstring::npos)
+      << "the step reads " << std::string(text, text + wcslen(text));
 }
 
 // What the panner service was asked to open.
