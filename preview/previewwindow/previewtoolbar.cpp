@@ -647,12 +647,26 @@ void VideoPreview_SetMulticamTiles(int32_t cells, int32_t active) {
   VideoPreview_ApplyOverlays(w);
 }
 
+// Is there a device to show the preview on? No video device controller is
+// built here (a stand-in: the controller's preview device replaces this
+// answer), so there never is one.
+namespace {
+bool PreviewToolbarDeviceAvailable() { return false; }
+}  // namespace
+
 void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn) {
-  // This program drives no external video device: with no device behind them
-  // both flags stay off, so the button never claims a monitor shows the video.
-  (void)timelineOn, (void)trimmerOn;
-  g_timelineOnExternal = 0;
-  g_trimmerOnExternal = 0;
+  // Turning a monitor on with no device behind it opens the Preferences at
+  // the preview device page, where the user would choose one; with still no
+  // device both flags stay off, so the buttons never claim a monitor shows the video.
+  const bool turningOn = (timelineOn && !g_timelineOnExternal) || (trimmerOn && !g_trimmerOnExternal);
+  if (turningOn && !PreviewToolbarDeviceAvailable()) {
+    const VideoPreviewWindow* w = VideoPreview_Get();
+    PreviewProgram_ShowPreferences(w ? w->window : nullptr, kPrefsPagePreviewDevice);
+    RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshPreferencesBit);
+  }
+  if (!PreviewToolbarDeviceAvailable()) timelineOn = trimmerOn = 0;
+  g_timelineOnExternal = timelineOn;
+  g_trimmerOnExternal = trimmerOn;
 }
 
 int32_t VideoPreview_IsTimelineOnExternal() { return g_timelineOnExternal; }

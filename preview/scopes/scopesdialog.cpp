@@ -55,12 +55,21 @@ class TemplateBuilder {
 
 constexpr WORD kButtonClass = 0x0080;
 
+// What the dialog edits and the window that asked for it (a modal dialog's
+// owner is the top-level window, not the scopes window inside it).
+struct ScopesDialogRun {
+  ScopeSettings* settings;
+  HWND asker;
+};
+
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ScopeSettings* s = reinterpret_cast<ScopeSettings*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  ScopesDialogRun* run = reinterpret_cast<ScopesDialogRun*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  ScopeSettings* s = run ? run->settings : nullptr;
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      s = reinterpret_cast<ScopeSettings*>(lParam);
+      run = reinterpret_cast<ScopesDialogRun*>(lParam);
+      s = run->settings;
       CheckDlgButton(dialog, kScopesSetupCheck, s->setup == 7.5 ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, kScopesStudioCheck,
                      s->blackCode == 16.0 && s->codeRange == 219.0 ? BST_CHECKED : BST_UNCHECKED);
@@ -82,6 +91,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           return TRUE;
       }
       break;
+    case WM_HELP:
+      // The dialog's help is the scopes window's topic: the window that asked passes it on.
+      if (run && run->asker) SendMessageW(run->asker, WM_HELP, wParam, lParam);
+      return TRUE;
   }
   return FALSE;
 }
@@ -98,8 +111,9 @@ bool ScopesDialog_Run(HWND owner, ScopeSettings* settings) {
   b.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 54, 50, 14, IDOK, kButtonClass, L"OK");
   b.Item(BS_PUSHBUTTON | WS_TABSTOP, 142, 54, 50, 14, IDCANCEL, kButtonClass, L"Cancel");
   ScopeSettings copy = *settings;
+  ScopesDialogRun run{&copy, owner};
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), b.Get(), owner, &DialogProc,
-                                                 reinterpret_cast<LPARAM>(&copy));
+                                                 reinterpret_cast<LPARAM>(&run));
   if (result != IDOK) return false;
   if (copy.setup == settings->setup && copy.blackCode == settings->blackCode && copy.codeRange == settings->codeRange)
     return false;

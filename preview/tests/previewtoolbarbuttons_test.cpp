@@ -20,6 +20,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "preview/previewobject/previewsurface.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewprogram.h"
@@ -181,13 +182,24 @@ TEST_F(PreviewToolbarButtonsTest, ButtonsNameThemselvesInTheirTooltips) {
   }
 }
 
-TEST_F(PreviewToolbarButtonsTest, TheExternalMonitorButtonStaysOffWithNoDeviceBehindIt) {
+// With no preview device the external-monitor button asks for one: each
+// click opens the Preferences at the Preview device page, and with still no
+// device the button stays off; switching the monitor off asks for nothing.
+TEST_F(PreviewToolbarButtonsTest, TheExternalMonitorButtonAsksForADeviceAndStaysOffWithoutOne) {
   HWND toolbar = PreviewToolbar_GetToolbar(window_);
   ClickButton(kPreviewCmdExternalMonitor);
+  ASSERT_EQ(program_.preferences.size(), 1u) << "the click opened the Preferences";
+  EXPECT_EQ(program_.preferences[0], kPrefsPagePreviewDevice) << "at the Preview device page";
   EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0), 0)
       << "no monitor shows the video, so the button does not say one does";
+  EXPECT_EQ(VideoPreview_IsTimelineOnExternal(), 0);
   ClickButton(kPreviewCmdExternalMonitor);
+  EXPECT_EQ(program_.preferences.size(), 2u) << "still off, so the next click asks again";
   EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0), 0);
+
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdExternalMonitorOff, 0);
+  Settle();
+  EXPECT_EQ(program_.preferences.size(), 2u) << "turning the monitor off needs no device";
 }
 
 // The control surfaces hear of the preview when its window opens and when a

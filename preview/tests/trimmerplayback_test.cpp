@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "audio/engine/engine.h"
@@ -33,6 +34,7 @@
 #include "preview/previewobject/previewsnapshot.h"
 #include "preview/previewobject/previewtiming.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/trimmer/trimmerpane.h"
@@ -207,9 +209,27 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
   Heard heard_;
 };
 
+// The Preferences pages the trimmer's buttons open.
+struct TrimmerPreferencesAsked final : IPreviewProgram {
+  HRESULT ShowProjectProperties(HWND, int32_t) override { return S_FALSE; }
+  HRESULT ShowPreferences(HWND, int32_t pageKey) override {
+    pages.push_back(pageKey);
+    return S_OK;
+  }
+  void AddSnapshotToMedia(const wchar_t*) override {}
+  std::vector<int32_t> pages;
+};
+
 // The toolbar's External button clicked with the mouse: no device shows the
-// trimmer's video, so the button does not stay pressed as if one did.
-TEST_F(TrimmerPlaybackTest, TheExternalButtonStaysOffWithNoDeviceBehindIt) {
+// trimmer's video, so the click opens the Preferences at the Preview device
+// page and the button does not stay pressed as if a device did.
+TEST_F(TrimmerPlaybackTest, TheExternalButtonAsksForADeviceAndStaysOffWithoutOne) {
+  TrimmerPreferencesAsked asked;
+  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
+  struct Restore {
+    IPreviewProgram* previous;
+    ~Restore() { PreviewProgram_Install(previous); }
+  } restore{previousProgram};
   HWND toolbar = pane_->toolbar;
   ASSERT_NE(toolbar, nullptr);
   ASSERT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0))
@@ -221,6 +241,8 @@ TEST_F(TrimmerPlaybackTest, TheExternalButtonStaysOffWithNoDeviceBehindIt) {
   PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
   Pump();
+  ASSERT_EQ(asked.pages.size(), 1u) << "the click opened the Preferences";
+  EXPECT_EQ(asked.pages[0], kPrefsPagePreviewDevice) << "at the Preview device page";
   EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0));
   EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
   EXPECT_EQ(g_trimmerSettings.externalMonitor, 0);

@@ -9,6 +9,7 @@
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
+#include "shell/frame/contexthelp.h"
 #include "shell/layouts/windowset.h"
 
 namespace {
@@ -41,6 +42,10 @@ LRESULT CALLBACK VideoScopesPaneToolWindowProc(HWND window, UINT message, WPARAM
         const RECT r = ContentRect(window);
         MoveWindow(scopes->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
       }
+      break;
+    case WM_HELP:
+      // F1 in the scopes, in their list, toolbar or settings dialog: the window's topic.
+      if (ours && ToolWindow_ShowContextHelp(window, ScopesKind())) return TRUE;
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, &VideoScopesPaneToolWindowProc, kVideoScopesPaneSubclassId);

@@ -5,7 +5,8 @@
 // chooser of the project's output chain (cancelled with Escape: the chain
 // stays empty and the button shows so), and its right click opens the chain's menu at the
 // click, whose Plug-In Chooser item opens the chooser again; the picture's right-click menu opens the Preferences
-// on the Video page. The overlays' drop-down arrow and G (the Grid) draw the
+// on the Video page; the external-monitor button, with no device behind it,
+// the Preferences on the Preview device page, and stays off. The overlays' drop-down arrow and G (the Grid) draw the
 // grid over the picture: its pixels are the engine's frame but on the grid's
 // lines, which lie at the tenths of the picture. The window menu's Show
 // Toolbar, switched off, stays off after a restart (and on again after the
@@ -53,6 +54,7 @@ namespace {
 
 constexpr int kVideoWidthEdit = 1504;        // the project properties' Video page: the frame width
 constexpr int kPrefsRamPreviewEdit = 1537;   // the Preferences' Video page: the RAM preview size
+constexpr int kPrefsPreviewDeviceList = 1639;  // the Preferences' Preview device page: its device list
 constexpr int kEmptyOutputFxImage = 68;      // the Video Output FX button while the chain is empty
 constexpr int kGridLines = 10;               // the grid's columns and rows as the program starts
 constexpr uint32_t kGridColour = 0xC0C0C0u;  // the interface pen the grid is drawn with
@@ -263,6 +265,21 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
       << "no Preferences on the Video page";
   program.ClickBoxButton(sheet, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+
+  // The external monitor with no device behind it: the Preferences on the
+  // Preview device page, where a device would be chosen; Cancel leaves the button off.
+  PreviewToolbarJourneyClickButton(program, toolbar, kPreviewCmdExternalMonitor);
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.FindOwnWindow(L"Preferences");
+                return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), kPrefsPreviewDeviceList);
+              }),
+              program)
+      << "the external monitor button opened no Preferences on the Preview device page";
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) == 0; }),
+              program)
+      << "the button says a monitor shows the video when no device does";
   program.AllowBoxes(false);
 
   // The overlays' arrow, then G: the grid over the engine's frame.
