@@ -217,6 +217,7 @@ struct TrimmerPreferencesAsked final : IPreviewProgram {
     return S_OK;
   }
   void AddSnapshotToMedia(const wchar_t*) override {}
+  void OpenVideoPreview() override {}
   std::vector<int32_t> pages;
 };
 
