@@ -51,12 +51,32 @@ int CompareItems(const MediaPoolWindow* pool, const MediaPoolItem* a, const Medi
   return r;
 }
 
+// Only a generated media, online, takes a name typed over its label; files keep theirs.
+bool TakesName(const MediaPoolWindow* pool, int index) {
+  return index >= 0 && index < static_cast<int>(pool->shown.size()) && pool->shown[index]->media->IsPseudo() &&
+         !pool->shown[index]->offline;
+}
+
+// The thumbnail list edits labels only while its focused item takes a name. A
+// click on the focused item asks the list view for an edit a double-click
+// time later, and the list view selects that item alone before it asks
+// whether the item takes a name: a file clicked and then joined by Shift+End
+// would be left alone selected half a second after the keys.
+void FollowFocusForLabelEdits(MediaPoolWindow* pool) {
+  if (!pool->list) return;
+  const int focused = ListView_GetNextItem(pool->list, -1, LVNI_FOCUSED);
+  const LONG_PTR style = GetWindowLongPtrW(pool->list, GWL_STYLE);
+  const LONG_PTR wanted = TakesName(pool, focused) ? style | LVS_EDITLABELS : style & ~LVS_EDITLABELS;
+  if (wanted != style) SetWindowLongPtrW(pool->list, GWL_STYLE, wanted);
+}
+
 void SetCount(MediaPoolWindow* pool) {
   const int count = static_cast<int>(pool->shown.size());
   for (HWND view : {pool->list, pool->grid})
     if (view) ListView_SetItemCountEx(view, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   for (HWND view : {pool->list, pool->grid})
     if (view) InvalidateRect(view, nullptr, TRUE);
+  FollowFocusForLabelEdits(pool);
 }
 
 void ShowSortMark(MediaPoolWindow* pool) {
@@ -385,6 +405,7 @@ bool MediaPool_RenameFocused(MediaPoolWindow* pool) {
   const int row = view ? ListView_GetNextItem(view, -1, LVNI_FOCUSED) : -1;
   if (row < 0) return false;
   if (pool->viewMode == kPoolViewDetails) return MediaPool_BeginCellEdit(pool, row, kColName);
+  FollowFocusForLabelEdits(pool);
   SetFocus(view);
   return ListView_EditLabel(view, row) != nullptr;
 }
@@ -468,6 +489,7 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
       if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & states)) {
         if (pool->autoPreview) MediaPool_PreviewSelection(pool);
         MediaPool_UpdatePreviewButtons(pool);
+        if (!grid) FollowFocusForLabelEdits(pool);
       }
       if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
       return 0;
@@ -485,11 +507,7 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
     case LVN_BEGINDRAG:
     case LVN_BEGINRDRAG: MediaPoolDrag_BeginMediaDrag(pool); return 0;
     case LVN_BEGINLABELEDITW: {
-      // Only pseudo media take a name here; files keep theirs.
-      const int index = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
-      const bool ok = index >= 0 && index < static_cast<int>(pool->shown.size()) && pool->shown[index]->media->IsPseudo() &&
-                      !pool->shown[index]->offline;
-      return ok ? FALSE : TRUE;
+      return TakesName(pool, reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem) ? FALSE : TRUE;
     }
     case LVN_ENDLABELEDITW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);

@@ -128,7 +128,8 @@ void CreateChildren(MediaPoolWindow* pool) {
                                0, 0, 0, 0, pool->window, reinterpret_cast<HMENU>(kMediaPoolTreeId),
                                GetModuleHandleW(nullptr), nullptr);
   if (pool->tree) SendMessageW(pool->tree, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
-  pool->list = CreateListView(pool, kMediaPoolListId, LVS_ICON | LVS_AUTOARRANGE | LVS_EDITLABELS);
+  // The list edits labels while its focused item takes a name (LVS_EDITLABELS follows the focus).
+  pool->list = CreateListView(pool, kMediaPoolListId, LVS_ICON | LVS_AUTOARRANGE);
   pool->grid = CreateListView(pool, kMediaPoolGridId, LVS_REPORT);
   if (pool->grid) CreateGridColumns(pool);
   pool->thumbImages = ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR32, 1, 1);

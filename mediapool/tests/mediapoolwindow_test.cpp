@@ -734,6 +734,50 @@ TEST_F(PoolTest, PressingOnAThumbnailAndMovingStartsTheMediaDrag) {
   Pump();
 }
 
+// A click on a clip already selected and focused, then Shift+End: both clips
+// are still selected once the double-click time has passed. The list view
+// edits a label a click on its focused item asks for after that time, and
+// selects the item alone before it asks whether the item takes a name: a
+// file never does, so its click must ask for no edit. A generated media
+// takes one, and the media menu's Rename opens its editor.
+TEST_F(PoolTest, AClickOnASelectedFileAsksNoLabelEditThatTakesTheSelectionBack) {
+  QZMEDIA* first = Import(Wav(L"a take.wav"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(Import(Wav(L"b take.wav")), nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewThumbnails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(ListView_GetItemCount(pool->list), 2);
+  ListView_SetItemState(pool->list, -1, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(pool->list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  RECT label{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->list, 0, &label, LVIR_LABEL));
+  SetFocus(pool->list);
+  Click(pool->list, Centre(label));
+  ASSERT_EQ(ListView_GetSelectedCount(pool->list), 1u) << "the click selects the clip alone";
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  Key(pool->list, VK_END);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  ASSERT_EQ(ListView_GetSelectedCount(pool->list), 2u) << "Shift+End selects both";
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 2 * GetDoubleClickTime()) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(ListView_GetSelectedCount(pool->list), 2u) << "the click's label edit took the selection back";
+  EXPECT_EQ(ListView_GetEditControl(pool->list), nullptr);
+
+  first->flags |= QZMEDIA_F_GENERATED;
+  ListView_SetItemState(pool->list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRename), S_OK);
+  EXPECT_NE(ListView_GetEditControl(pool->list), nullptr) << "Rename opens no editor on a generated media";
+  first->flags &= ~QZMEDIA_F_GENERATED;
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,9 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 
+#include <algorithm>
 #include <cwchar>
 
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -90,6 +92,23 @@ bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen
     return true;
   }
   return false;
+}
+
+bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstring& text) {
+  const std::vector<std::wstring> items = ComboItems(combo);
+  const auto found = std::find(items.begin(), items.end(), text);
+  if (found == items.end()) return false;
+  const int index = static_cast<int>(found - items.begin());
+  RECT r{};
+  GetClientRect(combo, &r);
+  program.Click(combo, {r.right / 2, r.bottom / 2});
+  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  std::vector<WORD> keys{VK_HOME};
+  keys.insert(keys.end(), static_cast<size_t>(index), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  return program.WaitUntil(
+      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
 }
 
 }  // namespace journey

@@ -27,5 +27,9 @@ std::vector<std::wstring> ComboItems(HWND combo);
 // a user's pick does (the selection, then the dialog hears of it). False when
 // no item holds it; `seen` gathers the items' texts for the failure.
 bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen);
+// A drop-down list's item of exactly that text chosen as a user does: a click
+// opens the list, Home, Down to the item, Enter. False when the list has no
+// such item, or does not show it chosen and closed.
+bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstring& text);
 
 }  // namespace journey

@@ -29,12 +29,30 @@ BOOL CALLBACK FindPoolList(HWND window, LPARAM lParam) {
   return FALSE;
 }
 
+// Whether a reader can open the file now.
+bool Readable(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 }  // namespace
 
 HWND PoolWindowOf(HWND list) {
   for (HWND up = list ? GetParent(list) : nullptr; up; up = GetParent(up))
     if (IsPoolWindow(up)) return up;
   return nullptr;
+}
+
+bool ShownItemPoint(const RunningProgram& program, HWND list, int item, POINT* at) {
+  RECT label{LVIR_LABEL, 0, 0, 0}, client{};
+  if (!list || !GetClientRect(list, &client) || !program.AskRect(list, LVM_GETITEMRECT, item, &label)) return false;
+  const POINT middle{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+  if (!PtInRect(&client, middle)) return false;
+  *at = middle;
+  return true;
 }
 
 HWND PoolList(const RunningProgram& program) {
@@ -70,7 +88,10 @@ bool SaveWithKeys(RunningProgram& program, const std::wstring& saved) {
     program.PressKeys({VK_CONTROL, 'S'});
     program.WaitUntil([&] { return WriteTime(saved) != before; }, kSaveTryMs);
   }
-  return WriteTime(saved) != before;
+  if (WriteTime(saved) == before) return false;
+  // The file takes its name while the save still holds it, shared with
+  // nobody: it is written once a reader can open it.
+  return program.WaitUntil([&] { return Readable(saved); });
 }
 
 }  // namespace journey

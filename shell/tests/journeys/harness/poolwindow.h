@@ -15,11 +15,17 @@ namespace journey {
 HWND PoolList(const RunningProgram& program);
 // The Project Media window that holds `list` (it takes the media menu's commands), or null.
 HWND PoolWindowOf(HWND list);
+// Where the user sees an item of a list: the middle of its label, client
+// coordinates of `list`, when that lies in the list's client area; false while
+// it does not (a small pane scrolled to its last item shows the first one cut
+// off or not at all, and a click aimed at it lands on the window above).
+bool ShownItemPoint(const RunningProgram& program, HWND list, int item, POINT* at);
 
 // The last write time of a file, 0 when it does not exist.
 ULONGLONG WriteTime(const std::wstring& path);
 // Ctrl+S until the project file is written again (an edit typed just before
-// may still be on its way); false when it never is.
+// may still be on its way) and the save has let go of it; false when it never
+// is.
 bool SaveWithKeys(RunningProgram& program, const std::wstring& saved);
 
 }  // namespace journey

@@ -777,25 +777,6 @@ if got != want:
 print('mido read', len(got), 'messages as sent')
 )";
 
-// A drop-down list's item chosen as a user does: a click opens the list,
-// Home, Down to the item, Enter; false when the list has no such item or
-// does not show it chosen.
-bool ChooseFromList(RunningProgram& program, HWND combo, const std::wstring& text) {
-  const std::vector<std::wstring> items = ComboItems(combo);
-  const auto found = std::find(items.begin(), items.end(), text);
-  if (found == items.end()) return false;
-  const int index = int(found - items.begin());
-  RECT r{};
-  GetClientRect(combo, &r);
-  program.Click(combo, {r.right / 2, r.bottom / 2});
-  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
-  std::vector<WORD> keys{VK_HOME};
-  keys.insert(keys.end(), size_t(index), VK_DOWN);
-  keys.push_back(VK_RETURN);
-  TapKeys(keys);
-  return program.WaitUntil(
-      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
-}
 
 // The stored preference is taken away after the journey.
 struct ForgetStored {
@@ -854,7 +835,7 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   HWND sheet = nullptr;
   HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kThruList, &sheet);
   ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
-  ASSERT_STEP(ChooseFromList(program, GetDlgItem(page, kThruList), kLoopbackDevice), program)
+  ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kThruList), kLoopbackDevice), program)
       << "the thru list lacks the device";
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
   program.AllowBoxes(false);
@@ -881,7 +862,7 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   page = GoToPage(program, sheet, kThruList);
   ASSERT_NE(page, nullptr) << program.Failure();
   HWND list = GetDlgItem(page, kThruList);
-  ASSERT_STEP(ChooseFromList(program, list, ComboItem(list, 0)), program);
+  ASSERT_STEP(ChooseListItemWithKeys(program, list, ComboItem(list, 0)), program);
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
   program.AllowBoxes(false);
   ASSERT_STEP(program.WaitUntil([&] { return ReadCapture(capture).size() > expected.size() + 1; }), program)
@@ -1083,7 +1064,7 @@ TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
     HWND page = StartOnPage(program, std::wstring(), kClockList, &sheet);
     ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND list = GetDlgItem(page, kClockList);
-    ASSERT_STEP(ChooseFromList(program, list, choose ? std::wstring(kLoopbackDevice) : ComboItem(list, 0)), program)
+    ASSERT_STEP(ChooseListItemWithKeys(program, list, choose ? std::wstring(kLoopbackDevice) : ComboItem(list, 0)), program)
         << "the clock list lacks the device";
     HWND midi = GoToPage(program, sheet, kMidiOutputs);
     ASSERT_NE(midi, nullptr) << program.Failure();

@@ -118,22 +118,6 @@ int FindItem(HWND combo, const std::wstring& text) {
   return at == items.end() ? -1 : static_cast<int>(at - items.begin());
 }
 
-// A drop-down item chosen as a user does: a click opens the list, Home,
-// Down to the item, Enter.
-bool ChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
-  const int index = FindItem(combo, text);
-  if (index < 0) return false;
-  RECT r{};
-  GetClientRect(combo, &r);
-  program.Click(combo, {r.right / 2, r.bottom / 2});
-  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
-  std::vector<WORD> keys{VK_HOME};
-  keys.insert(keys.end(), size_t(index), VK_DOWN);
-  keys.push_back(VK_RETURN);
-  TapKeys(keys);
-  return program.WaitUntil(
-      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
-}
 
 int64_t FirstSound(const std::vector<float>& samples) {
   for (size_t i = 0; i < samples.size(); ++i)
@@ -288,12 +272,12 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
     ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
     HWND models = GetDlgItem(page, kDriverModel), ports = GetDlgItem(page, kFrontPort);
     EXPECT_EQ(ComboItem(models, static_cast<int>(SendMessageW(models, CB_GETCURSEL, 0, 0))), kSilentModel);
-    ASSERT_STEP(ChooseItem(program, models, kWaveModel), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, models, kWaveModel), program);
     // Wine offers the server's default device and each sink as wave devices.
     ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }))
         << "the wave model's ports lack the sink; they are: " << ::testing::PrintToString(ComboItems(ports));
     EXPECT_TRUE(IsWindowEnabled(ports));
-    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, ports, kSinkTitle), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
 
     PlayIntoTheSink(program, server, capture);
@@ -331,9 +315,9 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart
     HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
     ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
     HWND ports = GetDlgItem(page, kFrontPort);
-    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
     ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
-    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, ports, kSinkTitle), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -385,9 +369,9 @@ TEST(AudioDeviceJourney, OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
     HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
     ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
     HWND ports = GetDlgItem(page, kFrontPort);
-    ASSERT_STEP(ChooseItem(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
     ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
-    ASSERT_STEP(ChooseItem(program, ports, kSinkTitle), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, ports, kSinkTitle), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
 
     ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();

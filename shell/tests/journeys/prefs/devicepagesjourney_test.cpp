@@ -180,28 +180,6 @@ std::wstring StoredText(const wchar_t* name) {
   return read == ERROR_SUCCESS && type == REG_SZ ? text : L"";
 }
 
-int FindItem(HWND combo, const std::wstring& text) {
-  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i)
-    if (ComboItem(combo, i) == text) return i;
-  return -1;
-}
-
-// A drop-down list item chosen as a user does: a click opens the list, Home,
-// Down to the item, Enter; then the list shows it.
-bool DevicePagesJourneyChooseItem(RunningProgram& program, HWND combo, const std::wstring& text) {
-  const int index = FindItem(combo, text);
-  if (index < 0) return false;
-  RECT r{};
-  GetClientRect(combo, &r);
-  program.Click(combo, {r.right / 2, r.bottom / 2});
-  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
-  std::vector<WORD> keys{VK_HOME};
-  keys.insert(keys.end(), size_t(index), VK_DOWN);
-  keys.push_back(VK_RETURN);
-  TapKeys(keys);
-  return program.WaitUntil([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
-}
 
 std::wstring Selected(HWND combo) { return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))); }
 
@@ -285,9 +263,9 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
     ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
     EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, port, kLoopbackDevice), program) << "the port list lacks the device";
+    ASSERT_STEP(ChooseListItemWithKeys(program, port, kLoopbackDevice), program) << "the port list lacks the device";
     ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(rate) != FALSE; }), program);
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, rate, kRate25), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, rate, kRate25), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     // OK stored the choice at once (once the sheet has gone).
     program.WaitUntil([&] { return StoredText(L"10327") == kLoopbackDevice; });
@@ -334,7 +312,7 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
     EXPECT_EQ(IsDlgButtonChecked(page, kAutoLatency), 0u);
     HWND models = GetDlgItem(page, kDriverModel);
     EXPECT_GE(SendMessageW(models, CB_GETCOUNT, 0, 0), 2) << "the system's wave devices and the silent output";
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, models, kSilentModel), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, models, kSilentModel), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
     program.WaitUntil([&] { return StoredNumber(L"10480") == 1; });
     EXPECT_EQ(StoredNumber(L"10480"), 1);
@@ -469,7 +447,7 @@ TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromThe
     HWND page = StartOnPage(program, L"", kAddDevice, &sheet);
     ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
     ASSERT_EQ(Selected(GetDlgItem(page, kAvailableDevices)), kMidiFaderDevice);
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kAvailableDevices), kRecordingDevice), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kAvailableDevices), kRecordingDevice), program);
     ClickButton(program, page, kAddDevice);
     ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
                 program) << "the device in the list";
@@ -542,7 +520,7 @@ int DeviceRows(HWND page) { return static_cast<int>(SendDlgItemMessageW(page, kD
 // mouse; false when the list did not grow.
 bool AddDevice(RunningProgram& program, HWND page, const wchar_t* driver) {
   const int before = DeviceRows(page);
-  if (!DevicePagesJourneyChooseItem(program, GetDlgItem(page, kAvailableDevices), driver)) return false;
+  if (!ChooseListItemWithKeys(program, GetDlgItem(page, kAvailableDevices), driver)) return false;
   ClickButton(program, page, kAddDevice);
   return program.WaitUntil([&] { return DeviceRows(page) == before + 1; });
 }
@@ -1133,8 +1111,8 @@ TEST(DevicePagesJourney, EditingPageListsSwitchesAndTimesAreKeptAfterARestart) {
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kShuttleSpeed, &sheet);
     ASSERT_NE(page, nullptr) << "no Editing page; " << program.Failure();
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kShuttleSpeed), L"Fast"), program);
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kEnvelopeFadePlacement), L"Inside the selection"), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kShuttleSpeed), L"Fast"), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kEnvelopeFadePlacement), L"Inside the selection"), program);
     for (int id : {kAudioOffFrames, kCropStills}) {
       HWND box = GetDlgItem(page, id);
       ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED) << id << " is off for a new user";
@@ -1232,8 +1210,8 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, L"", kFrameNumbers, &sheet);
     ASSERT_NE(page, nullptr) << "no Video page; " << program.Failure();
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kFrameNumbers), L"Time"), program);
-    ASSERT_STEP(DevicePagesJourneyChooseItem(program, GetDlgItem(page, kThumbnailsShown), L"All frames"), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kFrameNumbers), L"Time"), program);
+    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kThumbnailsShown), L"All frames"), program);
     HWND across = GetDlgItem(page, kGridAcross), down = GetDlgItem(page, kGridDown);
     TypeInto(program, across, {'4'});
     TypeInto(program, down, {'3'});

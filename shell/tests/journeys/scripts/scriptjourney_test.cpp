@@ -138,14 +138,16 @@ Saved ReadSaved(const std::wstring& path) {
 
 // The project saved by a second start (-SAVEAS handed over) until the saved
 // file shows what the keys or posted commands before did: they wait in the
-// queue behind the hand-over's message. The path of the last file saved.
+// queue behind the hand-over's message. Each file is read once the program
+// has run the line to its end: the file takes its name while the save still
+// holds it, and a Ctrl+Y typed after a read while the line still ran was lost
+// on two busy cores. The path of the last file saved.
 std::wstring SaveUntil(RunningProgram& program, const std::wstring& path, const std::function<bool(const Saved&)>& done) {
   std::wstring attempt;
   int saves = 0;
   const bool reached = program.WaitUntil([&] {
     attempt = path + L"." + std::to_wstring(++saves) + L".tav";
-    if (program.HandOver(L"-SAVEAS:" + QuotedArgument(attempt)) != 0u) return false;
-    if (!program.WaitUntil([&] { return FileExists(attempt); })) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(attempt))) return false;
     const Saved seen = ReadSaved(attempt);
     return SUCCEEDED(seen.opened) && done(seen);
   });

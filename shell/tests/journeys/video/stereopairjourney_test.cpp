@@ -74,6 +74,25 @@ bool StereoPairPrepare(const std::wstring& made, const std::wstring& path, int32
   return ok;
 }
 
+bool StereoPairSelected(HWND list, int item) {
+  return (SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+}
+
+// A click on the first clip where the list shows it, then Shift+End: both
+// clips selected. The click is waited for until it leaves the first clip
+// alone selected: after the pair's undo both are still selected, so a count
+// of two seen before the keys have arrived would say nothing.
+bool StereoPairSelectBoth(RunningProgram& program, HWND list) {
+  POINT first{};
+  if (!program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &first); })) return false;
+  program.Click(list, first);
+  if (!program.WaitUntil(
+          [&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1 && StereoPairSelected(list, 0); }))
+    return false;
+  program.PressKeys({VK_SHIFT, VK_END});
+  return program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; });
+}
+
 // Opens the project, selects both clips in the Project Media window and
 // gives the window the pair command; the pool's list.
 HWND StereoPairRunCommand(RunningProgram& program, const std::wstring& project) {
@@ -82,23 +101,27 @@ HWND StereoPairRunCommand(RunningProgram& program, const std::wstring& project) 
     return nullptr;
   HWND list = nullptr;
   if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; })) return nullptr;
-  RECT item{LVIR_LABEL, 0, 0, 0};
-  if (!program.AskRect(list, LVM_GETITEMRECT, 0, &item)) return nullptr;
-  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-  program.PressKeys({VK_SHIFT, VK_END});
-  if (!program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; })) return nullptr;
+  if (!StereoPairSelectBoth(program, list)) return nullptr;
   // Sent, so that the command has run when the call returns.
   SendMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(CMD_MEDIAPOOL_STEREO_PAIR, 0), 0);
   return list;
 }
 
-// A right click on the selected clips opens the media menu, whose mnemonic
-// "3" chooses "Pair as Stereoscopic 3D Subclip" (a grey item runs nothing);
-// false when no menu opened or it stayed open.
+// A right click on a selected clip where the list shows it opens the media
+// menu, whose mnemonic "3" chooses "Pair as Stereoscopic 3D Subclip" (a grey
+// item runs nothing); false when no menu opened or it stayed open. Shift+End
+// scrolls the list to its last clip, which in a small Project Media pane
+// takes the first out of view.
 bool StereoPairChooseFromMenu(RunningProgram& program, HWND list) {
-  RECT item{LVIR_LABEL, 0, 0, 0};
-  if (!program.AskRect(list, LVM_GETITEMRECT, 0, &item)) return false;
-  program.RightClick(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  POINT at{};
+  const auto shownSelected = [&] {
+    const int count = ListView_GetItemCount(list);
+    for (int i = 0; i < count; ++i)
+      if (StereoPairSelected(list, i) && ShownItemPoint(program, list, i, &at)) return true;
+    return false;
+  };
+  if (!program.WaitUntil(shownSelected)) return false;
+  program.RightClick(list, at);
   if (!program.WaitUntil([] { return MenuOpen(); })) return false;
   // A key that came while the menu was still taking the keyboard on a busy
   // machine is lost: the item's key again until the menu has gone.
@@ -169,11 +192,7 @@ TEST(StereoPairJourney, TwoClipsBecomeOneSubclipOfBothViewsOnlyInAStereoscopicPr
   EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 2; })) << "one undo takes the pair away";
   // In the stereoscopic project the media menu's item is offered: chosen
   // there it pairs the two clips again.
-  RECT first{LVIR_LABEL, 0, 0, 0};
-  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &first));
-  program.Click(list, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
-  program.PressKeys({VK_SHIFT, VK_END});
-  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }));
+  ASSERT_TRUE(StereoPairSelectBoth(program, list)) << program.Failure();
   ASSERT_TRUE(StereoPairChooseFromMenu(program, list)) << program.Failure();
   EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 3; })) << "the pair shows in the pool again";
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
