@@ -67,7 +67,21 @@ UIColorSet MakeDefaults(bool custom) {
   set.named[kColourEventBk] = custom ? Hex(0xD8D8D8) : Hex(0xFFFFFF);
   set.named[16] = custom ? Hex(0xF0F0F0) : Hex(0x000000);  // EditToolSel
   set.named[17] = custom ? Hex(0x000000) : Hex(0xFFFFFF);  // EditToolSelBkgnd
-  set.named[32] = custom ? Hex(0xECECEC) : Slot(5);        // TrackMotionWorkspaceBk
+  // The motion windows' workspaces: the system's window colours in the
+  // standard set, greys on the light or dark grounds of the custom set.
+  set.named[kColourTrackMotionWorkspaceBk] = custom ? Hex(0xECECEC) : Slot(COLOR_WINDOW);
+  set.named[kColourTrackMotionWorkspaceOutline] = custom ? Hex(0x696969) : Slot(COLOR_WINDOWFRAME);
+  set.named[kColourTrackMotionWorkspaceGrayText] = custom ? Hex(0x707070) : Slot(COLOR_GRAYTEXT);
+  set.named[kColourTrackMotionWorkspaceBtnText] = custom ? Hex(0xFF9933) : Slot(COLOR_HIGHLIGHT);
+  set.named[kColourEvtPanCropWorkspaceBk] = custom ? Hex(0x404040) : Slot(COLOR_APPWORKSPACE);
+  set.named[kColourEvtPanCropWorkspaceVidOutline] = custom ? Hex(0x000000) : Slot(COLOR_WINDOWFRAME);
+  set.named[kColourEvtPanCropWorkspaceMajorGrid] = custom ? Hex(0x606060) : Slot(COLOR_BTNSHADOW);
+  set.named[kColourEvtPanCropWorkspaceMinorGrid] = custom ? Hex(0x8C8C8C) : Slot(COLOR_GRAYTEXT);
+  set.named[kColourEvtPanCropWorkspaceHighlight] = custom ? Hex(0xFFFFFF) : Slot(COLOR_HIGHLIGHT);
+  set.named[kColourEvtPanCropWorkspaceHighlightAlt] = custom ? Hex(0x000000) : Slot(COLOR_HIGHLIGHTTEXT);
+  set.named[kColourEvtPanCropWorkspaceText] = custom ? Hex(0xE6E6E6) : Slot(COLOR_WINDOWTEXT);
+  set.named[kColourEvtPanCropWorkspaceTextNoData] = custom ? Hex(0x808080) : Slot(COLOR_GRAYTEXT);
+  set.named[kColourEvtPanCropWorkspaceBkNoData] = custom ? Hex(0x303030) : Slot(COLOR_BTNFACE);
   set.named[kColourPanpopupGridColor1] = custom ? Hex(0x404040) : Hex(0xDB8E57);
   set.named[kColourPanpopupGridColor2] = custom ? Hex(0x000000) : Hex(0x549E65);
   set.named[kColourMeterInnerTextActive] = Slot(8);

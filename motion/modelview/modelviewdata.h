@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "motion/common/motioncolours.h"
 #include "motion/modelview/modelview.h"
 
 // The owner's picture of what the box carries: top-down B, G, R, X rows.
@@ -42,6 +43,7 @@ struct ModelViewData {
   ModelViewCameraCallback cameraCallback;
   void* cameraCookie;
   ModelViewPicture picture;
+  ModelViewColours colours{};  // the scheme's colours, read at each paint
 
   uint32_t Constraints() const { return ownerConstraints | ownConstraints; }
   bool Perspective() const { return viewType == kViewPerspective || viewType == kViewCamera; }

@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "motion/common/motioncolours.h"
 #include "motion/modelview/modelviewdata.h"
 #include "motion/modelview/modelviewfaces.h"
 
 namespace {
 
-constexpr COLORREF kModelViewPaintBackground = RGB(40, 40, 44);
-constexpr COLORREF kLine = RGB(200, 200, 200);
-constexpr COLORREF kHighlight = RGB(255, 210, 0);
 constexpr double kModelViewPaintPi = 3.14159265358979323846;
 
 // The bits of a paint's `layers`: the background (with the grid, the frame
@@ -40,18 +38,19 @@ void Line(HDC dc, const QZVECTORDP& a, const QZVECTORDP& b, COLORREF colour, int
   DeleteObject(pen);
 }
 
-void Text(HDC dc, double x, double y, const wchar_t* text, COLORREF colour) {
+void Text(HDC dc, double x, double y, const wchar_t* text, COLORREF colour, COLORREF background) {
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SIZE s{};
   GetTextExtentPoint32W(dc, text, lstrlenW(text), &s);
   SetTextColor(dc, colour);
-  SetBkColor(dc, kModelViewPaintBackground);
+  SetBkColor(dc, background);
   ExtTextOutW(dc, ToInt(x - s.cx / 2), ToInt(y - s.cy / 2), ETO_OPAQUE, nullptr, text, static_cast<UINT>(lstrlenW(text)),
               nullptr);
   SelectObject(dc, old);
 }
 
-void AxisTriad(HDC dc, const ModelViewProjection& p, COLORREF colour, bool labels, int only = -1) {
+void AxisTriad(HDC dc, const ModelViewProjection& p, COLORREF colour, COLORREF background, bool labels,
+               int only = -1) {
   static const wchar_t* kNames[3] = {L"X", L"Y", L"Z"};
   for (int axis = 0; axis < 3; ++axis) {
     if (only >= 0 && axis != only) continue;
@@ -62,7 +61,7 @@ void AxisTriad(HDC dc, const ModelViewProjection& p, COLORREF colour, bool label
     double l = std::hypot(vx, vy);
     if (l > 1 || labels) {
       l = std::max(l, 1.0);
-      Text(dc, b.x + vx * 0.65 * 8 / l, b.y + vy * 0.65 * 12 / l, kNames[axis], colour);
+      Text(dc, b.x + vx * 0.65 * 8 / l, b.y + vy * 0.65 * 12 / l, kNames[axis], colour, background);
     }
   }
 }
@@ -92,7 +91,7 @@ void Wireframe(HDC dc, const ModelViewProjection& p, int hovered, COLORREF edge,
 
 // The background and, in the front-to-back views, the dot grid (brighter inside the frame).
 void PaintBackground(ModelViewData* d, HDC dc, const RECT& client) {
-  HBRUSH bg = CreateSolidBrush(kModelViewPaintBackground);
+  HBRUSH bg = CreateSolidBrush(d->colours.background);
   FillRect(dc, &client, bg);
   DeleteObject(bg);
   if ((d->style & MVS_GRID) && d->viewType <= kViewBack) {
@@ -106,7 +105,8 @@ void PaintBackground(ModelViewData* d, HDC dc, const RECT& client) {
         QZVECTORDP v{i * 2 * a / n - a, j * 2.0 / n - 1, 0, 1}, o;
         QzMatrixDP_Transform(&o, &v, &m);
         const bool inFrame = i >= 0 && i <= n && j >= 0 && j <= n;
-        SetPixelV(dc, static_cast<int>(o.x + 0.5), static_cast<int>(o.y + 0.5), inFrame ? kHighlight : Blend(kLine, kModelViewPaintBackground, 140));
+        const COLORREF dot = inFrame ? d->colours.highlight : Blend(d->colours.line, d->colours.background, 140);
+        SetPixelV(dc, static_cast<int>(o.x + 0.5), static_cast<int>(o.y + 0.5), dot);
       }
   }
 }
@@ -118,7 +118,8 @@ void PaintWorldAxes(ModelViewData* d, HDC dc) {
   QzMatrixDP_Scale(&m, 0.4, 0.4, 0.4);
   QzMatrixDP_Concatenate(&m, d->baseOrientation);
   QzMatrixDP_Concatenate(&m, &d->view);
-  AxisTriad(dc, ModelView_Projection(d, m), Blend(kLine, kModelViewPaintBackground, 100), false);
+  AxisTriad(dc, ModelView_Projection(d, m), Blend(d->colours.line, d->colours.background, 100), d->colours.background,
+            false);
 }
 
 // The edited box: its faces (onto the surface), its triad, the parent box
@@ -127,8 +128,8 @@ void PaintBox(ModelViewData* d, HDC dc, const ModelViewSurface* surface) {
   const uint32_t hover = d->hover;
   const bool inside = (hover & 0xFF) == kMvHitBox;
   const int hoveredCorner = inside && (hover & 0xF0000) ? static_cast<int>((hover >> 16) & 0xF) - 1 : -1;
-  const COLORREF edge = inside && hoveredCorner < 0 ? kHighlight : kLine;
-  const COLORREF handle = inside ? kHighlight : kLine;
+  const COLORREF edge = inside && hoveredCorner < 0 ? d->colours.highlight : d->colours.line;
+  const COLORREF handle = inside ? d->colours.highlight : d->colours.line;
   // The faces go under every line; a repaint straight onto the window
   // (no surface) leaves the faces already there.
   if (surface) {
@@ -139,13 +140,13 @@ void PaintBox(ModelViewData* d, HDC dc, const ModelViewSurface* surface) {
   QzMatrixDP_MakeIdentity(&m);
   QzMatrixDP_Scale(&m, 0.5, 0.5, 0.5);
   ModelView_ViewChain(d, &m, d->box, true, kBoxFrame | kChainBase | kChainView);
-  AxisTriad(dc, ModelView_Projection(d, m), handle, false);
+  AxisTriad(dc, ModelView_Projection(d, m), handle, d->colours.background, false);
   if (d->style & MVS_PARENTBOX) {
     QZMATRIXDP pm;
     d->parentBox.GetMatrix(&pm);
     QzMatrixDP_Concatenate(&pm, d->baseOrientation);
     QzMatrixDP_Concatenate(&pm, &d->view);
-    const COLORREF faint = Blend(kLine, kModelViewPaintBackground, 90);
+    const COLORREF faint = Blend(d->colours.line, d->colours.background, 90);
     Wireframe(dc, ModelView_Projection(d, pm), -1, faint, faint);
   }
   ModelView_ViewChain(d, &m, d->box, false, kBoxFull | kChainBase | kChainView);
@@ -160,7 +161,7 @@ void PaintPivot(ModelViewData* d, HDC dc) {
   QZVECTORDP p;
   if (ModelView_Project(ModelView_Projection(d, m), {0, 0, 0, 1}, &p, 0)) {
     const double r = ModelView_ScreenLength(d, 0.1);
-    HPEN pen = CreatePen(PS_SOLID, 2, hover == kMvHitPivot ? kHighlight : kLine);
+    HPEN pen = CreatePen(PS_SOLID, 2, hover == kMvHitPivot ? d->colours.highlight : d->colours.line);
     HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Ellipse(dc, ToInt(p.x - r), ToInt(p.y - r), ToInt(p.x + r), ToInt(p.y + r));
     SelectObject(dc, ob);
@@ -195,7 +196,7 @@ void PaintRings(ModelViewData* d, HDC dc) {
       };
       QZVECTORDP A, B;
       if (ModelView_ProjectLine(p, ringPoint(2 * kModelViewPaintPi * i / 64), ringPoint(2 * kModelViewPaintPi * (i + 1) / 64), &A, &B, 0))
-        Line(dc, A, B, hot ? kHighlight : kLine);
+        Line(dc, A, B, hot ? d->colours.highlight : d->colours.line);
     }
   }
   if (hotAxis >= 0) {
@@ -203,7 +204,7 @@ void PaintRings(ModelViewData* d, HDC dc) {
     QzMatrixDP_MakeIdentity(&s);
     QzMatrixDP_Scale(&s, 0.5, 0.5, 0.5);
     QzMatrixDP_Concatenate(&s, &m);
-    AxisTriad(dc, ModelView_Projection(d, s), kHighlight, true, hotAxis);
+    AxisTriad(dc, ModelView_Projection(d, s), d->colours.highlight, d->colours.background, true, hotAxis);
   }
 }
 
@@ -212,8 +213,8 @@ void PaintFrameGuidesAndFocus(ModelViewData* d, HDC dc, const RECT& client) {
   if (d->viewType == kViewCamera && d->frameAspect > 0 && client.right > client.bottom * d->frameAspect) {
     const QZVECTORDP top1{std::trunc((client.right - client.bottom * d->frameAspect) / 2 + 0.5), 0, 0, 1};
     const QZVECTORDP top2{std::trunc((client.right + client.bottom * d->frameAspect) / 2 + 0.5), 0, 0, 1};
-    Line(dc, top1, {top1.x, double(client.bottom), 0, 1}, kLine);
-    Line(dc, top2, {top2.x, double(client.bottom), 0, 1}, kLine);
+    Line(dc, top1, {top1.x, double(client.bottom), 0, 1}, d->colours.line);
+    Line(dc, top2, {top2.x, double(client.bottom), 0, 1}, d->colours.line);
   }
   if (GetFocus() == d->window) {
     RECT f = client;
@@ -226,8 +227,8 @@ void PaintFrameGuidesAndFocus(ModelViewData* d, HDC dc, const RECT& client) {
 void PaintLabel(ModelViewData* d, HDC dc) {
   const uint32_t hover = d->hover;
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetTextColor(dc, hover == kMvHitLabel ? kHighlight : kLine);
-  SetBkColor(dc, kModelViewPaintBackground);
+  SetTextColor(dc, hover == kMvHitLabel ? d->colours.highlight : d->colours.line);
+  SetBkColor(dc, d->colours.background);
   SetBkMode(dc, OPAQUE);
   const wchar_t* text = ModelView_LabelText(d->viewType);
   TextOutW(dc, d->label.left, d->label.top, text, lstrlenW(text));
@@ -238,7 +239,8 @@ void PaintLabel(ModelViewData* d, HDC dc) {
 void PaintButtons(ModelViewData* d, HDC dc) {
   const uint32_t hover = d->hover;
   // Zoom: a magnifier; pan: a cross of arrows.
-  const COLORREF zc = hover == kMvHitZoomButton ? kHighlight : kLine, pc = hover == kMvHitPanButton ? kHighlight : kLine;
+  const COLORREF zc = hover == kMvHitZoomButton ? d->colours.highlight : d->colours.line;
+  const COLORREF pc = hover == kMvHitPanButton ? d->colours.highlight : d->colours.line;
   const RECT& z = d->zoomButton;
   HPEN pen = CreatePen(PS_SOLID, 1, zc);
   HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -277,6 +279,7 @@ void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers, 
 }  // namespace
 
 void ModelView_Paint(ModelViewData* d, HDC dc, uint32_t layers) {
+  d->colours = MotionColours_ModelView();
   RECT client;
   GetClientRect(d->window, &client);
   if (!(layers & kLayerBackground)) {

@@ -6,6 +6,7 @@
 
 #include "model/core/event.h"
 #include "motion/pancrop/pancropeval.h"
+#include "motion/common/motioncolours.h"
 #include "motion/masks/maskcoverage.h"
 #include "motion/pancropwindow/workspace.h"
 
@@ -14,14 +15,6 @@ namespace {
 constexpr double kFitMargin = 1.1;
 constexpr double kRingFactor = 1.1;
 constexpr double kWheelIn = 1.05, kWheelOut = 0.95;
-constexpr COLORREF kBackground = RGB(64, 64, 64);
-constexpr COLORREF kFrameLine = RGB(96, 96, 96);
-constexpr COLORREF kGridDot = RGB(140, 140, 140);
-constexpr COLORREF kPictureBorder = RGB(0, 0, 0);
-constexpr COLORREF kHandleA = RGB(255, 255, 255);
-constexpr COLORREF kHandleB = RGB(0, 0, 0);
-constexpr COLORREF kHighA = RGB(255, 255, 0);
-constexpr COLORREF kHighB = RGB(0, 0, 0);
 
 HBRUSH PatternBrush() {
   static const WORD kBits[8] = {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11};
@@ -31,10 +24,11 @@ HBRUSH PatternBrush() {
   return brush;
 }
 
-void FillPattern(HDC dc, const RECT& r) {
+// The area without a picture: the hatch in the no-picture colours.
+void FillPattern(HDC dc, const RECT& r, const PanCropWorkspaceColours& colours) {
   HBRUSH brush = PatternBrush();
-  SetTextColor(dc, RGB(128, 128, 128));
-  SetBkColor(dc, RGB(48, 48, 48));
+  SetTextColor(dc, colours.noPictureForeground);
+  SetBkColor(dc, colours.noPictureBackground);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
 }
@@ -78,7 +72,7 @@ void DrawOrientationGlyph(HDC dc, const WorkspaceMap& map, const PanCropPosition
   }
 }
 
-void DrawQuadOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
+void DrawQuadOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map, const PanCropWorkspaceColours& c) {
   PanCropPositionKeyframe k;
   EventPanCropWnd_GetCurrentPositionKeyframe(w, &k);
   PanCropKeyframe_MultiplyX(&k, map.aspect);
@@ -88,11 +82,11 @@ void DrawQuadOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
   for (int i = 0; i < 4; ++i)
     pts[i] = {Workspace_Round(map.ToWindowX(corners[i][0])), Workspace_Round(map.ToWindowY(corners[i][1]))};
   const int hot = w->hit.code;
-  auto colourA = [&](int code) { return hot == code ? kHighA : kHandleA; };
-  HPEN dotted = DottedPen(kHandleA);
+  auto colourA = [&](int code) { return hot == code ? c.highA : c.handleA; };
+  HPEN dotted = DottedPen(c.handleA);
   HGDIOBJ oldPen = SelectObject(dc, dotted);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  SetBkColor(dc, kHandleB);
+  SetBkColor(dc, c.handleB);
   SetBkMode(dc, OPAQUE);
   Polygon(dc, pts, 4);
   const double pivot[2] = {k.pivotX, k.pivotY};
@@ -117,19 +111,19 @@ void DrawQuadOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
     const POINT& b = pts[(i + 1) % 4];
     const int mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
     Box(dc, mx, my, 2, colourA(kHitSide0 + i), false);
-    Box(dc, mx, my, 3, kHandleB, false);
+    Box(dc, mx, my, 3, c.handleB, false);
     Box(dc, mx, my, 4, colourA(kHitSide0 + i), false);
   }
   for (int i = 0; i < 4; ++i) {
     Box(dc, pts[i].x, pts[i].y, 4, colourA(kHitCorner0 + i), true);
-    Box(dc, pts[i].x, pts[i].y, 3, kHandleB, false);
+    Box(dc, pts[i].x, pts[i].y, 3, c.handleB, false);
   }
   const int cx = Workspace_Round(map.ToWindowX(k.centreX)), cy = Workspace_Round(map.ToWindowY(k.centreY));
   Circle(dc, cx, cy, 2, colourA(kHitInside), false);
-  Circle(dc, cx, cy, 3, kHandleB, false);
+  Circle(dc, cx, cy, 3, c.handleB, false);
   Circle(dc, cx, cy, 4, colourA(kHitInside), false);
   Circle(dc, px, py, 4, colourA(kHitPivot), true);
-  Circle(dc, px, py, 4, kHandleB, false);
+  Circle(dc, px, py, 4, c.handleB, false);
   Circle(dc, px, py, 5, colourA(kHitPivot), false);
 }
 
@@ -149,7 +143,7 @@ void Diamond(HDC dc, POINT c, int half, COLORREF colour) {
   DeleteObject(pen);
 }
 
-void DrawMaskOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
+void DrawMaskOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map, const PanCropWorkspaceColours& c) {
   PanCropMaskKeyframe mk;
   EventPanCropWnd_GetCurrentMaskKeyframe(w, &mk);
   if (!mk.mask) return;
@@ -165,9 +159,9 @@ void DrawMaskOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
       MaskPoint seg[4];
       Path_Segment(path, i, seg);
       const bool hot = hotPath && hit.code == kHitSegment && hit.anchorId == path.AnchorAt(i)->id;
-      HPEN pen = DottedPen(hot ? kHighA : kHandleA);
+      HPEN pen = DottedPen(hot ? c.highA : c.handleA);
       HGDIOBJ op = SelectObject(dc, pen);
-      SetBkColor(dc, kHandleB);
+      SetBkColor(dc, c.handleB);
       SetBkMode(dc, OPAQUE);
       POINT bez[4];
       for (int k = 0; k < 4; ++k) bez[k] = WindowPoint(map, seg[k]);
@@ -188,15 +182,15 @@ void DrawMaskOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
         for (int side = 0; side < 2; ++side) {
           if (!(side == 0 ? showIn : showOut)) continue;
           const POINT hp = WindowPoint(map, side == 0 ? a->in : a->out);
-          HPEN pen = DottedPen(kHandleA);
+          HPEN pen = DottedPen(c.handleA);
           HGDIOBJ op = SelectObject(dc, pen);
           POINT line[2] = {ap, hp};
           Polyline(dc, line, 2);
           SelectObject(dc, op);
           DeleteObject(pen);
           const bool hot = hotPath && hit.anchorId == a->id && hit.code == (side == 0 ? kHitInHandle : kHitOutHandle);
-          Diamond(dc, hp, 3, kHandleB);
-          Diamond(dc, hp, 2, hot ? kHighA : kHandleA);
+          Diamond(dc, hp, 3, c.handleB);
+          Diamond(dc, hp, 2, hot ? c.highA : c.handleA);
         }
       }
     }
@@ -206,7 +200,7 @@ void DrawMaskOverlay(EventPanCropWindow* w, HDC dc, const WorkspaceMap& map) {
         const Anchor* a = path.AnchorAt(i);
         const POINT ap = WindowPoint(map, a->point);
         const bool hot = hotPath && hit.anchorId == a->id && hit.code == kHitAnchor;
-        const COLORREF first = hot ? kHighB : kHandleA, second = hot ? kHighA : kHandleB;
+        const COLORREF first = hot ? c.highB : c.handleA, second = hot ? c.highA : c.handleB;
         // Selected anchors are filled with the first colour.
         Box(dc, ap.x, ap.y, 3, a->selected ? first : second, true);
         Box(dc, ap.x, ap.y, 3, a->selected ? second : first, false);
@@ -257,9 +251,9 @@ bool BuildPreview(EventPanCropWindow* w) {
   return true;
 }
 
-void DrawPicture(EventPanCropWindow* w, HDC dc, const RECT& picture) {
+void DrawPicture(EventPanCropWindow* w, HDC dc, const RECT& picture, const PanCropWorkspaceColours& c) {
   if (FAILED(EventPanCropWnd_FetchSourceFrame(w))) {
-    FillPattern(dc, picture);
+    FillPattern(dc, picture, c);
     return;
   }
   const std::vector<uint32_t>* pixels = &w->frame;
@@ -292,11 +286,12 @@ WorkspaceBounds Workspace_SquareExtent(const EventPanCropWindow* w) {
 }
 
 void Workspace_Paint(EventPanCropWindow* w, HDC dc, const RECT& client) {
+  const PanCropWorkspaceColours c = MotionColours_PanCropWorkspace();
   if (!w->data) {
-    FillPattern(dc, client);
+    FillPattern(dc, client, c);
     return;
   }
-  HBRUSH bg = CreateSolidBrush(kBackground);
+  HBRUSH bg = CreateSolidBrush(c.background);
   FillRect(dc, &client, bg);
   DeleteObject(bg);
   const WorkspaceMap map = WorkspaceMap::Build(w->data, client);
@@ -310,7 +305,7 @@ void Workspace_Paint(EventPanCropWindow* w, HDC dc, const RECT& client) {
     RECT visible;
     if (IntersectRect(&visible, &ext, &client)) {
       const double frameW = W * map.aspect * map.zoom, frameH = H * map.zoom;
-      HBRUSH line = CreateSolidBrush(kFrameLine);
+      HBRUSH line = CreateSolidBrush(c.frameLine);
       for (double x = ext.left; x <= visible.right + 0.1; x += frameW) {
         if (x < visible.left) continue;
         RECT r{Workspace_Round(x), visible.top, Workspace_Round(x) + 1, visible.bottom};
@@ -327,20 +322,20 @@ void Workspace_Paint(EventPanCropWindow* w, HDC dc, const RECT& client) {
       for (double y = ext.top; y <= visible.bottom; y += sy) {
         if (y < visible.top) continue;
         for (double x = ext.left; x <= visible.right; x += sx)
-          if (x >= visible.left) SetPixelV(dc, Workspace_Round(x), Workspace_Round(y), kGridDot);
+          if (x >= visible.left) SetPixelV(dc, Workspace_Round(x), Workspace_Round(y), c.gridDot);
       }
     }
   }
-  DrawPicture(w, dc, picture);
-  HPEN border = CreatePen(PS_SOLID, 1, kPictureBorder);
+  DrawPicture(w, dc, picture, c);
+  HPEN border = CreatePen(PS_SOLID, 1, c.pictureBorder);
   HGDIOBJ op = SelectObject(dc, border);
   HGDIOBJ ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, picture.left - 1, picture.top - 1, picture.right + 1, picture.bottom + 1);
   SelectObject(dc, ob);
   SelectObject(dc, op);
   DeleteObject(border);
-  if (w->data->currentRow == kRowMask) DrawMaskOverlay(w, dc, map);
-  else DrawQuadOverlay(w, dc, map);
+  if (w->data->currentRow == kRowMask) DrawMaskOverlay(w, dc, map, c);
+  else DrawQuadOverlay(w, dc, map, c);
 }
 
 void Workspace_Invalidate(EventPanCropWindow* w, bool now) {
@@ -427,6 +422,12 @@ LRESULT CALLBACK Workspace_WndProc(HWND window, UINT message, WPARAM wParam, LPA
       }
       if (memory) DeleteDC(memory);
       EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(window, &client);
+      Workspace_Paint(w, reinterpret_cast<HDC>(wParam), client);
       return 0;
     }
     case WM_SETCURSOR:

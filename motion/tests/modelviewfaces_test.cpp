@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "motion/modelview/modelview.h"
+#include "motion/tests/schemecolours.h"
 
 namespace {
 
@@ -207,6 +208,34 @@ TEST_F(ModelViewFaces, BadPicturesAreRefused) {
   const Samples s = Sample();
   EXPECT_EQ(s.wrong, 0);
   EXPECT_GE(s.own, s.inView * 9 / 10);
+}
+
+// The view draws in the colour scheme's track-motion workspace colours: a
+// skins file's background, line and highlight colours, and the system's
+// window colour once the scheme is off.
+TEST_F(ModelViewFaces, TheViewDrawsInTheColourSchemesWorkspaceColours) {
+  struct Reset {
+    ~Reset() { SkinColors_Reset(); }
+  } reset;
+  const COLORREF background = RGB(0x10, 0x20, 0x30), line = RGB(0xC0, 0xC8, 0xD0), highlight = RGB(0xFF, 0x80, 0x00);
+  ASSERT_EQ(schemecolours::ApplySkinsFile(L"TrackMotionWorkspaceBk=#102030\r\nTrackMotionWorkspaceGrayText=#C0C8D0\r\n"
+                                          L"TrackMotionWorkspaceBtnText=#FF8000\r\n"),
+            S_OK);
+  auto count = [](const std::vector<uint32_t>& pixels, COLORREF colour) {
+    int n = 0;
+    for (uint32_t p : pixels) n += schemecolours::ToColorref(p) == colour;
+    return n;
+  };
+  std::vector<uint32_t> shot = Print();
+  EXPECT_EQ(schemecolours::MostCommon(shot), background);
+  EXPECT_GT(count(shot, line), 0) << "the box's edges in the line colour";
+  EXPECT_EQ(count(shot, highlight), 0) << "nothing is hovered";
+  SendMessageW(view, WM_MOUSEMOVE, 0, At(kViewW / 2.0, kViewH / 2.0));
+  shot = Print();
+  EXPECT_GT(count(shot, highlight), 0) << "the hovered box's edges in the highlight colour";
+
+  ASSERT_EQ(schemecolours::SchemeOff(), S_OK);
+  EXPECT_EQ(schemecolours::MostCommon(Print()), GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace

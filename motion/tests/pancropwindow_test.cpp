@@ -25,6 +25,7 @@
 #include "motion/pancropwindow/workspace.h"
 #include "motion/pancropwindow/pancroppane.h"
 #include "motion/tests/propertypanedriver.h"
+#include "motion/tests/schemecolours.h"
 #include "persistence/tests/undo_fixture.h"
 #include "motion/tests/undoasframe.h"
 #include "persistence/undocommands.h"
@@ -870,3 +871,75 @@ TEST(PanCropWorkspaceGeometry, TheCentreAndPivotOfAResizeStayInside) {
     EXPECT_GE(mp[0] * k.mpx + mp[1] * k.mpy, 0);
   }
 }
+
+namespace {
+
+// The workspace as printed: its client area as top-down 0x00RRGGBB rows.
+std::vector<uint32_t> PrintWorkspace(HWND workspace, int* width) {
+  RECT client;
+  GetClientRect(workspace, &client);
+  *width = client.right;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib) {
+    DeleteDC(dc);
+    return {};
+  }
+  HGDIOBJ old = SelectObject(dc, dib);
+  SendMessageW(workspace, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  GdiFlush();
+  const auto* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> out(first, first + static_cast<size_t>(client.right) * client.bottom);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  return out;
+}
+
+// The workspace draws in the colour scheme's pan/crop workspace colours: a
+// skins file's background, picture outline and no-picture colours (the
+// media here has no frames to show), and the system's colours once the
+// scheme is off.
+TEST_F(PanCropWindowTest, TheWorkspaceDrawsInTheColourSchemesWorkspaceColours) {
+  struct Reset {
+    ~Reset() { SkinColors_Reset(); }
+  } reset;
+  ASSERT_EQ(schemecolours::ApplySkinsFile(L"EvtPanCropWorkspaceBk=#102030\r\nEvtPanCropWorkspaceVidOutline=#A01010\r\n"
+                                          L"EvtPanCropWorkspaceTextNoData=#20C020\r\n"
+                                          L"EvtPanCropWorkspaceBkNoData=#2020C0\r\n"),
+            S_OK);
+  int width = 0;
+  std::vector<uint32_t> shot = PrintWorkspace(w->workspace, &width);
+  ASSERT_FALSE(shot.empty());
+  const POINT topLeft = Win(0, 0), bottomRight = Win(kW, kH);
+  const int quarterY = (3 * topLeft.y + bottomRight.y) / 4;
+  auto at = [&](int x, int y) { return schemecolours::ToColorref(shot[static_cast<size_t>(y) * width + x]); };
+  ASSERT_GT(topLeft.x, 4) << "a margin of workspace beside the picture";
+  EXPECT_EQ(at(topLeft.x / 2, quarterY), RGB(0x10, 0x20, 0x30)) << "the workspace beside the picture";
+  EXPECT_EQ(at(topLeft.x - 1, quarterY), RGB(0xA0, 0x10, 0x10)) << "the picture's outline";
+  std::vector<uint32_t> inside;
+  for (int y = quarterY; y < quarterY + 8; ++y)
+    for (int x = topLeft.x + 20; x < topLeft.x + 28; ++x) inside.push_back(shot[static_cast<size_t>(y) * width + x]);
+  int hatch = 0, ground = 0;
+  for (uint32_t p : inside) {
+    hatch += schemecolours::ToColorref(p) == RGB(0x20, 0xC0, 0x20);
+    ground += schemecolours::ToColorref(p) == RGB(0x20, 0x20, 0xC0);
+  }
+  EXPECT_GT(hatch, 0) << "the picture that cannot be shown is hatched in the no-picture colours";
+  EXPECT_GT(ground, 0);
+  EXPECT_EQ(hatch + ground, static_cast<int>(inside.size()));
+
+  ASSERT_EQ(schemecolours::SchemeOff(), S_OK);
+  shot = PrintWorkspace(w->workspace, &width);
+  EXPECT_EQ(at(topLeft.x / 2, quarterY), GetSysColor(COLOR_APPWORKSPACE));
+  EXPECT_EQ(at(topLeft.x - 1, quarterY), GetSysColor(COLOR_WINDOWFRAME));
+}
+
+}  // namespace

@@ -6,10 +6,14 @@
 // follows an undo of its own edit, its editing cursor where it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
@@ -30,6 +34,7 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/frame/motiondocks.h"
+#include "shell/transport/maintimelinehost.h"
 #include "shell/transport/motionfollow.h"
 #include "shell/tests/dockmouse.h"
 #include "shell/tests/framefixture.h"
@@ -200,9 +205,29 @@ TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollow
     EXPECT_EQ(motion->cursor, c.motionCursor) << c.follow << " at " << c.timeline;
     EXPECT_EQ(panCrop->data->cursor, c.panCropCursor) << c.follow << " at " << c.timeline;
   }
-  // Opened while following, the windows start at the timeline's cursor; else at the start.
   auto* timeline = static_cast<TrackViewContext*>(TrackView_Current);
   ASSERT_NE(timeline, nullptr);
+  // The user moves the timeline's cursor (the transport's go to end and go
+  // to start): the windows follow while the setting is on, and only then.
+  // The timeline's host slots as start-up installs them with the audio services.
+  struct TimelineHost {
+    TimelineHost() { MainTimelineHost_Install(TRUE); }
+    ~TimelineHost() { MainTimelineHost_Install(FALSE); }
+  } host;
+  g_appPrefs.keyframeSyncMode = 1;
+  Project_UpdateLength(App_CurrentProject, TRUE, FALSE);
+  ASSERT_EQ(Send(CMD_TRANSPORT_STEP_FORWARD).result, S_OK);
+  ASSERT_GT(timeline->cursor, event->start);
+  EXPECT_EQ(motion->cursor, timeline->cursor);
+  EXPECT_EQ(panCrop->data->cursor, std::min(timeline->cursor - event->start, event->length));
+  ASSERT_EQ(Send(CMD_TRANSPORT_STEP_BACK).result, S_OK);
+  EXPECT_EQ(motion->cursor, 0);
+  EXPECT_EQ(panCrop->data->cursor, 0) << "held to the event's start";
+  g_appPrefs.keyframeSyncMode = 0;
+  ASSERT_EQ(Send(CMD_TRANSPORT_STEP_FORWARD).result, S_OK);
+  EXPECT_EQ(motion->cursor, 0);
+  EXPECT_EQ(panCrop->data->cursor, 0);
+  // Opened while following, the windows start at the timeline's cursor; else at the start.
   EventPanCrop_Close();
   g_appPrefs.keyframeSyncMode = 1;
   timeline->cursor = 4 * kSecond;

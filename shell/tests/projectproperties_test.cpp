@@ -14,6 +14,8 @@
 #include <vector>
 #include <string>
 
+#include "audio/engine/engine.h"
+#include "audio/engine/metronome.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
 #include "model/services/hostmixer.h"
@@ -985,6 +987,13 @@ class RulerWhilePlayingTest : public framefixture::FrameTransportFixture {
 
 TEST_F(RulerWhilePlayingTest, ATempoAppliedWhilePlayingPlaysOnFromWhereItStood) {
   ASSERT_NE(ToneTrack(8 * int64_t(kRate)), nullptr);
+  ASSERT_NE(AudioEngine_Current(), nullptr);
+  const Metronome* clicks = AudioEngine_Current()->GetMetronome();
+  ASSERT_NE(clicks, nullptr);
+  Metronome_Rebuild();  // the clicks of the project's tempo, as at the engine's start
+  const double tempoBefore = project->time.tempo;
+  const int32_t beatBefore = clicks->beatLength;
+  ASSERT_NE(tempoBefore, 90.0);
   ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(Pump(&Playing));
   ASSERT_TRUE(PumpBlocks(10));
@@ -994,6 +1003,9 @@ TEST_F(RulerWhilePlayingTest, ATempoAppliedWhilePlayingPlaysOnFromWhereItStood) 
     Click(GetDlgItem(sheet, IDOK));
   });
   EXPECT_DOUBLE_EQ(project->time.tempo, 90.0);
+  // The clicks were made again for the new tempo: a beat as much longer as the tempo is slower.
+  EXPECT_NEAR(double(clicks->beatLength) * 90.0, double(beatBefore) * tempoBefore, tempoBefore)
+      << beatBefore << " samples a beat before, " << clicks->beatLength << " after";
   const int64_t stoppedAt = TransportResumeState_Get()->start;
   EXPECT_GT(stoppedAt, 0) << "the rebuild stopped playback past its start";
   ASSERT_TRUE(Pump([] { return !TransportResumeState_IsSuspended() && Playing(); }))

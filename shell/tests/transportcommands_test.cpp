@@ -102,6 +102,23 @@ TEST_F(TransportCommandTest, PauseAndTheToggleStopWhereThePlayLineIsAndStopLeave
   }
 }
 
+// File New stops what plays before it asks anything: playback has ended
+// when the New Project dialog shows, even when the user then cancels it and
+// keeps the project.
+TEST_F(TransportCommandTest, FileNewStopsPlaybackFirst) {
+  QZPROJECT* before = App_CurrentProject;
+  SendAndRun(CMD_TRANSPORT_PLAY, 4);
+  ASSERT_TRUE(Playing());
+  answers = {IDNO};  // the changes are not saved
+  newProjectAnswer = IDCANCEL;
+  const int shown = newProjectDialogs;
+  Send(CMD_FILE_NEW);
+  EXPECT_EQ(newProjectDialogs, shown + 1);
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
+  EXPECT_LT(Transport_GetTimelineSample(), 5 * int64_t(kRate)) << "stopped by File New, not at the tone's end";
+  EXPECT_EQ(App_CurrentProject, before) << "the cancelled dialog keeps the project";
+}
+
 TEST_F(TransportCommandTest, CursorCommandsMoveTheCursorAndLoopPlaybackSwitchesTheLoop) {
   const int64_t length = Project_GetLength(project);
   PlaceCursor(5 * kSecond);

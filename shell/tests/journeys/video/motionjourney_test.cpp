@@ -1475,6 +1475,58 @@ TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
   ForgetPanCropProject(made);
 }
 
+// The colour scheme of a skins file reaches the Event Pan/Crop workspace:
+// with "Use Tavro Color Scheme" and "Use Skins File" stored and the file
+// naming the workspace's background, the window opened from Tools > Video
+// shows that colour around the picture; a run without the scheme shows none.
+constexpr uint32_t kSkinsWorkspaceBk = 0x20A040;  // 0xRRGGBB, a green no system colour has
+constexpr size_t kSkinsWorkspacePixels = 2000;   // the margin around the picture, at the least
+
+size_t WorkspacePixelsOf(RunningProgram& program, HWND window, uint32_t rgb, bool wanted) {
+  HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+  if (!workspace) return 0;
+  Picture picture;
+  ReadWindowUntil(program, workspace, [&](const Picture& p) { return (p.Count(rgb) > kSkinsWorkspacePixels) == wanted; },
+                  &picture);
+  return picture.Count(rgb);
+}
+
+TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreSnapshot snapshot;
+  const std::wstring work = WorkFolder(L"PanCropColours");
+  const std::wstring skins = work + L"colours.ini";
+  ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\nUIColor0=#373737\r\nEvtPanCropWorkspaceBk=#20A040\r\n[Icons]\r\n"));
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  auto close = [](RunningProgram& program) {
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  };
+  StoreNumber(L"11217", 0);  // "Use Tavro Color Scheme" off
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    EXPECT_EQ(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, false), 0u) << "without the scheme";
+    close(program);
+  }
+  StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+  StoreNumber(L"11218", 1);  // "Use Skins File"
+  StoreText(L"11219", skins.c_str());
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    EXPECT_GT(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, true), kSkinsWorkspacePixels)
+        << "the skins file's workspace background";
+    close(program);
+  }
+  snapshot.Restore();
+  ForgetPanCropProject(made);
+  DeleteFileW(skins.c_str());
+}
+
 // The Event Pan/Crop window's repaint after an edit job, deferred by this long.
 constexpr DWORD kPanCropDeferredRepaintMs = 250;
 constexpr int kPanCropDragAttempts = 5;
