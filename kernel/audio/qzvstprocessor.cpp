@@ -1,6 +1,7 @@
 #include "kernel/audio/qzvstprocessor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -16,7 +17,7 @@ constexpr uint32_t kVstHostDefaultRate = 44100;
 
 // What the host callback answers for the rate and block size: the last
 // format an effect was prepared for (an effect asks while it is set up).
-uint32_t g_vstHostRate = kVstHostDefaultRate;
+std::atomic<uint32_t> g_vstHostRate{kVstHostDefaultRate};
 
 void CopyText(void* to, const char* text) {
   if (to) std::strcpy(static_cast<char*>(to), text);
@@ -153,7 +154,7 @@ intptr_t QzVst_HostCallback(QzVstEffect* /*effect*/, int32_t code, int32_t /*ind
     case kQzVstHostVersion:
       return kQzVstHostVersionNumber;
     case kQzVstHostGetSampleRate:
-      return intptr_t(g_vstHostRate);
+      return intptr_t(g_vstHostRate.load());
     case kQzVstHostGetBlockSize:
       return intptr_t(QZVST_MAX_BLOCK);
     case kQzVstHostGetVendorString:
