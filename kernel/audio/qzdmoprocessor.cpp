@@ -250,7 +250,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   static void ToPcm(const float* from, int16_t* to, size_t samples) {
     for (size_t i = 0; i < samples; ++i) {
       const float v = std::floor(from[i] * kDmoPcmScale + 0.5f);
-      to[i] = int16_t(v < -32768.0f ? -32768.0f : v > 32767.0f ? 32767.0f : v);
+      to[i] = v != v ? int16_t(0) : int16_t(v < -32768.0f ? -32768.0f : v > 32767.0f ? 32767.0f : v);
     }
   }
   static void FromPcm(const int16_t* from, float* to, size_t samples) {
