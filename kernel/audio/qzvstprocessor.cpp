@@ -180,11 +180,15 @@ HRESULT QzVst_Load(const wchar_t* path, QZVSTLOADED* loaded) {
     return E_NOINTERFACE;
   }
   QzVstEffect* effect = nullptr;
+  bool threw = false;
   try {
     effect = entry(&QzVst_HostCallback);
     if (effect && effect->magic == kQzVstMagic && effect->dispatcher)
       effect->dispatcher(effect, kQzVstOpen, 0, 0, nullptr, 0.0f);
   } catch (...) {
+    threw = true;  // the module is freed once the exception (its own object) is gone
+  }
+  if (threw) {
     FreeLibrary(module);
     return E_UNEXPECTED;
   }

@@ -139,6 +139,7 @@ HRESULT QzVst_RegisterModule(const wchar_t* path) {
   int count = 0;
   QZPLUGINPARAM params[QZAUDIOFX_MAX_PARAMS] = {};
   bool instrument = false;
+  bool threw = false;
   try {
     instrument = (e->flags & kQzVstFlagIsInstrument) ||
                  e->dispatcher(e, kQzVstGetCategory, 0, 0, nullptr, 0.0f) == kQzVstCategoryInstrument;
@@ -162,6 +163,9 @@ HRESULT QzVst_RegisterModule(const wchar_t* path) {
                         path);
     scanned.path = path;
   } catch (...) {
+    threw = true;  // the module is freed once the exception (its own object) is gone
+  }
+  if (threw) {
     QzVst_Unload(&loaded);
     QzDmo_Log().Write(kQzLogError, L"\"%ls\" is left out: it threw while it was described", path);
     return E_UNEXPECTED;

@@ -1,4 +1,4 @@
-// The VST scan and processor against the tests' own effect and the two
+// The VST scan and processor against the tests' own effect and the three
 // modules beside it that are no effect.
 #include <gtest/gtest.h>
 
@@ -50,6 +50,7 @@ TEST(VstScan, ModulesThatAreNoEffectFailToRegister) {
   } cases[] = {
       {testgainvst::kNoEntryModuleName, E_NOINTERFACE},
       {testgainvst::kWrongMagicModuleName, E_FAIL},
+      {testgainvst::kThrowingModuleName, E_UNEXPECTED},
       {L"nowhere.dll", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
   };
   for (const auto& c : cases) EXPECT_EQ(QzVst_RegisterModule(Module(c.module).c_str()), c.expected) << c.module;

@@ -23,5 +23,6 @@ inline const wchar_t kFolderName[] = L"Test VST Plug-Ins";
 inline const wchar_t kModuleName[] = L"tavrotestvstgain.dll";
 inline const wchar_t kNoEntryModuleName[] = L"tavronotavst.dll";
 inline const wchar_t kWrongMagicModuleName[] = L"tavrowrongmagicvst.dll";
+inline const wchar_t kThrowingModuleName[] = L"tavrothrowingvst.dll";
 
 }  // namespace testgainvst

@@ -1,9 +1,11 @@
 // The module of "Tavro Test VST Gain" (kernel/audio/tests/testgainvst.h):
 // a VST 2 effect through the host's own declaration of the binary
 // interface. With TAVRO_TEST_VST_WRONG_MAGIC the entry point answers a
-// record of another magic (a module that is no VST effect).
+// record of another magic (a module that is no VST effect); with
+// TAVRO_TEST_VST_THROWS it throws (a module whose entry fails).
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "kernel/audio/qzvstabi.h"
 #include "kernel/audio/tests/testgainvst.h"
@@ -53,6 +55,9 @@ void ProcessReplacing(QzVstEffect* e, float** inputs, float** outputs, int32_t f
 extern "C" __declspec(dllexport) QzVstEffect* VSTPluginMain(QzVstHostCallback host) {
   // A host that answers no version is no VST host.
   if (!host || host(nullptr, kQzVstHostVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+#ifdef TAVRO_TEST_VST_THROWS
+  throw std::runtime_error("the tests' failing entry point");
+#endif
   auto* effect = new (std::nothrow) GainEffect();
   if (!effect) return nullptr;
   effect->host = host;

@@ -1,6 +1,7 @@
 // A VST effect on an audio track, as a user meets it: the tests' VST folder
 // (the tests' own "Tavro Test VST Gain" beside a module without an entry
-// point and one whose entry answers a record of another magic) is put on
+// point, one whose entry answers a record of another magic and one whose
+// entry throws) is put on
 // the VST effects page of the Preferences (its tab clicked, the folder typed
 // into the page's edit, Add and OK clicked); the program stores it and
 // rebuilds its plug-in lists. The effect is then in the chooser's "VST"
