@@ -75,6 +75,38 @@ TEST(VstScan, FolderListsDropEmptyEntriesAndEndSpaces) {
   for (const auto& c : cases) EXPECT_EQ(QzVst_SplitFolders(c.text), c.folders) << c.text;
 }
 
+// Mutated folder lists (characters of a list inserted, dropped and changed at
+// random): the folders never hold a separator or end in a space or a
+// slash, and splitting the joined folders gives them again.
+TEST(VstScan, MutatedFolderListsSplitIntoCleanFoldersThatRoundTrip) {
+  const std::wstring base = L"C:\\VST Plug-Ins;  D:\\more\\ ;;Z:/work/x/";
+  const wchar_t alphabet[] = L"; \t\\/aZ:.";
+  for (const uint32_t seed : {1u, 2u, 3u, 17u, 99u, 1234u, 65535u, 4000000000u}) {
+    uint32_t state = seed;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    std::wstring text = base;
+    for (int step = 0; step < 40; ++step) {
+      const size_t at = text.empty() ? 0 : next() % (text.size() + 1);
+      const wchar_t c = alphabet[next() % (sizeof alphabet / sizeof *alphabet - 1)];
+      switch (next() % 3) {
+        case 0: text.insert(text.begin() + at, c); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = c; break;
+      }
+      const std::vector<std::wstring> folders = QzVst_SplitFolders(text.c_str());
+      std::wstring joined;
+      for (const std::wstring& f : folders) {
+        ASSERT_FALSE(f.empty()) << "seed " << seed;
+        ASSERT_EQ(f.find(L';'), std::wstring::npos) << "seed " << seed;
+        ASSERT_EQ(std::wstring(L" \t\\/").find(f.back()), std::wstring::npos) << "seed " << seed;
+        ASSERT_NE(f.front(), L' ') << "seed " << seed;
+        joined += (joined.empty() ? L"" : L";") + f;
+      }
+      ASSERT_EQ(QzVst_SplitFolders(joined.c_str()), folders) << "seed " << seed;
+    }
+  }
+}
+
 // The processor scales the interleaved frames by the gain the value maps to,
 // blocks longer than the effect's most frames included.
 TEST(VstProcessor, RunsTheBlockThroughTheEffectAtTheParameterValue) {
