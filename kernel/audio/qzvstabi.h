@@ -1,4 +1,4 @@
-// The part of the VST 2 plug-in binary interface the host calls, declared
+// What the host calls of the VST 2 plug-in binary interface, declared
 // from the published interface (64-bit): the effect record a plug-in's entry
 // point returns, the dispatcher codes we send, the host-callback codes we
 // answer, and the flags we read. Nothing else of the interface is declared.

@@ -1,4 +1,4 @@
-// The VST part of the audio plug-in list: the 64-bit VST 2 effects of the
+// The VST half of the audio plug-in list: the 64-bit VST 2 effects of the
 // VST folders, each registered as a plug-in class (capability VST, and
 // automatable when it has parameters) whose instances own an effect of their
 // own (kernel/audio/qzvstprocessor.h). A module that is no VST effect, an
