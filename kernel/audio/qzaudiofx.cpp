@@ -358,6 +358,15 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   STDMETHODIMP GetSupportedTimeFormat(DWORD, GUID*) override { return E_INVALIDARG; }
   STDMETHODIMP GetCurrentTimeFormat(GUID*, MP_TIMEDATA*) override { return E_NOTIMPL; }
 
+  // Readies the instance's own processor for the format (under the lock the
+  // blocks are processed under).
+  void Prepare(uint32_t rate, uint32_t channels) {
+    if (!processor_ || position_) return;
+    EnterCriticalSection(&envelopeLock_);
+    processor_->Prepare(rate, channels);
+    LeaveCriticalSection(&envelopeLock_);
+  }
+
   // The block through the class's routine, its parameters following their
   // segments; S_FALSE when the class has no routine or the plug-in is bypassed.
   HRESULT Process(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) {
@@ -642,6 +651,17 @@ class AudioGraph final : public CQzAudioGraph, private QzRefCounted {
       plugin->Release();
     }
     return result;
+  }
+  HRESULT Prepare(uint32_t rate, uint32_t channels) override {
+    if (!rate || !channels) return E_INVALIDARG;
+    Guard guard(section_);
+    for (IQzAudioFilter* filter : filters_) {
+      AudioPlugIn* plugin = nullptr;
+      if (FAILED(filter->QueryInterface(kIidOwnPlugIn, reinterpret_cast<void**>(&plugin))) || !plugin) continue;
+      plugin->Prepare(rate, channels);
+      plugin->Release();
+    }
+    return S_OK;
   }
 
  private:

@@ -111,6 +111,10 @@ class CQzAudioGraph {
   // the block's first frame); nothing while the graph is switched off.
   // S_OK, or S_FALSE when no plug-in processed the block.
   virtual HRESULT ProcessInPlace(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) = 0;
+  // Readies the plug-ins that have processors of their own for blocks of the
+  // format before they come (a block of another format readies them again on
+  // its way). S_OK; the plug-ins' own failures leave them passing the sound on.
+  virtual HRESULT Prepare(uint32_t rate, uint32_t channels) = 0;
 
  protected:
   virtual ~CQzAudioGraph() = default;

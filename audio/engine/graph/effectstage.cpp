@@ -30,7 +30,7 @@ class AudioGraphAdapter final : public QzComObject<IQzEventFxGraph, IID_IQzEvent
     if (!format || !format->nChannels || !format->nSamplesPerSec) return E_INVALIDARG;
     channels_ = format->nChannels;
     rate_ = format->nSamplesPerSec;
-    return S_OK;
+    return graph_->Prepare(rate_, channels_);
   }
   HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Start(DWORD) override { return rate_ ? S_OK : E_UNEXPECTED; }

@@ -27,9 +27,12 @@ void TrackFx_SetGlobalBypass(bool on) { g_bypass.store(on, std::memory_order_rel
 
 bool TrackFx_IsGloballyBypassed() { return g_bypass.load(std::memory_order_relaxed); }
 
-TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate, int32_t ownerKind)
+TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate, int32_t ownerKind,
+                 uint32_t channels)
     : graph_(graph), owner_(owner), ownerKind_(ownerKind), envelopes_(envelopes), rate_(rate) {
-  if (graph_) graph_->AddRef();
+  if (!graph_) return;
+  graph_->AddRef();
+  if (rate_ && channels) graph_->Prepare(rate_, channels);
 }
 
 TrackFx::~TrackFx() {

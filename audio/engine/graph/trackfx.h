@@ -51,9 +51,10 @@ bool TrackFx_IsGloballyBypassed();
 // One track's graph while the track renders.
 class TrackFx {
  public:
-  // `graph` may be null (nothing to run); it is referenced while this lives.
+  // `graph` may be null (nothing to run); it is referenced while this lives,
+  // and readied for blocks of `channels` channels at `rate`.
   TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate,
-          int32_t ownerKind = TRACKFX_OWNER_TRACK);
+          int32_t ownerKind = TRACKFX_OWNER_TRACK, uint32_t channels = 2);
   ~TrackFx();
   TrackFx(const TrackFx&) = delete;
   TrackFx& operator=(const TrackFx&) = delete;

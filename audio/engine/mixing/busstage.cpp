@@ -71,7 +71,7 @@ HRESULT BusStage::Init(const MixPlan* plan) {
                                  : nullptr);
     if (plan->master.fxGraph)
       masterFx_ = std::make_unique<TrackFx>(plan->master.fxGraph, plan->master.fxOwner, plan->master.fxEnvelopes,
-                                            rate, TRACKFX_OWNER_BUS);
+                                            rate, TRACKFX_OWNER_BUS, uint32_t(2 * masterPairs_));
     for (const std::unique_ptr<TrackFx>& fx : busFx_)
       if (fx) fx->SetRendered(!plan->live);
     if (masterFx_) masterFx_->SetRendered(!plan->live);

@@ -137,11 +137,18 @@ TEST(DmoDescribe, ReadsTheParametersAndTheirStartingValues) {
 
 const CLSID kOwnGainClass = {0x5e1a0c77, 0x2b1d, 0x4a7e, {0x91, 0x0c, 0x6d, 0x3e, 0x2f, 0x11, 0x42, 0x07}};
 LONG g_gainProcessorsMade;
+CQzAudioProcessor* g_lastGainProcessor;
 
 HRESULT MakeOwnGain(const CLSID&, CQzAudioProcessor** out) {
   InterlockedIncrement(&g_gainProcessorsMade);
-  *out = WrapGain({}, nullptr);
+  *out = g_lastGainProcessor = WrapGain({}, nullptr);
   return *out ? S_OK : E_FAIL;
+}
+
+QzDmoSampleKind LastGainKind() {
+  QZDMOPROCESSORSTATE state{};
+  QzDmo_GetProcessorState(g_lastGainProcessor, &state);
+  return state.kind;
 }
 
 // Each instance of a processor class has a processor of its own and starts
@@ -158,6 +165,10 @@ TEST(ProcessorClass, EachInstanceOwnsAProcessorAndStartsAtTheClassValues) {
   ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
   ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
   EXPECT_EQ(g_gainProcessorsMade - before, 2);
+  // The types are set when the graph is readied, before any block comes.
+  EXPECT_EQ(LastGainKind(), kQzDmoNoFormat);
+  ASSERT_EQ(graph->Prepare(kDmoRate, kDmoChannels), S_OK);
+  EXPECT_EQ(LastGainKind(), kQzDmoFloat32);
   graph->Commit();
   std::vector<float> block = DmoRamp();
   const std::vector<float> source = block;
