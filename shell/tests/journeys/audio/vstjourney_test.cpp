@@ -20,6 +20,7 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "effectsui/plugintree/plugintreenode.h"
@@ -37,6 +38,7 @@
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
