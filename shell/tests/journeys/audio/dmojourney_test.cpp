@@ -19,6 +19,7 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/qzdmoscan.h"
@@ -46,6 +47,11 @@ constexpr float kGain = 0.5f;
 constexpr float kGainValue = kGain / testgain::kGainMaximum;
 constexpr wchar_t kDmoJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kAllFolder[] = L"All";
+constexpr wchar_t kChainWindowClass[] = L"Tavro.Class.FxView";
+// The parameter page's slider runs over the plug-in's 0 to 1 in this many steps; its value text sits beside it.
+constexpr int kPageSliderSteps = 1000;
+constexpr int kPageValueTextId = kParamPageFirstSlider + 500;
+constexpr int kMostKeys = 400;
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser";
 constexpr wchar_t kMissingName[] = L"Missing Module Effect";
 constexpr wchar_t kMissingClassKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}";
@@ -124,6 +130,115 @@ HWND ChooserList(HWND chooser) {
       },
       reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+// The user puts the test gain on the tone's track: selects the track
+// (Alt+0, Tab, Home), asks for its chain (Tools > Audio > Track FX), opens
+// the chooser's "All" folder, clicks the plug-in, Add and OK. Boxes stay
+// allowed (the program's dialogs follow).
+void ChooseTestGain(RunningProgram& program) {
+  HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_HOME});
+  // The chooser is a dialog of the program's: the waits must not take it for a box.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }))
+      << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+  HWND list = ChooserList(chooser);
+  ASSERT_NE(list, nullptr);
+  // The plug-in is in the "All" folder of the audio plug-ins.
+  int item = -1;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    item = FindItem(program, list, testgain::kName);
+    if (item >= 0) return true;
+    const int all = FindItem(program, list, kAllFolder);
+    POINT at{};
+    if (all >= 0 && ItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
+    return false;
+  })) << "no \"Tavro Test Gain\" among the chooser's audio plug-ins";
+  EXPECT_LT(FindItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";
+  POINT at{};
+  ASSERT_TRUE(ItemCentre(program, list, item, &at));
+  program.Click(list, at);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  })) << "the click picked no plug-in";
+  // The chooser's buttons and its chain's strip sit in its inner window.
+  HWND inner = GetDlgItem(chooser, kExpIdInner);
+  ASSERT_NE(inner, nullptr);
+  program.ClickBoxButton(inner, kExpIdAdd);
+  HWND chain = GetDlgItem(inner, kExpIdStrip);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT entry{};
+    return program.AskRect(chain, kFxStripEntryRect, 0, &entry);
+  })) << "Add put nothing in the chooser's chain";
+  program.ClickBoxButton(inner, kExpIdOk);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+}
+
+// The program's window of that class that is not a child, or null.
+HWND FindOwnWindowOfClass(RunningProgram& program, const wchar_t* className) {
+  const DWORD id = GetProcessId(program.Process());
+  for (HWND w = GetTopWindow(nullptr); w; w = GetNextWindow(w, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    wchar_t name[64] = L"";
+    GetClassNameW(w, name, 64);
+    if (owner == id && IsWindowVisible(w) && lstrcmpW(name, className) == 0) return w;
+  }
+  return nullptr;
+}
+
+// A visible window inside `parent` with that control id, or null.
+HWND FindControl(HWND parent, int id) {
+  struct Wanted {
+    int id;
+    HWND found;
+  } wanted{id, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* want = reinterpret_cast<Wanted*>(out);
+        if (GetDlgCtrlID(w) != want->id || !IsWindowVisible(w)) return TRUE;
+        want->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&wanted));
+  return wanted.found;
+}
+
+std::wstring TextOf(HWND w) {
+  wchar_t text[64] = L"";
+  GetWindowTextW(w, text, 64);
+  return text;
+}
+
+// The user moves the focused Gain slider of the chain window with the
+// keyboard (Page Down, Page Up, then the arrows) until it stands at
+// `target`; false when it never does. The slider is looked for again after
+// every key: the window makes its page again after each change.
+bool MoveSliderWithKeys(RunningProgram& program, HWND chainWindow, int target) {
+  auto position = [&] {
+    HWND slider = FindControl(chainWindow, kParamPageFirstSlider);
+    return slider ? int(SendMessageW(slider, TBM_GETPOS, 0, 0)) : -1;
+  };
+  for (int i = 0; i < kMostKeys; ++i) {
+    const int at = position();
+    if (at == target) return true;
+    HWND slider = FindControl(chainWindow, kParamPageFirstSlider);
+    const int page = slider ? int(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0)) : 1;
+    const int gap = target - at;
+    const WORD key = gap >= page ? VK_NEXT : -gap >= page ? VK_PRIOR : gap > 0 ? VK_RIGHT : VK_LEFT;
+    program.PressKeysHere({key});
+    program.WaitUntil([&] { return position() != at; }, 2000);
+  }
+  return position() == target;
 }
 
 // What a saved project holds of its first audio track's chain.
@@ -228,49 +343,7 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
     ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
-    program.PressKeys({VK_TAB});
-    program.PressKeys({VK_HOME});
-    // The chooser is a dialog of the program's: the waits must not take it for a box.
-    program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-    HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }))
-        << "Tools > Audio > Track FX opened no chooser" << program.Failure();
-    HWND list = ChooserList(chooser);
-    ASSERT_NE(list, nullptr);
-    // The plug-in is in the "All" folder of the audio plug-ins.
-    int item = -1;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      item = FindItem(program, list, testgain::kName);
-      if (item >= 0) return true;
-      const int all = FindItem(program, list, kAllFolder);
-      POINT at{};
-      if (all >= 0 && ItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
-      return false;
-    })) << "no \"Tavro Test Gain\" among the chooser's audio plug-ins";
-    EXPECT_LT(FindItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";
-    POINT at{};
-    ASSERT_TRUE(ItemCentre(program, list, item, &at));
-    program.Click(list, at);
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    })) << "the click picked no plug-in";
-    // The chooser's buttons and its chain's strip sit in its inner window.
-    HWND inner = GetDlgItem(chooser, kExpIdInner);
-    ASSERT_NE(inner, nullptr);
-    program.ClickBoxButton(inner, kExpIdAdd);
-    HWND chain = GetDlgItem(inner, kExpIdStrip);
-    ASSERT_NE(chain, nullptr);
-    ASSERT_TRUE(program.WaitUntil([&] {
-      RECT entry{};
-      return program.AskRect(chain, kFxStripEntryRect, 0, &entry);
-    })) << "Add put nothing in the chooser's chain";
-    program.ClickBoxButton(inner, kExpIdOk);
-    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
     program.AllowBoxes(false);
     const ChainSeen seen = SaveAndReadChain(program, chosen);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
@@ -308,6 +381,68 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
   }
   ASSERT_NO_FATAL_FAILURE(Render(again, outAgain));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(outAgain, reference));
+}
+
+// The user tunes the plug-in in the program: with the test gain chosen, the
+// track's chain window shows the plug-in's page, whose "Gain" reads in the
+// plug-in's own units ("1.000 x"); the user clicks its slider and moves it
+// with the keys to half the gain ("0.500 x"), closes the window and saves.
+// The saved project holds the value and the program's render equals sox's
+// `vol 0.5` of the tone within one step of 16 bits.
+TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
+  const std::wstring work = WorkFolder(L"dmo page");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", tuned = work + L"tuned.tav";
+  const std::wstring out = work + L"tuned.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    // Tools > Audio > Track FX again: the chain holds the plug-in, so its window opens on it.
+    HWND chainWindow = FindOwnWindowOfClass(program, kChainWindowClass);
+    if (!chainWindow) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return (chainWindow = FindOwnWindowOfClass(program, kChainWindowClass)); }))
+        << "no chain window for the track" << program.Failure();
+    HWND slider = nullptr, value = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      slider = FindControl(chainWindow, kParamPageFirstSlider);
+      value = FindControl(chainWindow, kPageValueTextId);
+      return slider && value;
+    })) << "the plug-in's page shows no Gain slider";
+    EXPECT_EQ(TextOf(value), L"1.000 x") << "the Gain reads in the plug-in's own units";
+    RECT box{};
+    GetClientRect(slider, &box);
+    program.Click(slider, POINT{box.right / 2, box.bottom / 2});
+    // The window makes its page again after each change; the slider of the new page keeps the keyboard.
+    ASSERT_TRUE(program.WaitUntil([&] {
+      slider = program.FocusWindow();
+      return slider && GetDlgCtrlID(slider) == kParamPageFirstSlider && IsChild(chainWindow, slider);
+    })) << "the click left the Gain slider without the keyboard";
+    const int half = int(kGainValue * kPageSliderSteps);
+    ASSERT_TRUE(MoveSliderWithKeys(program, chainWindow, half)) << "the keys left the slider short of half the gain";
+    std::wstring shown;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      shown = TextOf(FindControl(chainWindow, kPageValueTextId));
+      return shown == L"0.500 x";
+    })) << "the value text reads " << std::string(shown.begin(), shown.end());
+    PostMessageW(chainWindow, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(chainWindow); })) << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, tuned);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_FLOAT_EQ(seen.gain, kGainValue) << "the page's Gain is not what was saved";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "vol", "0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(Render(tuned, out));
+  ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
 }
 
 }  // namespace
