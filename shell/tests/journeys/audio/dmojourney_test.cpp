@@ -19,6 +19,7 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/qzdmoscan.h"
@@ -34,6 +35,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -47,6 +49,7 @@ constexpr float kGainValue = kGain / testgain::kGainMaximum;
 constexpr wchar_t kDmoJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kAllFolder[] = L"All";
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser";
+constexpr DWORD kChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kMissingName[] = L"Missing Module Effect";
 constexpr wchar_t kMissingClassKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}";
 constexpr wchar_t kMissingServerKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}\\InprocServer32";
@@ -236,10 +239,14 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
     program.PressKeys({VK_HOME});
     // The chooser is a dialog of the program's: the waits must not take it for a box.
     program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    // A posted command is taken before keys still queued: on a busy machine
+    // it can come before Home has selected the track, and without a selected
+    // track it does nothing. It is asked again until the chooser shows.
     HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }))
-        << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] {
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+      return program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }, kChooserShownMs);
+    })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
     HWND list = ChooserList(chooser);
     ASSERT_NE(list, nullptr);
     // The plug-in is in the "All" folder of the audio plug-ins.
