@@ -22,6 +22,7 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
 #include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/plugintree/pluginexplorer.h"
@@ -42,6 +43,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -62,6 +64,7 @@ constexpr int kMostKeys = 400;
 constexpr int32_t kFirstFxParamKey = 301;  // the envelope of a chain's first automated parameter
 constexpr wchar_t kAutomationChooserTitle[] = L"FX Automation Chooser";
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser";
+constexpr DWORD kChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kMissingName[] = L"Missing Module Effect";
 constexpr wchar_t kMissingClassKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}";
 constexpr wchar_t kMissingServerKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}\\InprocServer32";
@@ -154,10 +157,14 @@ void ChooseTestGain(RunningProgram& program) {
   program.PressKeys({VK_HOME});
   // The chooser is a dialog of the program's: the waits must not take it for a box.
   program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+  // A posted command is taken before keys still queued: on a busy machine
+  // it can come before Home has selected the track, and without a selected
+  // track it does nothing. It is asked again until the chooser shows.
   HWND chooser = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }))
-      << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    return program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }, kChooserShownMs);
+  })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
   HWND list = ChooserList(chooser);
   ASSERT_NE(list, nullptr);
   // The plug-in is in the "All" folder of the audio plug-ins.
@@ -254,8 +261,14 @@ bool MoveSliderWithKeys(RunningProgram& program, HWND chainWindow, int target) {
 // not open already (the chain holds a plug-in, so it opens on it).
 HWND OpenChainWindow(RunningProgram& program) {
   HWND chainWindow = FindOwnWindowOfClass(program, kChainWindowClass);
-  if (!chainWindow) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-  program.WaitUntil([&] { return (chainWindow = FindOwnWindowOfClass(program, kChainWindowClass)) != nullptr; });
+  if (chainWindow) return chainWindow;
+  // Asked again until it shows, as a posted command can overtake the keys that select the track.
+  program.WaitUntil([&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    return program.WaitUntil(
+        [&] { return (chainWindow = FindOwnWindowOfClass(program, kChainWindowClass)) != nullptr; },
+        kChooserShownMs);
+  });
   return chainWindow;
 }
 

@@ -50,6 +50,7 @@ constexpr int kVstJourneyRate = 44100;  // the tone's rate, the new project's
 constexpr float kVstGain = 0.5f;
 constexpr float kVstGainValue = kVstGain / testgainvst::kGainMaximum;
 constexpr wchar_t kVstJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr DWORD kVstChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kVstFolder[] = L"VST";
 constexpr wchar_t kVstChooserTitle[] = L"Plug-In Chooser";
 // Where the program keeps the VST folders: the plug-in tree's settings key.
@@ -255,10 +256,14 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     program.PressKeys({VK_TAB});
     program.PressKeys({VK_HOME});
     program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    // A posted command is taken before keys still queued: on a busy machine
+    // it can come before Home has selected the track, and without a selected
+    // track it does nothing. It is asked again until the chooser shows.
     HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindVstChooser(program)) != nullptr; }))
-        << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] {
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+      return program.WaitUntil([&] { return (chooser = FindVstChooser(program)) != nullptr; }, kVstChooserShownMs);
+    })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
     HWND plugins = VstChooserList(chooser);
     ASSERT_NE(plugins, nullptr);
     int item = -1;
