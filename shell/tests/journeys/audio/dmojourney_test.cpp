@@ -56,6 +56,7 @@ constexpr float kGain = 0.5f;
 constexpr float kGainValue = kGain / testgain::kGainMaximum;
 constexpr wchar_t kDmoJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kAllFolder[] = L"All";
+constexpr wchar_t kAudioFolder[] = L"Audio";
 constexpr wchar_t kChainWindowClass[] = L"Tavro.Class.FxView";
 // The parameter page's slider runs over the plug-in's 0 to 1 in this many steps; its value text sits beside it.
 constexpr int kPageSliderSteps = 1000;
@@ -174,7 +175,13 @@ void ChooseTestGain(RunningProgram& program) {
     if (item >= 0) return true;
     const int all = FindItem(program, list, kAllFolder);
     POINT at{};
+    const int audio = all < 0 ? FindItem(program, list, kAudioFolder) : -1;
     if (all >= 0 && ItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
+    else if (audio >= 0 && ItemCentre(program, list, audio, &at)) program.DoubleClick(list, at);
+    else if (all < 0) PostMessageW(list, WM_KEYDOWN, VK_BACK, 0);  // opened in another folder: up a level
+    // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
+    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0)))
+      PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     return false;
   })) << "no \"Tavro Test Gain\" among the chooser's audio plug-ins";
   EXPECT_LT(FindItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";

@@ -273,6 +273,9 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
       const int vst = FindVstItem(program, plugins, kVstFolder);
       POINT at{};
       if (vst >= 0 && VstItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
+      // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
+      if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
+        PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
       return false;
     })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
     EXPECT_LT(FindVstItem(program, plugins, testgainvst::kName, item), 0)
