@@ -42,6 +42,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -64,7 +65,6 @@ constexpr int kPageValueTextId = kParamPageFirstSlider + 500;
 constexpr int kMostKeys = 400;
 constexpr int32_t kFirstFxParamKey = 301;  // the envelope of a chain's first automated parameter
 constexpr wchar_t kAutomationChooserTitle[] = L"FX Automation Chooser";
-constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser";
 constexpr DWORD kChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kMissingName[] = L"Missing Module Effect";
 constexpr wchar_t kMissingClassKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}";
@@ -90,61 +90,6 @@ struct MissingModuleObject {
   bool listed = false;
 };
 
-// The index of the list view's item of that text in the program (-1 when absent).
-int FindItem(RunningProgram& program, HWND list, const std::wstring& text) {
-  const SIZE_T bytes = sizeof(LVFINDINFOW) + (text.size() + 1) * sizeof(wchar_t);
-  auto* remote = static_cast<BYTE*>(VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
-  if (!remote) return -1;
-  LVFINDINFOW find{};
-  find.flags = LVFI_STRING;
-  find.psz = reinterpret_cast<LPCWSTR>(remote + sizeof find);
-  SIZE_T done = 0;
-  int index = -1;
-  if (WriteProcessMemory(program.Process(), remote, &find, sizeof find, &done) &&
-      WriteProcessMemory(program.Process(), remote + sizeof find, text.c_str(), (text.size() + 1) * sizeof(wchar_t),
-                         &done))
-    index = int(SendMessageW(list, LVM_FINDITEMW, WPARAM(-1), reinterpret_cast<LPARAM>(remote)));
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return index;
-}
-
-bool ItemCentre(RunningProgram& program, HWND list, int index, POINT* at) {
-  RECT r{};
-  r.left = LVIR_LABEL;
-  if (!program.AskRect(list, LVM_GETITEMRECT, WPARAM(index), &r)) return false;
-  *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  return true;
-}
-
-// The program's visible window whose title starts with the chooser's.
-HWND FindChooser(RunningProgram& program) {
-  const DWORD id = GetProcessId(program.Process());
-  for (HWND w = GetTopWindow(nullptr); w; w = GetNextWindow(w, GW_HWNDNEXT)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    wchar_t title[128] = L"";
-    GetWindowTextW(w, title, 128);
-    if (owner == id && IsWindowVisible(w) && std::wstring(title).rfind(kChooserTitle, 0) == 0) return w;
-  }
-  return nullptr;
-}
-
-// The chooser's plug-in list: its explorer's list view (the only one among its windows).
-HWND ChooserList(HWND chooser) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      chooser,
-      [](HWND w, LPARAM out) -> BOOL {
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (lstrcmpiW(name, WC_LISTVIEWW) != 0) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // The user puts the test gain on the tone's track: selects the track
 // (Alt+0, Tab, Home), asks for its chain (Tools > Audio > Track FX), opens
 // the chooser's "All" folder, clicks the plug-in, Add and OK. Boxes stay
@@ -164,29 +109,29 @@ void ChooseTestGain(RunningProgram& program) {
   HWND chooser = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-    return program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }, kChooserShownMs);
+    return program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }, kChooserShownMs);
   })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
-  HWND list = ChooserList(chooser);
+  HWND list = PlugInChooserList(chooser);
   ASSERT_NE(list, nullptr);
   // The plug-in is in the "All" folder of the audio plug-ins.
   int item = -1;
   ASSERT_TRUE(program.WaitUntil([&] {
-    item = FindItem(program, list, testgain::kName);
+    item = FindListItem(program, list, testgain::kName);
     if (item >= 0) return true;
-    const int all = FindItem(program, list, kAllFolder);
+    const int all = FindListItem(program, list, kAllFolder);
     POINT at{};
-    const int audio = all < 0 ? FindItem(program, list, kAudioFolder) : -1;
-    if (all >= 0 && ItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
-    else if (audio >= 0 && ItemCentre(program, list, audio, &at)) program.DoubleClick(list, at);
+    const int audio = all < 0 ? FindListItem(program, list, kAudioFolder) : -1;
+    if (all >= 0 && ListItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
+    else if (audio >= 0 && ListItemCentre(program, list, audio, &at)) program.DoubleClick(list, at);
     else if (all < 0) PostMessageW(list, WM_KEYDOWN, VK_BACK, 0);  // opened in another folder: up a level
     // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
     if (HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0)))
       PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     return false;
   })) << "no \"Tavro Test Gain\" among the chooser's audio plug-ins";
-  EXPECT_LT(FindItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";
+  EXPECT_LT(FindListItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";
   POINT at{};
-  ASSERT_TRUE(ItemCentre(program, list, item, &at));
+  ASSERT_TRUE(ListItemCentre(program, list, item, &at));
   program.Click(list, at);
   ASSERT_TRUE(program.WaitUntil([&] {
     return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -525,10 +470,10 @@ TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheR
     HWND list = GetDlgItem(chooser, kFxAutoIdList);
     ASSERT_NE(list, nullptr);
     int item = -1;
-    ASSERT_TRUE(program.WaitUntil([&] { return (item = FindItem(program, list, L"Gain")) >= 0; }))
+    ASSERT_TRUE(program.WaitUntil([&] { return (item = FindListItem(program, list, L"Gain")) >= 0; }))
         << "the chooser does not list the plug-in's Gain";
     POINT at{};
-    ASSERT_TRUE(ItemCentre(program, list, item, &at));
+    ASSERT_TRUE(ListItemCentre(program, list, item, &at));
     program.Click(list, at);
     ASSERT_TRUE(program.WaitUntil([&] {
       return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==

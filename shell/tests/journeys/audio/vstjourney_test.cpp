@@ -36,6 +36,7 @@
 #include "persistence/projectsave.h"
 #include "prefs/pages/vstfolderspage.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -52,7 +53,6 @@ constexpr float kVstGainValue = kVstGain / testgainvst::kGainMaximum;
 constexpr wchar_t kVstJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr DWORD kVstChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kVstFolder[] = L"VST";
-constexpr wchar_t kVstChooserTitle[] = L"Plug-In Chooser";
 // Where the program keeps the VST folders: the plug-in tree's settings key.
 constexpr wchar_t kPlugInSettingsKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Plug-In Manager.1";
 
@@ -87,59 +87,6 @@ struct StoredFoldersKept {
   }
   std::wstring kept;
 };
-
-// The index of the list view's item of that text after `after` (-1 when absent).
-int FindVstItem(RunningProgram& program, HWND list, const std::wstring& text, int after = -1) {
-  const SIZE_T bytes = sizeof(LVFINDINFOW) + (text.size() + 1) * sizeof(wchar_t);
-  auto* remote = static_cast<BYTE*>(VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
-  if (!remote) return -1;
-  LVFINDINFOW find{};
-  find.flags = LVFI_STRING;
-  find.psz = reinterpret_cast<LPCWSTR>(remote + sizeof find);
-  SIZE_T done = 0;
-  int index = -1;
-  if (WriteProcessMemory(program.Process(), remote, &find, sizeof find, &done) &&
-      WriteProcessMemory(program.Process(), remote + sizeof find, text.c_str(), (text.size() + 1) * sizeof(wchar_t),
-                         &done))
-    index = int(SendMessageW(list, LVM_FINDITEMW, WPARAM(after), reinterpret_cast<LPARAM>(remote)));
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return index;
-}
-
-bool VstItemCentre(RunningProgram& program, HWND list, int index, POINT* at) {
-  RECT r{};
-  r.left = LVIR_LABEL;
-  if (!program.AskRect(list, LVM_GETITEMRECT, WPARAM(index), &r)) return false;
-  *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  return true;
-}
-
-HWND FindVstChooser(RunningProgram& program) {
-  const DWORD id = GetProcessId(program.Process());
-  for (HWND w = GetTopWindow(nullptr); w; w = GetNextWindow(w, GW_HWNDNEXT)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    wchar_t title[128] = L"";
-    GetWindowTextW(w, title, 128);
-    if (owner == id && IsWindowVisible(w) && std::wstring(title).rfind(kVstChooserTitle, 0) == 0) return w;
-  }
-  return nullptr;
-}
-
-HWND VstChooserList(HWND chooser) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      chooser,
-      [](HWND w, LPARAM out) -> BOOL {
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (lstrcmpiW(name, WC_LISTVIEWW) != 0) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 bool ClickCentre(RunningProgram& program, HWND control) {
   RECT r{};
@@ -262,26 +209,26 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     HWND chooser = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
       PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-      return program.WaitUntil([&] { return (chooser = FindVstChooser(program)) != nullptr; }, kVstChooserShownMs);
+      return program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }, kVstChooserShownMs);
     })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
-    HWND plugins = VstChooserList(chooser);
+    HWND plugins = PlugInChooserList(chooser);
     ASSERT_NE(plugins, nullptr);
     int item = -1;
     ASSERT_TRUE(program.WaitUntil([&] {
-      item = FindVstItem(program, plugins, testgainvst::kName);
+      item = FindListItem(program, plugins, testgainvst::kName);
       if (item >= 0) return true;
-      const int vst = FindVstItem(program, plugins, kVstFolder);
+      const int vst = FindListItem(program, plugins, kVstFolder);
       POINT at{};
-      if (vst >= 0 && VstItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
+      if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
       // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
       if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
         PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
       return false;
     })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
-    EXPECT_LT(FindVstItem(program, plugins, testgainvst::kName, item), 0)
+    EXPECT_LT(FindListItem(program, plugins, testgainvst::kName, item), 0)
         << "a module that is no effect is offered under the effect's name";
     POINT at{};
-    ASSERT_TRUE(VstItemCentre(program, plugins, item, &at));
+    ASSERT_TRUE(ListItemCentre(program, plugins, item, &at));
     program.Click(plugins, at);
     ASSERT_TRUE(program.WaitUntil([&] {
       return (SendMessageW(plugins, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
