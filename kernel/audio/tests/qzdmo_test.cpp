@@ -199,6 +199,11 @@ class DmoScan : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The test prefix may hold the module's registration already (the
+    // program's tests use it); then it is left as it was found.
+    HKEY key = nullptr;
+    registeredBefore_ = RegOpenKeyExW(HKEY_CLASSES_ROOT, kGainClassKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
     module_ = LoadLibraryW(TAVRO_TEST_GAIN_DLL);
     ASSERT_NE(module_, nullptr) << "the test module is built beside the tests";
     auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
@@ -216,17 +221,19 @@ class DmoScan : public ::testing::Test {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kMissingClassKey);
     if (module_) {
       auto unreg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module_, "DllUnregisterServer")));
-      if (unreg) unreg();
+      if (unreg && !registeredBefore_) unreg();
       FreeLibrary(module_);
     }
     CoUninitialize();
   }
+  static constexpr wchar_t kGainClassKey[] = L"CLSID\\{7A3C1E52-9B4D-4E61-8F27-3D5C6B9A0E14}";
   static constexpr wchar_t kMissingClassKey[] = L"CLSID\\{6B0D2E41-8C3A-4F52-9E16-2C4B5A8F9D03}";
   static constexpr wchar_t kMissingServerKey[] = L"CLSID\\{6B0D2E41-8C3A-4F52-9E16-2C4B5A8F9D03}\\InprocServer32";
   static constexpr wchar_t kMissingPath[] = L"C:\\nowhere\\missingdmo.dll";
   const CLSID kMissing = {0x6b0d2e41, 0x8c3a, 0x4f52, {0x9e, 0x16, 0x2c, 0x4b, 0x5a, 0x8f, 0x9d, 0x03}};
   const GUID kCategory = {0xf3602b3f, 0x0592, 0x48df, {0xa4, 0xcd, 0x67, 0x47, 0x21, 0xe7, 0xeb, 0xeb}};
   HMODULE module_ = nullptr;
+  bool registeredBefore_ = false;
 };
 
 TEST_F(DmoScan, ListsTheRegisteredObjectAndLeavesOutOneThatCannotBeMade) {
