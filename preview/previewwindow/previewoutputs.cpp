@@ -12,6 +12,7 @@
 #include "framework/appprefs.h"
 #include "audio/previewvideo.h"
 #include "audio/transportclient.h"
+#include "audio/transportengine.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -24,6 +25,7 @@
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/previewwindow/trimmeroutput.h"
+#include "preview/trimmer/trimmerpane.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/frames/renderservices.h"
 
@@ -127,6 +129,12 @@ class MediaPreviewOutputs final : public IPreviewVideoOutputs {
 };
 MediaPreviewOutputs g_mediaOutputs;
 
+// The media preview about to start is the Trimmer's own (its strip owns it).
+bool PlayedByTrimmer() {
+  const TransportPlayContext* context = TransportClient_GetPlayContext();
+  return context && Trimmer_PaneOf(static_cast<const TrackViewContext*>(context->previewOwner)) != nullptr;
+}
+
 // What the media previews reach: the window's outputs while it has them, the
 // trimmer output of preview/previewwindow/trimmeroutput.h otherwise.
 class OutputsForwarder final : public IPreviewVideoOutputs {
@@ -146,6 +154,11 @@ class OutputsForwarder final : public IPreviewVideoOutputs {
     // so output 1 is set following here.
     const HRESULT hr = PreviewVideo_Outputs()->PushTrimmerSource(reader, stream, start);
     if (hr != kTrimmerSourceShown) return hr;
+    // The Trimmer's own play shows where the trimmer's video goes, output 1
+    // of a Video Preview the user has open (in its picture or in the
+    // Trimmer's monitor); it opens no window: the video waits on the trimmer
+    // output and shows if the user opens the Video Preview while it plays.
+    if (PlayedByTrimmer()) return hr;
     PreviewProgram_OpenVideoPreview();
     if (g_windowOutputs.load() && VideoPreview_Get() && VideoPreview_Get()->mediaDepth > 0)
       VideoPreview_PlayMediaOutput(1);
