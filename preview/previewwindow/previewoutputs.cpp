@@ -25,7 +25,6 @@
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/previewwindow/trimmeroutput.h"
-#include "preview/trimmer/trimmerpane.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/frames/renderservices.h"
 
@@ -129,10 +128,13 @@ class MediaPreviewOutputs final : public IPreviewVideoOutputs {
 };
 MediaPreviewOutputs g_mediaOutputs;
 
+// The Trimmer's strip view while it has a pane: the owner of the Trimmer's media previews.
+const void* g_trimmerStripView = nullptr;  // GUI thread only
+
 // The media preview about to start is the Trimmer's own (its strip owns it).
 bool PlayedByTrimmer() {
   const TransportPlayContext* context = TransportClient_GetPlayContext();
-  return context && Trimmer_PaneOf(static_cast<const TrackViewContext*>(context->previewOwner)) != nullptr;
+  return context && context->previewOwner && context->previewOwner == g_trimmerStripView;
 }
 
 // What the media previews reach: the window's outputs while it has them, the
@@ -225,6 +227,7 @@ void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* strea
 }  // namespace
 
 IPreviewHost* VideoPreview_OutputsHost() { return &g_previewOutputsHost; }
+void VideoPreview_SetTrimmerStripView(const void* view) { g_trimmerStripView = view; }
 IPreviewVideoOutputs* VideoPreview_MediaOutputs() { return &g_outputsForwarder; }
 
 HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w) {
