@@ -109,6 +109,15 @@ struct FxViewDropState {
   uint32_t size;
 };
 HRESULT FxView_DropPlugInStates(const CLSID* classes, const FxViewDropState* states, int count, int position);
+// An audio FX package dropped on a track's, bus's or FX send's chain: the
+// package's chain (its plug-ins with their saved states) replaces the
+// chain, the chain's plug-in envelopes deleted with it, as one undo step. A
+// package that does not load whole (damaged, or with plug-ins not installed
+// here) shows the package error box: Yes takes what loads, No removes the
+// package, Cancel changes nothing. A package that leaves the chain empty says
+// so; an FX send it leaves empty is removed from the project. S_OK applied,
+// S_FALSE nothing changed.
+HRESULT FxView_ApplyPackage(const GUID& packageId, const wchar_t* name);
 // The window's drop target for plug-in drags (a reference is added), null without a window.
 struct IDropTarget;
 IDropTarget* FxView_GetDropTarget();

@@ -1,6 +1,9 @@
 // Plug-in drags dropped on the plug-in chain window: the audio plug-ins of
-// the drag (with their saved states, for the plug-ins of FX packages) go into
-// the chain before the strip entry under the pointer, as one undo step.
+// the drag go into the chain before the strip entry under the pointer, as
+// one undo step. An audio FX package dropped on a track's, bus's or FX
+// send's chain is applied over the chain (the first package of the drag);
+// on an event's chain its plug-ins go in with their saved states as
+// dropped plug-ins do.
 #include <ole2.h>
 
 #include <vector>
@@ -19,6 +22,18 @@ std::vector<const PlugInDragItem*> AudioPlugIns(const PlugInDrag& drag) {
   return out;
 }
 
+// The first audio package of the drag, or null.
+const PlugInDragItem* AudioPackage(const PlugInDrag& drag) {
+  for (const PlugInDragItem& item : drag.items)
+    if (item.record.kind == kPlugInDragPackage && !(item.record.flags & kPlugInDragVideo)) return &item;
+  return nullptr;
+}
+
+// Chains a package is applied over (an event's takes its plug-ins).
+bool AppliesPackages(const FxViewRecord* v) {
+  return v->kind == kFxTargetTrack || v->kind == kFxTargetBus || v->kind == kFxTargetFxSend;
+}
+
 // The strip entry before which a drop at the screen point lands.
 int PositionAt(FxViewRecord* v, POINTL point) {
   POINT at{point.x, point.y};
@@ -31,7 +46,12 @@ class FxViewDropTarget final : public PlugInDropTarget {
  protected:
   bool Takes(const PlugInDrag& drag, POINTL point) override {
     FxViewRecord* v = FxView_Record();
-    if (!v || v->kind == kFxTargetNone || AudioPlugIns(drag).empty()) return false;
+    if (!v || v->kind == kFxTargetNone) return false;
+    if (AppliesPackages(v) && AudioPackage(drag)) {
+      SendMessageW(v->strip, kFxStripHideMark, 0, 0);  // the package takes the whole chain
+      return true;
+    }
+    if (AudioPlugIns(drag).empty()) return false;
     SendMessageW(v->strip, kFxStripShowMark, static_cast<WPARAM>(PositionAt(v, point)), 0);
     return true;
   }
@@ -40,6 +60,9 @@ class FxViewDropTarget final : public PlugInDropTarget {
   }
   bool Place(const PlugInDrag& drag, POINTL point) override {
     FxViewRecord* v = FxView_Record();
+    if (!v) return false;
+    if (const PlugInDragItem* package = AppliesPackages(v) ? AudioPackage(drag) : nullptr)
+      return FxView_ApplyPackage(package->record.classId, package->record.name) == S_OK;
     std::vector<CLSID> classes;
     std::vector<FxViewDropState> states;
     for (const PlugInDragItem* item : AudioPlugIns(drag)) {

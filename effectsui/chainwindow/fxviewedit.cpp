@@ -18,6 +18,7 @@
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginexplorer.h"
+#include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/plugintree/plugintree.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixer.h"
@@ -39,6 +40,7 @@ constexpr UINT IDS_FX_NOT_REGISTERED = 16555;
 constexpr UINT IDS_FX_INSERT_FAILED = 16556;
 constexpr UINT IDS_FX_SOME_ADDED = 16562;
 constexpr UINT IDS_FX_NONE_ADDED = 16561;
+constexpr UINT IDS_FX_SEND_PACKAGE_EMPTY = 16563;
 constexpr int kMenuSelectLimit = 200;
 
 QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
@@ -157,20 +159,21 @@ bool IsFxSend(FxViewRecord* v) {
   return v->context && v->context->GetKind() == kFxContextBus && v->context->GetBusKind() == kMixerFxSend;
 }
 
-void RemoveFxSend(FxViewRecord* v) {
+bool RemoveFxSend(FxViewRecord* v) {
   auto* send = static_cast<MixerChannel*>(v->context->GetOwner());
   QZPROJECT* project = v->context->GetProject();
-  if (!send || !project) return;
+  if (!send || !project) return false;
   FxView_CommitPending(v);
   v->context->HoldAudio();
   const HRESULT hr = Project_RemoveBus(project, send->GetIndex(), kMixerFxSend, TRUE);
   v->context->ResumeAudio();
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
-    return;
+    return false;
   }
   v->context->MarkProjectChanged();
   FxView_ShowNoContext(v);
+  return true;
 }
 
 void Remove(FxViewRecord* v, int index) {
@@ -273,6 +276,43 @@ HRESULT InsertAsOneStep(FxViewRecord* v, const CLSID* classes, const FxViewDropS
   }
   if (added) AfterStructuralEdit(v, position);
   return added ? (error == S_OK ? S_OK : S_FALSE) : error;
+}
+
+// The package's plug-ins with their states, read from the store; S_FALSE
+// when plug-ins of it are not installed here (they are left out and named
+// in the error details), a failure when the package cannot be read.
+HRESULT ReadPackage(const FxPackageInfo& info, std::vector<PackageMember>* members) {
+  const int details = QzErrorHandler_DetailsCount();
+  const HRESULT hr = FxPackage_ReadMembers(info, members);
+  if (FAILED(hr)) return hr;
+  return QzErrorHandler_DetailsCount() > details ? S_FALSE : S_OK;
+}
+
+// Replaces the chain by the members as one undo step; the number inserted.
+int ReplaceChain(FxViewRecord* v, const std::vector<PackageMember>& members, const wchar_t* name) {
+  FxView_CommitPending(v);
+  BeginEdit(v, kFxUndoChainEdit, v->current, kFxStepPackage, name);
+  v->context->HoldAudio();
+  for (int i = v->graph->Count() - 1; i >= 0; --i) {
+    IQzAudioFilter* node = NodeAt(v, i);
+    if (!node) continue;
+    v->graph->RemoveFilter(node);
+    node->Release();
+    v->context->MoveEnvelopes(i, -1, i + 1);
+  }
+  std::vector<CLSID> classes;
+  std::vector<FxViewDropState> states;
+  for (const PackageMember& m : members) {
+    classes.push_back(m.classId);
+    states.push_back(FxViewDropState{m.state.empty() ? nullptr : m.state.data(), static_cast<uint32_t>(m.state.size())});
+  }
+  HRESULT error = S_OK;
+  const int added = classes.empty() ? 0 : Insert(v, classes.data(), states.data(), static_cast<int>(classes.size()), 0, &error);
+  if (error != S_OK) QzErrorHandler_DetailsTake();  // a plug-in that would not go in: the chain holds the others
+  CommitGraph(v);
+  v->context->ResumeAudio();
+  EndEdit(v, FALSE);
+  return added;
 }
 
 void ShowMenu(FxViewRecord* v, int index) {
@@ -565,6 +605,41 @@ HRESULT FxView_DropPlugInStates(const CLSID* classes, const FxViewDropState* sta
   if (!v || v->kind == kFxTargetNone) return E_UNEXPECTED;
   if (!classes || count <= 0) return E_INVALIDARG;
   return InsertAsOneStep(v, classes, states, count, position);
+}
+
+HRESULT FxView_ApplyPackage(const GUID& packageId, const wchar_t* name) {
+  FxViewRecord* v = FxView_Record();
+  if (!v || !v->graph || !v->context) return E_UNEXPECTED;
+  if (v->kind != kFxTargetTrack && v->kind != kFxTargetBus && v->kind != kFxTargetFxSend) return E_INVALIDARG;
+  FxPackageInfo info{};
+  if (!FxPackage_FindById(packageId, &info)) {
+    info.id = packageId;
+    lstrcpynW(info.name, name ? name : L"", kPlugInNameChars);
+  }
+  std::vector<PackageMember> members;
+  const HRESULT read = ReadPackage(info, &members);
+  if (read != S_OK) {
+    const int answer = FxPackageBox_AskAboutFailedLoad(v->frame, FAILED(read) ? read : QZ_E_FXNOTCREATED, info.name);
+    if (answer == kPackageRemove) FxPackageBox_Remove(info.id, info.name);
+    if (answer != kPackageLoadWhatCan) return S_FALSE;
+    if (FAILED(read)) {
+      FxPackageBox_ShowNoneLoaded(v->frame);  // a damaged package holds nothing to load
+      return S_FALSE;
+    }
+  }
+  const int added = ReplaceChain(v, members, info.name);
+  if (added == 0 && IsFxSend(v)) {
+    // An assignable FX send is there for its effects: the package left it none.
+    if (RemoveFxSend(v))
+      QzErrorHandler_ShowText(v->frame, nullptr,
+                              FxText(IDS_FX_SEND_PACKAGE_EMPTY, L"None of the plug-ins of the package could be loaded. "
+                                                                L"The assignable FX was removed."),
+                              MB_OK | MB_ICONWARNING);
+    return S_OK;
+  }
+  if (added == 0) FxPackageBox_ShowNoneLoaded(v->frame);
+  AfterStructuralEdit(v, 0);
+  return S_OK;
 }
 
 void FxView_CommitChainUndo() { FxView_CommitPending(FxView_Record()); }

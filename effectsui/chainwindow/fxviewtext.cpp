@@ -12,7 +12,7 @@ struct StepText {
 constexpr StepText kSteps[] = {
     {18110, L"Add %s"},    {18111, L"Remove %s"}, {18112, L"Move %s"},
     {18113, L"Bypass %s"}, {18114, L"Enable %s"}, {18115, L"%s Change"},
-    {17211, L"%s Preset"},
+    {17211, L"%s Preset"}, {16237, L"Apply FX Package %s"},
 };
 }  // namespace
 

@@ -14,6 +14,7 @@ enum FxStepKind {
   kFxStepEnable,
   kFxStepChange,
   kFxStepPreset,
+  kFxStepPackage,
 };
 
 // The undo step text of an edit of the named plug-in, such as "Remove Gain".

@@ -13,9 +13,11 @@
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/fxchainwindows.h"
 #include "effectsui/listchooser.h"
+#include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "kernel/videofx/tests/packagefolder.h"
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
@@ -26,6 +28,8 @@
 #include "effectsui/fxwindowsmodelservice.h"
 #include "model/core/envelope.h"
 #include "model/services/fxwindows.h"
+#include "plumeengine/fxpackages.h"
+#include "ui/plugindragformat.h"
 
 namespace fx_test {
 namespace {
@@ -364,6 +368,130 @@ TEST_F(BusFxTest, TheBusAutomationChooserGivesTheRowsListEnvelopes) {
   EXPECT_EQ(Steps(), steps + 1);
   FxAutomationChooser_InstallWatcher(nullptr);
   EnvelopeList_Clear(&list);
+}
+
+// A plug-in not installed here, only while a package of it is saved.
+inline const CLSID kGone = {0x7c1000fe, 0xe, 0xe, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// The drag the Plug-In Manager makes of an audio FX package.
+IDataObject* PackageDrag(const wchar_t* name) {
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPackage;
+  item.record.classId = FxPackage_IdForName(name);
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, name, kPlugInDragTextChars);
+  drag.items.push_back(item);
+  return PlugInDrag_CreateDataObject(drag);
+}
+
+// An audio FX package dropped on a bus's or an FX send's chain window is
+// applied over the chain: its plug-ins replace the chain's as one undo step.
+// One that does not load whole asks (the package error box): Yes takes what
+// loads (an FX send left with none is removed, and a box says so; a damaged
+// package says that none could be loaded), No removes the package from the
+// store, Cancel changes nothing.
+TEST_F(BusFxTest, AnFxPackageDroppedOnABusOrSendReplacesItsChainOrAsksWhenItDoesNotLoadWhole) {
+  PackageFolder folder;
+  ASSERT_EQ(FXPackageManager_Startup(FXPackageManager_Global()), S_OK);
+  struct Shutdown {
+    ~Shutdown() { FXPackageManager_Shutdown(FXPackageManager_Global()); }
+  } shutdown;
+  auto save = [](const wchar_t* name, std::initializer_list<const CLSID*> ids) {
+    CQzAudioGraph* graph = Graph(ids);
+    IPersistStream* persist = FxPackage_GraphPersist(graph);
+    QZFXPACKAGE package{};
+    lstrcpynW(package.name, name, kQzFxPackagePathChars);
+    EXPECT_EQ((*FXPackageManager_Global())->SavePackage(persist, &package), S_OK);
+    persist->Release();
+    graph->Release();
+  };
+  save(L"Pair", {&kEcho, &kChorus});
+  QzPlugIn_RegisterClass(kGone, L"Gone", 1);
+  save(L"Lost", {&kGone});
+  QzPlugIn_UnregisterClass(kGone);
+  save(L"Broken", {&kEcho});
+  {
+    // The stored chain cut short after its header: the package cannot be read.
+    const std::wstring path = folder.FileOf(L"Broken");
+    std::vector<uint8_t> bytes = folder.Bytes(L"Broken");
+    ASSERT_GT(bytes.size(), 48u);
+    bytes.resize(bytes.size() - 24);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+  }
+  for (int32_t kind : {kMixerBus, kMixerFxSend, kMixerFxSend}) {
+    CQzAudioGraph* graph = Graph({&kGain});
+    ASSERT_EQ(Project_AddBus(project, kind, graph, FALSE), S_OK);
+    graph->Release();
+  }
+  struct Case {
+    const char* name;
+    int32_t kind;
+    const wchar_t* package;
+    int answer;
+    std::vector<std::wstring> chain;  // the chain after the drop
+    int boxes;
+    bool sendRemoved, packageKept;
+  };
+  const std::vector<Case> cases = {
+      {"a package over a bus", kMixerBus, L"Pair", IDOK, {L"Echo", L"Chorus"}, 0, false, true},
+      {"a package of a missing plug-in, Cancel", kMixerFxSend, L"Lost", IDCANCEL, {L"Ulvo Gain"}, 1, false, true},
+      {"a damaged package, Yes", kMixerBus, L"Broken", IDYES, {L"Echo", L"Chorus"}, 2, false, true},
+      {"a package of a missing plug-in, Yes", kMixerFxSend, L"Lost", IDYES, {}, 2, true, true},
+      {"a package of a missing plug-in, No", kMixerFxSend, L"Lost", IDNO, {L"Ulvo Gain"}, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixerChannel* bus = c.kind == kMixerFxSend ? Project_GetFxSendBus(project, 0) : Project_GetBus(project, 0);
+    ASSERT_NE(bus, nullptr);
+    ASSERT_EQ(FxChainWindows_ShowBus(bus, nullptr, 0, 1, 1, 0), S_OK);
+    Pump();
+    const std::string before = ChainBytes(Bus_GetFxChain(bus));
+    const int32_t steps = Steps();
+    const int32_t sends = Project_GetFxSendCount(project);
+    BoxCounter boxes;
+    boxes.answer = c.answer;
+    IDataObject* data = PackageDrag(c.package);
+    IDropTarget* target = FxView_GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    POINT at = EntryPoint(0);
+    ClientToScreen(State().strip, &at);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_LBUTTON, POINTL{at.x, at.y}, &effect);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY)) << "the window takes the package";
+    target->Drop(data, 0, POINTL{at.x, at.y}, &effect);
+    target->Release();
+    data->Release();
+    Pump();
+    EXPECT_EQ(boxes.boxes, c.boxes) << std::string(boxes.text.begin(), boxes.text.end());
+    QZFXPACKAGE package{};
+    lstrcpynW(package.name, c.package, kQzFxPackagePathChars);
+    QZFXPACKAGEINFO info{};
+    EXPECT_EQ(SUCCEEDED(FXPackage_GetPackageInfo(&info, &package)) || c.package == std::wstring(L"Broken"),
+              c.packageKept);
+    if (c.sendRemoved) {
+      EXPECT_EQ(Project_GetFxSendCount(project), sends - 1);
+      EXPECT_EQ(State().kind, kFxTargetNone) << "the window let go of the removed send";
+      continue;
+    }
+    EXPECT_EQ(Project_GetFxSendCount(project), sends);
+    EXPECT_EQ(Names(Bus_GetFxChain(bus)), c.chain);
+    if (c.boxes == 0) {
+      EXPECT_EQ(Steps(), steps + 1);
+      EXPECT_EQ(NewestStep(), L"Apply FX Package Pair");
+      EXPECT_EQ(State().entries, 2) << "the strip shows the package's plug-ins";
+      Undo();
+      EXPECT_EQ(ChainBytes(Bus_GetFxChain(Project_GetBus(project, 0))), before);
+      Redo();
+    } else {
+      EXPECT_EQ(Steps(), steps) << "nothing to undo";
+      EXPECT_EQ(ChainBytes(Bus_GetFxChain(bus)), before);
+    }
+  }
 }
 
 }  // namespace

@@ -141,7 +141,11 @@ TEST_F(PlugInDragTest, APlugInDroppedOnTheChainWindowGoesBeforeTheEntryUnderTheP
   EXPECT_EQ(TrackChainBytes(), before);
 }
 
-TEST_F(PlugInDragTest, AnAudioPackageDroppedOnTheChainWindowBringsItsPlugInsWithTheirStates) {
+// An audio FX package dragged from the Plug-In Manager onto a track's chain
+// window is applied over the chain: the package's plug-ins, state for state,
+// take the place of the track's own, as one undo step that brings the
+// track's chain back.
+TEST_F(PlugInDragTest, AnAudioPackageDroppedOnATracksChainWindowReplacesTheChainInOneStep) {
   // The package is saved from a chain whose plug-ins carry states of their own.
   Chain({&kEcho, &kChorus});
   for (int i = 0; i < 2; ++i) {
@@ -167,6 +171,10 @@ TEST_F(PlugInDragTest, AnAudioPackageDroppedOnTheChainWindowBringsItsPlugInsWith
   ASSERT_EQ(Track_AddAudioFxByClassId(project, other, kGain, FALSE, FALSE), S_OK);
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, other, nullptr, 0, 0, 1, 1, 0), S_OK);
   Pump();
+  CQzAudioGraph* otherGraph = Track_GetAudioFxChain(other);
+  const std::string otherBefore = ChainBytes(otherGraph);
+  otherGraph->Release();
+  const int32_t steps = Steps();
   Browse({L"Audio", L"FX Packages"});
   DragItem(L"Pair", [&](IDataObject* data) {
     IDropTarget* target = FxView_GetDropTarget();
@@ -176,8 +184,8 @@ TEST_F(PlugInDragTest, AnAudioPackageDroppedOnTheChainWindowBringsItsPlugInsWith
   });
   EXPECT_EQ(boxes.boxes, 0) << std::string(boxes.text.begin(), boxes.text.end());
   graph = Track_GetAudioFxChain(other);
-  ASSERT_EQ(graph->Count(), 3);
-  // The two dropped plug-ins came first, state for state as the package's chain had them.
+  ASSERT_EQ(graph->Count(), 2) << "the package's two plug-ins in place of the track's";
+  // The package's plug-ins, state for state as the package's chain had them.
   for (int i = 0; i < 2; ++i) {
     IQzAudioFilter* plugin = nullptr;
     ASSERT_EQ(Graph_GetPlugIn(graph, &plugin, i), S_OK);
@@ -188,7 +196,13 @@ TEST_F(PlugInDragTest, AnAudioPackageDroppedOnTheChainWindowBringsItsPlugInsWith
   }
   graph->Release();
   EXPECT_EQ(TrackNames().size(), 2u);  // the first track kept its chain
-  EXPECT_EQ(NewestStep(), L"Add Echo");
+  EXPECT_EQ(State().entries, 2) << "the strip shows the package's plug-ins";
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Apply FX Package Pair");
+  Undo();
+  graph = Track_GetAudioFxChain(other);
+  EXPECT_EQ(ChainBytes(graph), otherBefore) << "undo brings the track's own chain back";
+  graph->Release();
 }
 
 TEST_F(PlugInDragTest, AVideoPlugInDroppedOnTheVideoFxWindowIsInsertedInOneStep) {

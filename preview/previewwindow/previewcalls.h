@@ -97,6 +97,9 @@ void VideoPreview_SetSizeMode(int32_t sizeMode);
 
 // Output area.
 void VideoPreview_GetOutputRect(HWND outputWindow, RECT* rect, int32_t trimmerSide);
+// The Trimmer's strip view, set by its pane while it has one (null: none):
+// the media previews it owns are the Trimmer's own play, which opens no window.
+void VideoPreview_SetTrimmerStripView(const void* view);
 // The trimmer's own display: output 1 draws into `window` at `picture` (null window: none).
 void VideoPreview_SetTrimmerDisplay(HWND window, const RECT* picture);
 // Fits by whole factors / keeping the aspect; sizes in and out.

@@ -12,6 +12,7 @@
 #include "framework/appprefs.h"
 #include "audio/previewvideo.h"
 #include "audio/transportclient.h"
+#include "audio/transportengine.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -127,6 +128,15 @@ class MediaPreviewOutputs final : public IPreviewVideoOutputs {
 };
 MediaPreviewOutputs g_mediaOutputs;
 
+// The Trimmer's strip view while it has a pane: the owner of the Trimmer's media previews.
+const void* g_trimmerStripView = nullptr;  // GUI thread only
+
+// The media preview about to start is the Trimmer's own (its strip owns it).
+bool PlayedByTrimmer() {
+  const TransportPlayContext* context = TransportClient_GetPlayContext();
+  return context && context->previewOwner && context->previewOwner == g_trimmerStripView;
+}
+
 // What the media previews reach: the window's outputs while it has them, the
 // trimmer output of preview/previewwindow/trimmeroutput.h otherwise.
 class OutputsForwarder final : public IPreviewVideoOutputs {
@@ -146,6 +156,11 @@ class OutputsForwarder final : public IPreviewVideoOutputs {
     // so output 1 is set following here.
     const HRESULT hr = PreviewVideo_Outputs()->PushTrimmerSource(reader, stream, start);
     if (hr != kTrimmerSourceShown) return hr;
+    // The Trimmer's own play shows where the trimmer's video goes, output 1
+    // of a Video Preview the user has open (in its picture or in the
+    // Trimmer's monitor); it opens no window: the video waits on the trimmer
+    // output and shows if the user opens the Video Preview while it plays.
+    if (PlayedByTrimmer()) return hr;
     PreviewProgram_OpenVideoPreview();
     if (g_windowOutputs.load() && VideoPreview_Get() && VideoPreview_Get()->mediaDepth > 0)
       VideoPreview_PlayMediaOutput(1);
@@ -212,6 +227,7 @@ void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* strea
 }  // namespace
 
 IPreviewHost* VideoPreview_OutputsHost() { return &g_previewOutputsHost; }
+void VideoPreview_SetTrimmerStripView(const void* view) { g_trimmerStripView = view; }
 IPreviewVideoOutputs* VideoPreview_MediaOutputs() { return &g_outputsForwarder; }
 
 HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w) {

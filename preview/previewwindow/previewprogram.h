@@ -18,8 +18,9 @@ struct IPreviewProgram {
   virtual HRESULT ShowPreferences(HWND owner, int32_t pageKey) = 0;
   // A snapshot file is saved: it joins the project media and the Project Media window shows.
   virtual void AddSnapshotToMedia(const wchar_t* path) = 0;
-  // A media preview with video starts while the Video Preview is closed: the
-  // program opens it where its window was last, so that the video shows.
+  // A media preview with video (not the Trimmer's own play) starts while the
+  // Video Preview is closed: the program opens it where its window was last,
+  // so that the video shows.
   virtual void OpenVideoPreview() = 0;
 
  protected:

@@ -33,9 +33,11 @@
 #include "media/mediarecord.h"
 #include "media/tests/fileiomanager.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/takeedit.h"
 #include "model/services/trimmer.h"
 #include "model/tests/mutation.h"
 #include "preview/trimmer/trimmeradd.h"
@@ -513,6 +515,68 @@ TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {
   TrackView_InstallTrimmerOpener(nullptr);
   // Without an opener the command waits again.
   EXPECT_NE(TrackView_CommandWaitsFor(CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER), 0u);
+}
+
+// A video event opened in the trimmer from the timeline shows the audio its
+// event group's members take: the channels of the grouped audio event, or,
+// with "split stereo into mono" on and two grouped mono events on the two
+// channels of the pair, that pair.
+TEST_F(TrimmerTest, AVideoEventOpenedInTheTrimmerShowsTheChannelsItsGroupTakes) {
+  Open();
+  TrackView_SetCursorAndSelection(pane->ctx, 20 * kFrame, 50 * kFrame, 0);
+  TrackView_MoveCursor(ctx, 1 * kSecond, 0);
+  Command(CMD_EDIT_TRIMMER_CUT_FROM_CURSOR);
+  QZEVENT* video = OnlyEvent(0);
+  QZEVENT* audio = OnlyEvent(1);
+  ASSERT_NE(video, nullptr);
+  ASSERT_NE(audio, nullptr);
+  QZEVENTGROUP* group = Project_FindGroupOfEvent(project, nullptr, video);
+  ASSERT_NE(group, nullptr) << "the trimmer's add grouped its events";
+  ASSERT_EQ(Project_FindGroupOfEvent(project, nullptr, audio), group);
+  // A second mono member on an audio track of its own.
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  QZEVENT* other = nullptr;
+  ASSERT_EQ(Track_AddEvent(&other, project, second, audio->start, audio->length), S_OK);
+  ASSERT_EQ(Event_AddTake(project, other, audio->activeTake->media, audio->activeTake, TRUE, TRUE), S_OK);
+  struct TrimmerOpener final : ITrackViewTrimmerOpener {
+    HRESULT OpenEvent(QZEVENT* event, bool parent) override {
+      return Trimmer_OpenEvent(event, nullptr, parent ? TRUE : FALSE);
+    }
+  } opener;
+  TrackView_InstallTrimmerOpener(&opener);
+  const int32_t split = g_appPrefs.editing.splitStereoIntoMono;
+  struct Case {
+    const char* name;
+    bool secondMember, split;
+    uint16_t first, count;           // the grouped audio event's channels
+    uint16_t wantFirst, wantCount;  // the trimmer's audio row
+  };
+  for (const Case& c : {Case{"the grouped event's right channel", false, false, 1, 1, 1, 1},
+                        Case{"the grouped event's pair", false, false, 0, 2, 0, 2},
+                        Case{"two mono members, split stereo on", true, true, 0, 1, 0, 2},
+                        Case{"two mono members, split stereo off", true, false, 0, 1, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    audio->activeTake->firstChannel = c.first;
+    audio->activeTake->channelCount = c.count;
+    other->activeTake->firstChannel = 1;
+    other->activeTake->channelCount = 1;
+    if (c.secondMember && Project_FindGroupOfEvent(project, nullptr, other) != group)
+      ASSERT_EQ(EventGroup_AddEvent(project, group, other), S_OK);
+    if (!c.secondMember) EventGroup_RemoveEvent(project, group, other, FALSE);
+    g_appPrefs.editing.splitStereoIntoMono = c.split ? 1 : 0;
+    ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
+    Click(X(video->start + video->length / 2), RowY(0));
+    SendMessageW(window, WM_COMMAND, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, 0);
+    Pump();
+    ASSERT_EQ(pane->area.media, video->activeTake->media);
+    const int row = Trimmer_RowOfType(pane, QZTRACK_AUDIO);
+    ASSERT_GE(row, 0) << "no audio row";
+    EXPECT_EQ(pane->area.rows[row].firstChannel, c.wantFirst);
+    EXPECT_EQ(pane->area.rows[row].channelCount, c.wantCount);
+  }
+  g_appPrefs.editing.splitStereoIntoMono = split;
+  TrackView_InstallTrimmerOpener(nullptr);
 }
 
 TEST_F(TrimmerTest, TabCyclesTheStreamModeAndTheRowsFollow) {

@@ -36,6 +36,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewsnapshots.h"
+#include "preview/previewwindow/trimmeroutput.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
@@ -217,8 +218,9 @@ struct TrimmerPreferencesAsked final : IPreviewProgram {
     return S_OK;
   }
   void AddSnapshotToMedia(const wchar_t*) override {}
-  void OpenVideoPreview() override {}
+  void OpenVideoPreview() override { ++previewOpened; }
   std::vector<int32_t> pages;
+  int previewOpened = 0;
 };
 
 // The toolbar's External button clicked with the mouse: no device shows the
@@ -577,6 +579,30 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
   EXPECT_NEAR(rms, peer, peer * 0.02);
   std::printf("trimmer playback: audio heard from sample %lld to %lld, RMS %.4f (ffmpeg %.4f)\n",
               static_cast<long long>(heard_.first), static_cast<long long>(heard_.last), rms, peer);
+}
+
+// The Trimmer's Play with the Video Preview closed opens no window (only a
+// Video Preview the user has open shows the trimmer's video): the program is
+// not asked to open it, the clip waits on the trimmer output while it plays,
+// and a Video Preview opened meanwhile takes it on its output 1.
+TEST_F(TrimmerPlaybackTest, PlayWithTheVideoPreviewClosedOpensNoWindow) {
+  TrimmerPreferencesAsked asked;
+  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
+  struct Restore {
+    IPreviewProgram* previous;
+    ~Restore() { PreviewProgram_Install(previous); }
+  } restore{previousProgram};
+  CloseWindow();
+  PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "no media preview started";
+  EXPECT_EQ(asked.previewOpened, 0) << "the Trimmer's play asked for the Video Preview";
+  EXPECT_EQ(window_, nullptr);
+  EXPECT_EQ(TrimmerOutput_CountSources(), 1) << "the clip waits on the trimmer output";
+  OpenWindow();
+  ASSERT_NE(window_, nullptr);
+  EXPECT_GE(window_->mediaDepth, 1) << "the opened window took the playing clip";
+  EXPECT_EQ(VideoPreview_GetActiveOutput(), 1);
+  EXPECT_EQ(TrimmerOutput_CountSources(), 0);
 }
 
 // ffmpeg's picture of a frame of the fixture (720x576, bgr24, top row first).

@@ -22,6 +22,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/video/videocontext.h"
 #include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/trimmereventstreams.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/view/paint/thumbnailcache.h"
@@ -399,17 +400,10 @@ HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL openParent) {
   if (!pane || !event) return E_POINTER;
   if (!take) take = event->activeTake;
   if (!take || !take->media) return S_FALSE;
-  int32_t audioStream = 0, videoStream = 0;
-  uint16_t first = 0, count = 2;
-  if (event->type == kAudioType) {
-    audioStream = take->streamIndex;
-    first = take->firstChannel;
-    count = take->channelCount ? take->channelCount : 2;
-  } else if (event->type == kVideoType) {
-    videoStream = take->streamIndex;
-  }
+  const TrimmerStreamChoice choice = Trimmer_EventStreamChoice(RowProject(), event, take);
   Trimmer_RememberCurrentState(pane);
-  Trimmer_LoadMedia(pane, take->media, audioStream, first, count, videoStream, nullptr, FALSE);
+  Trimmer_LoadMedia(pane, take->media, choice.audioStream, choice.firstChannel, choice.channelCount, choice.videoStream,
+                    nullptr, FALSE);
   const double r = event->rate > 0 ? event->rate : 1.0;
   const int64_t length = Trimmer_MediaLength(pane);
   const int64_t start = static_cast<int64_t>(take->offset * r);

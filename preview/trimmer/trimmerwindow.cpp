@@ -426,6 +426,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
     return nullptr;
   }
   g_pane = pane;
+  VideoPreview_SetTrimmerStripView(pane->ctx);
   pane->host = host;
   pane->splitterOffset = g_appPrefs.trimmer.splitterOffset;
   ReadKeptSwitches();
@@ -471,6 +472,7 @@ void Trimmer_DestroyPane() {
   pane->strip = nullptr;
   if (pane->window) DestroyWindow(pane->window);
   g_pane = nullptr;
+  VideoPreview_SetTrimmerStripView(nullptr);
   TrackView_FreeContext(pane->ctx);
   free(pane);
   Trimmer_UnregisterClasses(instance);

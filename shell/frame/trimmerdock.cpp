@@ -13,6 +13,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/dispatch/commandhandlers.h"
+#include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/externaleditors.h"
@@ -144,16 +145,20 @@ LRESULT OnDrop(HWND, OpenList* list, int x, int y, int mode) {
   return 1;
 }
 
-// The timeline's open-in-trimmer commands: the Trimmer window opens when closed.
+// The timeline's open-in-trimmer commands: the Trimmer window opens when
+// closed and comes forward (the shown tab of its column when it shares one).
 HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
   if (!g_trimmerDockStarted) return S_FALSE;
+  FrameContext* context = Frame_GetContext();
   if (!Trimmer_GetPane()) {
-    FrameContext* context = Frame_GetContext();
     if (context && !DockManager_FindKind(context->docks, kDockKindTrimmer))
       DockManager_OpenKind(context->docks, kDockKindTrimmer, RECT{120, 120, 720, 520});
     TrimmerDock_Attach();
   }
-  return Trimmer_OpenEvent(event, nullptr, openParent ? TRUE : FALSE);
+  const HRESULT hr = Trimmer_OpenEvent(event, nullptr, openParent ? TRUE : FALSE);
+  if (hr == S_OK && context)
+    if (DockWindow* window = DockManager_FindKind(context->docks, kDockKindTrimmer)) DockWindow_Activate(window);
+  return hr;
 }
 
 class TrimmerOpener final : public ITrackViewTrimmerOpener {

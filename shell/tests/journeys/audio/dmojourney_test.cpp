@@ -12,6 +12,9 @@
 // - Automated: the chain window's FX Automation chooser lists "Gain"; ticked,
 //   the track gets its envelope at the plug-in's value, which the render
 //   follows when the slider is moved back to a gain of 1.
+// - Packaged: an FX package of the plug-in at half gain dropped on the
+//   track's chain window replaces the chain (one undo step); the render is
+//   `vol 0.5`.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,10 +28,12 @@
 #include "audio/projectmixer.h"
 #include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/plugintree/fxpackageinfo.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/qzdmoscan.h"
 #include "kernel/audio/tests/testgaindmo.h"
 #include "kernel/ui/qzexplorerctl.h"
+#include "kernel/videofx/qzfxpackage.h"
 #include "kernel/vocabulary/commandids.h"
 #include "effectsui/chainwindow/fxautomationchooser.h"
 #include "effectsui/chainwindow/fxview.h"
@@ -38,10 +43,12 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audiographstream.h"
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -59,6 +66,7 @@ constexpr wchar_t kDmoJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kAllFolder[] = L"All";
 constexpr wchar_t kAudioFolder[] = L"Audio";
 constexpr wchar_t kChainWindowClass[] = L"Tavro.Class.FxView";
+constexpr wchar_t kChainStripClass[] = L"Tavro.FxChainStrip";
 // The parameter page's slider runs over the plug-in's 0 to 1 in this many steps; its value text sits beside it.
 constexpr int kPageSliderSteps = 1000;
 constexpr int kPageValueTextId = kParamPageFirstSlider + 500;
@@ -501,6 +509,141 @@ TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheR
                            work),
             0u);
   ASSERT_NO_FATAL_FAILURE(Render(automated, out));
+  ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
+}
+
+// An audio FX package of the test gain at `value` (of the plug-in's 0 to 1)
+// in the store of the program's user, as the chooser's Save As writes one:
+// the stored form of the chain's graph. The program's DirectX plug-ins are
+// listed in this process as in the program.
+bool SaveGainPackage(const std::wstring& folder, const wchar_t* name, float value) {
+  HostMixerForEdits host;
+  if (!host.Up()) return false;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  BOOL rescan = FALSE;
+  QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0);
+  bool saved = false;
+  CQzAudioGraph* graph = nullptr;
+  IStream* stream = nullptr;
+  if (SUCCEEDED(QzAudio_CreateGraphObject(&graph)) && SUCCEEDED(graph->Init()) &&
+      SUCCEEDED(graph->AddByClassId(testgain::kClassId, testgain::kName, -1)) &&
+      SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+    IQzAudioFilter* plugin = nullptr;
+    IMediaParams* params = nullptr;
+    HRESULT hr = Graph_GetPlugIn(graph, &plugin, 0);
+    if (SUCCEEDED(hr)) hr = plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params));
+    if (SUCCEEDED(hr)) hr = params->SetParam(0, value);
+    if (SUCCEEDED(hr)) hr = AudioGraphStream_Save(graph, stream);
+    if (SUCCEEDED(hr)) {
+      HGLOBAL memory = nullptr;
+      STATSTG stat{};
+      if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+        QZFXPACKAGE package{};
+        lstrcpynW(package.folder, folder.c_str(), kQzFxPackagePathChars);
+        lstrcpynW(package.name, name, kQzFxPackagePathChars);
+        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        saved = SUCCEEDED(FXPackage_SavePackageData(GlobalLock(memory), static_cast<uint32_t>(stat.cbSize.QuadPart),
+                                                    &package, kFxPackageAudio));
+        GlobalUnlock(memory);
+      }
+    }
+    if (params) params->Release();
+    if (plugin) plugin->Release();
+  }
+  if (stream) stream->Release();
+  if (graph) graph->Release();
+  QzPlugIn_FreeList();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return saved;
+}
+
+// The Plug-In Manager's drag of an audio FX package of the test gain: the
+// package's record followed by its plug-in's.
+IDataObject* AudioPackageDrag(const wchar_t* name) {
+  PlugInDrag drag;
+  PlugInDragItem package{};
+  package.record.kind = kPlugInDragPackage;
+  package.record.classId = FxPackage_IdForName(name);
+  package.record.memberOf = -1;
+  lstrcpynW(package.record.name, name, kPlugInDragTextChars);
+  drag.items.push_back(package);
+  PlugInDragItem member{};
+  member.record.kind = kPlugInDragPlugIn;
+  member.record.classId = testgain::kClassId;
+  member.record.memberOf = 0;
+  lstrcpynW(member.record.name, testgain::kName, kPlugInDragTextChars);
+  drag.items.push_back(member);
+  return PlugInDrag_CreateDataObject(drag);
+}
+
+// An FX package dropped on the track's chain window replaces the chain: the
+// user puts the test gain on the tone's track (at its gain of 1), opens the
+// track's chain window and drops on its strip a package of the test gain at
+// a gain of 0.5, as the Plug-In Manager's drag carries it. The saved project
+// holds the package's one plug-in at its value, and the program's render
+// equals sox's `vol 0.5` of the tone within one step of 16 bits (the gain
+// of 1 kept beside it would leave the tone as it is); Ctrl+Z brings the gain
+// of 1 back in one step.
+TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
+  const std::wstring work = WorkFolder(L"dmo package");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", dropped = work + L"dropped.tav";
+  const std::wstring undone = work + L"undone.tav", out = work + L"dropped.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  constexpr wchar_t kPackage[] = L"Journey Half Gain";
+  const JourneyPackages store;
+  ASSERT_TRUE(SaveGainPackage(store.folder, kPackage, kGainValue)) << "the package could not be saved";
+  struct Forget {
+    std::wstring file;
+    ~Forget() { DeleteFileW(file.c_str()); }
+  } forget{store.File(kPackage)};
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    HWND chainWindow = OpenChainWindow(program);
+    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+    HWND strip = nullptr;
+    RECT entry{};
+    ASSERT_TRUE(program.WaitUntil([&] {
+      EnumChildWindows(
+          chainWindow,
+          [](HWND w, LPARAM out) -> BOOL {
+            wchar_t name[64] = L"";
+            GetClassNameW(w, name, 64);
+            if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&strip));
+      return strip && program.AskRect(strip, kFxStripEntryRect, 0, &entry);
+    })) << "the chain window shows no strip entry";
+    IDataObject* data = AudioPackageDrag(kPackage);
+    ASSERT_NE(data, nullptr);
+    const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data);
+    data->Release();
+    ASSERT_EQ(hr, S_OK) << "the chain window refused the package; " << program.Failure();
+    program.AllowBoxes(false);
+    ChainSeen seen = SaveAndReadChain(program, dropped);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    EXPECT_EQ(seen.count, 1) << "the package's plug-in in place of the chain's";
+    EXPECT_TRUE(IsEqualCLSID(seen.first, testgain::kClassId));
+    EXPECT_FLOAT_EQ(seen.gain, kGainValue) << "the package's plug-in came without its value";
+    // Ctrl+Z: the chain as it was before the drop.
+    ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+    seen = SaveAndReadChain(program, undone);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_FLOAT_EQ(seen.gain, 1.0f / testgain::kGainMaximum) << "undo did not bring the chain back";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "vol", "0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(Render(dropped, out));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
 }
 

@@ -6,7 +6,7 @@
 // window's picture record tells), and in its picture: the picture matches
 // ffmpeg's decode of the clip's later colour, not the empty timeline's black.
 // Once Stop ended the preview the window holds no media and shows the
-// timeline's output again.
+// timeline's output again. The Trimmer's own play opens no window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +43,9 @@ constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
 constexpr int kLaterFrame = 100;  // 4 s in, well past the change
 constexpr double kSameDb = 30.0, kDifferentDb = 20.0;
 constexpr int32_t kTimelineOutput = 0, kTrimmerOutput = 1;
+// Long enough for a window the play would open to show, short of the clip's
+// later colour's end.
+constexpr DWORD kNoWindowWaitMs = 3000;
 
 struct OutputsSeen {
   bool ok = false;
@@ -151,9 +154,11 @@ TEST(MediaPreviewReopenJourney, APreviewPlayedWhileTheVideoPreviewIsClosedOpensI
 
 // The Trimmer's Play with the Video Preview closed: the clip dropped on the
 // Trimmer, the Video Preview closed, Play (the Trimmer's transport command)
-// opens the Video Preview, and the clip plays on its trimmer output in the
-// window's picture, which comes to match ffmpeg's decode of the later colour.
-TEST(MediaPreviewReopenJourney, TrimmerPlayWhileTheVideoPreviewIsClosedOpensItWithTheClip) {
+// opens no Video Preview (the trimmer's video shows only in one the user has
+// open); the user opens it with View > Video Preview while the clip plays,
+// and the clip goes on playing on its trimmer output in the window's
+// picture, which comes to match ffmpeg's decode of the later colour.
+TEST(MediaPreviewReopenJourney, TrimmerPlayWhileTheVideoPreviewIsClosedOpensNoWindowAndShowsInOneOpenedThen) {
   const std::wstring work = WorkFolder(L"trimmerpreviewreopen");
   const std::wstring clip = work + L"\\twocolours.mp4";
   PictureCells clipCells;
@@ -179,8 +184,10 @@ TEST(MediaPreviewReopenJourney, TrimmerPlayWhileTheVideoPreviewIsClosedOpensItWi
   ASSERT_EQ(program.FindChild(kPreviewClass), nullptr) << "View > Video Preview did not close it";
 
   PostMessageW(pane, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; }))
-      << "the Trimmer's Play opened no Video Preview; " << program.Failure();
+  EXPECT_FALSE(program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; }, kNoWindowWaitMs))
+      << "the Trimmer's Play opened the Video Preview";
+  ToggleVideoPreview(program, true);
+  ASSERT_NE(program.FindChild(kPreviewClass), nullptr) << "View > Video Preview opened no window";
   OutputsSeen seen;
   EXPECT_TRUE(program.WaitUntil([&] {
     seen = AskOutputs(program, clipCells);

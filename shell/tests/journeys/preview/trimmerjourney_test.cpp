@@ -7,7 +7,8 @@
 // saved from the command line holds the event with that offset and length,
 // and its render shows the frames ffmpeg decodes from the clip at that
 // offset. The Trimmer's cursor keys make such a range too: W, Alt+Right and
-// Shift+E select all but the clip's first frame.
+// Shift+E select all but the clip's first frame. A video event opened in
+// the Trimmer from the timeline brings the channels its event group takes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,7 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -256,6 +268,99 @@ TEST(TrimmerJourney, WAltRightAndShiftEInTheStripSelectAllButTheClipsFirstFrame)
   EXPECT_EQ(_wcsicmp(video->mediaPath.c_str(), clip.c_str()), 0) << Describe(seen);
   EXPECT_NEAR(double(video->mediaOffset), double(NtscFrames(1)), 1.0) << Describe(seen);
   EXPECT_NEAR(double(video->length), double(NtscFrames(source.frames - 1)), 1.0) << Describe(seen);
+}
+
+// The project's audio events take only the clip's right channel (the
+// project made from the clip on the command line, the channels set in its
+// file); returns false when the project could not be read or saved.
+bool RightChannelOnly(const std::wstring& made, const std::wstring& edited) {
+  HostMixerForEdits host;
+  if (!host.Up()) return false;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(made.c_str(), &project, FALSE)) || !project) return false;
+  HostMixer_TakeProject(project, nullptr);
+  int set = 0;
+  for (int t = 0; t < Project_GetTrackCount(project); ++t) {
+    QZTRACK* track = Project_GetTrackAt(project, t);
+    if (!track || track->type != QZTRACK_AUDIO || !track->events) continue;
+    for (int i = 0; i < track->events->count; ++i) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      if (!event->activeTake) continue;
+      event->activeTake->firstChannel = 1;
+      event->activeTake->channelCount = 1;
+      ++set;
+    }
+  }
+  const bool saved = set > 0 && SUCCEEDED(Project_SaveToPath(project, edited.c_str(), kProjectSaveNormal, nullptr, FALSE));
+  Project_Destroy(project, TRUE, FALSE);
+  return saved;
+}
+
+// A video event opened in the Trimmer from the timeline brings the sound its
+// event group takes: the clip's events made by the command line (grouped),
+// the audio event on the clip's right channel only; every event selected
+// (Edit > Select All, the video event first) and the timeline's Open in
+// Trimmer, the Trimmer shows the clip; A adds it to the timeline again, and
+// the audio event it adds takes the one channel, as the grouped one does
+// (the clip's whole pair without the group's choice).
+TEST(TrimmerJourney, AVideoEventOpenedInTheTrimmerBringsTheChannelsOfItsGroup) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrimmerGroup");
+  const std::wstring clip = work + L"clip.dv", made = work + L"made.tav", edited = work + L"right.tav";
+  const std::wstring saved = work + L"added.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), made));
+  const ProjectSeen before = ReadProject(made);
+  int videoTrack = -1, audioTrack = -1;
+  for (const EventSeen& e : before.events) (e.trackType == QZTRACK_VIDEO ? videoTrack : audioTrack) = e.trackIndex;
+  ASSERT_GE(videoTrack, 0) << Describe(before);
+  ASSERT_GT(audioTrack, videoTrack) << "Select All takes the video event first: " << Describe(before);
+  ASSERT_TRUE(RightChannelOnly(made, edited));
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(Quoted(edited))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND timeline = program.FindChild(kStripClass);
+    ASSERT_NE(timeline, nullptr);
+    HWND pane = ShowTrimmer(program);
+    ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
+    HWND history = GetDlgItem(pane, kHistoryCombo);
+    ASSERT_NE(history, nullptr);
+    // Edit > Select All, then the event command: posted one after the other, they are taken in that order.
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+    PostMessageW(timeline, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, 0), 0);
+    ASSERT_STEP(program.WaitUntil([&] {
+                  const std::vector<std::wstring> items = ComboItems(history);
+                  const LRESULT shown = SendMessageW(history, CB_GETCURSEL, 0, 0);
+                  return shown >= 0 && size_t(shown) < items.size() &&
+                         items[size_t(shown)].find(L"clip.dv") != std::wstring::npos;
+                }),
+                program)
+        << "the Trimmer does not show the event's clip";
+    HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
+    ASSERT_NE(strip, nullptr);
+    RECT area{};
+    GetClientRect(strip, &area);
+    program.Click(strip, POINT{area.right / 2, area.bottom / 2});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+    // The whole clip: W to its start, Shift+E to its end; A adds it.
+    program.PressKeysHere({'W'});
+    program.PressKeysHere({VK_SHIFT, 'E'});
+    program.PressKeysHere({'A'});
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  const ProjectSeen after = ReadProject(saved);
+  int audio = 0;
+  for (const EventSeen& e : after.events) {
+    if (e.trackType != QZTRACK_AUDIO) continue;
+    ++audio;
+    EXPECT_EQ(e.takeChannels, 1) << "an audio event at " << e.start << " takes " << e.takeChannels << " channels";
+  }
+  EXPECT_EQ(audio, 2) << "A added the clip's sound beside the grouped one: " << Describe(after);
 }
 
 // Files dropped together onto the Trimmer are sorted as the program's open
