@@ -10,6 +10,8 @@
 
 #include <commctrl.h>
 #include <prsht.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1851,6 +1853,62 @@ TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxI
   EXPECT_NEAR(undone[0].box.position.x, was.position.x, kSame) << "the undo left the box moved";
   EXPECT_NEAR(undone[0].box.size.x, was.size.x, kSame);
   ForgetProjects(made, saved, std::wstring());
+}
+
+// Tools > Video > Track Motion in tavro.exe, its view read back from the
+// window's picture: with the visual styles on (the test prefix's), the view
+// has a 1-pixel frame in the visual style's border colour (the program's
+// skin is off) in place of the sunken edge's two grey lines, and its
+// picture starts one pixel in.
+TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBorderColour) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix's visual style is off";
+  COLORREF border = 0;
+  HTHEME theme = OpenThemeData(nullptr, L"Edit");
+  ASSERT_NE(theme, nullptr);
+  ASSERT_EQ(GetThemeColor(theme, 5, 0, TMT_BORDERCOLOR, &border), S_OK);
+  CloseThemeData(theme);
+  const uint32_t expected = Rgb(GetRValue(border), GetGValue(border), GetBValue(border));
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackMotionBorder");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Settled(program, view));
+    RECT outer{}, client{};
+    GetWindowRect(view, &outer);
+    GetClientRect(view, &client);
+    EXPECT_EQ(outer.right - outer.left - client.right, 2) << "a pixel each side";
+    EXPECT_EQ(outer.bottom - outer.top - client.bottom, 2);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&outer), 2);
+    const LONG midX = (outer.left + outer.right) / 2, midY = (outer.top + outer.bottom) / 2;
+    const POINT onFrame[] = {{outer.left, outer.top}, {midX, outer.top}, {outer.right - 1, midY},
+                             {midX, outer.bottom - 1}, {outer.left, midY}};
+    const auto at = [](const Picture& p, POINT q) { return p.pixels[size_t(q.y) * p.width + q.x]; };
+    Picture picture;
+    const bool framed = ReadWindowUntil(program, window, [&](const Picture& p) {
+      for (POINT q : onFrame)
+        if (q.x < 0 || q.y < 0 || q.x >= p.width || q.y >= p.height || at(p, q) != expected) return false;
+      return true;
+    }, &picture);
+    for (POINT q : onFrame)
+      if (q.x >= 0 && q.y >= 0 && q.x < picture.width && q.y < picture.height)
+        EXPECT_EQ(at(picture, q), expected) << "the frame at " << q.x << ", " << q.y;
+    EXPECT_TRUE(framed);
+    const POINT inside{outer.left + 1, midY};
+    EXPECT_NE(at(picture, inside), SystemColour(COLOR_3DDKSHADOW)) << "no sunken edge's inner line";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, std::wstring(), std::wstring());
 }
 
 }  // namespace
