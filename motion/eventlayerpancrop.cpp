@@ -1,18 +1,11 @@
 // The pan/crop of an event as its render layer takes it: the evaluated
 // rectangle (a textured polygon when it turns) and a mask object holding the
-// mask evaluated at the layer's instant.
-//
-// The engine frees its layer records without telling anyone, so the mask
-// objects are kept by layer address: preparing a layer at an address
-// replaces (and frees) the object of the layer that had it before. A layer
-// is prepared before it is rendered and an address is reused only once its
-// old layer is gone, so no layer outlives its mask object.
+// mask evaluated at the layer's instant, which the layer owns (the engine
+// destroys it with the layer).
 #include "motion/eventlayerpancrop.h"
 
 #include <cmath>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 
 #include "model/core/event.h"
 #include "motion/masks/maskcoverage.h"
@@ -30,7 +23,6 @@ class LayerMask final : public IPanCropMask {
  public:
   LayerMask(std::unique_ptr<Mask> mask, SIZE mediaSize, RECT region, double pixelAspect)
       : mask_(std::move(mask)), mediaSize_(mediaSize), region_(region), pixelAspect_(pixelAspect) {}
-  ~LayerMask() = default;
 
   HRESULT Render(const BITMAPINFOHEADER* header, void* pixels, int32_t stride, int64_t) override {
     if (!header || !pixels) return E_POINTER;
@@ -50,6 +42,8 @@ class LayerMask final : public IPanCropMask {
   void AppendToDigest(void (*update)(void*, const void*, size_t), void* context) const override {
     mask_->AppendToDigest(update, context);
   }
+
+  void Destroy() override { delete this; }
 
  private:
   std::unique_ptr<Mask> mask_;
@@ -79,11 +73,10 @@ class LayerPanCrop final : public IEventLayerPanCrop {
         object = std::make_unique<LayerMask>(std::move(mask), layer->mediaSize, layer->mediaRegion,
                                              layer->mediaPixelAspect);
     }
-    layer->mask = object.get();
+    // A layer prepared again lets go of the mask of its earlier preparation.
+    if (layer->mask) layer->mask->Destroy();
+    layer->mask = object.release();
     layer->maskTime = time - event->start;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (object) masks_[layer] = std::move(object);
-    else masks_.erase(layer);
   }
 
  private:
@@ -117,9 +110,6 @@ class LayerPanCrop final : public IEventLayerPanCrop {
     polygon.count = 4;
     layer->flags |= kLayerPolygon;
   }
-
-  std::mutex mutex_;
-  std::unordered_map<const EventLayerRecord*, std::unique_ptr<LayerMask>> masks_;
 };
 
 }  // namespace

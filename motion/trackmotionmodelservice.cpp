@@ -2,6 +2,7 @@
 // to the project model's timeline edits.
 #include "motion/trackmotionmodelservice.h"
 
+#include <cmath>
 #include <new>
 
 #include "framework/appprefs.h"
@@ -17,6 +18,10 @@
 
 namespace {
 
+
+// Aspects closer than this share of the new one are the same (a format
+// change that kept the frame's shape, or the last rescale read back).
+constexpr double kSameAspect = 1e-9;
 
 TrackMotionData* Set(void* motion) { return static_cast<TrackMotionData*>(motion); }
 
@@ -45,6 +50,16 @@ class TrackMotionModelService final : public IModelTrackMotion {
     if (!TrackMotion_IsPresent(set)) return S_FALSE;
     TrackMotion_SetMode3D(set, threeD);
     TrackMotion_RefreshTrack(track);
+    return S_OK;
+  }
+  // Only a present own set stores its horizontal values in the aspect.
+  HRESULT UpdateDisplayAspect(QZTRACK* track, double aspect) override {
+    if (!track) return E_POINTER;
+    TrackMotionData* set = Set(track->video.blocks[0].motion);
+    if (!TrackMotion_IsPresent(set) || TrackMotion_IsParent(set) || !(aspect > 0) ||
+        std::fabs(aspect - set->aspect) <= kSameAspect * aspect)
+      return S_FALSE;
+    TrackMotion_RescaleAspect(set, aspect);
     return S_OK;
   }
   HRESULT Persist(const void* motion, IStream* stream) override {

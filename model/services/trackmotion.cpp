@@ -60,6 +60,11 @@ HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD) {
   return g_trackMotionService->SetMode3D(track, parentBlock, threeD);
 }
 
+HRESULT TrackMotion_UpdateDisplayAspect(QZTRACK* track, double aspect) {
+  if (!track) return E_POINTER;
+  return g_trackMotionService->UpdateDisplayAspect(track, aspect);
+}
+
 HRESULT TrackMotion_PersistData(const void* motion, IStream* stream) {
   if (!motion || !stream) return E_POINTER;
   return g_trackMotionService->Persist(motion, stream);

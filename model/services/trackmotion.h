@@ -32,6 +32,9 @@ struct IModelTrackMotion {
   // Converts the motion of the track's block between 2-D and 3-D (`threeD`);
   // S_FALSE when the block has nothing to convert.
   virtual HRESULT SetMode3D(QZTRACK* /*track*/, BOOL /*parentBlock*/, BOOL /*threeD*/) { return S_FALSE; }
+  // The project's display aspect became `aspect`: the track's own motion
+  // keeps its boxes where they were in the frame. S_FALSE when nothing changed.
+  virtual HRESULT UpdateDisplayAspect(QZTRACK* /*track*/, double /*aspect*/) { return S_FALSE; }
   // The stored form of a block's record (not null).
   virtual HRESULT Persist(const void* /*motion*/, IStream* /*stream*/) { return E_NOTIMPL; }
   // Reads a stored record for the track; null when it holds no motion.
@@ -79,6 +82,10 @@ ITrackMotionKeyframes* TrackMotion_GetKeyframes(void* motion);
 // Converts the motion of a compositing block between 2-D and 3-D; S_FALSE
 // without an implementation (no record was made to convert).
 HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD);
+// The track's own motion re-expressed for a new display aspect of the
+// project (pixel aspect x width / height): S_OK when its keyframes changed,
+// S_FALSE when there was nothing to change (and without an implementation).
+HRESULT TrackMotion_UpdateDisplayAspect(QZTRACK* track, double aspect);
 // The stored form of a non-null record; E_NOTIMPL without an implementation.
 HRESULT TrackMotion_PersistData(const void* motion, IStream* stream);
 // Reads a stored record (null when it holds none); E_NOTIMPL without an implementation.

@@ -10,6 +10,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "motion/modelview/modelviewdata.h"
+#include "motion/modelview/modelviewborder.h"
 
 const wchar_t kModelViewClass[] = L"ModelViewCtrl";
 
@@ -598,6 +599,19 @@ bool OnKeyDown(ModelViewData* d, WPARAM key) {
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ModelViewData* d = ModelView_Data(window);
   if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+  // The border is the window's own from its first size on (before WM_CREATE).
+  switch (message) {
+    case WM_NCCALCSIZE: return ModelViewBorder_CalcSize(window, wParam, lParam);
+    case WM_NCPAINT: return ModelViewBorder_Paint(window, wParam, lParam);
+    case WM_PRINT:
+      if (ModelViewBorder_Print(window, reinterpret_cast<HDC>(wParam), lParam)) return 0;
+      break;
+    case WM_THEMECHANGED:
+      SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    default: break;
+  }
   if (!d) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_DESTROY:

@@ -4,7 +4,11 @@
 // stored form back byte for byte.
 #include <gtest/gtest.h>
 
+#include <uxtheme.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
@@ -15,6 +19,8 @@
 #include "model/services/trackmotion.h"
 #include "framework/appprefs.h"
 #include "motion/modelview/modelview.h"
+#include "motion/common/motioncolours.h"
+#include "motion/modelview/modelviewborder.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionmodelservice.h"
@@ -113,6 +119,46 @@ TEST_F(TrackMotionWindowTest, OpensOnATwoDimensionalTrackWithOneFrontView) {
   GetClassNameW(view, name, 40);
   EXPECT_STREQ(name, kModelViewClass);
   EXPECT_TRUE(Box().IsIdentity() || Box().size.x > 0);
+}
+
+// The view as the window prints it (non-client area and client), read back
+// from a DIB: with the visual styles on, a 1-pixel frame all round in the
+// frame colour and the client inset by that pixel; with them off the
+// system's 2-pixel sunken edge.
+TEST_F(TrackMotionWindowTest, TheViewsHaveAOnePixelFrameWhileTheVisualStylesAreOn) {
+  RECT outer{}, client{};
+  GetWindowRect(view, &outer);
+  GetClientRect(view, &client);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const bool themed = IsThemeActive() && IsAppThemed();
+  std::printf("visual styles %s\n", themed ? "on" : "off");
+  EXPECT_EQ(ModelViewBorder_IsFlat(view), themed);
+  const int edge = themed ? 1 : GetSystemMetrics(SM_CXEDGE);
+  EXPECT_EQ(width - client.right, 2 * edge);
+  EXPECT_EQ(height - client.bottom, 2 * edge);
+  if (!themed) return;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  const auto* px = static_cast<const DWORD*>(bits);
+  std::fill(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + width * height, 0x00123456u);
+  SendMessageW(view, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
+  GdiFlush();
+  const COLORREF c = ModelViewBorder_Colour(view);
+  const DWORD frame = (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
+  const POINT onFrame[] = {{0, 0}, {width / 2, 0}, {width - 1, height / 2}, {width / 2, height - 1}, {0, height / 2}};
+  for (POINT p : onFrame) EXPECT_EQ(px[p.y * width + p.x] & 0xFFFFFFu, frame) << p.x << ", " << p.y;
+  const ModelViewColours colours = MotionColours_ModelView();
+  const DWORD background = (DWORD(GetRValue(colours.background)) << 16) | (DWORD(GetGValue(colours.background)) << 8) |
+                           GetBValue(colours.background);
+  EXPECT_EQ(px[1 * width + 1] & 0xFFFFFFu, background) << "the client starts one pixel in";
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
 }
 
 TEST_F(TrackMotionWindowTest, DraggingTheBoxMovesItAsOneUndoStep) {

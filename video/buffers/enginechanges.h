@@ -1,6 +1,7 @@
 // The render engine's reaction to the change masks the idle refresh hands to
 // every view: a video format change rescales every video track's motion to
-// the new frame size; the preview shows the current frame again (or only
+// the new frame size and re-expresses its track motion in the project's new
+// display aspect (a box keeps its place in the frame); the preview shows the current frame again (or only
 // while the transport is idle) and relays itself out; the motion windows
 // are repainted after a format or track change; a media record whose
 // content changed and that has video clears every cached frame.
@@ -12,9 +13,6 @@
 // The program calls it from the frame's refresh (shell/frame/videoenginerefresh.h)
 // with the masks in their order: the user interface's word first, the
 // project's third.
-//
-// Not here yet: the display-aspect update of track motion comes with the
-// track motion evaluation.
 #pragma once
 
 #include <windows.h>

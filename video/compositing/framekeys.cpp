@@ -57,6 +57,7 @@ void ReleaseMotionLayer(MotionLayerRecord* layer) {
 
 void ReleaseLayer(EventLayerRecord* layer) {
   if (!layer) return;
+  if (layer->mask) layer->mask->Destroy();
   MediaReadState_Release(&layer->readers[0]);
   MediaReadState_Release(&layer->readers[1]);
   CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->mediaEffects), layer->mediaEffectCount);

@@ -32,6 +32,11 @@ CRenderer::~CRenderer() {
 HRESULT CRenderer::SetSettings(const RendererSettings& settings) {
   if (std::memcmp(&settings_, &settings, sizeof(settings_)) == 0) return S_OK;
   settings_ = settings;
+  // Scenes made for the old output are of no use to the new one: the 3-D
+  // track cache starts again empty at the same size, so what they held goes now,
+  // not when their parents are next asked for or go idle.
+  Scene3DStore_Destroy(scenes_);
+  scenes_ = Scene3DStore_Create(trackCacheSize_);
   return S_OK;
 }
 

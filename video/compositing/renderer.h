@@ -13,11 +13,11 @@
 // The renderer's 3-D track cache keeps the scenes of 3-D parents from frame
 // to frame, at most the track-cache size the video services hand it (see
 // video/scene3d/scene3dstore.h); every frame it composites lets go of the
-// scenes its project no longer asks for.
+// scenes its project no longer asks for. New settings empty it (its size
+// stays the one the renderer was made with).
 //
-// Not held here yet: the anti-aliasing buffer, the scene renderer and the
-// kernel buffer pool of 3-D compositing; they join the renderer with the
-// scanline renderer.
+// The scanline renderer and its anti-aliasing masks live in each kept
+// scene's context (video/scene3d/scene3d.h), not in the renderer.
 #pragma once
 
 #include <windows.h>
@@ -55,7 +55,8 @@ class CRenderer {
   CRenderer(const CRenderer&) = delete;
   CRenderer& operator=(const CRenderer&) = delete;
 
-  // 0; nothing happens when the bytes are equal to the current settings.
+  // 0; nothing happens when the bytes are equal to the current settings;
+  // other bytes let go of the kept 3-D scenes.
   HRESULT SetSettings(const RendererSettings& settings);
   const RendererSettings& GetSettings() const { return settings_; }
   // Set before every render: 0 or less means no insertion into the RAM cache.

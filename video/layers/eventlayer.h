@@ -57,11 +57,14 @@ enum : int32_t {
 // The pan/crop mask of an event as the pipeline applies it: it draws its
 // coverage into the frame at an event-relative time (32-bit and 128-bit
 // pixels; E_NOTIMPL for others, 1 when no path of the mask is active).
+// The layer holding it owns it: releasing the layer destroys the mask.
 struct IPanCropMask {
   virtual HRESULT Render(const BITMAPINFOHEADER* header, void* pixels, int32_t stride, int64_t time) = 0;
   // Feeds what the mask draws (its paths and their settings) to a frame key,
   // so that an edited mask is a new frame.
   virtual void AppendToDigest(void (*update)(void* context, const void* bytes, size_t count), void* context) const = 0;
+  // The layer that held the mask is released.
+  virtual void Destroy() = 0;
 
  protected:
   ~IPanCropMask() = default;
@@ -101,7 +104,7 @@ struct EventLayerRecord {
   const wchar_t* labelText;     // or null
   int32_t labelNumber;          // 0 none
   const tQZLIST* redEyeRects;   // RECTs in media pixels, or null
-  IPanCropMask* mask;           // or null
+  IPanCropMask* mask;           // or null; the layer's own
   int64_t maskTime;
   // Cooked effect lists: the media's effects, the event's early and late effects.
   const CookedEffectEntry* mediaEffects;

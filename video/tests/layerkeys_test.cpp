@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "video/compositing/framekeys.h"
+#include "video/layers/trackframe.h"
 #include "video/sha1hash.h"
 
 namespace {
@@ -59,6 +61,7 @@ struct FakeMask : IPanCropMask {
   void AppendToDigest(void (*update)(void*, const void*, size_t), void* context) const override {
     update(context, &shape, sizeof(shape));
   }
+  void Destroy() override {}  // the test's own
   int shape;
 } mask(1);
 
@@ -152,4 +155,25 @@ TEST(LayerKeyMask, AnEditedMaskChangesTheKeyAndAnEqualOneKeepsIt) {
   const std::string before = Digest(*a);
   first.shape = 9;
   EXPECT_NE(Digest(*a), before) << "the same mask object edited";
+}
+
+// The layer owns its mask: releasing the track's record (its layers with
+// it) destroys the mask once; a layer without one releases nothing.
+TEST(LayerKeyMask, ReleasingTheRecordDestroysItsLayersMaskOnce) {
+  struct CountedMask : FakeMask {
+    explicit CountedMask(int* destroyed) : FakeMask(1), destroyed(destroyed) {}
+    void Destroy() override { ++*destroyed; }
+    int* destroyed;
+  };
+  int destroyed = 0;
+  CountedMask mask(&destroyed);
+  TrackFrameRecord* record = TrackFrame_Create();
+  ASSERT_NE(record, nullptr);
+  record->sourceCount = 2;
+  record->sources[0] = EventLayer_Create();
+  record->sources[1] = EventLayer_Create();
+  ASSERT_TRUE(record->sources[0] && record->sources[1]);
+  record->sources[0]->mask = &mask;
+  NodeRecord_Free(record);
+  EXPECT_EQ(destroyed, 1);
 }

@@ -2,8 +2,9 @@
 // to frame, bounded by the track-cache size. A parent deleted between frames
 // has its scene let go by the next frame of its project; more parents than
 // the bound keep only the bound's worth; a scene of another project that no
-// frame asks for goes after the idle frames; and every frame comes out byte
-// for byte as the renderer without a cache (the scene made every frame) makes it.
+// frame asks for goes after the idle frames; new settings empty it; and every
+// frame comes out byte for byte as the renderer without a cache (the scene
+// made every frame) makes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,12 @@ class CacheRenderer {
   }
   ~CacheRenderer() { delete renderer_; }
   Scene3DStore* Store() const { return renderer_->GetScene3DStore(); }
+  // The settings the renderer was made with, at another quality.
+  void SetQuality(int32_t quality) {
+    RendererSettings settings = renderer_->GetSettings();
+    settings.quality = quality;
+    EXPECT_EQ(renderer_->SetSettings(settings), S_OK);
+  }
 
   // The frame's bytes for project `project` with these parents.
   std::vector<uint8_t> Render(const std::vector<int32_t>& parents, int frame, QZPROJECT* project) {
@@ -218,6 +225,26 @@ TEST_F(Scene3DTrackCache, MoreParentsThanTheBoundKeepTheBoundsWorthAndStillRende
     EXPECT_TRUE(bytes == fresh.Render(parents, frame, A()));
     EXPECT_EQ(Scene3DStore_Count(kept.Store()), 2);
   }
+}
+
+// A renderer the video services hand to a caller of other settings (the
+// preview at another quality or size, a render) lets go of the scenes kept
+// for the old ones at once, and keeps its bound for the new ones.
+TEST_F(Scene3DTrackCache, NewSettingsLetGoOfTheKeptScenesAndTheSameSettingsKeepThem) {
+  CacheRenderer kept(pool_, 3), fresh(pool_, 0);
+  const std::vector<int32_t> parents = {1, 2};
+  kept.Render(parents, 0, A());
+  ASSERT_EQ(Scene3DStore_Count(kept.Store()), 2);
+  kept.SetQuality(2);  // the bytes it has
+  EXPECT_EQ(Scene3DStore_Count(kept.Store()), 2);
+  kept.SetQuality(4);
+  ASSERT_NE(kept.Store(), nullptr);
+  EXPECT_EQ(Scene3DStore_Count(kept.Store()), 0);
+  fresh.SetQuality(4);
+  const int64_t made = Scene3DStore_Made(kept.Store());
+  EXPECT_TRUE(kept.Render({1, 2, 3, 4}, 1, A()) == fresh.Render({1, 2, 3, 4}, 1, A()));
+  EXPECT_EQ(Scene3DStore_Made(kept.Store()) - made, 4);
+  EXPECT_EQ(Scene3DStore_Count(kept.Store()), 3) << "the new cache has the renderer's size";
 }
 
 // The store itself: what is let go when, by use and by frames.

@@ -31,6 +31,7 @@ struct TrackSetup {
 struct NullMask : IPanCropMask {
   HRESULT Render(const BITMAPINFOHEADER*, void*, int32_t, int64_t) override { return S_OK; }
   void AppendToDigest(void (*)(void*, const void*, size_t), void*) const override {}
+  void Destroy() override {}  // one for every layer of the test
 } nullMask;
 
 void ScenePruningAddTrack(CompositingNode* root, int32_t id, const TrackSetup& t) {

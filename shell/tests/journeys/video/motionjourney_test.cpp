@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <prsht.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +61,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
@@ -1778,6 +1782,133 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteStored(kStoredPlacements);
   ForgetProjects(made, withFx, std::wstring());
+}
+
+// File > Properties as a user widens the frame: the NTSC frame (720 x 480,
+// pixels of 10/11) typed 1440 wide, OK, File > Save. The track's half-size
+// box keeps its place in the frame: in the saved project its horizontal
+// values are twice what they were (the frame's display aspect doubled), its
+// vertical ones as they were; Edit > Undo and File > Save give back the
+// values of before.
+constexpr WPARAM kAspectFileProperties = 32141;  // File > Properties...
+constexpr int kAspectWidthField = 1504, kAspectTemplateBox = 1228;
+
+void WidenInProperties(RunningProgram& program, const wchar_t* width) {
+  PostMessageW(program.Frame(), WM_COMMAND, kAspectFileProperties, 0);
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (sheet = program.FindOwnWindow(L"Project Properties")) != nullptr; }))
+      << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] {
+    page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return page && GetDlgItem(page, kAspectTemplateBox);
+  })) << program.Failure();
+  HWND field = GetDlgItem(page, kAspectWidthField);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+  SendMessageW(field, EM_SETSEL, 0, -1);
+  for (const wchar_t* c = width; *c; ++c) SendMessageW(field, WM_CHAR, *c, 1);
+  ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+}
+
+void SaveAndWait(RunningProgram& program, const std::wstring& project) {
+  const ULONGLONG before = WriteTime(project);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before; })) << program.Failure();
+}
+
+TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxInPlaceAndUndoBringsItBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"MotionAspect");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring saved = work + L"aspect.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+  }));
+  const std::vector<TrackMotionKeyframe> before = SavedPositionKeyframes(saved);
+  ASSERT_EQ(before.size(), 1u);
+  std::vector<TrackMotionKeyframe> widened, undone;
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(WidenInProperties(program, L"1440"));
+    ASSERT_NO_FATAL_FAILURE(SaveAndWait(program, saved));
+    widened = SavedPositionKeyframes(saved);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(SaveAndWait(program, saved));
+    undone = SavedPositionKeyframes(saved);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  constexpr double kSame = 1e-6;
+  const tBOUNDINGEDITBOX& was = before[0].box;
+  ASSERT_EQ(widened.size(), 1u);
+  const tBOUNDINGEDITBOX& wide = widened[0].box;
+  EXPECT_NEAR(wide.position.x, 2 * was.position.x, kSame) << "the box moved across the frame";
+  EXPECT_NEAR(wide.size.x, 2 * was.size.x, kSame);
+  EXPECT_NEAR(wide.position.y, was.position.y, kSame);
+  EXPECT_NEAR(wide.size.y, was.size.y, kSame);
+  ASSERT_EQ(undone.size(), 1u);
+  EXPECT_NEAR(undone[0].box.position.x, was.position.x, kSame) << "the undo left the box moved";
+  EXPECT_NEAR(undone[0].box.size.x, was.size.x, kSame);
+  ForgetProjects(made, saved, std::wstring());
+}
+
+// Tools > Video > Track Motion in tavro.exe, its view read back from the
+// window's picture: with the visual styles on (the test prefix's), the view
+// has a 1-pixel frame in the visual style's border colour (the program's
+// skin is off) in place of the sunken edge's two grey lines, and its
+// picture starts one pixel in.
+TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBorderColour) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix's visual style is off";
+  COLORREF border = 0;
+  HTHEME theme = OpenThemeData(nullptr, L"Edit");
+  ASSERT_NE(theme, nullptr);
+  ASSERT_EQ(GetThemeColor(theme, 5, 0, TMT_BORDERCOLOR, &border), S_OK);
+  CloseThemeData(theme);
+  const uint32_t expected = Rgb(GetRValue(border), GetGValue(border), GetBValue(border));
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackMotionBorder");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Settled(program, view));
+    RECT outer{}, client{};
+    GetWindowRect(view, &outer);
+    GetClientRect(view, &client);
+    EXPECT_EQ(outer.right - outer.left - client.right, 2) << "a pixel each side";
+    EXPECT_EQ(outer.bottom - outer.top - client.bottom, 2);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&outer), 2);
+    const LONG midX = (outer.left + outer.right) / 2, midY = (outer.top + outer.bottom) / 2;
+    const POINT onFrame[] = {{outer.left, outer.top}, {midX, outer.top}, {outer.right - 1, midY},
+                             {midX, outer.bottom - 1}, {outer.left, midY}};
+    const auto at = [](const Picture& p, POINT q) { return p.pixels[size_t(q.y) * p.width + q.x]; };
+    Picture picture;
+    const bool framed = ReadWindowUntil(program, window, [&](const Picture& p) {
+      for (POINT q : onFrame)
+        if (q.x < 0 || q.y < 0 || q.x >= p.width || q.y >= p.height || at(p, q) != expected) return false;
+      return true;
+    }, &picture);
+    for (POINT q : onFrame)
+      if (q.x >= 0 && q.y >= 0 && q.x < picture.width && q.y < picture.height)
+        EXPECT_EQ(at(picture, q), expected) << "the frame at " << q.x << ", " << q.y;
+    EXPECT_TRUE(framed);
+    const POINT inside{outer.left + 1, midY};
+    EXPECT_NE(at(picture, inside), SystemColour(COLOR_3DDKSHADOW)) << "no sunken edge's inner line";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, std::wstring(), std::wstring());
 }
 
 }  // namespace
