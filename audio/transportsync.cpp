@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int64_t kUnboundedLength = 0x0FFFFFFFFFFFFFFF;
+constexpr int64_t kUnboundedLength = QZT_UNBOUNDED_LENGTH;
 constexpr double kMicrosecondsPerMinute = 60000000.0;
 
 QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
