@@ -22,6 +22,7 @@
 #include "midi/midisync.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
+#include "model/core/projectlength.h"
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
@@ -131,6 +132,9 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   context->project = project;
   TransportResume_NotePlay(project, start < 0 ? TransportClient_GetCursor() : start, end == QZT_NO_END ? -1 : end,
                            loop.loopStart, loop.loopLength, loopOn, rate);
+  // The length the play runs to at the latest, from the preferences as they
+  // stand now; a master's time code it follows is not bounded.
+  if (!(Transport_GetStatus() & QZTS_SYNC_BITS)) Project_TellTransportLength(project);
   transport->SetRate(rate);
   transport->SetEnd(end);
   transport->SetLoop(&loop);
