@@ -66,8 +66,8 @@ FOLDERS = [
                                                                                  r"recording"]),
     ("midi", "MIDI devices and MIDI sync in and out", [r"midi"]),
     ("surfaces", "control surfaces and their drivers", [r"surface"]),
-    ("timeline", "the timeline: cuts and their playback, tracks and their keys, the ruler, the time display and "
-     "the selection's time", [r"cut", r"track", r"ruler", r"timedisplay", r"selectiontime",
+    ("timeline", "the timeline: cuts and their playback, tracks and their keys, the ruler, the time display, "
+     "the selection's time and where a play stops", [r"cut", r"track", r"ruler", r"timedisplay", r"selectiontime",
                                                   r"delayedclick", r"thumbnail", r"playend"]),
     ("projects", "project files: their formats and rates, damaged files and records, metadata, the media they hold",
      [r"project", r"damaged", r"metadata", r"mediapool", r"decodercheck"]),
