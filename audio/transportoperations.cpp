@@ -15,6 +15,7 @@
 #include "audio/transportview.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "framework/appprefs.h"
+#include "kernel/transport/qztransport.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "midi/midiengineobject.h"
 #include "midi/midimetronome.h"
@@ -367,6 +368,10 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   Recorder_CreateRecordEvents(project);
   ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
+  // The recording goes on past the project's end: neither the play's end nor
+  // the transport length bounds it (the record events made above told the
+  // length before the state said it records).
+  Transport_SetLength(QZT_UNBOUNDED_LENGTH);
   TransportClient_SetCursor(position);
   TransportClient_NotifyTransportChange();
   return hr;
