@@ -15,6 +15,7 @@
 #include "audio/transportview.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "framework/appprefs.h"
+#include "kernel/transport/qztransport.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "midi/midiengineobject.h"
 #include "midi/midimetronome.h"
@@ -22,6 +23,7 @@
 #include "midi/midisync.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
+#include "model/core/projectlength.h"
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
@@ -131,6 +133,9 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   context->project = project;
   TransportResume_NotePlay(project, start < 0 ? TransportClient_GetCursor() : start, end == QZT_NO_END ? -1 : end,
                            loop.loopStart, loop.loopLength, loopOn, rate);
+  // The length the play runs to at the latest, from the preferences as they
+  // stand now; a master's time code it follows is not bounded.
+  if (!(Transport_GetStatus() & QZTS_SYNC_BITS)) Project_TellTransportLength(project);
   transport->SetRate(rate);
   transport->SetEnd(end);
   transport->SetLoop(&loop);
@@ -363,6 +368,10 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   Recorder_CreateRecordEvents(project);
   ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
+  // The recording goes on past the project's end: neither the play's end nor
+  // the transport length bounds it (the record events made above told the
+  // length before the state said it records).
+  Transport_SetLength(QZT_UNBOUNDED_LENGTH);
   TransportClient_SetCursor(position);
   TransportClient_NotifyTransportChange();
   return hr;

@@ -8,6 +8,7 @@
 #include "audio/transportrate.h"
 #include "audio/transportview.h"
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "framework/midisyncprefs.h"
 #include "framework/timeformat.h"
 #include "kernel/midi/qzmidiloopback.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int64_t kUnboundedLength = 0x0FFFFFFFFFFFFFFF;
+constexpr int64_t kUnboundedLength = QZT_UNBOUNDED_LENGTH;
 constexpr double kMicrosecondsPerMinute = 60000000.0;
 
 QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
@@ -38,6 +39,17 @@ QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
 constexpr BYTE kButtonChecked = 1, kButtonEnabled = 4;
 
 bool HasEngine() { return MIDIEngine_Get() != nullptr; }
+
+// Whether this switch raised the application's busy count for a listening
+// external sync (lowered once when it goes off).
+bool g_syncHoldsBusy = false;
+
+void HoldBusyForSync(bool on) {
+  if (on == g_syncHoldsBusy) return;
+  g_syncHoldsBusy = on;
+  if (on) App_RaiseBusy();
+  else App_LowerBusy();
+}
 
 // The clock master's ticks on the tempo the sync outputs use.
 class SyncTicksToTime final : public IQzSyncTicksToTime {
@@ -150,6 +162,8 @@ HRESULT TransportClient_ToggleExternalSync() {
   } else {
     if (!(TransportClient_GetState() & 0x3F)) TransportClient_RemoveIdleUpdate();
   }
+  // Listening is a busy operation: the devices stay open while the program is in the background.
+  HoldBusyForSync(on);
   TransportView_RefreshTimeDisplay(FALSE);
   return S_OK;
 }

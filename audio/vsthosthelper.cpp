@@ -8,6 +8,7 @@
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
+#include "kernel/audio/qzvstprocessor.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/transport/qztransportclock.h"
@@ -158,6 +159,12 @@ class CVSTHostHelper final : public IVSTHostHelper, private QzRefCounted {
 
 IVSTHostHelper* g_helper = nullptr;
 
+// The kernel's VST host asks on the mixing thread: the transport's sample is where the play stands.
+HRESULT AnswerPluginTime(void* context, int32_t requested, VstTimeInfo* info) {
+  auto* helper = static_cast<IVSTHostHelper*>(context);
+  return helper ? helper->GetTimeInfo(Transport_GetTimelineSample(), requested, info) : E_UNEXPECTED;
+}
+
 }  // namespace
 
 HRESULT VSTHostHelper_Create() {
@@ -167,7 +174,10 @@ HRESULT VSTHostHelper_Create() {
   IVSTHostHelper* face = nullptr;
   const HRESULT hr = helper->QueryInterface(IID_IVSTHostHelper, reinterpret_cast<void**>(&face));
   helper->Release();  // the query's reference is the global's
-  if (SUCCEEDED(hr)) g_helper = face;
+  if (SUCCEEDED(hr)) {
+    g_helper = face;
+    QzVst_SetTimeSource(&AnswerPluginTime, g_helper);
+  }
   return hr;
 }
 
@@ -179,6 +189,7 @@ HRESULT VSTHostHelper_QueryInterface(REFIID iid, void** out) {
 
 HRESULT VSTHostHelper_Release() {
   if (!g_helper) return S_FALSE;
+  QzVst_SetTimeSource(nullptr, nullptr);
   g_helper->Release();
   g_helper = nullptr;
   return S_OK;

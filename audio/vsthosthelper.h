@@ -11,23 +11,10 @@
 
 #include <cstdint>
 
+#include "kernel/audio/qzvstabi.h"
+
 // The VST 2 time-info record, as plug-ins read it.
-struct VstTimeInfo {
-  double samplePos;
-  double sampleRate;
-  double nanoSeconds;
-  double ppqPos;
-  double tempo;
-  double barStartPos;
-  double cycleStartPos;
-  double cycleEndPos;
-  int32_t timeSigNumerator;
-  int32_t timeSigDenominator;
-  int32_t smpteOffset;
-  int32_t smpteFrameRate;
-  int32_t samplesToNextClock;
-  int32_t flags;
-};
+using VstTimeInfo = QzVstTimeInfo;
 
 // Its flag bits.
 enum : int32_t {
@@ -68,6 +55,8 @@ class IVSTHostHelper : public IUnknown {
 
 // The program's one helper: made at the end of the transport host's start
 // (nothing when it exists), released first at its end (S_FALSE without one).
+// While it exists it answers the VST plug-ins' time requests, for the
+// transport's place.
 HRESULT VSTHostHelper_Create();
 HRESULT VSTHostHelper_QueryInterface(REFIID iid, void** out);  // E_NOINTERFACE without a helper
 HRESULT VSTHostHelper_Release();

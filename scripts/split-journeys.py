@@ -66,9 +66,9 @@ FOLDERS = [
                                                                                  r"recording"]),
     ("midi", "MIDI devices and MIDI sync in and out", [r"midi"]),
     ("surfaces", "control surfaces and their drivers", [r"surface"]),
-    ("timeline", "the timeline: cuts and their playback, tracks and their keys, the ruler, the time display and "
-     "the selection's time", [r"cut", r"track", r"ruler", r"timedisplay", r"selectiontime",
-                                                  r"delayedclick", r"thumbnail"]),
+    ("timeline", "the timeline: cuts and their playback, tracks and their keys, the ruler, the time display, "
+     "the selection's time and where a play stops", [r"cut", r"track", r"ruler", r"timedisplay", r"selectiontime",
+                                                  r"delayedclick", r"thumbnail", r"playend"]),
     ("projects", "project files: their formats and rates, damaged files and records, metadata, the media they hold",
      [r"project", r"damaged", r"metadata", r"mediapool", r"decodercheck"]),
     ("program", "the program as a new user meets it: the first run, the window layout and look, toolbars that fit, "

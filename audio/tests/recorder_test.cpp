@@ -22,6 +22,7 @@
 #include "audio/tests/recordedfilesscript.h"
 #include "audio/transportrate.h"
 #include "audio/transportresume.h"
+#include "kernel/transport/qztransport.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/text/qzlang.h"
@@ -548,6 +549,7 @@ TEST_F(RecorderFailures, PunchingInAndOutRecordsFromThePlayingPositionWhilePlayb
     EXPECT_TRUE(TransportClient_IsPunchedIn());
     EXPECT_TRUE(TransportClient_GetState() & kTransportRecording);
     EXPECT_EQ(kTransportNotDone, TransportClient_PunchIn(project_, -1, FALSE)) << "one punch at a time";
+    EXPECT_EQ(QZT_UNBOUNDED_LENGTH, Transport_GetLength()) << "the recording runs on past the project's end";
     ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
     if (c.punchLength >= 0) {
       ASSERT_TRUE(WaitUntil([&] { return TransportClient_GetPositionAs(&format) > punchEnd; }));

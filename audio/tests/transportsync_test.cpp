@@ -12,6 +12,7 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportsync.h"
+#include "framework/appstate.h"
 #include "midi/tests/midicapture.h"
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/midi/qzmidiout.h"
@@ -259,7 +260,9 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
   g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
 
+  const LONG busyBefore = App_GetBusyCount();
   EXPECT_EQ(kTransportNotDone, TransportClient_ToggleExternalSync()) << "no input port yet";
+  EXPECT_EQ(busyBefore, App_GetBusyCount()) << "a refused switch is no busy operation";
   ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
   QzSyncSettings record = {};
   ASSERT_EQ(S_OK, Transport_GetSyncSettings(&record));
@@ -273,6 +276,7 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
   EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_EQ(S_OK, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
+  EXPECT_EQ(busyBefore + 1, App_GetBusyCount()) << "listening is a busy operation";
 
   // A master in another format is not followed.
   Master wrong(port, kMidiTimeCode25);
@@ -299,9 +303,11 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_TRUE(TransportClient_IsExternalSyncListening());
 
+  EXPECT_EQ(busyBefore + 1, App_GetBusyCount()) << "a stop by the master leaves it listening";
   ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
   EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
+  EXPECT_EQ(busyBefore, App_GetBusyCount()) << "switched off, the busy operation ends";
 }
 
 // The sync preferences, the port and the tempo map go back however a test ends.

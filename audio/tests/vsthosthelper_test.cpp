@@ -3,8 +3,11 @@
 // gives; musical positions in quarter notes over the project's tempo map, the
 // bar start, the loop while playing, the time signature and the SMPTE rate of
 // the program's time format; the change bit only when something changed. The
-// plug-in tempo host hands it on.
+// plug-in tempo host hands it on, and the kernel's VST host answers a
+// plug-in's time request through it, at the transport's place.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
@@ -13,7 +16,9 @@
 #include "audio/vsthosthelper.h"
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
+#include "kernel/audio/qzvstprocessor.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/tempomap.h"
 
@@ -100,6 +105,28 @@ TEST_F(VstHostHelperTest, PlayingTheTimeIsThePluginsPositionWithTheLoop) {
             info.flags & ~kVstTransportChanged);
 }
 
+TEST_F(VstHostHelperTest, APluginsTimeRequestIsAnsweredWithTheTransportsTimeWhileTheHelperLives) {
+  QZTEMPOMAP* map = Project_GetTempoMap(project_);
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 4 * kSecond, 30 * kSecond, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  const intptr_t answer = QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, kAllFlags, nullptr, 0.0f);
+  const int64_t after = Transport_GetTimelineSample();
+  ASSERT_NE(0, answer);
+  const auto* info = reinterpret_cast<const QzVstTimeInfo*>(answer);
+  EXPECT_GE(info->samplePos, 4.0 * 48000) << "the play's place, from its start";
+  EXPECT_LE(info->samplePos, double(after));
+  EXPECT_DOUBLE_EQ(48000.0, info->sampleRate);
+  const int64_t ticks = TempoMap_TimeToTicks(map, std::llround(info->samplePos * 1e7 / 48000));
+  EXPECT_DOUBLE_EQ(double(ticks) / 24576, info->ppqPos);
+  EXPECT_DOUBLE_EQ(TempoToBpm(TempoMap_GetTempoAtTick(map, ticks, nullptr)), info->tempo);
+  EXPECT_GT(info->timeSigNumerator, 0);
+  EXPECT_EQ(kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid,
+            info->flags & ~(kVstTransportChanged | kVstSmpteValid));
+  // Without a project the request gets no record.
+  App_CurrentProject = nullptr;
+  EXPECT_EQ(0, QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, kAllFlags, nullptr, 0.0f));
+}
+
 TEST_F(VstHostHelperTest, WithoutAProjectTheTimeIsHalfAnswered) {
   App_CurrentProject = nullptr;
   VstTimeInfo info{};
@@ -120,6 +147,7 @@ TEST_F(VstHostHelperTest, ThePluginTempoHostHandsTheHelperOnAndItGoesWithTheTran
   helper_->Release();
   helper_ = nullptr;
   TransportHost_Destroy();
+  EXPECT_EQ(0, QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, kAllFlags, nullptr, 0.0f)) << "no time source";
   EXPECT_EQ(E_NOINTERFACE, VSTHostHelper_QueryInterface(IID_IVSTHostHelper, &out));
   EXPECT_EQ(S_FALSE, VSTHostHelper_Release());
   TransportSettings settings = TransportSettings_Default();

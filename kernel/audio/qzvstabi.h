@@ -72,6 +72,7 @@ enum : int32_t {
   kQzVstHostVersion = 1,
   kQzVstHostCurrentId = 2,
   kQzVstHostIdle = 3,
+  kQzVstHostGetTime = 7,  // value: the fields asked for; answers a time record's address
   kQzVstHostGetSampleRate = 16,
   kQzVstHostGetBlockSize = 17,
   kQzVstHostGetVendorString = 32,
@@ -79,6 +80,24 @@ enum : int32_t {
   kQzVstHostGetVendorVersion = 34,
 };
 constexpr intptr_t kQzVstHostVersionNumber = 2400;
+
+// The time record the time request answers, as plug-ins read it.
+struct QzVstTimeInfo {
+  double samplePos;
+  double sampleRate;
+  double nanoSeconds;
+  double ppqPos;
+  double tempo;
+  double barStartPos;
+  double cycleStartPos;
+  double cycleEndPos;
+  int32_t timeSigNumerator;
+  int32_t timeSigDenominator;
+  int32_t smpteOffset;
+  int32_t smpteFrameRate;
+  int32_t samplesToNextClock;
+  int32_t flags;
+};
 
 // Text buffers of the string codes: the interface names short limits, which
 // plug-ins overrun; ours are long enough for what they write.

@@ -19,6 +19,25 @@ constexpr uint32_t kVstHostDefaultRate = 44100;
 // format an effect was prepared for (an effect asks while it is set up).
 std::atomic<uint32_t> g_vstHostRate{kVstHostDefaultRate};
 
+struct TimeSource {
+  QzVstTimeSource fill;
+  void* context;
+};
+std::atomic<TimeSource*> g_timeSource{nullptr};
+TimeSource g_timeSourceSlots[2];  // the installed one and the one before, so a caller in flight keeps a whole pair
+int g_timeSourceSlot = 0;
+
+// Each thread's answer: a plug-in reads it after the call returns, and the
+// next answer on that thread compares against it.
+thread_local QzVstTimeInfo t_timeInfo{};
+
+intptr_t AnswerTime(int32_t requested) {
+  TimeSource* source = g_timeSource.load();
+  if (!source || !source->fill) return 0;
+  if (FAILED(source->fill(source->context, requested, &t_timeInfo))) return 0;
+  return reinterpret_cast<intptr_t>(&t_timeInfo);
+}
+
 void CopyText(void* to, const char* text) {
   if (to) std::strcpy(static_cast<char*>(to), text);
 }
@@ -148,9 +167,21 @@ class VstProcessor final : public CQzAudioProcessor {
 
 }  // namespace
 
-intptr_t QzVst_HostCallback(QzVstEffect* /*effect*/, int32_t code, int32_t /*index*/, intptr_t /*value*/, void* ptr,
+void QzVst_SetTimeSource(QzVstTimeSource source, void* context) {
+  if (!source) {
+    g_timeSource.store(nullptr);
+    return;
+  }
+  g_timeSourceSlot ^= 1;
+  g_timeSourceSlots[g_timeSourceSlot] = TimeSource{source, context};
+  g_timeSource.store(&g_timeSourceSlots[g_timeSourceSlot]);
+}
+
+intptr_t QzVst_HostCallback(QzVstEffect* /*effect*/, int32_t code, int32_t /*index*/, intptr_t value, void* ptr,
                             float /*option*/) {
   switch (code) {
+    case kQzVstHostGetTime:
+      return AnswerTime(int32_t(value));
     case kQzVstHostVersion:
       return kQzVstHostVersionNumber;
     case kQzVstHostGetSampleRate:

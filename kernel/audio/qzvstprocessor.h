@@ -25,10 +25,19 @@ constexpr uint32_t QZVST_MOST_CHANNELS = 8;
 
 // The host callback every effect is made with: it answers the interface
 // version, the host's name "Tavro" (product and vendor), its version, the
-// sample rate and block size; 0 to everything else.
+// sample rate and block size, the time request through the installed time
+// source (null without one, or when it fails); 0 to everything else.
 intptr_t QzVst_HostCallback(QzVstEffect* effect, int32_t code, int32_t index, intptr_t value, void* ptr,
                             float option);
 extern const char QZVST_HOST_NAME[];
+
+// What answers the plug-ins' time request: fills `info` (the calling
+// thread's record, holding that thread's previous answer) with the fields
+// asked for, at the transport's place.
+typedef HRESULT (*QzVstTimeSource)(void* context, int32_t requested, QzVstTimeInfo* info);
+// Installs the source (null takes it away); the host's time answers go
+// through it from then on. Install and remove it while no effect processes.
+void QzVst_SetTimeSource(QzVstTimeSource source, void* context);
 
 // A loaded effect: the module (referenced) and the effect it made (opened),
 // or a failure (the module freed): E_NOINTERFACE for a module without an

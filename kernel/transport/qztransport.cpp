@@ -3,7 +3,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<int64_t> g_length{0};
+std::atomic<int64_t> g_length{QZT_UNBOUNDED_LENGTH};
 std::atomic<LONG> g_tempo{QZT_DEFAULT_TEMPO};
 std::atomic<int64_t> g_offset{0};
 }  // namespace

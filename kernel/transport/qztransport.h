@@ -8,7 +8,14 @@
 
 #include <cstdint>
 
-// Sets the transport length (100-ns units; negative values become 0).
+// A transport length that bounds nothing: the length until one is told, and
+// while recording or following an external master.
+constexpr int64_t QZT_UNBOUNDED_LENGTH = 0x0FFFFFFFFFFFFFFF;
+
+// Sets the transport length (100-ns units; negative values become 0). A
+// forward play that starts before the length stops there at the latest (its
+// own end may come first); a length at or beyond QZT_UNBOUNDED_LENGTH bounds
+// nothing.
 HRESULT Transport_SetLength(int64_t length);
 int64_t Transport_GetLength();
 

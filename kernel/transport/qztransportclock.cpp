@@ -16,6 +16,7 @@
 #include "kernel/mixer/qzmixernodegraph.h"
 #include "kernel/mixer/qzrealtimerender.h"
 #include "kernel/transport/qzexternalsync.h"
+#include "kernel/transport/qztransport.h"
 
 const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
 
@@ -574,6 +575,19 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     QzMixerHost_SetProperty(QZPROP_PLAY_STATE, status, 0, kQzPlayStateSize, &value);
   }
 
+  // Where a forward run stops, in samples (-1: nowhere): its own end or the
+  // transport length, whichever comes first; a run that started at or past
+  // the length goes on to its own end.
+  int64_t PlayEndSample() const {
+    int64_t end = liveEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(liveEnd_);
+    const int64_t length = Transport_GetLength();
+    if (length < QZT_UNBOUNDED_LENGTH) {
+      const int64_t bound = Transport_TimeToSamples(length);
+      if (timeline_ < bound && (end < 0 || bound < end)) end = bound;
+    }
+    return end;
+  }
+
   // The loop end in samples, or -1 when the loop is off.
   int64_t LoopEndSample(int64_t* loopStart) const {
     if (!QzTransportLoop_IsOn(liveLoop_)) return -1;
@@ -805,7 +819,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       int64_t next = timeline_ + whole;
       int64_t loopStart = 0;
       const int64_t loopEnd = LoopEndSample(&loopStart);
-      const int64_t end = liveEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(liveEnd_);
+      const int64_t end = PlayEndSample();
       if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
         next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
       } else if (end >= 0 && whole > 0 && next >= end) {

@@ -252,6 +252,15 @@ BOOL Project_HasStaleTracks(const QZPROJECT* project) {
   return project->videoBusTrack && (project->videoBusTrack->flags & QZTRACK_F_DIRTY) ? TRUE : FALSE;
 }
 
+HRESULT Project_TellTransportLength(const QZPROJECT* project) {
+  if (!project) return E_POINTER;
+  if (TransportClient_IsRecording()) return S_FALSE;
+  int64_t transportLength =
+      std::max(project->length + g_appPrefs.playPastEndOfProject, g_appPrefs.minProjectDisplayLength);
+  transportLength = std::max(transportLength, TrackView_GetTimelineLength());
+  return Transport_SetLength(transportLength);
+}
+
 HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered) {
   if (!project) return E_POINTER;
   HRESULT result = S_FALSE;
@@ -273,13 +282,9 @@ HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered) {
     Project_DetectEventSync(project);
   }
   if (length != project->length) {
-    if (!TransportClient_IsRecording()) {
-      int64_t transportLength = std::max(length + g_appPrefs.playPastEndOfProject, g_appPrefs.minProjectDisplayLength);
-      transportLength = std::max(transportLength, TrackView_GetTimelineLength());
-      Transport_SetLength(transportLength);
-    }
     const int64_t oldLength = project->length;
     project->length = length;
+    Project_TellTransportLength(project);
     Project_SetChanged(project, QZCHANGE_LENGTH);
     TransportClient_OnProjectLengthChanged(project, oldLength, length);
   }

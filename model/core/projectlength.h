@@ -18,6 +18,13 @@ constexpr int kEnvSyncExempt = 202;
 // tracks' prerendered files are re-checked (with `all` also their dates).
 // Returns the last rebuild's result, 1 when nothing was rebuilt.
 HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered);
+// Tells the transport the length its plays run to at the latest: the
+// project's stored length plus "Play past end of project", at least "Min
+// project display length" and the timeline's scrollable length. Nothing is
+// told while recording runs (S_FALSE). `Project_UpdateLength` calls it when
+// the length changes, and a play's start, so that a preference changed since
+// counts.
+HRESULT Project_TellTransportLength(const QZPROJECT* project);
 // Whether a track of the project (or its video bus track) has playback
 // segments that changed events left stale: frames and sound read from them
 // still show the events as they were until `Project_UpdateLength` runs.

@@ -174,6 +174,14 @@ TEST_F(ProjectLengthTest, WhileRecordingTheTransportIsNotTold) {
   EXPECT_EQ(project->length, 30 * kSecond);
   EXPECT_NE(TakeChanges() & QZCHANGE_LENGTH, 0);
   EXPECT_EQ(Transport_GetLength(), kUntold);
+  // Told again on its own (a play's start), it follows a preference changed meanwhile; not while recording.
+  g_appPrefs.playPastEndOfProject = 3 * kSecond;
+  EXPECT_EQ(Project_TellTransportLength(project), S_FALSE);
+  EXPECT_EQ(Transport_GetLength(), kUntold);
+  TransportClient_SetState(0);
+  EXPECT_EQ(Project_TellTransportLength(project), S_OK);
+  EXPECT_EQ(Transport_GetLength(), 33 * kSecond);
+  EXPECT_EQ(Project_TellTransportLength(nullptr), E_POINTER);
 }
 
 TEST_F(ProjectLengthTest, MarkersOfTheMainTimelineExtendTheLength) {

@@ -197,6 +197,8 @@ const PrefRow kRows[] = {
     {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586},
     {L"Allow Record Punch-in", PREF_AT(allowRecordPunchIn), PREF_BOOL, 10753},
     {L"Automation GUI update period (ms)", PREF_AT(automationGuiPeriodMs), PREF_INT, kPrefMetricAutomationGuiPeriod},
+    {L"Play past end of project", PREF_AT(playPastEndOfProject), PREF_TIME, kPrefMetricPlayPastEndOfProject},
+    {L"Min project display length", PREF_AT(minProjectDisplayLength), PREF_TIME, kPrefMetricMinProjectDisplayLength},
     {L"Do not prompt for Record Files Path", PREF_AT(noRecordFolderPrompt), PREF_BOOL, 10604},
     {nullptr, PREF_AT(askMotionInto3d), PREF_BOOL, 10813},
     {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814},

@@ -67,6 +67,10 @@ constexpr int32_t kPrefMetricMaxBusIndirection = 11368;
 constexpr int32_t kPrefMetricAllowBusToBus = 11369;
 // 11370 is the Event Pan/Crop window's workspace record in the settings
 // store (motion/pancropwindow), not a row of the block.
+// How far playback goes on past the project's end, and the shortest length
+// the transport and the timeline's range have, where no other metric names them.
+constexpr int32_t kPrefMetricPlayPastEndOfProject = 11371;
+constexpr int32_t kPrefMetricMinProjectDisplayLength = 11372;
 // The period of the automation display while the timeline runs, where no
 // other metric names it.
 constexpr int32_t kPrefMetricAutomationGuiPeriod = 11374;

@@ -31,6 +31,8 @@ constexpr int32_t kRamPreviewLimitMaxMB = 1 << 20;
 constexpr int32_t kCacheInsertionThresholdMax = 10000;
 constexpr int32_t kTileSideMax = 16384;       // the largest frame side
 constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
+constexpr double kHourOfTime = 36000000000.0;   // 100-ns units
+constexpr double kDayOfTime = 864000000000.0;
 constexpr double kSafeAreaPercent = 100.0;
 // The point curves an envelope may start with: fast, slow, smooth, sharp, hold, linear.
 constexpr int32_t kEnvelopeCurves[] = {1, 2, -2, 4, -4, 0};
@@ -167,6 +169,9 @@ const PrefRangeRule kRules[] = {
     {L"Linear Scrub", 10586, AT(linearScrub), kRuleI32, 0, 1},
     {L"Allow Record Punch-in", 10753, AT(allowRecordPunchIn), kRuleI32, 0, 1},
     {L"Automation GUI update period (ms)", kPrefMetricAutomationGuiPeriod, AT(automationGuiPeriodMs), kRuleI32, 10, 10000},
+    {L"Play past end of project", kPrefMetricPlayPastEndOfProject, AT(playPastEndOfProject), kRuleI64, 0, kHourOfTime},
+    {L"Min project display length", kPrefMetricMinProjectDisplayLength, AT(minProjectDisplayLength), kRuleI64, 0,
+     kDayOfTime},
     {L"Do not prompt for Record Files Path", 10604, AT(noRecordFolderPrompt), kRuleI32, 0, 1},
     {nullptr, 10813, AT(askMotionInto3d), kRuleI32, 0, 1},
     {nullptr, 10814, AT(askMotionOutOf3d), kRuleI32, 0, 1},

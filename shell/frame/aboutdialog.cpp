@@ -135,13 +135,13 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return FALSE;
 }
 
-QzService<IAboutBoxAnswers> g_answers;
+QzService<IAboutBoxAnswers> g_aboutBoxAnswers;
 
 }  // namespace
 
 IAboutBoxAnswers* AboutBox_InstallAnswers(IAboutBoxAnswers* answers) {
-  IAboutBoxAnswers* previous = g_answers.Installed();
-  g_answers.Install(answers);
+  IAboutBoxAnswers* previous = g_aboutBoxAnswers.Installed();
+  g_aboutBoxAnswers.Install(answers);
   return previous;
 }
 
@@ -164,7 +164,7 @@ SIZE AboutBox_PictureSize(int pictureWidth, int pictureHeight, int width, int he
 int AboutBox_PageTextId(int page) { return page >= 0 && page < kAboutPageCount ? kPageTexts[page] : 0; }
 
 INT_PTR AboutBox_Show(HWND owner, const AboutBoxDescription& description) {
-  if (g_answers) return g_answers->AnswerAboutBox(description);
+  if (g_aboutBoxAnswers) return g_aboutBoxAnswers->AnswerAboutBox(description);
   DialogTemplateBuilder builder(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, kWidth, kHeight, L"");
   builder.Add(WC_TABCONTROLW, L"", IDC_ABOUT_TABS, WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin, kMargin,
               kWidth - 2 * kMargin, kTabsHeight);

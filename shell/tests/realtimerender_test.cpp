@@ -17,8 +17,11 @@
 #include "kernel/mixer/qzrealtimerender.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/jobs/donebar.h"
+#include "shell/jobs/job.h"
+#include "shell/jobs/jobmanager.h"
 #include "shell/transport/realtimerender.h"
 #include "shell/transport/realtimerenderdialog.h"
+#include "shell/transport/realtimerenderjob.h"
 #include "shell/tests/barskin.h"
 #include "shell/tests/frametransportfixture.h"
 
@@ -287,6 +290,48 @@ TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
   EXPECT_FALSE(HostMixer_IsRealTimeRendering());
   ASSERT_TRUE(Pump([] { return Stopped(); }));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "a cancelled render leaves no file";
+}
+
+// With the job manager running the render is a job of it: the rendering of
+// the named file, its share done rising as the project plays, until the
+// file is complete; a cancel through the job manager ends the render and
+// deletes the file.
+TEST_F(RealTimeRenderTest, TheRenderIsAJobOfTheJobManagerThatACancelThroughItEnds) {
+  ASSERT_EQ(1, JobManager_Start());
+  JobManager_SetFrameWindow(frame);
+  struct StopJobs {
+    ~StopJobs() { JobManager_Stop(); }
+  } stopJobs;
+  constexpr int64_t kFrames = 2 * int64_t(kRate);
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  const std::wstring path = TempPath(L"job.wav");
+  ASSERT_EQ(S_OK, RenderTo(path));
+  Job* job = RealTimeRenderJob_Current();
+  ASSERT_NE(nullptr, job);
+  wchar_t title[MAX_PATH] = {};
+  job->titleFormatter(job, title, MAX_PATH);
+  EXPECT_STREQ(L"Rendering job.wav", title);
+  int percent = -1;
+  ASSERT_TRUE(Pump([&] {
+    Job* running = nullptr;
+    JobManager_GetStatus(&running, &percent, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return running == job && percent > 0;
+  })) << "the running job's share done: " << percent;
+  ASSERT_TRUE(Pump([] { return Stopped() && !RealTimeRenderJob_Current() && !JobManager_IsBusy(); }));
+  WaveFile wave;
+  ASSERT_TRUE(ReadWave(path, &wave));
+  EXPECT_EQ(size_t(kFrames) * wave.format.nBlockAlign, wave.data.size()) << "the job ended with the whole file";
+
+  const std::wstring cancelled = TempPath(L"job cancelled.wav");
+  ASSERT_NE(nullptr, ToneTrack(8 * int64_t(kRate)));
+  ASSERT_EQ(S_OK, RenderTo(cancelled));
+  job = RealTimeRenderJob_Current();
+  ASSERT_NE(nullptr, job);
+  ASSERT_TRUE(PumpBlocks(10));
+  ASSERT_TRUE(JobManager_CancelJob(job));
+  ASSERT_TRUE(Pump([] { return Stopped() && !RealTimeRenderJob_Current() && !HostMixer_HasRealTimeRender(); }));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(cancelled.c_str())) << "a cancelled render leaves no file";
+  EXPECT_TRUE(Pump([] { return RealTimeRenderDialog_Get() == nullptr; })) << "the dialog goes with the render";
 }
 
 // A skin that skins dialog controls reaches the dialog's bar: the bar's

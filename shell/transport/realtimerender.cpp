@@ -16,6 +16,7 @@
 #include "model/core/projectaccessors.h"
 #include "shell/app/programstate.h"
 #include "shell/transport/realtimerenderdialog.h"
+#include "shell/transport/realtimerenderjob.h"
 #include "shell/files/filedialog/filedialog.h"
 
 namespace {
@@ -73,11 +74,16 @@ HRESULT RealTimeRender_Start(QZPROJECT* project) {
     return hr;
   }
   g_renderProject = project;
+  // The job manager holds the render as a job of its own until the file is
+  // complete; without a started job manager the render runs on its own.
+  RealTimeRenderJob_Queue(project, path);
   RealTimeRenderDialog_Show(g_appState.frameWindow, path);
   return hr;
 }
 
 void RealTimeRender_Cancel() {
+  // The render ends now; its job, told to cancel, then finds nothing to end.
+  RealTimeRenderJob_Cancel();
   if (HostMixer_EndRealTimeRender(TRUE) != S_OK) return;
   if (g_renderProject) TransportClient_Stop(g_renderProject, -1, QZTF_TIME);
   g_renderProject = nullptr;

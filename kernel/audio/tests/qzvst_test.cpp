@@ -1,11 +1,12 @@
 // The VST scan and processor against the tests' own effect and the three
-// modules beside it that are no effect.
+// modules beside it that are no effect; the host callback's answers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/audio/qzvstprocessor.h"
@@ -137,6 +138,46 @@ TEST(VstHost, TheCallbackAnswersTheVersionAndTheHostsName) {
   EXPECT_EQ(QzVst_HostCallback(nullptr, kQzVstHostGetProductString, 0, 0, text, 0.0f), 1);
   EXPECT_STREQ(text, "Tavro");
   EXPECT_EQ(QzVst_HostCallback(nullptr, 9999, 0, 0, nullptr, 0.0f), 0);
+}
+
+struct FakeTimeSource {
+  HRESULT result = S_OK;
+  int32_t asked = -1;
+  int calls = 0;
+};
+
+HRESULT FillFakeTime(void* context, int32_t requested, QzVstTimeInfo* info) {
+  auto* source = static_cast<FakeTimeSource*>(context);
+  source->asked = requested;
+  ++source->calls;
+  info->samplePos += 480.0;  // the thread's record keeps the answer before
+  info->tempo = 96.0;
+  return source->result;
+}
+
+TEST(VstHost, TheTimeRequestIsAnsweredThroughTheInstalledSourceOnly) {
+  EXPECT_EQ(0, QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, 0x2200, nullptr, 0.0f)) << "no source";
+  FakeTimeSource source;
+  QzVst_SetTimeSource(&FillFakeTime, &source);
+  const intptr_t first = QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, 0x2200, nullptr, 0.0f);
+  ASSERT_NE(0, first);
+  EXPECT_EQ(0x2200, source.asked) << "the fields asked for reach the source";
+  const auto* info = reinterpret_cast<const QzVstTimeInfo*>(first);
+  EXPECT_DOUBLE_EQ(96.0, info->tempo);
+  const double before = info->samplePos;
+  EXPECT_EQ(first, QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, 0, nullptr, 0.0f)) << "one record per thread";
+  EXPECT_DOUBLE_EQ(before + 480.0, info->samplePos);
+  // Another thread gets a record of its own.
+  intptr_t other = 0;
+  std::thread([&] { other = QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, 0, nullptr, 0.0f); }).join();
+  EXPECT_NE(0, other);
+  EXPECT_NE(first, other);
+  source.result = E_UNEXPECTED;
+  EXPECT_EQ(0, QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, 0, nullptr, 0.0f)) << "a failed answer gives none";
+  QzVst_SetTimeSource(nullptr, nullptr);
+  const int calls = source.calls;
+  EXPECT_EQ(0, QzVst_HostCallback(nullptr, kQzVstHostGetTime, 0, 0, nullptr, 0.0f));
+  EXPECT_EQ(calls, source.calls) << "a source taken away is not asked";
 }
 
 }  // namespace

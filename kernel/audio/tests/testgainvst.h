@@ -3,7 +3,12 @@
 // multiplies every sample of its two channels. Its module
 // (plumeengine/tests/plugins/testgainvst.cpp) is built into the tests' VST
 // folder beside two modules that are no effect: one without an entry point
-// and one whose entry point answers a record of another magic.
+// and one whose entry point answers a record of another magic. With the
+// environment variable TAVRO_TEST_VST_TIME_LOG naming a file, each block it
+// processes asks the host for the time (musical position, tempo, bars, time
+// signature) and adds a line to the file: "none" without an answer, else
+// the sample position, sample rate, position in quarters, tempo, bar start
+// (quarters), time signature's numerator and denominator and the flags.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +29,7 @@ inline const wchar_t kModuleName[] = L"tavrotestvstgain.dll";
 inline const wchar_t kNoEntryModuleName[] = L"tavronotavst.dll";
 inline const wchar_t kWrongMagicModuleName[] = L"tavrowrongmagicvst.dll";
 inline const wchar_t kThrowingModuleName[] = L"tavrothrowingvst.dll";
+inline const wchar_t kTimeLogVariable[] = L"TAVRO_TEST_VST_TIME_LOG";
+constexpr int32_t kTimeFieldsAsked = (1 << 9) | (1 << 10) | (1 << 11) | (1 << 13);
 
 }  // namespace testgainvst

@@ -1,7 +1,11 @@
 // The transport length, tempo and offset: stored as set, negative lengths as
-// 0, a tempo of 0 refused.
+// 0, a tempo of 0 refused; a forward play stops at the length or its own end,
+// whichever comes first.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "kernel/mixer/qzplayformat.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/transport/qztransportclock.h"
 
@@ -61,4 +65,60 @@ TEST(QzTransport, ListeningForTheMasterResumesOnlyWhileExternalSyncIsOn) {
   ASSERT_EQ(S_OK, Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE));
   EXPECT_EQ(S_FALSE, Transport_ResumeListenForSync());
   EXPECT_EQ(S_OK, Transport_Cleanup());
+}
+
+namespace {
+struct DiscardedBlocks final : IQzTransportRenderSink {
+  void RenderBlock(float*, uint32_t, uint32_t, int64_t, int64_t) override {}
+};
+
+bool LengthWaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 30000 && !done(); ++i) Sleep(2);  // a guard against a hang, not a measure of pace
+  return done();
+}
+}  // namespace
+
+TEST(QzTransport, AForwardPlayStopsAtTheLengthOrItsOwnEndWhicheverComesFirst) {
+  constexpr int64_t kMs = 10000;
+  const struct {
+    const char* name;
+    int64_t length, start, end;
+    int64_t stopsAt;  // -1: still running after the longest of the others
+  } cases[] = {
+      {"no end: the length stops it", 200 * kMs, 0, QZT_NO_END, 200 * kMs},
+      {"an end before the length", 300 * kMs, 0, 150 * kMs, 150 * kMs},
+      {"an end past the length", 150 * kMs, 0, 400 * kMs, 150 * kMs},
+      {"from inside, to the length", 250 * kMs, 100 * kMs, QZT_NO_END, 250 * kMs},
+      {"an unbounded length leaves the end", QZT_UNBOUNDED_LENGTH, 0, 120 * kMs, 120 * kMs},
+      {"started past the length: its own end", 100 * kMs, 200 * kMs, 300 * kMs, 300 * kMs},
+      {"unbounded and no end: it runs", QZT_UNBOUNDED_LENGTH, 0, QZT_NO_END, -1},
+  };
+  const int64_t before = Transport_GetLength();
+  Transport_SetSilentOutputOnly(TRUE);
+  ASSERT_EQ(S_OK, Transport_Init(&QuietTransportEvents, nullptr, 0, 0, nullptr, nullptr));
+  DiscardedBlocks sink;
+  Transport_InstallRenderSink(&sink);
+  IQzInternalTransport* transport = nullptr;
+  ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(S_OK, Transport_SetLength(c.length));
+    ASSERT_EQ(S_OK, transport->SetEnd(c.end));
+    ASSERT_EQ(S_OK, transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, c.start, QZTF_TIME));
+    ASSERT_TRUE(LengthWaitFor([] { return Transport_IsRunning() != FALSE; }));
+    if (c.stopsAt < 0) {
+      const int64_t beyond = Transport_TimeToSamples(450 * kMs);
+      ASSERT_TRUE(LengthWaitFor([&] { return Transport_GetTimelineSample() > beyond; }));
+      EXPECT_TRUE(Transport_IsRunning());
+      ASSERT_EQ(S_OK, transport->Stop(QZTS_PLAYBACK));
+      ASSERT_TRUE(LengthWaitFor([] { return !Transport_IsRunning(); }));
+      continue;
+    }
+    ASSERT_TRUE(LengthWaitFor([] { return !Transport_IsRunning(); }));
+    EXPECT_EQ(Transport_TimeToSamples(c.stopsAt), Transport_GetTimelineSample());
+  }
+  Transport_InstallRenderSink(nullptr);
+  Transport_Cleanup();
+  Transport_SetSilentOutputOnly(FALSE);
+  Transport_SetLength(before);
 }

@@ -2,7 +2,13 @@
 // a VST 2 effect through the host's own declaration of the binary
 // interface. With TAVRO_TEST_VST_WRONG_MAGIC the entry point answers a
 // record of another magic (a module that is no VST effect); with
-// TAVRO_TEST_VST_THROWS it throws (a module whose entry fails).
+// TAVRO_TEST_VST_THROWS it throws (a module whose entry fails). When the
+// environment names a file in TAVRO_TEST_VST_TIME_LOG, each processed block
+// first asks the host for the time and adds a line of its answer to the file
+// (see testgainvst.h).
+#include <windows.h>
+
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -44,7 +50,38 @@ void SetParameter(QzVstEffect* e, int32_t index, float value) {
 }
 float GetParameter(QzVstEffect* e, int32_t index) { return index == 0 ? Of(e)->value : 0.0f; }
 
+// The time log named by the environment, opened at the first block (null: none).
+HANDLE TimeLog() {
+  static HANDLE log = [] {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(testgainvst::kTimeLogVariable, path, MAX_PATH)) return HANDLE(nullptr);
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? HANDLE(nullptr) : file;
+  }();
+  return log;
+}
+
+void LogTime(QzVstEffect* e) {
+  HANDLE log = TimeLog();
+  QzVstHostCallback host = Of(e)->host;
+  if (!log || !host) return;
+  const intptr_t answer = host(e, kQzVstHostGetTime, 0, testgainvst::kTimeFieldsAsked, nullptr, 0.0f);
+  char line[256];
+  int n = 0;
+  if (!answer) {
+    n = std::snprintf(line, sizeof line, "none\n");
+  } else {
+    const auto* t = reinterpret_cast<const QzVstTimeInfo*>(answer);
+    n = std::snprintf(line, sizeof line, "%.0f %.0f %.6f %.6f %.6f %d %d %d\n", t->samplePos, t->sampleRate, t->ppqPos,
+                      t->tempo, t->barStartPos, t->timeSigNumerator, t->timeSigDenominator, t->flags);
+  }
+  DWORD written = 0;
+  if (n > 0) WriteFile(log, line, DWORD(n), &written, nullptr);
+}
+
 void ProcessReplacing(QzVstEffect* e, float** inputs, float** outputs, int32_t frames) {
+  LogTime(e);
   const float gain = Of(e)->value * testgainvst::kGainMaximum;
   for (int32_t c = 0; c < testgainvst::kChannels; ++c)
     for (int32_t f = 0; f < frames; ++f) outputs[c][f] = inputs[c][f] * gain;

@@ -6,12 +6,15 @@
 // at a lower gain, each sample within the file's rounding: the change reached
 // the running mix (not only the next play) without anything else in the
 // sound changing, with no click where it changed (the step is ramped in).
+// The render is a job of the program's: while it runs, the frame's title
+// leads with its share done, which goes when the file is complete.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,13 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   // next, which a double click would otherwise be).
   ASSERT_STEP(program.WaitUntil([&] { return LiveMixJourneyFileBytes(heard) >= kWaveHeader + kPlayedFirst * kFrameBytes; }),
               program);
+  // The render runs as a job: the frame's title leads with its share done.
+  std::wstring title;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    title = WindowText(program.Frame());
+    const size_t percent = title.find(L'%');
+    return percent != std::wstring::npos && percent > 0 && iswdigit(title[0]);
+  })) << "the frame's title while rendering: " << Narrow(title);
   const DWORD pressed = GetTickCount();
   std::vector<LRESULT> before;
   for (HWND fader : faders) before.push_back(SendMessageW(fader, kFaderGetPosition, 0, 0));
@@ -154,6 +164,9 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   EXPECT_TRUE(lowered) << "the lowered fader is heard in the same play";
   for (size_t i = 0; i < faders.size(); ++i)
     EXPECT_LT(SendMessageW(faders[i], kFaderGetPosition, 0, 0), before[i]) << "the fader stays down";
+  // The job ended with the file: the title's share done is gone.
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(L'%') == std::wstring::npos; }))
+      << "the frame's title after the render: " << Narrow(WindowText(program.Frame()));
   // The progress dialog shows the completed render; its Close closes it.
   HWND done = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (done = program.OpenBox()) != nullptr; }), program);

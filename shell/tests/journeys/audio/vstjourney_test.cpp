@@ -17,7 +17,9 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "audio/hostmixer.h"
 #include "audio/projectmixer.h"
@@ -280,6 +282,121 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     if (difference > worst) worst = difference, at = i / 2;
   }
   EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+}
+
+// The effect on the first audio track of `path`, saved as `saveAs`.
+HRESULT PutVstOnFirstTrack(const std::wstring& path, const std::wstring& saveAs) {
+  HostMixerForEdits host;
+  if (!host.Up()) return E_FAIL;
+  QzVst_SetFolders(TestVstFolder().c_str());
+  QzPlugIn_AddVstPlugIns(nullptr, QZVSTLIST_SCAN, nullptr, 0, 0);
+  QZPROJECT* project = nullptr;
+  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (SUCCEEDED(hr) && project) {
+    HostMixer_TakeProject(project, nullptr);
+    hr = E_FAIL;
+    for (int t = 0; t < Project_GetTrackCount(project); ++t) {
+      QZTRACK* track = Project_GetTrackAt(project, t);
+      if (!track || track->type != QZTRACK_AUDIO) continue;
+      const CLSID effect = QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName);
+      hr = Track_AddAudioFxByClassId(project, track, effect, FALSE, FALSE);
+      if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, saveAs.c_str(), kProjectSaveNormal, nullptr, FALSE);
+      break;
+    }
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  QzPlugIn_FreeVstPlugIns();
+  QzVst_SetFolders(nullptr);
+  return hr;
+}
+
+// One answer the effect logged: sample position and rate, quarters, tempo,
+// bar start, time signature, flags.
+struct VstTimeLine {
+  double sample = 0, rate = 0, quarters = 0, tempo = 0, barStart = 0;
+  int numerator = 0, denominator = 0, flags = 0;
+};
+
+std::vector<VstTimeLine> ReadVstTimeLog(const std::wstring& path, int* unanswered) {
+  std::vector<VstTimeLine> lines;
+  *unanswered = 0;
+  FILE* file = _wfopen(path.c_str(), L"r");
+  if (!file) return lines;
+  char text[256];
+  while (fgets(text, sizeof text, file)) {
+    VstTimeLine l;
+    if (std::sscanf(text, "%lf %lf %lf %lf %lf %d %d %d", &l.sample, &l.rate, &l.quarters, &l.tempo, &l.barStart,
+                    &l.numerator, &l.denominator, &l.flags) == 8)
+      lines.push_back(l);
+    else
+      ++*unanswered;
+  }
+  fclose(file);
+  return lines;
+}
+
+// A VST effect on a track asks the host for the time while the project
+// plays from its start (Space): every answer says it plays, at the
+// transport's place within the play's range, with the position in quarters
+// at the project's tempo of 120 beats a minute, the bar start before it in
+// 4/4, and the rate of the project's sound.
+TEST(VstJourney, AnEffectAskingForTheTimeWhilePlayingGetsTheTransportsPlaceAndTempo) {
+  const std::wstring work = WorkFolder(L"vst time");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", timed = work + L"timed.tav";
+  const std::wstring log = work + L"time.log";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 2, 1000, made));
+  StoredFoldersKept kept;
+  StoredFoldersKept::Store(TestVstFolder());
+  ASSERT_EQ(S_OK, PutVstOnFirstTrack(made, timed));
+  ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kTimeLogVariable, log.c_str()));
+  RunningProgram program;
+  const bool started = program.Start(VstQuoted(timed));
+  SetEnvironmentVariableW(testgainvst::kTimeLogVariable, nullptr);
+  ASSERT_TRUE(started) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(kVstJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
+  program.PressKeys({VK_HOME});
+  DeleteFileW(log.c_str());  // only what the play asks
+  program.PressKeys({VK_SPACE});
+  int unanswered = 0;
+  std::vector<VstTimeLine> lines;
+  // Half of the tone heard, then stopped.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    lines = ReadVstTimeLog(log, &unanswered);
+    return !lines.empty() && lines.back().sample >= lines.back().rate;
+  })) << "the effect logged " << lines.size() << " answers";
+  program.PressKeys({VK_SPACE});
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  program.AllowBoxes(true);
+  EXPECT_EQ(0u, program.Close());
+  lines = ReadVstTimeLog(log, &unanswered);
+  EXPECT_EQ(0, unanswered) << "a time request went unanswered";
+  ASSERT_FALSE(lines.empty());
+  constexpr int kPlayingBit = 1 << 1, kAsked = testgainvst::kTimeFieldsAsked;
+  double last = -1;
+  int playing = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const VstTimeLine& l = lines[i];
+    SCOPED_TRACE(testing::Message() << "answer " << i << " at sample " << l.sample);
+    EXPECT_EQ(double(kVstJourneyRate), l.rate);
+    EXPECT_EQ(kAsked, l.flags & kAsked) << "the fields asked for are valid";
+    if (!(l.flags & kPlayingBit)) continue;  // the block made ready before the start
+    ++playing;
+    EXPECT_GE(l.sample, last) << "the place moves on";
+    EXPECT_LE(l.sample, 2.0 * kVstJourneyRate + 2 * kVstJourneyRate) << "within the play";
+    last = l.sample;
+    EXPECT_NEAR(l.sample / l.rate * 2.0, l.quarters, 1e-3) << "two quarters a second";
+    EXPECT_DOUBLE_EQ(120.0, l.tempo);
+    EXPECT_DOUBLE_EQ(4.0 * std::floor(l.quarters / 4.0 + 1e-9), l.barStart);
+    EXPECT_EQ(4, l.numerator);
+    EXPECT_EQ(4, l.denominator);
+  }
+  EXPECT_GT(playing, 10) << "answers while playing";
+  EXPECT_GE(last, double(kVstJourneyRate)) << "the last answer is a second or more in";
 }
 
 }  // namespace

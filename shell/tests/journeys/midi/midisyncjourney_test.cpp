@@ -13,6 +13,7 @@
 // the outputs and the inputs; an input switched off there is not heard, one
 // switched on is, and the metronome clicks on the outputs switched on; an
 // input routed through an output from its MIDI Thru To menu comes out of it.
+// Listening for a master is a busy operation: Cut waits for its end.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -819,6 +820,48 @@ struct PortSwitches {
 // output's stream as the messages the gear sent. A key held when (none) is
 // chosen for the thru is let go on the device. (The device's input is
 // switched on on the MIDI page, as the stored settings say.)
+// The main toolbar holding the Cut button, or null.
+BOOL CALLBACK FindCutBar(HWND window, LPARAM lParam) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, TOOLBARCLASSNAMEW) != 0 || SendMessageW(window, TB_COMMANDTOINDEX, CMD_EDIT_CUT, 0) < 0) return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = window;
+  return FALSE;
+}
+
+// While external sync listens (Options > Timecode's trigger from time code)
+// the program is busy: the selected events cannot be cut, and can be again
+// once it listens no more.
+TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi sync busy");
+  const std::wstring capture = work + L"capture.txt";
+  DeleteFileW(capture.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}}, {kClockPort, kTimeCodeInput});
+  CaptureNamed named(capture);
+  RunningProgram program;
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+  HWND bar = nullptr;
+  EnumChildWindows(program.Frame(), &FindCutBar, reinterpret_cast<LPARAM>(&bar));
+  ASSERT_NE(nullptr, bar) << "no toolbar holds Cut";
+  program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
+  program.PressKeys({VK_CONTROL, 'A'});
+  const auto cutEnabled = [&] { return SendMessageW(bar, TB_ISBUTTONENABLED, CMD_EDIT_CUT, 0) != 0; };
+  ASSERT_STEP(program.WaitUntil(cutEnabled), program) << "the selected event can be cut";
+  DWORD_PTR answer = 0;
+  const auto listen = [&] {
+    return SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
+                               kStepTimeoutMs, &answer) != 0;
+  };
+  ASSERT_TRUE(listen());
+  EXPECT_TRUE(program.WaitUntil([&] { return !cutEnabled(); })) << "Cut waits while the program listens";
+  ASSERT_TRUE(listen());
+  EXPECT_TRUE(program.WaitUntil(cutEnabled)) << "listening no more, the event can be cut again";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru");
