@@ -655,6 +655,20 @@ bool WaitIsOver(BOOL modalOnly) {
   return jobsDone && g_manager->modalCount <= 0;
 }
 
+// The next message the wait takes. Keys are left queued for the caller's loop,
+// which gives them to the frame's key translation once the wait is over (run
+// here, a shortcut would be a plain key to the focused window, and its command
+// lost); they stay in the order typed, with the modifier state they came with.
+// Escape is the wait's cancel: taken when it is the next key.
+bool TakeMessage(MSG* msg) {
+  MSG key;
+  if (PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && key.wParam == VK_ESCAPE &&
+      PeekMessageW(msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+    return true;
+  return PeekMessageW(msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+         PeekMessageW(msg, nullptr, WM_KEYLAST + 1, 0xFFFFFFFF, PM_REMOVE);
+}
+
 }  // namespace
 
 BOOL JobManager_IsWaiting() { return g_waitDepth > 0; }
@@ -672,7 +686,7 @@ void JobManager_WaitIdle(BOOL modalOnly) {
     // Asked again after every message: once the job that was waited for has
     // completed, the rest of the queue (a close, a key) is left to the caller's
     // loop, after the caller has finished what it waited to do.
-    while (!WaitIsOver(modalOnly) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!WaitIsOver(modalOnly) && TakeMessage(&msg)) {
       any = true;
       if (msg.message == WM_QUIT) {
         JobManager_CancelCurrent();
@@ -686,8 +700,8 @@ void JobManager_WaitIdle(BOOL modalOnly) {
       DispatchMessageW(&msg);
     }
     // Without a frame nobody completes the jobs: the queries above see them
-    // run out on the worker alone.
-    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, kJobTimerIntervalMs, QS_ALLINPUT);
+    // run out on the worker alone. Keys left queued do not wake it.
+    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, kJobTimerIntervalMs, QS_ALLINPUT & ~(QS_KEY | QS_HOTKEY));
   }
 }
 

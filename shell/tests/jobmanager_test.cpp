@@ -268,6 +268,43 @@ TEST_F(JobManagerTest, EscapeDuringAModelJobsGuiPhaseCancelsThatJobOnly) {
   EXPECT_EQ(work.ended[1], S_OK) << "the next job was not cancelled";
 }
 
+// Keys typed while a command waits for the jobs are left queued for the main
+// loop (its key translation runs their shortcuts), in the order typed; Escape
+// first in line still cancels the job waited for.
+TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancels) {
+  struct Case {
+    std::vector<WPARAM> typed;
+    bool cancelled;
+    std::vector<WPARAM> left;
+  };
+  const Case cases[] = {
+      {{'Y', 'Z'}, false, {'Y', 'Z'}},
+      {{VK_ESCAPE, 'Y'}, true, {'Y'}},
+  };
+  for (const Case& c : cases) {
+    const size_t at = &c - cases;
+    TestJob* t = Make(1);
+    t->release = Event();
+    t->pollCancel = c.cancelled;
+    Queue(t);
+    for (WPARAM key : c.typed) PostMessageW(host, WM_KEYDOWN, key, 0);
+    // Without a cancel the job ends a moment into the wait.
+    HANDLE release = t->release;
+    HANDLE letGo = CreateThread(
+        nullptr, 0, [](void* h) -> DWORD { return Sleep(200), SetEvent(static_cast<HANDLE>(h)), 0; }, release, 0,
+        nullptr);
+    WaitDone();
+    WaitForSingleObject(letGo, kWaitMs);
+    CloseHandle(letGo);
+    ASSERT_FALSE(log.completionResults.empty()) << at;
+    EXPECT_EQ(log.completionResults.back() == QZ_E_CANCELLED, c.cancelled) << at;
+    std::vector<WPARAM> left;
+    MSG msg;
+    while (PeekMessageW(&msg, host, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) left.push_back(msg.wParam);
+    EXPECT_EQ(left, c.left) << at;
+  }
+}
+
 TEST_F(JobManagerTest, TheTitleCountsTheJobsOfABatch) {
   TestJob* first = Make(1);
   TestJob* second = Make(2);
