@@ -342,8 +342,8 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       // The second instance has handed over its line once it is here: it ends
       // now, not after the line has run (and its boxes have been closed).
       if (InSendMessage()) ReplyMessage(1);
-      // Inside a command's wait for the jobs (or behind lines kept from one)
-      // the line is kept until that command has finished.
+      // Inside a command's wait for the jobs or a job's end (or behind lines
+      // kept from one) the line is kept until that has finished.
       if (JobManager_IsWaiting() || HandedOverLines_Pending()) {
         HandedOverLines_Keep(context->frame, line.c_str());
         return 1;
