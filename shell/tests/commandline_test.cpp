@@ -10,6 +10,7 @@
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
+#include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/jobsmodelservice.h"
 #include "shell/tests/framefixture.h"
@@ -208,6 +209,8 @@ class CommandLineHandOver : public CommandLineFiles {
     g_handOver = nullptr;
     CommandLineFiles::TearDown();
   }
+
+ public:
   void HandOver(const std::wstring& line) {
     const std::wstring text = L"\"C:\\Program Files\\tavro.exe\" " + line;
     COPYDATASTRUCT copy{COPYDATA_COMMAND_LINE, static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)),
@@ -267,6 +270,55 @@ TEST_F(CommandLineHandOver, LinesHandedOverDuringAWaitRunAfterItInTurn) {
     ASSERT_EQ(App_OpenProjectFile(saved->c_str()), S_OK);
     EXPECT_EQ(App_CurrentProject->markers->count, 2);
   }
+}
+
+// A job's end that takes in a handed-over line (the command-line job's word
+// to the notify window takes in the messages sent meanwhile) keeps it: run
+// there, the line's save would wait for the jobs, that job among them, which
+// ends only after it. The line runs once the job's end is over. (A wait that
+// never ends is ended after 3 s by WM_QUIT, its way out.)
+TEST_F(CommandLineHandOver, ALineHandedOverDuringAJobsEndRunsAfterIt) {
+  const std::wstring a = TempPath(L"a.tav");
+  first = TempPath(L"first.tav");
+  MakeProject(a, 2);
+  ASSERT_EQ(App_OpenProjectFile(a.c_str()), S_OK);
+  Job* job = Job_Alloc(sizeof(Job));
+  ASSERT_NE(job, nullptr);
+  job->flags = JOB_F_QUIET;
+  job->procedure = [](Job*, int phase) -> HRESULT {
+    if (phase != JOB_PHASE_COMPLETE) return S_OK;
+    CommandLineHandOver& t = *g_handOver;
+    struct Watch {
+      HANDLE over;
+      DWORD gui;
+    } watch{t.release, GetCurrentThreadId()};
+    HANDLE dog = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          auto* w = static_cast<Watch*>(p);
+          if (WaitForSingleObject(w->over, 3000) == WAIT_TIMEOUT) PostThreadMessageW(w->gui, WM_QUIT, 0, 0);
+          return 0;
+        },
+        &watch, 0, nullptr);
+    t.HandOver(L"-SAVEAS \"" + t.first + L"\"");
+    t.savedInside = GetFileAttributesW(t.first.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SetEvent(t.release);
+    WaitForSingleObject(dog, INFINITE);
+    CloseHandle(dog);
+    return S_OK;
+  };
+  ASSERT_EQ(JobManager_Queue(job), S_OK);
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < 20000 &&
+         (GetFileAttributesW(first.c_str()) == INVALID_FILE_ATTRIBUTES || JobManager_IsBusy())) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  EXPECT_FALSE(savedInside) << "the handed-over line ran inside the job's end";
+  EXPECT_FALSE(JobManager_IsWaiting());
+  ASSERT_EQ(App_OpenProjectFile(first.c_str()), S_OK);
+  EXPECT_EQ(App_CurrentProject->markers->count, 2);
 }
 
 TEST(TimeFormatNames, NamesGiveTheirCodesWithoutRegardToCase) {
