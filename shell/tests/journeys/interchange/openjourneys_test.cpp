@@ -38,6 +38,8 @@
 #include "persistence/projectsave.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogpage.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
@@ -586,7 +588,7 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
 // the folders files were last opened from (value 1000: the latest); the type
 // last chosen is kept for the run.
 constexpr wchar_t kRecentFoldersKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MRU Folders";
-constexpr int kRecentFoldersCombo = 46247;
+constexpr int kRecentFoldersCombo = 46247, kRecentFoldersLabel = 46248, kInformationBox = 46249;
 
 std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
   wchar_t text[MAX_PATH] = {};
@@ -605,7 +607,7 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
     const wchar_t* name;
   } files[] = {{L"a.wav", L"alpha.wav"},        {L"b.avi", L"bravo.avi"},       {L"project.tav", L"delta.tav"},
                {L"clip.AAF", L"echo.aaf"},       {L"reel.edl", L"foxtrot.edl"},  {L"kqx_wide.txt", L"golf.txt"},
-               {L"random.bin", L"hotel.bin"}};
+               {L"random.bin", L"hotel.bin"},    {L"archive.zip", L"india.tav_archive"}};
   for (const auto& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
@@ -630,6 +632,10 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   ASSERT_GE(edl, 0) << all;
   EXPECT_NE(all.find(" Project Files (*.tav) | "), std::string::npos) << all;
   EXPECT_GE(index(L"AAF Files (*.aaf)"), 0) << all;
+  int archive = -1;
+  for (size_t i = 0; i < listed.size(); ++i)
+    if (listed[i].find(L" Archive Files (*.tav_archive)") != std::wstring::npos) archive = static_cast<int>(i);
+  EXPECT_GE(archive, 0) << all;
   // Each reader's own type: the wave and AVI readers name their extensions.
   bool wave = false, avi = false;
   for (const std::wstring& t : listed) {
@@ -658,6 +664,10 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   };
   choose(edl);
   EXPECT_TRUE(listShows(2)) << "the two lists";
+  if (archive >= 0) {
+    choose(archive);
+    EXPECT_TRUE(listShows(1)) << "the archive";
+  }
   choose(allFiles);
   EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files))));
   // Chosen with OK: the next open dialog starts with all files.
@@ -713,6 +723,51 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The open dialog's own controls below the system's: the recent-folder
+// combo and its label stand under the file-type combo and label, the
+// information box spans the dialog to the Cancel button with its fields
+// reaching its right edge, and so again after the user drags the dialog's
+// corner out; each step is read from the windows and from the screen.
+TEST_F(OpenJourney, TheOpenDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsSize) {
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  const DialogPagePlan plan{{{kRecentFoldersLabel, kRecentFoldersCombo}},
+                            kInformationBox,
+                            {kInfoType, kInfoStreams, kInfoAudio, kInfoVideo}};
+  ::testing::AssertionResult lined = ::testing::AssertionFailure();
+  EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  RECT wasBox{}, was{}, now{};
+  GetWindowRect(FindControl(dialog, kInformationBox), &wasBox);
+  GetWindowRect(dialog, &was);
+  ASSERT_TRUE(DragDialogCorner(program, dialog, 180, 60)) << program.Failure();
+  GetWindowRect(dialog, &now);
+  EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  RECT box{};
+  GetWindowRect(FindControl(dialog, kInformationBox), &box);
+  EXPECT_EQ(box.right - box.left, wasBox.right - wasBox.left + (now.right - now.left) - (was.right - was.left))
+      << "the box grew with the dialog";
+  // On a screen: the box's frame line is drawn at its new right edge (a
+  // pixel there differs from the page's background inside the box).
+  if (OnADisplay()) {
+    const int middle = (box.top + box.bottom) / 2;
+    bool edgeDrawn = false;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      const std::vector<uint32_t> row = ScreenPixels(box.right - 24, middle, 24, 1);
+      edgeDrawn = false;
+      for (size_t x = row.size() - 3; x < row.size(); ++x) edgeDrawn |= row[x] != row[0];
+      return row.size() == 24 && edgeDrawn;
+    })) << "no frame line at the box's right edge";
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // ---- Files that do not open ----
@@ -849,9 +904,9 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
 }
 
-// A ZIP holding a project (packed by Python's zipfile, deflated) chosen in
-// File > Open: the folder chooser starts in the projects folder and the user
-// takes it; a file already there is asked about and the user keeps it; the
+// A ZIP holding a project (packed by Python's zipfile, deflated, named as
+// the program names its archives) chosen in File > Open: the folder chooser
+// starts in the projects folder and the user takes it; a file already there is asked about and the user keeps it; the
 // project is extracted and opens, its media playing where they were. Without
 // a window the run fails at once.
 TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
@@ -859,7 +914,8 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
   const std::wstring packed = work + L"packed.tav";
   ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), packed));
-  const std::wstring zip = work + L"show.zip";
+  // Named as the program names its archives (it tells them by their content).
+  const std::wstring zip = work + L"show.tav_archive";
   ASSERT_EQ(RunHostProgram("python3",
                            {"-c",
                             "import sys, zipfile\n"
