@@ -1455,6 +1455,29 @@ constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kS
 // searches; the file is listed while the walk goes on (the frame answers
 // meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
 // beside it follows with "Yes to All".
+// The dropped list of a combo box of the dialog's program: a visible window
+// of the list class of its own, or null.
+HWND OpenJourneysDroppedList(HWND dialog) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{0, nullptr};
+  GetWindowThreadProcessId(dialog, &search.process);
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process || !IsWindowVisible(window) || lstrcmpiW(name, L"ComboLBox") != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
   const std::wstring work = WorkFolder(L"SearchedFor");
   // Names of this run only: the drive may hold other journeys' files.
@@ -1504,6 +1527,34 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   program.ClickBoxButton(missing, IDOK);
   HWND search = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (search = DialogWith(program, kSearchNow)) != nullptr; }), program);
+  // The look-in box's list, dropped with Alt+Down: every fixed drive first,
+  // then the drives, each item as high as a small icon, drawn with its
+  // drive's icon at its left (read from the screen when there is one).
+  HWND lookIn = GetDlgItem(search, kSearchLookIn);
+  ASSERT_STEP(program.WaitUntil([&] { return GetFocus() == lookIn || IsWindowVisible(lookIn); }), program);
+  program.PressKeysHere({VK_MENU, VK_DOWN});
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(lookIn, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+  const std::vector<std::wstring> places = ComboItems(lookIn);
+  ASSERT_GE(places.size(), 2u);
+  EXPECT_EQ(places[0].rfind(L"Local Hard Drives (C:", 0), 0u) << Narrow(places[0]);
+  EXPECT_EQ(SendMessageW(lookIn, CB_GETITEMHEIGHT, 0, 0), 16);
+  HWND droppedList = OnADisplay() ? OpenJourneysDroppedList(search) : nullptr;
+  EXPECT_TRUE(!OnADisplay() || droppedList) << "no dropped list shown";
+  if (droppedList) {
+    RECT listRect{};
+    GetWindowRect(droppedList, &listRect);
+    // The first item's icon: pixels unlike the item's background right of the text.
+    bool drawn = false;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      const std::vector<uint32_t> icon = ScreenPixels(listRect.left + 2, listRect.top + 2, 16, 12);
+      drawn = false;
+      for (uint32_t p : icon) drawn |= p != icon.front();
+      return drawn;
+    })) << "no icon drawn at the first item's left";
+  }
+  program.PressKeysHere({VK_ESCAPE});
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(lookIn, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+  ASSERT_NE(DialogWith(program, kSearchNow), nullptr) << "Escape in the dropped list closed the dialog";
   // Drive C: only: the letter and colon typed into the look-in box.
   SendMessageW(GetDlgItem(search, kSearchLookIn), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:"));
   program.ClickBoxButton(search, kSearchNow);
