@@ -1381,7 +1381,9 @@ size_t LitInPreview(RunningProgram& program, HWND output) {
 // dialog asks about it and the user locates it (the preview, dark while the
 // media were closed, shows the clip again). The clip moved away then
 // and left offline is asked about once: the next return asks nothing. The
-// saved project plays the tone from its new place and keeps the clip's events.
+// tone moved again, whose question the user cancels, is not asked about on
+// the return after that either. The saved project keeps the tone's new
+// place and the clip's events.
 TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnReturn) {
   const std::wstring work = WorkFolder(L"MovedWhileInactive");
   LaidOut laid;
@@ -1439,6 +1441,21 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
   Deactivate(program);
   Activate(program);
   ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  // The tone goes again and the user cancels the question on return: the
+  // return after that asks nothing either, and its event keeps its file.
+  Deactivate(program);
+  const std::wstring gone = elsewhere + L"gone tone.wav";
+  ASSERT_TRUE(MoveFileW(tone.c_str(), gone.c_str())) << GetLastError();
+  Activate(program);
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), tone))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  program.ClickBoxButton(missing, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  Deactivate(program);
+  Activate(program);
+  EXPECT_FALSE(program.WaitUntil([&] { return program.OpenBox() != nullptr; }, 1500))
+      << "asked again: " << Narrow(program.BoxText(program.OpenBox()));
   program.AllowBoxes(false);
   const ProjectSeen seen = SaveAndRead(program, laid.project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
@@ -1450,11 +1467,6 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
 constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchStop = 1710, kSearchList = 1712,
               kSearchStatus = 1713;
 
-// The media moved to a folder deep in drive C:: the user asks the missing-media
-// dialog to search, looks in C: (20,000 files more than the prefix's own) and
-// searches; the file is listed while the walk goes on (the frame answers
-// meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
-// beside it follows with "Yes to All".
 // The dropped list of a combo box of the dialog's program: a visible window
 // of the list class of its own, or null.
 HWND OpenJourneysDroppedList(HWND dialog) {
@@ -1478,6 +1490,11 @@ HWND OpenJourneysDroppedList(HWND dialog) {
   return search.found;
 }
 
+// The media moved to a folder deep in drive C:: the user asks the missing-media
+// dialog to search, looks in C: (20,000 files more than the prefix's own) and
+// searches; the file is listed while the walk goes on (the frame answers
+// meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
+// beside it follows with "Yes to All".
 TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
   const std::wstring work = WorkFolder(L"SearchedFor");
   // Names of this run only: the drive may hold other journeys' files.
