@@ -276,7 +276,8 @@ HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures) {
+HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures,
+                             MissingCancel onCancel) {
   if (failures) *failures = 0;
   if (!project) return E_POINTER;
   Resolution r{project, FolderOf(project->path)};
@@ -295,11 +296,14 @@ HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questio
         if (hr == S_FALSE && !r.leaveAllOffline) hr = AskTheUser(r, media, *questions);
       }
       if (hr == QZ_E_CANCELLED) {
-        // A cancelled resolution reports nothing of what it met and decided
-        // nothing: the records it visited (still offline, in the list) are asked about again.
-        // (A visited record that was replaced may be gone: only the list's records are touched.)
-        for (QZMEDIA* left : OfflineFiles(project, true))
-          if (std::find(visited.begin(), visited.end(), left) != visited.end()) left->flags &= ~QZMEDIA_F_ASKED;
+        // A cancelled resolution reports nothing of what it met. Before a
+        // discarded load it decided nothing: the records it visited (still
+        // offline, in the list) are asked about again. (A visited record
+        // that was replaced may be gone: only the list's records are touched.)
+        if (onCancel == MissingCancel::kAskAgain) {
+          for (QZMEDIA* left : OfflineFiles(project, true))
+            if (std::find(visited.begin(), visited.end(), left) != visited.end()) left->flags &= ~QZMEDIA_F_ASKED;
+        }
         QzErrorHandler_DetailsInit();
         return QZ_E_CANCELLED;
       }

@@ -70,7 +70,13 @@ int MissingMedia_CountOffline(QZPROJECT* project);
 // missing one did (no such stream), a replacement that does not open, and a
 // file the media-error dialog could not ask about stay offline and add a line
 // to the error details; *failures (may be null) counts those lines.
-HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures);
+// What a cancel leaves: a load that then discards its project has the
+// records it visited asked about again when they are opened again; a
+// re-check or an import into the open project keeps them asked about, so
+// that the next resolution does not ask about them again.
+enum class MissingCancel { kAskAgain, kKeepAsked };
+HRESULT MissingMedia_Resolve(QZPROJECT* project, IMissingMediaQuestions* questions, int* failures,
+                             MissingCancel onCancel = MissingCancel::kAskAgain);
 
 // The longest report of the files left offline for a run without a user interface.
 constexpr size_t kMissingMediaReportChars = 6760;

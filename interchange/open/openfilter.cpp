@@ -9,6 +9,7 @@ namespace {
 constexpr UINT IDS_FILTER_CD_AUDIO = 17804;
 constexpr UINT IDS_FILTER_EDL_TEXT = 17552;
 constexpr UINT IDS_FILTER_AAF = 18206;
+constexpr UINT IDS_FILTER_ARCHIVE = 17556;
 constexpr UINT IDS_FILTER_PROJECT = 17550;
 constexpr UINT IDS_FILTER_ALL_PROJECTS_AND_MEDIA = 17405;
 constexpr UINT IDS_FILTER_ALL_PROJECTS = 2018;
@@ -25,6 +26,7 @@ constexpr OwnType kOwnTypes[] = {
     {IDS_FILTER_PROJECT, L"*.tav", true},
     {IDS_FILTER_EDL_TEXT, L"*.txt;*.edl", false},
     {IDS_FILTER_AAF, L"*.aaf", false},
+    {IDS_FILTER_ARCHIVE, L"*.tav_archive", true},  // the projects it holds open
 };
 constexpr wchar_t kCdAudioPatterns[] = L"*.cda";
 constexpr wchar_t kAllFilesPattern[] = L"*.*";

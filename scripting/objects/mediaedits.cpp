@@ -8,6 +8,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/stereopair.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -27,6 +28,8 @@ enum : DISPID {
   kRemove,
   kReplace,
   kTapeName,
+  kCanPairAsStereoscopic3D,
+  kPairAsStereoscopic3DSubclip,
 };
 
 constexpr ScriptMember kMediaEditsMembers[] = {
@@ -34,6 +37,8 @@ constexpr ScriptMember kMediaEditsMembers[] = {
     {L"Remove", kRemove},
     {L"Replace", kReplace},
     {L"TapeName", kTapeName},
+    {L"CanPairAsStereoscopic3D", kCanPairAsStereoscopic3D},
+    {L"PairAsStereoscopic3DSubclip", kPairAsStereoscopic3DSubclip},
 };
 
 
@@ -101,6 +106,33 @@ HRESULT Replace(QZMEDIA* media, const ScriptArgs& args, bool* changed) {
   return hr;
 }
 
+// CanPairAsStereoscopic3D(id, otherId): whether the two pair as the two
+// views of a sub-clip (the project shows more than one view, both have
+// video whose spans overlap on their time codes).
+// PairAsStereoscopic3DSubclip(id, otherId): the new sub-clip's media id, in
+// one undo step of its own; nothing (and no step) while the project shows
+// one view.
+HRESULT Pair(DISPID id, QZMEDIA* media, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  LONG otherId = 0;
+  HRESULT hr = args.Long(1, &otherId);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  QZMEDIA* other = ScriptKey_Media(project, otherId);
+  if (!other) return E_INVALIDARG;
+  const std::vector<QZMEDIA*> both{media, other};
+  if (id == kCanPairAsStereoscopic3D) return ScriptResult_Bool(result, S3D_CanPairAsSubclip(project, both, nullptr));
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+  }
+  if (!S3D_CanPairAsSubclip(project, both, nullptr)) return S_FALSE;
+  QZMEDIA* made = nullptr;
+  hr = S3D_PairAsSubclip(project, both, &made);
+  if (FAILED(hr) || !made) return E_INVALIDARG;
+  *changed = true;
+  return ScriptResult_Long(result, made->id);
+}
+
 HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, media->tapeName);
   const HRESULT hr = ScriptMedia_SetText(media, args, &QZMEDIA::SetTapeName);
@@ -153,7 +185,8 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
   HRESULT hr = args.Long(0, &mediaId);
   if (FAILED(hr)) return hr;
   QZMEDIA* media = ScriptKey_Media(project, mediaId);
-  if (!media) return E_FAIL;
+  const bool pairing = id == kCanPairAsStereoscopic3D || id == kPairAsStereoscopic3DSubclip;
+  if (!media) return pairing ? E_INVALIDARG : E_FAIL;
   switch (id) {
     case kRemove:
       return Remove(media, result, changed);
@@ -161,6 +194,9 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
       return Replace(media, args, changed);
     case kTapeName:
       return TapeName(media, flags, args, result, changed);
+    case kCanPairAsStereoscopic3D:
+    case kPairAsStereoscopic3DSubclip:
+      return Pair(id, media, args, result, changed);
   }
   return DISP_E_MEMBERNOTFOUND;
 }

@@ -1,6 +1,7 @@
 // The members of Tavro.Media that change the project's media list: remove
 // the media no event uses, remove one media, make every take of one media
-// play another, and the media's tape name.
+// play another, the media's tape name, and two video media paired as the
+// views of one stereoscopic 3-D sub-clip.
 #pragma once
 
 #include <windows.h>

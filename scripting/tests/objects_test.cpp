@@ -16,6 +16,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/metadataitems.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -766,6 +767,46 @@ TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
   QZMEDIA* restored = nullptr;
   ASSERT_EQ(project->mediaList.FindByPath(MediaPath(0).c_str(), &restored), S_OK);
   EXPECT_EQ(back->activeTake->media, restored);
+}
+
+// Two video media a script pairs: refused while the project shows one view
+// (nothing made), then the sub-clip of both views, which one undo takes away.
+TEST_F(ScriptProjectTest, TwoVideoMediaPairAsOneStereoscopicSubclipAndUndoTakesItAway) {
+  const wchar_t* left = L"C:\\cam\\left.avi";
+  const wchar_t* right = L"C:\\cam\\right.avi";
+  const wchar_t* voice = L"C:\\cam\\voice.wav";
+  for (const wchar_t* path : {left, right, voice}) {
+    QZMEDIA* media = nullptr;
+    ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(path, &media)) && media);
+    media->AddStream(path == voice ? QZTRACK_AUDIO : QZTRACK_VIDEO, 20 * kSecond);
+  }
+  const int before = project->mediaList.GetCount();
+  const std::wstring script =
+      L"var M = Tavro.Media, P = Tavro.Project, a = Tavro.Arguments.split('|');\n"
+      L"var l = M.FindByPath(a[0]), r = M.FindByPath(a[1]), v = M.FindByPath(a[2]);\n"
+      L"if (M.CanPairAsStereoscopic3D(l, r)) throw new Error('one view pairs');\n"
+      L"if (M.PairAsStereoscopic3DSubclip(l, r)) throw new Error('one view made a pair');\n"
+      L"P.StereoscopicMode = 2;\n"
+      L"if (!M.CanPairAsStereoscopic3D(l, r) || M.CanPairAsStereoscopic3D(l, v)) throw new Error('not paired');\n"
+      L"var pair = M.PairAsStereoscopic3DSubclip(l, r);\n"
+      L"if (!(pair > 0) || M.FindByPath(a[0]) != l) throw new Error('pair ' + pair);\n";
+  ASSERT_EQ(Run(script, std::wstring(left) + L"|" + right + L"|" + voice), S_OK) << Narrow(Details());
+  ASSERT_EQ(project->mediaList.GetCount(), before + 1);
+  std::vector<QZMEDIA*> listed;
+  project->mediaList.ForEach([](QZMEDIA* m, void* all) { static_cast<std::vector<QZMEDIA*>*>(all)->push_back(m); },
+                             &listed);
+  std::wstring path;
+  for (QZMEDIA* m : listed) {
+    MetaMediaDescriptor d;
+    if (MetaMediaPath_Parse(m->path, &d) == S_OK && d.kind == kMetaMediaSubClip) path = m->path;
+  }
+  ASSERT_FALSE(path.empty()) << "no sub-clip listed";
+  EXPECT_NE(path.find(left), std::wstring::npos) << Narrow(path);
+  EXPECT_NE(path.find(right), std::wstring::npos) << Narrow(path);
+  // A pair of a media and nothing: the script's error.
+  EXPECT_NE(Run(L"Tavro.Media.PairAsStereoscopic3DSubclip(Tavro.Media.FindByPath(Tavro.Arguments), 999999);", left), S_OK);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(project->mediaList.GetCount(), before);
 }
 
 // What the calls reach besides the timeline's fields: the markers of

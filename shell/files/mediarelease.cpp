@@ -54,7 +54,8 @@ void Project_RecheckMedia(QZPROJECT* project) {
   if (reopened == QZ_S_SOMEOFFLINE) {
     QzErrorHandler_DetailsInit();
     int failures = 0;
-    const HRESULT resolved = App_ResolveMissingMedia(project, &failures);
+    // A Cancel keeps what it was asked about: the next return asks about it no more.
+    const HRESULT resolved = App_ResolveMissingMedia(project, &failures, MissingCancel::kKeepAsked);
     if ((FAILED(resolved) && resolved != QZ_E_CANCELLED) || failures > 0)
       QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE,
                             FAILED(resolved) ? resolved : QZ_E_MEDIAOPEN, PathFindFileNameW(project->path), 0);

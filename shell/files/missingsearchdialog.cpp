@@ -12,6 +12,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "shell/app/programstate.h"
+#include "shell/files/lookinbox.h"
 
 namespace {
 
@@ -96,30 +97,6 @@ std::wstring FileNameOf(const wchar_t* path) {
   const std::wstring text = path ? path : L"";
   const size_t slash = text.find_last_of(L"\\/");
   return slash == std::wstring::npos ? text : text.substr(slash + 1);
-}
-
-// The first item: every fixed drive; then each drive by its shell name.
-void FillLookIn(HWND combo) {
-  wchar_t drives[105] = {};
-  const DWORD n = GetLogicalDriveStringsW(104, drives);
-  std::wstring fixed;
-  for (const wchar_t* d = drives; n && *d; d += lstrlenW(d) + 1) {
-    if (GetDriveTypeW(d) != DRIVE_FIXED) continue;
-    fixed += (fixed.empty() ? L"" : L",") + std::wstring(d, 2);
-  }
-  const std::wstring all = std::wstring(QzGetString(nullptr, IDS_LOCAL_HARD_DRIVES)) + fixed + L")";
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(all.c_str()));
-  for (const wchar_t* d = drives; n && *d; d += lstrlenW(d) + 1) {
-    SHFILEINFOW info{};
-    std::wstring shown = std::wstring(d, 2);
-    if (SHGetFileInfoW(d, 0, &info, sizeof info, SHGFI_DISPLAYNAME) && info.szDisplayName[0]) {
-      shown = info.szDisplayName;
-      // The walk takes the drive from a letter and a colon in the text.
-      if (shown.find(std::wstring(d, 2)) == std::wstring::npos) shown += L" (" + std::wstring(d, 2) + L")";
-    }
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-  }
-  SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 
 void AddColumns(HWND list) {
@@ -289,7 +266,7 @@ INT_PTR CALLBACK SearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       search->dialog = dialog;
       SetDlgItemTextW(dialog, kSearchNameControl, search->target.c_str());
-      FillLookIn(GetDlgItem(dialog, kSearchLookInControl));
+      LookInBox_Fill(GetDlgItem(dialog, kSearchLookInControl), QzGetString(nullptr, IDS_LOCAL_HARD_DRIVES));
       AddColumns(GetDlgItem(dialog, kSearchListControl));
       EnableWindow(GetDlgItem(dialog, kSearchStopControl), FALSE);
       EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
@@ -303,6 +280,18 @@ INT_PTR CALLBACK SearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       delete match;
       return TRUE;
     }
+    case WM_MEASUREITEM:
+      if (LookInBox_Measure(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), kSearchLookInControl)) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (LookInBox_Draw(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), kSearchLookInControl)) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      break;
     case WM_TIMER:
       if (wParam == kStatusTimer && search) {
         EnterCriticalSection(&search->lock);

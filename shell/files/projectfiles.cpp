@@ -201,12 +201,12 @@ HRESULT StopForNewProject() {
 
 }  // namespace
 
-HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures) {
+HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures, MissingCancel onCancel) {
   // A run the command line ends has no one to ask: its media are looked for
   // by the project's move only, the rest stays offline.
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     const bool ask = !App_HasFlag(APPF_EXIT_WHEN_DONE);
-    return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures);
+    return MissingMedia_Resolve(project, ask ? &MissingMediaDialogs() : nullptr, failures, onCancel);
   }
   // Without a user interface the files still missing fail the run, named
   // to its notify window, rather than being played as offline.

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "interchange/open/missingmedia.h"
+
 struct QZPROJECT;
 
 // Resource strings of these operations.
@@ -57,7 +59,9 @@ HRESULT App_AdoptImportedProject(QZPROJECT* fresh, HRESULT imported);
 // asked about the rest (interchange/open/missingmedia.h: MissingMedia_Resolve);
 // a run the command line ends leaves the rest offline, and one without a
 // user interface fails (E_FAIL) with their paths sent to its notify window.
-HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures);
+// `onCancel` as MissingMedia_Resolve takes it.
+HRESULT App_ResolveMissingMedia(QZPROJECT* project, int* failures,
+                                MissingCancel onCancel = MissingCancel::kAskAgain);
 // The project's audio builds the peaks it has not got yet (when waveforms are
 // shown and not only for the visible events).
 void App_BuildMissingPeaks(QZPROJECT* project);

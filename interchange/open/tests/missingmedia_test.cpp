@@ -373,6 +373,20 @@ TEST_F(MissingMediaResolveTest, AFileIsAskedAboutOnceUntilItOpensAgain) {
   }
 }
 
+// A re-check of the open project that the user cancels keeps the file it
+// asked about: the next re-check asks only about the one it had not reached.
+TEST_F(MissingMediaResolveTest, ACancelledRecheckDoesNotAskAboutItsFileAgain) {
+  MissingOnAnEvent(L"old\\a.wav");
+  MissingOnAnEvent(L"old\\b.wav");
+  ScriptedAnswers cancel({{kMissingCancel, L""}});
+  EXPECT_EQ(MissingMedia_Resolve(project, &cancel, nullptr, MissingCancel::kKeepAsked), QZ_E_CANCELLED);
+  EXPECT_EQ(Joined(cancel.asked), Joined({L"missing " + At(L"old\\a.wav")}));
+  ScriptedAnswers leave({{kMissingLeaveOffline, L""}});
+  EXPECT_EQ(MissingMedia_Resolve(project, &leave, nullptr, MissingCancel::kKeepAsked), QZ_S_SOMEOFFLINE);
+  EXPECT_EQ(Joined(leave.asked), Joined({L"missing " + At(L"old\\b.wav")}));
+  EXPECT_EQ(MissingMedia_CountOffline(project), 2);
+}
+
 // A project file moved with the folder its media lie in: the media are found
 // at the same place relative to it, without a question.
 TEST_F(MissingMediaResolveTest, AProjectMovedWithItsMediaFindsThemByTheSameMove) {

@@ -27,7 +27,7 @@ std::vector<std::wstring> Patterns(const OpenFilter& filter) {
 }
 
 TEST(OpenFilter, EachKindOfDialogListsItsTypesInOrderWithTheCombinedOneSuggested) {
-  const std::wstring own = L"*.tav;*.txt;*.edl;*.aaf";
+  const std::wstring own = L"*.tav;*.txt;*.edl;*.aaf;*.tav_archive";
   const std::wstring media = L"*.wav;*.bwf;*.png;*.JPG;*.jpeg;*.avi";
   const struct {
     uint32_t flags;
@@ -35,14 +35,14 @@ TEST(OpenFilter, EachKindOfDialogListsItsTypesInOrderWithTheCombinedOneSuggested
     int suggested;
   } kCases[] = {
       {0,
-       {L"*.*", own + L";*.cda;" + media, L"*.tav", L"*.txt;*.edl", L"*.aaf", L"*.cda", L"*.wav;*.bwf",
+       {L"*.*", own + L";*.cda;" + media, L"*.tav", L"*.txt;*.edl", L"*.aaf", L"*.tav_archive", L"*.cda", L"*.wav;*.bwf",
         L"*.png;*.JPG;*.jpeg", L"*.avi"},
        2},
       {OPENFILTER_MEDIA_ONLY | OPENFILTER_NO_CD_AUDIO,
        {L"*.*", media, L"*.wav;*.bwf", L"*.png;*.JPG;*.jpeg", L"*.avi"},
        2},
-      {OPENFILTER_PROJECTS_ONLY, {L"*.*", L"*.tav", L"*.tav"}, 2},
-      {OPENFILTER_PROJECTS_ONLY | OPENFILTER_NO_ALL_FILES, {L"*.tav", L"*.tav"}, 1},
+      {OPENFILTER_PROJECTS_ONLY, {L"*.*", L"*.tav;*.tav_archive", L"*.tav", L"*.tav_archive"}, 2},
+      {OPENFILTER_PROJECTS_ONLY | OPENFILTER_NO_ALL_FILES, {L"*.tav;*.tav_archive", L"*.tav", L"*.tav_archive"}, 1},
       {OPENFILTER_MEDIA_ONLY | OPENFILTER_NO_CD_AUDIO | OPENFILTER_NO_ALL_FILES,
        {media, L"*.wav;*.bwf", L"*.png;*.JPG;*.jpeg", L"*.avi"},
        1},
@@ -74,7 +74,7 @@ TEST(OpenFilter, TheTypeOfAnExtensionIsTheFirstThatNamesIt) {
   } kCases[] = {
       {L"tav", false, 2},  {L".TAV", false, 2}, {L"jpg", false, 2}, {L"edl", false, 2},
       {L"*", false, 1},    {L"mp3", false, 0},  {L"", false, 0},    {L"ta", false, 0},
-      {L"avi", true, 2},   {L"wav", true, 0},   {L"wav;*.bwf", true, 7},
+      {L"avi", true, 2},   {L"wav", true, 0},   {L"wav;*.bwf", true, 8},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.extension << (c.whole ? " whole" : ""));
@@ -82,7 +82,9 @@ TEST(OpenFilter, TheTypeOfAnExtensionIsTheFirstThatNamesIt) {
   }
   EXPECT_EQ(OpenFilter_FindIndex(nullptr, text, false), 0);
   const std::wstring projects = OpenFilter_Text(OpenFilter_Build(kReaders, OPENFILTER_PROJECTS_ONLY));
-  EXPECT_EQ(OpenFilter_FindIndex(L"tav", projects, true), 2);
+  // The combined type's list goes on after "*.tav": the project type's own is the one.
+  EXPECT_EQ(OpenFilter_FindIndex(L"tav", projects, true), 3);
+  EXPECT_EQ(OpenFilter_FindIndex(L"tav_archive", projects, true), 2);
   // A text cut short (no closing zeros) is read as far as it goes.
   EXPECT_EQ(OpenFilter_FindIndex(L"tav", std::wstring(L"Projects\0*.tav", 14), false), 0);
 }

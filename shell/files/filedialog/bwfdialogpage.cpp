@@ -3,11 +3,13 @@
 #include <commdlg.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "interchange/bwf/bwfchunk.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzstringellipsis.h"
 #include "shell/files/filedialog/fileinfopane.h"
+#include "shell/files/filedialog/pagelayout.h"
 
 namespace {
 
@@ -118,6 +120,16 @@ BwfFileInfo BwfFileInfo_Describe(const wchar_t* path) {
   return out;
 }
 
+// The page's rows and information box against the system dialog's controls.
+constexpr PageLayoutRow kBwfRows[] = {{kBwfPageRecentLabel, kBwfPageRecentFolders},
+                                      {kBwfPageArrangeLabel, kBwfPageArrange},
+                                      {kBwfPageOrderLabel, kBwfPageOrder},
+                                      {kBwfPagePlacementLabel, kBwfPagePlacement}};
+constexpr int kBwfInfoFields[] = {kFileInfoType,       kFileInfoStreams,    kFileInfoAudio,
+                                  kBwfInfoOriginator, kBwfInfoDescription, kBwfInfoTimeStamp};
+constexpr PageLayoutPlan kBwfLayout = {kBwfRows, std::size(kBwfRows), kBwfPageInfoBox, kBwfInfoFields,
+                                       std::size(kBwfInfoFields)};
+
 UINT_PTR CALLBACK BwfDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -130,8 +142,15 @@ UINT_PTR CALLBACK BwfDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LPA
         EnableTrackOrder(page, *state);
       }
       ShowBwfFile(page, nullptr);
+      PageLayout_Queue(page);
       break;  // the open page's hook keeps the state and fills the recent folders
     }
+    case WM_SIZE:
+      PageLayout_Queue(page);
+      return 0;
+    case kPageLayoutMessage:
+      PageLayout_Apply(page, kBwfLayout);
+      return TRUE;
     case WM_COMMAND: {
       BwfDialogPageState* state = BwfStateOf(page);
       if (!state || HIWORD(wParam) != CBN_SELCHANGE) break;

@@ -23,6 +23,10 @@ enum : int {
   kBwfInfoDescription = 46251,
   kBwfInfoDate = 46252,
   kBwfInfoTimeStamp = 46253,
+  kBwfPageRecentLabel = 3770,
+  kBwfPageArrangeLabel = 3771,
+  kBwfPagePlacementLabel = 3772,
+  kBwfPageInfoBox = 3773,
 };
 
 struct BwfDialogPageState {

@@ -110,6 +110,8 @@ enum : int {
   kOpenPageFirstFrame = 46241,
   kOpenPageLastFrame = 46242,
   kOpenPageRecentFolders = 46247,
+  kOpenPageRecentLabel = 46248,
+  kOpenPageInfoBox = 46249,
 };
 struct FileDialogOpenAs {
   BOOL imageSequence;   // the box was checked for the chosen still

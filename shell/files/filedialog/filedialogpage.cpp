@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "kernel/fileio/formats/mediasniff.h"
@@ -10,6 +11,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/readers/metamediapath.h"
 #include "media/readers/imagesequencenames.h"
+#include "shell/files/filedialog/pagelayout.h"
 #include "shell/files/filedialog/recentfolders.h"
 
 namespace {
@@ -140,6 +142,12 @@ void RestoreName(HWND page, FileDialogPageState* state) {
   state->keptName[0] = 0;
 }
 
+// The open page's rows and information box against the system dialog's controls.
+constexpr PageLayoutRow kOpenRows[] = {{kOpenPageRecentLabel, kOpenPageRecentFolders}};
+constexpr int kOpenInfoFields[] = {kFileInfoType, kFileInfoStreams, kFileInfoAudio, kFileInfoVideo};
+constexpr PageLayoutPlan kOpenLayout = {kOpenRows, std::size(kOpenRows), kOpenPageInfoBox, kOpenInfoFields,
+                                        std::size(kOpenInfoFields)};
+
 void OnFileOk(HWND page, FileDialogPageState* state) {
   RecentFolders_AddIfFolder(RecentCombo(page), kOpenRecentFolders, FolderOf(GetParent(page)).c_str());
   if (!state->result) return;
@@ -188,8 +196,16 @@ UINT_PTR CALLBACK FileDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LP
       SetWindowLongPtrW(page, DWLP_USER, ofn->lCustData);
       RecentFolders_FillCombo(kOpenRecentFolders, RecentCombo(page));
       if (FileDialogPageState* state = StateOf(page)) ShowSequence(page, state);
+      // The system dialog places its own controls after this message.
+      if (GetDlgItem(page, kOpenPageInfoBox)) PageLayout_Queue(page);
       return TRUE;
     }
+    case WM_SIZE:
+      if (GetDlgItem(page, kOpenPageInfoBox)) PageLayout_Queue(page);
+      break;
+    case kPageLayoutMessage:
+      if (GetDlgItem(page, kOpenPageInfoBox)) PageLayout_Apply(page, kOpenLayout);
+      return TRUE;
     case WM_NOTIFY: {
       FileDialogPageState* state = StateOf(page);
       const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);

@@ -25,6 +25,7 @@
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/dialogpage.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -433,6 +434,34 @@ TEST_F(BwfJourney, AcrossTimeTwoFilesShareOneTrackAndTheDialogKeepsTheChoice) {
 // import dialog starts where File > Open chose, with its own recent-folder
 // combo, and the first file's description, far wider than its field, is cut
 // with "..." while the originator, which fits, stays whole.
+// The dialog's own rows stand under its file-type label and combo and the
+// information box spans it to the Cancel button, also after the user drags
+// its corner out.
+TEST_F(BwfJourney, TheDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsSize) {
+  const std::wstring project = EmptyProject(WorkFolder(L"BwfLayout"));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOn(program, project));
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  HWND dialog = WaitForDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  constexpr int kRecentLabel = 3770, kArrangeLabel = 3771, kPlacementLabel = 3772, kInfoBox = 3773, kOrderLabel = 3763,
+                kTimeStamp = 46253, kType = 46243, kStreams = 46244, kAudio = 46245;
+  const DialogPagePlan plan{{{kRecentLabel, kRecentFolders},
+                             {kArrangeLabel, kArrange},
+                             {kOrderLabel, kOrder},
+                             {kPlacementLabel, kPlacement}},
+                            kInfoBox,
+                            {kType, kStreams, kAudio, kOriginator, kDescription, kTimeStamp}};
+  ::testing::AssertionResult lined = ::testing::AssertionFailure();
+  EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  ASSERT_TRUE(DragDialogCorner(program, dialog, 200, 40)) << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 TEST_F(BwfJourney, TheDialogStartsWhereFileOpenLastChoseAndCutsALongDescription) {
   const std::wstring work = WorkFolder(L"BwfSharedFolder");
   const std::wstring elsewhere = work + L"elsewhere.wav";

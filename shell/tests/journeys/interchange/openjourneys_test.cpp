@@ -38,6 +38,8 @@
 #include "persistence/projectsave.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogpage.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
@@ -586,7 +588,7 @@ TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
 // the folders files were last opened from (value 1000: the latest); the type
 // last chosen is kept for the run.
 constexpr wchar_t kRecentFoldersKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MRU Folders";
-constexpr int kRecentFoldersCombo = 46247;
+constexpr int kRecentFoldersCombo = 46247, kRecentFoldersLabel = 46248, kInformationBox = 46249;
 
 std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
   wchar_t text[MAX_PATH] = {};
@@ -605,7 +607,7 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
     const wchar_t* name;
   } files[] = {{L"a.wav", L"alpha.wav"},        {L"b.avi", L"bravo.avi"},       {L"project.tav", L"delta.tav"},
                {L"clip.AAF", L"echo.aaf"},       {L"reel.edl", L"foxtrot.edl"},  {L"kqx_wide.txt", L"golf.txt"},
-               {L"random.bin", L"hotel.bin"}};
+               {L"random.bin", L"hotel.bin"},    {L"archive.zip", L"india.tav_archive"}};
   for (const auto& f : files) Copy(OpenFixtures() + f.fixture, folder + L"\\", f.name);
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
@@ -630,6 +632,10 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   ASSERT_GE(edl, 0) << all;
   EXPECT_NE(all.find(" Project Files (*.tav) | "), std::string::npos) << all;
   EXPECT_GE(index(L"AAF Files (*.aaf)"), 0) << all;
+  int archive = -1;
+  for (size_t i = 0; i < listed.size(); ++i)
+    if (listed[i].find(L" Archive Files (*.tav_archive)") != std::wstring::npos) archive = static_cast<int>(i);
+  EXPECT_GE(archive, 0) << all;
   // Each reader's own type: the wave and AVI readers name their extensions.
   bool wave = false, avi = false;
   for (const std::wstring& t : listed) {
@@ -658,6 +664,10 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   };
   choose(edl);
   EXPECT_TRUE(listShows(2)) << "the two lists";
+  if (archive >= 0) {
+    choose(archive);
+    EXPECT_TRUE(listShows(1)) << "the archive";
+  }
   choose(allFiles);
   EXPECT_TRUE(listShows(static_cast<LRESULT>(std::size(files))));
   // Chosen with OK: the next open dialog starts with all files.
@@ -713,6 +723,51 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The open dialog's own controls below the system's: the recent-folder
+// combo and its label stand under the file-type combo and label, the
+// information box spans the dialog to the Cancel button with its fields
+// reaching its right edge, and so again after the user drags the dialog's
+// corner out; each step is read from the windows and from the screen.
+TEST_F(OpenJourney, TheOpenDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsSize) {
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  const DialogPagePlan plan{{{kRecentFoldersLabel, kRecentFoldersCombo}},
+                            kInformationBox,
+                            {kInfoType, kInfoStreams, kInfoAudio, kInfoVideo}};
+  ::testing::AssertionResult lined = ::testing::AssertionFailure();
+  EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  RECT wasBox{}, was{}, now{};
+  GetWindowRect(FindControl(dialog, kInformationBox), &wasBox);
+  GetWindowRect(dialog, &was);
+  ASSERT_TRUE(DragDialogCorner(program, dialog, 180, 60)) << program.Failure();
+  GetWindowRect(dialog, &now);
+  EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  RECT box{};
+  GetWindowRect(FindControl(dialog, kInformationBox), &box);
+  EXPECT_EQ(box.right - box.left, wasBox.right - wasBox.left + (now.right - now.left) - (was.right - was.left))
+      << "the box grew with the dialog";
+  // On a screen: the box's frame line is drawn at its new right edge (a
+  // pixel there differs from the page's background inside the box).
+  if (OnADisplay()) {
+    const int middle = (box.top + box.bottom) / 2;
+    bool edgeDrawn = false;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      const std::vector<uint32_t> row = ScreenPixels(box.right - 24, middle, 24, 1);
+      edgeDrawn = false;
+      for (size_t x = row.size() - 3; x < row.size(); ++x) edgeDrawn |= row[x] != row[0];
+      return row.size() == 24 && edgeDrawn;
+    })) << "no frame line at the box's right edge";
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // ---- Files that do not open ----
@@ -849,9 +904,9 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
 }
 
-// A ZIP holding a project (packed by Python's zipfile, deflated) chosen in
-// File > Open: the folder chooser starts in the projects folder and the user
-// takes it; a file already there is asked about and the user keeps it; the
+// A ZIP holding a project (packed by Python's zipfile, deflated, named as
+// the program names its archives) chosen in File > Open: the folder chooser
+// starts in the projects folder and the user takes it; a file already there is asked about and the user keeps it; the
 // project is extracted and opens, its media playing where they were. Without
 // a window the run fails at once.
 TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
@@ -859,7 +914,8 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
   const std::wstring packed = work + L"packed.tav";
   ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), packed));
-  const std::wstring zip = work + L"show.zip";
+  // Named as the program names its archives (it tells them by their content).
+  const std::wstring zip = work + L"show.tav_archive";
   ASSERT_EQ(RunHostProgram("python3",
                            {"-c",
                             "import sys, zipfile\n"
@@ -1325,7 +1381,9 @@ size_t LitInPreview(RunningProgram& program, HWND output) {
 // dialog asks about it and the user locates it (the preview, dark while the
 // media were closed, shows the clip again). The clip moved away then
 // and left offline is asked about once: the next return asks nothing. The
-// saved project plays the tone from its new place and keeps the clip's events.
+// tone moved again, whose question the user cancels, is not asked about on
+// the return after that either. The saved project keeps the tone's new
+// place and the clip's events.
 TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnReturn) {
   const std::wstring work = WorkFolder(L"MovedWhileInactive");
   LaidOut laid;
@@ -1383,6 +1441,21 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
   Deactivate(program);
   Activate(program);
   ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  // The tone goes again and the user cancels the question on return: the
+  // return after that asks nothing either, and its event keeps its file.
+  Deactivate(program);
+  const std::wstring gone = elsewhere + L"gone tone.wav";
+  ASSERT_TRUE(MoveFileW(tone.c_str(), gone.c_str())) << GetLastError();
+  Activate(program);
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), tone))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  program.ClickBoxButton(missing, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  Deactivate(program);
+  Activate(program);
+  EXPECT_FALSE(program.WaitUntil([&] { return program.OpenBox() != nullptr; }, 1500))
+      << "asked again: " << Narrow(program.BoxText(program.OpenBox()));
   program.AllowBoxes(false);
   const ProjectSeen seen = SaveAndRead(program, laid.project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
@@ -1393,6 +1466,29 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
 // The search dialog's controls.
 constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchStop = 1710, kSearchList = 1712,
               kSearchStatus = 1713;
+
+// The dropped list of a combo box of the dialog's program: a visible window
+// of the list class of its own, or null.
+HWND OpenJourneysDroppedList(HWND dialog) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{0, nullptr};
+  GetWindowThreadProcessId(dialog, &search.process);
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process || !IsWindowVisible(window) || lstrcmpiW(name, L"ComboLBox") != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // The media moved to a folder deep in drive C:: the user asks the missing-media
 // dialog to search, looks in C: (20,000 files more than the prefix's own) and
@@ -1448,6 +1544,34 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   program.ClickBoxButton(missing, IDOK);
   HWND search = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (search = DialogWith(program, kSearchNow)) != nullptr; }), program);
+  // The look-in box's list, dropped with Alt+Down: every fixed drive first,
+  // then the drives, each item as high as a small icon, drawn with its
+  // drive's icon at its left (read from the screen when there is one).
+  HWND lookIn = GetDlgItem(search, kSearchLookIn);
+  ASSERT_STEP(program.WaitUntil([&] { return GetFocus() == lookIn || IsWindowVisible(lookIn); }), program);
+  program.PressKeysHere({VK_MENU, VK_DOWN});
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(lookIn, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+  const std::vector<std::wstring> places = ComboItems(lookIn);
+  ASSERT_GE(places.size(), 2u);
+  EXPECT_EQ(places[0].rfind(L"Local Hard Drives (C:", 0), 0u) << Narrow(places[0]);
+  EXPECT_EQ(SendMessageW(lookIn, CB_GETITEMHEIGHT, 0, 0), 16);
+  HWND droppedList = OnADisplay() ? OpenJourneysDroppedList(search) : nullptr;
+  EXPECT_TRUE(!OnADisplay() || droppedList) << "no dropped list shown";
+  if (droppedList) {
+    RECT listRect{};
+    GetWindowRect(droppedList, &listRect);
+    // The first item's icon: pixels unlike the item's background right of the text.
+    bool drawn = false;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      const std::vector<uint32_t> icon = ScreenPixels(listRect.left + 2, listRect.top + 2, 16, 12);
+      drawn = false;
+      for (uint32_t p : icon) drawn |= p != icon.front();
+      return drawn;
+    })) << "no icon drawn at the first item's left";
+  }
+  program.PressKeysHere({VK_ESCAPE});
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(lookIn, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+  ASSERT_NE(DialogWith(program, kSearchNow), nullptr) << "Escape in the dropped list closed the dialog";
   // Drive C: only: the letter and colon typed into the look-in box.
   SendMessageW(GetDlgItem(search, kSearchLookIn), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:"));
   program.ClickBoxButton(search, kSearchNow);
