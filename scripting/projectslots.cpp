@@ -165,7 +165,7 @@ HRESULT STDMETHODCALLTYPE CreateMarkers(Face* f, LONG kind, void** out) {
 const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
 // One line per slot, in the interface's order.
-const ScriptSlot kProjectCom[kProjectComSlots] = {
+const ScriptSlot kProjectCom[] = {
     AsSlot(&ScriptSlot_QueryInterface), AsSlot(&ScriptSlot_AddRef), AsSlot(&ScriptSlot_Release),  // 0-2
     AsSlot(&Length),                        // 3
     AsSlot(&IsUntitled),                    // 4
@@ -233,6 +233,7 @@ const ScriptSlot kProjectCom[kProjectComSlots] = {
     AsSlot(&GetStereo<kCrosstalkOn, LONG>), // 83
     AsSlot(&SetStereoFlag<kCrosstalkOn>),   // 84
 };
+static_assert(sizeof(kProjectCom) / sizeof(kProjectCom[0]) == kProjectComSlots, "one line per slot");
 
 }  // namespace
 

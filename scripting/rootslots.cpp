@@ -201,7 +201,7 @@ HRESULT STDMETHODCALLTYPE TotalDiskSpace(Face* f, BSTR path, int64_t* out) {
 const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
 // One line per slot, in the interface's order.
-const ScriptSlot kTavroCom[kTavroComSlots] = {
+const ScriptSlot kTavroCom[] = {
     AsSlot(&ScriptSlot_QueryInterface), AsSlot(&ScriptSlot_AddRef), AsSlot(&ScriptSlot_Release),  // 0-2
     AsSlot(&BeginScript),          // 3
     AsSlot(&EndScript),            // 4
@@ -294,8 +294,9 @@ const ScriptSlot kTavroCom[kTavroComSlots] = {
     AsSlot(&InterfaceVersion),     // 110
     kNone, kNone, kNone, kNone,    // 111-114 attached files, shell links, help, stored option
 };
+static_assert(sizeof(kTavroCom) / sizeof(kTavroCom[0]) == kTavroComSlots, "one line per slot");
 
-const ScriptSlot kFileUtilities[kFileUtilitiesSlots] = {
+const ScriptSlot kFileUtilities[] = {
     AsSlot(&ScriptSlot_QueryInterface), AsSlot(&ScriptSlot_AddRef), AsSlot(&ScriptSlot_Release),  // 0-2
     AsSlot(&SelectFileToOpen),     // 3
     AsSlot(&SelectFileForSaving),  // 4
@@ -303,6 +304,7 @@ const ScriptSlot kFileUtilities[kFileUtilitiesSlots] = {
     AsSlot(&FreeDiskSpace),        // 6
     AsSlot(&TotalDiskSpace),       // 7
 };
+static_assert(sizeof(kFileUtilities) / sizeof(kFileUtilities[0]) == kFileUtilitiesSlots, "one line per slot");
 
 }  // namespace
 
