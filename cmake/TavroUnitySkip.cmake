@@ -121,10 +121,13 @@ set(TAVRO_UNITY_SKIP
   render/rendermeta.cpp
   render/tests/renderpasses_test.cpp
   render/tests/videopresets_test.cpp
+  scripting/projectslots.cpp
+  scripting/rootslots.cpp
   scripting/tests/dockwindows_test.cpp
   scripting/tests/motionobjects_test.cpp
   scripting/tests/motionwindows_test.cpp
   scripting/tests/objects_test.cpp
+  scripting/tests/slotorder_test.cpp
   shell/frame/mediapoolpane.cpp
   shell/frame/motiondocks.cpp
   shell/tests/journeys/interchange/aafexportjourney_test.cpp

@@ -13,6 +13,7 @@
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/rootservices.h"
+#include "scripting/rootslots.h"
 #include "scripting/rootview.h"
 #include "scripting/runcancel.h"
 #include "scripting/scriptfactories.h"
@@ -98,6 +99,20 @@ constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, k
 }  // namespace
 
 ScriptRoot* ScriptRoot::Create() { return new (std::nothrow) ScriptRoot(); }
+
+ScriptRoot::ScriptRoot()
+    : ScriptObject(nullptr),
+      tavroCom_{ScriptRootSlots_TavroCom(), this},
+      fileUtilities_{ScriptRootSlots_FileUtilities(), this} {}
+
+STDMETHODIMP ScriptRoot::QueryInterface(REFIID iid, void** out) {
+  ScriptSlotFace* face = iid == kIidTavroCom ? &tavroCom_ : iid == kIidFileUtilities ? &fileUtilities_ : nullptr;
+  if (!face) return ScriptObject::QueryInterface(iid, out);
+  if (!out) return E_POINTER;
+  *out = face;
+  AddRef();
+  return S_OK;
+}
 
 LONG ScriptRoot::RunningCount() { return InterlockedCompareExchange(&g_runningScripts, 0, 0); }
 

@@ -10,6 +10,7 @@
 #include "kernel/vocabulary/results.h"
 #include "scripting/objectbase.h"
 #include "scripting/rootservices.h"
+#include "scripting/slotface.h"
 
 // Undo operations of a script's step: unnamed ("Run Script") and named.
 constexpr int kUndoOpScriptRun = 1175;
@@ -34,6 +35,9 @@ enum : LONG {
 class ScriptRoot final : public ScriptObject {
  public:
   static ScriptRoot* Create();  // count 1; null when out of memory
+
+  // IUnknown and IDispatch, and the faces of scripting/rootslots.h.
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
 
   // A run: busy overlay and the run's undo step (named by `name`, may be
   // null). E_UNEXPECTED while a run is active or without a frame.
@@ -62,7 +66,7 @@ class ScriptRoot final : public ScriptObject {
   HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
 
  private:
-  ScriptRoot() : ScriptObject(nullptr) {}
+  ScriptRoot();
   HRESULT SaveProject(const ScriptArgs& args, VARIANT* result);
   HRESULT SaveProjectAs(const ScriptArgs& args, VARIANT* result);
   HRESULT NewProject(const ScriptArgs& args, VARIANT* result);
@@ -75,4 +79,6 @@ class ScriptRoot final : public ScriptObject {
   LONG postRunActions_ = 0;
   ScriptRootServicesState services_;
   std::wstring arguments_;
+  ScriptSlotFace tavroCom_;
+  ScriptSlotFace fileUtilities_;
 };

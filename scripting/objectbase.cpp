@@ -227,3 +227,15 @@ STDMETHODIMP ScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAM
 }
 
 HRESULT ScriptObject::NotifyChange() { return root_ ? root_->MarkModified() : S_OK; }
+
+HRESULT ScriptObject::CallMember(const wchar_t* name, WORD kind, VARIANT* args, UINT count, VARIANT* result) {
+  const DISPID id = FindMember(name);
+  if (id == DISPID_UNKNOWN) return E_NOTIMPL;
+  // DISPPARAMS holds the arguments last first.
+  VARIANT reversed[kMaxMemberArgs];
+  if (count > kMaxMemberArgs) return E_INVALIDARG;
+  for (UINT i = 0; i < count; ++i) reversed[count - 1 - i] = args[i];
+  DISPPARAMS params{reversed, nullptr, count, 0};
+  if (result) VariantInit(result);
+  return Call(id, kind, ScriptArgs(&params), result);
+}

@@ -70,6 +70,10 @@ class ScriptObject : public IDispatch {
   // The dispatch id of a member name, or DISPID_UNKNOWN.
   DISPID FindMember(const wchar_t* name) const;
   ScriptRoot* Root() const { return root_; }
+  // A member called by name with its arguments in the script's order, as the
+  // slot tables hand their calls on (no engine exception is made; an unknown
+  // name answers E_NOTIMPL).
+  HRESULT CallMember(const wchar_t* name, WORD kind, VARIANT* args, UINT count, VARIANT* result);
 
  protected:
   // Takes a reference on the root (null for the root itself).
@@ -89,3 +93,5 @@ class ScriptObject : public IDispatch {
 
 // The members' dispatch ids start here so that no id is the reserved 0.
 constexpr DISPID kFirstMemberId = 100;
+// The most arguments a member takes.
+constexpr UINT kMaxMemberArgs = 8;

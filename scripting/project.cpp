@@ -20,6 +20,7 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
+#include "scripting/projectslots.h"
 #include "scripting/scriptfactories.h"
 #include "scripting/scriptprogram.h"
 
@@ -108,6 +109,17 @@ int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tra
 QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
 
 }  // namespace
+
+ScriptProjectObject::ScriptProjectObject(ScriptRoot* root)
+    : ScriptObject(root), projectCom_{ScriptProjectSlots_Table(), this} {}
+
+STDMETHODIMP ScriptProjectObject::QueryInterface(REFIID iid, void** out) {
+  if (iid != kIidProjectCom) return ScriptObject::QueryInterface(iid, out);
+  if (!out) return E_POINTER;
+  *out = &projectCom_;
+  AddRef();
+  return S_OK;
+}
 
 ScriptProjectObject* ScriptProjectObject::Create(ScriptRoot* root) {
   return new (std::nothrow) ScriptProjectObject(root);

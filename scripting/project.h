@@ -6,6 +6,7 @@
 #pragma once
 
 #include "scripting/objectbase.h"
+#include "scripting/slotface.h"
 
 // Summary items by the index scripts pass: title, artist, engineer,
 // copyright, comments.
@@ -22,12 +23,15 @@ class ScriptProjectObject final : public ScriptObject {
  public:
   static ScriptProjectObject* Create(ScriptRoot* root);  // count 1; null when out of memory
 
+  // IUnknown and IDispatch, and the face of scripting/projectslots.h.
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+
  protected:
   const ScriptMember* Members(int* count) const override;
   HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
 
  private:
-  explicit ScriptProjectObject(ScriptRoot* root) : ScriptObject(root) {}
+  explicit ScriptProjectObject(ScriptRoot* root);
   HRESULT AddTrack(const ScriptArgs& args, VARIANT* result);
   HRESULT TrackAt(const ScriptArgs& args, bool wantType, VARIANT* result);
   HRESULT FrameSize(bool width, WORD flags, const ScriptArgs& args, VARIANT* result);
@@ -66,4 +70,6 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT SetTimeFormat(const ScriptArgs& args);
   // Ends a video-format change: the change word, the refresh and the root.
   HRESULT VideoCommit(struct QZPROJECT* project);
+
+  ScriptSlotFace projectCom_;
 };

@@ -1,0 +1,312 @@
+#include "scripting/rootslots.h"
+
+#include <float.h>
+#include <objbase.h>
+
+#include "scripting/application.h"
+#include "scripting/host.h"
+#include "scripting/paths.h"
+#include "scripting/projectslots.h"
+#include "scripting/scriptprogram.h"
+
+namespace {
+
+using Face = ScriptSlotFace;
+constexpr LONG kStoredFolders = 2;
+
+ScriptRoot* Root(Face* face) { return static_cast<ScriptRoot*>(face->owner); }
+HRESULT Flag(bool value) { return value ? S_OK : S_FALSE; }
+HRESULT Method(Face* f, const wchar_t* member) { return SlotCall(f, member).Run(); }
+template <class T>
+HRESULT Get(Face* f, const wchar_t* member, T* out) {
+  return SlotCall(f, member, DISPATCH_PROPERTYGET).Run(out);
+}
+HRESULT Make(Face* f, const wchar_t* member, REFIID iid, void** out) { return SlotCall(f, member).Run(iid, out); }
+HRESULT Pair(Face* f, const wchar_t* first, const wchar_t* second, int64_t* a, int64_t* b) {
+  if (!a || !b) return E_POINTER;
+  const HRESULT hr = Get(f, first, a);
+  return FAILED(hr) ? hr : Get(f, second, b);
+}
+
+HRESULT STDMETHODCALLTYPE BeginScript(Face* f) { return Root(f)->BeginScriptRun(nullptr); }
+HRESULT STDMETHODCALLTYPE EndScript(Face* f) { return Root(f)->EndScriptRun(); }
+HRESULT STDMETHODCALLTYPE BeginBusy(Face*) { ScriptProgram().BeginBusy(); return S_OK; }
+HRESULT STDMETHODCALLTYPE EndBusy(Face*) { ScriptProgram().EndBusy(); return S_OK; }
+HRESULT STDMETHODCALLTYPE WaitForJobs(Face* f) { return Method(f, L"WaitForJobs"); }
+HRESULT STDMETHODCALLTYPE ExitProgram(Face* f) { return Method(f, L"ExitProgram"); }
+HRESULT STDMETHODCALLTYPE IsRunning(Face* f) { return Flag(Root(f)->Running()); }
+HRESULT STDMETHODCALLTYPE SetPostRunActions(Face* f, LONG mask, LONG on) {
+  return SlotCall(f, L"SetPostRunActions").Long(mask).Bool(on).Run();
+}
+HRESULT STDMETHODCALLTYPE GetPostRunActions(Face* f, LONG* out) { return Get(f, L"PostRunActions", out); }
+HRESULT STDMETHODCALLTYPE SetAllowEdits(Face* f, LONG value) { return SlotPut(f, L"AllowEditsOutsideUndo").Bool(value).Run(); }
+HRESULT STDMETHODCALLTYPE WasErrorReported(Face* f) { return Flag(Root(f)->ErrorReported()); }
+// 1 when clean, 0 when not (the answer itself, not an out).
+HRESULT STDMETHODCALLTYPE IsProjectClean(Face* f) {
+  LONG clean = 0;
+  const HRESULT hr = Get(f, L"IsProjectClean", &clean);
+  return FAILED(hr) ? hr : (clean ? 1 : 0);
+}
+HRESULT STDMETHODCALLTYPE MarkModified(Face* f) { return Root(f)->MarkModified(); }
+HRESULT STDMETHODCALLTYPE VersionText(Face* f, BSTR* out) { return Get(f, L"VersionText", out); }
+// The two stored folders are not kept here yet: the index is checked, then E_NOTIMPL.
+HRESULT STDMETHODCALLTYPE GetStoredFolder(Face*, LONG index, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return index >= 0 && index < kStoredFolders ? E_NOTIMPL : E_INVALIDARG;
+}
+HRESULT STDMETHODCALLTYPE SetStoredFolder(Face*, LONG index, BSTR) {
+  return index >= 0 && index < kStoredFolders ? E_NOTIMPL : E_INVALIDARG;
+}
+HRESULT STDMETHODCALLTYPE Play(Face* f) { return Method(f, L"Play"); }
+HRESULT STDMETHODCALLTYPE PlayFromStart(Face* f) { return Method(f, L"PlayFromStart"); }
+HRESULT STDMETHODCALLTYPE Stop(Face* f) { return Method(f, L"Stop"); }
+HRESULT STDMETHODCALLTYPE Pause(Face* f) { return Method(f, L"Pause"); }
+HRESULT STDMETHODCALLTYPE IsPlaying(Face* f, LONG* out) { return Get(f, L"IsPlaying", out); }
+HRESULT STDMETHODCALLTYPE IsLoopOn(Face* f, LONG* out) { return Get(f, L"LoopOn", out); }
+HRESULT STDMETHODCALLTYPE SetLoop(Face* f, LONG on) { return SlotPut(f, L"LoopOn").Bool(on).Run(); }
+HRESULT STDMETHODCALLTYPE GetCursor(Face* f, int64_t* out) { return Get(f, L"Cursor", out); }
+HRESULT STDMETHODCALLTYPE SetCursor(Face* f, int64_t time) { return SlotPut(f, L"Cursor").Int64(time).Run(); }
+HRESULT STDMETHODCALLTYPE PlayPosition(Face* f, int64_t* out) { return Get(f, L"PlayPosition", out); }
+HRESULT STDMETHODCALLTYPE ShowCursor(Face* f, LONG centre) { return SlotCall(f, L"ShowCursor").Bool(centre).Run(); }
+HRESULT STDMETHODCALLTYPE ZoomToSelection(Face* f) { return Method(f, L"ZoomToSelection"); }
+HRESULT STDMETHODCALLTYPE GetSelection(Face* f, int64_t* start, int64_t* length) {
+  return Pair(f, L"SelectionStart", L"SelectionLength", start, length);
+}
+HRESULT STDMETHODCALLTYPE SetSelection(Face* f, int64_t start, int64_t length, LONG mode) {
+  return SlotCall(f, L"SetSelection").Int64(start).Int64(length).Long(mode).Run();
+}
+HRESULT STDMETHODCALLTYPE GetLoopRegion(Face* f, int64_t* start, int64_t* length) {
+  return Pair(f, L"LoopStart", L"LoopLength", start, length);
+}
+HRESULT STDMETHODCALLTYPE PostCommand(Face* f, LONG id) { return SlotCall(f, L"PostCommand").Long(id).Run(); }
+HRESULT STDMETHODCALLTYPE PostNamedCommand(Face* f, BSTR context, BSTR name) {
+  return SlotCall(f, L"PostNamedCommand").Text(context).Text(name).Run();
+}
+HRESULT STDMETHODCALLTYPE RunScriptFile(Face* f, BSTR path, BSTR arguments) {
+  if (Root(f)->Running()) return E_FAIL;
+  return ScriptingHost_RunScriptPath(path, arguments ? arguments : L"");
+}
+HRESULT STDMETHODCALLTYPE RunScriptText(Face* f, BSTR text, LONG language, LONG compileOnly, BSTR arguments) {
+  if (Root(f)->Running()) return E_FAIL;
+  return ScriptingHost_RunScriptText(text ? text : L"", language, compileOnly != 0, arguments ? arguments : L"",
+                                     nullptr);
+}
+HRESULT STDMETHODCALLTYPE IsFxBypassed(Face* f, LONG* out) { return Get(f, L"AudioFxBypassed", out); }
+HRESULT STDMETHODCALLTYPE SetFxBypass(Face* f, LONG on) { return SlotPut(f, L"AudioFxBypassed").Bool(on).Run(); }
+// The second argument has no counterpart in the program's New: it is not read.
+HRESULT STDMETHODCALLTYPE NewProject(Face* f, LONG ask, LONG, LONG* created) {
+  return SlotCall(f, L"NewProject").Bool(ask).Run(created);
+}
+// The two save options and the wait flag: the program's save always waits for its job.
+HRESULT STDMETHODCALLTYPE SaveProject(Face* f, BSTR path, LONG, LONG, LONG, LONG* saved) {
+  return SlotCall(f, L"SaveProject").Text(path).Run(saved);
+}
+HRESULT STDMETHODCALLTYPE SaveProjectAs(Face* f, BSTR path, LONG* saved) {
+  if (!path || !ScriptPath_CurrentProject()) return E_FAIL;
+  if (!saved) return E_POINTER;
+  const HRESULT hr = SlotCall(f, L"SaveProjectAs").Text(path).Run(saved);
+  return FAILED(hr) ? S_OK : hr;  // a failed save: out 0 (the project stays as it was)
+}
+HRESULT STDMETHODCALLTYPE CreateFileOpen(Face* f, IUnknown** out) {
+  return Make(f, L"FileOpen", IID_IUnknown, reinterpret_cast<void**>(out));
+}
+HRESULT STDMETHODCALLTYPE CreateMemoryStream(Face*, IStream** out) {
+  if (!out) return E_POINTER;
+  return CreateStreamOnHGlobal(nullptr, TRUE, out);
+}
+HRESULT STDMETHODCALLTYPE RefreshViews(Face* f) { return Method(f, L"RefreshViews"); }
+HRESULT STDMETHODCALLTYPE WriteOutput(Face* f, BSTR text) { return SlotCall(f, L"WriteOutput").Text(text).Run(); }
+HRESULT STDMETHODCALLTYPE ClearOutput(Face* f) { return Method(f, L"ClearOutput"); }
+HRESULT STDMETHODCALLTYPE CreateDockWindow(Face* f, IUnknown* control, BSTR title, LONG kind, LONG modal) {
+  if (!control) return E_POINTER;
+  return SlotCall(f, L"CreateDockWindow").Object(control).Text(title).Long(kind).Bool(modal).Run();
+}
+HRESULT STDMETHODCALLTYPE ProgramPath(Face* f, BSTR* out) { return Get(f, L"ProgramPath", out); }
+HRESULT STDMETHODCALLTYPE ResetFloatingPoint(Face*) {
+  _fpreset();
+  return S_OK;
+}
+// The seven words before the text are not read.
+HRESULT STDMETHODCALLTYPE ReportError(Face* f, LONG, LONG, LONG, LONG, LONG, LONG, LONG, BSTR text) {
+  return SlotCall(f, L"ReportError").Text(text).Run();
+}
+HRESULT STDMETHODCALLTYPE AddErrorDetail(Face* f, BSTR text) { return SlotCall(f, L"AddErrorDetail").Text(text).Run(); }
+HRESULT STDMETHODCALLTYPE ShowMessage(Face* f, BSTR text, BSTR detail) {
+  if (!text) return E_POINTER;
+  SlotCall call(f, L"ShowMessage");
+  call.Text(text);
+  if (detail) call.Text(detail);
+  return call.Run();
+}
+// The flag (the kernel's option of the text) is the time texts' own here: not read.
+HRESULT STDMETHODCALLTYPE FormatTime(Face* f, int64_t time, LONG code, LONG, BSTR* out) {
+  return SlotCall(f, L"TimeToText").Int64(time).Long(code).Run(out);
+}
+HRESULT STDMETHODCALLTYPE ParseTime(Face* f, BSTR text, LONG code, LONG, int64_t* out) {
+  return SlotCall(f, L"TextToTime").Text(text).Long(code).Run(out);
+}
+HRESULT STDMETHODCALLTYPE TimeToFrames(Face* f, int64_t time, int64_t* out) {
+  return SlotCall(f, L"TimeToFrames").Int64(time).Run(out);
+}
+HRESULT STDMETHODCALLTYPE FramesToTime(Face* f, int64_t frames, int64_t* out) {
+  return SlotCall(f, L"FramesToTime").Int64(frames).Run(out);
+}
+HRESULT STDMETHODCALLTYPE CreatePlugInNode(Face* f, LONG kind, IUnknown** out) {
+  return SlotCall(f, L"PlugIns").Long(kind).Run(IID_IUnknown, reinterpret_cast<void**>(out));
+}
+HRESULT STDMETHODCALLTYPE CreateProject(Face* f, void** out) { return Make(f, L"Project", kIidProjectCom, out); }
+template <const wchar_t* Member>
+HRESULT STDMETHODCALLTYPE Factory(Face* f, void** out) {
+  return Make(f, Member, IID_IUnknown, out);
+}
+constexpr wchar_t kBus[] = L"Bus", kTrack[] = L"Track", kEvent[] = L"Event", kTake[] = L"Take", kMedia[] = L"Media",
+                  kBins[] = L"Bins", kGroup[] = L"Group", kRenderer[] = L"Renderer";
+HRESULT STDMETHODCALLTYPE LanguageId(Face* f, LONG* out) { return Get(f, L"LanguageId", out); }
+// The colour itself is the answer (0 for an index past the table).
+HRESULT STDMETHODCALLTYPE InterfaceColour(Face* f, LONG index) {
+  LONG colour = 0;
+  SlotCall(f, L"InterfaceColor").Long(index).Run(&colour);
+  return colour;
+}
+HRESULT STDMETHODCALLTYPE BeginUndo(Face* f, BSTR name) { return SlotCall(f, L"BeginUndo").Text(name).Run(); }
+HRESULT STDMETHODCALLTYPE IsUndoOpen(Face* f) { return Flag(Root(f)->UndoOpen()); }
+HRESULT STDMETHODCALLTYPE EndUndo(Face* f, LONG rollback) { return SlotCall(f, L"EndUndo").Bool(rollback).Run(); }
+HRESULT STDMETHODCALLTYPE InterfaceVersion(Face* f, LONG* out) { return Get(f, L"InterfaceVersion", out); }
+
+// IFileUtilities. The owner window is always the main frame here.
+HRESULT SelectFile(Face* f, const wchar_t* member, BSTR title, BSTR filter, BSTR initial, BSTR* out, LONG* type) {
+  if (!out) return E_FAIL;
+  const HRESULT hr = SlotCall(f, member).Text(title).Text(filter).Text(initial).Long(type ? *type : 0).Run(out);
+  if (hr == S_OK && *out && type) return Get(f, L"FilterIndex", type);
+  return hr;
+}
+HRESULT STDMETHODCALLTYPE SelectFileToOpen(Face* f, HWND, BSTR title, BSTR filter, BSTR initial, BSTR* out, LONG* type) {
+  return SelectFile(f, L"SelectFileToOpen", title, filter, initial, out, type);
+}
+HRESULT STDMETHODCALLTYPE SelectFileForSaving(Face* f, HWND, BSTR title, BSTR filter, BSTR initial, BSTR* out,
+                                              LONG* type) {
+  return SelectFile(f, L"SelectFileForSaving", title, filter, initial, out, type);
+}
+HRESULT STDMETHODCALLTYPE SelectFolder(Face* f, HWND, BSTR title, BSTR initial, LONG, BSTR* out) {
+  return SlotCall(f, L"SelectFolder").Text(title).Text(initial).Run(out);
+}
+HRESULT STDMETHODCALLTYPE FreeDiskSpace(Face* f, BSTR path, int64_t* out) {
+  return SlotCall(f, L"FreeDiskSpace").Text(path).Run(out);
+}
+HRESULT STDMETHODCALLTYPE TotalDiskSpace(Face* f, BSTR path, int64_t* out) {
+  return SlotCall(f, L"TotalDiskSpace").Text(path).Run(out);
+}
+
+const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
+
+// One line per slot, in the interface's order.
+const ScriptSlot kTavroCom[] = {
+    AsSlot(&ScriptSlot_QueryInterface), AsSlot(&ScriptSlot_AddRef), AsSlot(&ScriptSlot_Release),  // 0-2
+    AsSlot(&BeginScript),          // 3
+    AsSlot(&EndScript),            // 4
+    AsSlot(&BeginBusy),            // 5
+    AsSlot(&EndBusy),              // 6
+    AsSlot(&WaitForJobs),          // 7
+    AsSlot(&ExitProgram),          // 8
+    AsSlot(&IsRunning),            // 9
+    AsSlot(&SetPostRunActions),    // 10
+    AsSlot(&GetPostRunActions),    // 11
+    AsSlot(&SetAllowEdits),        // 12
+    AsSlot(&WasErrorReported),     // 13
+    AsSlot(&IsProjectClean),       // 14
+    AsSlot(&MarkModified),         // 15
+    AsSlot(&VersionText),          // 16
+    kNone, kNone, kNone,           // 17-19 kept for their places
+    kNone,                         // 20 temporary folder
+    kNone,                         // 21 special folder
+    AsSlot(&GetStoredFolder),      // 22
+    AsSlot(&SetStoredFolder),      // 23
+    kNone, kNone,                  // 24, 25 stored path
+    kNone, kNone, kNone,           // 26-28 project folders
+    AsSlot(&Play),                 // 29
+    AsSlot(&PlayFromStart),        // 30
+    AsSlot(&Stop),                 // 31
+    AsSlot(&Pause),                // 32
+    kNone, kNone,                  // 33, 34 audio engine held and resumed
+    AsSlot(&IsPlaying),            // 35
+    kNone, kNone,                  // 36, 37 recording, engine held
+    AsSlot(&IsLoopOn),             // 38
+    AsSlot(&SetLoop),              // 39
+    AsSlot(&GetCursor),            // 40
+    AsSlot(&SetCursor),            // 41
+    AsSlot(&PlayPosition),         // 42
+    AsSlot(&ShowCursor),           // 43
+    AsSlot(&ZoomToSelection),      // 44
+    AsSlot(&GetSelection),         // 45
+    AsSlot(&SetSelection),         // 46
+    AsSlot(&GetLoopRegion),        // 47
+    kNone,                         // 48 show range
+    AsSlot(&PostCommand),          // 49
+    AsSlot(&PostNamedCommand),     // 50
+    kNone,                         // 51 window layout
+    AsSlot(&RunScriptFile),        // 52
+    AsSlot(&RunScriptText),        // 53
+    AsSlot(&IsFxBypassed),         // 54
+    AsSlot(&SetFxBypass),          // 55
+    AsSlot(&NewProject),           // 56
+    AsSlot(&SaveProject),          // 57
+    AsSlot(&SaveProjectAs),        // 58
+    AsSlot(&CreateFileOpen),       // 59
+    kNone, kNone,                  // 60, 61 render, render template
+    AsSlot(&CreateMemoryStream),   // 62
+    kNone,                         // 63 preview range
+    AsSlot(&RefreshViews),         // 64
+    AsSlot(&WriteOutput),          // 65
+    AsSlot(&ClearOutput),          // 66
+    kNone, kNone, kNone,           // 67-69 application event subscriptions
+    AsSlot(&CreateDockWindow),     // 70
+    AsSlot(&ProgramPath),          // 71
+    AsSlot(&ResetFloatingPoint),   // 72
+    kNone, kNone, kNone, kNone,    // 73-76 managed jobs, plug-in lists
+    kNone, kNone, kNone, kNone,    // 77-80 disc render class, device controller, stored text
+    AsSlot(&ReportError),          // 81
+    AsSlot(&AddErrorDetail),       // 82
+    AsSlot(&ShowMessage),          // 83
+    AsSlot(&FormatTime),           // 84
+    AsSlot(&ParseTime),            // 85
+    AsSlot(&TimeToFrames),         // 86
+    AsSlot(&FramesToTime),         // 87
+    AsSlot(&CreatePlugInNode),     // 88
+    kNone,                         // 89 find plug-in node
+    AsSlot(&CreateProject),        // 90
+    AsSlot(&Factory<kBus>),        // 91
+    AsSlot(&Factory<kTrack>),      // 92
+    AsSlot(&Factory<kEvent>),      // 93
+    AsSlot(&Factory<kTake>),       // 94
+    AsSlot(&Factory<kMedia>),      // 95
+    AsSlot(&Factory<kBins>),       // 96
+    AsSlot(&Factory<kGroup>),      // 97
+    AsSlot(&Factory<kRenderer>),   // 98
+    kNone,                         // 99 video motion
+    AsSlot(&LanguageId),           // 100
+    kNone, kNone, kNone, kNone,    // 101-104 command images, meter scale, key bindings, image lists
+    AsSlot(&InterfaceColour),      // 105
+    kNone,                         // 106 frame size override
+    AsSlot(&BeginUndo),            // 107
+    AsSlot(&IsUndoOpen),           // 108
+    AsSlot(&EndUndo),              // 109
+    AsSlot(&InterfaceVersion),     // 110
+    kNone, kNone, kNone, kNone,    // 111-114 attached files, shell links, help, stored option
+};
+static_assert(sizeof(kTavroCom) / sizeof(kTavroCom[0]) == kTavroComSlots, "one line per slot");
+
+const ScriptSlot kFileUtilities[] = {
+    AsSlot(&ScriptSlot_QueryInterface), AsSlot(&ScriptSlot_AddRef), AsSlot(&ScriptSlot_Release),  // 0-2
+    AsSlot(&SelectFileToOpen),     // 3
+    AsSlot(&SelectFileForSaving),  // 4
+    AsSlot(&SelectFolder),         // 5
+    AsSlot(&FreeDiskSpace),        // 6
+    AsSlot(&TotalDiskSpace),       // 7
+};
+static_assert(sizeof(kFileUtilities) / sizeof(kFileUtilities[0]) == kFileUtilitiesSlots, "one line per slot");
+
+}  // namespace
+
+const ScriptSlot* ScriptRootSlots_TavroCom() { return kTavroCom; }
+const ScriptSlot* ScriptRootSlots_FileUtilities() { return kFileUtilities; }
