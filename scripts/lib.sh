@@ -160,6 +160,18 @@ tavro_wine_prefix() {
       "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\DllOverrides' /v "$module" /d '' /f >/dev/null 2>&1
     done
   fi
+  # Project files open with this build's program, as a user's answer Yes to
+  # the start-up question about the file associations leaves them: otherwise
+  # every start in a test prefix would ask it (the journey that asks it takes
+  # the keys away while it runs).
+  if [ "$kind" != user ]; then
+    local program="Z:${TAVRO_BUILD//\//\\}\\shell\\tavro.exe"
+    "$TAVRO_WINE64" reg add 'HKCU\Software\Classes\.tav' /ve /d tavro100 /f >/dev/null 2>&1
+    "$TAVRO_WINE64" reg add 'HKCU\Software\Classes\tavro100' /ve /d 'Tavro Raz' /f >/dev/null 2>&1
+    "$TAVRO_WINE64" reg add 'HKCU\Software\Classes\tavro100\shell\Open' /ve /d Open /f >/dev/null 2>&1
+    "$TAVRO_WINE64" reg add 'HKCU\Software\Classes\tavro100\shell\Open\command' /ve \
+      /d "\"$program\" \"%1\"" /f >/dev/null 2>&1
+  fi
   if [ "$driver" = null ]; then
     "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   else

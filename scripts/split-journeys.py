@@ -72,7 +72,9 @@ FOLDERS = [
     ("projects", "project files: their formats and rates, damaged files and records, metadata, the media they hold",
      [r"project", r"damaged", r"metadata", r"mediapool", r"decodercheck"]),
     ("program", "the program as a new user meets it: the first run, the window layout and look, toolbars that fit, "
-     "stored settings", [r"firstrun", r"layout", r"programlook", r"toolbarfit", r"storedsettings", r"explorer"]),
+     "stored settings, the about box, crash recovery, the file association",
+     [r"firstrun", r"layout", r"programlook", r"toolbarfit", r"storedsettings", r"explorer", r"aboutbox",
+      r"crashrecovery", r"fileassociation"]),
 ]
 # The first journey, which goes through the program end to end, stays in the folder itself.
 STAYS = [r"journeys_test$"]

@@ -206,6 +206,8 @@ BOOL FileAssoc_CheckAndAsk(FileAssocList* list, BOOL notify, const wchar_t* ques
 }
 
 HRESULT FileAssocCommand_CheckAndAsk(CommandCall*) {
+  // The user who turned the notice off is not asked.
+  if (!g_appPrefs.startup.checkFileAssociations) return S_FALSE;
   FileAssocList list;
   const HRESULT hr = FileAssoc_AddProgramEntries(&list);
   if (FAILED(hr)) return hr;

@@ -40,6 +40,7 @@
 #include "shell/app/crashreport.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/files/filedrop.h"
+#include "shell/files/fileassociation.h"
 #include "shell/frame/frameactivation.h"
 #include "shell/frame/framekeys.h"
 #include "shell/frame/handedoverlines.h"
@@ -281,6 +282,9 @@ void OnInitComplete(FrameContext* context) {
   }
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
   App_ProcessStartupCommandLine(context->frame);
+  // When another program has taken the project file type over, the question
+  // whether to take it back comes among the start-up commands.
+  FileAssoc_StartupCheck();
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
   StatusBar_UpdateRecordTime(FALSE);
   DWORD foregroundProcess = 0;

@@ -15,6 +15,10 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/transport.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/shellprefs.h"
+#include "shell/docking/dockframeops.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
@@ -217,6 +221,17 @@ LRESULT OnCreate(HWND window) {
   return 0;
 }
 
+// A docking area below the timeline that minimised itself (auto-minimise on)
+// comes back when the mouse touches the bar just under it, unless the
+// program is busy.
+void ExpandMinimizedDockOnTouch() {
+  FrameContext* context = Frame_GetContext();
+  if (!context || !g_shellPrefs.dockAutoMinimize || !context->layoutValues.dockMinimized ||
+      context->layoutValues.dockAtTop || Frame_GetBusyCount(context) > 0)
+    return;
+  Frame_SetDockMinimized(context, false);
+}
+
 LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   StatusBar& bar = g_bar;
   if (bar.skin && bar.window == window && message != WM_DESTROY) {
@@ -248,6 +263,11 @@ LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         JobManager_CancelCurrent();
       }
       return 0;
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
+      if (hit == HTCLIENT && bar.window == window) ExpandMinimizedDockOnTouch();
+      return hit;
+    }
     case WM_NOTIFY:
       return 0;
     // The bar's text is the message it shows (a job's while one runs), for

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "framework/appprefs.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/files/fileassociation.h"
 
 namespace {
@@ -113,6 +115,18 @@ TEST_F(FileAssociationTest, EntriesAreChecked) {
   ASSERT_EQ(FileAssoc_AddProgramEntries(&program), S_OK);
   EXPECT_STREQ(program[0].extension, L".tav");
   EXPECT_STREQ(program[0].progId, L"tavro100");
+}
+
+// The command that asks (queued by the start-up check) asks nothing once the
+// user has turned the notice off, even with the type taken by another program.
+TEST_F(FileAssociationTest, TheCommandAsksNothingWithTheNoticeOff) {
+  const int32_t kept = g_appPrefs.startup.checkFileAssociations;
+  g_appPrefs.startup.checkFileAssociations = 0;
+  EXPECT_EQ(FileAssocCommand_CheckAndAsk(nullptr), S_FALSE);
+  EXPECT_EQ(FileAssoc_StartupCheck(), 0);
+  EXPECT_EQ(asked.count, 0);
+  EXPECT_EQ(g_appPrefs.startup.checkFileAssociations, 0);
+  g_appPrefs.startup.checkFileAssociations = kept;
 }
 
 }  // namespace

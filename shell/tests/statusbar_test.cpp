@@ -10,6 +10,8 @@
 #include "framefixture.h"
 #include "model/core/track.h"
 #include "model/core/projectaccessors.h"
+#include "shell/app/shellprefs.h"
+#include "shell/docking/dockframeops.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
@@ -161,6 +163,41 @@ TEST_F(StatusBarTest, TheBusyOverlayLeavesTheJobsCancelToClicksAndEscape) {
   EXPECT_EQ(JobManager_GetExitCode(), 1) << "the job ended cancelled";
   Frame_EndBusy(nullptr);
   CloseHandle(started);
+}
+
+// The mouse touching the bar (its hit test) brings back a docking area
+// below the timeline that minimised itself; not with auto-minimise off, not
+// one above the timeline, not while the program is busy.
+TEST_F(StatusBarTest, ATouchBringsBackTheMinimisedAreaBelowOnlyWithAutoMinimise) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_NE(context, nullptr);
+  const struct {
+    const char* name;
+    bool autoMinimize, dockAtTop, busy, expands;
+  } kCases[] = {
+      {"auto-minimise, area below", true, false, false, true},
+      {"auto-minimise off", false, false, false, false},
+      {"area above the timeline", true, true, false, false},
+      {"busy", true, false, true, false},
+  };
+  const int32_t keptAuto = g_shellPrefs.dockAutoMinimize;
+  const bool keptTop = context->layoutValues.dockAtTop;
+  RECT r{};
+  GetWindowRect(bar, &r);
+  const LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  for (const auto& c : kCases) {
+    g_shellPrefs.dockAutoMinimize = c.autoMinimize;
+    context->layoutValues.dockAtTop = c.dockAtTop;
+    Frame_SetDockMinimized(context, true);
+    ASSERT_TRUE(context->layoutValues.dockMinimized) << c.name;
+    if (c.busy) Frame_BeginBusy(context);
+    EXPECT_EQ(SendMessageW(bar, WM_NCHITTEST, 0, centre), HTCLIENT) << c.name;
+    EXPECT_EQ(!context->layoutValues.dockMinimized, c.expands) << c.name;
+    if (c.busy) Frame_EndBusy(context);
+    Frame_SetDockMinimized(context, false);
+  }
+  g_shellPrefs.dockAutoMinimize = keptAuto;
+  context->layoutValues.dockAtTop = keptTop;
 }
 
 TEST_F(StatusBarTest, ProgressTextsFollowTheJobCount) {

@@ -480,14 +480,20 @@ TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheD
   EXPECT_NE(TextOf(3 * kSecond), seconds) << "the seconds differ from the time format's text";
 }
 
-// The colour commands: a chosen colour is stored as an RGB and shown; a
-// cancelled choice changes nothing; the defaults go back to skin colours;
+// The colour commands: each colour tried is stored and shown while the
+// chooser runs; a chosen colour is stored as an RGB and shown; a cancelled
+// choice changes nothing; the defaults go back to skin colours;
 // the menu checks which of the two each colour is.
 COLORREF g_offered = CLR_INVALID;  // what the chooser gives (CLR_INVALID: it is cancelled)
 UINT g_askedTitle = 0;
+constexpr COLORREF kTried = RGB(1, 2, 3);  // the colour tried before the choice
+COLORREF g_storedWhileTried[2] = {};       // text and background while it was tried
 struct TestChooser final : ITimeDisplayColorChooser {
-  bool Choose(HWND, UINT title, COLORREF* colour) override {
+  bool Choose(HWND, UINT title, COLORREF* colour, Preview preview, void* context) override {
     g_askedTitle = title;
+    preview(context, kTried);
+    g_storedWhileTried[0] = g_timeDisplayPrefs.textColor;
+    g_storedWhileTried[1] = g_timeDisplayPrefs.backgroundColor;
     if (g_offered == CLR_INVALID) return false;
     *colour = g_offered;
     return true;
@@ -526,6 +532,8 @@ TEST_F(TimeDisplayTest, ChosenColoursAreStoredAndShownAndTheDefaultsAreSkinColou
     g_offered = step.offered;
     EXPECT_EQ(step.answer, TimeDisplay_ChooseColor(pane, step.command == kTimeDisplayCommandChooseBackground));
     EXPECT_EQ(step.title, g_askedTitle);
+    // The colour tried was stored while the chooser ran (a live preview).
+    EXPECT_EQ(g_storedWhileTried[step.command == kTimeDisplayCommandChooseBackground ? 1 : 0], kTried);
     EXPECT_EQ(step.text, g_timeDisplayPrefs.textColor);
     EXPECT_EQ(step.background, g_timeDisplayPrefs.backgroundColor);
     EXPECT_TRUE(checked(kTimeDisplayCommandChooseText));

@@ -24,7 +24,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/headers/tracklisttimedisplay.h"
-#include "ui/controls/choosecolordlg.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -58,20 +58,31 @@ bool Placed(const DockPlacementRecord& r) { return r.right > r.left && r.bottom 
 
 BYTE ToByte(float v) { return BYTE(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-// Without an installed chooser the system's colour dialog asks the user.
-class SystemColorChooser final : public ITimeDisplayColorChooser {
+// Without an installed chooser the program's colour picker asks the user,
+// telling the pane of each colour tried.
+struct PickerPreview {
+  ITimeDisplayColorChooser::Preview preview;
+  void* context;
+};
+
+COLORREF ToColorRef(const tQZDIBPIXEL& c) { return RGB(ToByte(c.red), ToByte(c.green), ToByte(c.blue)); }
+
+void OnPickerChange(void* context, tQZDIBPIXEL colour) {
+  auto* p = static_cast<PickerPreview*>(context);
+  if (p->preview) p->preview(p->context, ToColorRef(colour));
+}
+
+class ProgramColorChooser final : public ITimeDisplayColorChooser {
  public:
-  bool Choose(HWND owner, UINT /*title*/, COLORREF* colour) override {
-    const tQZDIBPIXEL start = {GetBValue(*colour) / 255.0f, GetGValue(*colour) / 255.0f,
-                               GetRValue(*colour) / 255.0f, 1.0f};
-    CQzChooseColorDlg dialog(start, g_settings);
-    if (dialog.Run(owner) != kQzChooseColorChosen) return false;
-    const tQZDIBPIXEL& c = dialog.Colour();
-    *colour = RGB(ToByte(c.red), ToByte(c.green), ToByte(c.blue));
+  bool Choose(HWND owner, UINT title, COLORREF* colour, Preview preview, void* context) override {
+    tQZDIBPIXEL pixel = {GetBValue(*colour) / 255.0f, GetGValue(*colour) / 255.0f, GetRValue(*colour) / 255.0f, 1.0f};
+    PickerPreview live{preview, context};
+    if (ColorPicker_DoModal(owner, &pixel, &live, &OnPickerChange, title, QZCOLORPICKER_NOALPHA) != 0) return false;
+    *colour = ToColorRef(pixel);
     return true;
   }
 };
-QzService<ITimeDisplayColorChooser, SystemColorChooser> g_chooser;
+QzService<ITimeDisplayColorChooser, ProgramColorChooser> g_chooser;
 
 void FreeGdi(TimeDisplayPane* pane) {
   if (pane->memoryDc) {
@@ -511,16 +522,45 @@ BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command) {
 
 void TimeDisplay_InstallColorChooser(ITimeDisplayColorChooser* chooser) { g_chooser.Install(chooser); }
 
+namespace {
+
+struct ColorChoice {
+  TimeDisplayPane* pane;
+  COLORREF* stored;
+};
+
+void ShowColor(TimeDisplayPane* pane, COLORREF* stored, COLORREF colour) {
+  *stored = colour;
+  pane->textCurrent = false;
+  if (pane->window) {
+    InvalidateRect(pane->window, nullptr, FALSE);
+    UpdateWindow(pane->window);
+  } else {
+    InvalidateTimeline();
+  }
+}
+
+// A colour tried in the chooser is stored and drawn at once.
+void PreviewColor(void* context, COLORREF colour) {
+  auto* choice = static_cast<ColorChoice*>(context);
+  ShowColor(choice->pane, choice->stored, colour & 0x00FFFFFF);
+}
+
+}  // namespace
+
 HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background) {
   if (!pane) return E_POINTER;
   COLORREF& stored = background ? g_timeDisplayPrefs.backgroundColor : g_timeDisplayPrefs.textColor;
+  const COLORREF before = stored;
   COLORREF colour = TimeDisplay_ResolveColor(stored);
   HWND owner = g_tool && g_tool->window ? g_tool->window : Frame_GetWindow();
-  if (!g_chooser->Choose(owner, background ? kStringChooseBackgroundTitle : kStringChooseTextTitle, &colour)) return S_FALSE;
-  stored = colour & 0x00FFFFFF;  // an RGB, no longer a skin colour
-  pane->textCurrent = false;
-  if (pane->window) InvalidateRect(pane->window, nullptr, FALSE);
-  else InvalidateTimeline();
+  ColorChoice choice{pane, &stored};
+  if (!g_chooser->Choose(owner, background ? kStringChooseBackgroundTitle : kStringChooseTextTitle, &colour,
+                         &PreviewColor, &choice)) {
+    if (stored != before) ShowColor(pane, &stored, before);  // a cancel takes the tried colours back
+    return S_FALSE;
+  }
+  ShowColor(pane, &stored, colour & 0x00FFFFFF);  // an RGB, no longer a skin colour
   return S_OK;
 }
 

@@ -91,19 +91,22 @@ void TimeDisplay_OnChangeMasks(TimeDisplayPane* pane);
 HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane);
 void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen);
 BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command);
-// The colour chooser the choose commands run: it starts from `colour` and
-// gives the chosen one back (false: cancelled). The system's colour dialog
-// unless another is installed (null takes it back).
+// The colour chooser the choose commands run: it starts from `colour`, tells
+// `preview` of each colour the user tries while it runs, and gives the chosen
+// one back (false: cancelled). The program's colour picker unless another is
+// installed (null takes it back).
 class ITimeDisplayColorChooser {
  public:
-  virtual bool Choose(HWND owner, UINT title, COLORREF* colour) = 0;
+  using Preview = void (*)(void* context, COLORREF colour);
+  virtual bool Choose(HWND owner, UINT title, COLORREF* colour, Preview preview, void* context) = 0;
 
  protected:
   ~ITimeDisplayColorChooser() = default;
 };
 void TimeDisplay_InstallColorChooser(ITimeDisplayColorChooser* chooser);
-// Lets the user choose the text or the background colour; the chosen RGB is
-// stored and shown. S_OK when one was chosen, S_FALSE when cancelled.
+// Lets the user choose the text or the background colour; each colour tried
+// is stored and shown at once, the chosen RGB kept. S_OK when one was
+// chosen, S_FALSE when cancelled (the colour as it was before).
 HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background);
 // A colour preference as an RGB (skin colour indices resolved).
 COLORREF TimeDisplay_ResolveColor(COLORREF preference);

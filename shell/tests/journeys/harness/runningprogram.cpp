@@ -779,6 +779,12 @@ void RunningProgram::Click(HWND window, POINT at) {
   SendInput(3, input, sizeof(INPUT));
 }
 
+void RunningProgram::MoveMouse(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input = MouseAt(at, 0);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
 void RunningProgram::DoubleClick(HWND window, POINT at) {
   ClientToScreen(window, &at);
   INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP),

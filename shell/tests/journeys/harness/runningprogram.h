@@ -101,6 +101,8 @@ class RunningProgram {
   void Drag(HWND window, POINT from, POINT to, bool letGo = true);
   void LetGo(HWND window, POINT at);
   void Click(HWND window, POINT at);
+  // The mouse moved over a point of a window (client coordinates), no button down.
+  void MoveMouse(HWND window, POINT at);
   // Two presses at one place, quickly, as the hand makes a double click.
   void DoubleClick(HWND window, POINT at);
   void RightClick(HWND window, POINT at);

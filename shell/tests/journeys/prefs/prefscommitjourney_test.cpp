@@ -14,8 +14,8 @@
 // layout switches: the timeline at the bottom cleared, the docked windows'
 // tabs at the top and the docking area's hiding checked, OK: the timeline
 // moves above the docking area and the tabs above their windows at once, and
-// after a restart the layout is the same and a click in the timeline hides
-// the docking area.
+// after a restart the layout is the same, a click in the timeline hides
+// the docking area and the mouse touching the status bar brings it back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -327,6 +327,7 @@ constexpr int kDockAutoHide = 1988, kTimelineAtBottom = 1986, kTabsAbove = 1987;
 constexpr wchar_t kLayoutTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kLayoutToolWindowClass[] = L"Tavro.Class.Doc";
 constexpr wchar_t kLayoutTabStripClass[] = L"Tavro.Class.DockTabs";
+constexpr wchar_t kLayoutStatusBarClass[] = L"QzStatusBar";
 constexpr wchar_t kWindowSetStored[] = L"101", kDockAutoHideStored[] = L"10618";
 
 // The screen rectangles of the frame's visible windows of a class.
@@ -445,6 +446,18 @@ TEST(PrefsCommitJourney, TheDisplayPagesLayoutSwitchesMoveTheTimelineAndTabsAtOn
       return hidden.timeline.bottom - hidden.timeline.top > kept.timeline.bottom - kept.timeline.top;
     })) << "before " << Describe(kept) << "; after the click " << Describe(hidden);
     std::printf("[ NOTE     ] restarted: %s\n[ NOTE     ] clicked: %s\n", Describe(kept).c_str(), Describe(hidden).c_str());
+    // The mouse touching the status bar, just under the minimised area,
+    // brings the area back: the timeline is as tall as before the click.
+    HWND statusBar = again.FindChild(kLayoutStatusBarClass);
+    ASSERT_NE(statusBar, nullptr);
+    RECT bar{};
+    GetClientRect(statusBar, &bar);
+    again.MoveMouse(statusBar, {bar.right / 2, bar.bottom / 2});
+    FrameArrangement touched;
+    EXPECT_TRUE(again.WaitUntil([&] {
+      touched = Arrangement(again);
+      return touched.timeline.bottom - touched.timeline.top == kept.timeline.bottom - kept.timeline.top;
+    })) << "before " << Describe(kept) << "; after the touch " << Describe(touched);
     HWND sheet = nullptr;
     HWND page = nullptr;
     ASSERT_NE(sheet = OpenPreferences(again), nullptr) << again.Failure();

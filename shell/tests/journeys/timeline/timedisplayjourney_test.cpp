@@ -2,12 +2,18 @@
 // track list by its grip it follows the pointer, dropped on the dock area it
 // docks there; the program closed and started again, it comes back docked in
 // the same place. Closed, the box above the track list shows the time again.
+// Its menu's Background Color... opens the program's colour picker: each
+// colour typed into its fields shows in the display at once, Cancel takes it
+// back, OK keeps it, and Default Background Color gives the skin's back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
@@ -138,6 +144,101 @@ TEST(TimeDisplayJourney, DockedFromTheTrackListItComesBackDockedAfterARestart) {
   PostMessageW(docked, WM_CLOSE, 0, 0);
   ASSERT_STEP(again.WaitUntil([&] { return DockedTimeDisplay(again) == nullptr; }), again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+constexpr wchar_t kBackgroundColorTitle[] = L"Time Display Background Color";
+constexpr int kPickerRed = 1746, kPickerGreen = 1748, kPickerBlue = 1750;
+constexpr COLORREF kMagenta = 0xFF00FF;  // as the frame's pixels read: 0x00RRGGBB
+
+// How many pixels of the box above the track list are the colour.
+int PixelsOf(RunningProgram& program, HWND strip, uint32_t colour) {
+  RECT box{0, 0, 160, 36};
+  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
+  int n = 0;
+  for (uint32_t p : program.AskFramePart(box)) n += p == colour;
+  return n;
+}
+
+// The box's most frequent colours, for a failure's message.
+std::wstring Colours(RunningProgram& program, HWND strip) {
+  RECT box{0, 0, 160, 36};
+  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
+  std::map<uint32_t, int> counts;
+  for (uint32_t p : program.AskFramePart(box)) ++counts[p];
+  std::wstring text;
+  for (const auto& [colour, n] : counts) {
+    if (n < 40) continue;
+    wchar_t one[32];
+    swprintf(one, 32, L"%06X x%d ", colour, n);
+    text += one;
+  }
+  return text;
+}
+
+// Background Color... from the box's menu (right-click, the last item), and
+// the picker it opens.
+HWND OpenBackgroundColor(RunningProgram& program, HWND strip) {
+  program.AllowBoxes(true);
+  program.RightClick(strip, POINT{60, 18});
+  program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; });
+  program.PressKeysHere({VK_UP});
+  program.PressKeysHere({VK_RETURN});
+  HWND picker = nullptr;
+  program.WaitUntil([&] { return (picker = program.FindOwnWindow(kBackgroundColorTitle)) != nullptr && IsWindowVisible(picker); });
+  return picker;
+}
+
+// Magenta typed into the red, green and blue fields, each taken as it is left.
+void TypeMagenta(RunningProgram& program, HWND picker) {
+  const struct {
+    int id;
+    const wchar_t* value;
+  } fields[] = {{kPickerRed, L"255"}, {kPickerGreen, L"0"}, {kPickerBlue, L"255"}};
+  for (const auto& f : fields) {
+    HWND field = GetDlgItem(picker, f.id);
+    RECT r{};
+    GetClientRect(field, &r);
+    program.Click(field, POINT{r.right / 2, r.bottom / 2});
+    program.WaitUntil([&] { return program.FocusWindow() == field; });
+    TypeOverField(f.value);
+    TapKeys({VK_TAB});
+  }
+}
+
+TEST(TimeDisplayJourney, TheBackgroundColourPickerShowsEachColourAtOnceAndCancelTakesItBack) {
+  const FirstRunArrangement arrangement;
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program));
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(PixelsOf(program, strip, kMagenta), 0);
+
+  HWND picker = OpenBackgroundColor(program, strip);
+  ASSERT_NE(picker, nullptr) << "Background Color... opened no picker; " << program.Failure();
+  TypeMagenta(program, picker);
+  EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) > 20; }))
+      << "the colour typed shows while the picker is open; the box holds " << Narrow(Colours(program, strip));
+  program.ClickBoxButton(picker, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(picker); }));
+  EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) == 0; })) << "Cancel takes it back";
+
+  picker = OpenBackgroundColor(program, strip);
+  ASSERT_NE(picker, nullptr) << program.Failure();
+  TypeMagenta(program, picker);
+  EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) > 20; }))
+      << "shown again; the box holds " << Narrow(Colours(program, strip));
+  program.ClickBoxButton(picker, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(picker); }));
+  EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) > 20; }))
+      << "OK keeps it; the box holds " << Narrow(Colours(program, strip));
+  // Default Background Color (the second item from the end) gives the skin's
+  // colour back, which the journeys after this one meet.
+  program.RightClick(strip, POINT{60, 18});
+  program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; });
+  for (WORD key : {VK_UP, VK_UP, VK_RETURN}) program.PressKeysHere({key});
+  EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) == 0; }));
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace time_display_journey
