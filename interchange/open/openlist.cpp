@@ -257,6 +257,12 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
           continue;
         }
         asJob = queued != FALSE;
+        list->loadQueued = list->loadQueued || asJob;
+      } else if (options & OPENLIST_QUEUE_PROJECT) {
+        // Refused before it was queued, the caller's box names it; a failed load's job shows its own.
+        BOOL queued = FALSE;
+        hr = OpenList_Host().QueueProjectOpen(e.path, &queued);
+        list->loadQueued = list->loadQueued || queued != FALSE;
       } else {
         hr = OpenList_Host().OpenProject(e.path);  // the caller's box names it
       }
@@ -342,10 +348,12 @@ int OpenList_ClassifyPath(const wchar_t* path) {
   return entry.type;
 }
 
-HRESULT OpenList_OpenPath(const wchar_t* path) {
+HRESULT OpenList_OpenPath(const wchar_t* path, uint32_t options, BOOL* loadQueued) {
+  if (loadQueued) *loadQueued = FALSE;
   OpenList* list = nullptr;
   HRESULT hr = OpenList_Add(&list, path);
-  if (SUCCEEDED(hr)) hr = OpenList_OpenFiles(list);
+  if (SUCCEEDED(hr)) hr = OpenList_OpenFiles(list, options);
+  if (list && loadQueued) *loadQueued = list->loadQueued ? TRUE : FALSE;
   OpenList_Free(list);
   return hr;
 }
