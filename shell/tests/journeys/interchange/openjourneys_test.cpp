@@ -1714,5 +1714,84 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   }
 }
 
+// The File menu opened as Alt+F opens it where nothing takes the keys, then
+// its recent entry by its number.
+void OpenRecentEntry(RunningProgram& program, char number) {
+  program.PressKeys({});
+  PostMessageW(program.Frame(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  TapKeys({static_cast<WORD>(number)});
+}
+
+void ExpectTheFrameAnsweredWhileItLoaded(const LoadWatch& watch) {
+  std::printf("the load: %lu ms, %d answers while it ran, the longest %lu ms\n", static_cast<unsigned long>(watch.loadMs),
+              watch.answers, static_cast<unsigned long>(watch.slowestAnswerMs));
+  EXPECT_GT(watch.loadMs, 500u) << "the load was too quick to watch the frame during it";
+  EXPECT_TRUE(watch.jobShown) << "the done bar never showed the load";
+  EXPECT_GT(watch.answers, 0) << "no round trip was answered while the project loaded";
+  EXPECT_LT(watch.slowestAnswerMs, 100u) << "the frame's longest answer while the project loaded, ms";
+}
+
+// A large project opened by File > Open and another from the recent files:
+// each loads by a queued job while the frame answers and the done bar shows
+// it, then is the current project with every event and first in the recent
+// list. A damaged project chosen in File > Open gets a box naming it, and
+// the project open before stays.
+TEST_F(OpenJourney, ALargeProjectOpenedFromTheOpenDialogOrTheRecentListLoadsWhileTheFrameAnswers) {
+  const std::wstring work = WorkFolder(L"OpenLargeByCommand");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring chosen = work + L"chosen.tav";
+  const std::wstring recent = work + L"recent.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, chosen));
+  ASSERT_TRUE(CopyFileW(chosen.c_str(), recent.c_str(), FALSE));
+  const std::wstring broken = Truncated(chosen, work + L"broken.tav");
+  ASSERT_FALSE(broken.empty());
+  const size_t largeEvents = size_t(kLargeTracks) * kLargeEventsPerTrack;
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({recent}));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, broken));
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+  EXPECT_NE(program.BoxText(box).find(L"broken.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  HWND doneBar = program.FindChild(kDoneBarClass);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr && !IsWindowVisible(doneBar); }), program);
+  EXPECT_NE(WindowText(program.Frame()).find(L"made.tav"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  program.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  DWORD started = GetTickCount();
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, chosen));
+  program.AllowBoxes(false);
+  {
+    SCOPED_TRACE("File > Open");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"chosen.tav", started));
+  }
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == chosen; })) << Narrow(StoredRecentPath());
+  ProjectSeen seen = SaveAndRead(program, chosen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+
+  // The recent list now holds the chosen project, the one opened at the start, then the recent one.
+  started = GetTickCount();
+  OpenRecentEntry(program, '3');
+  {
+    SCOPED_TRACE("the recent entry");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"recent.tav", started));
+  }
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == recent; })) << Narrow(StoredRecentPath());
+  seen = SaveAndRead(program, recent);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetRecentFiles();
+}
+
 }  // namespace
 }  // namespace journey
