@@ -1,5 +1,5 @@
 // A project file's load as a queued job of the job manager, for a project
-// dropped with media: the checks and the save prompt first, then the read on
+// dropped with media, chosen in File > Open or opened from the recent files: the checks and the save prompt first, then the read on
 // the worker while the frame goes on answering (the status bar shows the job;
 // its Cancel button or Escape ends it), then, on the GUI thread, the loaded
 // project made the current one (its missing media asked about) and added to
