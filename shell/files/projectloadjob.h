@@ -1,11 +1,12 @@
 // A project file's load as a queued job of the job manager, for a project
-// dropped with media, chosen in File > Open or opened from the recent files: the checks and the save prompt first, then the read on
-// the worker while the frame goes on answering (the status bar shows the job;
-// its Cancel button or Escape ends it), then, on the GUI thread, the loaded
-// project made the current one (its missing media asked about) and added to
-// the recent files. A failed or cancelled load destroys what was read and
-// keeps the current project; the failure's box names the file. Jobs queued
-// after it run once it has completed; a failed or cancelled load discards them.
+// dropped with media, chosen in File > Open or opened from the recent files:
+// the checks and the save prompt first, then the read on the worker while the
+// frame goes on answering (the status bar shows the job; its Cancel button or
+// Escape ends it), then, on the GUI thread, the loaded project made the
+// current one (its missing media asked about) and added to the recent files.
+// A failed or cancelled load destroys what was read and keeps the current
+// project; the failure's box names the file. Jobs queued after it run once it
+// has completed; a failed or cancelled load discards them.
 #pragma once
 
 #include <windows.h>
