@@ -100,7 +100,7 @@ HRESULT OpenMediaEntry(const OpenListEntry& e) {
 // project stays. With `queued` its load is queued as a job where the program
 // can (*queued tells whether it was).
 HRESULT OpenProjectEntry(const OpenListEntry& e, BOOL* queued = nullptr) {
-  const HRESULT hr = queued ? OpenList_Host().QueueProjectOpen(e.path, queued) : OpenList_Host().OpenProject(e.path);
+  const HRESULT hr = queued ? OpenList_Host().QueueProjectOpen(e.path, TRUE, queued) : OpenList_Host().OpenProject(e.path);
   if (FAILED(hr) && hr != QZ_E_CANCELLED)
     QzErrorHandler_MsgBox(OpenList_Host().Frame(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, e.path, 0);
   return hr;
@@ -261,7 +261,7 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
       } else if (options & OPENLIST_QUEUE_PROJECT) {
         // Refused before it was queued, the caller's box names it; a failed load's job shows its own.
         BOOL queued = FALSE;
-        hr = OpenList_Host().QueueProjectOpen(e.path, &queued);
+        hr = OpenList_Host().QueueProjectOpen(e.path, FALSE, &queued);
         list->loadQueued = list->loadQueued || queued != FALSE;
       } else {
         hr = OpenList_Host().OpenProject(e.path);  // the caller's box names it

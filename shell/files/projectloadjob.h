@@ -13,5 +13,9 @@
 
 // S_OK once queued; 1 when the user kept the current project at the save
 // prompt; why the file cannot be loaded (nothing queued, the current project
-// unchanged); E_UNEXPECTED without a running job manager.
-HRESULT ProjectLoadJob_Queue(const wchar_t* path);
+// unchanged); E_UNEXPECTED without a running job manager. `followed`: jobs
+// are queued behind it. The user's Cancel at the missing-media question then
+// fails the load (the jobs behind it are discarded); a load with nothing
+// behind it ends as the open the user kept the current project at (1), as
+// the open on the GUI thread does.
+HRESULT ProjectLoadJob_Queue(const wchar_t* path, BOOL followed);

@@ -37,7 +37,7 @@ class QueueingHost final : public IOpenListHost {
     added.push_back(path);
     return S_OK;
   }
-  HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) override {
+  HRESULT QueueProjectOpen(const wchar_t* path, BOOL, BOOL* queued) override {
     loads.push_back(path);
     *queued = loadAnswer == S_OK;
     return loadAnswer;
