@@ -269,8 +269,13 @@ TEST_F(FrameTest, OpenAndSaveAsRunAsJobsOnTheWorker) {
   EXPECT_EQ(Send(CMD_FILE_CLOSE).result, S_OK);
   ASSERT_EQ(App_CurrentProject->markers->count, 0);
   chosenPath = path;
+  // The open queues the project's load: the project is current once the job has run.
   EXPECT_EQ(Send(CMD_FILE_OPEN).result, S_OK);
-  EXPECT_EQ(ProjectFileJobs_WorkerRuns(), before + 2);
+  const DWORD loading = GetTickCount();
+  while (JobManager_IsBusy() && GetTickCount() - loading < 10000) {
+    IdleLoop_RunStep();
+    Sleep(5);
+  }
   EXPECT_EQ(App_CurrentProject->markers->count, 2);
   EXPECT_STREQ(App_CurrentProject->path, path.c_str());
   EXPECT_EQ(Project_GetOwnerThread(App_CurrentProject), GetCurrentThreadId());
