@@ -8,6 +8,10 @@
 # here (the compiler names it: "redefinition of", "conflicting declaration",
 # "ambiguous").
 set(TAVRO_UNITY_SKIP
+  prefs/pages/vstfolderspage.cpp
+  kernel/audio/qzvstprocessor.cpp
+  kernel/audio/qzvstscan.cpp
+  kernel/audio/tests/qzvst_test.cpp
   model/video/videocontextrender.cpp
   render/rendervideocontext.cpp
   render/tests/rendervideocontext_test.cpp

@@ -15,6 +15,7 @@
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/audio/qzaudiopresets.h"
+#include "kernel/audio/qzparamtext.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
@@ -250,10 +251,15 @@ HRESULT FillParameter(const Params& p, DWORD number, SurfaceParameterInfo* info,
     }
   }
   if (request & kParameterRequestLabel) out.label = Copy(described.szLabel);
-  if (request & kParameterRequestUnit) out.unit = Copy(described.szUnitText);
+  // The plug-in keeps its values from 0 to 1; the surface shows them in the plug-in's own range and unit.
+  QZPARAMSHOWN shown{};
+  if (FAILED(QzPlugIn_GetParamShown(p.info, number - 1, &shown))) shown = QZPARAMSHOWN{};
+  if (request & kParameterRequestUnit) out.unit = Copy(described.szUnitText[0] ? described.szUnitText : shown.unit);
   if (request & kParameterRequestValueText) {
-    const std::wstring text = out.kind == kParameterKindFloat ? SurfaceText_FloatParam(value)
-                                                               : std::to_wstring(static_cast<long long>(value));
+    const double own = shown.own ? QzParamShown_Value(shown, value) : value;
+    const std::wstring text = out.kind == kParameterKindFloat && !shown.whole
+                                  ? SurfaceText_FloatParam(own)
+                                  : std::to_wstring(static_cast<long long>(std::llround(own)));
     out.valueText = Copy(text.c_str());
   }
   *info = out;

@@ -162,6 +162,41 @@ TEST_F(SurfaceEffectsTest, ADriverWalksTheChainAndTheParametersOfAPlugIn) {
             kSurfaceUnknownObject);
 }
 
+HRESULT MakeNoProcessor(const CLSID&, CQzAudioProcessor** out) {
+  *out = nullptr;
+  return E_NOTIMPL;
+}
+
+// A plug-in whose class gives its parameter a range and unit of its own (a
+// DirectX gain of 0 to 2, "x") reads in those on the surface: its gain of 1
+// (0.5 of the plug-in's 0 to 1) is "1.00", in "x", not "0.500".
+TEST_F(SurfaceEffectsTest, APlugInsOwnRangeAndUnitMakeItsValueText) {
+  const CLSID gainClass = {0x7c1101a3, 0x13, 0x13, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const QZPLUGINPARAM gain{L"Gain", 0.5f, 0.0f, 2.0f, 0, L"x"};
+  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(gainClass, L"Own Gain", 1, &gain, &MakeNoProcessor), S_OK);
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, gainClass, FALSE, FALSE), S_OK);
+  ChannelObjectId id{channel, 0, 0, 0};
+  SurfaceEffectInfo effect{};
+  uint32_t cursor = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0), S_OK);
+  ASSERT_EQ(list->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0), S_OK);
+  ASSERT_EQ(list->GetNext(&id, kChannelObjectEffect, reinterpret_cast<ChannelInfo*>(&effect), &cursor, 0, 0), S_OK);
+  ASSERT_TRUE(IsEqualCLSID(effect.classId, gainClass));
+  SurfaceParameterInfo parameter{};
+  id.parameter = 1;
+  ASSERT_EQ(list->GetInfo(&id, kChannelObjectParameter, reinterpret_cast<ChannelInfo*>(&parameter), 0,
+                          kParameterRequestValue | kAllTexts),
+            S_OK);
+  ASSERT_NE(parameter.valueText, nullptr);
+  ASSERT_NE(parameter.unit, nullptr);
+  EXPECT_STREQ(parameter.valueText, L"1.00");
+  EXPECT_STREQ(parameter.unit, L"x");
+  EXPECT_STREQ(parameter.label, L"Gain");
+  CoTaskMemFree(parameter.label);
+  CoTaskMemFree(parameter.unit);
+  CoTaskMemFree(parameter.valueText);
+}
+
 TEST_F(SurfaceEffectsTest, AScaledValueWrittenBackRestoresTheParameter) {
   const uint32_t effect = SecondEffect();
   ASSERT_EQ(WriteNormalised(effect, 2, 0.0f), S_OK);

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/audio/qzparamtext.h"
 
 namespace {
 
 constexpr wchar_t kPageClass[] = L"Tavro.AudioParamPage";
 constexpr int kRowHeight = 28;
 constexpr int kLabelWidth = 120;
-constexpr int kValueWidth = 48;
+constexpr int kValueWidth = 72;
 constexpr int kSliderSteps = 1000;
 constexpr int kPageWidth = 360;
 const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
@@ -59,6 +60,7 @@ class ParamPage final : public IPropertyPage {
   STDMETHODIMP Deactivate() override {
     if (window_) DestroyWindow(window_);
     window_ = nullptr;
+    rows_ = 0;
     return S_OK;
   }
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
@@ -72,6 +74,7 @@ class ParamPage final : public IPropertyPage {
     return S_OK;
   }
   STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override {
+    const IMediaParams* shown = params_;
     Drop();
     if (count == 0) return S_OK;
     if (!objects || !objects[0]) return E_POINTER;
@@ -83,8 +86,15 @@ class ParamPage final : public IPropertyPage {
     }
     DWORD n = 0;
     info_->GetParamCount(&n);
+    // The same parameters again (the window refreshing after an edit): the
+    // rows stay, so the slider the user is moving keeps the keyboard.
+    const bool sameRows = window_ && params_ == shown && static_cast<int>(n) == rows_;
     count_ = static_cast<int>(n);
-    if (window_) MakeRows();
+    if (sameRows) {
+      for (int i = 0; i < count_; ++i) ShowValue(i, true);
+    } else if (window_) {
+      MakeRows();
+    }
     return S_OK;
   }
   STDMETHODIMP Show(UINT show) override {
@@ -126,6 +136,7 @@ class ParamPage final : public IPropertyPage {
     done = true;
   }
   void MakeRows() {
+    rows_ = count_;
     for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(window_, GW_CHILD)) DestroyWindow(child);
     const HFONT font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -159,8 +170,9 @@ class ParamPage final : public IPropertyPage {
     if (moveSlider && span > 0)
       SendDlgItemMessageW(window_, kParamPageFirstSlider + i, TBM_SETPOS, TRUE,
                           static_cast<LPARAM>((v - p.mpdMinValue) / span * kSliderSteps + 0.5f));
-    wchar_t text[32];
-    swprintf(text, 32, L"%.3f", v);
+    // The plug-in keeps the value from 0 to 1; the user reads it in the plug-in's own units.
+    wchar_t text[48] = L"";
+    if (FAILED(QzPlugIn_FormatParamValue(params_, static_cast<DWORD>(i), v, text, 48))) swprintf(text, 48, L"%.3f", v);
     SetDlgItemTextW(window_, kParamPageFirstSlider + 500 + i, text);
   }
   void OnScroll(HWND slider, int code) {
@@ -192,6 +204,7 @@ class ParamPage final : public IPropertyPage {
   IMediaParams* params_ = nullptr;
   IMediaParamInfo* info_ = nullptr;
   int count_ = 0;
+  int rows_ = 0;  // the rows the window holds
   HWND window_ = nullptr;
 };
 

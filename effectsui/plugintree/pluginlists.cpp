@@ -5,6 +5,9 @@
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "effectsui/plugintree/pluginnames.h"
 #include "kernel/audio/qzdmoscan.h"
+#include "kernel/audio/qzvstscan.h"
+#include "kernel/base/qzmetric.h"
+#include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/videofx/qzvideofilters.h"
 
 namespace {
@@ -75,24 +78,60 @@ void ShowStatus(UINT text) {
   if (g_status) g_status(text);
 }
 
+// The time the kernel's VST scan is given (ms).
+constexpr DWORD kVstScanTimeout = 10000;
+
 }  // namespace
 
 void PlugInLists_SetStatus(PlugInListsStatus status) { g_status = status; }
 
-// The audio list is the kernel's registry of classes: the scan adds the
-// DirectX audio plug-ins to the classes the program registers itself. The
-// video plug-in host filters the DirectX video table as it reads it
-// (start-up installs the filter), so the video list needs nothing here.
-int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL /*skipVst*/, BOOL /*vstRescan*/) {
+namespace {
+
+
+// The most characters of the stored VST folder list.
+constexpr int kVstFoldersChars = 4096;
+
+// The kernel's VST scan over the stored folders, with its flag word.
+void AddVstPlugIns(BOOL rescan, DWORD vstFlag) {
+  QzVst_SetFolders(PlugInLists_StoredVstFolders().c_str());
+  ShowStatus(kPlugInListsVstText);
+  BOOL rescanValue = rescan;
+  QzPlugIn_AddVstPlugIns(&rescanValue, vstFlag, nullptr, kVstScanTimeout, 0);
+}
+
+}  // namespace
+
+std::wstring PlugInLists_StoredVstFolders() {
+  QZMETRICKEY* key = PlugInTree_SettingsKey();
+  if (!key) return {};
+  std::wstring text(kVstFoldersChars, L'\0');
+  if (FAILED(QzGetMetricStringEx(key, kPlugInMetricVstFolders, text.data(), kVstFoldersChars, L""))) return {};
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+HRESULT PlugInLists_StoreVstFolders(const wchar_t* folders) {
+  QZMETRICKEY* key = PlugInTree_SettingsKey();
+  if (!key) return E_UNEXPECTED;
+  return QzSetMetricString(key, kPlugInMetricVstFolders, folders ? folders : L"");
+}
+
+// The audio list is the kernel's registry of classes: the scans add the
+// DirectX audio plug-ins and the VST effects to the classes the program
+// registers itself. The video plug-in host filters the DirectX video table
+// as it reads it (start-up installs the filter), so the video list needs
+// nothing here.
+int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL skipVst, BOOL vstRescan) {
   const DWORD flags = skipDirectX ? QZPLUGINLIST_SKIP_DIRECTX : rescan ? QZPLUGINLIST_RESCAN : QZPLUGINLIST_SCAN;
   ShowStatus(kPlugInListsDirectXText);
   BOOL rescanValue = rescan;
   QzPlugIn_CreateList(&rescanValue, flags, nullptr, 0);
-  ShowStatus(kPlugInListsVstText);
+  AddVstPlugIns(rescanValue, skipVst ? QZVSTLIST_SKIP : vstRescan ? QZVSTLIST_RESCAN : QZVSTLIST_SCAN);
   return 1;
 }
 
 int PlugInLists_Free() {
+  QzPlugIn_FreeVstPlugIns();
   QzPlugIn_FreeList();
   return 1;
 }
@@ -101,6 +140,7 @@ int PlugInLists_Rescan() {
   PlugInLists_Free();
   BOOL rescan = FALSE;
   QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0);
+  AddVstPlugIns(rescan, QZVSTLIST_SCAN);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Refresh(manager);
   return 1;
 }

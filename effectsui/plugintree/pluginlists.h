@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/base/qzlist.h"
@@ -33,9 +34,14 @@ typedef void (*PlugInListsStatus)(UINT text);
 void PlugInLists_SetStatus(PlugInListsStatus status);
 
 // Builds both lists; 1. Start-up passes its skip and rescan flags. The
-// audio list holds the DirectX audio plug-ins unless skipDirectX is set.
+// audio list holds the DirectX audio plug-ins unless skipDirectX is set,
+// then the VST effects of the stored VST folders unless skipVst is set.
 int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL skipVst, BOOL vstRescan);
-// Rebuilds both lists as after a reset (DirectX plug-ins scanned) and refreshes an open Plug-In Manager; 1.
+// The VST folders (separated by ';') kept in the plug-in tree's settings
+// key: read, and stored (a failure when there is no key).
+std::wstring PlugInLists_StoredVstFolders();
+HRESULT PlugInLists_StoreVstFolders(const wchar_t* folders);
+// Rebuilds both lists as after a reset (DirectX and VST plug-ins scanned) and refreshes an open Plug-In Manager; 1.
 int PlugInLists_Rescan();
 int PlugInLists_Free();
 

@@ -111,6 +111,7 @@ enum : int {
   kPlugInMetricNextId = 102,
   kPlugInMetricAutomationSize = 103,
   kPlugInMetricRemoveEnvelopesAnswer = 104,  // the chooser's kept answer to removing a plug-in with envelopes
+  kPlugInMetricVstFolders = 105,  // the VST folders the scan walks, separated by ';'
   kPlugInMetricStored = 1000,
   kPlugInMetricVersion = 1002,
   kPlugInMetricTreeFirst = 1003,

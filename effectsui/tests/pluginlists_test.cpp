@@ -1,7 +1,8 @@
 // The audio plug-in list as start-up, a rescan and shutdown build it: the
 // splash texts of the two scans in order, the DirectX scan skipped on its
 // flag, and the tests' DirectX plug-in (registered here as an installer
-// registers it) listed, freed and listed again.
+// registers it) listed, freed and listed again; the VST effects of the
+// stored VST folders likewise, unless the VST scan is skipped.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,7 +10,11 @@
 #include <vector>
 
 #include "effectsui/plugintree/pluginlists.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "kernel/audio/qzvstscan.h"
 #include "kernel/audio/tests/testgaindmo.h"
+#include "kernel/audio/tests/testgainvst.h"
+#include "kernel/base/qzmetric.h"
 
 namespace {
 
@@ -59,6 +64,45 @@ TEST_F(PlugInListsTest, TheScanListsTheSystemsObjectUntilFreedAndARescanListsItA
   EXPECT_EQ(AudioPlugInList_Find(testgain::kClassId), nullptr);
   ASSERT_EQ(PlugInLists_Rescan(), 1);
   EXPECT_NE(AudioPlugInList_Find(testgain::kClassId), nullptr);
+}
+
+// The VST scan walks the folders stored in the plug-in tree's settings; the
+// VST skip flag leaves its effects out.
+class PlugInListsVstTest : public PlugInListsTest {
+ protected:
+  void SetUp() override {
+    PlugInListsTest::SetUp();
+    ASSERT_EQ(QzMetric_Open(L"Tavro Plug-In Lists Tests", 0x01000000, L"Plug-In Manager", &key_), S_OK);
+    PlugInTree_SetSettingsKey(key_);
+    ASSERT_EQ(PlugInLists_StoreVstFolders(TAVRO_TEST_VST_FOLDER), S_OK);
+  }
+  void TearDown() override {
+    PlugInListsTest::TearDown();
+    PlugInTree_SetSettingsKey(nullptr);
+    QzMetric_DeleteUserMetrics(L"Tavro Plug-In Lists Tests", 0x01000000);
+    QzMetric_Close(key_);
+  }
+  HQZMETRIC key_ = nullptr;
+};
+
+TEST_F(PlugInListsVstTest, TheStoredFoldersEffectsAreListedUnlessSkippedAndGoWithTheLists) {
+  const CLSID effect = QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName);
+  EXPECT_EQ(PlugInLists_StoredVstFolders(), TAVRO_TEST_VST_FOLDER);
+  ASSERT_EQ(PlugInLists_Init(TRUE, FALSE, TRUE, FALSE), 1);
+  EXPECT_EQ(AudioPlugInList_Find(effect), nullptr) << "the VST skip flag";
+  ASSERT_EQ(PlugInLists_Init(TRUE, FALSE, FALSE, TRUE), 1);
+  const AudioPlugInRecord* record = AudioPlugInList_Find(effect);
+  ASSERT_NE(record, nullptr);
+  EXPECT_STREQ(record->name, testgainvst::kName);
+  EXPECT_EQ(record->capabilities & QZPLUGIN_CAP_VST, uint32_t(QZPLUGIN_CAP_VST));
+  ASSERT_EQ(PlugInLists_Free(), 1);
+  EXPECT_EQ(AudioPlugInList_Find(effect), nullptr);
+  ASSERT_EQ(PlugInLists_Rescan(), 1);
+  EXPECT_NE(AudioPlugInList_Find(effect), nullptr);
+  // Folders taken away: a rescan lists no VST effect.
+  ASSERT_EQ(PlugInLists_StoreVstFolders(L""), S_OK);
+  ASSERT_EQ(PlugInLists_Rescan(), 1);
+  EXPECT_EQ(AudioPlugInList_Find(effect), nullptr);
 }
 
 }  // namespace

@@ -197,6 +197,13 @@ HRESULT QzAudio_CreateGraphObject(CQzAudioGraph** out);
 struct QZPLUGINPARAM {
   wchar_t label[32];
   float neutral;  // the value an instance starts with
+  // What the user is shown: the value over the plug-in's own range (used
+  // when maximum > minimum; else the value as it stands), rounded when
+  // `whole`, followed by the unit text (may be empty).
+  float minimum;
+  float maximum;
+  int32_t whole;
+  wchar_t unit[32];
 };
 
 // The program's plug-in tree: registered audio plug-in classes.

@@ -95,6 +95,10 @@ HRESULT QzDmo_DescribeObject(IMediaObject* object, QZDMOCLASSINFO* info) {
         range.maximum = one.mpdMaxValue;
         range.whole = one.mpType == MPT_FLOAT ? 0 : 1;
         lstrcpynW(info->params[p].label, one.szLabel, 32);
+        lstrcpynW(info->params[p].unit, one.szUnitText, 32);
+        info->params[p].minimum = one.mpdMinValue;
+        info->params[p].maximum = one.mpdMaxValue;
+        info->params[p].whole = range.whole;
         info->params[p].neutral = DmoNormalised(one.mpdNeutralValue, one.mpdMinValue, one.mpdMaxValue);
       }
       info->paramCount = int32_t(count);

@@ -10,7 +10,7 @@ struct PortListEntry {
   int itemSize;
 };
 
-CRITICAL_SECTION* Lock() {
+CRITICAL_SECTION* PortContextsLock() {
   static CRITICAL_SECTION section;
   static LONG once = [] {
     InitializeCriticalSection(&section);
@@ -48,10 +48,10 @@ HRESULT QzMidiPort_GetContextList(IQzMidiPort* port, tQZLIST** list) {
   if (!port) return E_POINTER;
   IUnknown* identity = Identity(port);
   if (!identity) return E_NOINTERFACE;
-  EnterCriticalSection(Lock());
+  EnterCriticalSection(PortContextsLock());
   int i = FindEntry(identity);
   if (i >= 0) *list = g_portContexts.entries[i].list;
-  LeaveCriticalSection(Lock());
+  LeaveCriticalSection(PortContextsLock());
   identity->Release();
   return S_OK;
 }
@@ -62,7 +62,7 @@ HRESULT QzMidiPort_SetContextList(IQzMidiPort* port, tQZLIST* list, int itemSize
   IUnknown* identity = Identity(port);
   if (!identity) return E_NOINTERFACE;
   HRESULT hr = S_OK;
-  EnterCriticalSection(Lock());
+  EnterCriticalSection(PortContextsLock());
   int i = FindEntry(identity);
   if (i >= 0 && list) {
     g_portContexts.entries[i].list = list;
@@ -87,7 +87,7 @@ HRESULT QzMidiPort_SetContextList(IQzMidiPort* port, tQZLIST* list, int itemSize
       g_portContexts.entries[g_portContexts.count++] = PortListEntry{identity, list, itemSize};
     }
   }
-  LeaveCriticalSection(Lock());
+  LeaveCriticalSection(PortContextsLock());
   identity->Release();
   return hr;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/audio/qzparamtext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "model/core/envelope.h"
@@ -57,6 +58,14 @@ int Envelope_FormatParamValue(const Envelope* e, float value, wchar_t* text, int
   if (!text || capacity <= 0) return 0;
   text[0] = 0;
   if (!e) return 0;
+  // A plug-in class that gives its parameters a range and unit of their own
+  // (a DirectX object) is read in those, not in the 0 to 1 the plug-in keeps.
+  QZPARAMSHOWN shown{};
+  if ((e->paramType == 0 || e->paramType == 1) && e->paramIndex >= 0 &&
+      SUCCEEDED(QzPlugIn_GetClassParamShown(e->classId, static_cast<DWORD>(e->paramIndex), &shown)) && shown.own) {
+    QzParamShown_Format(shown, value, text, capacity);
+    return Finish(text);
+  }
   const int whole = static_cast<int>(value);
   switch (e->paramType) {
     case 0: QzCchPrintF(text, capacity, 0, L"%d %s", whole, e->paramUnit); break;

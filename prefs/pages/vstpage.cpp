@@ -103,14 +103,15 @@ void DropPage() {
   g_shown = false;
 }
 
+// The hosted page applies before the rebuild: the rebuild scans the folders it keeps.
 void VstPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
+  if (g_hosted) g_hosted->Apply();
   if (context->vstMark) {
     ++g_rebuilds;
     g_host->RebuildPluginTree();
   }
   context->vstMark = 0;
-  if (g_hosted) g_hosted->Apply();
 }
 
 }  // namespace

@@ -23,6 +23,11 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/vstpage.h"
+#include "prefs/pages/vstfolderspage.h"
+#include "effectsui/plugintree/pluginlists.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "kernel/audio/qzvstscan.h"
+#include "kernel/base/qzmetric.h"
 #include "prefs/prefsheet.h"
 #include "prefs/tests/pagekeys.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -481,6 +486,62 @@ TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
     EXPECT_EQ(g_vstPage.refs, 0u);
   }
   VstPage_InstallHost(nullptr);
+}
+
+// The program's own VST page in the tab: two folders typed and added, the
+// first selected and removed; Apply stores what is left and rebuilds the
+// plug-in lists once, and the page shows the stored list when it opens again.
+TEST_F(DevicePagesTest, TheVstFoldersPageStoresItsEditedListOnApply) {
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(L"Tavro VST Page Tests", 0x01000000, L"Plug-In Manager", &key), S_OK);
+  PlugInTree_SetSettingsKey(key);
+  VstPage_InstallHost(VstFoldersPage_Host());
+  const int before = VstPage_RebuildCount();
+  auto folders = [](HWND sheet) {
+    HWND page = nullptr;
+    for (HWND p = FindWindowExW(sheet, nullptr, L"#32770", nullptr); p; p = FindWindowExW(sheet, p, L"#32770", nullptr))
+      if (IsWindowVisible(p)) page = p;
+    return page ? FindWindowExW(page, nullptr, kVstFoldersPageClass, nullptr) : nullptr;
+  };
+  Open(kPrefsPageVstEffects, {
+      [&](HWND sheet) {
+        HWND page = folders(sheet);
+        ASSERT_NE(page, nullptr);
+        DialogDriver::Type(page, kVstFolderEdit, L"C:\\one");
+        DialogDriver::Click(page, kVstFolderAdd);
+        DialogDriver::Type(page, kVstFolderEdit, L" C:\\two\\ ");
+        DialogDriver::Click(page, kVstFolderAdd);
+        DialogDriver::Type(page, kVstFolderEdit, L"C:\\two");
+        DialogDriver::Click(page, kVstFolderAdd);  // already listed
+      },
+      [&](HWND sheet) {
+        HWND page = folders(sheet);
+        HWND list = GetDlgItem(page, kVstFoldersList);
+        EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+        SendMessageW(list, LB_SETCURSEL, 0, 0);
+        DialogDriver::Click(page, kVstFolderRemove);
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, 0x3021); },  // Apply
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_EQ(PlugInLists_StoredVstFolders(), L"C:\\two");
+  EXPECT_EQ(VstPage_RebuildCount() - before, 1);
+  EXPECT_EQ(QzVst_GetFolders(), L"C:\\two") << "the rebuild scanned the folders the page stored";
+  int shown = -1;
+  Open(kPrefsPageVstEffects, {
+      [&](HWND sheet) {
+        HWND page = folders(sheet);
+        shown = page ? int(SendMessageW(GetDlgItem(page, kVstFoldersList), LB_GETCOUNT, 0, 0)) : -1;
+        DialogDriver::Click(sheet, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(VstPage_RebuildCount() - before, 1) << "no change, no rebuild";
+  VstPage_InstallHost(nullptr);
+  PlugInLists_Free();
+  PlugInTree_SetSettingsKey(nullptr);
+  QzMetric_DeleteUserMetrics(L"Tavro VST Page Tests", 0x01000000);
+  QzMetric_Close(key);
 }
 
 }  // namespace

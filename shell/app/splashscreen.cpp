@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UINT kSplashImageId = 157;
 constexpr int kSplashStepTotal = 20;
 constexpr int kStepMetric = 10999;  // the steps reached, kept for the next start's progress bar
 
@@ -29,7 +28,7 @@ HRESULT Splash_Show(const WINDOWPLACEMENT*) {
   splash->AddRef();
   SplashDescription d;
   SplashDescription_Init(&d, QZIMAGE_PNG);
-  d.imageId = kSplashImageId;
+  d.imageId = kSplashImageResource;
   d.showStatus = 1;
   d.textLeft = 26;
   d.textBottomMargin = 60;

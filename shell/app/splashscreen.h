@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+// The splash picture (a PNG of the language resources); the about box shows
+// it too.
+constexpr UINT kSplashImageResource = 157;
+
 // Shows the splash when the program flags ask for it and the minimum splash
 // time is non-zero. S_FALSE when not shown; the splash's failure otherwise.
 HRESULT Splash_Show(const WINDOWPLACEMENT* placement);

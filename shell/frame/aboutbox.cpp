@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzdib.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
+#include "shell/app/splashscreen.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/frame/aboutdialog.h"
@@ -202,9 +204,18 @@ int App_ShowAbout(HWND owner) {
   const std::wstring title = AboutBoxText(IDS_ABOUT_TITLE);
   // The drive library that would report the CD and DVD drives is not part
   // of this program: its page says so.
+  // The splash picture heads the program page; without it the page shows
+  // its lines alone.
+  QZDIB* picture = nullptr;
+  if (FAILED(QzDib_LoadFromResource(QzLang_GetModule(g_appState.language), kSplashImageResource, QZIMAGE_PNG,
+                                    &picture))) {
+    picture = nullptr;
+  }
   const AboutBoxDescription description{title.c_str(), program.c_str(), SUCCEEDED(hr) ? report.data() : L"",
-                                        kNoDriveLibraryText};
-  return static_cast<int>(AboutBox_Show(owner, description));
+                                        kNoDriveLibraryText, picture};
+  const int result = static_cast<int>(AboutBox_Show(owner, description));
+  if (picture) QzDib_Destroy(picture);
+  return result;
 }
 
 HRESULT HelpCommand_About(CommandCall* call) {

@@ -17,6 +17,7 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/preferencesdialog.h"
 #include "prefs/pages/prefspage.h"
+#include "prefs/pages/vstfolderspage.h"
 #include "shell/frame/cdtrackpropertiesloop.h"
 #include "shell/frame/frame.h"
 #include "framework/skinservice.h"
@@ -244,6 +245,7 @@ void ProgramServices_InstallShellServices() {
   CdTrackProperties_InstallEditor(&CdTrackProperties_Edit);
   PreferencesDialog_Install(PrefsSheet_Dialog());
   PrefsPage_InstallHost(PrefsPageHost_Service());
+  VstPage_InstallHost(VstFoldersPage_Host());
   Preferences_InstallCommitHost(PrefsCommitHost_Service());
   PrefsSheetLoop_Install(PrefsSheetLoop_Service());
   OpenList_InstallHost(OpenListHost_Service());
@@ -265,6 +267,7 @@ void ProgramServices_UninstallShellServices() {
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   PrefsPage_InstallHost(nullptr);
+  VstPage_InstallHost(nullptr);
   Preferences_InstallCommitHost(nullptr);
   PrefsSheetLoop_Install(nullptr);
   Disc_InstallProgram(nullptr);

@@ -1,13 +1,17 @@
-// Help > About from the frame: the box over the frame on its program page,
-// its tabs clicked with the mouse show the component report and the drives
-// page, OK closes it.
+// Help > About from the frame: the box over the frame on its program page
+// (the splash picture above the program's lines), its tabs clicked with the
+// mouse show the component report and the drives page, OK closes it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "kernel/dib/qzdib.h"
 #include "kernel/vocabulary/commandids.h"
+#include "shell/app/splashscreen.h"
 #include "shell/frame/aboutdialog.h"
 #include "shell/tests/framefixture.h"
 #include "ui/tests/dialogdriver.h"
@@ -41,6 +45,47 @@ int ShownPage(HWND dialog) {
   return shown;
 }
 
+RECT ChildRect(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The mean red, green and blue of a 32-bit top-down picture's pixels.
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean MeanOf(const BYTE* bits, int width, int height, int stride) {
+  Mean m;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const BYTE* p = bits + y * stride + x * 4;
+      m.b += p[0];
+      m.g += p[1];
+      m.r += p[2];
+    }
+  }
+  const double n = static_cast<double>(width) * height;
+  return n > 0 ? Mean{m.r / n, m.g / n, m.b / n} : m;
+}
+
+// What the picture control shows, as 32-bit pixels; empty without a bitmap.
+std::vector<BYTE> ShownPixels(HWND control, SIZE* size) {
+  *size = SIZE{0, 0};
+  auto* bitmap = reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  BITMAP info{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info)) return {};
+  *size = SIZE{info.bmWidth, std::abs(info.bmHeight)};
+  BITMAPINFO header = QzDib_TopDownInfo(size->cx, size->cy);
+  std::vector<BYTE> pixels(static_cast<size_t>(size->cx) * size->cy * 4);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, size->cy, pixels.data(), &header, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != size->cy) return {};
+  return pixels;
+}
+
 // The real box, not the fixture's answer.
 class AboutBoxTest : public framefixture::FrameTest {
  protected:
@@ -59,15 +104,25 @@ TEST_F(AboutBoxTest, TheBoxShowsItsPagesByTheirTabsAndOkClosesIt) {
   HWND owner = nullptr;
   std::wstring program, report, drives;
   int first = -1, second = -1, third = -1;
+  bool pictureOnFirst = false, pictureOnSecond = true;
+  RECT picture{}, lines{}, page{};
+  SIZE shownSize{};
+  std::vector<BYTE> shown;
   {
     DialogDriver driver({[&](HWND box) {
                            owner = GetWindow(box, GW_OWNER);
                            first = ShownPage(box);
                            program = TextOf(GetDlgItem(box, IDC_ABOUT_PROGRAM));
+                           pictureOnFirst = IsWindowVisible(GetDlgItem(box, IDC_ABOUT_PICTURE)) != FALSE;
+                           picture = ChildRect(box, IDC_ABOUT_PICTURE);
+                           lines = ChildRect(box, IDC_ABOUT_PROGRAM);
+                           page = ChildRect(box, IDC_ABOUT_REPORT);
+                           shown = ShownPixels(GetDlgItem(box, IDC_ABOUT_PICTURE), &shownSize);
                            ClickTab(box, 1);
                          },
                          [&](HWND box) {
                            second = ShownPage(box);
+                           pictureOnSecond = IsWindowVisible(GetDlgItem(box, IDC_ABOUT_PICTURE)) != FALSE;
                            report = TextOf(GetDlgItem(box, IDC_ABOUT_REPORT));
                            ClickTab(box, 2);
                          },
@@ -90,6 +145,50 @@ TEST_F(AboutBoxTest, TheBoxShowsItsPagesByTheirTabsAndOkClosesIt) {
   EXPECT_NE(report.find(L"tests"), std::wstring::npos) << "the program's path";
   EXPECT_EQ(third, 2);
   EXPECT_FALSE(drives.empty());
+
+  // The splash picture heads the program page, shrunk to its width with its
+  // shape kept, the program's lines below it; the other pages hide it.
+  QZDIB* splash = nullptr;
+  ASSERT_EQ(QzDib_LoadFromResource(GetModuleHandleW(nullptr), kSplashImageResource, QZIMAGE_PNG, &splash), S_OK);
+  const int splashWidth = QzDib_Width(splash), splashHeight = QzDib_Height(splash);
+  const Mean expected = MeanOf(static_cast<const BYTE*>(splash->bits), splashWidth, splashHeight, splash->stride);
+  QzDib_Destroy(splash);
+  EXPECT_TRUE(pictureOnFirst);
+  EXPECT_FALSE(pictureOnSecond);
+  ASSERT_FALSE(shown.empty()) << "the picture control holds a bitmap";
+  EXPECT_EQ(shownSize.cx, picture.right - picture.left);
+  EXPECT_EQ(shownSize.cy, picture.bottom - picture.top);
+  EXPECT_LE(shownSize.cx, page.right - page.left);
+  EXPECT_GE(picture.left, page.left);
+  EXPECT_LE(picture.right, page.right);
+  EXPECT_EQ(picture.top, page.top);
+  EXPECT_NEAR(static_cast<double>(shownSize.cx) / shownSize.cy, static_cast<double>(splashWidth) / splashHeight, 0.05);
+  EXPECT_GT(lines.top, picture.bottom - 1) << "the lines start below the picture";
+  EXPECT_EQ(lines.bottom, page.bottom);
+  const Mean got = MeanOf(shown.data(), shownSize.cx, shownSize.cy, shownSize.cx * 4);
+  EXPECT_NEAR(got.r, expected.r, 6.0);
+  EXPECT_NEAR(got.g, expected.g, 6.0);
+  EXPECT_NEAR(got.b, expected.b, 6.0);
+}
+
+// The picture keeps its size when it fits, else shrinks with its shape kept
+// to the page's width and to two thirds of its height.
+TEST(AboutBoxPicture, ShrinksToTheWidthAndTwoThirdsOfTheHeight) {
+  struct Case {
+    int pictureWidth, pictureHeight, width, height;
+    LONG expectedWidth, expectedHeight;
+  } cases[] = {
+      {100, 50, 400, 300, 100, 50},   // fits
+      {480, 200, 240, 300, 240, 100}, // wider than the page
+      {300, 300, 400, 300, 200, 200}, // taller than two thirds
+      {480, 200, 0, 300, 0, 0},       // no page
+      {0, 200, 400, 300, 0, 0},       // no picture
+  };
+  for (const Case& c : cases) {
+    const SIZE size = AboutBox_PictureSize(c.pictureWidth, c.pictureHeight, c.width, c.height);
+    EXPECT_EQ(size.cx, c.expectedWidth) << c.pictureWidth << "x" << c.pictureHeight << " on " << c.width << "x" << c.height;
+    EXPECT_EQ(size.cy, c.expectedHeight) << c.pictureWidth << "x" << c.pictureHeight << " on " << c.width << "x" << c.height;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/threads.h"
 #include "kernel/base/qzcpu.h"
 #include "video/layers/compositingnode.h"
 #include "video/layers/eventlayer.h"
@@ -245,6 +246,8 @@ DWORD WINAPI CVideoServices::RenderThreadProc(void* argument) {
 }
 
 void CVideoServices::RenderLoop(ThreadSlot* slot) {
+  // Named so that a debugger, or a plug-in that asks, tells the pool's threads apart.
+  Thread_SetName(kRenderThreadName);
   {
     // The threads share the processors: each one's pixel kernels get its share.
     VideoMonitorScope lock(*monitor_);

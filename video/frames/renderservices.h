@@ -48,6 +48,8 @@ class CSourcePreparer;
 
 constexpr int kMaxCachedRenderers = 300;
 constexpr int kMaxRenderThreads = 16;
+// The name each render-pool thread carries (its thread description).
+constexpr char kRenderThreadName[] = "VideoRenderPool";
 // FindFrame: no frame under the key and nobody rendering it.
 constexpr HRESULT kFrameNotFound = QZ_E_NOTFOUND;
 

@@ -11,6 +11,7 @@
 #include "model/core/tempomap.h"
 #include "model/tests/model_fixture.h"
 #include "framework/appprefs.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/automation/envelopevalue.h"
 #include "timeline/edit/envelopeview.h"
 #include "timeline/timelineservices.h"
@@ -386,6 +387,34 @@ TEST(EnvelopeText, PointValuesInTheEnvelopesUnits) {
     EXPECT_EQ(lstrlenW(text), n);
     Envelope_Destroy(e);
   }
+}
+
+HRESULT MakeNoProcessor(const CLSID&, CQzAudioProcessor** out) {
+  *out = nullptr;
+  return E_NOTIMPL;
+}
+
+// An envelope of a plug-in whose class gives its parameter a range and unit
+// of its own (a DirectX gain of 0 to 2) reads its points in those.
+TEST(EnvelopeText, APlugInParameterReadsInThePlugInsOwnUnits) {
+  const CLSID gainClass = {0x3c9a1f22, 0x6e4b, 0x4d8a, {0xb2, 0x51, 0x0f, 0x7e, 0x93, 0x4a, 0x6c, 0x18}};
+  QZPLUGINPARAM gain{L"Gain", 0.5f, 0.0f, 2.0f, 0, L"x"};
+  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(gainClass, L"Gain Class", 1, &gain, &MakeNoProcessor), S_OK);
+  Envelope* e = nullptr;
+  ASSERT_EQ(S_OK, Envelope_Create(&e, 0, 1, 0.5f, 301, 0, nullptr));
+  e->paramType = 1;
+  e->paramIndex = 0;
+  e->classId = gainClass;
+  wchar_t text[64];
+  Envelope_FormatValue(e, 0.25f, text, 64);
+  EXPECT_STREQ(text, L"0.500 x");
+  wchar_t low[64], high[64], neutral[64];
+  Envelope_GetRangeLabels(e, low, high, neutral, 64);
+  EXPECT_STREQ(low, L"0.000 x");
+  EXPECT_STREQ(high, L"2.000 x");
+  EXPECT_STREQ(neutral, L"1.000 x");
+  Envelope_Destroy(e);
+  QzPlugIn_UnregisterClass(gainClass);
 }
 
 }  // namespace

@@ -21,8 +21,14 @@
 // TAVRO_TEST_OFX_PROBE_PREFER_DEPTH the depth its clip preferences ask for,
 // TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION the premultiplication they declare
 // for its output (unpremultiplied when not set).
+// TAVRO_TEST_OFX_PROBE_SAFETY, when set, is the render thread safety the
+// probe declares (fully safe when not set); each render then lasts a while,
+// so that renders a host runs at once meet, and one that starts while
+// another is running reports "render.overlap=1"; each reports the name
+// (the thread description) of the thread it runs on as "render.thread=name".
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,6 +53,12 @@ constexpr wchar_t kFieldsVariable[] = L"TAVRO_TEST_OFX_PROBE_FIELDS";
 constexpr wchar_t kDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
 constexpr wchar_t kPreferDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
 constexpr wchar_t kPremultiplicationVariable[] = L"TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION";
+constexpr wchar_t kSafetyVariable[] = L"TAVRO_TEST_OFX_PROBE_SAFETY";
+// How long a render lasts when the safety is set: far longer than a frame's
+// hand-over, so that frames a host renders on several threads overlap.
+constexpr DWORD kHeldRenderMs = 40;
+
+std::atomic<int> g_rendering{0};  // renders in progress in this module
 
 void Report(const std::string& key, const std::string& value) {
   // Render threads may report at once: each call reads into a buffer of its own.
@@ -136,7 +148,14 @@ OfxStatus Describe(const void* handle) {
   OfxStatus status = g_props->propSetString(props, kPropLabel, 0, "Probe");
   if (status == kOK) status = g_props->propSetString(props, kPropSupportedContexts, 0, kContextFilter);
   if (status == kOK) status = g_props->propSetStringN(props, kPropSupportedPixelDepths, depth_count, depths);
-  if (status == kOK) status = g_props->propSetString(props, kPropRenderThreadSafety, 0, kRenderFullySafe);
+  // The safety TAVRO_TEST_OFX_PROBE_SAFETY names, else fully safe.
+  wchar_t wide_safety[64] = {};
+  std::string safety = kRenderFullySafe;
+  if (GetEnvironmentVariableW(kSafetyVariable, wide_safety, 64) > 0) {
+    safety.clear();
+    for (const wchar_t* c = wide_safety; *c; ++c) safety += static_cast<char>(*c);
+  }
+  if (status == kOK) status = g_props->propSetString(props, kPropRenderThreadSafety, 0, safety.c_str());
   if (status == kOK) status = g_props->propSetString(props, kPropPluginDescription, 0, "Reports what its host hands it");
   return status;
 }
@@ -227,7 +246,47 @@ OfxStatus RegionsOfInterest(OfxPropertySetHandle in, OfxPropertySetHandle out) {
   return kReplyDefault;
 }
 
+// The calling thread's description ("" when it has none or the system keeps none).
+std::string ThreadName() {
+  using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  HMODULE kernel = GetModuleHandleW(L"kernelbase.dll");
+  if (kernel == nullptr) kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto get = kernel != nullptr ? reinterpret_cast<GetDescription>(reinterpret_cast<void*>(
+                                           GetProcAddress(kernel, "GetThreadDescription")))
+                                     : nullptr;
+  PWSTR wide = nullptr;
+  std::string name;
+  if (get != nullptr && SUCCEEDED(get(GetCurrentThread(), &wide)) && wide != nullptr) {
+    for (const wchar_t* c = wide; *c; ++c) name += static_cast<char>(*c);
+    LocalFree(wide);
+  }
+  return name;
+}
+
+// Counts a render in progress while it lasts; when the safety is set, a
+// render that starts while another runs says so, and each render is held.
+class RenderInProgress {
+ public:
+  RenderInProgress() {
+    if (g_rendering.fetch_add(1) > 0) overlapped_ = true;
+    held_ = GetEnvironmentVariableW(kSafetyVariable, nullptr, 0) > 0;
+    if (held_ && overlapped_) Report("render.overlap", "1");
+    if (held_) Report("render.thread", ThreadName());
+  }
+  ~RenderInProgress() {
+    if (held_) Sleep(kHeldRenderMs);
+    g_rendering.fetch_sub(1);
+  }
+  RenderInProgress(const RenderInProgress&) = delete;
+  RenderInProgress& operator=(const RenderInProgress&) = delete;
+
+ private:
+  bool overlapped_ = false;
+  bool held_ = false;
+};
+
 OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
+  const RenderInProgress in_progress;
   Report("seq", "render");
   double time = 0.0;
   g_props->propGetDouble(in, kPropTime, 0, &time);

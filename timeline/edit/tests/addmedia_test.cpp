@@ -678,6 +678,46 @@ TEST_F(AddMediaTest, TheWorkerPlacesAtARateAndOverwritesWhatLiesUnder) {
   EXPECT_TRUE(Stored() == before);
 }
 
+// The worker's stream filter: only the streams it lets through are placed
+// (the disc layout adds a movie's sound alone); a filter that lets nothing
+// through places nothing and changes nothing.
+TEST_F(AddMediaTest, TheWorkersFilterPlacesOnlyTheStreamsItLetsThrough) {
+  struct Case {
+    const char* name;
+    uint32_t filter;
+    HRESULT result;
+    const char* layout;  // after the add at 1 s
+  } cases[] = {
+      {"audio only: no video track is made", kAddStreamAudio, S_OK, "a10, "},
+      {"video only: the video on a new track above the audio track", kAddStreamVideo, S_OK, "v10, a "},
+      {"both", kAddStreamAudio | kAddStreamVideo, S_OK, "v10, a10, "},
+      {"nothing let through", 0, 1, "a "},
+  };
+  MakeTimeline({QZTRACK_AUDIO});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The undo of the case before took the record out with its first use.
+    const std::wstring movie = MovieRecord();
+    QZMEDIA* media = Media_FindInList(project, movie.c_str());
+    ASSERT_NE(media, nullptr);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    int64_t longest = -1;
+    ASSERT_EQ(tvDropAddMedia(ctx, media, nullptr, &longest, 0, -1, kSecond, 0, k.filter, 0.0, FALSE), k.result);
+    Pump();
+    EXPECT_EQ(Layout(), k.layout);
+    if (k.result != S_OK) {
+      EXPECT_EQ(UndoSteps(), steps);
+      EXPECT_TRUE(Stored() == before);
+      continue;
+    }
+    EXPECT_EQ(longest, 2 * kSecond);
+    EXPECT_EQ(ctx->cursor, 3 * kSecond);
+    UndoAndRefresh();
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
 // Entering a file into the project's list: a new record is one undo step
 // that takes it out again; a listed one makes no second record and no step;
 // without a project the program-wide list takes it.

@@ -22,6 +22,7 @@
 
 #include "audio/engine/signal/panlaw.h"
 #include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixer.h"
 #include "model/core/project.h"

@@ -3,12 +3,15 @@
 // registers one) is among the chooser's audio plug-ins, next to nothing of a
 // listed object whose module is missing. The user selects the tone's track
 // (Alt+0, Tab, Home), asks for its chain (Tools > Audio > Track FX), opens
-// the chooser's "All" folder, clicks the plug-in, Add and OK. The project
-// saved holds the plug-in; its Gain is set to 0.5 in the saved project (the
-// parameter page's slider cannot be reached from another process), and the
-// program renders it: the wave file equals sox's `vol 0.5` of the tone
-// within one step of 16 bits. The project opened and saved again by the
-// program still holds the plug-in at that value and renders the same.
+// the chooser's "All" folder, clicks the plug-in, Add and OK.
+// - Chosen: the project saved holds the plug-in; its Gain set to 0.5 in the
+//   saved project renders as sox's `vol 0.5` of the tone within one step of
+//   16 bits, and stays through the program's open and save.
+// - Tuned: the plug-in's page in the chain window reads its Gain in its own
+//   units; the slider moved with the keys to half renders as `vol 0.5`.
+// - Automated: the chain window's FX Automation chooser lists "Gain"; ticked,
+//   the track gets its envelope at the plug-in's value, which the render
+//   follows when the slider is moved back to a gain of 1.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,12 +22,18 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
+#include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/qzdmoscan.h"
 #include "kernel/audio/tests/testgaindmo.h"
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/vocabulary/commandids.h"
+#include "effectsui/chainwindow/fxautomationchooser.h"
+#include "effectsui/chainwindow/fxview.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -33,7 +42,9 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -46,7 +57,15 @@ constexpr float kGain = 0.5f;
 constexpr float kGainValue = kGain / testgain::kGainMaximum;
 constexpr wchar_t kDmoJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kAllFolder[] = L"All";
-constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser";
+constexpr wchar_t kAudioFolder[] = L"Audio";
+constexpr wchar_t kChainWindowClass[] = L"Tavro.Class.FxView";
+// The parameter page's slider runs over the plug-in's 0 to 1 in this many steps; its value text sits beside it.
+constexpr int kPageSliderSteps = 1000;
+constexpr int kPageValueTextId = kParamPageFirstSlider + 500;
+constexpr int kMostKeys = 400;
+constexpr int32_t kFirstFxParamKey = 301;  // the envelope of a chain's first automated parameter
+constexpr wchar_t kAutomationChooserTitle[] = L"FX Automation Chooser";
+constexpr DWORD kChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kMissingName[] = L"Missing Module Effect";
 constexpr wchar_t kMissingClassKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}";
 constexpr wchar_t kMissingServerKey[] = L"CLSID\\{0E5B7C3A-4D21-4F8B-A6E9-71C2D3B4A5F6}\\InprocServer32";
@@ -71,59 +90,166 @@ struct MissingModuleObject {
   bool listed = false;
 };
 
-// The index of the list view's item of that text in the program (-1 when absent).
-int FindItem(RunningProgram& program, HWND list, const std::wstring& text) {
-  const SIZE_T bytes = sizeof(LVFINDINFOW) + (text.size() + 1) * sizeof(wchar_t);
-  auto* remote = static_cast<BYTE*>(VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
-  if (!remote) return -1;
-  LVFINDINFOW find{};
-  find.flags = LVFI_STRING;
-  find.psz = reinterpret_cast<LPCWSTR>(remote + sizeof find);
-  SIZE_T done = 0;
-  int index = -1;
-  if (WriteProcessMemory(program.Process(), remote, &find, sizeof find, &done) &&
-      WriteProcessMemory(program.Process(), remote + sizeof find, text.c_str(), (text.size() + 1) * sizeof(wchar_t),
-                         &done))
-    index = int(SendMessageW(list, LVM_FINDITEMW, WPARAM(-1), reinterpret_cast<LPARAM>(remote)));
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return index;
+// The user puts the test gain on the tone's track: selects the track
+// (Alt+0, Tab, Home), asks for its chain (Tools > Audio > Track FX), opens
+// the chooser's "All" folder, clicks the plug-in, Add and OK. Boxes stay
+// allowed (the program's dialogs follow).
+void ChooseTestGain(RunningProgram& program) {
+  HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_HOME});
+  // The chooser is a dialog of the program's: the waits must not take it for a box.
+  program.AllowBoxes(true);
+  // A posted command is taken before keys still queued: on a busy machine
+  // it can come before Home has selected the track, and without a selected
+  // track it does nothing. It is asked again until the chooser shows.
+  HWND chooser = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    return program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }, kChooserShownMs);
+  })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+  HWND list = PlugInChooserList(chooser);
+  ASSERT_NE(list, nullptr);
+  // The plug-in is in the "All" folder of the audio plug-ins.
+  int item = -1;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    item = FindListItem(program, list, testgain::kName);
+    if (item >= 0) return true;
+    const int all = FindListItem(program, list, kAllFolder);
+    POINT at{};
+    const int audio = all < 0 ? FindListItem(program, list, kAudioFolder) : -1;
+    if (all >= 0 && ListItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
+    else if (audio >= 0 && ListItemCentre(program, list, audio, &at)) program.DoubleClick(list, at);
+    else if (all < 0) PostMessageW(list, WM_KEYDOWN, VK_BACK, 0);  // opened in another folder: up a level
+    // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
+    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0)))
+      PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    return false;
+  })) << "no \"Tavro Test Gain\" among the chooser's audio plug-ins";
+  EXPECT_LT(FindListItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";
+  POINT at{};
+  ASSERT_TRUE(ListItemCentre(program, list, item, &at));
+  program.Click(list, at);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  })) << "the click picked no plug-in";
+  // The chooser's buttons and its chain's strip sit in its inner window.
+  HWND inner = GetDlgItem(chooser, kExpIdInner);
+  ASSERT_NE(inner, nullptr);
+  program.ClickBoxButton(inner, kExpIdAdd);
+  HWND chain = GetDlgItem(inner, kExpIdStrip);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT entry{};
+    return program.AskRect(chain, kFxStripEntryRect, 0, &entry);
+  })) << "Add put nothing in the chooser's chain";
+  program.ClickBoxButton(inner, kExpIdOk);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
 }
 
-bool ItemCentre(RunningProgram& program, HWND list, int index, POINT* at) {
-  RECT r{};
-  r.left = LVIR_LABEL;
-  if (!program.AskRect(list, LVM_GETITEMRECT, WPARAM(index), &r)) return false;
-  *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  return true;
-}
-
-// The program's visible window whose title starts with the chooser's.
-HWND FindChooser(RunningProgram& program) {
+// The program's window of that class that is not a child, or null.
+HWND FindOwnWindowOfClass(RunningProgram& program, const wchar_t* className) {
   const DWORD id = GetProcessId(program.Process());
   for (HWND w = GetTopWindow(nullptr); w; w = GetNextWindow(w, GW_HWNDNEXT)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    wchar_t title[128] = L"";
-    GetWindowTextW(w, title, 128);
-    if (owner == id && IsWindowVisible(w) && std::wstring(title).rfind(kChooserTitle, 0) == 0) return w;
+    wchar_t name[64] = L"";
+    GetClassNameW(w, name, 64);
+    if (owner == id && IsWindowVisible(w) && lstrcmpW(name, className) == 0) return w;
   }
   return nullptr;
 }
 
-// The chooser's plug-in list: its explorer's list view (the only one among its windows).
-HWND ChooserList(HWND chooser) {
-  HWND found = nullptr;
+// A visible window inside `parent` with that control id, or null.
+HWND FindControl(HWND parent, int id) {
+  struct Wanted {
+    int id;
+    HWND found;
+  } wanted{id, nullptr};
   EnumChildWindows(
-      chooser,
+      parent,
       [](HWND w, LPARAM out) -> BOOL {
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (lstrcmpiW(name, WC_LISTVIEWW) != 0) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
+        auto* want = reinterpret_cast<Wanted*>(out);
+        if (GetDlgCtrlID(w) != want->id || !IsWindowVisible(w)) return TRUE;
+        want->found = w;
         return FALSE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&wanted));
+  return wanted.found;
+}
+
+std::wstring TextOf(HWND w) {
+  wchar_t text[64] = L"";
+  GetWindowTextW(w, text, 64);
+  return text;
+}
+
+// The user moves the focused Gain slider of the chain window with the
+// keyboard (Page Down, Page Up, then the arrows) until it stands at
+// `target`; false when it never does. The slider is looked for again after
+// every key: the window makes its page again after each change.
+bool MoveSliderWithKeys(RunningProgram& program, HWND chainWindow, int target) {
+  auto position = [&] {
+    HWND slider = FindControl(chainWindow, kParamPageFirstSlider);
+    return slider ? int(SendMessageW(slider, TBM_GETPOS, 0, 0)) : -1;
+  };
+  for (int i = 0; i < kMostKeys; ++i) {
+    const int at = position();
+    if (at == target) return true;
+    HWND slider = FindControl(chainWindow, kParamPageFirstSlider);
+    const int page = slider ? int(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0)) : 1;
+    const int gap = target - at;
+    const WORD key = gap >= page ? VK_NEXT : -gap >= page ? VK_PRIOR : gap > 0 ? VK_RIGHT : VK_LEFT;
+    program.PressKeysHere({key});
+    program.WaitUntil([&] { return position() != at; }, 2000);
+  }
+  return position() == target;
+}
+
+// The track's chain window, opened from Tools > Audio > Track FX when it is
+// not open already (the chain holds a plug-in, so it opens on it).
+HWND OpenChainWindow(RunningProgram& program) {
+  HWND chainWindow = FindOwnWindowOfClass(program, kChainWindowClass);
+  if (chainWindow) return chainWindow;
+  // Asked again until it shows, as a posted command can overtake the keys that select the track.
+  program.WaitUntil([&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    return program.WaitUntil(
+        [&] { return (chainWindow = FindOwnWindowOfClass(program, kChainWindowClass)) != nullptr; },
+        kChooserShownMs);
+  });
+  return chainWindow;
+}
+
+// On the plug-in's page in the chain window, whose Gain reads `before`, the
+// user clicks the Gain slider and moves it with the keys to `value` (of the
+// plug-in's 0 to 1); it then reads `after`.
+void TuneGain(RunningProgram& program, HWND chainWindow, const wchar_t* before, float value, const wchar_t* after) {
+  HWND slider = nullptr, text = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    slider = FindControl(chainWindow, kParamPageFirstSlider);
+    text = FindControl(chainWindow, kPageValueTextId);
+    return slider && text;
+  })) << "the plug-in's page shows no Gain slider";
+  EXPECT_EQ(TextOf(text), before) << "the Gain reads in the plug-in's own units";
+  RECT box{};
+  GetClientRect(slider, &box);
+  program.Click(slider, POINT{box.right / 2, box.bottom / 2});
+  // The window makes its page again after each change; the slider of the new page keeps the keyboard.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    slider = program.FocusWindow();
+    return slider && GetDlgCtrlID(slider) == kParamPageFirstSlider && IsChild(chainWindow, slider);
+  })) << "the click left the Gain slider without the keyboard";
+  ASSERT_TRUE(MoveSliderWithKeys(program, chainWindow, int(std::lround(value * kPageSliderSteps))))
+      << "the keys left the slider short of its place";
+  std::wstring shown;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    shown = TextOf(FindControl(chainWindow, kPageValueTextId));
+    return shown == after;
+  })) << "the value text reads " << std::string(shown.begin(), shown.end());
 }
 
 // What a saved project holds of its first audio track's chain.
@@ -132,6 +258,8 @@ struct ChainSeen {
   int count = -1;
   CLSID first{};
   float gain = -1.0f;
+  int envelopePoints = -1;  // the first FX-parameter envelope's (none: -1)
+  float envelopeStart = -1.0f;
 };
 
 // Reads (and with `setGain` at 0 or above, sets and saves as `saveAs`) the
@@ -165,6 +293,10 @@ ChainSeen ReadChain(const std::wstring& path, float setGain = -1.0f, const std::
           seen.opened = E_FAIL;
       }
       Track_GetAudioFxParam(track, 0, 0, &seen.gain);
+    }
+    if (const Envelope* envelope = EnvelopeList_Find(&track->envelopes, kFirstFxParamKey)) {
+      seen.envelopePoints = Envelope_PointCount(envelope);
+      seen.envelopeStart = Envelope_ValueAtTime(envelope, 0);
     }
     break;
   }
@@ -228,49 +360,7 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
     ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
-    program.PressKeys({VK_TAB});
-    program.PressKeys({VK_HOME});
-    // The chooser is a dialog of the program's: the waits must not take it for a box.
-    program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-    HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindChooser(program)) != nullptr; }))
-        << "Tools > Audio > Track FX opened no chooser" << program.Failure();
-    HWND list = ChooserList(chooser);
-    ASSERT_NE(list, nullptr);
-    // The plug-in is in the "All" folder of the audio plug-ins.
-    int item = -1;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      item = FindItem(program, list, testgain::kName);
-      if (item >= 0) return true;
-      const int all = FindItem(program, list, kAllFolder);
-      POINT at{};
-      if (all >= 0 && ItemCentre(program, list, all, &at)) program.DoubleClick(list, at);
-      return false;
-    })) << "no \"Tavro Test Gain\" among the chooser's audio plug-ins";
-    EXPECT_LT(FindItem(program, list, kMissingName), 0) << "an object whose module is missing is offered";
-    POINT at{};
-    ASSERT_TRUE(ItemCentre(program, list, item, &at));
-    program.Click(list, at);
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    })) << "the click picked no plug-in";
-    // The chooser's buttons and its chain's strip sit in its inner window.
-    HWND inner = GetDlgItem(chooser, kExpIdInner);
-    ASSERT_NE(inner, nullptr);
-    program.ClickBoxButton(inner, kExpIdAdd);
-    HWND chain = GetDlgItem(inner, kExpIdStrip);
-    ASSERT_NE(chain, nullptr);
-    ASSERT_TRUE(program.WaitUntil([&] {
-      RECT entry{};
-      return program.AskRect(chain, kFxStripEntryRect, 0, &entry);
-    })) << "Add put nothing in the chooser's chain";
-    program.ClickBoxButton(inner, kExpIdOk);
-    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
     program.AllowBoxes(false);
     const ChainSeen seen = SaveAndReadChain(program, chosen);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
@@ -308,6 +398,110 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
   }
   ASSERT_NO_FATAL_FAILURE(Render(again, outAgain));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(outAgain, reference));
+}
+
+// The user tunes the plug-in in the program: with the test gain chosen, the
+// track's chain window shows the plug-in's page, whose "Gain" reads in the
+// plug-in's own units ("1.000 x"); the user clicks its slider and moves it
+// with the keys to half the gain ("0.500 x"), closes the window and saves.
+// The saved project holds the value and the program's render equals sox's
+// `vol 0.5` of the tone within one step of 16 bits.
+TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
+  const std::wstring work = WorkFolder(L"dmo page");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", tuned = work + L"tuned.tav";
+  const std::wstring out = work + L"tuned.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    HWND chainWindow = OpenChainWindow(program);
+    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
+    PostMessageW(chainWindow, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(chainWindow); })) << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, tuned);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_FLOAT_EQ(seen.gain, kGainValue) << "the page's Gain is not what was saved";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "vol", "0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(Render(tuned, out));
+  ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
+}
+
+// The user automates the plug-in's Gain: with the Gain at half on its page,
+// the chain window's FX Automation button opens the chooser, which lists
+// "Gain"; the user ticks it and clicks OK, and the track has the Gain's
+// envelope, starting at the plug-in's value then. The user then moves the
+// slider back to a gain of 1: the saved plug-in holds 1, the envelope still
+// holds half, and the render follows the envelope (sox's `vol 0.5`).
+TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheRender) {
+  const std::wstring work = WorkFolder(L"dmo automation");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", automated = work + L"automated.tav";
+  const std::wstring out = work + L"automated.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    HWND chainWindow = OpenChainWindow(program);
+    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
+    HWND automation = FindControl(chainWindow, kFxIdAutomation);
+    ASSERT_NE(automation, nullptr) << "the chain window has no FX Automation button";
+    RECT box{};
+    GetClientRect(automation, &box);
+    program.Click(automation, POINT{box.right / 2, box.bottom / 2});
+    HWND chooser = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kAutomationChooserTitle)) != nullptr; }))
+        << "FX Automation opened no chooser" << program.Failure();
+    HWND list = GetDlgItem(chooser, kFxAutoIdList);
+    ASSERT_NE(list, nullptr);
+    int item = -1;
+    ASSERT_TRUE(program.WaitUntil([&] { return (item = FindListItem(program, list, L"Gain")) >= 0; }))
+        << "the chooser does not list the plug-in's Gain";
+    POINT at{};
+    ASSERT_TRUE(ListItemCentre(program, list, item, &at));
+    program.Click(list, at);
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==
+             INDEXTOSTATEIMAGEMASK(2);
+    })) << "the click left Gain unticked";
+    program.ClickBoxButton(chooser, kFxAutoIdOk);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+    // The slider back at a gain of 1: the plug-in's own value, under the envelope.
+    chainWindow = OpenChainWindow(program);
+    ASSERT_NE(chainWindow, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"0.500 x", 1.0f / testgain::kGainMaximum, L"1.000 x"));
+    PostMessageW(chainWindow, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(chainWindow); })) << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, automated);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_FLOAT_EQ(seen.gain, 1.0f / testgain::kGainMaximum);
+    ASSERT_GE(seen.envelopePoints, 1) << "ticking Gain made no envelope on the track";
+    EXPECT_FLOAT_EQ(seen.envelopeStart, kGainValue) << "the envelope starts elsewhere than the plug-in's value";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "vol", "0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(Render(automated, out));
+  ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
 }
 
 }  // namespace

@@ -274,6 +274,7 @@ TEST(FirstRunJourney, RenderAsOffersVideoForAVideoProjectThenTheUsersLastChoice)
   EXPECT_EQ(shown.templateName, kChosen);
   EXPECT_TRUE(EndsWith(shown.path, L".wav")) << Narrow(shown.path);
   program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "Cancel left the Render As dialog open";
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

@@ -2,7 +2,9 @@
 // track's header gives the list the keyboard, and Ctrl+Left then lowers the
 // track's volume one step (a tenth of a dB) a press and Ctrl+Right raises it,
 // even where the header is too narrow to show the volume fader (it shows the
-// pop-up fader's button instead). Ctrl+S shows each result in the saved project.
+// pop-up fader's button instead); Delete there deletes the focus track (not
+// the events of the event area), and Ctrl+Z brings it back. Ctrl+S shows each
+// result in the saved project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -70,6 +72,59 @@ TEST(TrackKeysJourney, CtrlLeftAndRightInTheTrackListStepTheFocusTracksVolume) {
   EXPECT_NEAR(VolumeSaved(program, saved), static_cast<float>(std::pow(10.0, -(kPresses - 1) * kStepDb / 20.0)),
               kGainTolerance)
       << "Ctrl+Right once";
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+ProjectSeen ProjectSaved(RunningProgram& program, const std::wstring& saved) {
+  EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
+  ProjectSeen project;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    project = ReadProject(saved);
+    return project.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  })) << program.Failure();
+  return project;
+}
+
+// A clip's video and audio tracks: the click on the video track's header and
+// Delete (the Edit menu's delete at the frame) take that track away with its
+// event; the audio track and its event stay.
+TEST(TrackKeysJourney, DeleteInTheTrackListDeletesTheFocusTrack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrackDelete");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring saved = work + L"delete.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(clip) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen made = ReadProject(saved);
+  ASSERT_EQ(made.trackCount, 2);
+  ASSERT_EQ(made.tracks[0].type, QZTRACK_VIDEO);
+  ASSERT_EQ(made.events.size(), 2u);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.Click(strip, kFirstHeader);
+  program.PressKeys({VK_DELETE});
+  const ProjectSeen deleted = ProjectSaved(program, saved);
+  ASSERT_EQ(deleted.trackCount, 1) << "Delete with the video track's header clicked";
+  EXPECT_EQ(deleted.tracks[0].type, QZTRACK_AUDIO);
+  ASSERT_EQ(deleted.events.size(), 1u);
+  EXPECT_EQ(deleted.events[0].trackType, QZTRACK_AUDIO);
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const ProjectSeen undone = ProjectSaved(program, saved);
+  EXPECT_EQ(undone.trackCount, 2) << "Ctrl+Z after the delete";
+  EXPECT_EQ(undone.events.size(), 2u);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

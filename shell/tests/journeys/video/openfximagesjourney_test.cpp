@@ -1,5 +1,6 @@
 // OpenFX filters as a user meets them: the tests' probe (written only
-// against the published interface) is found through OFX_PLUGIN_PATH, a
+// against the published interface) is found through OFX_PLUGIN_PATH and
+// reads the host's label and version the program set at start-up, a
 // script puts it on a still's event in a 525/60 project of lower field first
 // at the video quality "Preview" (a picture whose two fields show the same
 // instant is rendered as one interlaced frame, and a plug-in that extracts
@@ -10,13 +11,15 @@
 // rows doubled for a doubled one), floats when it takes floats only or asks
 // for them in its clip preferences, in the project of 8-bit pictures. The rendered pictures are its effect over both
 // fields of every frame: against ffmpeg applying the same effect to the
-// render without it, frame by frame.
+// render without it, frame by frame. A probe that declares itself not
+// fully thread-safe is never rendered by two threads at once.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "model/core/event.h"
@@ -34,6 +37,9 @@ namespace journey {
 namespace {
 
 constexpr int kComparedFrames = 6;
+// What every instance reads of the host the program sets up at start-up: its
+// label and its version words (the major version and the build).
+constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.version=10 469;"};
 constexpr unsigned kSeed = 87u;
 // The probe keeps red, makes green half the red and blue 0, in the engine's
 // studio RGB; through the writer's expansion to computer RGB that is green
@@ -41,6 +47,8 @@ constexpr unsigned kSeed = 87u;
 // were not both filtered, or not each in its own rows, is far below.
 constexpr char kProbeChain[] = "format=gbrp,geq=r='r(X,Y)':g='clip(r(X,Y)/2-9.315,0,255)':b='0'";
 constexpr double kMinPsnr = 40.0;
+// The name the program gives its render pool's threads.
+constexpr char kRenderPoolThread[] = "VideoRenderPool";
 constexpr int32_t kLowerFieldFirst = 2;  // the video format's field word
 constexpr int64_t kRenderedLength = 10000000;  // a second
 // The project's video quality "Preview": below "Good", frames are not split
@@ -54,8 +62,22 @@ struct ImageCase {
   const wchar_t* asked;       // the depth its clip preferences ask for (null: none)
   bool previewQuality;        // the project at "Preview" (else at its own, "Good")
   const char* reported[4];    // reports there must be (null ends)
-  const char* absent;         // a report there must not be
+  const char* absent;         // a report there must not be (null: none)
+  const wchar_t* safety = nullptr;  // the render thread safety the probe declares (null: fully safe, not held)
+  bool programThreadsOnly = false;  // never rendered on the render pool (else, with a safety, rendered there)
 };
+
+// The distinct values of a key's reports.
+std::set<std::string> ReportedValues(const std::string& text, const std::string& key) {
+  std::set<std::string> values;
+  const std::string entry = key + "=";
+  for (size_t at = text.find(entry); at != std::string::npos; at = text.find(entry, at + 1)) {
+    if (at > 0 && text[at - 1] != ';') continue;
+    const size_t start = at + entry.size(), end = text.find(';', start);
+    if (end != std::string::npos) values.insert(text.substr(start, end - start));
+  }
+  return values;
+}
 const ImageCase kCases[] = {
     {"SingleFields", L"OfxFieldSingle", nullptr, nullptr, true,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;"},
@@ -78,6 +100,15 @@ const ImageCase kCases[] = {
     {"FieldPasses", nullptr, nullptr, nullptr, false,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.pairs=1;", "begin.step=0.5;"},
      "source.field=OfxFieldBoth;"},
+    // A plug-in that is not fully thread-safe is rendered by one thread at a
+    // time (the program's own, never its render pool); one that is fully
+    // safe has frames rendered at once, ahead of the one being written.
+    {"UnsafeRendersAlone", nullptr, nullptr, nullptr, false, {"render.field=OfxFieldLower;"}, "render.overlap=",
+     L"OfxImageEffectRenderUnsafe", true},
+    {"InstanceSafeRendersAlone", nullptr, nullptr, nullptr, false, {"render.field=OfxFieldLower;"}, "render.overlap=",
+     L"OfxImageEffectRenderInstanceSafe", true},
+    {"FullySafeRendersAtOnce", nullptr, nullptr, nullptr, false, {"render.overlap=1;"}, nullptr,
+     L"OfxImageEffectRenderFullySafe"},
 };
 
 // The probe where the program looks for OpenFX plug-ins, as a module changed
@@ -156,10 +187,12 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_DEPTH", c.depth);
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", c.asked);
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_SAFETY", c.safety);
   struct ClearEnvironment {
     ~ClearEnvironment() {
       for (const wchar_t* name : {L"OFX_PLUGIN_PATH", L"TAVRO_TEST_OFX_PROBE_FIELDS", L"TAVRO_TEST_OFX_PROBE_DEPTH",
-                                  L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", L"TAVRO_TEST_OFX_PROBE_FILE"})
+                                  L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", L"TAVRO_TEST_OFX_PROBE_FILE",
+                                  L"TAVRO_TEST_OFX_PROBE_SAFETY"})
         SetEnvironmentVariableW(name, nullptr);
     }
   } clearEnvironment;
@@ -176,10 +209,17 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   bool found = false;
   const std::string text = ReadBytes(reports, &found);
   ASSERT_TRUE(found) << "the probe reported nothing";
+  for (const char* report : kHostReports) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
   for (const char* report : c.reported) {
     if (report) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
   }
-  EXPECT_EQ(text.find(c.absent), std::string::npos) << c.absent;
+  if (c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.absent;
+  if (c.safety) {
+    // The render pool's threads carry the name the program gives them.
+    const std::set<std::string> threads = ReportedValues(text, "render.thread");
+    ASSERT_FALSE(threads.empty()) << "the probe named no render thread";
+    EXPECT_EQ(threads.count(kRenderPoolThread) == 0, c.programThreadsOnly) << "renders on the pool: " << c.name;
+  }
 
   const ProbedVideo probed = ProbeVideo(out, work);
   ASSERT_EQ(probed.codec, "rawvideo") << probed.Describe();

@@ -1,0 +1,227 @@
+#include "kernel/audio/qzvstprocessor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kernel/audio/qzdmoprocessor.h"
+
+const char QZVST_HOST_NAME[] = "Tavro";
+
+namespace {
+
+constexpr intptr_t kVstHostVendorVersion = 1000;
+constexpr uint32_t kVstHostDefaultRate = 44100;
+
+// What the host callback answers for the rate and block size: the last
+// format an effect was prepared for (an effect asks while it is set up).
+std::atomic<uint32_t> g_vstHostRate{kVstHostDefaultRate};
+
+void CopyText(void* to, const char* text) {
+  if (to) std::strcpy(static_cast<char*>(to), text);
+}
+
+class VstProcessor final : public CQzAudioProcessor {
+ public:
+  VstProcessor(const QZVSTLOADED& loaded, const wchar_t* name) : loaded_(loaded) {
+    lstrcpynW(name_, name ? name : L"", 128);
+    count_ = std::clamp(loaded_.effect->paramCount, 0, QZAUDIOFX_MAX_PARAMS);
+    for (int p = 0; p < QZAUDIOFX_MAX_PARAMS; ++p) sent_[p] = -1.0f;  // no value sent yet
+  }
+
+  HRESULT Prepare(uint32_t rate, uint32_t channels) override {
+    if (faulted_) return E_UNEXPECTED;
+    prepared_ = false;
+    rate_ = rate;
+    channels_ = channels;
+    if (!rate || !channels || channels > QZVST_MOST_CHANNELS) return E_INVALIDARG;
+    QzVstEffect* e = loaded_.effect;
+    const int32_t inputs = std::clamp(e->inputCount, 0, int32_t(QZVST_MOST_CHANNELS));
+    const int32_t outputs = std::clamp(e->outputCount, 0, int32_t(QZVST_MOST_CHANNELS));
+    try {
+      const size_t lanes = size_t(std::max(inputs, outputs));
+      in_.assign(lanes * QZVST_MAX_BLOCK, 0.0f);
+      out_.assign(lanes * QZVST_MAX_BLOCK, 0.0f);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (int32_t c = 0; c < inputs; ++c) inputs_[c] = in_.data() + size_t(c) * QZVST_MAX_BLOCK;
+    for (int32_t c = 0; c < outputs; ++c) outputs_[c] = out_.data() + size_t(c) * QZVST_MAX_BLOCK;
+    inputCount_ = inputs;
+    outputCount_ = outputs;
+    try {
+      if (resumed_) e->dispatcher(e, kQzVstMainsChanged, 0, 0, nullptr, 0.0f);
+      resumed_ = false;
+      g_vstHostRate = rate;
+      e->dispatcher(e, kQzVstSetSampleRate, 0, 0, nullptr, float(rate));
+      e->dispatcher(e, kQzVstSetBlockSize, 0, intptr_t(QZVST_MAX_BLOCK), nullptr, 0.0f);
+      e->dispatcher(e, kQzVstMainsChanged, 0, 1, nullptr, 0.0f);
+      resumed_ = true;
+    } catch (...) {
+      Fault(L"threw while its format was set");
+      return E_UNEXPECTED;
+    }
+    prepared_ = e->processReplacing != nullptr;
+    return prepared_ ? S_OK : E_NOTIMPL;
+  }
+
+  HRESULT Process(const float* values, float* data, uint32_t frames, uint32_t channels, uint32_t rate) override {
+    if (faulted_) return S_FALSE;
+    if ((rate != rate_ || channels != channels_) && FAILED(Prepare(rate, channels))) return S_FALSE;
+    if (!prepared_) return S_FALSE;
+    QzVstEffect* e = loaded_.effect;
+    try {
+      SendParams(values);
+      for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(frames - done, QZVST_MAX_BLOCK);
+        Chunk(e, data + size_t(done) * channels, n);
+        done += n;
+      }
+    } catch (...) {
+      Fault(L"threw while it processed");
+      return S_FALSE;
+    }
+    return S_OK;
+  }
+
+  void Release() override { delete this; }
+
+ private:
+  ~VstProcessor() override {
+    try {
+      if (resumed_ && !faulted_) loaded_.effect->dispatcher(loaded_.effect, kQzVstMainsChanged, 0, 0, nullptr, 0.0f);
+    } catch (...) {
+    }
+    QzVst_Unload(&loaded_);
+  }
+
+  void Fault(const wchar_t* what) {
+    faulted_ = true;
+    QzDmo_Log().Write(kQzLogError, L"VST plug-in \"%ls\" %ls; it is left out from now on", name_, what);
+  }
+
+  void SendParams(const float* values) {
+    if (!values || !loaded_.effect->setParameter) return;
+    for (int p = 0; p < count_; ++p) {
+      if (values[p] == sent_[p]) continue;
+      loaded_.effect->setParameter(loaded_.effect, p, values[p]);
+      sent_[p] = values[p];
+    }
+  }
+
+  // The frames spread over the input lanes (lanes beyond our channels are
+  // silent), processed, and the output lanes gathered back (channels beyond
+  // the effect's outputs keep what they held).
+  void Chunk(QzVstEffect* e, float* data, uint32_t frames) {
+    for (int32_t c = 0; c < inputCount_; ++c) {
+      float* lane = inputs_[c];
+      if (uint32_t(c) < channels_)
+        for (uint32_t f = 0; f < frames; ++f) lane[f] = data[size_t(f) * channels_ + c];
+      else
+        std::fill(lane, lane + frames, 0.0f);
+    }
+    e->processReplacing(e, inputs_, outputs_, int32_t(frames));
+    for (int32_t c = 0; c < outputCount_ && uint32_t(c) < channels_; ++c) {
+      const float* lane = outputs_[c];
+      for (uint32_t f = 0; f < frames; ++f) data[size_t(f) * channels_ + c] = lane[f];
+    }
+  }
+
+  QZVSTLOADED loaded_;
+  wchar_t name_[128];
+  int count_ = 0;
+  float sent_[QZAUDIOFX_MAX_PARAMS];
+  uint32_t rate_ = 0;
+  uint32_t channels_ = 0;
+  bool prepared_ = false;
+  bool resumed_ = false;
+  bool faulted_ = false;
+  int32_t inputCount_ = 0;
+  int32_t outputCount_ = 0;
+  std::vector<float> in_;
+  std::vector<float> out_;
+  float* inputs_[QZVST_MOST_CHANNELS] = {};
+  float* outputs_[QZVST_MOST_CHANNELS] = {};
+};
+
+}  // namespace
+
+intptr_t QzVst_HostCallback(QzVstEffect* /*effect*/, int32_t code, int32_t /*index*/, intptr_t /*value*/, void* ptr,
+                            float /*option*/) {
+  switch (code) {
+    case kQzVstHostVersion:
+      return kQzVstHostVersionNumber;
+    case kQzVstHostGetSampleRate:
+      return intptr_t(g_vstHostRate.load());
+    case kQzVstHostGetBlockSize:
+      return intptr_t(QZVST_MAX_BLOCK);
+    case kQzVstHostGetVendorString:
+    case kQzVstHostGetProductString:
+      CopyText(ptr, QZVST_HOST_NAME);
+      return 1;
+    case kQzVstHostGetVendorVersion:
+      return kVstHostVendorVersion;
+    default:
+      return 0;
+  }
+}
+
+HRESULT QzVst_Load(const wchar_t* path, QZVSTLOADED* loaded) {
+  if (!path || !loaded) return E_POINTER;
+  *loaded = QZVSTLOADED{};
+  HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) return HRESULT_FROM_WIN32(GetLastError());
+  auto entry = reinterpret_cast<QzVstEntry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
+  if (!entry) entry = reinterpret_cast<QzVstEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  if (!entry) {
+    FreeLibrary(module);
+    return E_NOINTERFACE;
+  }
+  QzVstEffect* effect = nullptr;
+  bool threw = false;
+  try {
+    effect = entry(&QzVst_HostCallback);
+    if (effect && effect->magic == kQzVstMagic && effect->dispatcher)
+      effect->dispatcher(effect, kQzVstOpen, 0, 0, nullptr, 0.0f);
+  } catch (...) {
+    threw = true;  // the module is freed once the exception (its own object) is gone
+  }
+  if (threw) {
+    FreeLibrary(module);
+    return E_UNEXPECTED;
+  }
+  if (!effect || effect->magic != kQzVstMagic || !effect->dispatcher) {
+    FreeLibrary(module);
+    return E_FAIL;
+  }
+  loaded->module = module;
+  loaded->effect = effect;
+  return S_OK;
+}
+
+void QzVst_Unload(QZVSTLOADED* loaded) {
+  if (!loaded) return;
+  try {
+    if (loaded->effect) loaded->effect->dispatcher(loaded->effect, kQzVstClose, 0, 0, nullptr, 0.0f);
+  } catch (...) {
+  }
+  if (loaded->module) FreeLibrary(loaded->module);
+  *loaded = QZVSTLOADED{};
+}
+
+HRESULT QzVst_CreateProcessor(const wchar_t* path, const wchar_t* name, CQzAudioProcessor** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  QZVSTLOADED loaded{};
+  HRESULT hr = QzVst_Load(path, &loaded);
+  if (FAILED(hr)) return hr;
+  try {
+    *out = new VstProcessor(loaded, name);
+  } catch (const std::bad_alloc&) {
+    QzVst_Unload(&loaded);
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}

@@ -1,0 +1,28 @@
+// "Tavro Test VST Gain": the project's own VST 2 effect, one parameter
+// "Gain" (0 to 1 maps to a gain of 0 to 2; 0.5, unity, at the start) that
+// multiplies every sample of its two channels. Its module
+// (plumeengine/tests/plugins/testgainvst.cpp) is built into the tests' VST
+// folder beside two modules that are no effect: one without an entry point
+// and one whose entry point answers a record of another magic.
+#pragma once
+
+#include <cstdint>
+
+namespace testgainvst {
+
+inline const wchar_t kName[] = L"Tavro Test VST Gain";
+inline const char kNameBytes[] = "Tavro Test VST Gain";
+inline const char kVendorBytes[] = "Tavro";
+inline const char kParamNameBytes[] = "Gain";
+constexpr int32_t kUniqueId = 0x54766731;  // "Tvg1"
+constexpr float kGainMaximum = 2.0f;
+constexpr float kStartValue = 0.5f;
+constexpr int32_t kChannels = 2;
+// The folder below the build folder the modules are built into.
+inline const wchar_t kFolderName[] = L"Test VST Plug-Ins";
+inline const wchar_t kModuleName[] = L"tavrotestvstgain.dll";
+inline const wchar_t kNoEntryModuleName[] = L"tavronotavst.dll";
+inline const wchar_t kWrongMagicModuleName[] = L"tavrowrongmagicvst.dll";
+inline const wchar_t kThrowingModuleName[] = L"tavrothrowingvst.dll";
+
+}  // namespace testgainvst

@@ -1,0 +1,286 @@
+// A VST effect on an audio track, as a user meets it: the tests' VST folder
+// (the tests' own "Tavro Test VST Gain" beside a module without an entry
+// point, one whose entry answers a record of another magic and one whose
+// entry throws) is put on
+// the VST effects page of the Preferences (its tab clicked, the folder typed
+// into the page's edit, Add and OK clicked); the program stores it and
+// rebuilds its plug-in lists. The effect is then in the chooser's "VST"
+// folder, once (the modules that are no effect left out, the program
+// running on), and the user adds it to the tone's track (Alt+0, Tab, Home,
+// Tools > Audio > Track FX, a click on it, Add, OK). Its Gain set to 0.25
+// (a gain of 0.5) in the saved project, the program started anew on the
+// stored folder renders it: the wave file equals sox's `vol 0.5` of the
+// tone within one step of 16 bits.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <string>
+
+#include "audio/hostmixer.h"
+#include "audio/projectmixer.h"
+#include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "kernel/audio/qzvstscan.h"
+#include "kernel/audio/tests/testgainvst.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/trackfx.h"
+#include "persistence/projectsave.h"
+#include "prefs/pages/vstfolderspage.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+namespace journey {
+namespace {
+
+constexpr int kVstJourneyRate = 44100;  // the tone's rate, the new project's
+constexpr float kVstGain = 0.5f;
+constexpr float kVstGainValue = kVstGain / testgainvst::kGainMaximum;
+constexpr wchar_t kVstJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr DWORD kVstChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
+constexpr wchar_t kVstFolder[] = L"VST";
+// Where the program keeps the VST folders: the plug-in tree's settings key.
+constexpr wchar_t kPlugInSettingsKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Plug-In Manager.1";
+
+std::wstring VstQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The tests' VST folder with the system's separators.
+std::wstring TestVstFolder() {
+  std::wstring folder = TAVRO_TEST_VST_FOLDER;
+  for (wchar_t& c : folder)
+    if (c == L'/') c = L'\\';
+  return folder;
+}
+
+std::wstring StoredFolders() {
+  wchar_t text[4096] = L"";
+  DWORD bytes = sizeof text;
+  const std::wstring name = std::to_wstring(int(kPlugInMetricVstFolders));
+  if (RegGetValueW(HKEY_CURRENT_USER, kPlugInSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, text, &bytes) !=
+      ERROR_SUCCESS)
+    return L"";
+  return text;
+}
+
+// The stored folders as they were, put back when this goes.
+struct StoredFoldersKept {
+  StoredFoldersKept() : kept(StoredFolders()) { Store(L""); }
+  ~StoredFoldersKept() { Store(kept); }
+  static void Store(const std::wstring& text) {
+    const std::wstring name = std::to_wstring(int(kPlugInMetricVstFolders));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPlugInSettingsKey, name.c_str(), REG_SZ, text.c_str(),
+                    DWORD((text.size() + 1) * sizeof(wchar_t)));
+  }
+  std::wstring kept;
+};
+
+bool ClickCentre(RunningProgram& program, HWND control) {
+  RECT r{};
+  if (!control || !GetClientRect(control, &r)) return false;
+  program.Click(control, POINT{r.right / 2, r.bottom / 2});
+  return true;
+}
+
+// The tabs clicked in turn until the one whose page holds the VST folders page.
+HWND GoToVstFoldersPage(RunningProgram& program, HWND sheet) {
+  for (int tab = 0, n = TabCount(sheet); tab < n; ++tab) {
+    if (!ClickTab(program, sheet, tab)) continue;
+    HWND page = ShownPage(sheet);
+    HWND folders = page ? FindWindowExW(page, nullptr, kVstFoldersPageClass, nullptr) : nullptr;
+    if (folders) return folders;
+  }
+  return nullptr;
+}
+
+struct VstChainSeen {
+  HRESULT opened = E_FAIL;
+  int count = -1;
+  CLSID first{};
+  float gain = -1.0f;
+};
+
+// Reads (and with `setGain` at 0 or above, sets and saves as `saveAs`) the
+// chain of the project's first audio track, the tests' VST folder scanned
+// in this process as in the program.
+VstChainSeen ReadVstChain(const std::wstring& path, float setGain = -1.0f, const std::wstring& saveAs = {}) {
+  VstChainSeen seen;
+  HostMixerForEdits host;
+  if (!host.Up()) return seen;
+  QzVst_SetFolders(TestVstFolder().c_str());
+  QzPlugIn_AddVstPlugIns(nullptr, QZVSTLIST_SCAN, nullptr, 0, 0);
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (SUCCEEDED(seen.opened) && project) {
+    HostMixer_TakeProject(project, nullptr);
+    for (int t = 0; t < Project_GetTrackCount(project); ++t) {
+      QZTRACK* track = Project_GetTrackAt(project, t);
+      if (!track || track->type != QZTRACK_AUDIO) continue;
+      seen.count = Track_GetAudioFxCount(track);
+      if (seen.count > 0) {
+        Track_GetAudioFxClassId(track, 0, &seen.first);
+        if (setGain >= 0.0f &&
+            (FAILED(Track_SetAudioFxParam(track, 0, 0, setGain)) ||
+             FAILED(Project_SaveToPath(project, saveAs.c_str(), kProjectSaveNormal, nullptr, FALSE))))
+          seen.opened = E_FAIL;
+        Track_GetAudioFxParam(track, 0, 0, &seen.gain);
+      }
+      break;
+    }
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  QzPlugIn_FreeVstPlugIns();
+  QzVst_SetFolders(nullptr);
+  return seen;
+}
+
+void RenderVst(const std::wstring& project, const std::wstring& out) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(VstQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + VstQuoted(out) + L" -EXIT"), 0u);
+  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(FileExists(out));
+}
+
+TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol) {
+  const std::wstring work = WorkFolder(L"vst gain");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", chosen = work + L"chosen.tav";
+  const std::wstring edited = work + L"edited.tav", out = work + L"gain.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  StoredFoldersKept kept;
+  const CLSID effect = QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName);
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(VstQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    // The VST page: the folder typed into its edit, Add, OK.
+    program.AllowBoxes(true);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << program.Failure();
+    HWND folders = GoToVstFoldersPage(program, sheet);
+    ASSERT_NE(folders, nullptr) << "no tab holds the VST folders page";
+    HWND edit = GetDlgItem(folders, kVstFolderEdit);
+    ASSERT_TRUE(ClickCentre(program, edit));
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == edit; })) << program.Failure();
+    TypeOverField(TestVstFolder());
+    HWND list = GetDlgItem(folders, kVstFoldersList);
+    wchar_t typed[MAX_PATH] = L"";
+    ASSERT_TRUE(program.WaitUntil([&] {
+      SendMessageW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(typed));
+      return TestVstFolder() == typed;
+    })) << "the folder was not typed: \"" << std::string(typed, typed + wcslen(typed)) << "\"";
+    ASSERT_TRUE(ClickCentre(program, GetDlgItem(folders, kVstFolderAdd)));
+    ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }))
+        << "Add put no folder in the list";
+    ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+    EXPECT_EQ(StoredFolders(), TestVstFolder());
+
+    // The chooser's VST folder offers the effect once.
+    HWND strip = program.FindChild(kVstJourneyTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    program.AllowBoxes(false);
+    program.PressKeys({VK_MENU, '0'});
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
+    program.PressKeys({VK_TAB});
+    program.PressKeys({VK_HOME});
+    program.AllowBoxes(true);
+    // A posted command is taken before keys still queued: on a busy machine
+    // it can come before Home has selected the track, and without a selected
+    // track it does nothing. It is asked again until the chooser shows.
+    HWND chooser = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+      return program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }, kVstChooserShownMs);
+    })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+    HWND plugins = PlugInChooserList(chooser);
+    ASSERT_NE(plugins, nullptr);
+    int item = -1;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      item = FindListItem(program, plugins, testgainvst::kName);
+      if (item >= 0) return true;
+      const int vst = FindListItem(program, plugins, kVstFolder);
+      POINT at{};
+      if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
+      // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
+      if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
+        PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+      return false;
+    })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
+    EXPECT_LT(FindListItem(program, plugins, testgainvst::kName, item), 0)
+        << "a module that is no effect is offered under the effect's name";
+    POINT at{};
+    ASSERT_TRUE(ListItemCentre(program, plugins, item, &at));
+    program.Click(plugins, at);
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return (SendMessageW(plugins, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    })) << "the click picked no plug-in";
+    HWND inner = GetDlgItem(chooser, kExpIdInner);
+    ASSERT_NE(inner, nullptr);
+    program.ClickBoxButton(inner, kExpIdAdd);
+    HWND chain = GetDlgItem(inner, kExpIdStrip);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_TRUE(program.WaitUntil([&] {
+      RECT entry{};
+      return program.AskRect(chain, kFxStripEntryRect, 0, &entry);
+    })) << "Add put nothing in the chooser's chain";
+    program.ClickBoxButton(inner, kExpIdOk);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+    program.AllowBoxes(false);
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + VstQuoted(chosen))) << program.Failure();
+    VstChainSeen seen;
+    program.WaitUntil([&] {
+      seen = ReadVstChain(chosen);
+      return SUCCEEDED(seen.opened);
+    });
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    ASSERT_EQ(seen.count, 1) << "the chooser added no plug-in to the track";
+    EXPECT_TRUE(IsEqualCLSID(seen.first, effect));
+    EXPECT_FLOAT_EQ(seen.gain, testgainvst::kStartValue) << "the effect starts at its own value";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const VstChainSeen set = ReadVstChain(chosen, kVstGainValue, edited);
+  ASSERT_TRUE(SUCCEEDED(set.opened));
+  ASSERT_EQ(set.count, 1);
+  ASSERT_FLOAT_EQ(set.gain, kVstGainValue);
+
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "vol", "0.5"},
+                           work),
+            0u);
+  // A new start finds the effect in the stored folder.
+  ASSERT_NO_FATAL_FAILURE(RenderVst(edited, out));
+  const Sound ours = ReadWave(out);
+  const Sound theirs = ReadRawFloats(reference, kVstJourneyRate, 2);
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
+  const float step = 1.0f / 32768.0f;
+  float worst = 0.0f;
+  int64_t at = -1;
+  for (int64_t i = 0; i < theirs.Frames() * 2; ++i) {
+    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
+    if (difference > worst) worst = difference, at = i / 2;
+  }
+  EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+}
+
+}  // namespace
+}  // namespace journey
