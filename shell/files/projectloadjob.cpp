@@ -21,6 +21,8 @@ namespace {
 
 constexpr LONG kLoadJobFlags = JOB_F_MODAL | JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
 
+volatile LONG g_workerReads = 0;  // reads done on a thread other than the one that queued them
+
 // What the read on the worker hands the GUI phase.
 struct LoadState {
   // The fresh project: the worker's while it reads, the GUI thread's before
@@ -51,6 +53,7 @@ void LetMediaGo(LoadState& state) {
 
 HRESULT Read(Job* job, LoadState& state) {
   ProjectFileJob progress{&ReportLoadProgress, &IsLoadCancelled, nullptr, FALSE, 0};
+  if (GetCurrentThreadId() != state.guiThread) InterlockedIncrement(&g_workerReads);
   Project_SetOwnerThread(state.project, GetCurrentThreadId());
   const HRESULT hr = Project_ReadFromPath(Job_SubjectPath(job), state.project, &progress);
   Project_SetOwnerThread(state.project, state.guiThread);
@@ -131,3 +134,5 @@ HRESULT ProjectLoadJob_Queue(const wchar_t* path, BOOL followed) {
   if (FAILED(queued)) Job_Free(job);
   return queued;
 }
+
+LONG ProjectLoadJob_WorkerReads() { return g_workerReads; }

@@ -19,3 +19,5 @@
 // behind it ends as the open the user kept the current project at (1), as
 // the open on the GUI thread does.
 HRESULT ProjectLoadJob_Queue(const wchar_t* path, BOOL followed);
+// How many queued loads were read on the worker since the program started.
+LONG ProjectLoadJob_WorkerReads();
