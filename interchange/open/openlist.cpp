@@ -98,9 +98,10 @@ HRESULT OpenMediaEntry(const OpenListEntry& e) {
 
 // A project that did not open: the box names the file and why, the current
 // project stays. With `queued` its load is queued as a job where the program
-// can (*queued tells whether it was).
-HRESULT OpenProjectEntry(const OpenListEntry& e, BOOL* queued = nullptr) {
-  const HRESULT hr = queued ? OpenList_Host().QueueProjectOpen(e.path, TRUE, queued) : OpenList_Host().OpenProject(e.path);
+// can (*queued tells whether it was); `followed`: jobs are queued behind it.
+HRESULT OpenProjectEntry(const OpenListEntry& e, BOOL* queued = nullptr, BOOL followed = TRUE) {
+  const HRESULT hr =
+      queued ? OpenList_Host().QueueProjectOpen(e.path, followed, queued) : OpenList_Host().OpenProject(e.path);
   if (FAILED(hr) && hr != QZ_E_CANCELLED)
     QzErrorHandler_MsgBox(OpenList_Host().Frame(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, e.path, 0);
   return hr;
@@ -197,13 +198,17 @@ int OpenList_ProcessType7Entries(OpenList* list) {
   return 0;
 }
 
-HRESULT OpenList_OpenFirstDirect(OpenList* list) {
+HRESULT OpenList_OpenFirstDirect(OpenList* list, uint32_t options) {
   if (!list) return 0;
   for (size_t i = 0; i < list->entries.size(); ++i) {
     if (list->entries[i].type != OPENTYPE_PROJECT) continue;
     const OpenListEntry entry = list->entries[i];
     list->entries.erase(list->entries.begin() + static_cast<ptrdiff_t>(i));
-    return OpenProjectEntry(entry);
+    if (!(options & (OPENLIST_QUEUE_PROJECT | OPENLIST_QUEUE_AFTER_PROJECT))) return OpenProjectEntry(entry);
+    BOOL queued = FALSE;
+    const HRESULT hr = OpenProjectEntry(entry, &queued, (options & OPENLIST_QUEUE_AFTER_PROJECT) ? TRUE : FALSE);
+    list->loadQueued = list->loadQueued || queued != FALSE;
+    return hr;
   }
   return 0;
 }

@@ -47,7 +47,7 @@ enum : uint32_t {
   // queued behind the load, all of them in one undo step of the loaded project.
   OPENLIST_QUEUE_AFTER_PROJECT = 0x1,
   // A project entry with nothing after it is loaded by a queued job too
-  // (File > Open, a recent file): the call returns once it is queued.
+  // (File > Open, a recent file, a lone drop): the call returns once it is queued.
   OPENLIST_QUEUE_PROJECT = 0x2,
 };
 
@@ -80,7 +80,11 @@ int OpenList_ClassifyPath(const wchar_t* path);
 int OpenList_ProcessType7Entries(OpenList* list);
 // Opens the first project entry as the project and removes it: its result
 // (a failure is shown in the error box, naming the file), or 0 when the list holds none.
-HRESULT OpenList_OpenFirstDirect(OpenList* list);
+// With OPENLIST_QUEUE_PROJECT its load is queued as a job where the program
+// can (the call returns once it is queued; loadQueued tells); with
+// OPENLIST_QUEUE_AFTER_PROJECT too, the caller then queuing the jobs that
+// must follow it (they are discarded when the load fails).
+HRESULT OpenList_OpenFirstDirect(OpenList* list, uint32_t options = 0);
 bool OpenList_IsEmpty(const OpenList* list);
 
 // Opens every entry in order. Returns the last entry's result, 1 when nothing

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -41,6 +42,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -1790,6 +1792,84 @@ TEST_F(OpenJourney, ALargeProjectOpenedFromTheOpenDialogOrTheRecentListLoadsWhil
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   EXPECT_EQ(seen.events.size(), largeEvents);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetRecentFiles();
+}
+
+// The Project Media window's list, opened by its command when closed.
+HWND ShowPoolList(RunningProgram& program) {
+  HWND list = PoolList(program);
+  if (!list) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_PROJECT_MEDIA, 0), 0);
+    program.WaitUntil([&] { return (list = PoolList(program)) != nullptr && IsWindowVisible(list); });
+  }
+  return list;
+}
+
+// A large project dropped alone on the frame loads by a queued job while the
+// frame answers. Another dropped with a WAV on the Project Media window loads
+// the same way, and the window takes the WAV once the loaded project is
+// current: its list shows it and the saved project's pool holds it, and the
+// project open before got nothing.
+TEST_F(OpenJourney, ALargeProjectDroppedAloneOrWithAWavOnTheProjectMediaWindowLoadsWhileTheFrameAnswers) {
+  const std::wstring work = WorkFolder(L"DropLargeAloneOrOnPool");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring alone = work + L"alone.tav";
+  const std::wstring pooled = work + L"pooled.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, alone));
+  ASSERT_TRUE(CopyFileW(alone.c_str(), pooled.c_str(), FALSE));
+  const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
+  const size_t largeEvents = size_t(kLargeTracks) * kLargeEventsPerTrack;
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({}));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  DWORD started = GetTickCount();
+  ASSERT_EQ(DropOnTheFrame(program, {alone}), S_OK);
+  {
+    SCOPED_TRACE("dropped alone on the frame");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"alone.tav", started));
+  }
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == alone; })) << Narrow(StoredRecentPath());
+  ProjectSeen seen = SaveAndRead(program, alone);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+
+  HWND list = ShowPoolList(program);
+  ASSERT_NE(list, nullptr) << "no Project Media window; " << program.Failure();
+  ASSERT_EQ(ListView_GetItemCount(list), 0);
+  RECT area{};
+  GetClientRect(list, &area);
+  started = GetTickCount();
+  ASSERT_EQ(program.DropFiles(list, {area.right / 2, area.bottom / 2}, {pooled, wav}), S_OK) << program.Failure();
+  {
+    SCOPED_TRACE("dropped with a WAV on the Project Media window");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"pooled.tav", started));
+  }
+  ASSERT_STEP(program.WaitUntil([&] {
+                list = PoolList(program);
+                return list && ListView_GetItemCount(list) == 1;
+              }),
+              program)
+      << "the Project Media window does not show the WAV";
+  seen = SaveAndRead(program, pooled);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  struct Pool {
+    const std::wstring* project;
+    int count;
+  };
+  for (const Pool& p : {Pool{&pooled, 1}, Pool{&alone, 0}}) {
+    SCOPED_TRACE(Narrow(*p.project));
+    QZPROJECT* read = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(p.project->c_str(), &read, FALSE)));
+    EXPECT_EQ(read->mediaList.GetCount(), p.count);
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(read->mediaList.FindByPath(wav.c_str(), &media) == S_OK, p.count == 1);
+    Project_Destroy(read, TRUE, FALSE);
+  }
   ForgetRecentFiles();
 }
 
