@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/ui/qzexplorerctl.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
@@ -42,6 +43,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -1870,6 +1872,53 @@ TEST_F(OpenJourney, ALargeProjectDroppedAloneOrWithAWavOnTheProjectMediaWindowLo
     EXPECT_EQ(read->mediaList.FindByPath(wav.c_str(), &media) == S_OK, p.count == 1);
     Project_Destroy(read, TRUE, FALSE);
   }
+  ForgetRecentFiles();
+}
+
+// A large project opened from the Explorer (its folder typed into the path
+// box, the file double-clicked) loads by a queued job while the frame
+// answers, then is the current project with every event and first in the
+// recent list.
+TEST_F(OpenJourney, ALargeProjectOpenedFromTheExplorerLoadsWhileTheFrameAnswers) {
+  const std::wstring work = WorkFolder(L"ExplorerOpenLarge");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring explored = work + L"explored.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, explored));
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({}));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  // Alt+1 brings the Explorer forward.
+  program.PressKeys({VK_MENU, '1'});
+  HWND explorer = nullptr, pathEdit = nullptr, list = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                explorer = program.FindChild(kQzExplorerClass);
+                if (!explorer || !IsWindowVisible(explorer)) return false;
+                HWND pathBox = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildPathBox, 0));
+                pathEdit = pathBox ? FindWindowExW(pathBox, nullptr, L"Edit", nullptr) : nullptr;
+                list = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildList, 0));
+                return pathEdit && list && IsWindowVisible(list);
+              }),
+              program)
+      << "Alt+1 showed no Explorer with its path box and list";
+  SendMessageW(pathEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(work.c_str()));
+  PostMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+  POINT first{};
+  ASSERT_STEP(program.WaitUntil([&] {
+                const int item = FindListItem(program, list, L"explored.tav");
+                return item >= 0 && ListItemCentre(program, list, item, &first);
+              }),
+              program)
+      << "the Explorer does not list the project";
+  const DWORD started = GetTickCount();
+  program.DoubleClick(list, first);
+  ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"explored.tav", started));
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == explored; })) << Narrow(StoredRecentPath());
+  const ProjectSeen seen = SaveAndRead(program, explored);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), size_t(kLargeTracks) * kLargeEventsPerTrack);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
   ForgetRecentFiles();
 }
 
