@@ -98,9 +98,10 @@ HRESULT OpenMediaEntry(const OpenListEntry& e) {
 
 // A project that did not open: the box names the file and why, the current
 // project stays. With `queued` its load is queued as a job where the program
-// can (*queued tells whether it was).
-HRESULT OpenProjectEntry(const OpenListEntry& e, BOOL* queued = nullptr) {
-  const HRESULT hr = queued ? OpenList_Host().QueueProjectOpen(e.path, queued) : OpenList_Host().OpenProject(e.path);
+// can (*queued tells whether it was); `followed`: jobs are queued behind it.
+HRESULT OpenProjectEntry(const OpenListEntry& e, BOOL* queued = nullptr, BOOL followed = TRUE) {
+  const HRESULT hr =
+      queued ? OpenList_Host().QueueProjectOpen(e.path, followed, queued) : OpenList_Host().OpenProject(e.path);
   if (FAILED(hr) && hr != QZ_E_CANCELLED)
     QzErrorHandler_MsgBox(OpenList_Host().Frame(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, e.path, 0);
   return hr;
@@ -197,13 +198,17 @@ int OpenList_ProcessType7Entries(OpenList* list) {
   return 0;
 }
 
-HRESULT OpenList_OpenFirstDirect(OpenList* list) {
+HRESULT OpenList_OpenFirstDirect(OpenList* list, uint32_t options) {
   if (!list) return 0;
   for (size_t i = 0; i < list->entries.size(); ++i) {
     if (list->entries[i].type != OPENTYPE_PROJECT) continue;
     const OpenListEntry entry = list->entries[i];
     list->entries.erase(list->entries.begin() + static_cast<ptrdiff_t>(i));
-    return OpenProjectEntry(entry);
+    if (!(options & (OPENLIST_QUEUE_PROJECT | OPENLIST_QUEUE_AFTER_PROJECT))) return OpenProjectEntry(entry);
+    BOOL queued = FALSE;
+    const HRESULT hr = OpenProjectEntry(entry, &queued, (options & OPENLIST_QUEUE_AFTER_PROJECT) ? TRUE : FALSE);
+    list->loadQueued = list->loadQueued || queued != FALSE;
+    return hr;
   }
   return 0;
 }
@@ -257,6 +262,12 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
           continue;
         }
         asJob = queued != FALSE;
+        list->loadQueued = list->loadQueued || asJob;
+      } else if (options & OPENLIST_QUEUE_PROJECT) {
+        // Refused before it was queued, the caller's box names it; a failed load's job shows its own.
+        BOOL queued = FALSE;
+        hr = OpenList_Host().QueueProjectOpen(e.path, FALSE, &queued);
+        list->loadQueued = list->loadQueued || queued != FALSE;
       } else {
         hr = OpenList_Host().OpenProject(e.path);  // the caller's box names it
       }
@@ -342,10 +353,12 @@ int OpenList_ClassifyPath(const wchar_t* path) {
   return entry.type;
 }
 
-HRESULT OpenList_OpenPath(const wchar_t* path) {
+HRESULT OpenList_OpenPath(const wchar_t* path, uint32_t options, BOOL* loadQueued) {
+  if (loadQueued) *loadQueued = FALSE;
   OpenList* list = nullptr;
   HRESULT hr = OpenList_Add(&list, path);
-  if (SUCCEEDED(hr)) hr = OpenList_OpenFiles(list);
+  if (SUCCEEDED(hr)) hr = OpenList_OpenFiles(list, options);
+  if (list && loadQueued) *loadQueued = list->loadQueued ? TRUE : FALSE;
   OpenList_Free(list);
   return hr;
 }

@@ -14,7 +14,9 @@
 // (interchange/open/archiveopen.h).
 // Asked to, a project followed by media is loaded by a job of the job manager
 // and the media after it are opened by jobs queued behind that load, so that
-// they land in the loaded project once it is current (a drop on the frame).
+// they land in the loaded project once it is current (a drop on the frame);
+// a lone project loads by a job too where the caller asks (File > Open, a
+// recent file).
 // Not yet here: device entries (they report that nothing opens them),
 // plug-in self-registration from a drop.
 #pragma once
@@ -44,10 +46,16 @@ enum : uint32_t {
   // call returns once it is queued); the media after it are opened by jobs
   // queued behind the load, all of them in one undo step of the loaded project.
   OPENLIST_QUEUE_AFTER_PROJECT = 0x1,
+  // A project entry with nothing after it is loaded by a queued job too
+  // (File > Open, a recent file, a lone drop): the call returns once it is queued.
+  OPENLIST_QUEUE_PROJECT = 0x2,
 };
 
 struct OpenList {
   std::vector<OpenListEntry> entries;
+  // Set by OpenList_OpenFiles when a project's load was queued as a job: the
+  // job reports its failure and adds the loaded project to the recent files.
+  bool loadQueued = false;
 };
 
 // Adds the path with its open type (GetFileOpenType), creating the list on
@@ -72,7 +80,11 @@ int OpenList_ClassifyPath(const wchar_t* path);
 int OpenList_ProcessType7Entries(OpenList* list);
 // Opens the first project entry as the project and removes it: its result
 // (a failure is shown in the error box, naming the file), or 0 when the list holds none.
-HRESULT OpenList_OpenFirstDirect(OpenList* list);
+// With OPENLIST_QUEUE_PROJECT its load is queued as a job where the program
+// can (the call returns once it is queued; loadQueued tells); with
+// OPENLIST_QUEUE_AFTER_PROJECT too, the caller then queuing the jobs that
+// must follow it (they are discarded when the load fails).
+HRESULT OpenList_OpenFirstDirect(OpenList* list, uint32_t options = 0);
 bool OpenList_IsEmpty(const OpenList* list);
 
 // Opens every entry in order. Returns the last entry's result, 1 when nothing
@@ -87,5 +99,6 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options = 0);
 // a step it would close. The open's result (a failure adds its line to the
 // error details), QZ_E_CANCELLED when cancelled.
 HRESULT OpenList_OpenQueuedEntry(OpenListEntry* entry, BOOL cancelled);
-// One path through a one-entry list.
-HRESULT OpenList_OpenPath(const wchar_t* path);
+// One path through a one-entry list, with OpenList_OpenFiles' options;
+// `loadQueued`, when given, tells whether a project's load was queued.
+HRESULT OpenList_OpenPath(const wchar_t* path, uint32_t options = 0, BOOL* loadQueued = nullptr);

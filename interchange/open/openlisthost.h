@@ -21,8 +21,11 @@ struct IOpenListHost {
   // project once it has run: S_OK with *queued set, 1 when the user kept the
   // current project at the save prompt, or why it could not be queued (the
   // current project stays). Without a job manager the project opens at once
-  // (OpenProject) and *queued stays FALSE.
-  virtual HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) {
+  // (OpenProject) and *queued stays FALSE. `followed`: entries are queued
+  // behind the load (a load the user ends at the missing-media question then
+  // fails, so that they are discarded; alone it ends as a kept project).
+  virtual HRESULT QueueProjectOpen(const wchar_t* path, BOOL followed, BOOL* queued) {
+    (void)followed;
     *queued = FALSE;
     return OpenProject(path);
   }

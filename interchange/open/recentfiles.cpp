@@ -86,9 +86,11 @@ void RecentFiles_Add(HWND frame, const wchar_t* path) {
 HRESULT RecentFiles_Open(HWND frame, int index) {
   const std::wstring path = RecentFiles_Get(index);
   if (path.empty()) return E_INVALIDARG;
-  const HRESULT hr = OpenList_OpenPath(path.c_str());
+  // A project loads by a queued job, which moves it to the top once loaded.
+  BOOL queued = FALSE;
+  const HRESULT hr = OpenList_OpenPath(path.c_str(), OPENLIST_QUEUE_PROJECT, &queued);
   if (SUCCEEDED(hr) && hr != 1) {
-    RecentFiles_Add(frame, path.c_str());
+    if (!queued) RecentFiles_Add(frame, path.c_str());
   } else if (FAILED(hr) && hr != QZ_E_CANCELLED) {
     // A file that no longer opens leaves the list; a cancelled open keeps it.
     RecentFiles_Remove(frame, path.c_str());

@@ -115,10 +115,14 @@ HRESULT FileCommand_Open(CommandCall* call) {
     return OpenList_OpenPath(path);
   }
   if (!IsProjectFile(path)) return OpenMedia(call, path);
-  const HRESULT hr = GetFileOpenType(path) == OPENTYPE_PROJECT ? OpenList_OpenPath(path) : App_OpenProjectFile(path);
+  // A project loads by a queued job while the frame goes on answering; the
+  // job adds it to the recent files once it has loaded.
+  BOOL queued = FALSE;
+  const HRESULT hr = GetFileOpenType(path) == OPENTYPE_PROJECT ? OpenList_OpenPath(path, OPENLIST_QUEUE_PROJECT, &queued)
+                                                               : App_OpenProjectFile(path);
   call->extraText = App_LastFileOperationPath();
   if (SUCCEEDED(hr) && hr != 1) {
-    RecentFiles_Add(FrameWindow(call), path);
+    if (!queued) RecentFiles_Add(FrameWindow(call), path);
     lstrcpynW(g_appPrefs.editing.lastProjectFolder, App_LastFileOperationPath(), MAX_PATH);
     wchar_t* slash = wcsrchr(g_appPrefs.editing.lastProjectFolder, L'\\');
     if (slash) *slash = 0;

@@ -15,9 +15,11 @@
 #include "preview/previewwindow/previewdrop.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedropmediapool.h"
+#include "shell/files/panedropjob.h"
 #include "shell/app/framecontext.h"
 #include "interchange/open/openlist.h"
 #include "shell/files/projectfiles.h"
+#include "shell/jobs/jobmanager.h"
 
 namespace {
 
@@ -181,12 +183,13 @@ CFrameDropTarget* g_target = nullptr;
 // The dropped project first, then the rest of the list into the project
 // current then (the dropped one, when it opened), its media in one undo step;
 // the first entry that did not open is named in one box with the others' lines.
-// A project dropped with other files is loaded by a queued job and its media
-// follow it by jobs of their own: the drop ends at once, the frame answering
-// while the project loads.
+// A project dropped alone or with other files after it is loaded by a queued
+// job (its media follow it by jobs of their own): the drop ends at once, the
+// frame answering while the project loads.
 void OpenDroppedList(HWND frame, OpenList* list) {
   const bool projectWithOthers = list->entries.size() > 1 && list->entries.front().type == OPENTYPE_PROJECT;
-  if (!projectWithOthers) OpenList_OpenFirstDirect(list);
+  // A project dropped alone loads by a queued job too.
+  if (!projectWithOthers) OpenList_OpenFirstDirect(list, list->entries.size() == 1 ? OPENLIST_QUEUE_PROJECT : 0);
   if (OpenList_IsEmpty(list)) return;
   QzErrorHandler_DetailsInit();
   OpenList_OpenFiles(list, OPENLIST_QUEUE_AFTER_PROJECT);
@@ -201,6 +204,11 @@ void OpenDroppedList(HWND frame, OpenList* list) {
 }
 
 }  // namespace
+
+PANEDROPHANDLER FileDrop_PaneHandler(int kind) {
+  const auto found = g_handlers.find(kind);
+  return found == g_handlers.end() ? nullptr : found->second;
+}
 
 PANEDROPHANDLER FileDrop_SetPaneHandler(int kind, PANEDROPHANDLER handler) {
   PANEDROPHANDLER previous = nullptr;
@@ -300,9 +308,13 @@ int FileDrop_Drop(FrameContext* context, OpenList* list, int x, int y, BOOL righ
     OpenDroppedList(context->frame, list);
     return 1;
   }
-  OpenList_OpenFirstDirect(list);
-  if (OpenList_IsEmpty(list) || g_drop.filesOnly) return 1;
-  if (handler) handler(pane->window, list, x, y, mode);
+  // A project dropped with files for the tool window loads by a queued job,
+  // and the window takes the rest by a job behind it, once the loaded
+  // project is current.
+  OpenList_OpenFirstDirect(list, handler && JobManager_IsStarted() ? OPENLIST_QUEUE_AFTER_PROJECT : 0);
+  if (OpenList_IsEmpty(list) || g_drop.filesOnly || !handler) return 1;
+  if (list->loadQueued && SUCCEEDED(PaneDropJob_Queue(pane->kind, *list, POINT{x, y}, mode))) return 1;
+  handler(pane->window, list, x, y, mode);
   return 1;
 }
 

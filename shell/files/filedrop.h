@@ -45,6 +45,8 @@ typedef LRESULT (*PANEDROPHANDLER)(HWND pane, OpenList* list, int x, int y, int 
 // returns the previous one. The tool windows' class descriptors hold them
 // once those exist.
 PANEDROPHANDLER FileDrop_SetPaneHandler(int kind, PANEDROPHANDLER handler);
+// The drop handler of the tool windows of a window kind, or null.
+PANEDROPHANDLER FileDrop_PaneHandler(int kind);
 
 HRESULT Frame_RegisterDropTarget(FrameContext* context);
 // 1 when none was registered, else 0.

@@ -38,10 +38,10 @@ class ShellOpenListHost final : public IOpenListHost {
   }
   HRESULT AddMediaToProject(const wchar_t* path) override { return MediaImport_AddToProject(path); }
   // The load job adds the loaded project to the recent files itself.
-  HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) override {
+  HRESULT QueueProjectOpen(const wchar_t* path, BOOL followed, BOOL* queued) override {
     *queued = FALSE;
     if (!JobManager_IsStarted()) return OpenProject(path);
-    const HRESULT hr = ProjectLoadJob_Queue(path);
+    const HRESULT hr = ProjectLoadJob_Queue(path, followed);
     *queued = hr == S_OK;
     return hr;
   }

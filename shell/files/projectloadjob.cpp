@@ -21,6 +21,8 @@ namespace {
 
 constexpr LONG kLoadJobFlags = JOB_F_MODAL | JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
 
+volatile LONG g_workerReads = 0;  // reads done on a thread other than the one that queued them
+
 // What the read on the worker hands the GUI phase.
 struct LoadState {
   // The fresh project: the worker's while it reads, the GUI thread's before
@@ -31,6 +33,7 @@ struct LoadState {
   int damagedLeftOut = 0;
   std::vector<QzErrorDetail> details;  // the read's error details, for this thread's boxes
   bool holdsMedia = false;             // media may not be purged until the load has ended
+  bool followed = false;               // jobs are queued behind the load
 };
 
 struct LoadJobData {
@@ -50,6 +53,7 @@ void LetMediaGo(LoadState& state) {
 
 HRESULT Read(Job* job, LoadState& state) {
   ProjectFileJob progress{&ReportLoadProgress, &IsLoadCancelled, nullptr, FALSE, 0};
+  if (GetCurrentThreadId() != state.guiThread) InterlockedIncrement(&g_workerReads);
   Project_SetOwnerThread(state.project, GetCurrentThreadId());
   const HRESULT hr = Project_ReadFromPath(Job_SubjectPath(job), state.project, &progress);
   Project_SetOwnerThread(state.project, state.guiThread);
@@ -74,6 +78,8 @@ HRESULT Complete(Job* job, LoadState& state) {
   lstrcpynW(full, Job_SubjectPath(job), MAX_PATH);
   const HRESULT opened = App_AdoptOpenedProject(project, full, state.missingMedia ? QZ_S_MEDIAMISSING : S_OK,
                                                 state.damagedLeftOut);
+  // Kept at the missing-media question: nothing failed unless jobs behind it must go.
+  if (opened == QZ_E_CANCELLED && !state.followed) return 1;
   if (FAILED(opened)) return opened;
   RecentFiles_Add(Frame_GetWindow(), full);
   return S_OK;
@@ -96,7 +102,7 @@ void LoadJobCleanup(Job* job) {
 
 }  // namespace
 
-HRESULT ProjectLoadJob_Queue(const wchar_t* path) {
+HRESULT ProjectLoadJob_Queue(const wchar_t* path, BOOL followed) {
   if (!JobManager_IsStarted()) return E_UNEXPECTED;
   wchar_t full[MAX_PATH];
   const HRESULT prepared = App_PrepareProjectOpen(path, full);
@@ -105,6 +111,7 @@ HRESULT ProjectLoadJob_Queue(const wchar_t* path) {
   auto* state = new (std::nothrow) LoadState;
   if (!state) return E_OUTOFMEMORY;
   state->guiThread = GetCurrentThreadId();
+  state->followed = followed != FALSE;
   state->project = Project_Create(TRUE, 0);
   Job* job = state->project ? Job_Alloc(sizeof(Job) + kJobSubjectPathLength * sizeof(wchar_t) + sizeof(LoadJobData))
                             : nullptr;
@@ -127,3 +134,5 @@ HRESULT ProjectLoadJob_Queue(const wchar_t* path) {
   if (FAILED(queued)) Job_Free(job);
   return queued;
 }
+
+LONG ProjectLoadJob_WorkerReads() { return g_workerReads; }

@@ -28,14 +28,17 @@ constexpr UINT_PTR kExplorerPaneSubclassId = 0x4558504C;  // keeps the pane fill
 
 bool g_explorerPaneStarted = false;
 
-// Opening from the Explorer goes through the frame's open list, as File > Open does.
+// Opening from the Explorer goes through the frame's open list, as File > Open
+// does: a project loads by a queued job while the frame answers, the media
+// after it following by jobs behind the load.
 class ExplorerPaneActions final : public IExplorerHostActions {
  public:
   HRESULT OpenFiles(const wchar_t* const* paths, int count) override {
     OpenList* list = nullptr;
     HRESULT hr = S_OK;
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) hr = OpenList_Add(&list, paths[i]);
-    if (SUCCEEDED(hr) && list) hr = OpenList_OpenFiles(list);
+    if (SUCCEEDED(hr) && list) hr = OpenList_OpenFiles(list, OPENLIST_QUEUE_AFTER_PROJECT | OPENLIST_QUEUE_PROJECT);
+    OpenList_Free(list);
     return hr;
   }
   void DragFiles(const std::vector<std::wstring>& paths) override { MediaPool_OleDragFiles(paths); }

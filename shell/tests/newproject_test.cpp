@@ -21,6 +21,7 @@
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/projectfilejobs.h"
+#include "shell/files/projectloadjob.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -262,6 +263,7 @@ TEST_F(FrameTest, OpenAndSaveAsRunAsJobsOnTheWorker) {
   AddMarker(App_CurrentProject, 0, L"Intro");
   AddMarker(App_CurrentProject, 50000000, L"Outro");
   const LONG before = ProjectFileJobs_WorkerRuns();
+  const LONG loadsBefore = ProjectLoadJob_WorkerReads();
   chosenPath = path;
   EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
   EXPECT_EQ(ProjectFileJobs_WorkerRuns(), before + 1);
@@ -269,8 +271,16 @@ TEST_F(FrameTest, OpenAndSaveAsRunAsJobsOnTheWorker) {
   EXPECT_EQ(Send(CMD_FILE_CLOSE).result, S_OK);
   ASSERT_EQ(App_CurrentProject->markers->count, 0);
   chosenPath = path;
+  // The open queues the project's load: the project is current once the job has run.
   EXPECT_EQ(Send(CMD_FILE_OPEN).result, S_OK);
-  EXPECT_EQ(ProjectFileJobs_WorkerRuns(), before + 2);
+  const DWORD loading = GetTickCount();
+  while (JobManager_IsBusy() && GetTickCount() - loading < 10000) {
+    IdleLoop_RunStep();
+    Sleep(5);
+  }
+  // The save ran as a file job, the open as a load job, each read or written on the worker.
+  EXPECT_EQ(ProjectFileJobs_WorkerRuns(), before + 1);
+  EXPECT_EQ(ProjectLoadJob_WorkerReads(), loadsBefore + 1);
   EXPECT_EQ(App_CurrentProject->markers->count, 2);
   EXPECT_STREQ(App_CurrentProject->path, path.c_str());
   EXPECT_EQ(Project_GetOwnerThread(App_CurrentProject), GetCurrentThreadId());

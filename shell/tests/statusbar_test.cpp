@@ -73,6 +73,13 @@ class StatusBarTest : public framefixture::FrameTest {
     bar = StatusBar_GetWindow();
     ASSERT_NE(bar, nullptr);
   }
+  // The job manager a test started goes with it: the tests after it open
+  // their files on this thread, as a program without a worker does.
+  void TearDown() override {
+    JobManager_SetFrameWindow(nullptr);
+    JobManager_Stop();
+    FrameTest::TearDown();
+  }
   HWND bar = nullptr;
 };
 

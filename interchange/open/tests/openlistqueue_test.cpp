@@ -37,8 +37,9 @@ class QueueingHost final : public IOpenListHost {
     added.push_back(path);
     return S_OK;
   }
-  HRESULT QueueProjectOpen(const wchar_t* path, BOOL* queued) override {
+  HRESULT QueueProjectOpen(const wchar_t* path, BOOL followed, BOOL* queued) override {
     loads.push_back(path);
+    followedLoads.push_back(followed != FALSE);
     *queued = loadAnswer == S_OK;
     return loadAnswer;
   }
@@ -50,6 +51,7 @@ class QueueingHost final : public IOpenListHost {
 
   HRESULT loadAnswer = S_OK;
   std::vector<std::wstring> opened, added, loads;
+  std::vector<bool> followedLoads;  // each queued load: jobs are to follow it
   std::vector<OpenListEntry> entries;
 };
 
@@ -123,6 +125,39 @@ TEST_F(OpenListQueueTest, AQueuedEntryWhoseJobWasDiscardedOpensNothing) {
   EXPECT_EQ(OpenList_OpenQueuedEntry(&entry, TRUE), QZ_E_CANCELLED);
   EXPECT_EQ(entry.status, QZ_E_CANCELLED);
   EXPECT_TRUE(host_.added.empty());
+}
+
+// The first project of a list, opened with each option: opened at once,
+// or its load queued alone or with jobs to follow; removed from the list
+// either way, the media left for the caller; loadQueued tells what happened.
+TEST_F(OpenListQueueTest, TheFirstProjectOpensAtOnceOrByAQueuedLoadAsAsked) {
+  struct Case {
+    uint32_t options;
+    HRESULT loadAnswer;
+    bool opened, queued, followed;
+  };
+  const Case cases[] = {
+      {0, S_OK, true, false, false},
+      {OPENLIST_QUEUE_PROJECT, S_OK, false, true, false},
+      {OPENLIST_QUEUE_AFTER_PROJECT, S_OK, false, true, true},
+      {OPENLIST_QUEUE_AFTER_PROJECT, 1, false, false, true},  // the user kept the current project
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "options " << c.options << ", load answer " << c.loadAnswer);
+    host_ = QueueingHost{};
+    host_.loadAnswer = c.loadAnswer;
+    OpenList_Free(list_);
+    list_ = nullptr;
+    Build({L"a.wav", L"project.tav"});
+    EXPECT_EQ(OpenList_OpenFirstDirect(list_, c.options), c.opened ? S_OK : c.loadAnswer);
+    EXPECT_EQ(host_.opened.size(), c.opened ? 1u : 0u);
+    ASSERT_EQ(host_.loads.size(), c.opened ? 0u : 1u);
+    if (!c.opened) EXPECT_EQ(host_.followedLoads[0], c.followed);
+    EXPECT_EQ(list_->loadQueued, c.queued);
+    ASSERT_EQ(list_->entries.size(), 1u);
+    EXPECT_EQ(std::wstring(list_->entries[0].path), QueueFixture(L"a.wav"));
+    EXPECT_TRUE(host_.added.empty());
+  }
 }
 
 }  // namespace

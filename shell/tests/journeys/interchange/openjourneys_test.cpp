@@ -29,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/ui/qzexplorerctl.h"
 #include "kernel/vocabulary/commandids.h"
+#include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -43,6 +45,8 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -1836,6 +1840,210 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
         << "the first recent entry did not open: " << Narrow(WindowText(program.Frame())) << " " << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// The File menu opened as Alt+F opens it where nothing takes the keys, then
+// its recent entry by its number.
+void OpenRecentEntry(RunningProgram& program, char number) {
+  program.PressKeys({});
+  PostMessageW(program.Frame(), WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  TapKeys({static_cast<WORD>(number)});
+}
+
+void ExpectTheFrameAnsweredWhileItLoaded(const LoadWatch& watch) {
+  std::printf("the load: %lu ms, %d answers while it ran, the longest %lu ms\n", static_cast<unsigned long>(watch.loadMs),
+              watch.answers, static_cast<unsigned long>(watch.slowestAnswerMs));
+  EXPECT_GT(watch.loadMs, 500u) << "the load was too quick to watch the frame during it";
+  EXPECT_TRUE(watch.jobShown) << "the done bar never showed the load";
+  EXPECT_GT(watch.answers, 0) << "no round trip was answered while the project loaded";
+  EXPECT_LT(watch.slowestAnswerMs, 100u) << "the frame's longest answer while the project loaded, ms";
+}
+
+// A large project opened by File > Open and another from the recent files:
+// each loads by a queued job while the frame answers and the done bar shows
+// it, then is the current project with every event and first in the recent
+// list. A damaged project chosen in File > Open gets a box naming it, and
+// the project open before stays.
+TEST_F(OpenJourney, ALargeProjectOpenedFromTheOpenDialogOrTheRecentListLoadsWhileTheFrameAnswers) {
+  const std::wstring work = WorkFolder(L"OpenLargeByCommand");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring chosen = work + L"chosen.tav";
+  const std::wstring recent = work + L"recent.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, chosen));
+  ASSERT_TRUE(CopyFileW(chosen.c_str(), recent.c_str(), FALSE));
+  const std::wstring broken = Truncated(chosen, work + L"broken.tav");
+  ASSERT_FALSE(broken.empty());
+  const size_t largeEvents = size_t(kLargeTracks) * kLargeEventsPerTrack;
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({recent}));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, broken));
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = ErrorBox(program)) != nullptr; }), program);
+  EXPECT_NE(program.BoxText(box).find(L"broken.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  HWND doneBar = program.FindChild(kDoneBarClass);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr && !IsWindowVisible(doneBar); }), program);
+  EXPECT_NE(WindowText(program.Frame()).find(L"made.tav"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+
+  program.PressKeys({VK_CONTROL, 'O'});
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && FileNameBox(dialog); }), program);
+  DWORD started = GetTickCount();
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, chosen));
+  program.AllowBoxes(false);
+  {
+    SCOPED_TRACE("File > Open");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"chosen.tav", started));
+  }
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == chosen; })) << Narrow(StoredRecentPath());
+  ProjectSeen seen = SaveAndRead(program, chosen);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+
+  // The recent list now holds the chosen project, the one opened at the start, then the recent one.
+  started = GetTickCount();
+  OpenRecentEntry(program, '3');
+  {
+    SCOPED_TRACE("the recent entry");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"recent.tav", started));
+  }
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == recent; })) << Narrow(StoredRecentPath());
+  seen = SaveAndRead(program, recent);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetRecentFiles();
+}
+
+// The Project Media window's list, opened by its command when closed.
+HWND ShowPoolList(RunningProgram& program) {
+  HWND list = PoolList(program);
+  if (!list) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_PROJECT_MEDIA, 0), 0);
+    program.WaitUntil([&] { return (list = PoolList(program)) != nullptr && IsWindowVisible(list); });
+  }
+  return list;
+}
+
+// A large project dropped alone on the frame loads by a queued job while the
+// frame answers. Another dropped with a WAV on the Project Media window loads
+// the same way, and the window takes the WAV once the loaded project is
+// current: its list shows it and the saved project's pool holds it, and the
+// project open before got nothing.
+TEST_F(OpenJourney, ALargeProjectDroppedAloneOrWithAWavOnTheProjectMediaWindowLoadsWhileTheFrameAnswers) {
+  const std::wstring work = WorkFolder(L"DropLargeAloneOrOnPool");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring alone = work + L"alone.tav";
+  const std::wstring pooled = work + L"pooled.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, alone));
+  ASSERT_TRUE(CopyFileW(alone.c_str(), pooled.c_str(), FALSE));
+  const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
+  const size_t largeEvents = size_t(kLargeTracks) * kLargeEventsPerTrack;
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({}));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+  DWORD started = GetTickCount();
+  ASSERT_EQ(DropOnTheFrame(program, {alone}), S_OK);
+  {
+    SCOPED_TRACE("dropped alone on the frame");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"alone.tav", started));
+  }
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == alone; })) << Narrow(StoredRecentPath());
+  ProjectSeen seen = SaveAndRead(program, alone);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+
+  HWND list = ShowPoolList(program);
+  ASSERT_NE(list, nullptr) << "no Project Media window; " << program.Failure();
+  ASSERT_EQ(ListView_GetItemCount(list), 0);
+  RECT area{};
+  GetClientRect(list, &area);
+  started = GetTickCount();
+  ASSERT_EQ(program.DropFiles(list, {area.right / 2, area.bottom / 2}, {pooled, wav}), S_OK) << program.Failure();
+  {
+    SCOPED_TRACE("dropped with a WAV on the Project Media window");
+    ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"pooled.tav", started));
+  }
+  ASSERT_STEP(program.WaitUntil([&] {
+                list = PoolList(program);
+                return list && ListView_GetItemCount(list) == 1;
+              }),
+              program)
+      << "the Project Media window does not show the WAV";
+  seen = SaveAndRead(program, pooled);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), largeEvents);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  struct Pool {
+    const std::wstring* project;
+    int count;
+  };
+  for (const Pool& p : {Pool{&pooled, 1}, Pool{&alone, 0}}) {
+    SCOPED_TRACE(Narrow(*p.project));
+    QZPROJECT* read = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(p.project->c_str(), &read, FALSE)));
+    EXPECT_EQ(read->mediaList.GetCount(), p.count);
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(read->mediaList.FindByPath(wav.c_str(), &media) == S_OK, p.count == 1);
+    Project_Destroy(read, TRUE, FALSE);
+  }
+  ForgetRecentFiles();
+}
+
+// A large project opened from the Explorer (its folder typed into the path
+// box, the file double-clicked) loads by a queued job while the frame
+// answers, then is the current project with every event and first in the
+// recent list.
+TEST_F(OpenJourney, ALargeProjectOpenedFromTheExplorerLoadsWhileTheFrameAnswers) {
+  const std::wstring work = WorkFolder(L"ExplorerOpenLarge");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring explored = work + L"explored.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, explored));
+  ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({}));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  // Alt+1 brings the Explorer forward.
+  program.PressKeys({VK_MENU, '1'});
+  HWND explorer = nullptr, pathEdit = nullptr, list = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                explorer = program.FindChild(kQzExplorerClass);
+                if (!explorer || !IsWindowVisible(explorer)) return false;
+                HWND pathBox = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildPathBox, 0));
+                pathEdit = pathBox ? FindWindowExW(pathBox, nullptr, L"Edit", nullptr) : nullptr;
+                list = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildList, 0));
+                return pathEdit && list && IsWindowVisible(list);
+              }),
+              program)
+      << "Alt+1 showed no Explorer with its path box and list";
+  SendMessageW(pathEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(work.c_str()));
+  PostMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+  POINT first{};
+  ASSERT_STEP(program.WaitUntil([&] {
+                const int item = FindListItem(program, list, L"explored.tav");
+                return item >= 0 && ListItemCentre(program, list, item, &first);
+              }),
+              program)
+      << "the Explorer does not list the project";
+  const DWORD started = GetTickCount();
+  program.DoubleClick(list, first);
+  ExpectTheFrameAnsweredWhileItLoaded(WatchTheLoad(program, L"explored.tav", started));
+  EXPECT_TRUE(program.WaitUntil([&] { return StoredRecentPath() == explored; })) << Narrow(StoredRecentPath());
+  const ProjectSeen seen = SaveAndRead(program, explored);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.events.size(), size_t(kLargeTracks) * kLargeEventsPerTrack);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetRecentFiles();
 }
 
 }  // namespace
