@@ -44,6 +44,14 @@ HRESULT App_StartClrHost() {
   return S_OK;
 }
 
+HRESULT App_StartHostedRuntime() {
+  HMODULE loader = LoadLibraryW(kClrRuntimeLibrary);
+  if (!loader) return S_OK;
+  FreeLibrary(loader);
+  App_StartClrHost();
+  return S_OK;
+}
+
 void App_StopClrHost() {
   if (g_hostApp) g_hostApp->Release();
   g_hostApp = nullptr;

@@ -25,8 +25,14 @@ class TavroHostApp : public Ulvo_Ketrion::FTMUnknown {};
 // Start-up's step: splash status, the runtime host and the program's host
 // object. On failure the splash closes, the error box for QZ_E_CLRSTART tells
 // why (with the runtime's own failure in its details), everything made is
-// released and the failure is returned: start-up then ends.
+// released and the failure is returned.
 HRESULT App_StartClrHost();
+// The start-up sequence's step: where the runtime's loader library is not
+// there at all (no .NET runtime on the machine) the program goes on without a
+// runtime and shows nothing, as nothing it installs is managed; a runtime
+// that is there but does not start shows the box of `App_StartClrHost` and
+// the program goes on without it. Always S_OK.
+HRESULT App_StartHostedRuntime();
 // Releases the host object and the runtime host (at exit).
 void App_StopClrHost();
 CCLRHost* App_GetClrHost();

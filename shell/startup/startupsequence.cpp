@@ -41,6 +41,7 @@
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
 #include "shell/frame/effectbrowserdocks.h"
+#include "shell/startup/clrhost.h"
 #include "shell/startup/hostedcomponents.h"
 #include "shell/frame/mixerpane.h"
 #include "shell/transport/timedisplay.h"
@@ -282,7 +283,7 @@ const StartupStep kBeforeFrame[] = {
     {L"video plug-in groups and publishing", 0, nullptr, nullptr},
     {L"file preview manager", IDS_STARTUP_FILE_PREVIEW, nullptr, nullptr},
     {L"capture manager", IDS_STARTUP_CAPTURE, nullptr, nullptr},
-    {L"hosted runtime and media database", 0, nullptr, nullptr},
+    {L"hosted runtime and media database", 0, &App_StartHostedRuntime, &App_StopClrHost},
     {L"scripting host", IDS_STARTUP_SCRIPTING, nullptr, nullptr},
 };
 

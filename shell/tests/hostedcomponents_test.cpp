@@ -46,6 +46,23 @@ TEST(ClrHostTest, WithoutARuntimeStartUpFailsWithTheErrorBoxAndKeepsNothing) {
   EXPECT_EQ(host.GetAppDomain(), nullptr);
 }
 
+// Start-up's step on a machine without the runtime's loader library: the
+// program goes on without a runtime and shows nothing.
+TEST(ClrHostTest, WithoutTheRuntimesLibraryTheStartUpStepGoesOnQuietly) {
+  HMODULE loader = LoadLibraryW(kClrRuntimeLibrary);
+  if (loader) {
+    FreeLibrary(loader);
+    GTEST_SKIP() << "this prefix has the runtime's library";
+  }
+  Boxes boxes;
+  QzErrorHandler_InstallBox(&boxes);
+  EXPECT_EQ(App_StartHostedRuntime(), S_OK);
+  QzErrorHandler_InstallBox(nullptr);
+  EXPECT_EQ(boxes.count, 0);
+  EXPECT_EQ(App_GetClrHost(), nullptr);
+  App_StopClrHost();
+}
+
 // Without a runtime no managed component can start: each start step either
 // leaves its component out and lets start-up go on, or ends start-up.
 TEST(HostedComponentsTest, WithoutARuntimeEachComponentFailsAsItsStartStepSays) {
