@@ -1,6 +1,7 @@
 #include "midi/midiengineinput.h"
 
 #include "midi/midiengineobject.h"
+#include "midi/midiimmediateinput.h"
 #include "kernel/transport/qztransportclock.h"
 #include "midi/miditempo.h"
 
@@ -48,6 +49,10 @@ HRESULT MIDIEngine_OnInputEvent(void* context, uint32_t code, uint32_t port, IMi
     case kQzMidiInputLooped:
       if (buffer && buffer->events) input.InputLooped(port, *buffer->events, time, buffer->span, buffer->loop);
       return S_OK;
+    case kQzMidiInputImmediate:
+      return buffer ? MidiImmediate_Short(input, port, *buffer) : S_OK;
+    case kQzMidiInputImmediateLong:
+      return buffer ? MidiImmediate_SysEx(input, port, target, *buffer) : S_OK;
     default:
       return S_OK;
   }

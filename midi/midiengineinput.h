@@ -4,7 +4,9 @@
 // (48), buffers timed on the timeline (50; without a buffer a block up to the
 // time, or up to the transport's position)
 // or on the recording's time and cut at the loop (51) go to the engine's
-// recording input (midi/midirecordinput.h), and so to the port's input target.
+// recording input (midi/midirecordinput.h), and so to the port's input target;
+// a message a port that does not record hands on at once (52, or 53 for a
+// system-exclusive one) goes through its processor (midi/midiimmediateinput.h).
 // Codes outside 35 to 54 answer 1, the others of that range 0.
 #pragma once
 

@@ -81,6 +81,19 @@ void MidiRecordInput::RemoveSink(IMidiEventSink* sink) {
   ReleaseSRWLockExclusive(&sinkLock_);
 }
 
+void MidiRecordInput::ShowImmediate(const MIDIEventRecord& record, const MidiInputBlock& block) {
+  AcquireSRWLockShared(&sinkLock_);
+  for (IMidiEventSink* sink : sinks_) sink->OnImmediateInput(record, block);
+  ReleaseSRWLockShared(&sinkLock_);
+}
+
+HRESULT MidiRecordInput::DeliverSysEx(uint32_t port, IMidiInputTarget* target, const MidiTimedMessage& message) {
+  if (!target) return S_FALSE;
+  PortState state{port, target, 0, 0, 0};
+  Deliver(state, message, MidiTempo_TimeToTicks(message.time));
+  return S_OK;
+}
+
 HRESULT MidiRecordInput::BeginRecording(uint32_t port, int64_t time) {
   PortState* s = Find(port);
   if (!s) return S_FALSE;

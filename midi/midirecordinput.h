@@ -31,6 +31,11 @@ static_assert(sizeof(MidiInputBlock) == 32, "an input block record is 32 bytes")
 // Sees each block of input with the target it went to.
 struct IMidiEventSink {
   virtual void OnInputBlock(IMidiInputTarget* target, const MidiInputBlock& block) = 0;
+  // A short message a port handed on at once, as its processor took it.
+  virtual void OnImmediateInput(const MIDIEventRecord& record, const MidiInputBlock& block) {
+    (void)record;
+    (void)block;
+  }
 
  protected:
   ~IMidiEventSink() = default;
@@ -62,6 +67,11 @@ class MidiRecordInput {
   // The span is cut at the loop's end into blocks, each mapped into the loop.
   HRESULT InputLooped(uint32_t port, const std::vector<MidiTimedMessage>& events, int64_t position, int64_t span,
                       const MidiRecordLoop& loop);
+  // Every event sink sees a message handed on at once (midi/midiimmediateinput.h).
+  void ShowImmediate(const MIDIEventRecord& record, const MidiInputBlock& block);
+  // A system-exclusive message to the target the port has now (null: none),
+  // its tick from the message's time. S_FALSE without a target.
+  HRESULT DeliverSysEx(uint32_t port, IMidiInputTarget* target, const MidiTimedMessage& message);
 
  private:
   struct PortState {

@@ -50,6 +50,20 @@ struct IMidiInputTarget {
   ~IMidiInputTarget() = default;
 };
 
+// What a port does with the messages it hands on at once while it does not
+// record: accepts event records (short messages), makes its output from them
+// (the number of messages and up to 64 bytes of them; false when nothing is
+// left) and starts again empty.
+constexpr uint32_t kMidiProcessedBytesMost = 64;
+struct IMidiInputProcessor {
+  virtual void Accept(const MIDIEventRecord& record) = 0;
+  virtual bool Produce(uint32_t* count, BYTE* bytes, uint32_t* length) = 0;
+  virtual void Reset() = 0;
+
+ protected:
+  ~IMidiInputProcessor() = default;
+};
+
 // A message as an input port timed it (100-ns units on the recording's time).
 struct MidiTimedMessage {
   int64_t time;

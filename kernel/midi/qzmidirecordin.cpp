@@ -7,12 +7,15 @@
 namespace {
 
 constexpr int64_t kRecordInUnitsPerSecond = 10000000;
+constexpr BYTE kMidiSysExStart = 0xF0;
 
 struct RecordPort {
   GUID identity;
   uint32_t key;
   IMidiInputTarget* target;  // not held: the one who set it keeps it past the recording's end
   int64_t handedTo;          // the recording's time the buffers so far covered
+  IMidiInputProcessor* processor = nullptr;  // not held either
+  IQzMidiProcessedSink* answer = nullptr;
 };
 
 struct Recording {
@@ -42,6 +45,13 @@ int64_t RecordingNow(const Recording& r) {
   return r.start + ticks / f * kRecordInUnitsPerSecond + ticks % f * kRecordInUnitsPerSecond / f;
 }
 
+uint32_t StateOf(const Recording& r, const RecordPort& p) {
+  uint32_t state = 0;
+  if (r.running && p.target) state |= kQzMidiPortRecording;
+  if (p.processor) state |= kQzMidiPortImmediate;
+  return state;
+}
+
 HRESULT CallEngine(Recording& r, uint32_t code, RecordPort& port, const QzMidiInputBuffer* buffer, int64_t time) {
   return r.callback ? r.callback(r.context, code, port.key, port.target, buffer, time) : S_FALSE;
 }
@@ -66,14 +76,59 @@ HRESULT QzMidiRecordIn_SetTarget(const GUID& port, IMidiInputTarget* target) {
     }
   if (!target) return S_OK;
   try {
-    r.ports.push_back({port, uint32_t(r.ports.size() + 1), target, 0});
+    r.ports.push_back({port, uint32_t(r.ports.size() + 1), target, 0, nullptr, nullptr});
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
+HRESULT QzMidiRecordIn_SetProcessor(const GUID& port, IMidiInputProcessor* processor, IQzMidiProcessedSink* answer) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (RecordPort& p : r.ports)
+    if (IsEqualGUID(p.identity, port)) {
+      p.processor = processor;
+      p.answer = processor ? answer : nullptr;
+      return S_OK;
+    }
+  if (!processor) return S_OK;
+  try {
+    r.ports.push_back({port, uint32_t(r.ports.size() + 1), nullptr, 0, processor, answer});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+uint32_t QzMidiRecordIn_PortState(const GUID& port) {
+  Recording& r = RecordingState();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (const RecordPort& p : r.ports)
+    if (IsEqualGUID(p.identity, port)) return StateOf(r, p);
+  return 0;
+}
+
 namespace {
+
+// Under the lock: a message handed on at once by a port that does not record.
+void HandOnAtOnce(Recording& r, RecordPort& p, const BYTE* data, DWORD size) {
+  try {
+    std::vector<MidiTimedMessage> events(1);
+    events[0].time = 0;
+    events[0].bytes.assign(data, data + size);
+    QzMidiProcessedOutput output;
+    QzMidiInputBuffer buffer{&events, 0, MidiRecordLoop{}};
+    buffer.state = StateOf(r, p);
+    buffer.processor = p.processor;
+    buffer.output = &output;
+    const bool isLong = data[0] == kMidiSysExStart;
+    CallEngine(r, isLong ? kQzMidiInputImmediateLong : kQzMidiInputImmediate, p, &buffer, 0);
+    if (p.answer && output.count) p.answer->Processed(p.identity, output);
+  } catch (const std::bad_alloc&) {
+    // The message is not handed on.
+  }
+}
 
 // Under the lock: the recording starts on every port with a target.
 HRESULT BeginLocked(Recording& r, int64_t time, const MidiRecordLoop& loop, bool timed) {
@@ -139,9 +194,13 @@ void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size) {
   if (!data || !size) return;
   Recording& r = RecordingState();
   std::lock_guard<std::mutex> guard(r.lock);
-  if (!r.running) return;
   for (RecordPort& p : r.ports) {
-    if (!p.target || !IsEqualGUID(p.identity, port)) continue;
+    if (!IsEqualGUID(p.identity, port)) continue;
+    const uint32_t state = StateOf(r, p);
+    if (!(state & kQzMidiPortRecording)) {
+      if (state & kQzMidiPortImmediate) HandOnAtOnce(r, p, data, size);
+      return;
+    }
     try {
       // The buffer covers the time from the last one to just past this message.
       std::vector<MidiTimedMessage> events(1);

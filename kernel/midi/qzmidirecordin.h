@@ -28,15 +28,34 @@ constexpr uint32_t kQzMidiInputRecordStart = 44;  // time: the recording's start
 constexpr uint32_t kQzMidiInputLastTick = 48;     // time: the engine's last input tick, as a time
 constexpr uint32_t kQzMidiInputTimed = 50;        // a buffer timed on the timeline
 constexpr uint32_t kQzMidiInputLooped = 51;       // a buffer on the recording's time, cut at the loop
+constexpr uint32_t kQzMidiInputImmediate = 52;      // a short message handed on at once
+constexpr uint32_t kQzMidiInputImmediateLong = 53;  // a system-exclusive message handed on at once
 // The time of code 50 without a buffer at a punch-in's end: the transport's position.
 constexpr int64_t kQzMidiInputTransportTime = -1;
 
+// A port's state word.
+constexpr uint32_t kQzMidiPortRecording = 0x1;  // the port records
+constexpr uint32_t kQzMidiPortImmediate = 0x4;  // the port hands on at once (it has a processor)
+
+// What a port's processor made of a message handed on at once: the number
+// of messages and their bytes (at most kQzMidiProcessedMost; what does not
+// fit is left out).
+constexpr uint32_t kQzMidiProcessedMost = 4095;
+struct QzMidiProcessedOutput {
+  uint32_t count = 0;  // messages
+  std::vector<BYTE> bytes;
+};
 // A port's buffer: its messages in the order they arrived, and the length of
-// the recording's time it covers from the port's last event time.
+// the recording's time it covers from the port's last event time. For codes
+// 52 and 53 the one message (its time 0), the port's state word and its
+// processor, and where the processor's output is gathered.
 struct QzMidiInputBuffer {
   const std::vector<MidiTimedMessage>* events;
   int64_t span;
   MidiRecordLoop loop;
+  uint32_t state = 0;
+  IMidiInputProcessor* processor = nullptr;
+  QzMidiProcessedOutput* output = nullptr;
 };
 
 // The MIDI engine's input callback: a code, the port's key, its input target,
@@ -50,6 +69,21 @@ void QzMidiRecordIn_InstallCallback(QzMidiInputCallback callback, void* context)
 // the port records nothing). A port keeps one key from its first target on.
 // S_OK; E_OUTOFMEMORY. Not while a recording runs (S_FALSE).
 HRESULT QzMidiRecordIn_SetTarget(const GUID& port, IMidiInputTarget* target);
+// Hears what a port's processor made of each message handed on at once.
+struct IQzMidiProcessedSink {
+  virtual void Processed(const GUID& port, const QzMidiProcessedOutput& output) = 0;
+
+ protected:
+  ~IQzMidiProcessedSink() = default;
+};
+// The port's processor (null: none). While the port has one and does not
+// record, each whole message that arrives is handed on at once (code 52, or 53
+// for a system-exclusive one); what the processor makes of it goes to `answer`
+// (not held: the one who set it keeps both until it sets null; null: the
+// output is gathered and dropped). S_OK; E_OUTOFMEMORY.
+HRESULT QzMidiRecordIn_SetProcessor(const GUID& port, IMidiInputProcessor* processor, IQzMidiProcessedSink* answer);
+// The port's state word (kQzMidiPortRecording, kQzMidiPortImmediate); 0 for a port that has neither.
+uint32_t QzMidiRecordIn_PortState(const GUID& port);
 // The recording starts at `time` (100-ns units) over the loop: code 44 for
 // each port with a target. S_OK; S_FALSE when no port has one.
 HRESULT QzMidiRecordIn_Begin(int64_t time, const MidiRecordLoop& loop);
