@@ -447,6 +447,16 @@ bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part) {
   return part == kPartParameterButton && state && state->sendCount <= 1;
 }
 
+bool TrackList_PointOnTrackHeader(TrackViewContext* ctx, int x, int y) {
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  if (x < pane.rect.left || x > pane.rect.right) return false;
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
+    const HeaderLayout* header = TrackList_HeaderAt(ctx, i);
+    if (header && y >= header->body.top && y < header->body.bottom) return true;
+  }
+  return false;
+}
+
 LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
@@ -553,7 +563,15 @@ LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPA
     case kNotifyFocusPane: {
       const uint32_t hit = static_cast<uint32_t>(lparam);
       if ((hit >> 16) != kPaneTrackList) return 0;
-      return TrackList_PartTakesFocus(ctx, hit & 0xFFFF) ? kPaneTrackList : -1;
+      const uint32_t part = hit & 0xFFFF;
+      if (TrackList_PartTakesFocus(ctx, part)) return kPaneTrackList;
+      // A click anywhere else on a track's header (its buttons, sliders,
+      // meters, group button and the splitter beside it) acts on that track,
+      // so the keys that follow are the list's as well: Delete there deletes
+      // the selected tracks, not the event area's selected events.
+      return TrackList_PointOnTrackHeader(ctx, ctx->hitX, ctx->hitY) || IsGroupPart(part) || part == kPartGroupExpand
+                 ? kPaneTrackList
+                 : -1;
     }
     default:
       return 0;

@@ -300,6 +300,9 @@ LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane* pane, WPARAM wpar
 
 // The header parts a click may give the keyboard focus to (notification 1845).
 bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part);
+// Whether a point of the list lies on a track's header row (its splitter edge
+// included): a click there gives the list the keyboard focus whatever part it hits.
+bool TrackList_PointOnTrackHeader(TrackViewContext* ctx, int x, int y);
 // The help topic at a point of the pane.
 UINT TrackList_HelpTopicAt(const TrackViewContext* ctx, int x, int y);
 // Header metrics in the UI font.

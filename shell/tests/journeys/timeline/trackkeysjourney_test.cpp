@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -125,6 +127,117 @@ TEST(TrackKeysJourney, DeleteInTheTrackListDeletesTheFocusTrack) {
   const ProjectSeen undone = ProjectSaved(program, saved);
   EXPECT_EQ(undone.trackCount, 2) << "Ctrl+Z after the delete";
   EXPECT_EQ(undone.events.size(), 2u);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// Delete from every part of a header: the user clicks the audio event (the
+// event area takes the keys), then a point of a track's header (a button, a
+// slider, a meter, a label, the header's bottom edge or the splitter beside
+// it) and presses Delete: the selected tracks go with their events (the
+// event area's Delete would take the event alone and keep both tracks);
+// Ctrl+Z brings them back. The points sweep both headers of a first run's 250-pixel list, the
+// video track's above the audio track's, row by row; a point whose click
+// opens a window or a menu (the plug-in chooser, the output menu) is closed
+// with Escape and not counted, nor is one that opens a tool window which
+// takes the keys. The sweep takes the audio header's button row (mute, solo,
+// arm, phase, meter) and its volume slider's row; every part of both headers
+// is clicked by the track list's unit test.
+constexpr wchar_t kTrackKeysStoredListWidth[] = L"10079";
+constexpr wchar_t kTrackKeysStoredListMinimized[] = L"10531";
+constexpr wchar_t kTrackKeysStoredPlacements[] = L"101";
+constexpr int kTrackKeysSweepLeft = 4;
+constexpr int kTrackKeysSweepRight = 252;  // the splitter beside the headers
+constexpr int kTrackKeysSweepStep = 24;
+constexpr int kTrackKeysSweepRows[] = {126, 146};
+constexpr size_t kTrackKeysSweepCountedAtLeast = 14;
+// A point of the audio event, right of the list (at the project's start),
+// low in its row, away from the event's buttons.
+constexpr POINT kTrackKeysAudioEvent{330, 182};
+
+bool TrackKeysProgramShowsMenu(const RunningProgram& program) {
+  const DWORD id = GetProcessId(program.Process());
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == id && IsWindowVisible(w)) return true;
+  }
+  return false;
+}
+
+// The list as a first run lays it out: the column's width and minimised
+// state and the windows' placements an earlier journey stored would move
+// the headers' parts.
+struct TrackKeysFirstRunColumn {
+  TrackKeysFirstRunColumn() { Forget(); }
+  ~TrackKeysFirstRunColumn() { Forget(); }
+  static void Forget() {
+    for (const wchar_t* name : {kTrackKeysStoredListWidth, kTrackKeysStoredListMinimized, kTrackKeysStoredPlacements}) DeleteStored(name);
+  }
+};
+
+TEST(TrackKeysJourney, DeleteAfterAClickOnAnyPointOfAHeaderDeletesTheSelectedTracks) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TrackKeysFirstRunColumn firstRun;
+  const std::wstring work = WorkFolder(L"HeaderDelete");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring saved = work + L"header.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(clip) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  size_t counted = 0;
+  for (int y : kTrackKeysSweepRows) {
+    for (int x = kTrackKeysSweepLeft; x < kTrackKeysSweepRight + kTrackKeysSweepStep; x += kTrackKeysSweepStep) {
+      const POINT at{std::min(x, kTrackKeysSweepRight), y};
+      program.Click(strip, kTrackKeysAudioEvent);
+      program.AllowBoxes(true);
+      program.Click(strip, at);
+      if (HWND box = program.OpenBox(); box && IsWindowVisible(box)) {
+        // A window of its own (the plug-in chooser of a track's FX button).
+        program.PressKeys({VK_ESCAPE});
+        if (IsWindow(box) && IsWindowVisible(box)) PostMessageW(box, WM_CLOSE, 0, 0);
+        ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }), program);
+        program.AllowBoxes(false);
+        continue;
+      }
+      program.AllowBoxes(false);
+      // A menu the click opened goes with Escape (and counts no point).
+      if (TrackKeysProgramShowsMenu(program)) {
+        program.PressKeys({VK_ESCAPE});
+        ASSERT_STEP(program.WaitUntil([&] { return !TrackKeysProgramShowsMenu(program); }), program);
+        continue;
+      }
+      // A tool window the click opened (the track's motion) takes the keys.
+      if (program.FocusWindow() != strip) continue;
+      program.PressKeys({VK_DELETE});
+      const ProjectSeen deleted = ProjectSaved(program, saved);
+      // The selected tracks go, each with its event (a click that adds the
+      // header's track to the selection takes both); the event area's Delete
+      // would take the event alone.
+      EXPECT_LT(deleted.trackCount, 2) << "Delete after a click at " << at.x << "," << at.y;
+      EXPECT_EQ(deleted.events.size(), size_t(deleted.trackCount)) << at.x << "," << at.y;
+      // Ctrl+Z in the strip (a tool window the click opened late may hold the keys).
+      program.Click(strip, kTrackKeysAudioEvent);
+      program.PressKeys({VK_CONTROL, 'Z'});
+      ++counted;
+      const ProjectSeen undone = ProjectSaved(program, saved);
+      ASSERT_EQ(undone.trackCount, 2) << "Ctrl+Z after the Delete at " << at.x << "," << at.y;
+      ASSERT_EQ(undone.events.size(), 2u) << at.x << "," << at.y;
+    }
+  }
+  EXPECT_GE(counted, kTrackKeysSweepCountedAtLeast);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
