@@ -1,7 +1,8 @@
-// The effect commands of the menus: the plug-in chain window of the selected
-// audio track, the video FX window on the selected video track's chain or on
-// the project's video output chain, the Track Motion window on the selected
-// video track's own motion (without such a track nothing is done), and
+// The effect commands of the menus: the plug-in chain window of the main
+// timeline's focus track when it is an audio track, the video FX window on
+// the focus track's chain when it is a video track or on the project's video
+// output chain, the Track Motion window on the focus video track's own motion
+// (without such a focus track nothing is done), and
 // inserting and removing assignable FX sends.
 #include "effectsui/listchooser.h"
 #include "framework/appprefs.h"
@@ -14,16 +15,18 @@
 #include "model/services/trackmotion.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/frame/mixerpane.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
 
-QZTRACK* FirstSelected(const QZPROJECT* project, int type) {
-  for (int i = 0; project && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (track && track->type == type && (track->flags & QZTRACK_F_SELECTED)) return track;
-  }
-  return nullptr;
+// The main timeline's focus track when it is of that type and belongs to the
+// current project.
+QZTRACK* FocusTrackOfType(const QZPROJECT* project, int type) {
+  const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
+  if (!project || !timeline || timeline->project != project) return nullptr;
+  QZTRACK* track = TrackView_TrackAt(timeline, timeline->focusTrack);
+  return track && track->type == type ? track : nullptr;
 }
 
 // The window's own answers: cancelled or nothing to show is no error.
@@ -32,20 +35,20 @@ HRESULT FxCommandsOutcome(HRESULT hr) { return hr == S_FALSE || hr == E_NOTIMPL 
 }  // namespace
 
 HRESULT FxCommand_AudioTrackFx(CommandCall*) {
-  QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_AUDIO);
+  QZTRACK* track = FocusTrackOfType(App_CurrentProject, QZTRACK_AUDIO);
   if (!track) return 1;
   return FxCommandsOutcome(FxView_ShowTrackFx(nullptr, track, nullptr, 0, 0, 1, 0, -1));
 }
 
 HRESULT FxCommand_VideoTrackFx(CommandCall*) {
-  QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_VIDEO);
+  QZTRACK* track = FocusTrackOfType(App_CurrentProject, QZTRACK_VIDEO);
   if (!track) return 1;
   const VideoFxTarget target{kVideoFxTrackChain, track, -1};
   return FxCommandsOutcome(VideoFxWindow_OpenTarget(&target, 0));
 }
 
 HRESULT FxCommand_TrackMotion(CommandCall*) {
-  QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_VIDEO);
+  QZTRACK* track = FocusTrackOfType(App_CurrentProject, QZTRACK_VIDEO);
   if (!track) return 1;
   const auto* timeline = static_cast<const TrackViewContext*>(TrackView_Current);
   const int64_t cursor = timeline && timeline->project == App_CurrentProject ? timeline->cursor : 0;

@@ -1,5 +1,6 @@
-// The Tools menu's effect commands open the chain windows on the selected
-// track's chain or the project's video output chain, through the FX windows service.
+// The Tools menu's effect commands open the chain windows on the main
+// timeline's focus track (when it is of the command's type) or the project's
+// video output chain, through the FX windows service.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +9,8 @@
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/fxwindows.h"
+#include "model/services/timelineview.h"
+#include "timeline/view/layout/trackviewtypes.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -46,30 +49,45 @@ class FxCommandsTest : public framefixture::FrameTest {
     else track->flags &= ~QZTRACK_F_SELECTED;
     return track;
   }
+  // Focus on track `index` of the main timeline, leaving the selection as it is.
+  void Focus(int index) {
+    auto* timeline = static_cast<TrackViewContext*>(TrackView_Current);
+    ASSERT_NE(timeline, nullptr);
+    timeline->focusTrack = index;
+  }
   RecordingFxWindows windows;
 
  private:
   IModelFxWindows* previous_ = nullptr;
 };
 
-TEST_F(FxCommandsTest, WithoutASelectedTrackTheTrackCommandsDoNothing) {
-  Track(QZTRACK_AUDIO, false);
-  Track(QZTRACK_VIDEO, false);
+TEST_F(FxCommandsTest, WithoutAFocusTrackOfTheirTypeTheTrackCommandsDoNothing) {
+  Track(QZTRACK_AUDIO, true);
+  Track(QZTRACK_VIDEO, true);
+  Focus(-1);
   EXPECT_EQ(Send(CMD_TOOLS_AUDIO_EDIT_TRACK_FX).result, 1);
   EXPECT_EQ(Send(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX).result, 1);
+  Focus(0);  // an audio track: the video commands do nothing
+  EXPECT_EQ(Send(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX).result, 1);
+  EXPECT_EQ(Send(CMD_TOOLS_VIDEO_TRACK_MOTION).result, 1);
+  Focus(1);  // a video track: the audio command does nothing
+  EXPECT_EQ(Send(CMD_TOOLS_AUDIO_EDIT_TRACK_FX).result, 1);
   EXPECT_TRUE(windows.audioTracks.empty());
   EXPECT_TRUE(windows.video.empty());
 }
 
-TEST_F(FxCommandsTest, TheCommandsOpenTheSelectedTracksChainsAndTheOutputChain) {
-  Track(QZTRACK_VIDEO, false);
-  QZTRACK* video = Track(QZTRACK_VIDEO, true);
-  Track(QZTRACK_AUDIO, false);
-  QZTRACK* audio = Track(QZTRACK_AUDIO, true);
+// The focus track counts, not the first selected one.
+TEST_F(FxCommandsTest, TheCommandsOpenTheFocusTracksChainsAndTheOutputChain) {
+  Track(QZTRACK_VIDEO, true);
+  QZTRACK* video = Track(QZTRACK_VIDEO, false);
+  Track(QZTRACK_AUDIO, true);
+  QZTRACK* audio = Track(QZTRACK_AUDIO, false);
+  Focus(3);
   EXPECT_EQ(Send(CMD_TOOLS_AUDIO_EDIT_TRACK_FX).result, S_OK);
   ASSERT_EQ(windows.audioTracks.size(), 1u);
   EXPECT_EQ(windows.audioTracks[0], audio);
 
+  Focus(1);
   EXPECT_EQ(Send(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX).result, S_OK);
   EXPECT_EQ(Send(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX).result, S_OK);
   ASSERT_EQ(windows.video.size(), 2u);
