@@ -778,6 +778,8 @@ constexpr wchar_t kModelViewClass[] = L"ModelViewCtrl";
 constexpr wchar_t kStoredPlacements[] = L"101";
 constexpr int kMotionJourneyHeaderX = 40;  // on the name side of a track's header
 constexpr int kMotionJourneyScanStep = 8;
+// On the first track's header, below the rulers.
+constexpr POINT kMotionJourneyFirstHeader{kMotionJourneyHeaderX, 90};
 constexpr DWORD kMotionJourneyMenuWaitMs = 3000;
 constexpr int kViewMenuFlip = 6;      // Restore View, Restore Box, Rotation, Size, Centre, Flip Horizontal
 constexpr int kViewMenuRestoreBox = 2;
@@ -1412,8 +1414,10 @@ TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
     ASSERT_TRUE(program.WaitUntil([&] { return FindInProgram(program, kTrackMotionClass) != nullptr; }))
         << "Tools > Video > Track Motion opened no window";
-    // The header clicked again takes the keys; Delete deletes the focus track.
-    program.Click(timeline, header);
+    // A click on the track's header gives the track list the keys (the scan
+    // above can end on the rulers, as the commands act on the focus track);
+    // Delete deletes the selected track.
+    program.Click(timeline, kMotionJourneyFirstHeader);
     program.PressKeys({VK_DELETE});
     EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
         << "the Track Motion window stayed on the deleted track";
