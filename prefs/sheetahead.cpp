@@ -50,9 +50,12 @@ bool IsSheetNotification(UINT code) {
   return value <= static_cast<int>(PSN_FIRST) && value >= static_cast<int>(PSN_LAST);
 }
 
-// Input waiting, or the focus in a text box whose page would read it on leaving.
+// Input waiting, a drag or an open drop-down list (the mouse captured), a
+// dialog or notice over the sheet (it is disabled), or the focus in a text
+// box whose page would read it on leaving.
 bool UserIsBusy(HWND sheet) {
   if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) return true;
+  if (GetCapture() || !IsWindowEnabled(sheet)) return true;
   HWND focus = GetFocus();
   if (!focus || !IsChild(sheet, focus)) return false;
   wchar_t name[16] = {};

@@ -6,8 +6,8 @@
 // page selected, the user's page selected back, the drawing on again. The
 // user's page hears nothing of the switch (it is not left, so nothing is
 // read back, validated or marked changed), and no page is made ahead while
-// the focus is in a text box, whose pending text the page would read on
-// leaving. A page made ahead fills its controls when it is made; its first
+// the focus is in a text box (whose pending text the page would read on
+// leaving), while the mouse is captured or while a dialog is over the sheet. A page made ahead fills its controls when it is made; its first
 // real activation fills them again only when the working copy (or a device
 // page's mark) changed since.
 #pragma once
