@@ -131,6 +131,7 @@ HRESULT ScriptRoot::BeginScriptRun(const wchar_t* name) {
   running_ = true;
   errorReported_ = false;
   postRunActions_ = 0;
+  ClearSubscriptions();
   return S_OK;
 }
 
@@ -143,6 +144,7 @@ HRESULT ScriptRoot::EndScriptRun() {
   program.AfterRun();
   running_ = false;
   errorReported_ = false;
+  ClearSubscriptions();
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -350,4 +352,20 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
       return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }
+}
+
+HRESULT ScriptRoot::ChangeSubscription(LONG code, LONG step) {
+  if (code < 0 || code >= kScriptAppEventCodes) return E_INVALIDARG;
+  LONG& count = subscriptions_[code];
+  if (step > 0 || count > 0) count += step;
+  return S_OK;
+}
+
+HRESULT ScriptRoot::IsEventIgnored(LONG code) const {
+  if (code < 0 || code >= kScriptAppEventCodes) return E_INVALIDARG;
+  return subscriptions_[code] == 0 ? S_FALSE : S_OK;
+}
+
+void ScriptRoot::ClearSubscriptions() {
+  for (LONG& count : subscriptions_) count = 0;
 }

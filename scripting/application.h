@@ -32,6 +32,9 @@ enum : LONG {
   kScriptAfterRunExit = 0x4,
 };
 
+// Application event codes a script may subscribe to: 0 to 24.
+constexpr LONG kScriptAppEventCodes = 25;
+
 class ScriptRoot final : public ScriptObject {
  public:
   static ScriptRoot* Create();  // count 1; null when out of memory
@@ -56,6 +59,12 @@ class ScriptRoot final : public ScriptObject {
   HRESULT MarkModified();
   bool ErrorReported() const { return errorReported_; }
   LONG PostRunActions() const { return postRunActions_; }
+  // One counter per application event code, cleared when a run begins and
+  // ends. A step of +1 subscribes, -1 unsubscribes (never below 0);
+  // E_INVALIDARG for a code outside 0 to 24.
+  HRESULT ChangeSubscription(LONG code, LONG step);
+  // S_FALSE while nothing subscribes to the code, S_OK otherwise.
+  HRESULT IsEventIgnored(LONG code) const;
 
   void SetArguments(const wchar_t* arguments) { arguments_ = arguments ? arguments : L""; }
   // Runs in progress on every root.
@@ -70,6 +79,7 @@ class ScriptRoot final : public ScriptObject {
   HRESULT SaveProject(const ScriptArgs& args, VARIANT* result);
   HRESULT SaveProjectAs(const ScriptArgs& args, VARIANT* result);
   HRESULT NewProject(const ScriptArgs& args, VARIANT* result);
+  void ClearSubscriptions();
 
   bool running_ = false;
   bool errorReported_ = false;
@@ -77,6 +87,7 @@ class ScriptRoot final : public ScriptObject {
   bool modified_ = false;
   bool saved_ = false;
   LONG postRunActions_ = 0;
+  LONG subscriptions_[kScriptAppEventCodes] = {};
   ScriptRootServicesState services_;
   std::wstring arguments_;
   ScriptSlotFace tavroCom_;

@@ -2,7 +2,12 @@
 
 #include <float.h>
 #include <objbase.h>
+#include <string.h>
 
+#include "audio/transportoperations.h"
+#include "kernel/transport/qztransportsuspend.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
 #include "scripting/application.h"
 #include "scripting/host.h"
 #include "scripting/paths.h"
@@ -198,6 +203,38 @@ HRESULT STDMETHODCALLTYPE TotalDiskSpace(Face* f, BSTR path, int64_t* out) {
   return SlotCall(f, L"TotalDiskSpace").Text(path).Run(out);
 }
 
+// The audio engine: one suspension level of the transport, its release, and
+// the recording and held states.
+HRESULT STDMETHODCALLTYPE SuspendEngine(Face*) { return Transport_SuspendEx(); }
+HRESULT STDMETHODCALLTYPE ResumeEngine(Face*) { return TransportClient_Resume(0); }
+HRESULT Answer(LONG* out, BOOL value) {
+  if (!out) return E_POINTER;
+  *out = value ? 1 : 0;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE IsRecording(Face*, LONG* out) { return Answer(out, TransportClient_IsRecording()); }
+HRESULT STDMETHODCALLTYPE IsEngineHeld(Face*, LONG* out) { return Answer(out, HostMixer_IsHeld()); }
+
+HRESULT STDMETHODCALLTYPE SubscribeAppEvent(Face* f, LONG code) { return Root(f)->ChangeSubscription(code, 1); }
+HRESULT STDMETHODCALLTYPE UnsubscribeAppEvent(Face* f, LONG code) { return Root(f)->ChangeSubscription(code, -1); }
+HRESULT STDMETHODCALLTYPE IsAppEventIgnored(Face* f, LONG code) { return Root(f)->IsEventIgnored(code); }
+
+// The file-format classes the disc output renders with; a class matches on
+// its first ten bytes.
+constexpr GUID kDiscRenderClasses[] = {
+    {0x09962742, 0x9D17, 0x4602, {0xA2, 0x79, 0x17, 0x54, 0x99, 0x1E, 0x54, 0x6D}},
+    {0x144AA77F, 0xD7EB, 0x4F0B, {0xAC, 0xD5, 0x61, 0xF0, 0x3B, 0xDE, 0xFC, 0x36}},
+    {0xADFA6A4B, 0xA99B, 0x42E3, {0xAE, 0x1F, 0x08, 0x11, 0x23, 0xAD, 0xA0, 0x4B}},
+    {0x6529C198, 0xA432, 0x409F, {0x8A, 0x91, 0x3F, 0x62, 0x19, 0x8B, 0x0E, 0x1A}},
+};
+constexpr size_t kDiscClassBytesCompared = 10;
+HRESULT STDMETHODCALLTYPE IsDiscRenderClass(Face*, const GUID* id, LONG* out) {
+  if (!id || !out) return E_POINTER;
+  BOOL found = FALSE;
+  for (const GUID& disc : kDiscRenderClasses) found |= memcmp(&disc, id, kDiscClassBytesCompared) == 0;
+  return Answer(out, found);
+}
+
 const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
 // One line per slot, in the interface's order.
@@ -228,9 +265,11 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&PlayFromStart),        // 30
     AsSlot(&Stop),                 // 31
     AsSlot(&Pause),                // 32
-    kNone, kNone,                  // 33, 34 audio engine held and resumed
+    AsSlot(&SuspendEngine),        // 33
+    AsSlot(&ResumeEngine),         // 34
     AsSlot(&IsPlaying),            // 35
-    kNone, kNone,                  // 36, 37 recording, engine held
+    AsSlot(&IsRecording),          // 36
+    AsSlot(&IsEngineHeld),         // 37
     AsSlot(&IsLoopOn),             // 38
     AsSlot(&SetLoop),              // 39
     AsSlot(&GetCursor),            // 40
@@ -259,12 +298,15 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&RefreshViews),         // 64
     AsSlot(&WriteOutput),          // 65
     AsSlot(&ClearOutput),          // 66
-    kNone, kNone, kNone,           // 67-69 application event subscriptions
+    AsSlot(&SubscribeAppEvent),    // 67
+    AsSlot(&UnsubscribeAppEvent),  // 68
+    AsSlot(&IsAppEventIgnored),    // 69
     AsSlot(&CreateDockWindow),     // 70
     AsSlot(&ProgramPath),          // 71
     AsSlot(&ResetFloatingPoint),   // 72
     kNone, kNone, kNone, kNone,    // 73-76 managed jobs, plug-in lists
-    kNone, kNone, kNone, kNone,    // 77-80 disc render class, device controller, stored text
+    AsSlot(&IsDiscRenderClass),    // 77
+    kNone, kNone, kNone,           // 78-80 device controller, stored text
     AsSlot(&ReportError),          // 81
     AsSlot(&AddErrorDetail),       // 82
     AsSlot(&ShowMessage),          // 83

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "persistence/undocommands.h"
@@ -176,8 +177,8 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 33, 34, 36, 37, 48, 51, 60, 61, 63, 67, 68,
-                           69, 73, 74, 75, 76, 77, 78, 79, 80, 89, 99, 101, 102, 103, 104, 106, 111, 112, 113, 114};
+  const int rootSlots[] = {17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 48, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
+                           80, 89, 99, 101, 102, 103, 104, 106, 111, 112, 113, 114};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   const int projectSlots[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 49, 50, 51, 52, 53, 54, 67, 68, 69, 70, 73, 74, 75};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
@@ -212,6 +213,7 @@ TEST_F(SlotOrderTest, ARunsSlotsOpenOneStepAndCloseIt) {
       {10, "play again and leave", [&] { return CallSlot(tavro, 10, 0x6L, 1L); }, S_OK, nullptr},
       {10, "not leave after all", [&] { return CallSlot(tavro, 10, 0x4L, 0L); }, S_OK, nullptr},
       {11, "the actions", [&] { return CallSlot(tavro, 11, &value); }, S_OK, [&] { EXPECT_EQ(value, 2); }},
+      {67, "subscribe code 3 in the run", [&] { return CallSlot(tavro, 67, 3L); }, S_OK, nullptr},
       {11, "null out", [&] { return CallSlot(tavro, 11, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
       {57, "saved in the run", [&] { return CallSlot(tavro, 57, Bstr(L""), 0L, 0L, 1L, &value); }, S_OK,
        [&] { EXPECT_EQ(value, 1); }},
@@ -230,6 +232,7 @@ TEST_F(SlotOrderTest, ARunsSlotsOpenOneStepAndCloseIt) {
          EXPECT_EQ(ScriptRoot::RunningCount(), 0);
          EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
        }},
+      {69, "the subscription went with the run", [&] { return CallSlot(tavro, 69, 3L); }, S_FALSE, nullptr},
       {13, "the error flag went with the run", [&] { return CallSlot(tavro, 13); }, S_FALSE, nullptr},
       {108, "no step", [&] { return CallSlot(tavro, 108); }, S_FALSE, nullptr},
       {15, "a change outside a step", [&] { return CallSlot(tavro, 15); }, E_UNEXPECTED, nullptr},
@@ -263,6 +266,11 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
   BSTR text = nullptr;
   IUnknown* made = nullptr;
   IStream* stream = nullptr;
+  const LONG depth = Transport_GetSuspendDepth();
+  // One of the disc output's classes with its last six bytes changed, and
+  // with its tenth byte changed.
+  const GUID discNear = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x79, 0, 0, 0, 0, 0, 0}};
+  const GUID discFar = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x78, 0x17, 0x54, 0x99, 0x1E, 0x54, 0x6D}};
   const std::vector<SlotCase> cases = {
       {16, "version text", [&] { return CallSlot(tavro, 16, &text); }, S_OK, [&] { Take(text); }},
       {16, "null out", [&] { return CallSlot(tavro, 16, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
@@ -337,6 +345,29 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
        E_INVALIDARG, nullptr},
       {53, "a script text", [&] { return CallSlot(tavro, 53, Bstr(L"Tavro.Project.Width = 720"), 5L, 0L, Bstr(L"")); },
        S_OK, [&] { EXPECT_EQ(Width(), 720) << Narrow(Details()); }},
+      {33, "suspend the engine", [&] { return CallSlot(tavro, 33); }, S_OK,
+       [&] { EXPECT_EQ(Transport_GetSuspendDepth(), depth + 1); }},
+      {34, "resume the engine", [&] { return CallSlot(tavro, 34); }, S_OK,
+       [&] { EXPECT_EQ(Transport_GetSuspendDepth(), depth); }},
+      {36, "not recording", [&] { return CallSlot(tavro, 36, &value); }, S_OK, [&] { EXPECT_EQ(value, 0); }},
+      {36, "null out", [&] { return CallSlot(tavro, 36, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
+      {37, "engine not held", [&] { return CallSlot(tavro, 37, &value); }, S_OK, [&] { EXPECT_EQ(value, 0); }},
+      {37, "null out", [&] { return CallSlot(tavro, 37, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
+      {69, "no one subscribes yet", [&] { return CallSlot(tavro, 69, 24L); }, S_FALSE, nullptr},
+      {68, "unsubscribe a counter at 0", [&] { return CallSlot(tavro, 68, 24L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 69, 24L), S_FALSE); }},
+      {67, "subscribe code 24", [&] { return CallSlot(tavro, 67, 24L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 69, 24L), S_OK); }},
+      {68, "unsubscribe code 24", [&] { return CallSlot(tavro, 68, 24L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 69, 24L), S_FALSE); }},
+      {67, "code 25", [&] { return CallSlot(tavro, 67, 25L); }, E_INVALIDARG, nullptr},
+      {68, "code -1", [&] { return CallSlot(tavro, 68, -1L); }, E_INVALIDARG, nullptr},
+      {69, "code 25", [&] { return CallSlot(tavro, 69, 25L); }, E_INVALIDARG, nullptr},
+      {77, "a disc class, last bytes differing", [&] { return CallSlot(tavro, 77, &discNear, &value); }, S_OK,
+       [&] { EXPECT_EQ(value, 1); }},
+      {77, "a class differing in byte 10", [&] { return CallSlot(tavro, 77, &discFar, &value); }, S_OK,
+       [&] { EXPECT_EQ(value, 0); }},
+      {77, "null out", [&] { return CallSlot(tavro, 77, &discNear, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
       {88, "plug-in node, null out", [&] { return CallSlot(tavro, 88, 1L, static_cast<IUnknown**>(nullptr)); },
        E_POINTER, nullptr},
   };
