@@ -114,7 +114,9 @@ INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   }
   const OpenPage* open = OpenPageOf(dialog);
   if (!open) return FALSE;  // the messages before WM_INITDIALOG
-  // The page switches of the making ahead are not the user's: no page hears them.
+  // The page switches of the making ahead are not the user's: no page hears
+  // them, and none is shown or hidden for them.
+  if (message == WM_WINDOWPOSCHANGING) SheetAhead_HoldShowing(reinterpret_cast<WINDOWPOS*>(lParam));
   if (message == WM_NOTIFY && !SheetAhead_PassNotification(dialog, reinterpret_cast<const NMHDR*>(lParam)->code)) {
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     return TRUE;

@@ -76,18 +76,16 @@ void MakeAhead(HWND sheet, int index) {
   HWND current = PropSheet_GetCurrentPageHwnd(sheet);
   const int back = current ? static_cast<int>(PropSheet_HwndToIndex(sheet, current)) : -1;
   if (back < 0) return;
-  HWND tabs = PropSheet_GetTabControl(sheet);
   HWND focus = GetFocus();
-  SendMessageW(sheet, WM_SETREDRAW, FALSE, 0);
-  if (tabs) SendMessageW(tabs, WM_SETREDRAW, FALSE, 0);
+  // Nothing is hidden or held for the switch: the sheet, its tabs and the
+  // user's page stay visible and under the mouse, and the page made stays
+  // hidden (SheetAhead_HoldShowing). The tabs' selection goes and comes back
+  // before they next paint.
   g_ahead.switching = true;
   PropSheet_SetCurSel(sheet, nullptr, index);
   HWND made = PropSheet_IndexToHwnd(sheet, index);
   PropSheet_SetCurSel(sheet, nullptr, back);
   g_ahead.switching = false;
-  if (tabs) SendMessageW(tabs, WM_SETREDRAW, TRUE, 0);
-  SendMessageW(sheet, WM_SETREDRAW, TRUE, 0);
-  RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   if (focus && GetFocus() != focus && IsWindow(focus)) SetFocus(focus);
   if (!made) return;
   ++g_ahead.madeCount;
@@ -140,6 +138,10 @@ bool SheetAhead_PassNotification(HWND page, UINT code) {
     break;
   }
   return true;
+}
+
+void SheetAhead_HoldShowing(WINDOWPOS* position) {
+  if (g_ahead.switching && position) position->flags &= ~(SWP_SHOWWINDOW | SWP_HIDEWINDOW);
 }
 
 int SheetAhead_MadeCount() { return g_ahead.madeCount; }

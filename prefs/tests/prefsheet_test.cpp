@@ -468,6 +468,69 @@ TEST_F(PrefsSheetTest, IdleMakesThePagesAheadBehindTheUsersPage) {
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
+// What the window tree looked like to the user at every message of the pages
+// made ahead: the sheet, its tabs and the user's page stay visible and under
+// the mouse (a click lands on the sheet, not on the window behind it), and no
+// page made ahead shows.
+struct AheadWatch {
+  HWND sheet = nullptr, userPage = nullptr;
+  POINT userSpot{};  // the middle of the user's page, on the screen
+  int made = 0, sheetHidden = 0, tabsHidden = 0, userPageHidden = 0, elsewhere = 0, aheadShown = 0;
+  HHOOK hook = nullptr;
+  bool looking = false;  // WindowFromPoint sends hit tests, which come back here
+} g_watch;
+
+void WatchTree(const CWPSTRUCT& call) {
+  AheadWatch& w = g_watch;
+  if (call.message == WM_INITDIALOG && GetParent(call.hwnd) == w.sheet) ++w.made;
+  if (!IsWindowVisible(w.sheet)) ++w.sheetHidden;
+  if (!IsWindowVisible(Tabs(w.sheet))) ++w.tabsHidden;
+  if (!IsWindowVisible(w.userPage)) ++w.userPageHidden;
+  HWND under = WindowFromPoint(w.userSpot);
+  if (!under || GetAncestor(under, GA_ROOT) != w.sheet) ++w.elsewhere;
+  if (GetParent(call.hwnd) == w.sheet && call.hwnd != w.userPage && call.hwnd != Tabs(w.sheet) &&
+      IsWindowVisible(call.hwnd)) {
+    wchar_t name[16] = {};
+    GetClassNameW(call.hwnd, name, 16);
+    if (wcscmp(name, L"#32770") == 0) ++w.aheadShown;
+  }
+}
+
+LRESULT CALLBACK WatchProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && !g_watch.looking) {
+    g_watch.looking = true;
+    WatchTree(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+    g_watch.looking = false;
+  }
+  return CallNextHookEx(g_watch.hook, code, wParam, lParam);
+}
+
+TEST_F(PrefsSheetTest, ThePagesMadeAheadNeverHideTheSheetFromTheUser) {
+  g_watch = AheadWatch{};
+  int made = 0;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) {
+        g_watch.sheet = sheet;
+        g_watch.userPage = CurrentPage(sheet);
+        RECT r{};
+        GetWindowRect(g_watch.userPage, &r);
+        g_watch.userSpot = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        g_watch.hook = SetWindowsHookExW(WH_CALLWNDPROC, &WatchProc, nullptr, GetCurrentThreadId());
+        made = WaitForPagesMadeAhead(sheet, 3);
+        UnhookWindowsHookEx(g_watch.hook);
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
+  });
+  ASSERT_GE(made, 3);
+  EXPECT_GE(g_watch.made, 3) << "the watch saw no page made";
+  EXPECT_EQ(g_watch.sheetHidden, 0) << "the sheet lost its visible style during a step";
+  EXPECT_EQ(g_watch.tabsHidden, 0);
+  EXPECT_EQ(g_watch.userPageHidden, 0);
+  EXPECT_EQ(g_watch.elsewhere, 0) << "the user's page was not the window under the mouse";
+  EXPECT_EQ(g_watch.aheadShown, 0) << "a page made ahead showed over the user's page";
+  EXPECT_TRUE(LiveUnchanged());
+}
+
 TEST_F(PrefsSheetTest, CancelLeavesTheLiveBlock) {
   SetShift(true);
   Open(kPrefsPageGeneral, {
