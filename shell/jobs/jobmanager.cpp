@@ -704,14 +704,24 @@ bool WaitIsOver(BOOL modalOnly) {
   return jobsDone && g_manager->modalCount <= 0;
 }
 
-// The next message the wait takes. Keys are left queued for the caller's loop,
-// which gives them to the frame's key translation once the wait is over (run
-// here, a shortcut would be a plain key to the focused window, and its command
-// lost); they stay in the order typed, with the modifier state they came with.
-// Escape is the wait's cancel: taken when it is the next key.
+// Whether the wait takes this key when it is the next one: Escape, its cancel,
+// and a key's release. Releases run no shortcut, and one left queued leaves
+// its key held down for the thread (the Ctrl of a Ctrl+S that started the
+// wait, still down in the menu a posted Alt+F opens before the release is
+// taken, which then finds no item for the key typed).
+bool WaitTakesKey(const MSG& key) {
+  if (key.message == WM_KEYUP || key.message == WM_SYSKEYUP) return true;
+  return key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE;
+}
+
+// The next message the wait takes. Keys pressed are left queued for the
+// caller's loop, which gives them to the frame's key translation once the wait
+// is over (run here, a shortcut would be a plain key to the focused window,
+// and its command lost); they stay in the order typed, with the modifier state
+// they came with. Escape and releases are taken when they are the next key.
 bool TakeMessage(MSG* msg) {
   MSG key;
-  if (PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && key.wParam == VK_ESCAPE &&
+  if (PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && WaitTakesKey(key) &&
       PeekMessageW(msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
     return true;
   return PeekMessageW(msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||

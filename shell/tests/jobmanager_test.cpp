@@ -271,16 +271,25 @@ TEST_F(JobManagerTest, EscapeDuringAModelJobsGuiPhaseCancelsThatJobOnly) {
 
 // Keys typed while a command waits for the jobs are left queued for the main
 // loop (its key translation runs their shortcuts), in the order typed; Escape
-// first in line still cancels the job waited for.
+// first in line still cancels the job waited for. Releases first in line are
+// taken (a Ctrl+S's releases left queued kept Ctrl down for a menu opened
+// next); one behind a key left queued stays behind it.
 TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancels) {
+  struct Key {
+    UINT message;
+    WPARAM key;
+    bool operator==(const Key&) const = default;
+  };
+  constexpr UINT kDown = WM_KEYDOWN, kUp = WM_KEYUP, kSysUp = WM_SYSKEYUP;
   struct Case {
-    std::vector<WPARAM> typed;
+    std::vector<Key> typed;
     bool cancelled;
-    std::vector<WPARAM> left;
+    std::vector<Key> left;
   };
   const Case cases[] = {
-      {{'Y', 'Z'}, false, {'Y', 'Z'}},
-      {{VK_ESCAPE, 'Y'}, true, {'Y'}},
+      {{{kDown, 'Y'}, {kDown, 'Z'}}, false, {{kDown, 'Y'}, {kDown, 'Z'}}},
+      {{{kDown, VK_ESCAPE}, {kDown, 'Y'}}, true, {{kDown, 'Y'}}},
+      {{{kUp, 'S'}, {kUp, VK_CONTROL}, {kSysUp, VK_MENU}, {kDown, 'Y'}, {kUp, 'Y'}}, false, {{kDown, 'Y'}, {kUp, 'Y'}}},
   };
   for (const Case& c : cases) {
     const size_t at = &c - cases;
@@ -288,7 +297,7 @@ TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancel
     t->release = Event();
     t->pollCancel = c.cancelled;
     Queue(t);
-    for (WPARAM key : c.typed) PostMessageW(host, WM_KEYDOWN, key, 0);
+    for (const Key& key : c.typed) PostMessageW(host, key.message, key.key, 0);
     // Without a cancel the job ends a moment into the wait.
     HANDLE release = t->release;
     HANDLE letGo = CreateThread(
@@ -299,9 +308,11 @@ TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancel
     CloseHandle(letGo);
     ASSERT_FALSE(log.completionResults.empty()) << at;
     EXPECT_EQ(log.completionResults.back() == QZ_E_CANCELLED, c.cancelled) << at;
-    std::vector<WPARAM> left;
+    std::vector<Key> left;
     MSG msg;
-    while (PeekMessageW(&msg, host, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) left.push_back(msg.wParam);
+    // The characters the taken Escape was translated to are not keys typed.
+    while (PeekMessageW(&msg, host, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+      if (msg.message != WM_CHAR) left.push_back({msg.message, msg.wParam});
     EXPECT_EQ(left, c.left) << at;
   }
 }
