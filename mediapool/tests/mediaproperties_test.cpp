@@ -12,6 +12,8 @@
 
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/mediasettings.h"
+#include "media/tests/wavfile.h"
 #include "media/streamsettings.h"
 #include "mediapool/mediaprops/eventproperties.h"
 #include "mediapool/mediaprops/mediaproperties.h"
@@ -158,6 +160,23 @@ TEST_F(MediaPropertiesTest, CancelChangesNothingAndAStillHasNoTimecode) {
   EXPECT_EQ(still->FindStream(kMediaStreamVideo)->rotation, 0);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_EQ(MediaProperties_ShowDialog(nullptr, nullptr, TRUE), E_INVALIDARG);
+}
+
+// The media page of a wave file with loop information: its attributes line
+// names the loop's kind, beats, tempo and root note before the stream's
+// attributes and its length.
+TEST_F(MediaPropertiesTest, ALoopsAttributesNameItsBeatsTempoAndRoot) {
+  g_mediaSettings.loopOctaveBase = 0;
+  const std::wstring path = folder_.Path() + L"\\beat.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::WithChunk(test_wav::PcmBytes(44100, 1, 44100, 3), "acid",
+                                                             test_wav::LoopChunk(0, 60, 4, 120.0f))));
+  QZMEDIA* loop = Import(path);
+  ASSERT_NE(loop, nullptr);
+  std::wstring attributes;
+  ASSERT_EQ(Show(loop, {[&](HWND s) { attributes = TextOf(s, kMediaPageAttributes); },
+                        [&](HWND s) { PropSheet_PressButton(s, PSBTN_CANCEL); }}),
+            S_OK);
+  EXPECT_EQ(attributes, L"Loop, 4 beats at 240.0 BPM, Root note: none, 44100 Hz, 16 Bit, Mono, 0:00:01.000");
 }
 
 TEST_F(MediaPropertiesTest, ValuesSnapToTheTablesOrAreClamped) {
