@@ -21,6 +21,7 @@
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/tests/poolfixture.h"
+#include "mediapool/tests/windowshot.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -130,6 +131,7 @@ TEST_F(PoolTest, TheStatusLinesOfAClickedLoopNameItsBeatsAndTempo) {
     GetWindowTextW(pool->status, shown, 512);
     EXPECT_EQ(std::wstring(shown), c.status) << testing::PrintToString(std::wstring(c.name));
     EXPECT_EQ(GetWindowTextLengthW(pool->status), static_cast<int>(wcslen(c.status)));
+    SaveWindowShot(pool->window, (std::wstring(L"status-") + c.name).c_str());
     Sleep(GetDoubleClickTime() + 50);  // the next click is a click of its own
   }
 }
