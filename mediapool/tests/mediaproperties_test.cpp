@@ -25,6 +25,7 @@
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/take.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -212,7 +213,18 @@ TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
   UndoBuffer_ClearHistory(project);
   const int steps = UndoSteps();
   UINT smart = 9, force = 9;
-  DialogDriver driver({[](HWND s) {
+  // The control surfaces hear of the modal sheet while it is up, and of its end.
+  struct Surfaces final : IModelControlSurfaceFeed {
+    HRESULT NotifyChange(const ControlSurfaceChangeEvent&, void*) override { return S_OK; }
+    int IsActive() override { return -1; }
+    void RefreshChannelList() override {}
+    void ModalDialog(int open) override { told.push_back(open); }
+    std::vector<int> told;
+  } surfaces;
+  ModelServices_SetControlSurfaceFeed(&surfaces);
+  std::vector<int> toldWhileOpen;
+  DialogDriver driver({[&](HWND s) {
+                         toldWhileOpen = surfaces.told;
                          SaveWindowShot(s, L"event-properties");
                          EXPECT_TRUE(UnseenControls(Page(s), {kEventPageMute, kEventPageRate}).empty());
                          DialogDriver::Click(Page(s), kEventPageMute);
@@ -225,6 +237,9 @@ TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
                        [](HWND s) { TypeInto(s, kEventPageRate, L"9", false); },  // clamped to 4
                        [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
   EXPECT_EQ(EventProperties_ShowDialog(nullptr, event), S_OK);
+  ModelServices_SetControlSurfaceFeed(nullptr);
+  EXPECT_EQ(toldWhileOpen, std::vector<int>{1});
+  EXPECT_EQ(surfaces.told, (std::vector<int>{1, 0}));
   EXPECT_TRUE(event->flags & QZEVENT_F_MUTE);
   EXPECT_TRUE(event->video.switches & QZVIDEOSW_FORCE_RESAMPLE) << "smart " << smart << " force " << force;
   EXPECT_DOUBLE_EQ(event->rate, 4.0);
