@@ -14,6 +14,7 @@
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "media/mediastreamside.h"
+#include "media/streamtexts.h"
 
 
 namespace {
@@ -208,33 +209,41 @@ HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOc
 
 HRESULT LoopInfo_DescribeText(MediaStream* stream, const QzLoopInfo& info, wchar_t* text, int capacity) {
   if (!stream || !text || capacity <= 0) return E_INVALIDARG;
-  wchar_t attributes[128], length[64], root[32];
-  swprintf(attributes, 128, L"%d Hz, %d Bit, %d ch", stream->sampleRate, stream->bitsPerSample, stream->channels);
-  const double seconds = stream->sampleRate > 0 ? Seconds(stream->sampleCount, stream->sampleRate) : 0;
-  const int64_t ms = static_cast<int64_t>(seconds * 1000.0 + 0.5);
-  swprintf(length, 64, L"%d:%02d.%03d", static_cast<int>(ms / 60000), static_cast<int>((ms / 1000) % 60),
-           static_cast<int>(ms % 1000));
+  const std::wstring attributes = MediaStream_GetAttributesText(stream);
+  const std::wstring length = Media_LengthText(stream->length);
+  wchar_t root[32];
   if (info.flags & LOOPINFO_F_ROOTNOTE)
     LoopInfo_RootNoteName(root, 32, info.rootNote, TRUE, FALSE);
   else
     wcsncpy_s(root, 32, LoopInfoText(IDS_LOOP_ROOT_NONE, L"none"), _TRUNCATE);
-  double tempo = 0;
-  LoopInfo_GetTempo(stream, &tempo);
+  const bool timed = stream->sampleCount > 0 && stream->sampleRate > 0;
   const int type = LoopInfo_TypeOf(info);
   std::wstring out;
   if (type == kLoopTypeLoop) {
-    if (tempo == 0 && stream->sampleCount > 0 && stream->sampleRate > 0)
-      tempo = info.beats / seconds * 60.0;
+    // A loop's tempo is its beats over its own length.
+    const double tempo = timed ? info.beats / Seconds(stream->sampleCount, stream->sampleRate) * 60.0 : 0.0;
     out = QzFormat(LoopInfoText(IDS_LOOP_LOOP, L"Loop, %d beats at %.1f BPM, Root note: %s, %s"),
-                 static_cast<int>(info.beats), tempo, root, attributes);
+                 static_cast<int>(info.beats), tempo, root, attributes.c_str());
   } else if (type == kLoopTypeBeatMapped) {
-    out = QzFormat(LoopInfoText(IDS_LOOP_BEATMAPPED, L"Beatmapped, %s at %.1f BPM, Root note: %s, %s"), length,
-                 static_cast<double>(info.tempo), root, attributes);
+    out = QzFormat(LoopInfoText(IDS_LOOP_BEATMAPPED, L"Beatmapped, %s at %.1f BPM, Root note: %s, %s"),
+                 length.c_str(), static_cast<double>(info.tempo), root, attributes.c_str());
   } else {
-    out = QzFormat(LoopInfoText(IDS_LOOP_ONESHOT, L"One-shot, %s, %s"), length, attributes);
+    out = QzFormat(LoopInfoText(IDS_LOOP_ONESHOT, L"One-shot, %s, %s"), length.c_str(), attributes.c_str());
   }
   wcsncpy_s(text, capacity, out.c_str(), _TRUNCATE);
   return out.size() < size_t(capacity) ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
+}
+
+std::wstring MediaStream_GetLoopAwareAttributesText(MediaStream* stream) {
+  if (!stream) return L"";
+  QzLoopInfo record{};
+  if (stream->type != kMediaStreamAudio || !stream->media || stream->media->ReadLoopInfo(&record) != S_OK)
+    return MediaStream_GetAttributesText(stream);
+  LoopInfo_Validate(&record, stream->sampleCount, stream->sampleRate, FALSE);
+  wchar_t text[kLoopTextChars] = {};
+  // A text cut at the end still describes the loop.
+  LoopInfo_DescribeText(stream, record, text, kLoopTextChars);
+  return text;
 }
 
 void MediaLoopData_Free(MediaLoopData* loop) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "kernel/fileio/qzwaveformat.h"
 #include "media/mediasettings.h"
@@ -91,8 +92,14 @@ int64_t MediaStream_GetDropLength(MediaStream* stream, double projectTempo, BOOL
 // Note 0 gives the text of none; notes from 128 the error text and E_FAIL.
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats);
 // The octave base and the German names are g_mediaSettings.loopOctaveBase and .loopGermanNames.
-// The loop text of the media's properties.
+// The loop text of the media's properties: the kind of loop, its beats or
+// length, tempo and root note, then the stream's attributes.
 HRESULT LoopInfo_DescribeText(MediaStream* stream, const QzLoopInfo& info, wchar_t* text, int capacity);
+// The attributes shown for a stream: for an audio stream whose file carries
+// loop information the loop text (the record validated first), else
+// MediaStream_GetAttributesText.
+constexpr int kLoopTextChars = 256;
+std::wstring MediaStream_GetLoopAwareAttributesText(MediaStream* stream);
 
 // Reads the whole stream into memory (16-bit PCM kept; deeper PCM becomes
 // 32-bit float, anything else 16-bit PCM), with the wrap tail. The callback

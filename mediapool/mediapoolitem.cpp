@@ -9,6 +9,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "media/loopinfo.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
@@ -22,6 +23,8 @@ constexpr UINT IDS_RATE_KILOBITS = 17572, IDS_RATE_MEGABYTES = 17573;
 constexpr UINT IDS_GENERATED_MEDIA = 17574, IDS_FILE_OF_KIND = 17278;
 constexpr UINT IDS_FIELD_ORDER_FIRST = 16837, IDS_FIELD_ORDER_UNKNOWN = 16842;
 constexpr UINT IDS_ALPHA_FIRST = 17241, IDS_ALPHA_UNDEFINED = 17240;
+constexpr UINT IDS_UNKNOWN_ATTRIBUTES = 21338;
+constexpr size_t kStatusLineChars = 255;
 constexpr UINT IDS_MEDIA_OFFLINE = 17250, IDS_STATUS_AUDIO = 17414, IDS_STATUS_VIDEO = 17415, IDS_STATUS_STILL = 17268;
 
 struct ColumnInfo {
@@ -109,6 +112,12 @@ std::wstring MediaPool_FormatDataRate(int64_t rate) {
   return QzFormat(MediaPoolItemText(IDS_RATE_KILOBITS, L"$u Kbps"), static_cast<unsigned>(rate * 8 / 1000));
 }
 
+std::wstring MediaPool_StatusText(const MediaPoolItem* item) {
+  std::wstring text;
+  for (int i = 0; item && i < item->statusLines; ++i) text += (i ? L"\r\n" : L"") + item->status[i];
+  return text;
+}
+
 std::wstring MediaPool_FormatTime(int64_t time) { return Media_LengthText(time); }
 
 UINT MediaPoolItem_ColumnHeaderString(int column) {
@@ -177,11 +186,18 @@ HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* proje
           t[kColAudioRate] = MediaPool_FormatDataRate(item->audioRate);
           t[kColAudioFormat] = s.compressed ? L"Compressed" : L"PCM";
         }
-        if (item->statusLines < 2)
-          item->status[item->statusLines++] =
-              QzFormat(L"%s: %u Hz, %u Bit, %u ch, %s", MediaPoolItemText(IDS_STATUS_AUDIO, L"Audio"), static_cast<unsigned>(s.sampleRate),
-                       static_cast<unsigned>(s.bitsPerSample), static_cast<unsigned>(s.channels),
-                       MediaPool_FormatTime(s.length).c_str());
+        if (item->statusLines < 2) {
+          // A loop's line says what kind of loop it is before the attributes.
+          const std::wstring attributes = MediaStream_GetLoopAwareAttributesText(const_cast<MediaStream*>(&s));
+          std::wstring line = QzFormat(L"%s: %s, %s", MediaPoolItemText(IDS_STATUS_AUDIO, L"Audio"),
+                                       attributes.empty() ? MediaPoolItemText(IDS_UNKNOWN_ATTRIBUTES, L"Unknown attributes")
+                                                          : attributes.c_str(),
+                                       MediaPool_FormatTime(s.length).c_str());
+          if (!attributes.empty() && !t[kColAudioFormat].empty())
+            line += L", " + t[kColAudioFormat];
+          if (line.size() > kStatusLineChars) line.resize(kStatusLineChars);
+          item->status[item->statusLines++] = std::move(line);
+        }
       } else if (s.type == kMediaStreamVideo) {
         const bool still = s.frameRate == 0;
         if (item->videoStream < 0) {

@@ -48,6 +48,9 @@ struct MediaPoolItem {
 
 // Fills every field of the item from the media (the project gives the use count).
 HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* project);
+// The status lines of the item, one after another with line breaks; empty
+// for none.
+std::wstring MediaPool_StatusText(const MediaPoolItem* item);
 // The cell text of the column id; null for an unknown id.
 const wchar_t* MediaPoolItem_GetColumnText(const MediaPoolItem* item, int column);
 // The column's order: positive when a's value is the smaller, negative when

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 
 #include "framework/appprefs.h"
@@ -14,6 +15,7 @@
 #include "media/medialist.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcurrentbin.h"
+#include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolsettings.h"
 #include "model/core/project.h"
@@ -185,6 +187,18 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_GETTEXTLENGTH:
+    case WM_GETTEXT: {
+      // Its text is the lines it shows, for screen readers.
+      auto* pool = reinterpret_cast<MediaPoolWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      const std::wstring text = MediaPool_StatusText(pool ? MediaPool_GetFocusedItem(pool) : nullptr);
+      if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
+      if (wParam == 0 || !lParam) return 0;
+      const size_t n = std::min<size_t>(text.size(), wParam - 1);
+      wmemcpy(reinterpret_cast<wchar_t*>(lParam), text.c_str(), n);
+      reinterpret_cast<wchar_t*>(lParam)[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/vocabulary/results.h"
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamside.h"
@@ -177,6 +178,45 @@ TEST(LoopInfoTest, RootNoteNames) {
   LoopInfo_RootNoteName(text, 32, 71, FALSE, FALSE);
   EXPECT_STREQ(text, L"H");
   g_mediaSettings.loopGermanNames = FALSE;
+}
+
+// The text shown for a stream: the kind of loop with its beats or length,
+// tempo and root note, then the stream's attributes; a stream whose file has
+// no loop information shows its attributes alone.
+TEST(LoopInfoTest, TheDescriptionNamesTheLoopsKindTempoAndRoot) {
+  g_mediaSettings.loopOctaveBase = 0;
+  QZMEDIA* media = AudioMedia(2.0);
+  MediaStream* stream = media->FindStream(kMediaStreamAudio);
+  stream->length = 20000000;  // two seconds
+  struct Case {
+    uint32_t flags, beats;
+    uint8_t root;
+    float tempo;
+    const wchar_t* text;
+  } cases[] = {
+      {LOOPINFO_F_ROOTNOTE, 8, 62, 0, L"Loop, 8 beats at 240.0 BPM, Root note: D0, 44100 Hz, 16 Bit, Stereo"},
+      {0, 4, 62, 0, L"Loop, 4 beats at 120.0 BPM, Root note: none, 44100 Hz, 16 Bit, Stereo"},
+      {LOOPINFO_F_BEATMAPPED | LOOPINFO_F_DERIVEBEATS | LOOPINFO_F_ROOTNOTE, 0, 61, 97.5f,
+       L"Beatmapped, 0:00:02.000 at 97.5 BPM, Root note: C#0, 44100 Hz, 16 Bit, Stereo"},
+      {LOOPINFO_F_ONESHOT, 4, 60, 120, L"One-shot, 0:00:02.000, 44100 Hz, 16 Bit, Stereo"},
+  };
+  for (const Case& c : cases) {
+    QzLoopInfo info = LoopInfo_Default();
+    info.flags = c.flags;
+    info.beats = c.beats;
+    info.rootNote = c.root;
+    info.tempo = c.tempo;
+    wchar_t text[kLoopTextChars];
+    EXPECT_EQ(LoopInfo_DescribeText(stream, info, text, kLoopTextChars), S_OK) << "flags " << c.flags;
+    EXPECT_STREQ(text, c.text) << "flags " << c.flags;
+  }
+  wchar_t small[12];
+  QzLoopInfo info = LoopInfo_Default();
+  EXPECT_EQ(LoopInfo_DescribeText(stream, info, small, 12), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::wstring(small), L"One-shot, 0");
+  EXPECT_EQ(LoopInfo_DescribeText(nullptr, info, small, 12), E_INVALIDARG);
+  EXPECT_EQ(MediaStream_GetLoopAwareAttributesText(stream), L"44100 Hz, 16 Bit, Stereo") << "no reader, no loop";
+  Media_Destroy(media);
 }
 
 }  // namespace

@@ -169,6 +169,10 @@ TEST_F(MarkersTest, CueLabelAndSamplerChunksBecomeMarkersAndRegions) {
   BOOL none = TRUE;
   EXPECT_EQ(media->GetLoopType(&none), kLoopTypeLoop);
   EXPECT_FALSE(none);
+  // What the media's status and properties show of it: eight beats over one second.
+  g_mediaSettings.loopOctaveBase = 0;
+  EXPECT_EQ(MediaStream_GetLoopAwareAttributesText(media->FindStream(kMediaStreamAudio)),
+            L"Loop, 8 beats at 480.0 BPM, Root note: D0, 48000 Hz, 16 Bit, Mono");
 }
 
 // A marker stream of the records (position in 100 ns, length, region, name).

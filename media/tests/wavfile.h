@@ -82,4 +82,31 @@ inline bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& byt
   return ok && written == bytes.size();
 }
 
+// The WAV bytes with one more chunk at their end (the RIFF size grown to hold it).
+inline std::vector<uint8_t> WithChunk(std::vector<uint8_t> wav, const char* id, const std::vector<uint8_t>& body) {
+  const uint32_t size = static_cast<uint32_t>(body.size());
+  wav.insert(wav.end(), id, id + 4);
+  wav.insert(wav.end(), reinterpret_cast<const uint8_t*>(&size), reinterpret_cast<const uint8_t*>(&size) + 4);
+  wav.insert(wav.end(), body.begin(), body.end());
+  if (size & 1) wav.push_back(0);
+  const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+  std::memcpy(&wav[4], &riff, 4);
+  return wav;
+}
+
+// The body of a loop information chunk ("acid"): flags, root note, beats,
+// four beats a measure of quarter notes, tempo.
+inline std::vector<uint8_t> LoopChunk(uint32_t flags, uint8_t rootNote, uint32_t beats, float tempo) {
+  std::vector<uint8_t> body(24, 0);
+  const uint16_t four = 4;
+  std::memcpy(&body[0], &flags, 4);
+  body[4] = rootNote;
+  body[7] = 0x80;
+  std::memcpy(&body[12], &beats, 4);
+  std::memcpy(&body[16], &four, 2);
+  std::memcpy(&body[18], &four, 2);
+  std::memcpy(&body[20], &tempo, 4);
+  return body;
+}
+
 }  // namespace test_wav

@@ -16,6 +16,7 @@
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediaprops/mediaproperties.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
@@ -720,7 +721,10 @@ HRESULT EventProperties_ShowDialog(HWND parent, QZEVENT* event) {
   header.pszCaption = caption && *caption ? caption : L"Properties";
   header.nPages = static_cast<UINT>(pages.size());
   header.phpage = pages.data();
+  // The control surfaces keep their hands off the project while the sheet is up.
+  ControlSurface_NotifyModalDialog(1);
   PropertySheetW(&header);
+  ControlSurface_NotifyModalDialog(0);
   if (project) UndoEnd(project, FALSE);
   return hr;
 }

@@ -11,6 +11,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "media/loopinfo.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
@@ -299,8 +300,9 @@ constexpr int kVideoControls[] = {kMediaPageFieldOrder, kMediaPageRotation, kMed
                                   kMediaPageFrameRate};
 constexpr int kStereoControls[] = {kMediaPageStereoLabel, kMediaPageStereo, kMediaPageStereoSwap};
 
-std::wstring AttributesText(QZMEDIA*, const MediaStream& stream) {
-  const std::wstring attributes = MediaStream_GetAttributesText(&stream);
+// A loop's attributes begin with its kind, beats or length, tempo and root note.
+std::wstring AttributesText(const MediaStream& stream) {
+  const std::wstring attributes = MediaStream_GetLoopAwareAttributesText(const_cast<MediaStream*>(&stream));
   return attributes.empty() ? L"???" : attributes;
 }
 
@@ -338,7 +340,7 @@ void ShowStream(HWND dialog, MediaPageRecord* r) {
     SetDlgItemTextW(dialog, kMediaPageRateLabel, MediaPageText(IDS_BIT_RATE, L"Bit rate:").c_str());
   } else if (audio || (video && !generated)) {
     SetDlgItemTextW(dialog, kMediaPageAttributes,
-                    (AttributesText(media, *stream) + L", " + Media_LengthText(stream->length)).c_str());
+                    (AttributesText(*stream) + L", " + Media_LengthText(stream->length)).c_str());
   }
   if (video) {
     Enable(dialog, kMediaPageFrameRate, (media->flags & QZMEDIA_F_IMAGESEQUENCE) != 0);

@@ -6,6 +6,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "media/loopinfo.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/streamtexts.h"
@@ -134,7 +135,7 @@ std::wstring FileDescription(QZMEDIA* media, const wchar_t* name) {
   }
   for (int i = 0; i < media->streamCount; ++i) {
     const MediaStream& s = media->streams[i];
-    const std::wstring attributes = MediaStream_GetAttributesText(&s);
+    const std::wstring attributes = MediaStream_GetLoopAwareAttributesText(&media->streams[i]);
     if (attributes.empty()) continue;
     out += std::wstring(s.type == kMediaStreamVideo ? L"Video: " : L"Audio: ") + attributes + L", " +
            Media_LengthText(s.length) + L"\r\n";

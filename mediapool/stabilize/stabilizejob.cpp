@@ -25,10 +25,11 @@ const wchar_t* StabilizeJobText(UINT id, const wchar_t* fallback) {
   return text && *text ? text : fallback;
 }
 
-// The progress window's Cancel; a cancel of the job manager's own (Escape
-// while it waits) turns the job's result into a cancel when it ends.
+// The progress window's Cancel, or the job manager's own cancel (Escape while
+// it waits, the status bar's Cancel): the analysis stops between frames.
 bool Cancelled(const StabilizeJob* job) {
-  return InterlockedCompareExchange(const_cast<volatile LONG*>(&job->cancelled), 0, 0) != 0;
+  return InterlockedCompareExchange(const_cast<volatile LONG*>(&job->cancelled), 0, 0) != 0 ||
+         ModelJob_IsCancelled();
 }
 
 void SetValue(StabilizeJob* job, LONG value) {

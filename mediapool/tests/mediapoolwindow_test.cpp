@@ -11,6 +11,8 @@
 #include "kernel/audio/qzsidefiles.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
+#include "media/mediasettings.h"
+#include "media/tests/wavfile.h"
 #include "mediapool/mediabins.h"
 #include "framework/shelllauncher.h"
 #include "mediapool/mediapoolcommands.h"
@@ -19,6 +21,7 @@
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/tests/poolfixture.h"
+#include "mediapool/tests/windowshot.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -86,6 +89,51 @@ TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   EXPECT_FALSE(Cell(0, kColSize).empty());
   EXPECT_FALSE(Cell(0, kColModified).empty());
   EXPECT_EQ(Cell(0, kColPath), std::wstring(png->path));
+}
+
+// The status window under the list shows the clicked media's streams: a
+// loop's line names its kind, beats, tempo and root note before the
+// attributes, a plain file's line its attributes, its length and format. Its
+// text (what a screen reader reads) is the lines it shows.
+TEST_F(PoolTest, TheStatusLinesOfAClickedLoopNameItsBeatsAndTempo) {
+  g_mediaSettings.loopOctaveBase = 0;
+  const std::wstring loop = folder_.Path() + L"\\drums.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(
+      loop, test_wav::WithChunk(test_wav::PcmBytes(44100, 2, 88200, 3), "acid",
+                                test_wav::LoopChunk(0x2, 62, 8, 120.0f))));  // root note valid, eight beats
+  ASSERT_NE(Import(loop), nullptr);
+  ASSERT_NE(Import(Wav(L"voice.wav", 48000, 1, 48000)), nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  const struct {
+    const wchar_t* name;
+    const wchar_t* status;
+  } cases[] = {
+      {L"drums.wav",
+       L"Audio: Loop, 8 beats at 240.0 BPM, Root note: D0, 44100 Hz, 16 Bit, Stereo, 0:00:02.000, PCM"},
+      {L"voice.wav", L"Audio: 48000 Hz, 16 Bit, Mono, 0:00:01.000, PCM"},
+  };
+  for (const auto& c : cases) {
+    int index = -1;
+    for (int i = 0; i < ListView_GetItemCount(pool->grid) && index < 0; ++i) {
+      wchar_t text[64] = {};
+      ListView_GetItemText(pool->grid, i, 0, text, 64);
+      if (c.name == std::wstring(text)) index = i;
+    }
+    ASSERT_GE(index, 0) << testing::PrintToString(std::wstring(c.name));
+    RECT label{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->grid, index, &label, LVIR_LABEL));
+    SetFocus(pool->grid);
+    Click(pool->grid, Centre(label));
+    Pump();
+    wchar_t shown[512] = {};
+    GetWindowTextW(pool->status, shown, 512);
+    EXPECT_EQ(std::wstring(shown), c.status) << testing::PrintToString(std::wstring(c.name));
+    EXPECT_EQ(GetWindowTextLengthW(pool->status), static_cast<int>(wcslen(c.status)));
+    SaveWindowShot(pool->window, (std::wstring(L"status-") + c.name).c_str());
+    Sleep(GetDoubleClickTime() + 50);  // the next click is a click of its own
+  }
 }
 
 // The splitter dragged with the mouse sets the bin tree's width; the width

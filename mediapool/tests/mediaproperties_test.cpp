@@ -12,6 +12,8 @@
 
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/mediasettings.h"
+#include "media/tests/wavfile.h"
 #include "media/streamsettings.h"
 #include "mediapool/mediaprops/eventproperties.h"
 #include "mediapool/mediaprops/mediaproperties.h"
@@ -23,6 +25,7 @@
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/take.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -160,6 +163,23 @@ TEST_F(MediaPropertiesTest, CancelChangesNothingAndAStillHasNoTimecode) {
   EXPECT_EQ(MediaProperties_ShowDialog(nullptr, nullptr, TRUE), E_INVALIDARG);
 }
 
+// The media page of a wave file with loop information: its attributes line
+// names the loop's kind, beats, tempo and root note before the stream's
+// attributes and its length.
+TEST_F(MediaPropertiesTest, ALoopsAttributesNameItsBeatsTempoAndRoot) {
+  g_mediaSettings.loopOctaveBase = 0;
+  const std::wstring path = folder_.Path() + L"\\beat.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::WithChunk(test_wav::PcmBytes(44100, 1, 44100, 3), "acid",
+                                                             test_wav::LoopChunk(0, 60, 4, 120.0f))));
+  QZMEDIA* loop = Import(path);
+  ASSERT_NE(loop, nullptr);
+  std::wstring attributes;
+  ASSERT_EQ(Show(loop, {[&](HWND s) { attributes = TextOf(s, kMediaPageAttributes); },
+                        [&](HWND s) { PropSheet_PressButton(s, PSBTN_CANCEL); }}),
+            S_OK);
+  EXPECT_EQ(attributes, L"Loop, 4 beats at 240.0 BPM, Root note: none, 44100 Hz, 16 Bit, Mono, 0:00:01.000");
+}
+
 TEST_F(MediaPropertiesTest, ValuesSnapToTheTablesOrAreClamped) {
   const double aspects[] = {1.0, 0.9091, 1.3333};
   struct Case {
@@ -193,7 +213,18 @@ TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
   UndoBuffer_ClearHistory(project);
   const int steps = UndoSteps();
   UINT smart = 9, force = 9;
-  DialogDriver driver({[](HWND s) {
+  // The control surfaces hear of the modal sheet while it is up, and of its end.
+  struct Surfaces final : IModelControlSurfaceFeed {
+    HRESULT NotifyChange(const ControlSurfaceChangeEvent&, void*) override { return S_OK; }
+    int IsActive() override { return -1; }
+    void RefreshChannelList() override {}
+    void ModalDialog(int open) override { told.push_back(open); }
+    std::vector<int> told;
+  } surfaces;
+  ModelServices_SetControlSurfaceFeed(&surfaces);
+  std::vector<int> toldWhileOpen;
+  DialogDriver driver({[&](HWND s) {
+                         toldWhileOpen = surfaces.told;
                          SaveWindowShot(s, L"event-properties");
                          EXPECT_TRUE(UnseenControls(Page(s), {kEventPageMute, kEventPageRate}).empty());
                          DialogDriver::Click(Page(s), kEventPageMute);
@@ -206,6 +237,9 @@ TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
                        [](HWND s) { TypeInto(s, kEventPageRate, L"9", false); },  // clamped to 4
                        [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
   EXPECT_EQ(EventProperties_ShowDialog(nullptr, event), S_OK);
+  ModelServices_SetControlSurfaceFeed(nullptr);
+  EXPECT_EQ(toldWhileOpen, std::vector<int>{1});
+  EXPECT_EQ(surfaces.told, (std::vector<int>{1, 0}));
   EXPECT_TRUE(event->flags & QZEVENT_F_MUTE);
   EXPECT_TRUE(event->video.switches & QZVIDEOSW_FORCE_RESAMPLE) << "smart " << smart << " force " << force;
   EXPECT_DOUBLE_EQ(event->rate, 4.0);

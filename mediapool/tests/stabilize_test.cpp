@@ -89,6 +89,7 @@ struct PumpingJobs final : IModelJobs {
       job.done(job.context, result);
     }
   }
+  BOOL IsCancelled() override { return InterlockedCompareExchange(&cancelled, 0, 0); }
   HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
     jobs.push_back({work, done, context});
     ++queued;
@@ -101,6 +102,7 @@ struct PumpingJobs final : IModelJobs {
   };
   std::vector<Job> jobs;
   int queued = 0;
+  volatile LONG cancelled = 0;  // the job manager's cancel (Escape while it waits)
   std::function<void()> onTick;
 };
 
@@ -288,6 +290,22 @@ TEST_F(StabilizePoolTest, CancellingTheAnalysisLeavesNothingBehind) {
   EXPECT_EQ(event->activeTake->media, clip);
   EXPECT_EQ(project->mediaList.GetCount(), media);
   EXPECT_EQ(TreeText(Root()), before);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+// Escape while the job manager waits cancels its running job: the analysis
+// stops at the next frame (it does not run on to its end, which would take
+// the cancel only then), and nothing is made.
+TEST_F(StabilizePoolTest, TheJobManagersCancelStopsTheAnalysisBetweenFrames) {
+  const int steps = UndoSteps();
+  const int media = project->mediaList.GetCount();
+  jobs.onTick = [&] {
+    if (StabilizeJob_ProgressWindow()) InterlockedExchange(&jobs.cancelled, 1);
+  };
+  EXPECT_EQ(Stabilize({[](HWND d) { DialogDriver::Click(d, IDOK); }}), QZ_E_CANCELLED);
+  EXPECT_TRUE(jobs.cancelled);
+  EXPECT_EQ(event->activeTake->media, clip);
+  EXPECT_EQ(project->mediaList.GetCount(), media);
   EXPECT_EQ(UndoSteps(), steps);
 }
 

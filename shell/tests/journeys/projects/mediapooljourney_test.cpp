@@ -15,6 +15,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "media/medialist.h"
+#include "media/tests/wavfile.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolitem.h"
@@ -181,6 +182,46 @@ TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
   EXPECT_TRUE(again.WaitUntil([&] { return (width(grid, kColSize) > 0) == shown && gridLines(grid) == lines; }));
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
   DeleteFileW(made.c_str());
+}
+
+// The Project Media window's status under the list in tavro.exe: a wave
+// file with loop information (eight beats over two seconds, root note D)
+// clicked in the list shows the loop's kind, beats, tempo and root note
+// before its attributes, its length and its format.
+TEST(MediaPoolJourney, AClickedLoopsStatusNamesItsBeatsTempoAndRootNote) {
+  const std::wstring work = WorkFolder(L"PoolLoopStatus");
+  const std::wstring loop = work + L"drums.wav", made = work + L"loop.tav";
+  ASSERT_TRUE(test_wav::WriteBytes(loop, test_wav::WithChunk(test_wav::PcmBytes(44100, 2, 88200, 3), "acid",
+                                                             test_wav::LoopChunk(0x2, 62, 8, 120.0f))));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(loop) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+      << "the Project Media window shows the loop; " << program.Failure();
+  HWND status = FindWindowExW(PoolWindowOf(list), nullptr, kMediaPoolStatusClassName, nullptr);
+  ASSERT_NE(status, nullptr);
+  POINT at{};
+  ASSERT_TRUE(ShownItemPoint(program, list, 0, &at));
+  program.Click(list, at);
+  const std::wstring expected =
+      L"Audio: Loop, 8 beats at 240.0 BPM, Root note: D0, 44100 Hz, 16 Bit, Stereo, 0:00:02.000, PCM";
+  std::wstring shown;
+  EXPECT_TRUE(program.WaitUntil([&] { return (shown = WindowText(status)) == expected; }))
+      << "the status shows " << Narrow(shown) << "; " << program.Failure();
+  RECT r{};
+  GetClientRect(status, &r);
+  EXPECT_GT(r.bottom, 0) << "the status window has room for its lines";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(made.c_str());
+  DeleteFileW(loop.c_str());
 }
 
 }  // namespace
