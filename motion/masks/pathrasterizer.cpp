@@ -350,7 +350,7 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
       const int y0 = j * f, y1 = std::min(h, y0 + f);
       for (int y = y0; y < y1; ++y) {
         const uint8_t* row = corner + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = 0; x < w; ++x) sums_[static_cast<size_t>(x >> shift)] += row[x];
+        FeatherSumCells(row, w, shift, sums_.data());
       }
       // Each cell averages what it holds (partial cells at the right and
       // bottom edges hold fewer).

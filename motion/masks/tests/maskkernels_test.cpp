@@ -144,6 +144,28 @@ TEST(MaskKernelsTest, TurnsWidensStoresAndMergesGiveThePlainBytes) {
     }
 }
 
+TEST(MaskKernelsTest, CellSumsGiveThePlainSums) {
+  for (unsigned seed : kSeeds)
+    for (int count : {1, 15, 16, 17, 33, 64, 250})
+      for (int shift = 1; shift <= 3; ++shift) {
+        std::mt19937 rng(seed);
+        const std::vector<uint8_t> row = Coverage(rng, static_cast<size_t>(count));
+        const size_t cells = static_cast<size_t>((count + (1 << shift) - 1) >> shift);
+        std::vector<int32_t> want(cells, 7);
+        {
+          IsaScope scope(kMaskIsaPortable);
+          FeatherSumCells(row.data(), count, shift, want.data());
+        }
+        for (int isa : VectorIsas()) {
+          IsaScope scope(isa);
+          std::vector<int32_t> got(cells, 7);
+          FeatherSumCells(row.data(), count, shift, got.data());
+          EXPECT_EQ(got, want) << "seed " << seed << ", " << count << " bytes, cells of " << (1 << shift)
+                               << ", version " << isa;
+        }
+      }
+}
+
 // A blob of six curved anchors.
 void Blob(Mask* m, int64_t id, double cx, double cy, double r, int featherType, double feather) {
   Path* p = m->AddPath(id);
