@@ -215,6 +215,35 @@ void PathRasterizer::CrossingsBySampleUnbranched(int y, int samples, bool antiAl
   }
 }
 
+bool PathRasterizer::SpansOfTwoCrossings(size_t cap, int width, int* lo, int* hi, int* leftMost, int* rightLeast) {
+  double x0[kSubScanlines], x1[kSubScanlines];
+  for (int k = 0; k < kSubScanlines; ++k) {
+    if (counts_[k] != 2) return false;
+    const double* xs = &crossings_[static_cast<size_t>(k) * cap];
+    x0[k] = std::min(xs[0], xs[1]), x1[k] = std::max(xs[0], xs[1]);
+  }
+  const double right = width;
+  bool empty = false;
+  for (int k = 0; k < kSubScanlines; ++k) {
+    x0[k] = std::clamp(x0[k], 0.0, right), x1[k] = std::clamp(x1[k], 0.0, right);
+    empty |= x1[k] <= x0[k];
+  }
+  if (empty) return false;
+  int i0[kSubScanlines], i1[kSubScanlines], f0[kSubScanlines], f1[kSubScanlines];
+  for (int k = 0; k < kSubScanlines; ++k) {
+    i0[k] = static_cast<int>(x0[k]), i1[k] = static_cast<int>(x1[k]);
+    f0[k] = static_cast<int>((x0[k] - i0[k]) * kUnit + 0.5), f1[k] = static_cast<int>((x1[k] - i1[k]) * kUnit + 0.5);
+  }
+  int32_t* cover = cover_.data();
+  for (int k = 0; k < kSubScanlines; ++k) {
+    cover[i0[k]] += kUnit - f0[k], cover[i0[k] + 1] += f0[k];
+    cover[i1[k]] -= kUnit - f1[k], cover[i1[k] + 1] -= f1[k];
+    *lo = std::min(*lo, i0[k]), *hi = std::max(*hi, i1[k] + 1);
+    *leftMost = std::max(*leftMost, i0[k] + 1), *rightLeast = std::min(*rightLeast, i1[k]);
+  }
+  return true;
+}
+
 void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, int stride, bool antiAlias) {
   size_t next = 0;
   active_.clear();
@@ -237,7 +266,12 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
     // When every sub-scanline crosses the row once in and once out, the
     // pixels between the last entry and the first exit are wholly covered.
     int pairs = 0, leftMost = -1, rightLeast = width + 1;
-    for (int k = 0; k < samples; ++k) {
+    // The common row of a simple shape: each sub-scanline enters once and
+    // leaves once. The fast versions work its sixteen spans out side by side
+    // (the same operations on each), then add their deltas.
+    const bool twoEach = !plain && antiAlias && SpansOfTwoCrossings(cap, width, &lo, &hi, &leftMost, &rightLeast);
+    if (twoEach) pairs = samples;
+    for (int k = 0; !twoEach && k < samples; ++k) {
       const size_t count = static_cast<size_t>(counts_[k]);
       if (count < 2) continue;
       double* xs = &crossings_[static_cast<size_t>(k) * cap];

@@ -40,6 +40,7 @@ class PathRasterizer {
   void FillRows(int width, int top, int bottom, uint8_t* buffer, int stride, bool antiAlias);
   void CrossingsBySample(int y, int samples, bool antiAlias);
   void CrossingsBySampleUnbranched(int y, int samples, bool antiAlias);
+  bool SpansOfTwoCrossings(size_t cap, int width, int* lo, int* hi, int* leftMost, int* rightLeast);
   void Feather(int width, int height, uint8_t* buffer, int stride, int featherType, const double* radius,
                MaskRect* rect);
 
