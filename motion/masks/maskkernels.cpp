@@ -240,6 +240,41 @@ void FeatherStoreRow(const float* values, int count, const uint8_t* table, uint8
   FeatherStoreRow_Portable(values + x, count - x, table, out + x);
 }
 
+void FeatherSumCells_Portable(const uint8_t* bytes, int count, int shift, int32_t* sums) {
+  for (int x = 0; x < count; ++x) sums[x >> shift] += bytes[x];
+}
+
+void FeatherSumCells(const uint8_t* bytes, int count, int shift, int32_t* sums) {
+  if (MaskKernels_Isa() == kMaskIsaPortable || shift < 1 || shift > 3)
+    return FeatherSumCells_Portable(bytes, count, shift, sums);
+  // Sixteen bytes at a time: 8, 4 or 2 whole cells.
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x));
+    int32_t* s = sums + (x >> shift);
+    if (shift == 3) {
+      const __m128i eights = _mm_sad_epu8(v, zero);  // two sums in the low halves of the 64-bit lanes
+      s[0] += _mm_cvtsi128_si32(eights), s[1] += _mm_cvtsi128_si32(_mm_srli_si128(eights, 8));
+      continue;
+    }
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), ones);  // pairs 0 to 3
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), ones);  // pairs 4 to 7
+    if (shift == 1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s), _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), lo));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 4),
+                       _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)), hi));
+      continue;
+    }
+    const __m128 a = _mm_castsi128_ps(lo), b = _mm_castsi128_ps(hi);
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s),
+                     _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_add_epi32(even, odd)));
+  }
+  FeatherSumCells_Portable(bytes + x, count - x, shift, sums + (x >> shift));
+}
+
 void MaskMergeRow_Portable(uint8_t* mask, uint8_t* path, int count, bool negative) {
   for (int x = 0; x < count; ++x) {
     const int v = negative ? mask[x] - path[x] : mask[x] + path[x];

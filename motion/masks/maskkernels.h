@@ -51,6 +51,12 @@ void FeatherStoreRow(const float* values, int count, const uint8_t* table, uint8
 void FeatherStoreRow_Portable(const float* values, int count, const uint8_t* table, uint8_t* out);
 void FeatherStoreRow_Avx(const float* values, int count, const uint8_t* table, uint8_t* out);
 
+// One row of bytes added into the sums of cells of 2^shift bytes (shift 1
+// to 3): sums[x >> shift] += bytes[x]. Whole numbers: every version gives
+// the same sums.
+void FeatherSumCells(const uint8_t* bytes, int count, int shift, int32_t* sums);
+void FeatherSumCells_Portable(const uint8_t* bytes, int count, int shift, int32_t* sums);
+
 // One row of a path's coverage merged into the mask's at full opacity: mask
 // + path (a negative path: mask - path), held to 0..255; the path's row is
 // left all zero.

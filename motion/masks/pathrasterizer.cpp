@@ -178,45 +178,108 @@ void PathRasterizer::BuildEdges(const Path* path, const double* scale, const dou
   std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
 }
 
+// The crossings of one row's sample lines, each line's in the order of the
+// active edges. The plain version tests every active edge on every line.
+void PathRasterizer::CrossingsBySample(int y, int samples, bool antiAlias) {
+  const size_t cap = active_.size();
+  for (int k = 0; k < samples; ++k) {
+    const double sy = antiAlias ? y + (k + 0.5) / kSubScanlines : y + 0.5;
+    double* xs = &crossings_[static_cast<size_t>(k) * cap];
+    int count = 0;
+    for (int i : active_) {
+      const Edge& e = edges_[i];
+      if (sy >= e.y0 && sy < e.y1) xs[count++] = e.x0 + (sy - e.y0) * e.dxdy;
+    }
+    counts_[k] = count;
+  }
+}
+
+// The same crossings without a branch per edge: every active edge's
+// crossing is written, and kept only when the line meets the edge.
+void PathRasterizer::CrossingsBySampleUnbranched(int y, int samples, bool antiAlias) {
+  const size_t cap = active_.size();
+  // The active edges side by side, so that each line reads them in order.
+  spans_.resize(cap);
+  for (size_t i = 0; i < cap; ++i) spans_[i] = edges_[static_cast<size_t>(active_[i])];
+  const Edge* spans = spans_.data();
+  for (int k = 0; k < samples; ++k) {
+    const double sy = antiAlias ? y + (k + 0.5) / kSubScanlines : y + 0.5;
+    double* xs = &crossings_[static_cast<size_t>(k) * cap];
+    size_t count = 0;
+    for (size_t i = 0; i < cap; ++i) {
+      const Edge& e = spans[i];
+      xs[count] = e.x0 + (sy - e.y0) * e.dxdy;
+      count += static_cast<size_t>((sy >= e.y0) & (sy < e.y1));
+    }
+    counts_[k] = static_cast<int>(count);
+  }
+}
+
+bool PathRasterizer::SpansOfTwoCrossings(size_t cap, int width, int* lo, int* hi, int* leftMost, int* rightLeast) {
+  double x0[kSubScanlines], x1[kSubScanlines];
+  for (int k = 0; k < kSubScanlines; ++k) {
+    if (counts_[k] != 2) return false;
+    const double* xs = &crossings_[static_cast<size_t>(k) * cap];
+    x0[k] = std::min(xs[0], xs[1]), x1[k] = std::max(xs[0], xs[1]);
+  }
+  const double right = width;
+  bool empty = false;
+  for (int k = 0; k < kSubScanlines; ++k) {
+    x0[k] = std::clamp(x0[k], 0.0, right), x1[k] = std::clamp(x1[k], 0.0, right);
+    empty |= x1[k] <= x0[k];
+  }
+  if (empty) return false;
+  int i0[kSubScanlines], i1[kSubScanlines], f0[kSubScanlines], f1[kSubScanlines];
+  for (int k = 0; k < kSubScanlines; ++k) {
+    i0[k] = static_cast<int>(x0[k]), i1[k] = static_cast<int>(x1[k]);
+    f0[k] = static_cast<int>((x0[k] - i0[k]) * kUnit + 0.5), f1[k] = static_cast<int>((x1[k] - i1[k]) * kUnit + 0.5);
+  }
+  int32_t* cover = cover_.data();
+  for (int k = 0; k < kSubScanlines; ++k) {
+    cover[i0[k]] += kUnit - f0[k], cover[i0[k] + 1] += f0[k];
+    cover[i1[k]] -= kUnit - f1[k], cover[i1[k] + 1] -= f1[k];
+    *lo = std::min(*lo, i0[k]), *hi = std::max(*hi, i1[k] + 1);
+    *leftMost = std::max(*leftMost, i0[k] + 1), *rightLeast = std::min(*rightLeast, i1[k]);
+  }
+  return true;
+}
+
 void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, int stride, bool antiAlias) {
   size_t next = 0;
   active_.clear();
   if (cover_.size() < static_cast<size_t>(width) + 2) cover_.assign(static_cast<size_t>(width) + 2, 0);
   const int samples = antiAlias ? kSubScanlines : 1;
-  const bool interiorRuns = MaskKernels_Isa() != kMaskIsaPortable;
+  const bool plain = MaskKernels_Isa() == kMaskIsaPortable;
+  int32_t* cover = cover_.data();
   for (int y = top; y < bottom; ++y) {
     // Edges that reach into this row join; finished ones leave.
     while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(static_cast<int>(next++));
     active_.erase(std::remove_if(active_.begin(), active_.end(), [&](int i) { return edges_[i].y1 <= y; }),
                   active_.end());
     if (active_.empty()) continue;
+    const size_t cap = active_.size();
+    if (crossings_.size() < cap * kSubScanlines) crossings_.resize(cap * kSubScanlines);
+    if (plain) CrossingsBySample(y, samples, antiAlias);
+    else CrossingsBySampleUnbranched(y, samples, antiAlias);
     uint8_t* row = buffer + static_cast<ptrdiff_t>(y) * stride;
     int lo = width, hi = -1;
     // When every sub-scanline crosses the row once in and once out, the
     // pixels between the last entry and the first exit are wholly covered.
     int pairs = 0, leftMost = -1, rightLeast = width + 1;
-    for (int k = 0; k < samples; ++k) {
-      double sy = antiAlias ? y + (k + 0.5) / kSubScanlines : y + 0.5;
-      // The first two crossings are kept in registers too: most sub-scanlines
-      // have just those.
-      crossings_.clear();
-      double c0 = 0, c1 = 0;
-      for (int i : active_) {
-        const Edge& e = edges_[i];
-        if (sy >= e.y0 && sy < e.y1) {
-          const double x = e.x0 + (sy - e.y0) * e.dxdy;
-          if (crossings_.empty()) c0 = x;
-          else if (crossings_.size() == 1) c1 = x;
-          crossings_.push_back(x);
-        }
-      }
-      const size_t count = crossings_.size();
+    // The common row of a simple shape: each sub-scanline enters once and
+    // leaves once. The fast versions work its sixteen spans out side by side
+    // (the same operations on each), then add their deltas.
+    const bool twoEach = !plain && antiAlias && SpansOfTwoCrossings(cap, width, &lo, &hi, &leftMost, &rightLeast);
+    if (twoEach) pairs = samples;
+    for (int k = 0; !twoEach && k < samples; ++k) {
+      const size_t count = static_cast<size_t>(counts_[k]);
       if (count < 2) continue;
-      if (count > 2) std::sort(crossings_.begin(), crossings_.end());
+      double* xs = &crossings_[static_cast<size_t>(k) * cap];
+      if (count > 2) std::sort(xs, xs + count);
       for (size_t c = 0; c + 1 < count; c += 2) {
         double x0, x1;
-        if (count == 2) x0 = std::min(c0, c1), x1 = std::max(c0, c1);
-        else x0 = crossings_[c], x1 = crossings_[c + 1];
+        if (count == 2) x0 = std::min(xs[0], xs[1]), x1 = std::max(xs[0], xs[1]);
+        else x0 = xs[c], x1 = xs[c + 1];
         if (!antiAlias) {
           int a = std::max(0, RoundHalfUp(x0)), b = std::min(width, RoundHalfUp(x1));
           if (a >= width) break;
@@ -229,8 +292,8 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
         // Fixed point: a whole pixel on one sub-scanline is kUnit.
         int i0 = static_cast<int>(x0), i1 = static_cast<int>(x1);
         int f0 = static_cast<int>((x0 - i0) * kUnit + 0.5), f1 = static_cast<int>((x1 - i1) * kUnit + 0.5);
-        cover_[i0] += kUnit - f0, cover_[i0 + 1] += f0;
-        cover_[i1] -= kUnit - f1, cover_[i1 + 1] -= f1;
+        cover[i0] += kUnit - f0, cover[i0 + 1] += f0;
+        cover[i1] -= kUnit - f1, cover[i1 + 1] -= f1;
         lo = std::min(lo, i0), hi = std::max(hi, i1 + 1);
         if (count == 2) ++pairs, leftMost = std::max(leftMost, i0 + 1), rightLeast = std::min(rightLeast, i1);
       }
@@ -238,7 +301,6 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
     if (hi < 0) continue;
     int32_t sum = 0;
     int end = std::min(hi, width - 1);
-    int32_t* cover = cover_.data();
     auto accumulate = [&](int from, int to) {
       for (int x = from; x <= to; ++x) {
         sum += cover[x];
@@ -247,7 +309,7 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
         row[x] = static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
       }
     };
-    if (antiAlias && interiorRuns && pairs == samples && leftMost + 1 < rightLeast && rightLeast <= end) {
+    if (antiAlias && !plain && pairs == samples && leftMost + 1 < rightLeast && rightLeast <= end) {
       // No deltas inside, and the sum there is a whole pixel on every
       // sub-scanline. (The plain version adds them up all the same.)
       accumulate(lo, leftMost);
@@ -298,8 +360,16 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
     // that the pass runs down them, and come back into the rows of work_.
     // Each row is filtered on its own, so strips give the same floats as the
     // whole picture turned at once, from a strip that stays in the cache.
-    for (int y = 0; y < h; y += kStripRows) {
-      const int rows = std::min(kStripRows, h - y);
+    // Rows the path left empty blur to nothing, so the fast versions only
+    // clear them (the plain version filters every row).
+    int from = 0, to = h;
+    if (MaskKernels_Isa() != kMaskIsaPortable) {
+      from = std::clamp(fillTop_ - top, 0, h), to = std::clamp(fillBottom_ - top, from, h);
+      std::fill(work_.begin(), work_.begin() + static_cast<ptrdiff_t>(from) * w, 0.0f);
+      std::fill(work_.begin() + static_cast<ptrdiff_t>(to) * w, work_.begin() + static_cast<ptrdiff_t>(h) * w, 0.0f);
+    }
+    for (int y = from; y < to; y += kStripRows) {
+      const int rows = std::min(kStripRows, to - y);
       FeatherBytesToColumns(corner + static_cast<ptrdiff_t>(y) * stride, stride, w, rows, t.data());
       FeatherColumns(horizontal, t.data(), line_.data(), rows, w, rows, lineOut_.data());
       FeatherColumnsToRows(line_.data(), w, rows, work_.data() + static_cast<size_t>(y) * w);
@@ -314,7 +384,7 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
       const int y0 = j * f, y1 = std::min(h, y0 + f);
       for (int y = y0; y < y1; ++y) {
         const uint8_t* row = corner + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = 0; x < w; ++x) sums_[static_cast<size_t>(x >> shift)] += row[x];
+        FeatherSumCells(row, w, shift, sums_.data());
       }
       // Each cell averages what it holds (partial cells at the right and
       // bottom edges hold fewer).
@@ -383,7 +453,11 @@ HRESULT PathRasterizer::Rasterize(const Path* path, int width, int height, uint8
     BuildEdges(path, scale, offset);
     int top = std::max(0, FloorCoord(minY_)), bottom = std::min(height, CeilCoord(maxY_));
     int left = std::max(0, FloorCoord(minX_)), right = std::min(width, CeilCoord(maxX_));
-    if (top < bottom && left < right) FillRows(width, top, bottom, buffer, stride, antiAlias != 0);
+    fillTop_ = fillBottom_ = 0;
+    if (top < bottom && left < right) {
+      FillRows(width, top, bottom, buffer, stride, antiAlias != 0);
+      fillTop_ = top, fillBottom_ = bottom;
+    }
     if (featherType != kFeatherNone && featherRadius) Feather(width, height, buffer, stride, featherType, featherRadius, rect);
     else if (top < bottom && left < right) *rect = MaskRect{left, top, right, bottom};
   } catch (const std::bad_alloc&) {

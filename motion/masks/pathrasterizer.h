@@ -38,12 +38,17 @@ class PathRasterizer {
   void FlattenCubic(const MaskPoint p[4]);
   void AddEdge(const MaskPoint& a, const MaskPoint& b);
   void FillRows(int width, int top, int bottom, uint8_t* buffer, int stride, bool antiAlias);
+  void CrossingsBySample(int y, int samples, bool antiAlias);
+  void CrossingsBySampleUnbranched(int y, int samples, bool antiAlias);
+  bool SpansOfTwoCrossings(size_t cap, int width, int* lo, int* hi, int* leftMost, int* rightLeast);
   void Feather(int width, int height, uint8_t* buffer, int stride, int featherType, const double* radius,
                MaskRect* rect);
 
   std::vector<Edge> edges_;
   std::vector<int> active_;
-  std::vector<double> crossings_;
+  std::vector<double> crossings_;  // each sample line's crossings, active_.size() apart
+  int counts_[16] = {};               // how many each line has
+  std::vector<Edge> spans_;           // the active edges of a row, in order
   std::vector<int32_t> cover_;  // one row of coverage deltas
   std::vector<float> work_;   // the feather's float image
   std::vector<float> line_, lineOut_, transposed_;
@@ -52,6 +57,7 @@ class PathRasterizer {
   std::vector<int> columnA_, columnB_;
   std::vector<float> columnT_, wide_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+  int fillTop_ = 0, fillBottom_ = 0;  // the rows the path's fill may have drawn
 };
 
 // The blur's standard deviation for a radius: the Gaussian falls to 1/255 at

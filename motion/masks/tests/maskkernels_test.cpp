@@ -144,6 +144,28 @@ TEST(MaskKernelsTest, TurnsWidensStoresAndMergesGiveThePlainBytes) {
     }
 }
 
+TEST(MaskKernelsTest, CellSumsGiveThePlainSums) {
+  for (unsigned seed : kSeeds)
+    for (int count : {1, 15, 16, 17, 33, 64, 250})
+      for (int shift = 1; shift <= 3; ++shift) {
+        std::mt19937 rng(seed);
+        const std::vector<uint8_t> row = Coverage(rng, static_cast<size_t>(count));
+        const size_t cells = static_cast<size_t>((count + (1 << shift) - 1) >> shift);
+        std::vector<int32_t> want(cells, 7);
+        {
+          IsaScope scope(kMaskIsaPortable);
+          FeatherSumCells(row.data(), count, shift, want.data());
+        }
+        for (int isa : VectorIsas()) {
+          IsaScope scope(isa);
+          std::vector<int32_t> got(cells, 7);
+          FeatherSumCells(row.data(), count, shift, got.data());
+          EXPECT_EQ(got, want) << "seed " << seed << ", " << count << " bytes, cells of " << (1 << shift)
+                               << ", version " << isa;
+        }
+      }
+}
+
 // A blob of six curved anchors.
 void Blob(Mask* m, int64_t id, double cx, double cy, double r, int featherType, double feather) {
   Path* p = m->AddPath(id);
@@ -184,6 +206,70 @@ TEST(MaskKernelsTest, WholeMasksAreTheSameWithEveryVersion) {
         EXPECT_EQ(got, want) << "type " << type << ", feather " << feather << ", version " << isa;
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A seeded mask of one to four paths: three to eight anchors around a centre
+// at jittered radii (some reaching past the frame), every feather kind and
+// width (wide ones blur a reduced picture), either mode, some translucent,
+// some drawn without anti-aliasing.
+Mask RandomMask(std::mt19937& rng, const SIZE& size) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> paths(1, 4), anchors(3, 8), kind(kFeatherNone, kFeatherBoth);
+  Mask mask;
+  const int count = paths(rng);
+  for (int i = 0; i < count; ++i) {
+    Path* p = mask.AddPath(i + 1);
+    const double cx = unit(rng) * size.cx, cy = unit(rng) * size.cy;
+    const double r = 8 + unit(rng) * 0.6 * std::min(size.cx, size.cy);
+    const int n = anchors(rng);
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * 3.141592653589793 * (k + 0.6 * unit(rng)) / n, rr = r * (0.4 + 0.8 * unit(rng));
+      p->AddAnchorAtPoint(k + 1, MaskPoint{cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    p->Close();
+    for (int k = 0; k < n; ++k) p->InitTangents(k);
+    p->featherType = kind(rng);
+    p->feather = unit(rng) < 0.2 ? 0.0 : 0.1 * unit(rng) * unit(rng);
+    p->mode = unit(rng) < 0.3 ? kPathNegative : kPathPositive;
+    p->opacity = unit(rng) < 0.3 ? unit(rng) : 1.0;
+    p->antiAlias = unit(rng) < 0.15 ? 0 : 1;
+  }
+  return mask;
+}
+
+TEST(MaskKernelsTest, RandomMasksAreWithinALevelOfThePlainVersion) {
+  // The plain version is the reference; the faster ones give its bytes
+  // today, and may differ from them by at most one level of 255.
+  constexpr unsigned kMaskSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99, 2027, 31337, 65521};
+  constexpr int kLevels = 1;
+  for (unsigned seed : kMaskSeeds) {
+    std::mt19937 rng(seed);
+    const SIZE size{static_cast<LONG>(120 + rng() % 300), static_cast<LONG>(90 + rng() % 200)};
+    const int stride = (size.cx + 7) & ~7;
+    const Mask mask = RandomMask(rng, size);
+    std::vector<uint8_t> want(static_cast<size_t>(stride) * size.cy, 0);
+    {
+      IsaScope scope(kMaskIsaPortable);
+      ASSERT_GE(Mask_RenderCoverage(&mask, &size, want.data(), stride, &size, 1.0, nullptr, nullptr, TRUE), S_OK)
+          << "seed " << seed;
+    }
+    for (int isa : VectorIsas()) {
+      IsaScope scope(isa);
+      std::vector<uint8_t> got(want.size(), 0);
+      ASSERT_GE(Mask_RenderCoverage(&mask, &size, got.data(), stride, &size, 1.0, nullptr, nullptr, TRUE), S_OK)
+          << "seed " << seed;
+      int worst = 0;
+      size_t at = 0;
+      for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - want[i]) > worst) worst = std::abs(got[i] - want[i]), at = i;
+      EXPECT_LE(worst, kLevels) << "seed " << seed << ", version " << isa << ", " << size.cx << "x" << size.cy
+                                << ": " << worst << " levels at x " << at % stride << ", y " << at / stride;
+    }
+  }
 }
 
 }  // namespace
