@@ -58,6 +58,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/paint/thumbnailcache.h"
 #include "timeline/view/paint/thumbnailpaint.h"
@@ -1204,6 +1205,63 @@ TEST_F(TrimmerMarkerTest, SavedMarkersAndRegionsAreInTheFileAndComeBackWithIt) {
   for (const MarkerSnapPoint& p : MarkerBar_SnapPoints(pane->ctx)) snaps.push_back(p.time);
   std::sort(snaps.begin(), snaps.end());
   EXPECT_EQ(snaps, (std::vector<int64_t>{back[0].position, back[1].position, back[1].position + back[1].length}));
+}
+
+// The strip's markers and regions, and the loop region, are drawn over the
+// media's rows while looping or while snapping to markers is on, and not
+// otherwise: the lines are the marker bar's.
+TEST_F(TrimmerMarkerTest, TheMarkersAndTheLoopRegionLieOverTheRowsWhileLoopingOrSnappingToMarkers) {
+  constexpr COLORREF kMarkerLine = RGB(255, 140, 0), kRegionLine = RGB(0, 150, 90);  // the marker bar's pens
+  constexpr COLORREF kLoopLine = RGB(60, 120, 255);                                 // its loop edges while looping
+  OpenCopy();
+  InsertMarkerAndRegion();
+  TrackView_SetLoopRegion(pane->ctx, 3 * kSecond, kSecond / 2);
+  TrackView_SetCursorAndSelection(pane->ctx, 0, 0, 0);
+  const int saved = g_appPrefs.editing.snapToMarkers;
+  const int marker = TrackView_TimeToX(pane->ctx, markerAt), region = TrackView_TimeToX(pane->ctx, 2 * kSecond);
+  const int loop = TrackView_TimeToX(pane->ctx, 3 * kSecond);
+  RECT rows{};
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane, 0, &rows));
+  RECT audio{};
+  if (TrimmerStrip_RowRect(pane, 1, &audio)) rows.bottom = audio.bottom;
+  // Pixels of a column over the rows that have the colour.
+  auto column = [&](HDC dc, int x, COLORREF colour) {
+    int n = 0;
+    for (int y = rows.top + 2; y < rows.bottom - 2; ++y) n += GetPixel(dc, x, y) == colour;
+    return n;
+  };
+  const struct {
+    const char* name;
+    int snapToMarkers;
+    bool looping, drawn;
+  } cases[] = {{"snapping to markers", 1, false, true}, {"looping", 0, true, true}, {"neither", 0, false, false}};
+  for (const auto& c : cases) {
+    g_appPrefs.editing.snapToMarkers = c.snapToMarkers;
+    if (c.looping) pane->ctx->state |= kStateLoopOn;
+    else pane->ctx->state &= ~kStateLoopOn;
+    HDC screen = GetDC(pane->strip);
+    HDC dc = CreateCompatibleDC(screen);
+    RECT client{};
+    GetClientRect(pane->strip, &client);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    TrackView_Paint(pane->ctx, dc, &client, 0);
+    const int half = (rows.bottom - rows.top) / 3;  // a dotted line has every other pixel
+    if (c.drawn) {
+      EXPECT_GE(column(dc, marker, kMarkerLine), half) << c.name;
+      EXPECT_GE(column(dc, region, kRegionLine), half) << c.name << ": the region's end";
+    } else {
+      EXPECT_EQ(column(dc, marker, kMarkerLine), 0) << c.name;
+      EXPECT_EQ(column(dc, region, kRegionLine), 0) << c.name;
+    }
+    EXPECT_EQ(column(dc, loop, kLoopLine) >= half, c.looping) << c.name << ": the loop region's start";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(pane->strip, screen);
+  }
+  g_appPrefs.editing.snapToMarkers = saved;
+  pane->ctx->state &= ~kStateLoopOn;
 }
 
 // Of a refresh's masks only the trimmer's bits reach it: with auto-save on,
