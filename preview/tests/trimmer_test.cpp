@@ -1372,6 +1372,75 @@ TEST_F(TrimmerMarkerTest, ASubclipsMarkersMergeIntoItsSource) {
 // "Create Subclip" asks for the name in its dialog: typed name, reverse
 // checked, OK makes one subclip over the loop region in one undo step;
 // Cancel makes nothing and leaves no step.
+// "Create Subclip" of the marker bar's region menu makes, without a dialog, a
+// subclip over each selected region of the strip, one undo step each; the
+// marker and the regions not selected make none.
+TEST_F(TrimmerMarkerTest, TheRegionMenusCreateSubclipMakesOneOfEachSelectedRegion) {
+  OpenCopy();
+  InsertMarkerAndRegion();  // a marker at 0.5 s, a region over 1 to 2 s
+  TrackView_SetCursorAndSelection(pane->ctx, 5 * kSecond / 2, kSecond / 2, 0);
+  Command(CMD_TRIMMER_INSERT_REGION);
+  TrackView_SetCursorAndSelection(pane->ctx, 0, 0, 0);
+  ASSERT_EQ(pane->ctx->markerList->count, 3);
+  const int steps = UndoSteps();
+  auto flag = [&](int index) {
+    RECT r{index, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(pane->strip, kMsgPaneItemRect, kPaneMarkerBar, reinterpret_cast<LPARAM>(&r)), 1) << index;
+    return POINT{r.left + 2, (r.top + r.bottom) / 2};
+  };
+  // A right click on the flag, then the item's mnemonic in the popup's own loop.
+  auto createFromMenu = [&](POINT at) {
+    StripMouse(WM_MOUSEMOVE, at.x, at.y);
+    StripMouse(WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+    PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PostMessageW(pane->strip, WM_CHAR, L'c', 0);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    Pump();
+    KillTimer(nullptr, watchdog);
+  };
+  auto ranges = [&] {
+    std::vector<std::pair<double, double>> out;
+    for (QZMEDIA* m : Subclips()) {
+      QZMEDIA* source = nullptr;
+      int64_t S = 0, L = 0;
+      int32_t reversed = 0;
+      EXPECT_EQ(m->GetSourceMedia(&source, &S, &L, &reversed), S_OK);
+      EXPECT_EQ(source, pane->area.media);
+      out.emplace_back(double(S) / kSecond, double(L) / kSecond);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  constexpr double kSampleSeconds = 1.0 / 48000;
+  // The regions as the strip holds them (on the ruler's frames).
+  auto region = [&](int index) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(pane->ctx->markerList, index);
+    EXPECT_NE(m->flags & QZMARKER_F_REGION, 0u) << index;
+    return std::pair<double, double>(double(m->position) / kSecond, double(m->length) / kSecond);
+  };
+  const std::pair<double, double> first = region(1), last = region(2);
+  createFromMenu(flag(1));
+  std::vector<std::pair<double, double>> made = ranges();
+  ASSERT_EQ(made.size(), 1u) << "the clicked region alone";
+  EXPECT_NEAR(made[0].first, first.first, kSampleSeconds);
+  EXPECT_NEAR(made[0].second, first.second, kSampleSeconds);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+
+  // Ctrl+click adds the second region to the selection: both get a subclip.
+  const POINT second = flag(2);
+  StripMouse(WM_MOUSEMOVE, second.x, second.y);
+  StripMouse(WM_LBUTTONDOWN, second.x, second.y, MK_LBUTTON | MK_CONTROL);
+  StripMouse(WM_LBUTTONUP, second.x, second.y, MK_CONTROL);
+  createFromMenu(flag(2));
+  made = ranges();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_NEAR(made[2].first, last.first, kSampleSeconds);
+  EXPECT_NEAR(made[2].second, last.second, kSampleSeconds);
+  EXPECT_EQ(UndoSteps(), steps + 3);
+  Undo();
+  EXPECT_EQ(Subclips().size(), 2u) << "each subclip is a step of its own";
+}
+
 TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothing) {
   OpenCopy();
   TrackView_SetLoopRegion(pane->ctx, kSecond, kSecond);
