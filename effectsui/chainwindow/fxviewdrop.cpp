@@ -3,7 +3,8 @@
 // one undo step. An audio FX package dropped on a track's, bus's or FX
 // send's chain is applied over the chain (the first package of the drag);
 // on an event's chain its plug-ins go in with their saved states as
-// dropped plug-ins do.
+// dropped plug-ins do. While a package that would be applied is dragged
+// over the window, a frame round the strip shows that it takes the whole chain.
 #include <ole2.h>
 
 #include <vector>
@@ -42,6 +43,31 @@ int PositionAt(FxViewRecord* v, POINTL point) {
   return hit >= 0 ? hit : v->entries;
 }
 
+constexpr int kHighlightWidth = 3;
+
+// The package's drop frame round the strip, inverted on the client's DC:
+// drawn a second time it goes.
+void InvertHighlight(FxViewRecord* v) {
+  if (!v->strip || !v->client) return;
+  RECT r{};
+  GetWindowRect(v->strip, &r);
+  MapWindowPoints(nullptr, v->client, reinterpret_cast<POINT*>(&r), 2);
+  HDC dc = GetDC(v->client);
+  if (!dc) return;
+  const int t = kHighlightWidth, w = r.right - r.left, h = r.bottom - r.top;
+  PatBlt(dc, r.left - t, r.top - t, w + 2 * t, t, DSTINVERT);
+  PatBlt(dc, r.left - t, r.bottom, w + 2 * t, t, DSTINVERT);
+  PatBlt(dc, r.left - t, r.top, t, h, DSTINVERT);
+  PatBlt(dc, r.right, r.top, t, h, DSTINVERT);
+  ReleaseDC(v->client, dc);
+}
+
+void ShowHighlight(FxViewRecord* v, bool on) {
+  if (!v || v->dropHighlight == on) return;
+  InvertHighlight(v);
+  v->dropHighlight = on;
+}
+
 class FxViewDropTarget final : public PlugInDropTarget {
  protected:
   bool Takes(const PlugInDrag& drag, POINTL point) override {
@@ -49,18 +75,24 @@ class FxViewDropTarget final : public PlugInDropTarget {
     if (!v || v->kind == kFxTargetNone) return false;
     if (AppliesPackages(v) && AudioPackage(drag)) {
       SendMessageW(v->strip, kFxStripHideMark, 0, 0);  // the package takes the whole chain
+      ShowHighlight(v, true);
       return true;
     }
+    ShowHighlight(v, false);
     if (AudioPlugIns(drag).empty()) return false;
     SendMessageW(v->strip, kFxStripShowMark, static_cast<WPARAM>(PositionAt(v, point)), 0);
     return true;
   }
   void Leave() override {
-    if (FxViewRecord* v = FxView_Record()) SendMessageW(v->strip, kFxStripHideMark, 0, 0);
+    if (FxViewRecord* v = FxView_Record()) {
+      SendMessageW(v->strip, kFxStripHideMark, 0, 0);
+      ShowHighlight(v, false);
+    }
   }
   bool Place(const PlugInDrag& drag, POINTL point) override {
     FxViewRecord* v = FxView_Record();
     if (!v) return false;
+    ShowHighlight(v, false);
     if (const PlugInDragItem* package = AppliesPackages(v) ? AudioPackage(drag) : nullptr)
       return FxView_ApplyPackage(package->record.classId, package->record.name) == S_OK;
     std::vector<CLSID> classes;
