@@ -11,6 +11,7 @@
 
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
+#include "effectsui/controls/dropframe.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "ui/plugindroptarget.h"
 
@@ -43,29 +44,8 @@ int PositionAt(FxViewRecord* v, POINTL point) {
   return hit >= 0 ? hit : v->entries;
 }
 
-constexpr int kHighlightWidth = 3;
-
-// The package's drop frame round the strip, inverted on the client's DC:
-// drawn a second time it goes.
-void InvertHighlight(FxViewRecord* v) {
-  if (!v->strip || !v->client) return;
-  RECT r{};
-  GetWindowRect(v->strip, &r);
-  MapWindowPoints(nullptr, v->client, reinterpret_cast<POINT*>(&r), 2);
-  HDC dc = GetDC(v->client);
-  if (!dc) return;
-  const int t = kHighlightWidth, w = r.right - r.left, h = r.bottom - r.top;
-  PatBlt(dc, r.left - t, r.top - t, w + 2 * t, t, DSTINVERT);
-  PatBlt(dc, r.left - t, r.bottom, w + 2 * t, t, DSTINVERT);
-  PatBlt(dc, r.left - t, r.top, t, h, DSTINVERT);
-  PatBlt(dc, r.right, r.top, t, h, DSTINVERT);
-  ReleaseDC(v->client, dc);
-}
-
 void ShowHighlight(FxViewRecord* v, bool on) {
-  if (!v || v->dropHighlight == on) return;
-  InvertHighlight(v);
-  v->dropHighlight = on;
+  if (v) DropFrame_Show(v->client, v->strip, &v->dropHighlight, on);
 }
 
 class FxViewDropTarget final : public PlugInDropTarget {
