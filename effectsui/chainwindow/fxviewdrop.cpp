@@ -3,13 +3,15 @@
 // one undo step. An audio FX package dropped on a track's, bus's or FX
 // send's chain is applied over the chain (the first package of the drag);
 // on an event's chain its plug-ins go in with their saved states as
-// dropped plug-ins do.
+// dropped plug-ins do. While a package that would be applied is dragged
+// over the window, a frame round the strip shows that it takes the whole chain.
 #include <ole2.h>
 
 #include <vector>
 
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
+#include "effectsui/controls/dropframe.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "ui/plugindroptarget.h"
 
@@ -42,6 +44,10 @@ int PositionAt(FxViewRecord* v, POINTL point) {
   return hit >= 0 ? hit : v->entries;
 }
 
+void ShowHighlight(FxViewRecord* v, bool on) {
+  if (v) DropFrame_Show(v->client, v->strip, &v->dropHighlight, on);
+}
+
 class FxViewDropTarget final : public PlugInDropTarget {
  protected:
   bool Takes(const PlugInDrag& drag, POINTL point) override {
@@ -49,18 +55,24 @@ class FxViewDropTarget final : public PlugInDropTarget {
     if (!v || v->kind == kFxTargetNone) return false;
     if (AppliesPackages(v) && AudioPackage(drag)) {
       SendMessageW(v->strip, kFxStripHideMark, 0, 0);  // the package takes the whole chain
+      ShowHighlight(v, true);
       return true;
     }
+    ShowHighlight(v, false);
     if (AudioPlugIns(drag).empty()) return false;
     SendMessageW(v->strip, kFxStripShowMark, static_cast<WPARAM>(PositionAt(v, point)), 0);
     return true;
   }
   void Leave() override {
-    if (FxViewRecord* v = FxView_Record()) SendMessageW(v->strip, kFxStripHideMark, 0, 0);
+    if (FxViewRecord* v = FxView_Record()) {
+      SendMessageW(v->strip, kFxStripHideMark, 0, 0);
+      ShowHighlight(v, false);
+    }
   }
   bool Place(const PlugInDrag& drag, POINTL point) override {
     FxViewRecord* v = FxView_Record();
     if (!v) return false;
+    ShowHighlight(v, false);
     if (const PlugInDragItem* package = AppliesPackages(v) ? AudioPackage(drag) : nullptr)
       return FxView_ApplyPackage(package->record.classId, package->record.name) == S_OK;
     std::vector<CLSID> classes;

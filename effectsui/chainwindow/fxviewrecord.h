@@ -44,6 +44,7 @@ struct FxViewRecord {
   int32_t entries = 0;
   int32_t changeCount = 0;
   bool closing = false;
+  bool dropHighlight = false;  // the package drop frame is drawn round the strip
   FxChainSnapshot snapshot;
   // The current plug-in's property pages, the one shown, its object and the
   // page area (the largest page).

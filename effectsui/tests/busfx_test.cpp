@@ -1,6 +1,7 @@
 // The plug-in chain window on a bus's chain, and the assignable FX sends
 // listed and removed through the list chooser: real mouse messages on the
 // strip and the list, then the mixer channels and the undo steps.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -383,6 +384,91 @@ IDataObject* PackageDrag(const wchar_t* name) {
   lstrcpynW(item.record.name, name, kPlugInDragTextChars);
   drag.items.push_back(item);
   return PlugInDrag_CreateDataObject(drag);
+}
+
+// While an FX package is dragged over a bus's chain window a frame round the
+// strip shows that the package takes the whole chain; leaving the window or
+// dragging a plug-in instead takes the frame away, as does the drop.
+TEST_F(BusFxTest, ADraggedPackageFramesTheStripUntilTheDragLeavesOrDrops) {
+  PackageFolder folder;
+  ASSERT_EQ(FXPackageManager_Startup(FXPackageManager_Global()), S_OK);
+  struct Shutdown {
+    ~Shutdown() { FXPackageManager_Shutdown(FXPackageManager_Global()); }
+  } shutdown;
+  {
+    CQzAudioGraph* pair = Graph({&kEcho, &kChorus});
+    IPersistStream* persist = FxPackage_GraphPersist(pair);
+    QZFXPACKAGE saved{};
+    lstrcpynW(saved.name, L"Pair", kQzFxPackagePathChars);
+    ASSERT_EQ((*FXPackageManager_Global())->SavePackage(persist, &saved), S_OK);
+    persist->Release();
+    pair->Release();
+  }
+  CQzAudioGraph* graph = Graph({&kGain});
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, graph, FALSE), S_OK);
+  graph->Release();
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_EQ(FxChainWindows_ShowBus(bus, nullptr, 0, 1, 1, 0), S_OK);
+  Pump();
+  const HWND strip = State().strip, client = GetParent(strip);
+  RECT r{};
+  GetWindowRect(strip, &r);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+  // Points of the frame on each side of the strip, and one clear of it.
+  const std::vector<POINT> frame = {{r.left - 2, (r.top + r.bottom) / 2}, {r.right + 1, (r.top + r.bottom) / 2},
+                                    {(r.left + r.right) / 2, r.top - 3}, {(r.left + r.right) / 2, r.bottom + 2}};
+  const POINT clear{(r.left + r.right) / 2, r.top - 5};
+  auto pixels = [&] {
+    HDC dc = GetDC(client);
+    std::vector<COLORREF> out;
+    for (const POINT& p : frame) out.push_back(GetPixel(dc, p.x, p.y));
+    out.push_back(GetPixel(dc, clear.x, clear.y));
+    ReleaseDC(client, dc);
+    return out;
+  };
+  const std::vector<COLORREF> plain = pixels();
+  // A side of the frame the client's edge cuts off reads as no colour.
+  ASSERT_GE(std::count_if(plain.begin(), plain.end() - 1, [](COLORREF c) { return c != CLR_INVALID; }), 2);
+  ASSERT_NE(plain.back(), CLR_INVALID);
+  auto framed = [&](const std::vector<COLORREF>& now) {
+    for (size_t i = 0; i < frame.size(); ++i)
+      if (plain[i] != CLR_INVALID && now[i] != (plain[i] ^ 0xFFFFFFu)) return false;
+    return now.back() == plain.back();
+  };
+  IDataObject* package = PackageDrag(L"Pair");
+  PlugInDrag echo;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.classId = kEcho;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, L"Echo", kPlugInDragTextChars);
+  echo.items.push_back(item);
+  IDataObject* plugIn = PlugInDrag_CreateDataObject(echo);
+  ASSERT_NE(plugIn, nullptr);
+  IDropTarget* target = FxView_GetDropTarget();
+  ASSERT_NE(target, nullptr);
+  POINT at = EntryPoint(0);
+  ClientToScreen(strip, &at);
+  DWORD effect = DROPEFFECT_COPY;
+  target->DragEnter(package, MK_LBUTTON, POINTL{at.x, at.y}, &effect);
+  EXPECT_TRUE(framed(pixels())) << "the package frames the strip";
+  effect = DROPEFFECT_COPY;
+  target->DragOver(MK_LBUTTON, POINTL{at.x, at.y + 1}, &effect);
+  EXPECT_TRUE(framed(pixels())) << "moving over the window keeps the one frame";
+  target->DragLeave();
+  EXPECT_EQ(pixels(), plain) << "leaving takes the frame away";
+  effect = DROPEFFECT_COPY;
+  target->DragEnter(plugIn, MK_LBUTTON, POINTL{at.x, at.y}, &effect);
+  EXPECT_EQ(pixels(), plain) << "a plug-in goes in at the insertion mark, with no frame";
+  target->DragLeave();
+  effect = DROPEFFECT_COPY;
+  target->DragEnter(package, MK_LBUTTON, POINTL{at.x, at.y}, &effect);
+  target->Drop(package, 0, POINTL{at.x, at.y}, &effect);
+  Pump();
+  EXPECT_FALSE(framed(pixels())) << "the drop takes the frame away";
+  target->Release();
+  package->Release();
+  plugIn->Release();
 }
 
 // An audio FX package dropped on a bus's or an FX send's chain window is

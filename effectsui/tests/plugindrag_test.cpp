@@ -5,6 +5,7 @@
 // and changes its chain with the preview outputs held.
 // The drag's data object is the one the explorer made; the targets are the
 // windows' own OLE drop targets.
+#include <algorithm>
 #include <functional>
 
 #include "effectsui/controls/fxviewstrip.h"
@@ -232,6 +233,90 @@ TEST_F(PlugInDragTest, AVideoPlugInDroppedOnTheVideoFxWindowIsInsertedInOneStep)
 }
 
 const wchar_t kWipeIdString[] = L"{Plume:net.tavro.test.wipe}";
+
+// The plug-in explorer's drag of one video plug-in of the class.
+IDataObject* VideoPlugInDrag(const wchar_t* id, int32_t plugInClass) {
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.flags = kPlugInDragVideo;
+  item.record.plugInClass = plugInClass;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.idString, id, kPlugInDragTextChars);
+  drag.items.push_back(item);
+  return PlugInDrag_CreateDataObject(drag);
+}
+
+// A transition dragged over the window of an event's in-transition frames the
+// tab row (the transition replaces the one there is); leaving takes the frame
+// away. An effect dragged over the event's own chain shows the insertion mark
+// between the tabs and no frame.
+TEST_F(PlugInDragTest, ATransitionDraggedOverItsWindowFramesTheTabsAndAnEffectDoesNot) {
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 50000000), S_OK);
+  // The windows show chains that hold something: a wipe in, an invert on the event.
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(kWipeIdString, kVideoPlugInKindTransition);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, 2);
+  ASSERT_NE(wipe, nullptr);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fadeInChain, wipe, nullptr, event_, kVideoFxTransitionIn,
+                                              event_->length, -1, -1),
+            S_OK);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, invert, nullptr, event_, kVideoFxEventChain,
+                                              event_->length, -1, -1),
+            S_OK);
+  auto pixels = [](HWND client, const std::vector<POINT>& at) {
+    HDC dc = GetDC(client);
+    std::vector<COLORREF> out;
+    for (const POINT& p : at) out.push_back(GetPixel(dc, p.x, p.y));
+    ReleaseDC(client, dc);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int32_t kind;
+    const wchar_t* id;
+    int32_t plugInClass;
+    bool framed;
+  };
+  const Case cases[] = {{"a transition over the in-transition", kVideoFxTransitionIn, kWipeIdString, kVideoPlugInKindTransition, true},
+                        {"an effect over the event's chain", kVideoFxEventChain, kInvertIdString, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VideoFxTarget target{c.kind, event_, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+    VideoFxViewState view{};
+    ASSERT_TRUE(VideoFxView_GetState(&view));
+    ASSERT_EQ(view.kind, c.kind);
+    RECT r{};
+    GetWindowRect(view.tabStrip, &r);
+    MapWindowPoints(nullptr, view.client, reinterpret_cast<POINT*>(&r), 2);
+    const std::vector<POINT> frame = {{(r.left + r.right) / 2, r.top - 2}, {(r.left + r.right) / 2, r.bottom + 1},
+                                      {r.left - 2, (r.top + r.bottom) / 2}, {r.right + 1, (r.top + r.bottom) / 2}};
+    const std::vector<COLORREF> plain = pixels(view.client, frame);
+    ASSERT_GE(std::count_if(plain.begin(), plain.end(), [](COLORREF p) { return p != CLR_INVALID; }), 2);
+    auto framed = [&] {
+      const std::vector<COLORREF> now = pixels(view.client, frame);
+      for (size_t i = 0; i < now.size(); ++i)
+        if (plain[i] != CLR_INVALID && now[i] != (plain[i] ^ 0xFFFFFFu)) return false;
+      return true;
+    };
+    IDataObject* data = VideoPlugInDrag(c.id, c.plugInClass);
+    IDropTarget* t = VideoFxView_GetDropTarget();
+    ASSERT_NE(t, nullptr);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(view.client, &at);
+    DWORD effect = DROPEFFECT_COPY;
+    t->DragEnter(data, MK_LBUTTON, POINTL{at.x, at.y}, &effect);
+    EXPECT_NE(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "the window takes the plug-in";
+    EXPECT_EQ(framed(), c.framed);
+    if (!c.framed) EXPECT_EQ(pixels(view.client, frame), plain);
+    t->DragLeave();
+    EXPECT_EQ(pixels(view.client, frame), plain) << "leaving takes the frame away";
+    t->Release();
+    data->Release();
+  }
+}
 
 // Watches the preview output holds: their depth, and the owner chain's size
 // when the first hold was taken and when the last was given back.

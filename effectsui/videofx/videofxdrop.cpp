@@ -4,10 +4,14 @@
 // dragged video filter package whole (applied after their effects as one
 // step, with the package error box when it does not load whole); the other
 // owners take a package's plug-ins with their saved states, as plug-ins.
+// A package, and the one plug-in of a transition or generator, that the
+// window would take is shown by a frame round the tab row while it is
+// dragged over; other plug-ins by the insertion mark between the tabs.
 #include <ole2.h>
 
 #include <vector>
 
+#include "effectsui/controls/dropframe.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofx/videofxrecord.h"
@@ -41,22 +45,44 @@ int PositionAt(VideoFxRecord* v, POINTL point) {
   return hit;  // -1: past the tabs, the end
 }
 
+// Owners of one plug-in: the generator and the two transitions.
+bool SinglePlugIn(int32_t kind) {
+  return kind == kVideoFxGeneratorChain || kind == kVideoFxTransitionIn || kind == kVideoFxTransitionOut;
+}
+
+void ShowFrame(VideoFxRecord* v, bool on) {
+  if (v) DropFrame_Show(v->client, v->tabs, &v->dropFrame, on);
+}
+
 class VideoFxDropTarget final : public PlugInDropTarget {
  protected:
   bool Takes(const PlugInDrag& drag, POINTL point) override {
     VideoFxRecord* v = VideoFxView_Record();
     if (!v) return false;
-    if (VideoPlugIns(drag, v->owner.kind).empty())
-      return VideoFxView_TakesPackages() && FxPackageBox_Offers(drag, kFxPackageVideoFilter);
+    if (VideoPlugIns(drag, v->owner.kind).empty()) {
+      const bool takes = VideoFxView_TakesPackages() && FxPackageBox_Offers(drag, kFxPackageVideoFilter);
+      SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
+      ShowFrame(v, takes);
+      return takes;
+    }
+    if (SinglePlugIn(v->owner.kind)) {
+      ShowFrame(v, true);
+      return true;
+    }
+    ShowFrame(v, false);
     const int at = PositionAt(v, point);
     SendMessageW(v->tabs, kFxStripShowMark, static_cast<WPARAM>(at >= 0 ? at : v->tabCount), 0);
     return true;
   }
   void Leave() override {
-    if (VideoFxRecord* v = VideoFxView_Record()) SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
+    if (VideoFxRecord* v = VideoFxView_Record()) {
+      SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
+      ShowFrame(v, false);
+    }
   }
   bool Place(const PlugInDrag& drag, POINTL point) override {
     VideoFxRecord* v = VideoFxView_Record();
+    ShowFrame(v, false);
     const bool packages = VideoFxView_ApplyDroppedPackages(drag) > 0;
     v = VideoFxView_Record();
     if (!v) return packages;

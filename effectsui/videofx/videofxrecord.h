@@ -37,6 +37,7 @@ struct VideoFxRecord {
   int32_t tabCount = 0;
   bool undoOpen = false;
   bool closing = false;
+  bool dropFrame = false;  // the drop frame is drawn round the tab row
   // A media chain whose record left the project's list: the window is empty
   // and binds again once the record is back under its id.
   bool unbound = false;

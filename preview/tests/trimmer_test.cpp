@@ -58,6 +58,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/paint/thumbnailcache.h"
 #include "timeline/view/paint/thumbnailpaint.h"
@@ -1206,6 +1207,63 @@ TEST_F(TrimmerMarkerTest, SavedMarkersAndRegionsAreInTheFileAndComeBackWithIt) {
   EXPECT_EQ(snaps, (std::vector<int64_t>{back[0].position, back[1].position, back[1].position + back[1].length}));
 }
 
+// The strip's markers and regions, and the loop region, are drawn over the
+// media's rows while looping or while snapping to markers is on, and not
+// otherwise: the lines are the marker bar's.
+TEST_F(TrimmerMarkerTest, TheMarkersAndTheLoopRegionLieOverTheRowsWhileLoopingOrSnappingToMarkers) {
+  constexpr COLORREF kMarkerLine = RGB(255, 140, 0), kRegionLine = RGB(0, 150, 90);  // the marker bar's pens
+  constexpr COLORREF kLoopLine = RGB(60, 120, 255);                                 // its loop edges while looping
+  OpenCopy();
+  InsertMarkerAndRegion();
+  TrackView_SetLoopRegion(pane->ctx, 3 * kSecond, kSecond / 2);
+  TrackView_SetCursorAndSelection(pane->ctx, 0, 0, 0);
+  const int saved = g_appPrefs.editing.snapToMarkers;
+  const int marker = TrackView_TimeToX(pane->ctx, markerAt), region = TrackView_TimeToX(pane->ctx, 2 * kSecond);
+  const int loop = TrackView_TimeToX(pane->ctx, 3 * kSecond);
+  RECT rows{};
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane, 0, &rows));
+  RECT audio{};
+  if (TrimmerStrip_RowRect(pane, 1, &audio)) rows.bottom = audio.bottom;
+  // Pixels of a column over the rows that have the colour.
+  auto column = [&](HDC dc, int x, COLORREF colour) {
+    int n = 0;
+    for (int y = rows.top + 2; y < rows.bottom - 2; ++y) n += GetPixel(dc, x, y) == colour;
+    return n;
+  };
+  const struct {
+    const char* name;
+    int snapToMarkers;
+    bool looping, drawn;
+  } cases[] = {{"snapping to markers", 1, false, true}, {"looping", 0, true, true}, {"neither", 0, false, false}};
+  for (const auto& c : cases) {
+    g_appPrefs.editing.snapToMarkers = c.snapToMarkers;
+    if (c.looping) pane->ctx->state |= kStateLoopOn;
+    else pane->ctx->state &= ~kStateLoopOn;
+    HDC screen = GetDC(pane->strip);
+    HDC dc = CreateCompatibleDC(screen);
+    RECT client{};
+    GetClientRect(pane->strip, &client);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    TrackView_Paint(pane->ctx, dc, &client, 0);
+    const int half = (rows.bottom - rows.top) / 3;  // a dotted line has every other pixel
+    if (c.drawn) {
+      EXPECT_GE(column(dc, marker, kMarkerLine), half) << c.name;
+      EXPECT_GE(column(dc, region, kRegionLine), half) << c.name << ": the region's end";
+    } else {
+      EXPECT_EQ(column(dc, marker, kMarkerLine), 0) << c.name;
+      EXPECT_EQ(column(dc, region, kRegionLine), 0) << c.name;
+    }
+    EXPECT_EQ(column(dc, loop, kLoopLine) >= half, c.looping) << c.name << ": the loop region's start";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(pane->strip, screen);
+  }
+  g_appPrefs.editing.snapToMarkers = saved;
+  pane->ctx->state &= ~kStateLoopOn;
+}
+
 // Of a refresh's masks only the trimmer's bits reach it: with auto-save on,
 // the markers go into the file at the idle bit and at no other.
 TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLeaveTheStripAlone) {
@@ -1314,6 +1372,75 @@ TEST_F(TrimmerMarkerTest, ASubclipsMarkersMergeIntoItsSource) {
 // "Create Subclip" asks for the name in its dialog: typed name, reverse
 // checked, OK makes one subclip over the loop region in one undo step;
 // Cancel makes nothing and leaves no step.
+// "Create Subclip" of the marker bar's region menu makes, without a dialog, a
+// subclip over each selected region of the strip, one undo step each; the
+// marker and the regions not selected make none.
+TEST_F(TrimmerMarkerTest, TheRegionMenusCreateSubclipMakesOneOfEachSelectedRegion) {
+  OpenCopy();
+  InsertMarkerAndRegion();  // a marker at 0.5 s, a region over 1 to 2 s
+  TrackView_SetCursorAndSelection(pane->ctx, 5 * kSecond / 2, kSecond / 2, 0);
+  Command(CMD_TRIMMER_INSERT_REGION);
+  TrackView_SetCursorAndSelection(pane->ctx, 0, 0, 0);
+  ASSERT_EQ(pane->ctx->markerList->count, 3);
+  const int steps = UndoSteps();
+  auto flag = [&](int index) {
+    RECT r{index, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(pane->strip, kMsgPaneItemRect, kPaneMarkerBar, reinterpret_cast<LPARAM>(&r)), 1) << index;
+    return POINT{r.left + 2, (r.top + r.bottom) / 2};
+  };
+  // A right click on the flag, then the item's mnemonic in the popup's own loop.
+  auto createFromMenu = [&](POINT at) {
+    StripMouse(WM_MOUSEMOVE, at.x, at.y);
+    StripMouse(WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+    PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PostMessageW(pane->strip, WM_CHAR, L'c', 0);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    Pump();
+    KillTimer(nullptr, watchdog);
+  };
+  auto ranges = [&] {
+    std::vector<std::pair<double, double>> out;
+    for (QZMEDIA* m : Subclips()) {
+      QZMEDIA* source = nullptr;
+      int64_t S = 0, L = 0;
+      int32_t reversed = 0;
+      EXPECT_EQ(m->GetSourceMedia(&source, &S, &L, &reversed), S_OK);
+      EXPECT_EQ(source, pane->area.media);
+      out.emplace_back(double(S) / kSecond, double(L) / kSecond);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  constexpr double kSampleSeconds = 1.0 / 48000;
+  // The regions as the strip holds them (on the ruler's frames).
+  auto region = [&](int index) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(pane->ctx->markerList, index);
+    EXPECT_NE(m->flags & QZMARKER_F_REGION, 0u) << index;
+    return std::pair<double, double>(double(m->position) / kSecond, double(m->length) / kSecond);
+  };
+  const std::pair<double, double> first = region(1), last = region(2);
+  createFromMenu(flag(1));
+  std::vector<std::pair<double, double>> made = ranges();
+  ASSERT_EQ(made.size(), 1u) << "the clicked region alone";
+  EXPECT_NEAR(made[0].first, first.first, kSampleSeconds);
+  EXPECT_NEAR(made[0].second, first.second, kSampleSeconds);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+
+  // Ctrl+click adds the second region to the selection: both get a subclip.
+  const POINT second = flag(2);
+  StripMouse(WM_MOUSEMOVE, second.x, second.y);
+  StripMouse(WM_LBUTTONDOWN, second.x, second.y, MK_LBUTTON | MK_CONTROL);
+  StripMouse(WM_LBUTTONUP, second.x, second.y, MK_CONTROL);
+  createFromMenu(flag(2));
+  made = ranges();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_NEAR(made[2].first, last.first, kSampleSeconds);
+  EXPECT_NEAR(made[2].second, last.second, kSampleSeconds);
+  EXPECT_EQ(UndoSteps(), steps + 3);
+  Undo();
+  EXPECT_EQ(Subclips().size(), 2u) << "each subclip is a step of its own";
+}
+
 TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothing) {
   OpenCopy();
   TrackView_SetLoopRegion(pane->ctx, kSecond, kSecond);

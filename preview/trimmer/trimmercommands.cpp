@@ -171,6 +171,9 @@ bool OnEditCommand(TrimmerPane* pane, UINT id) {
     case CMD_TRIMMER_CREATE_SUBCLIP:
       Trimmer_CreateSubclipFromLoop(pane, nullptr);
       return true;
+    case CMD_MARKER_CREATE_SUBCLIP:  // the marker bar's region menus
+      Trimmer_CreateSubclipsFromRegions(pane, nullptr);
+      return true;
     case CMD_TRIMMER_SELECT_ALL_MEDIA:
       Trimmer_SelectAll(ctx, true);
       return true;

@@ -1,6 +1,8 @@
 #include "preview/trimmer/trimmermarkers.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
@@ -34,6 +36,7 @@
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/rulers/markerbar.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -319,6 +322,30 @@ HRESULT Trimmer_CreateSubclipFromLoop(TrimmerPane* pane, QZMEDIA** made) {
   if (length <= 0) start = 0, length = Trimmer_MediaLength(pane);
   return Trimmer_CreateSubclip(App_CurrentProject, pane->area.media, start, length, TRUE,
                                GetAncestor(pane->window, GA_ROOTOWNER), made);
+}
+
+HRESULT Trimmer_CreateSubclipsFromRegions(TrimmerPane* pane, int* made) {
+  if (made) *made = 0;
+  if (!pane || !pane->area.media || Offline(pane->area.media)) return kNothingMade;
+  TrackViewContext* ctx = pane->ctx;
+  const MarkerBarState* bar = MarkerBar_State(ctx->panes[kPaneMarkerBar]);
+  auto selected = [bar](int i) { return bar && i < int(bar->selected.size()) && bar->selected[size_t(i)] != 0; };
+  // The ranges first: the strip's list is not walked while the media list grows.
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  for (int i = 0; ctx->markerList && i < ctx->markerList->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(ctx->markerList, i);
+    if (m && (m->flags & QZMARKER_F_REGION) && selected(i)) ranges.emplace_back(m->position, m->length);
+  }
+  HRESULT result = kNothingMade;
+  for (const auto& [start, length] : ranges) {
+    const HRESULT hr = Trimmer_CreateSubclip(App_CurrentProject, pane->area.media, start, length, FALSE, nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK) {
+      result = S_OK;
+      if (made) ++*made;
+    }
+  }
+  return result;
 }
 
 HRESULT Trimmer_OpenInExternalEditor(TrimmerPane* pane, UINT command) {

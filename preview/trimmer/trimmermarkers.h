@@ -48,5 +48,11 @@ HRESULT Trimmer_CreateSubclip(QZPROJECT* project, QZMEDIA* media, int64_t start,
 // "Create Subclip": the loop region, or the whole media without one, with the dialog.
 HRESULT Trimmer_CreateSubclipFromLoop(TrimmerPane* pane, QZMEDIA** made);
 
+// The marker bar's "Create Subclip" of a region: a subclip of the trimmer's
+// media over each selected region of the strip, in list order, named after
+// the region, without the dialog (one undo step each). 1 (S_FALSE) when none
+// was made; the first failure stops it.
+HRESULT Trimmer_CreateSubclipsFromRegions(TrimmerPane* pane, int* made);
+
 // The external editor commands: with no editor configured, the message box alone.
 HRESULT Trimmer_OpenInExternalEditor(TrimmerPane* pane, UINT command);

@@ -16,6 +16,8 @@
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/rulers/cursordrag.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/timerulerticks.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 #include "timeline/view/paint/thumbnailpaint.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -339,6 +341,13 @@ void AreaPaint(TrackViewContext* ctx, TrackViewPane*, HDC dc, const RECT* clip) 
   if (l > 0) {
     RECT sel = {TrackView_TimeToX(ctx, s), area.top, TrackView_TimeToXCeil(ctx, s + l), area.bottom};
     Tint(dc, sel, kSelectionColour, kSelectionAlpha);
+  }
+  // The media's markers and regions and the loop region over the rows, as the
+  // marker bar draws its lines: while looping, or with snapping to markers on.
+  if ((ctx->state & kStateLoopOn) || g_appPrefs.editing.snapToMarkers) {
+    TrackViewPane over = *ctx->panes[kPaneEventArea];
+    over.flags = kRulerMarkerLines;
+    MarkerBar_Paint(ctx, &over, dc, &visible);
   }
   // The cursor, with a triangle while the ruler is hidden.
   const int cx = TrackView_TimeToX(ctx, ctx->cursor);

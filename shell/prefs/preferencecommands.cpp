@@ -20,7 +20,9 @@
 #include "shell/app/refresh.h"
 #include "shell/app/framecontext.h"
 #include "shell/prefs/prefsstore.h"
+#include "preview/trimmer/trimmerpane.h"
 #include "skins/skincolours.h"
+#include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
 
@@ -121,6 +123,9 @@ HRESULT PreferenceCommand_Flip(CommandCall* call) {
   int32_t* field = row->field();
   *field = *field ? 0 : 1;
   if (row->repaintTimeline) RepaintTimeline();
+  // The trimmer draws its media's markers over its rows while snapping to markers.
+  if (call->id == CMD_OPTIONS_SNAP_TO_MARKERS)
+    if (TrimmerPane* trimmer = Trimmer_GetPane(); trimmer && trimmer->ctx) TrackView_Invalidate(trimmer->ctx, 0);
   return S_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventcommands.h"
@@ -151,6 +152,33 @@ uint32_t EventButtons_HitTest(TrackViewContext* ctx, const QZEVENT* event, int t
       TrackView_SetHitTooltip(ctx, kButtonTips[i]);
       return kButtonParts[i];
     }
+  }
+  return 0;
+}
+
+bool EventButtons_Square(const TrackViewContext* ctx, const QZEVENT* event, int trackIndex, uint32_t part,
+                         RECT* square) {
+  EventButtonLayout layout{};
+  const int button = ButtonOfPart(part);
+  if (!square || button < 0 || !EventButtons_Layout(ctx, event, trackIndex, &layout) ||
+      !(layout.shown & (1u << button)))
+    return false;
+  *square = PressSquare(layout.centre[button]);
+  return true;
+}
+
+LRESULT EventButtons_FxItemRect(const TrackViewContext* ctx, RECT* rect) {
+  if (!ctx || !rect || !ctx->project || rect->left < 0) return 0;
+  int wanted = rect->left;
+  for (int t = 0; t < Project_GetTrackCount(ctx->project); ++t) {
+    const QZTRACK* track = Project_GetTrackAt(ctx->project, t);
+    const int count = track && track->events ? track->events->count : 0;
+    if (wanted >= count) {
+      wanted -= count;
+      continue;
+    }
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, wanted);
+    return EventButtons_Square(ctx, event, t, kPartFxButton, rect) ? 1 : 0;
   }
   return 0;
 }

@@ -31,6 +31,14 @@ bool EventButtons_Layout(const TrackViewContext* ctx, const QZEVENT* event, int 
                          EventButtonLayout* layout);
 // The button part under (x, y), 0 for none.
 uint32_t EventButtons_HitTest(TrackViewContext* ctx, const QZEVENT* event, int trackIndex, int x, int y);
+// The square the button of `part` is drawn in on row `trackIndex`; false
+// when the event does not show that button.
+bool EventButtons_Square(const TrackViewContext* ctx, const QZEVENT* event, int trackIndex, uint32_t part,
+                         RECT* square);
+// The event area's answer to kMsgPaneItemRect: item n is the project's n-th
+// event (tracks top to bottom, each in start order) and the rectangle its FX
+// button's square; 1 when that button is shown.
+LRESULT EventButtons_FxItemRect(const TrackViewContext* ctx, RECT* rect);
 // The command a release on the button runs for the event (0 for none).
 UINT EventButtons_CommandFor(uint32_t part, const QZEVENT* event, bool alt);
 // The held button as the event-area painter asks for it (installed as

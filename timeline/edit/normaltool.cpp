@@ -503,12 +503,25 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
   }
   if (ctx->dragMode != kModeConsumed && ctx->dragMode != kModePendingEvent) return;
   Finish(ctx, timeline);
-  // The FX button of an audio event carries the menu of the event's own chain.
+  // The FX button of an event carries the menu of the event's own chain: an
+  // audio event's at the pointer, a video event's under the button's square
+  // (bypass, enable or remove every effect, or the chooser in the video FX window).
   QZEVENT* event = timeline->hit.event;
   if ((ctx->hitCode & kNormalToolPartMask) == kPartFxButton && event && event->type == QZTRACK_AUDIO) {
     POINT screen{x, y};
     ClientToScreen(ctx->window, &screen);
     if (FxView_ShowEventFxMenu(ctx->window, screen, event) != E_NOTIMPL) {
+      MainTimeline_InvalidateEvents(ctx);
+      return;
+    }
+  }
+  RECT square{};
+  if ((ctx->hitCode & kNormalToolPartMask) == kPartFxButton && event && event->type == QZTRACK_VIDEO &&
+      EventButtons_Square(ctx, event, timeline->hit.trackIndex, kPartFxButton, &square)) {
+    POINT screen{square.left, square.bottom};
+    ClientToScreen(ctx->window, &screen);
+    const VideoFxTarget target{kVideoFxEventChain, event, -1};  // at the event's current effect
+    if (VideoFxChain_ShowContextMenu(ctx->window, screen, &target) != E_NOTIMPL) {
       MainTimeline_InvalidateEvents(ctx);
       return;
     }
@@ -520,6 +533,7 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
 
 LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
                                     LPARAM point) {
+  if (message == kMsgPaneItemRect) return EventButtons_FxItemRect(ctx, reinterpret_cast<RECT*>(point));
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline) return DefWindowProcW(ctx->window, message, keys, point);
   if (KeyframeRows_OnMouse(ctx, message, keys, point)) return 0;

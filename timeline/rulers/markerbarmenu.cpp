@@ -88,6 +88,8 @@ constexpr MenuText kMarkerMenuTexts[] = {
     {CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, 46939, L"16th Note Triplets"},
     {CMD_OPTIONS_SNAP_TO_32ND_NOTES, 46940, L"&32nd Notes"},
     {CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS, 46941, L"32nd Note Triplets"},
+    {kCmdCreateSubclip, 46947, L"Create Sub&clip"},
+    {kCmdSelectAllMedia, 46948, L"Select &All Media"},
 };
 constexpr UINT IDS_MARKERS_SUBMENU = IDS_MARKER_MENU_FIRST + 20;
 constexpr UINT IDS_GRID_SUBMENU = 46919;

@@ -22,6 +22,7 @@
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
@@ -228,8 +229,15 @@ struct RecordingFxWindows final : IModelFxWindows {
     menuAt = screen;
     return S_OK;
   }
+  HRESULT ShowVideoFxChainMenu(HWND, POINT screen, const VideoFxTarget* target) override {
+    chainMenu = *target;
+    chainMenuAt = screen;
+    return S_FALSE;
+  }
   QZEVENT* menuEvent = nullptr;
   POINT menuAt{};
+  VideoFxTarget chainMenu{};
+  POINT chainMenuAt{};
   QZEVENT* audioEvent = nullptr;
   int32_t audioActivate = 0;
   int32_t audioIndex = 0;
@@ -309,9 +317,10 @@ TEST_F(EventButtonsTest, AltFxAndTheGeneratedMediaButtonOpenTheMediasChains) {
   EXPECT_TRUE(Stored() == before);
 }
 
-// A right-click on an audio event's FX button opens the menu of the event's
-// own chain at the pointer; elsewhere on the event the event's menu stays.
-TEST_F(EventButtonsTest, ARightClickOnTheAudioFxButtonOpensTheEventsChainMenu) {
+// A right-click on an event's FX button opens the menu of the event's own
+// chain: an audio event's at the pointer, a video event's video FX chain menu
+// under the button's square; elsewhere on the event the event's menu stays.
+TEST_F(EventButtonsTest, ARightClickOnTheFxButtonOpensTheEventsChainMenu) {
   RecordingFxWindows windows;
   ModelServices_SetFxWindows(&windows);
   const POINT audio = Centre(a, 0, kPartFxButton);
@@ -319,20 +328,46 @@ TEST_F(EventButtonsTest, ARightClickOnTheAudioFxButtonOpensTheEventsChainMenu) {
   Mouse(WM_RBUTTONDOWN, audio.x, audio.y, MK_RBUTTON);
   Mouse(WM_RBUTTONUP, audio.x, audio.y);
   EXPECT_EQ(windows.menuEvent, a);
+  EXPECT_EQ(windows.chainMenu.owner, nullptr) << "an audio event has no video chain menu";
   POINT screen = audio;
   ClientToScreen(ctx->window, &screen);
   EXPECT_EQ(windows.menuAt.x, screen.x);
   EXPECT_EQ(windows.menuAt.y, screen.y);
-  // A video event's FX button has no such menu: the event's menu opens (Escape closes it).
+
   windows.menuEvent = nullptr;
   const POINT video = Centre(v, 1, kPartFxButton);
-  Mouse(WM_MOUSEMOVE, video.x, video.y);
-  Mouse(WM_RBUTTONDOWN, video.x, video.y, MK_RBUTTON);
-  PostMessageW(ctx->window, WM_RBUTTONUP, 0, MAKELPARAM(video.x, video.y));
+  Mouse(WM_MOUSEMOVE, video.x + 3, video.y - 2);
+  Mouse(WM_RBUTTONDOWN, video.x + 3, video.y - 2, MK_RBUTTON);
+  Mouse(WM_RBUTTONUP, video.x + 3, video.y - 2);
+  EXPECT_EQ(windows.menuEvent, nullptr);
+  EXPECT_EQ(windows.chainMenu.kind, kVideoFxEventChain);
+  EXPECT_EQ(windows.chainMenu.owner, v);
+  EXPECT_EQ(windows.chainMenu.chainIndex, -1);
+  POINT corner{video.x - kEventButtonSize / 2, video.y + kEventButtonSize / 2};
+  ClientToScreen(ctx->window, &corner);
+  EXPECT_EQ(windows.chainMenuAt.x, corner.x) << "the menu hangs from the button, wherever in it the click was";
+  EXPECT_EQ(windows.chainMenuAt.y, corner.y);
+  // What drives the strip from outside asks where that button is: the
+  // project's second event (the first of the video track).
+  RECT asked{1, 0, 0, 0};
+  ASSERT_EQ(SendMessageW(ctx->window, kMsgPaneItemRect, kPaneEventArea, reinterpret_cast<LPARAM>(&asked)), 1);
+  EXPECT_EQ(asked.left, video.x - kEventButtonSize / 2);
+  EXPECT_EQ(asked.bottom, video.y + kEventButtonSize / 2);
+  for (const int beyond : {3, -1}) {
+    RECT none{beyond, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(ctx->window, kMsgPaneItemRect, kPaneEventArea, reinterpret_cast<LPARAM>(&none)), 0) << beyond;
+  }
+
+  // On the event's body the event's own menu opens (Escape closes it).
+  windows.chainMenu = VideoFxTarget{};
+  const int bodyX = TrackView_TimeToX(ctx, v->start) + 4;
+  Mouse(WM_MOUSEMOVE, bodyX, video.y);
+  Mouse(WM_RBUTTONDOWN, bodyX, video.y, MK_RBUTTON);
+  PostMessageW(ctx->window, WM_RBUTTONUP, 0, MAKELPARAM(bodyX, video.y));
   PostMessageW(ctx->window, WM_KEYDOWN, VK_ESCAPE, 1);
   PostMessageW(ctx->window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
   Pump();
-  EXPECT_EQ(windows.menuEvent, nullptr);
+  EXPECT_EQ(windows.chainMenu.owner, nullptr);
   ModelServices_SetFxWindows(nullptr);
 }
 

@@ -61,6 +61,13 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
       HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
       ASSERT_NE(menu, nullptr);
       EXPECT_EQ(Ids(menu), row.ids);
+      // Every item the user can choose says what it does.
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT id = GetMenuItemID(menu, i);
+        if (id == 0 || id == UINT(-1)) continue;
+        wchar_t text[128] = L"";
+        EXPECT_GT(GetMenuStringW(menu, i, text, 128, MF_BYPOSITION), 0) << "item " << id << " has no text";
+      }
       DestroyMenu(menu);
     }
   }

@@ -1,0 +1,169 @@
+// The Trimmer's markers over its rows: a WAV file dropped on the Trimmer, a
+// click in the strip and M put a marker there, and once the cursor has moved
+// away the screen shows the marker's line across the media's rows, drawn as
+// the marker bar draws its lines, while snapping to markers is on. Shift+F8
+// (Options > Snap to Markers) typed in the strip takes the line off the rows
+// and typed again brings it back. A region made there (a selection dragged
+// in the strip, then R) and right-clicked gives its menu, whose Create
+// Subclip puts a subclip of the region in Project Media at once, a step that
+// Edit > Undo takes back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kTrimmerMarkersApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kSnapToMarkersValue[] = L"10193";
+constexpr WPARAM kTrimmerMarkersViewTrimmer = 32220;  // View > Trimmer
+constexpr wchar_t kTrimmerMarkersPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr wchar_t kTrimmerMarkersStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kTrimmerMarkersHistoryCombo = 1210;
+constexpr uint32_t kMarkerLineColour = 0xFF8C00;  // the marker bar's marker pen, 0x00RRGGBB
+constexpr int kLookAside = 4;                     // pixels either side of the click: the marker sits on a frame
+constexpr int kLookAbove = 10;                    // rows of the look above and below the click
+constexpr int kLeastLinePixels = 6;               // a dotted line shows every other pixel
+
+void TrimmerMarkersDeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kTrimmerMarkersApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// Snapping to markers as a new user has it (on), before and after.
+struct SnapToMarkersForgotten {
+  SnapToMarkersForgotten() { TrimmerMarkersDeleteStored(kSnapToMarkersValue); }
+  ~SnapToMarkersForgotten() { TrimmerMarkersDeleteStored(kSnapToMarkersValue); }
+};
+
+// Pixels of the marker's colour the screen shows round the point of the strip.
+bool TrimmerMarkersMenuUp() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu && IsWindowVisible(menu);
+}
+
+// The Trimmer shown (View > Trimmer when it is not) with the WAV file dropped
+// on it; its strip, or null.
+HWND TrimmerWithFile(RunningProgram& program, const std::wstring& file) {
+  HWND pane = program.FindChild(kTrimmerMarkersPaneClass);
+  if (!pane || !IsWindowVisible(pane)) {
+    PostMessageW(program.Frame(), WM_COMMAND, kTrimmerMarkersViewTrimmer, 0);
+    if (!program.WaitUntil([&] {
+          return (pane = program.FindChild(kTrimmerMarkersPaneClass)) != nullptr && IsWindowVisible(pane);
+        }))
+      return nullptr;
+  }
+  RECT area{};
+  GetClientRect(pane, &area);
+  if (program.DropFiles(pane, {area.right / 2, area.bottom / 2}, {file}) != S_OK) return nullptr;
+  HWND history = GetDlgItem(pane, kTrimmerMarkersHistoryCombo);
+  HWND strip = FindWindowExW(pane, nullptr, kTrimmerMarkersStripClass, nullptr);
+  if (!strip || !program.WaitUntil([&] { return SendMessageW(history, CB_GETCURSEL, 0, 0) > 0; })) return nullptr;
+  return strip;
+}
+
+int MarkerPixelsAt(RunningProgram& program, HWND strip, POINT at) {
+  RECT part{at.x - kLookAside, at.y - kLookAbove, at.x + kLookAside + 1, at.y + kLookAbove + 1};
+  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  int n = 0;
+  for (uint32_t p : program.AskFramePart(part)) n += p == kMarkerLineColour;
+  return n;
+}
+
+TEST(TrimmerMarkersJourney, TheMarkersLineLiesOverTheRowsWhileSnappingToMarkersIsOn) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const SnapToMarkersForgotten forgotten;
+  const std::wstring work = WorkFolder(L"TrimmerMarkers");
+  const std::wstring tone = work + L"tone.wav";  // the Trimmer writes its markers into the file it shows
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = TrimmerWithFile(program, tone);
+  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+
+  RECT r{};
+  GetClientRect(strip, &r);
+  const POINT marker{r.right / 2, r.bottom / 2};
+  program.Click(strip, marker);
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeysHere({'M'});
+  // The cursor moves away, so that its line does not cover the marker's.
+  program.Click(strip, POINT{r.right / 4, marker.y});
+  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) >= kLeastLinePixels; }), program)
+      << "no marker line over the rows where M put the marker: " << MarkerPixelsAt(program, strip, marker)
+      << " pixels of its colour";
+
+  program.PressKeysHere({VK_SHIFT, VK_F8});  // Options > Snap to Markers, off
+  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) == 0; }), program)
+      << "the marker's line stayed over the rows with snapping to markers off";
+  program.PressKeysHere({VK_SHIFT, VK_F8});  // and on again
+  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) >= kLeastLinePixels; }), program)
+      << "the marker's line did not come back with snapping to markers on";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMediaAsAStep) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrimmerSubclip");
+  const std::wstring tone = work + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = TrimmerWithFile(program, tone);
+  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND pool = PoolList(program);
+  ASSERT_NE(pool, nullptr) << "no Project Media window";
+
+  // A selection dragged over the middle of the strip, then R: a region.
+  RECT r{};
+  GetClientRect(strip, &r);
+  program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeysHere({'R'});
+  RECT flag{0, 0, 0, 0};
+  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag); }),
+              program)
+      << "R made no region in the Trimmer's marker bar";
+  const POINT at{flag.left + 2, (flag.top + flag.bottom) / 2};
+  // (A file shown in the Trimmer is not the project's until a subclip or an add takes it there.)
+  const LRESULT before = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (TrimmerMarkersMenuUp()) return true;
+    program.RightClick(strip, at);
+    return program.WaitUntil(TrimmerMarkersMenuUp, 3000);
+  }),
+              program)
+      << "no menu on the region's flag";
+  TapKeys({'C'});  // Create Sub&clip
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) > before; }), program)
+      << "no subclip in Project Media: " << SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) << " items, " << before
+      << " before";
+  // Undo takes the subclip out again (the file it was cut from stays with the project).
+  const LRESULT made = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) == made - 1; }), program)
+      << "Undo left the subclip in Project Media: " << SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) << " items, "
+      << made << " with it";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
