@@ -141,7 +141,11 @@ bool Checked(const TrackViewContext* ctx, int32_t command) {
   return false;
 }
 
-LRESULT ToolbarHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return 1; }
+// The toolbar's help topic: the trimmer's toolbar has its own; the preview
+// transport strip's has none.
+LRESULT ToolbarHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM, LPARAM) {
+  return TrackView_ToolbarHelpTopic(ctx ? ctx->toolbar.definitionId : 0);
+}
 LPCWSTR ToolbarCursor(TrackViewContext*, TrackViewPane*, uint32_t) { return IDC_ARROW; }
 
 const TrackViewPaneHandlers kToolbarHandlers = {
@@ -279,6 +283,15 @@ void SetButtonTooltip(TrackViewContext* ctx, int32_t command) {
 }
 
 }  // namespace
+
+LRESULT TrackView_ToolbarHelpTopic(int32_t definitionId) {
+  switch (definitionId) {
+    case kToolbarMainTimeline:
+    case kToolbarKeyframeStrip: return kStripToolbarHelpTopic;
+    case kToolbarTrimmer: return kTrimmerToolbarHelpTopic;
+    default: return 0;
+  }
+}
 
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   const POINT p = {x, y};
