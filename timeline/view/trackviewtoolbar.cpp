@@ -428,6 +428,7 @@ void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, 
   for (RECT r : ctx->toolbarBoxes)
     if (r.right > r.left) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->toolbarBoxes);
+  TrackView_DrawTimeBoxIcons(ctx, dc, ctx->toolbarBoxIcons);
   const TrackViewToolbar& bar = ctx->toolbar;
   const ToolButtonImages images = ImagesOf(bar);
   for (int i = 0; i < bar.buttonCount; ++i) {
