@@ -124,7 +124,7 @@ LRESULT OnClick(FrameContext* context, LPARAM lParam) {
   Frame_EndContextHelpMode(context);
   if (!tool) {
     // The Tracks pane is no tool window: its strip names the topic of the
-    // part under the point.
+    // pane under the point.
     if (IsInMainPane(context, target)) SendWindowHelp(target, screen);
     return 1;
   }

@@ -1,6 +1,6 @@
-// What's This (Shift+F1) on the timeline as a user meets it: a click on a
-// part of the Tracks pane names that part's help topic in the status bar
-// (there is no help viewer), each part its own: the event area, the bars
+// What's This (Shift+F1) on the timeline as a user meets it: a click on an
+// area of the Tracks pane names that area's help topic in the status bar
+// (there is no help viewer), each area its own: the event area, the bars
 // above the tracks, the track list and the toolbar's time boxes. One run
 // goes through them, each click after a new Shift+F1.
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@ namespace {
 
 constexpr wchar_t kTrackHelpTrackView[] = L"UlvoFerrantInc_TrackView";
 
-// Where a part of the strip is, from its client size.
+// Where an area of the strip is, from its client size.
 struct TrackHelpCase {
-  const char* part;
+  const char* area;
   POINT (*at)(const RECT& client);
   const wchar_t* shown;
 };
@@ -40,7 +40,7 @@ bool TrackHelpCaptured(RunningProgram& program) {
   return GetGUIThreadInfo(thread, &info) && info.hwndCapture == program.Frame();
 }
 
-TEST(TrackHelpJourney, WhatsThisOnEachPartOfTheTimelineNamesItsTopic) {
+TEST(TrackHelpJourney, WhatsThisOnEachAreaOfTheTimelineNamesItsTopic) {
   RunningProgram program;
   ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
   HWND bar = program.FindChild(L"QzStatusBar");
@@ -51,7 +51,7 @@ TEST(TrackHelpJourney, WhatsThisOnEachPartOfTheTimelineNamesItsTopic) {
   GetClientRect(strip, &client);
   SetForegroundWindow(program.Frame());
   for (const TrackHelpCase& c : kTrackHelpCases) {
-    SCOPED_TRACE(c.part);
+    SCOPED_TRACE(c.area);
     const POINT at = c.at(client);
     POINT screen = at;
     ClientToScreen(strip, &screen);
