@@ -74,6 +74,20 @@ bool IsStatusBarOrChild(HWND window) {
   return bar && window && (window == bar || IsChild(bar, window));
 }
 
+bool IsInMainPane(const FrameContext* context, HWND window) {
+  return context->mainPane && window && window != context->mainPane && IsChild(context->mainPane, window);
+}
+
+void SendWindowHelp(HWND window, POINT screen) {
+  HELPINFO info{};
+  info.cbSize = kHelpInfoSize;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = GetDlgCtrlID(window);
+  info.hItemHandle = window;
+  info.MousePos = screen;
+  SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void ShowTopic(FrameContext* context, int topic) {
   QzHelp_ContextHelp(1, context->frame, topic, topic ? kHelpContextTopic : 0, 0);
 }
@@ -108,7 +122,12 @@ LRESULT OnClick(FrameContext* context, LPARAM lParam) {
   }
   HWND tool = ToolWindowOf(target, context->frame);
   Frame_EndContextHelpMode(context);
-  if (!tool) return 1;
+  if (!tool) {
+    // The Tracks pane is no tool window: its strip names the topic of the
+    // pane under the point.
+    if (IsInMainPane(context, target)) SendWindowHelp(target, screen);
+    return 1;
+  }
   POINT client = screen;
   ScreenToClient(tool, &client);
   HWND control = ChildWindowFromPointEx(tool, client, CWP_SKIPINVISIBLE);
@@ -270,7 +289,12 @@ LRESULT Frame_ContextHelpFilter(FrameContext* context, UINT message, WPARAM wPar
 
 void Frame_OnHelp(FrameContext* context, const HELPINFO* info) {
   if (!context || !info) return;
-  QzHelp_ContextHelp(1, context->frame, Help_TopicForCommand(static_cast<UINT>(info->iCtrlId)), kHelpContextTopic, 0);
+  // A window that names its own help context (the timeline's parts do) is
+  // shown that topic; otherwise the command or control id picks one.
+  const int topic = info->iContextType == HELPINFO_WINDOW && info->dwContextId
+                        ? static_cast<int>(info->dwContextId)
+                        : Help_TopicForCommand(static_cast<UINT>(info->iCtrlId));
+  QzHelp_ContextHelp(1, context->frame, topic, kHelpContextTopic, 0);
 }
 
 int Help_TopicForCommand(UINT command) {

@@ -83,11 +83,8 @@ void EventAreaLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
   if (pane->flags & kPaneFlagFixedVertical) ctx->rightMargin = (free->right - free->left) * 3 / 4;
 }
 
-LRESULT EventAreaHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM, LPARAM) {
-  // Context help opens topic 37000 once the help viewer is part of the program.
-  (void)ctx;
-  return kMainTimelineHelpTopic;
-}
+// The strip's help slot hands the topic to the frame, which opens it.
+LRESULT EventAreaHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return kMainTimelineHelpTopic; }
 
 void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);

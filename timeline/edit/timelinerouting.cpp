@@ -191,12 +191,29 @@ void MainTimeline_InstallHost(const TrackViewHost* slots) {
 LRESULT MainTimeline_OnHelp(TrackViewContext* ctx, UINT, WPARAM, LPARAM lparam) {
   const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
   if (!ctx || !ctx->window || !info) return 0;
-  POINT at = info->MousePos;
+  const LRESULT topic = MainTimeline_HelpTopicAt(ctx, info->MousePos);
+  if (topic <= 0) return 0;
+  // The frame opens help: it reads the topic as the window's help context.
+  HWND frame = GetAncestor(ctx->window, GA_ROOT);
+  if (!frame || frame == ctx->window) return 0;
+  HELPINFO forwarded = *info;
+  forwarded.iContextType = HELPINFO_WINDOW;
+  forwarded.iCtrlId = 0;
+  forwarded.hItemHandle = ctx->window;
+  forwarded.dwContextId = static_cast<DWORD_PTR>(topic);
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&forwarded));
+  return 1;
+}
+
+LRESULT MainTimeline_HelpTopicAt(TrackViewContext* ctx, POINT screen) {
+  if (!ctx || !ctx->window) return 0;
+  POINT at = screen;
   ScreenToClient(ctx->window, &at);
   for (int i = 0; i < kTrackViewPaneCount; ++i) {
     TrackViewPane* pane = ctx->panes[i];
     if (!pane || !PtInRect(&pane->rect, at)) continue;
-    return pane->handlers && pane->handlers->OnHelp ? pane->handlers->OnHelp(ctx, pane, 0, lparam) : 0;
+    if (!pane->handlers || !pane->handlers->OnHelp) return 0;
+    return pane->handlers->OnHelp(ctx, pane, static_cast<WPARAM>(at.x), static_cast<LPARAM>(at.y));
   }
   return 0;
 }

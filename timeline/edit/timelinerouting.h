@@ -44,9 +44,13 @@ const TrackViewHost* MainTimeline_HostTable();
 // main timeline that already exists.
 void MainTimeline_InstallHost(const TrackViewHost* slots);
 
-// WM_HELP: the first pane whose rectangle holds the help point (the
-// HELPINFO's screen point, in lparam) answers with its help slot; 0 when none does.
+// WM_HELP: the topic of the pane under the help point (the HELPINFO's screen
+// point, in lparam) goes to the frame as the help context of a copy of the
+// HELPINFO, and the frame opens it; 1 then, 0 when no pane there has a topic.
 LRESULT MainTimeline_OnHelp(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+// The help topic of the first pane whose rectangle holds a screen point: its
+// help slot's answer, given the point in client coordinates; 0 when none.
+LRESULT MainTimeline_HelpTopicAt(TrackViewContext* ctx, POINT screen);
 // Controller input (private messages 0x7F0A-0x7F0E) for the focus track:
 // 0x7F0D with a previous or next button index (wparam 3 or 4) moves the
 // focus to the previous or next track of the same type, wrapping; 1 when handled.

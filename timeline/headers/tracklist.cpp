@@ -615,7 +615,7 @@ UINT TrackList_HelpTopicAt(const TrackViewContext* ctx, int x, int y) {
 }
 
 LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM wparam, LPARAM lparam) {
-  // Context help opens this topic once the help viewer is part of the program.
+  // The point comes in client coordinates; the strip's help slot opens the topic.
   return TrackList_HelpTopicAt(ctx, static_cast<int>(wparam), static_cast<int>(lparam));
 }
 

@@ -19,6 +19,8 @@
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/keymap/shortcuttext.h"
+#include "timeline/view/paint/drawhelpers.h"
+#include "ui/toolbars/toolbarhelpers.h"
 #include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
@@ -41,6 +43,9 @@ constexpr UINT kIdsSelectionStart = 16786, kIdsCursorPosition = 16787, kIdsPlayP
                kIdsSelectionEnd = 16789;  // 16790 the length
 // The pane's tooltips name the keys of three of the trimmer's key lists.
 constexpr int kPaneTipKeyLists = 3;
+// The icons' images among the program's toolbar images.
+constexpr int kImageCursorIcon = 194, kImageSelectionStartIcon = 195, kImageSelectionEndIcon = 196,
+              kImageSelectionLengthIcon = 197;
 
 HFONT Font(const TrackViewContext* ctx) {
   HFONT f = QzGetUIFont(kUiFont);
@@ -192,6 +197,7 @@ void PanePaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT*) 
   for (RECT r : ctx->paneBoxes)
     if (!TrackViewTimeBoxesEmpty(r)) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->paneBoxes);
+  TrackView_DrawTimeBoxIcons(ctx, dc, ctx->paneBoxIcons);
 }
 
 int PaneInit(TrackViewContext*, TrackViewPane*, int) { return 1; }
@@ -330,6 +336,42 @@ void TrackView_DrawAllTimeBoxTexts(TrackViewContext* ctx, HDC dc) {
   if (!ctx) return;
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->toolbarBoxes);
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->paneBoxes);
+  // The start box's icon follows the selection.
+  TrackView_DrawTimeBoxIcons(ctx, dc, ctx->toolbarBoxIcons);
+  TrackView_DrawTimeBoxIcons(ctx, dc, ctx->paneBoxIcons);
+}
+
+int TrackView_TimeBoxIconImage(const TrackViewContext* ctx, int box) {
+  switch (box) {
+    case kTimeBoxStart: {
+      int64_t start = 0, length = 0;
+      if (ctx) TrackView_GetSelection(ctx, &start, &length);
+      return length != 0 && !(ctx && Following(ctx)) ? kImageSelectionStartIcon : kImageCursorIcon;
+    }
+    case kTimeBoxEnd: return kImageSelectionEndIcon;
+    case kTimeBoxLength: return kImageSelectionLengthIcon;
+    default: return -1;
+  }
+}
+
+void TrackView_DrawTimeBoxIcons(TrackViewContext* ctx, HDC dcIn, const RECT icons[3]) {
+  if (!ctx || !icons) return;
+  HIMAGELIST list = ctx->toolbar.images[0] ? ctx->toolbar.images[0] : Toolbar_GetSharedImageList();
+  int width = 0, height = 0;
+  if (!list || !ImageList_GetIconSize(list, &width, &height)) return;
+  HDC dc = dcIn ? dcIn : (ctx->window ? GetDC(ctx->window) : nullptr);
+  if (!dc) return;
+  const ToolButtonImages images{list, list, list};
+  ToolButtonState state{};
+  state.enabled = true;
+  for (int i = 0; i < kTimeBoxCount; ++i) {
+    const RECT& r = icons[i];
+    if (TrackViewTimeBoxesEmpty(r)) continue;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    const int x = (r.right - r.left - width) / 2, y = (r.bottom - r.top - height) / 2;
+    DrawToolButton(dc, &r, x, y, TrackView_TimeBoxIconImage(ctx, i + 1), images, state);
+  }
+  if (!dcIn) ReleaseDC(ctx->window, dc);
 }
 
 HRESULT TrackView_ApplyTimeBoxText(TrackViewContext* ctx, int box, const wchar_t* text) {

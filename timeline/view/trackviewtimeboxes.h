@@ -43,7 +43,15 @@ int32_t TrackView_LayoutTimeBoxes(TrackViewContext* ctx, uint32_t flags, const R
 // The text a box shows; false when it shows none.
 bool TrackView_GetTimeBoxText(const TrackViewContext* ctx, int box, wchar_t* out, size_t capacity, bool* grey);
 void TrackView_DrawTimeBoxTexts(TrackViewContext* ctx, HDC dc, const RECT boxes[3]);
+// Both sets' texts, with their icons.
 void TrackView_DrawAllTimeBoxTexts(TrackViewContext* ctx, HDC dc);
+// The image of box 1 to 3's icon among the program's toolbar images: the
+// start box's names the selection start while a selection exists (and the
+// strip does not follow a play), else the cursor.
+int TrackView_TimeBoxIconImage(const TrackViewContext* ctx, int box);
+// Draws the icons left of the boxes (none where a box is not shown) with the
+// strip's toolbar images, else the program's; a null dc draws on the window.
+void TrackView_DrawTimeBoxIcons(TrackViewContext* ctx, HDC dc, const RECT icons[3]);
 // Applies what was typed into a box: a time, or "+t" / "-t" relative to the
 // box's value. S_FALSE when nothing changes (no time, or the same value).
 HRESULT TrackView_ApplyTimeBoxText(TrackViewContext* ctx, int box, const wchar_t* text);

@@ -141,7 +141,11 @@ bool Checked(const TrackViewContext* ctx, int32_t command) {
   return false;
 }
 
-LRESULT ToolbarHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return 1; }
+// The toolbar's help topic: the trimmer's toolbar has its own; the preview
+// transport strip's has none.
+LRESULT ToolbarHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM, LPARAM) {
+  return TrackView_ToolbarHelpTopic(ctx ? ctx->toolbar.definitionId : 0);
+}
 LPCWSTR ToolbarCursor(TrackViewContext*, TrackViewPane*, uint32_t) { return IDC_ARROW; }
 
 const TrackViewPaneHandlers kToolbarHandlers = {
@@ -280,6 +284,15 @@ void SetButtonTooltip(TrackViewContext* ctx, int32_t command) {
 
 }  // namespace
 
+LRESULT TrackView_ToolbarHelpTopic(int32_t definitionId) {
+  switch (definitionId) {
+    case kToolbarMainTimeline:
+    case kToolbarKeyframeStrip: return kStripToolbarHelpTopic;
+    case kToolbarTrimmer: return kTrimmerToolbarHelpTopic;
+    default: return 0;
+  }
+}
+
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   const POINT p = {x, y};
   for (int i = 0; i < 3; ++i)
@@ -415,6 +428,7 @@ void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, 
   for (RECT r : ctx->toolbarBoxes)
     if (r.right > r.left) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
   TrackView_DrawTimeBoxTexts(ctx, dc, ctx->toolbarBoxes);
+  TrackView_DrawTimeBoxIcons(ctx, dc, ctx->toolbarBoxIcons);
   const TrackViewToolbar& bar = ctx->toolbar;
   const ToolButtonImages images = ImagesOf(bar);
   for (int i = 0; i < bar.buttonCount; ++i) {

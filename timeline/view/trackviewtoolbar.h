@@ -33,6 +33,14 @@ enum : uint32_t {
   kToolbarFlagNoSeparators = 0x20,
 };
 
+// Context help topics of the strip toolbars.
+constexpr LRESULT kStripToolbarHelpTopic = 99104;    // main timeline and keyframe strips
+constexpr LRESULT kTrimmerToolbarHelpTopic = 99105;  // the trimmer's
+
+// The help topic of a toolbar definition (0: none, as for the preview
+// transport strip's).
+LRESULT TrackView_ToolbarHelpTopic(int32_t definitionId);
+
 // Hit parts of pane 8 beside the time boxes 1 to 3.
 constexpr uint32_t kToolbarPartButton = 0x80;  // + button index
 constexpr uint32_t kToolbarPartDisabled = 0x7f;

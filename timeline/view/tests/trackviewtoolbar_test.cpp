@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewtoolbar.h"
@@ -143,6 +145,55 @@ TEST_F(ToolbarTest, NarrowToolbarsHideButtonsByLevelAndShowMoreButtons) {
   }
   int32_t r[4];
   EXPECT_EQ(TrackView_GetToolbarButton(ctx, CMD_TRACK_FX_LANE_FIRST + 94, r), E_TOOLBAR_NO_BUTTON);
+}
+
+
+// An image list whose image i is a solid square of its own colour.
+HIMAGELIST SolidImages(int count, int size) {
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, count, 0);
+  BITMAPINFO info = QzDib_TopDownInfo(size * count, size);
+  uint32_t* bits = nullptr;
+  HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  if (!list || !strip) return list;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size * count; ++x) {
+      const uint32_t i = static_cast<uint32_t>(x / size);
+      bits[y * size * count + x] = 0xff000000u | i << 16 | (255 - i) << 8 | 0x40;  // 0xAARRGGBB
+    }
+  ImageList_Add(list, strip, nullptr);
+  DeleteObject(strip);
+  return list;
+}
+
+// Each box's icon is drawn left of it with its own image of the toolbar's
+// images; the start box's names the selection start only while there is a
+// selection.
+TEST_F(ToolbarTest, TheBoxesIconsShowWhatEachBoxHolds) {
+  constexpr int kImages = 200, kSize = 16;
+  HIMAGELIST images = SolidImages(kImages, kSize);
+  ASSERT_NE(images, nullptr);
+  ctx->toolbar.images[0] = images;
+  TrackViewPane* pane = ctx->panes[kPaneBottomToolbar];
+  ASSERT_GT(ctx->toolbarBoxIcons[2].right, ctx->toolbarBoxIcons[2].left) << "the toolbar shows its three boxes";
+  struct Case {
+    int64_t length;
+    int startImage;
+  };
+  for (const Case& c : {Case{0, 194}, Case{20000000, 195}}) {
+    SCOPED_TRACE(c.length);
+    TrackView_SetCursorAndSelection(ctx, 10000000, c.length, 0);
+    PaintBitmap bitmap(pane->rect.right + 1, pane->rect.bottom + 1);
+    TrackView_ToolbarPaint(ctx, pane, bitmap.dc(), &pane->rect);
+    const int expected[3] = {c.startImage, 196, 197};
+    for (int i = 0; i < 3; ++i) {
+      const RECT& r = ctx->toolbarBoxIcons[i];
+      EXPECT_EQ(TrackView_TimeBoxIconImage(ctx, i + 1), expected[i]);
+      const COLORREF centre = bitmap.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      EXPECT_EQ(centre, RGB(expected[i], 255 - expected[i], 0x40)) << "icon " << i;
+    }
+  }
+  ctx->toolbar.images[0] = nullptr;
+  ImageList_Destroy(images);
 }
 
 }  // namespace
