@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -82,15 +83,34 @@ bool StereoPairSelected(HWND list, int item) {
 // clips selected. The click is waited for until it leaves the first clip
 // alone selected: after the pair's undo both are still selected, so a count
 // of two seen before the keys have arrived would say nothing.
+// What the list shows selected, for a failure's message.
+std::string StereoPairSelection(HWND list) {
+  std::string text = std::to_string(ListView_GetItemCount(list)) + " clips, selected:";
+  for (int i = 0; i < ListView_GetItemCount(list); ++i)
+    if (StereoPairSelected(list, i)) text += " " + std::to_string(i);
+  const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  return text + ", focused " + std::to_string(focused) + ((GetKeyState(VK_CONTROL) & 0x8000) ? ", Ctrl down here" : "");
+}
+
 bool StereoPairSelectBoth(RunningProgram& program, HWND list) {
   POINT first{};
-  if (!program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &first); })) return false;
-  program.Click(list, first);
-  if (!program.WaitUntil(
-          [&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1 && StereoPairSelected(list, 0); }))
-    return false;
+  const auto firstAlone = [&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1 && StereoPairSelected(list, 0); };
+  // A click that leaves another selection is told of and given again once:
+  // the message says what the list held (seen on two busy processors only).
+  bool alone = false;
+  for (int click = 0; click < 2 && !alone; ++click) {
+    if (!program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &first); })) return false;
+    program.Click(list, first);
+    alone = program.WaitUntil(firstAlone, 20000);
+    if (!alone)
+      fprintf(stderr, "click %d on the first clip at %ld,%ld left %s\n", click + 1, first.x, first.y,
+              StereoPairSelection(list).c_str());
+  }
+  if (!alone) return false;
   program.PressKeys({VK_SHIFT, VK_END});
-  return program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; });
+  const bool both = program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; });
+  if (!both) fprintf(stderr, "Shift+End left %s\n", StereoPairSelection(list).c_str());
+  return both;
 }
 
 // Opens the project, selects both clips in the Project Media window and
