@@ -6,6 +6,7 @@
 #include <float.h>
 
 #include "audio/hostmixerfxbypass.h"
+#include "controlsurface/controlsurface.h"
 #include "framework/threads.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzexception.h"
@@ -14,6 +15,7 @@
 #include "kernel/vocabulary/results.h"
 #include "shell/app/crashreport.h"
 #include "shell/app/framecontext.h"
+#include "shell/app/framemessages.h"
 #include "shell/app/shellprefs.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
@@ -28,6 +30,36 @@ constexpr uint32_t kProjectFxBypassChanged = 0x4000;
 constexpr wchar_t kProductVersionFolder[] = L"10.0";
 
 volatile LONG g_renderCount = 0;
+// Whether the control surfaces were last told that renders run (GUI thread only).
+bool g_surfacesHeldForRenders = false;
+
+// Brings the surfaces' modal state in line with the count as it stands now,
+// so that notices arriving in any order leave them right: held while a
+// render runs, given back after the last one.
+void MatchSurfacesToRenders() {
+  const bool rendering = App_GetRenderCount() > 0;
+  if (rendering == g_surfacesHeldForRenders) return;
+  g_surfacesHeldForRenders = rendering;
+  ControlSurface_SetModalDialog(rendering ? 1 : 0, 0);
+}
+
+LRESULT MatchSurfacesOnGui(WPARAM) {
+  MatchSurfacesToRenders();
+  return 0;
+}
+
+// The surfaces belong to the GUI thread: a start or an end on another thread
+// is posted to the frame. Without a frame (before it is made, after it is
+// gone) nothing is posted; a post the ended message loop never takes holds
+// nothing and keeps nothing waiting.
+void TellSurfacesOfRenders() {
+  if (App_IsGuiThread()) {
+    MatchSurfacesToRenders();
+    return;
+  }
+  HWND frame = Frame_GetWindow();
+  if (frame && IsWindow(frame)) PostMessageW(frame, FRAME_MSG_RUN_ON_GUI, 0, reinterpret_cast<LPARAM>(&MatchSurfacesOnGui));
+}
 
 void SetBypassFlag(bool on) {
   App_SetFlag(APPF_AUDIO_FX_BYPASS, on);
@@ -87,14 +119,23 @@ BOOL App_IsStandardDialog(HWND window) {
   return window && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
 }
 
-LONG App_RenderStarted() { return InterlockedIncrement(&g_renderCount); }
+// While renders run the control surfaces are in their modal state, as under
+// a modal dialog; they are told at the first start and the last finish, so
+// that one of two renders ending does not give them back while the other runs.
+LONG App_RenderStarted() {
+  const LONG count = InterlockedIncrement(&g_renderCount);
+  if (count == 1) TellSurfacesOfRenders();
+  return count;
+}
 
 LONG App_RenderFinished(const HRESULT*) {
   LONG count = InterlockedDecrement(&g_renderCount);
+  const bool last = count <= 0;
   while (count < 0) {
     InterlockedCompareExchange(&g_renderCount, 0, count);
     count = InterlockedCompareExchange(&g_renderCount, 0, 0);
   }
+  if (last) TellSurfacesOfRenders();
   return count;
 }
 

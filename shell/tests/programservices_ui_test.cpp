@@ -6,6 +6,10 @@
 #include <vector>
 #include <string>
 
+#include "controlsurface/controlsurface.h"
+#include "shell/app/appservices.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/framemessages.h"
 #include "shell/frame/aboutbox.h"
 #include "shell/app/crashreport.h"
 #include "shell/files/externaleditors.h"
@@ -37,6 +41,113 @@ std::string ReadAll(const std::wstring& path) {
   CloseHandle(file);
   text.resize(read);
   return text;
+}
+
+// Renders in progress: the first start and the last finish tell the control
+// surfaces (their modal state while renders run), on the GUI thread; a
+// surplus finish leaves the count at 0 and tells them nothing.
+struct HeardModal final : IControlSurfaceModal {
+  void ModalDialog(int open, int) override {
+    heard.push_back(open);
+    threads.push_back(GetCurrentThreadId());
+  }
+  std::vector<int> heard;
+  std::vector<DWORD> threads;
+};
+
+// Stands in for the frame: runs the functions posted to the GUI thread.
+LRESULT CALLBACK RunOnGuiHost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == FRAME_MSG_RUN_ON_GUI) return reinterpret_cast<FRAMEGUIPROC>(lParam)(wParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class RenderCountTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedGuiThread = g_appState.guiThreadId;
+    g_appState.guiThreadId = GetCurrentThreadId();  // this thread is the program's GUI thread
+    kept = ControlSurface_InstallModal(&modal);
+    ASSERT_EQ(App_GetRenderCount(), 0);
+  }
+  void TearDown() override {
+    while (App_GetRenderCount() > 0) App_RenderFinished(nullptr);
+    if (host) DestroyWindow(host);
+    Frame_SetWindow(nullptr);
+    ControlSurface_InstallModal(kept);
+    g_appState.guiThreadId = savedGuiThread;
+  }
+  void MakeFrame() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &RunOnGuiHost;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavroRenderCountHost";
+    RegisterClassW(&wc);
+    host = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(host, nullptr);
+    Frame_SetWindow(host);
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  // The finish a render job's clean-up gives on another thread (a worker, a
+  // stop); false when it did not return within the time.
+  static bool FinishOnAnotherThread() {
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void*) -> DWORD { return static_cast<DWORD>(App_RenderFinished(nullptr)); }, nullptr, 0, nullptr);
+    if (!thread) return false;
+    const bool ended = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
+  }
+  HeardModal modal;
+  IControlSurfaceModal* kept = nullptr;
+  DWORD savedGuiThread = 0;
+  HWND host = nullptr;
+};
+
+TEST_F(RenderCountTest, StartsAndFinishesCountAndPutTheSurfacesInTheirModalState) {
+  EXPECT_EQ(App_RenderStarted(), 1);
+  EXPECT_EQ(App_RenderStarted(), 2);
+  const HRESULT done = S_OK;
+  EXPECT_EQ(App_RenderFinished(&done), 1);
+  EXPECT_EQ(modal.heard, (std::vector<int>{1})) << "one render still runs";
+  EXPECT_EQ(App_RenderFinished(nullptr), 0);
+  EXPECT_EQ(App_RenderFinished(nullptr), 0) << "a surplus finish";
+  EXPECT_EQ(App_GetRenderCount(), 0);
+  EXPECT_EQ(modal.heard, (std::vector<int>{1, 0})) << "not given back while the second render runs";
+}
+
+TEST_F(RenderCountTest, AnEndOnAnotherThreadReachesTheSurfacesOnTheGuiThread) {
+  ASSERT_NO_FATAL_FAILURE(MakeFrame());
+  App_RenderStarted();
+  ASSERT_TRUE(FinishOnAnotherThread());
+  EXPECT_EQ(App_GetRenderCount(), 0);
+  EXPECT_EQ(modal.heard, (std::vector<int>{1})) << "the other thread does not call the surfaces";
+  Pump();
+  EXPECT_EQ(modal.heard, (std::vector<int>{1, 0}));
+  EXPECT_EQ(modal.threads, (std::vector<DWORD>(2, GetCurrentThreadId())));
+}
+
+// The program's end: the message loop has quit and the frame goes while a
+// render's end is still on its way. The count is 0 at once, nothing waits,
+// and the notices that never arrived leave the surfaces' state in step with
+// what they heard: the next render ends with their modal state given back.
+TEST_F(RenderCountTest, AnEndAfterTheLoopHasQuitHoldsNothingAndTheNextRenderStaysInStep) {
+  ASSERT_NO_FATAL_FAILURE(MakeFrame());
+  App_RenderStarted();
+  ASSERT_TRUE(FinishOnAnotherThread()) << "posted to a frame whose loop has quit";
+  DestroyWindow(host);  // its queue, the posted end with it, is never read
+  host = nullptr;
+  Frame_SetWindow(nullptr);
+  ASSERT_TRUE(FinishOnAnotherThread()) << "a surplus end with no frame at all";
+  EXPECT_EQ(App_GetRenderCount(), 0);
+  Pump();
+  EXPECT_EQ(modal.heard, (std::vector<int>{1})) << "the lost end told nobody";
+  App_RenderStarted();
+  EXPECT_EQ(modal.heard, (std::vector<int>{1})) << "still held as they heard last";
+  App_RenderFinished(nullptr);
+  EXPECT_EQ(modal.heard, (std::vector<int>{1, 0}));
 }
 
 TEST(AudioEditorCommandLine, RegionAndDirectOptionsFollowTheRequest) {

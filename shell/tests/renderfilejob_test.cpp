@@ -2,7 +2,9 @@
 // text read in the time format, the format text's format and
 // template, the request built when the job comes up from the project
 // current then, with the summary items given; a SAVEAS job runs after the
-// renders queued before it. Each file holds the mixdown of its range.
+// renders queued before it. Each file holds the mixdown of its range. A
+// render is in progress from its queueing to its end, and a stop of the job
+// manager with one left (the program's end) ends its count.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/controlsurface.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/results.h"
 #include "model/services/audioengine.h"
+#include "shell/app/appservices.h"
 #include "shell/files/render/renderjob.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
@@ -152,6 +156,39 @@ TEST_F(RenderFileJobTest, ASaveAsJobRunsAfterTheRenderQueuedBeforeIt) {
   EXPECT_EQ(saved, g_saved[0]);
   EXPECT_TRUE(g_renderWasThere[0]) << "the render came first";
   EXPECT_EQ(Mixdown(0, kRate), WaveData(g_renderPath)) << "no time text: the whole project";
+}
+
+struct HeardSurfaceModal final : IControlSurfaceModal {
+  void ModalDialog(int open, int) override { heard.push_back(open); }
+  std::vector<int> heard;
+};
+
+TEST_F(RenderFileJobTest, ARenderIsInProgressFromItsQueueingToItsEndAndAStopEndsIt) {
+  ASSERT_NE(nullptr, ToneTrack(int64_t(kRate)));
+  HeardSurfaceModal modal;
+  IControlSurfaceModal* kept = ControlSurface_InstallModal(&modal);
+  const std::wstring path = TempPath(L"counted.wav"), saved = TempPath(L"counted.tav");
+  ASSERT_EQ(S_OK, Render_QueueFileJob(path.c_str(), L"wav", nullptr, kSeconds, nullptr));
+  EXPECT_EQ(App_GetRenderCount(), 1) << "counted from its queueing";
+  ASSERT_EQ(S_OK, CommandLine_QueueSaveAsJob(saved.c_str()));
+  EXPECT_EQ(App_GetRenderCount(), 1) << "a save is no render";
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(App_GetRenderCount(), 0);
+  EXPECT_EQ(modal.heard, (std::vector<int>{1, 0})) << "the surfaces were held while it ran";
+  EXPECT_EQ(Mixdown(0, kRate), WaveData(path));
+
+  // The program's end: the job manager stops with a render not yet done.
+  ASSERT_EQ(S_OK, Render_QueueFileJob(TempPath(L"left.wav").c_str(), L"wav", nullptr, kSeconds, nullptr));
+  EXPECT_EQ(App_GetRenderCount(), 1);
+  JobManager_SetFrameWindow(nullptr);
+  JobManager_Stop();
+  EXPECT_EQ(App_GetRenderCount(), 0) << "the stop ends its count";
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // the notices posted to the frame
+  // The start and the end crossed on their way to the GUI thread: the
+  // surfaces, never held for this one, hear nothing and are not left held.
+  EXPECT_EQ(modal.heard, (std::vector<int>{1, 0}));
+  ControlSurface_InstallModal(kept);
 }
 
 TEST_F(RenderFileJobTest, PublishingRendersWholeSecondsAndBadRequestsFail) {

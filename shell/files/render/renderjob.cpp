@@ -59,7 +59,22 @@ struct RenderJobData {
   void* finishedContext;
   FileJobText* file;      // a job asked for by text, or null
   RenderJobWindow* window;  // its progress window while both live, or null
+  bool counted;             // among the renders in progress (App_RenderStarted)
 };
+
+// A render is counted from its queueing to its end (on the GUI thread, or its
+// clean-up when the job goes without one: discarded, or left at the stop).
+void CountRender(RenderJobData* data) {
+  if (data->counted) return;
+  data->counted = true;
+  App_RenderStarted();
+}
+
+void UncountRender(RenderJobData* data, HRESULT result) {
+  if (!data->counted) return;
+  data->counted = false;
+  App_RenderFinished(&result);
+}
 
 // The file the job renders now, for its window's title.
 const wchar_t* SubjectOf(Job* job) {
@@ -103,6 +118,7 @@ void FreeFileJob(RenderJobData* data) {
 
 void CleanUpJob(Job* job) {
   RenderJobData* data = Job_Data<RenderJobData>(job);
+  UncountRender(data, job->result);
   if (data->window) data->window->JobEnded();  // the window never keeps a job that is gone
   FreeFileJob(data);
   if (data->request) {
@@ -221,6 +237,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   HRESULT result = job->result;
   if ((job->flags & JOB_F_CANCELLED) && SUCCEEDED(result)) result = QZ_E_CANCELLED;
   if (!data->request) {  // a save, or a job asked for by text that never rendered
+    UncountRender(data, result);
     if (data->outcome) *data->outcome = result;
     if (data->done) InterlockedExchange(data->done, 1);
     return result == QZ_E_CANCELLED ? S_OK : result;
@@ -236,6 +253,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
     delete data->request;
     data->request = nullptr;
   }
+  UncountRender(data, result);
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
@@ -280,7 +298,9 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
     return hr;
   }
   if (!JobManager_IsStarted()) {  // no worker: at once
+    App_RenderStarted();
     hr = Render_RunWriter(request, nullptr);
+    App_RenderFinished(&hr);
     lstrcpynW(target->path, request->outputPath, MAX_PATH);
     if (finished) finished(context, hr, request);
     Render_FreeRequest(request);
@@ -301,10 +321,13 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
   job->cleanup = &CleanUpJob;
   job->titleStringId = IDS_JOB_RENDERING;
   lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
-  *Job_Data<RenderJobData>(job) = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
-                                                GetTickCount(), 0, request->passCount, finished, context};
+  RenderJobData* data = Job_Data<RenderJobData>(job);
+  *data = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
+                        GetTickCount(), 0, request->passCount, finished, context};
+  CountRender(data);
   hr = JobManager_Queue(job);
   if (FAILED(hr)) {
+    UncountRender(data, hr);
     Render_FreeRequest(request);
     delete request;
     Job_Free(job);
@@ -325,7 +348,8 @@ namespace {
 
 QzService<IRenderJobSaveAs> g_saveAs;  // none: App_SaveProjectAs
 
-// A job asked for by text, queued behind what is queued.
+// A job asked for by text, queued behind what is queued; a render (not a
+// save) is counted from here.
 HRESULT QueueFileJob(const wchar_t* path, FileJobText* file, UINT titleId) {
   Job* job = Job_Alloc(sizeof(Job) + kJobSubjectPathLength * sizeof(wchar_t) + sizeof(RenderJobData));
   if (!job) {
@@ -343,8 +367,9 @@ HRESULT QueueFileJob(const wchar_t* path, FileJobText* file, UINT titleId) {
   *data = RenderJobData{};
   data->file = file;
   data->passes = 1;
+  if (!file->saveAs) CountRender(data);
   const HRESULT hr = JobManager_Queue(job);
-  if (FAILED(hr)) Job_Free(job);  // its clean-up frees the text
+  if (FAILED(hr)) Job_Free(job);  // its clean-up frees the text and ends the count
   return hr;
 }
 
