@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
@@ -20,6 +22,8 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
+#include "scripting/projectgroups.h"
+#include "scripting/projectpreview.h"
 #include "scripting/projectslots.h"
 #include "scripting/scriptfactories.h"
 #include "scripting/scriptprogram.h"
@@ -76,6 +80,9 @@ enum : DISPID {
   kBusNumberAt,
   kAddBus,
   kRemoveBus,
+  kLfeLowPass,
+  kLfeCutoff,
+  kLfeFilterQuality,
 };
 
 constexpr ScriptMember kProjectMembers[] = {
@@ -98,6 +105,7 @@ constexpr ScriptMember kProjectMembers[] = {
     {L"StereoSwap", kStereoSwap},   {L"StereoCrosstalk", kStereoCrosstalk}, {L"StereoCrosstalkOn", kStereoCrosstalkOn},
     {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
     {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
+    {L"LfeLowPass", kLfeLowPass}, {L"LfeCutoff", kLfeCutoff}, {L"LfeFilterQuality", kLfeFilterQuality},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -126,8 +134,18 @@ ScriptProjectObject* ScriptProjectObject::Create(ScriptRoot* root) {
 }
 
 const ScriptMember* ScriptProjectObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kProjectMembers) / sizeof(kProjectMembers[0]));
-  return kProjectMembers;
+  // The object's own members, then those of the preview and the track groups.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kProjectMembers), std::end(kProjectMembers));
+    for (auto members : {&ScriptProjectPreview_Members, &ScriptProjectGroups_Members}) {
+      int n = 0;
+      const ScriptMember* more = members(&n);
+      joined.insert(joined.end(), more, more + n);
+    }
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptProjectObject::VideoCommit(QZPROJECT* project) {
@@ -276,6 +294,12 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
                                                 {kBeatNoteValue, TimeItem::kBeatNoteValue}};
   for (const TimeMember& member : kTimeMembers)
     if (member.id == id) return put ? DISP_E_MEMBERNOTFOUND : TimeFormatItem(member.item, result);
+  if (ScriptProjectPreview_Owns(id) || ScriptProjectGroups_Owns(id)) {
+    bool changed = false;
+    const HRESULT hr = ScriptProjectPreview_Owns(id) ? ScriptProjectPreview_Call(id, flags, args, result, &changed)
+                                                     : ScriptProjectGroups_Call(id, flags, args, result, &changed);
+    return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
   switch (id) {
     case kLength: {
       if (put) return DISP_E_MEMBERNOTFOUND;
@@ -375,6 +399,10 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : AddBus(args, result);
     case kRemoveBus:
       return put ? DISP_E_MEMBERNOTFOUND : RemoveBus(args);
+    case kLfeLowPass:
+    case kLfeCutoff:
+    case kLfeFilterQuality:
+      return SurroundFilter(id - kLfeLowPass, flags, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

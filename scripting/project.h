@@ -54,6 +54,9 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT MasterBusMode(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT ResampleQuality(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Folder(bool recorded, WORD flags, const ScriptArgs& args, VARIANT* result);
+  // The LFE channel's low-pass filter of a surround project: 0 on, 1 the
+  // cutoff in Hz, 2 the filter's quality; each stored as given.
+  HRESULT SurroundFilter(int item, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
   // projectedits.cpp: time inserted on the main timeline; the event groups.

@@ -48,7 +48,12 @@ constexpr wchar_t kFrameRate[] = L"FrameRate", kWidth[] = L"Width", kHeight[] = 
                   kPrerendered[] = L"PrerenderedFolder", kMasterBus[] = L"MasterBusMode",
                   kResample[] = L"ResampleQuality", kCdCatalog[] = L"CDCatalog", kFirstCdTrack[] = L"FirstCDTrack",
                   kRecorded[] = L"RecordedFolder", kStereoMode[] = L"StereoscopicMode", kSwap[] = L"StereoSwap",
-                  kCrosstalk[] = L"StereoCrosstalk", kCrosstalkOn[] = L"StereoCrosstalkOn";
+                  kCrosstalk[] = L"StereoCrosstalk", kCrosstalkOn[] = L"StereoCrosstalkOn",
+                  kPixelFormat[] = L"PixelFormat", kPreviewRate[] = L"PreviewFrameRate",
+                  kPreviewWidth[] = L"PreviewWidth", kPreviewHeight[] = L"PreviewHeight",
+                  kPreviewAspect[] = L"PreviewPixelAspect", kPreviewFields[] = L"PreviewFieldOrder",
+                  kPreviewSize[] = L"PreviewSize", kLfeOn[] = L"LfeLowPass", kLfeCutoff[] = L"LfeCutoff",
+                  kLfeQuality[] = L"LfeFilterQuality", kGroupCount[] = L"TrackGroupCount";
 
 HRESULT STDMETHODCALLTYPE Length(Face* f, int64_t* out) { return Get(f, L"Length", out); }
 HRESULT STDMETHODCALLTYPE IsUntitled(Face* f, LONG* out) { return Get(f, L"IsUntitled", out); }
@@ -162,6 +167,20 @@ HRESULT STDMETHODCALLTYPE CreateMarkers(Face* f, LONG kind, void** out) {
   return SlotCall(f, L"Markers").Long(kind).Run(IID_IUnknown, out);
 }
 
+// The preview quality of a kind: 1 the active context's, 2 the preview window's.
+HRESULT STDMETHODCALLTYPE PreviewQuality(Face* f, LONG kind, LONG* out) {
+  return SlotCall(f, L"PreviewQuality", DISPATCH_PROPERTYGET).Long(kind).Run(out);
+}
+HRESULT STDMETHODCALLTYPE SetPreviewQuality(Face* f, LONG kind, LONG value) {
+  return SlotPut(f, L"PreviewQuality").Long(kind).Long(value).Run();
+}
+// Past the last group: out 0, S_FALSE.
+HRESULT STDMETHODCALLTYPE TrackGroupId(Face* f, LONG index, LONG* out) {
+  return SlotCall(f, L"TrackGroupId").Long(index).Run(out);
+}
+HRESULT STDMETHODCALLTYPE GroupSelected(Face* f, LONG* out) { return SlotCall(f, L"GroupSelectedTracks").Run(out); }
+HRESULT STDMETHODCALLTYPE UngroupSelected(Face* f) { return SlotCall(f, L"UngroupSelectedTracks").Run(); }
+
 const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
 // One line per slot, in the interface's order.
@@ -190,9 +209,17 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&SetLong<kFieldOrder>),          // 23
     AsSlot(&GetLong<kRotation>),            // 24
     AsSlot(&SetLong<kRotation>),            // 25
-    kNone, kNone,                           // 26, 27 pixel format
-    kNone, kNone, kNone, kNone, kNone,      // 28-32 preview format
-    kNone, kNone, kNone, kNone,             // 33-36 preview quality and size
+    AsSlot(&GetLong<kPixelFormat>),         // 26
+    AsSlot(&SetLong<kPixelFormat>),         // 27
+    AsSlot(&GetDouble<kPreviewRate>),       // 28
+    AsSlot(&GetLong<kPreviewWidth>),        // 29
+    AsSlot(&GetLong<kPreviewHeight>),       // 30
+    AsSlot(&GetDouble<kPreviewAspect>),     // 31
+    AsSlot(&GetLong<kPreviewFields>),       // 32
+    AsSlot(&PreviewQuality),                // 33
+    AsSlot(&SetPreviewQuality),             // 34
+    AsSlot(&GetLong<kPreviewSize>),         // 35
+    AsSlot(&SetLong<kPreviewSize>),         // 36
     AsSlot(&GetLong<kMotionBlur>),          // 37
     AsSlot(&SetLong<kMotionBlur>),          // 38
     AsSlot(&GetLong<kDeinterlace>),         // 39
@@ -205,7 +232,12 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&SetLong<kMasterBus>),           // 46
     AsSlot(&GetLong<kResample>),            // 47
     AsSlot(&SetLong<kResample>),            // 48
-    kNone, kNone, kNone, kNone, kNone, kNone,  // 49-54 LFE low-pass filter
+    AsSlot(&GetLong<kLfeOn>),               // 49
+    AsSlot(&SetLong<kLfeOn>),               // 50
+    AsSlot(&GetLong<kLfeCutoff>),           // 51
+    AsSlot(&SetLong<kLfeCutoff>),           // 52
+    AsSlot(&GetLong<kLfeQuality>),          // 53
+    AsSlot(&SetLong<kLfeQuality>),          // 54
     AsSlot(&TimeFormat),                    // 55
     AsSlot(&SetTimeFormat),                 // 56
     AsSlot(&Summary),                       // 57
@@ -218,7 +250,10 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&SetText<kRecorded>),            // 64
     AsSlot(&InsertTime),                    // 65
     AsSlot(&SaveCopy),                      // 66
-    kNone, kNone, kNone, kNone,             // 67-70 track groups
+    AsSlot(&GetLong<kGroupCount>),          // 67
+    AsSlot(&TrackGroupId),                  // 68
+    AsSlot(&GroupSelected),                 // 69
+    AsSlot(&UngroupSelected),               // 70
     AsSlot(&EventGroupCount),               // 71
     AsSlot(&EventGroupId),                  // 72
     kNone,                                  // 73 bus mapping dialog

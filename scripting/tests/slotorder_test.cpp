@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
+#include "model/video/videocontext.h"
+#include "preview/previewobject/previewprefs.h"
 #include "persistence/undocommands.h"
 #include "scripting/application.h"
 #include "scripting/host.h"
@@ -21,6 +24,7 @@
 #include "scripting/rootslots.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/tests/scriptprojectfixture.h"
+#include "timeline/headers/trackgroup.h"
 
 namespace {
 
@@ -177,10 +181,10 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 48, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
+  const int rootSlots[] = {17, 18, 19, 20, 21, 24, 25, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
                            80, 89, 99, 101, 102, 103, 104, 106, 111, 112, 113, 114};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
-  const int projectSlots[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 49, 50, 51, 52, 53, 54, 67, 68, 69, 70, 73, 74, 75};
+  const int projectSlots[] = {73, 74, 75};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
   // The stored folders' index is checked even so.
   BSTR folder = SysAllocString(L"stale");
@@ -500,6 +504,115 @@ TEST_F(SlotOrderTest, TheProjectSlotsReadAndChangeTheProject) {
   SysFreeString(text);
   EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
   EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0) << "the rolled-back step takes the tracks back";
+}
+
+TEST_F(SlotOrderTest, ThePreviewAndSurroundFilterSlots) {
+  LONG a = 0, b = 0;
+  double real = 0;
+  const PreviewPrefs savedPrefs = g_previewPrefs;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  const auto settings = [&] { return Project_GetVideoContext(project, active)->settings; };
+  const int32_t halves[2] = {2, 2}, whole[2] = {1, 1};
+  // A stored cutoff of 0 reads as "none stored" when a step is taken back: start from one.
+  project->outputFilterSettings[1] = 120;
+  ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
+  const std::vector<SlotCase> cases = {
+      {27, "float pixels", [&] { return CallSlot(proj, 27, 1L); }, S_OK,
+       [&] { EXPECT_EQ(settings().pixelFormat, kQzPixelFormatFloat); }},
+      {26, "read back", [&] { return CallSlot(proj, 26, &a); }, S_OK, [&] { EXPECT_EQ(a, 1); }},
+      {27, "a format 2", [&] { return CallSlot(proj, 27, 2L); }, E_UNEXPECTED,
+       [&] { EXPECT_EQ(settings().pixelFormat, kQzPixelFormatFloat); }},
+      {27, "8-bit pixels", [&] { return CallSlot(proj, 27, 0L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 26, &a), S_OK); EXPECT_EQ(a, 0); }},
+      {26, "null out", [&] { return CallSlot(proj, 26, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
+      {29, "preview width at full size", [&] {
+         CallSlot(proj, 17, 1920L);
+         CallSlot(proj, 23, 2L);
+         Project_SetPreviewScale(project, active, whole, settings().playbackQuality, 0);
+         return CallSlot(proj, 29, &a); }, S_OK, [&] { EXPECT_EQ(a, 1920); }},
+      {32, "fields at full size", [&] { return CallSlot(proj, 32, &a); }, S_OK, [&] { EXPECT_EQ(a, 2); }},
+      {30, "preview height at half size", [&] {
+         Project_SetPreviewScale(project, active, halves, settings().playbackQuality, 0);
+         return CallSlot(proj, 30, &a); }, S_OK, [&] { EXPECT_EQ(a, std::max(8, settings().height / 2)); }},
+      {29, "preview width at half size", [&] { return CallSlot(proj, 29, &a); }, S_OK, [&] { EXPECT_EQ(a, 960); }},
+      {32, "no fields at half size", [&] { return CallSlot(proj, 32, &a); }, S_OK, [&] { EXPECT_EQ(a, 0); }},
+      {28, "preview rate", [&] { return CallSlot(proj, 28, &real); }, S_OK,
+       [&] { EXPECT_DOUBLE_EQ(real, settings().format.frameRate / std::max(1, settings().rateDivisor)); }},
+      {31, "preview aspect", [&] { return CallSlot(proj, 31, &real); }, S_OK,
+       [&] { EXPECT_DOUBLE_EQ(real, settings().format.pixelAspect); }},
+      {33, "quality of kind 3", [&] { return CallSlot(proj, 33, 3L, &a); }, E_FAIL, nullptr},
+      {34, "the context's quality: good", [&] { return CallSlot(proj, 34, 1L, 3L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 33, 1L, &a), S_OK); EXPECT_EQ(a, 3); }},
+      {34, "the window's quality: best", [&] { return CallSlot(proj, 34, 2L, 4L); }, S_OK,
+       [&] {
+         EXPECT_EQ(CallSlot(proj, 33, 2L, &a), S_OK);
+         EXPECT_EQ(a, 4);
+         EXPECT_EQ(settings().playbackQuality, 4);
+         EXPECT_EQ(settings().usePlaybackQuality, 1);
+         EXPECT_EQ(settings().scaleX, 2) << "the divisors stay";
+       }},
+      {34, "quality 9", [&] { return CallSlot(proj, 34, 1L, 9L); }, E_INVALIDARG, nullptr},
+      {36, "size 2", [&] { b = g_previewPrefs.sizeMode; return CallSlot(proj, 36, 2L); }, E_INVALIDARG,
+       [&] { EXPECT_EQ(g_previewPrefs.sizeMode, b); }},
+      {36, "size -1", [&] { return CallSlot(proj, 36, -1L); }, E_INVALIDARG, nullptr},
+      {36, "size 5", [&] { return CallSlot(proj, 36, 5L); }, E_INVALIDARG, nullptr},
+      {36, "size quarter", [&] { return CallSlot(proj, 36, 4L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 35, &a), S_OK); EXPECT_EQ(a, 4); }},
+      {36, "size full", [&] { return CallSlot(proj, 36, 0L); }, S_OK, [&] { EXPECT_EQ(g_previewPrefs.sizeMode, 0); }},
+      {50, "LFE low-pass on", [&] { return CallSlot(proj, 50, 1L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 49, &a), S_OK); EXPECT_EQ(a, 1); }},
+      {52, "cutoff 500 Hz, as given", [&] { return CallSlot(proj, 52, 500L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 51, &a), S_OK); EXPECT_EQ(a, 500); }},
+      {54, "filter quality 7, as given", [&] { return CallSlot(proj, 54, 7L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 53, &a), S_OK); EXPECT_EQ(a, 7); }},
+      {53, "null out", [&] { return CallSlot(proj, 53, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
+  };
+  RunCases(cases);
+  g_previewPrefs = savedPrefs;
+  EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
+  EXPECT_EQ(settings().width, Width()) << "rolled back";
+  EXPECT_EQ(project->outputFilterSettings[1], 120) << "the rolled-back step takes the cutoff back";
+  EXPECT_EQ(project->outputFilterSettings[0], 0);
+  App_CurrentProject = nullptr;
+  EXPECT_EQ(CallSlot(proj, 26, &a), E_FAIL);
+  EXPECT_EQ(CallSlot(proj, 35, &a), S_OK) << "the window's size needs no project";
+  App_CurrentProject = project;
+}
+
+TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {
+  LONG a = 0, b = 0, first = 0, group = -1;
+  BSTR text = nullptr;
+  ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CallSlot(proj, 8, kAudio, static_cast<LONG*>(nullptr), i ? &a : &first), S_OK);
+  const std::vector<SlotCase> cases = {
+      {67, "no groups", [&] { return CallSlot(proj, 67, &a); }, S_OK, [&] { EXPECT_EQ(a, 0); }},
+      {68, "past the end", [&] { a = 7; return CallSlot(proj, 68, 0L, &a); }, S_FALSE, [&] { EXPECT_EQ(a, 0); }},
+      {67, "one group of the first two", [&] {
+         TrackGroup_MakeRange(project, 0, 1);
+         return CallSlot(proj, 67, &a); }, S_OK, [&] { EXPECT_EQ(a, 1); }},
+      {68, "its header", [&] { return CallSlot(proj, 68, 0L, &group); }, S_OK, [&] { EXPECT_EQ(group, first); }},
+      {68, "a second group", [&] { return CallSlot(proj, 68, 1L, &b); }, S_FALSE, [&] { EXPECT_EQ(b, 0); }},
+      {68, "a negative index", [&] { return CallSlot(proj, 68, -1L, &b); }, S_FALSE, nullptr},
+      {69, "group without a main timeline", [&] { return CallSlot(proj, 69, &a); }, E_UNEXPECTED, nullptr},
+      {70, "ungroup without a main timeline", [&] { return CallSlot(proj, 70); }, E_UNEXPECTED, nullptr},
+      {28, "the render folder", [&] { return CallSlot(tavro, 28, 1L, Bstr(L"C:\\renders")); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 27, 1L, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
+      {26, "as the program resolves it", [&] { return CallSlot(tavro, 26, 1L, &text); }, S_OK,
+       [&] { EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
+      {28, "an empty path", [&] { return CallSlot(tavro, 28, 0L, Bstr(L"")); }, E_INVALIDARG, nullptr},
+      {26, "the capture folder", [&] { return CallSlot(tavro, 26, 0L, &text); }, S_OK, [&] { Take(text); }},
+      {26, "kind 2", [&] { text = nullptr; return CallSlot(tavro, 26, 2L, &text); }, E_INVALIDARG,
+       [&] { EXPECT_EQ(text, nullptr); }},
+      {27, "null out", [&] { return CallSlot(tavro, 27, 0L, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
+      {48, "show a range without a main timeline", [&] { return CallSlot(tavro, 48, 0LL, kSecond, 0L); }, E_UNEXPECTED,
+       nullptr},
+  };
+  RunCases(cases);
+  EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
+  App_CurrentProject = nullptr;
+  EXPECT_EQ(CallSlot(proj, 67, &a), E_INVALIDARG);
+  EXPECT_EQ(CallSlot(tavro, 26, 1L, &text), E_FAIL);
+  App_CurrentProject = project;
 }
 
 TEST_F(SlotOrderTest, WithoutAProjectReadsFailAndUndoIsUnexpected) {
