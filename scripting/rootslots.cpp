@@ -84,6 +84,20 @@ HRESULT STDMETHODCALLTYPE SetSelection(Face* f, int64_t start, int64_t length, L
 HRESULT STDMETHODCALLTYPE GetLoopRegion(Face* f, int64_t* start, int64_t* length) {
   return Pair(f, L"LoopStart", L"LoopLength", start, length);
 }
+// Modes 1 and 2 take the loop region's length or start.
+HRESULT STDMETHODCALLTYPE ShowRange(Face* f, int64_t start, int64_t length, LONG mode) {
+  return SlotCall(f, L"ShowRange").Int64(start).Int64(length).Long(mode).Run();
+}
+// The project's capture (kind 0) and render (kind 1) folders.
+HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, BSTR* out) {
+  return SlotCall(f, L"ProjectFolder").Long(kind).Run(out);
+}
+HRESULT STDMETHODCALLTYPE RawProjectFolder(Face* f, LONG kind, BSTR* out) {
+  return SlotCall(f, L"RawProjectFolder").Long(kind).Run(out);
+}
+HRESULT STDMETHODCALLTYPE SetProjectFolder(Face* f, LONG kind, BSTR path) {
+  return SlotCall(f, L"SetProjectFolder").Long(kind).Text(path).Run();
+}
 HRESULT STDMETHODCALLTYPE PostCommand(Face* f, LONG id) { return SlotCall(f, L"PostCommand").Long(id).Run(); }
 HRESULT STDMETHODCALLTYPE PostNamedCommand(Face* f, BSTR context, BSTR name) {
   return SlotCall(f, L"PostNamedCommand").Text(context).Text(name).Run();
@@ -260,7 +274,9 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&GetStoredFolder),      // 22
     AsSlot(&SetStoredFolder),      // 23
     kNone, kNone,                  // 24, 25 stored path
-    kNone, kNone, kNone,           // 26-28 project folders
+    AsSlot(&ProjectFolder),        // 26
+    AsSlot(&RawProjectFolder),     // 27
+    AsSlot(&SetProjectFolder),     // 28
     AsSlot(&Play),                 // 29
     AsSlot(&PlayFromStart),        // 30
     AsSlot(&Stop),                 // 31
@@ -280,7 +296,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&GetSelection),         // 45
     AsSlot(&SetSelection),         // 46
     AsSlot(&GetLoopRegion),        // 47
-    kNone,                         // 48 show range
+    AsSlot(&ShowRange),            // 48
     AsSlot(&PostCommand),          // 49
     AsSlot(&PostNamedCommand),     // 50
     kNone,                         // 51 window layout
