@@ -1,6 +1,8 @@
-// What the root object (Tavro) offers of the current project's folders: the
-// capture folder (kind 0) and the render folder (kind 1), as the program
-// resolves them and as they are kept, and setting one.
+// What the root object (Tavro) offers of the folders the program uses: the
+// current project's capture folder (kind 0) and render folder (kind 1), as
+// the program resolves them and as they are kept, and setting one; the
+// folder of undo and temporary files; the program's folder for a Windows
+// special folder.
 #pragma once
 
 #include <windows.h>
@@ -15,5 +17,6 @@ constexpr LONG kScriptFolderCapture = 0, kScriptFolderRender = 1;
 
 const ScriptMember* ScriptRootFolders_Members(int* count);
 bool ScriptRootFolders_Owns(DISPID id);
-// E_INVALIDARG for a kind other than 0 or 1; E_FAIL without a project.
+// The project's folders: E_INVALIDARG for a kind other than 0 or 1, E_FAIL
+// without a project.
 HRESULT ScriptRootFolders_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result);

@@ -2,6 +2,7 @@
 
 #include <float.h>
 #include <objbase.h>
+#include <shlobj.h>
 #include <string.h>
 
 #include "audio/transportoperations.h"
@@ -54,6 +55,11 @@ HRESULT STDMETHODCALLTYPE IsProjectClean(Face* f) {
 }
 HRESULT STDMETHODCALLTYPE MarkModified(Face* f) { return Root(f)->MarkModified(); }
 HRESULT STDMETHODCALLTYPE VersionText(Face* f, BSTR* out) { return Get(f, L"VersionText", out); }
+HRESULT STDMETHODCALLTYPE TempFolder(Face* f, BSTR* out) { return Get(f, L"TempFolder", out); }
+// The program's folder for a special-folder id (CSIDL).
+HRESULT STDMETHODCALLTYPE SpecialFolder(Face* f, LONG id, BSTR* out) {
+  return SlotCall(f, L"SpecialFolder").Long(id).Run(out);
+}
 // The two stored folders are not kept here yet: the index is checked, then E_NOTIMPL.
 HRESULT STDMETHODCALLTYPE GetStoredFolder(Face*, LONG index, BSTR* out) {
   if (!out) return E_POINTER;
@@ -174,6 +180,36 @@ HRESULT STDMETHODCALLTYPE FramesToTime(Face* f, int64_t frames, int64_t* out) {
 HRESULT STDMETHODCALLTYPE CreatePlugInNode(Face* f, LONG kind, IUnknown** out) {
   return SlotCall(f, L"PlugIns").Long(kind).Run(IID_IUnknown, reinterpret_cast<void**>(out));
 }
+// A node of the plug-in tree found by its class id ("{...}") or its name
+// (without case) under the kind's folder; none: out null, S_FALSE.
+HRESULT STDMETHODCALLTYPE FindPlugInNode(Face* f, LONG kind, BSTR nameOrId, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!nameOrId || !nameOrId[0]) return E_INVALIDARG;
+  IDispatch* walk = nullptr;
+  HRESULT hr = SlotCall(f, L"PlugIns").Long(kind).Run(IID_IDispatch, reinterpret_cast<void**>(&walk));
+  if (FAILED(hr)) return hr;
+  CLSID id{};
+  const bool byId = nameOrId[0] == L'{' && SUCCEEDED(CLSIDFromString(nameOrId, &id));
+  VARIANT argument, found;
+  V_VT(&argument) = VT_BSTR;
+  V_BSTR(&argument) = nameOrId;  // borrowed for the call
+  VariantInit(&found);
+  hr = static_cast<ScriptObject*>(walk)->CallMember(byId ? L"FindByClassId" : L"FindByName", DISPATCH_METHOD,
+                                                    &argument, 1, &found);
+  walk->Release();
+  if (SUCCEEDED(hr)) {
+    IDispatch* node = V_VT(&found) == VT_DISPATCH ? V_DISPATCH(&found) : nullptr;
+    hr = node ? node->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out)) : S_FALSE;
+  }
+  VariantClear(&found);
+  return hr;
+}
+HRESULT STDMETHODCALLTYPE CreateShellLink(Face*, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(out));
+}
 HRESULT STDMETHODCALLTYPE CreateProject(Face* f, void** out) { return Make(f, L"Project", kIidProjectCom, out); }
 template <const wchar_t* Member>
 HRESULT STDMETHODCALLTYPE Factory(Face* f, void** out) {
@@ -269,8 +305,8 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&MarkModified),         // 15
     AsSlot(&VersionText),          // 16
     kNone, kNone, kNone,           // 17-19 kept for their places
-    kNone,                         // 20 temporary folder
-    kNone,                         // 21 special folder
+    AsSlot(&TempFolder),           // 20
+    AsSlot(&SpecialFolder),        // 21
     AsSlot(&GetStoredFolder),      // 22
     AsSlot(&SetStoredFolder),      // 23
     kNone, kNone,                  // 24, 25 stored path
@@ -331,7 +367,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&TimeToFrames),         // 86
     AsSlot(&FramesToTime),         // 87
     AsSlot(&CreatePlugInNode),     // 88
-    kNone,                         // 89 find plug-in node
+    AsSlot(&FindPlugInNode),       // 89
     AsSlot(&CreateProject),        // 90
     AsSlot(&Factory<kBus>),        // 91
     AsSlot(&Factory<kTrack>),      // 92
@@ -350,7 +386,9 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&IsUndoOpen),           // 108
     AsSlot(&EndUndo),              // 109
     AsSlot(&InterfaceVersion),     // 110
-    kNone, kNone, kNone, kNone,    // 111-114 attached files, shell links, help, stored option
+    kNone,                         // 111 attached file names
+    AsSlot(&CreateShellLink),      // 112
+    kNone, kNone,                  // 113, 114 help, stored option
 };
 static_assert(sizeof(kTavroCom) / sizeof(kTavroCom[0]) == kTavroComSlots, "one line per slot");
 

@@ -5,11 +5,14 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
@@ -181,8 +184,8 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 20, 21, 24, 25, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
-                           80, 89, 99, 101, 102, 103, 104, 106, 111, 112, 113, 114};
+  const int rootSlots[] = {17, 18, 19, 24, 25, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
+                           80, 99, 101, 102, 103, 104, 106, 111, 113, 114};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   const int projectSlots[] = {73, 74, 75};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
@@ -275,6 +278,7 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
   // with its tenth byte changed.
   const GUID discNear = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x79, 0, 0, 0, 0, 0, 0}};
   const GUID discFar = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x78, 0x17, 0x54, 0x99, 0x1E, 0x54, 0x6D}};
+  const AppStartupPrefs savedStartup = g_appPrefs.startup;
   const std::vector<SlotCase> cases = {
       {16, "version text", [&] { return CallSlot(tavro, 16, &text); }, S_OK, [&] { Take(text); }},
       {16, "null out", [&] { return CallSlot(tavro, 16, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
@@ -374,8 +378,51 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
       {77, "null out", [&] { return CallSlot(tavro, 77, &discNear, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
       {88, "plug-in node, null out", [&] { return CallSlot(tavro, 88, 1L, static_cast<IUnknown**>(nullptr)); },
        E_POINTER, nullptr},
+      {89, "a plug-in no one has", [&] { made = reinterpret_cast<IUnknown*>(1);
+         return CallSlot(tavro, 89, 1L, Bstr(L"No Such Plug-In"), &made); }, S_FALSE,
+       [&] { EXPECT_EQ(made, nullptr); }},
+      {89, "a class id no one has",
+       [&] { return CallSlot(tavro, 89, 1L, Bstr(L"{00000000-0000-0000-0000-00000000000A}"), &made); }, S_FALSE, nullptr},
+      {89, "a null name", [&] { return CallSlot(tavro, 89, 1L, static_cast<BSTR>(nullptr), &made); }, E_INVALIDARG,
+       nullptr},
+      {89, "null out", [&] { return CallSlot(tavro, 89, 1L, Bstr(L"x"), static_cast<IUnknown**>(nullptr)); }, E_POINTER,
+       nullptr},
+      // The program's GUI thread has COM started; the test's starts it for this row.
+      {112, "a shell link", [&] { CoInitialize(nullptr); return CallSlot(tavro, 112, &made); }, S_OK,
+       [&] {
+         ASSERT_NE(made, nullptr);
+         IShellLinkW* link = nullptr;
+         EXPECT_EQ(made->QueryInterface(IID_IShellLinkW, reinterpret_cast<void**>(&link)), S_OK);
+         if (link) link->Release();
+         made->Release();
+         CoUninitialize();
+       }},
+      {112, "null out", [&] { return CallSlot(tavro, 112, static_cast<IUnknown**>(nullptr)); }, E_POINTER, nullptr},
+      {20, "the temporary folder preference", [&] {
+         lstrcpyW(g_appPrefs.startup.tempFolder, L"C:\\scratch\\");
+         return CallSlot(tavro, 20, &text); }, S_OK, [&] { EXPECT_EQ(Take(text), L"C:\\scratch\\"); }},
+      {20, "none set: the system's", [&] { g_appPrefs.startup.tempFolder[0] = 0; return CallSlot(tavro, 20, &text); },
+       S_OK, [&] { wchar_t temp[MAX_PATH]; GetTempPathW(MAX_PATH, temp); EXPECT_EQ(Take(text), temp); }},
+      {21, "my documents", [&] { return CallSlot(tavro, 21, static_cast<LONG>(CSIDL_PERSONAL), &text); }, S_OK,
+       [&] {
+         wchar_t folder[MAX_PATH] = {};
+         SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder);
+         EXPECT_EQ(Take(text), folder);
+       }},
+      {21, "application data: a folder of the program's inside", [&] {
+         return CallSlot(tavro, 21, static_cast<LONG>(CSIDL_APPDATA), &text); }, S_OK,
+       [&] {
+         wchar_t folder[MAX_PATH] = {};
+         SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+         const std::wstring got = Take(text);
+         EXPECT_EQ(got.rfind(folder, 0), 0u) << Narrow(got);
+         EXPECT_NE(GetFileAttributesW(got.c_str()), INVALID_FILE_ATTRIBUTES);
+       }},
+      {21, "an id with flag bits", [&] { return CallSlot(tavro, 21, static_cast<LONG>(CSIDL_FLAG_CREATE), &text); },
+       E_INVALIDARG, nullptr},
   };
   RunCases(cases);
+  g_appPrefs.startup = savedStartup;
 }
 
 TEST_F(SlotOrderTest, TheFactorySlotsMakeOneObjectEach) {
