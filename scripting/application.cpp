@@ -11,6 +11,7 @@
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
 #include "scripting/rootfolders.h"
+#include "scripting/rootsettings.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/rootservices.h"
@@ -201,6 +202,9 @@ const ScriptMember* ScriptRoot::Members(int* count) const {
     int foldersCount = 0;
     const ScriptMember* folders = ScriptRootFolders_Members(&foldersCount);
     joined.insert(joined.end(), folders, folders + foldersCount);
+    int settingsCount = 0;
+    const ScriptMember* settings = ScriptRootSettings_Members(&settingsCount);
+    joined.insert(joined.end(), settings, settings + settingsCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -354,6 +358,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
 
     default:
       if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);
+      if (ScriptRootSettings_Owns(id)) return ScriptRootSettings_Call(id, flags, args, result);
       return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }

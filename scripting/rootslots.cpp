@@ -13,12 +13,12 @@
 #include "scripting/host.h"
 #include "scripting/paths.h"
 #include "scripting/projectslots.h"
+#include "scripting/rootsettings.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
 
 using Face = ScriptSlotFace;
-constexpr LONG kStoredFolders = 2;
 
 ScriptRoot* Root(Face* face) { return static_cast<ScriptRoot*>(face->owner); }
 HRESULT Flag(bool value) { return value ? S_OK : S_FALSE; }
@@ -60,15 +60,27 @@ HRESULT STDMETHODCALLTYPE TempFolder(Face* f, BSTR* out) { return Get(f, L"TempF
 HRESULT STDMETHODCALLTYPE SpecialFolder(Face* f, LONG id, BSTR* out) {
   return SlotCall(f, L"SpecialFolder").Long(id).Run(out);
 }
-// The two stored folders are not kept here yet: the index is checked, then E_NOTIMPL.
-HRESULT STDMETHODCALLTYPE GetStoredFolder(Face*, LONG index, BSTR* out) {
+// The stored folders by index (0 or 1), the stored path, text and option.
+HRESULT STDMETHODCALLTYPE GetStoredFolder(Face* f, LONG index, BSTR* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return index >= 0 && index < kStoredFolders ? E_NOTIMPL : E_INVALIDARG;
+  if (index < 0 || index >= kScriptStoredFolders) return E_INVALIDARG;
+  return SlotCall(f, L"StoredFolder", DISPATCH_PROPERTYGET).Long(index).Run(out);
 }
-HRESULT STDMETHODCALLTYPE SetStoredFolder(Face*, LONG index, BSTR) {
-  return index >= 0 && index < kStoredFolders ? E_NOTIMPL : E_INVALIDARG;
+HRESULT STDMETHODCALLTYPE SetStoredFolder(Face* f, LONG index, BSTR path) {
+  if (index < 0 || index >= kScriptStoredFolders) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return SlotPut(f, L"StoredFolder").Long(index).Text(path).Run();
 }
+template <const wchar_t* Member>
+HRESULT STDMETHODCALLTYPE GetStoredText(Face* f, BSTR* out) { return Get(f, Member, out); }
+template <const wchar_t* Member>
+HRESULT STDMETHODCALLTYPE SetStoredText(Face* f, BSTR text) {
+  if (!text) return E_POINTER;
+  return SlotPut(f, Member).Text(text).Run();
+}
+constexpr wchar_t kStoredPath[] = L"StoredPath", kStoredText[] = L"StoredText";
+HRESULT STDMETHODCALLTYPE StoredOption(Face* f, LONG* out) { return Get(f, L"StoredOption", out); }
 HRESULT STDMETHODCALLTYPE Play(Face* f) { return Method(f, L"Play"); }
 HRESULT STDMETHODCALLTYPE PlayFromStart(Face* f) { return Method(f, L"PlayFromStart"); }
 HRESULT STDMETHODCALLTYPE Stop(Face* f) { return Method(f, L"Stop"); }
@@ -309,7 +321,8 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&SpecialFolder),        // 21
     AsSlot(&GetStoredFolder),      // 22
     AsSlot(&SetStoredFolder),      // 23
-    kNone, kNone,                  // 24, 25 stored path
+    AsSlot(&GetStoredText<kStoredPath>),  // 24
+    AsSlot(&SetStoredText<kStoredPath>),  // 25
     AsSlot(&ProjectFolder),        // 26
     AsSlot(&RawProjectFolder),     // 27
     AsSlot(&SetProjectFolder),     // 28
@@ -358,7 +371,9 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&ResetFloatingPoint),   // 72
     kNone, kNone, kNone, kNone,    // 73-76 managed jobs, plug-in lists
     AsSlot(&IsDiscRenderClass),    // 77
-    kNone, kNone, kNone,           // 78-80 device controller, stored text
+    kNone,                         // 78 device controller
+    AsSlot(&GetStoredText<kStoredText>),  // 79
+    AsSlot(&SetStoredText<kStoredText>),  // 80
     AsSlot(&ReportError),          // 81
     AsSlot(&AddErrorDetail),       // 82
     AsSlot(&ShowMessage),          // 83
@@ -388,7 +403,8 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&InterfaceVersion),     // 110
     kNone,                         // 111 attached file names
     AsSlot(&CreateShellLink),      // 112
-    kNone, kNone,                  // 113, 114 help, stored option
+    kNone,                         // 113 help
+    AsSlot(&StoredOption),         // 114
 };
 static_assert(sizeof(kTavroCom) / sizeof(kTavroCom[0]) == kTavroComSlots, "one line per slot");
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
@@ -24,6 +25,7 @@
 #include "scripting/host.h"
 #include "scripting/project.h"
 #include "scripting/projectslots.h"
+#include "scripting/rootsettings.h"
 #include "scripting/rootslots.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/tests/scriptprojectfixture.h"
@@ -184,12 +186,11 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 24, 25, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
-                           80, 99, 101, 102, 103, 104, 106, 111, 113, 114};
+  const int rootSlots[] = {17, 18, 19, 51, 60, 61, 63, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111, 113};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   const int projectSlots[] = {73, 74, 75};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
-  // The stored folders' index is checked even so.
+  // The stored folders' index is checked before the store is looked at.
   BSTR folder = SysAllocString(L"stale");
   EXPECT_EQ(CallSlot(tavro, 22, 2L, &folder), E_INVALIDARG);
   EXPECT_EQ(folder, nullptr);
@@ -551,6 +552,52 @@ TEST_F(SlotOrderTest, TheProjectSlotsReadAndChangeTheProject) {
   SysFreeString(text);
   EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
   EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0) << "the rolled-back step takes the tracks back";
+}
+
+TEST_F(SlotOrderTest, StoredSettingsSlotsKeepTheirValuesInTheSettingsStore) {
+  constexpr wchar_t kProduct[] = L"Tavro Slot Order Test";
+  constexpr DWORD kVersion = 0x01000000;
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
+  ScriptStoredSettings_UseKey(key);
+  BSTR text = nullptr;
+  LONG option = -1;
+  const std::wstring longPath(300, L'p');
+  const std::vector<SlotCase> cases = {
+      {22, "nothing stored yet", [&] { return CallSlot(tavro, 22, 0L, &text); }, S_OK,
+       [&] { EXPECT_EQ(Take(text), L""); }},
+      {23, "the second folder", [&] { return CallSlot(tavro, 23, 1L, Bstr(L"C:\\media")); }, S_OK,
+       [&] {
+         EXPECT_EQ(CallSlot(tavro, 22, 1L, &text), S_OK);
+         EXPECT_EQ(Take(text), L"C:\\media");
+         EXPECT_EQ(CallSlot(tavro, 22, 0L, &text), S_OK);
+         EXPECT_EQ(Take(text), L"") << "the first stays";
+       }},
+      {23, "a 300-character path", [&] { return CallSlot(tavro, 23, 0L, Bstr(longPath)); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 22, 0L, &text), S_OK); EXPECT_EQ(Take(text).size(), 259u); }},
+      {23, "a null path", [&] { return CallSlot(tavro, 23, 0L, static_cast<BSTR>(nullptr)); }, E_POINTER, nullptr},
+      {25, "the stored path", [&] { return CallSlot(tavro, 25, Bstr(L"C:\\kept.txt")); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 24, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\kept.txt"); }},
+      {25, "a null path", [&] { return CallSlot(tavro, 25, static_cast<BSTR>(nullptr)); }, E_POINTER,
+       [&] { EXPECT_EQ(CallSlot(tavro, 24, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\kept.txt"); }},
+      {80, "the stored text", [&] { return CallSlot(tavro, 80, Bstr(L"one line")); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 79, &text), S_OK); EXPECT_EQ(Take(text), L"one line"); }},
+      {80, "a null text", [&] { return CallSlot(tavro, 80, static_cast<BSTR>(nullptr)); }, E_POINTER, nullptr},
+      {79, "null out", [&] { return CallSlot(tavro, 79, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
+      {114, "no option stored", [&] { return CallSlot(tavro, 114, &option); }, S_OK, [&] { EXPECT_EQ(option, 0); }},
+      {114, "an option stored", [&] { QzSetMetric(key, kMetricScriptOption, 7); return CallSlot(tavro, 114, &option); },
+       S_OK, [&] { EXPECT_EQ(option, 7); }},
+  };
+  RunCases(cases);
+  // What a run stored is there for the next: read through the store itself.
+  wchar_t stored[64] = {};
+  QzGetMetricStringEx(key, kMetricScriptText, stored, 64, L"");
+  EXPECT_STREQ(stored, L"one line");
+  ScriptStoredSettings_UseKey(nullptr);
+  EXPECT_EQ(CallSlot(tavro, 79, &text), E_UNEXPECTED) << "no settings store without the program";
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
 }
 
 TEST_F(SlotOrderTest, ThePreviewAndSurroundFilterSlots) {
