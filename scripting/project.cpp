@@ -21,6 +21,7 @@
 #include "model/video/videocontext.h"
 #include "scripting/application.h"
 #include "scripting/bstr.h"
+#include "scripting/objects/metadata.h"
 #include "scripting/paths.h"
 #include "scripting/projectgroups.h"
 #include "scripting/projectpreview.h"
@@ -83,6 +84,7 @@ enum : DISPID {
   kLfeLowPass,
   kLfeCutoff,
   kLfeFilterQuality,
+  kMetadata,
 };
 
 constexpr ScriptMember kProjectMembers[] = {
@@ -106,6 +108,7 @@ constexpr ScriptMember kProjectMembers[] = {
     {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
     {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
     {L"LfeLowPass", kLfeLowPass}, {L"LfeCutoff", kLfeCutoff}, {L"LfeFilterQuality", kLfeFilterQuality},
+    {L"Metadata", kMetadata},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -187,6 +190,22 @@ HRESULT ScriptProjectObject::SaveCopy(const ScriptArgs& args, VARIANT* result) {
   if (!ScriptPath_CurrentProject()) return E_UNEXPECTED;
   if (FAILED(hr = ScriptProgram().SaveProjectCopy(path.c_str()))) return hr;
   return ScriptResult_Bool(result, true);
+}
+
+HRESULT ScriptProjectObject::Metadata(bool put, const ScriptArgs& args, VARIANT* result) {
+  GUID key{};
+  HRESULT hr = ScriptMetadata_Key(args, 0, &key);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (!put) return ScriptMetadata_Read(project->metadata, key, result);
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 1, &text))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kScriptUndoPartProject, FALSE);
+  if (FAILED(hr = ScriptMetadata_Write(project->metadata, key, text))) return hr;
+  return NotifyChange();
 }
 
 HRESULT ScriptProjectObject::RemoveTrack(const ScriptArgs& args) {
@@ -403,6 +422,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
     case kLfeCutoff:
     case kLfeFilterQuality:
       return SurroundFilter(id - kLfeLowPass, flags, args, result);
+    case kMetadata:
+      return Metadata(put, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -16,7 +16,9 @@ constexpr LONG kScriptMinFrameSide = 8, kScriptMaxFrameSide = 4096;
 constexpr double kScriptMinFrameRate = 0.05, kScriptMaxFrameRate = 120.0;
 // The summary text a project keeps per item, without its terminator.
 constexpr int kScriptSummaryChars = 1023;
-// The undo store's project part of the video format.
+// The undo store's project parts: the project record (its metadata items
+// among them) and the video format.
+constexpr int kScriptUndoPartProject = 23;
 constexpr int kScriptUndoPartVideo = 27;
 
 class ScriptProjectObject final : public ScriptObject {
@@ -38,6 +40,8 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Summary(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT RemoveTrack(const ScriptArgs& args);
+  // The project's own metadata items: a text under a GUID key (argument 0).
+  HRESULT Metadata(bool put, const ScriptArgs& args, VARIANT* result);
   // A copy of the project's file under a path; the project keeps its own name.
   HRESULT SaveCopy(const ScriptArgs& args, VARIANT* result);
   // projectformat.cpp: the frame's extension items, the audio format, the CD's items.

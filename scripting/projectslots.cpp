@@ -2,6 +2,16 @@
 
 #include <objbase.h>
 
+#include <vector>
+
+#include "kernel/vocabulary/results.h"
+#include "media/metadataitems.h"
+#include "model/core/project.h"
+#include "model/services/undorecorder.h"
+#include "scripting/application.h"
+#include "scripting/paths.h"
+#include "scripting/project.h"
+
 namespace {
 
 using Face = ScriptSlotFace;
@@ -102,13 +112,19 @@ HRESULT STDMETHODCALLTYPE BusAt(Face* f, LONG index, LONG* kind, LONG* number) {
   if (number) *number = n;
   return hr;
 }
+// A class id or key passed as four 32-bit words.
+GUID GuidOfWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
+  const DWORD words[4] = {w0, w1, w2, w3};
+  GUID id{};
+  static_assert(sizeof(id) == sizeof(words));
+  CopyMemory(&id, words, sizeof(words));
+  return id;
+}
+
 // The send's plug-in class id comes as four words; all zero: a send without one.
 HRESULT STDMETHODCALLTYPE AddBus(Face* f, LONG kind, DWORD w0, DWORD w1, DWORD w2, DWORD w3, LONG* number,
                                  LONG* index) {
-  const DWORD words[4] = {w0, w1, w2, w3};
-  GUID plugIn{};
-  static_assert(sizeof(plugIn) == sizeof(words));
-  CopyMemory(&plugIn, words, sizeof(words));
+  const GUID plugIn = GuidOfWords(w0, w1, w2, w3);
   SlotCall call(f, L"AddBus");
   call.Long(kind);
   wchar_t text[kGuidTextChars] = {};
@@ -180,6 +196,37 @@ HRESULT STDMETHODCALLTYPE TrackGroupId(Face* f, LONG index, LONG* out) {
 }
 HRESULT STDMETHODCALLTYPE GroupSelected(Face* f, LONG* out) { return SlotCall(f, L"GroupSelectedTracks").Run(out); }
 HRESULT STDMETHODCALLTYPE UngroupSelected(Face* f) { return SlotCall(f, L"UngroupSelectedTracks").Run(); }
+
+// The bytes of the project's metadata item of the key into the sink; no such item: S_FALSE.
+HRESULT STDMETHODCALLTYPE ReadMetadataItem(Face*, DWORD w0, DWORD w1, DWORD w2, DWORD w3, IStream* sink) {
+  if (!sink) return E_POINTER;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const GUID key = GuidOfWords(w0, w1, w2, w3);
+  if (!project->metadata || !project->metadata->FindItem(key)) return S_FALSE;
+  return project->metadata->WriteItemData(key, sink);
+}
+// `length` bytes of the source as the key's item (0 removes it), in the open undo step.
+HRESULT STDMETHODCALLTYPE WriteMetadataItem(Face* f, DWORD w0, DWORD w1, DWORD w2, DWORD w3, LONG length,
+                                            IStream* source) {
+  if (!source) return E_POINTER;
+  if (length < 0) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  if (!project->metadata) return E_FAIL;
+  // Read whole before the old item goes: a short source changes nothing.
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  ULONG got = 0;
+  HRESULT hr = length ? source->Read(bytes.data(), static_cast<ULONG>(length), &got) : S_OK;
+  if (FAILED(hr)) return hr;
+  if (got != static_cast<ULONG>(length)) return QZ_E_SHORTREAD;
+  UndoRecordProjectPart(project, kScriptUndoPartProject, FALSE);
+  hr = project->metadata->SetItem(GuidOfWords(w0, w1, w2, w3), static_cast<uint32_t>(length),
+                                  length ? bytes.data() : nullptr, nullptr);
+  if (FAILED(hr)) return hr;
+  return f->owner->Root()->MarkModified();
+}
 
 const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
@@ -257,7 +304,8 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&EventGroupCount),               // 71
     AsSlot(&EventGroupId),                  // 72
     kNone,                                  // 73 bus mapping dialog
-    kNone, kNone,                           // 74, 75 metadata items
+    AsSlot(&ReadMetadataItem),              // 74
+    AsSlot(&WriteMetadataItem),             // 75
     AsSlot(&CreateMarkers),                 // 76
     AsSlot(&GetLong<kStereoMode>),          // 77
     AsSlot(&SetLong<kStereoMode>),          // 78

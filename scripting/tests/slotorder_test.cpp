@@ -15,6 +15,8 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/vocabulary/results.h"
+#include "media/metadataitems.h"
 #include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
@@ -188,7 +190,7 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
   const int rootSlots[] = {17, 18, 19, 51, 60, 61, 63, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111, 113};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
-  const int projectSlots[] = {73, 74, 75};
+  const int projectSlots[] = {73};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
   // The stored folders' index is checked before the store is looked at.
   BSTR folder = SysAllocString(L"stale");
@@ -598,6 +600,89 @@ TEST_F(SlotOrderTest, StoredSettingsSlotsKeepTheirValuesInTheSettingsStore) {
   EXPECT_EQ(CallSlot(tavro, 79, &text), E_UNEXPECTED) << "no settings store without the program";
   QzMetric_Close(key);
   QzMetric_DeleteUserMetrics(kProduct, kVersion);
+}
+
+// A memory stream holding the bytes, at its start.
+IStream* StreamOf(const void* bytes, ULONG size) {
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
+  ULONG written = 0;
+  if (size) stream->Write(bytes, size, &written);
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+std::string BytesOf(IStream* stream) {
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  return bytes;
+}
+
+TEST_F(SlotOrderTest, ProjectMetadataSlotsMoveAnItemsBytesThroughStreams) {
+  // One key as the four words the slots take, and as a script names it.
+  const GUID key = {0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
+  DWORD words[4] = {};
+  memcpy(words, &key, sizeof(words));
+  const DWORD w0 = words[0], w1 = words[1], w2 = words[2], w3 = words[3];
+  const std::wstring keyText = L"{11223344-5566-7788-99AA-BBCCDDEEFF00}";
+  const auto emptied = [](IStream* stream) {
+    const ULARGE_INTEGER none{};
+    stream->SetSize(none);
+    const LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stream;
+  };
+  IStream* sink = StreamOf(nullptr, 0);
+  IStream* source = StreamOf("abcd", 4);
+  IStream* shortSource = StreamOf("xy", 2);
+  ASSERT_TRUE(sink && source && shortSource);
+  ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
+  const std::vector<SlotCase> cases = {
+      {74, "no item yet", [&] { return CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)); }, S_FALSE,
+       [&] { EXPECT_EQ(BytesOf(sink), ""); }},
+      {75, "four bytes", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, 4L, source); }, S_OK, nullptr},
+      {74, "read back", [&] { return CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)); }, S_OK,
+       [&] { EXPECT_EQ(BytesOf(sink), "abcd"); }},
+      {75, "a source shorter than its length", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, 10L, shortSource); },
+       QZ_E_SHORTREAD, [&] {
+         EXPECT_EQ(CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)), S_OK);
+         EXPECT_EQ(BytesOf(sink), "abcd") << "the item stays";
+       }},
+      {75, "a negative length", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, -1L, source); }, E_INVALIDARG, nullptr},
+      {75, "null source", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, 4L, static_cast<IStream*>(nullptr)); },
+       E_POINTER, nullptr},
+      {74, "null sink", [&] { return CallSlot(proj, 74, w0, w1, w2, w3, static_cast<IStream*>(nullptr)); }, E_POINTER,
+       nullptr},
+      {74, "a script's text item", [&] {
+         VARIANT args[2], got;
+         V_VT(&args[0]) = VT_BSTR;
+         V_BSTR(&args[0]) = SysAllocString(keyText.c_str());
+         V_VT(&args[1]) = VT_BSTR;
+         V_BSTR(&args[1]) = SysAllocString(L"hi");
+         VariantInit(&got);
+         IDispatch* object = nullptr;
+         static_cast<IUnknown*>(proj)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object));
+         const HRESULT put = static_cast<ScriptObject*>(object)->CallMember(L"Metadata", DISPATCH_PROPERTYPUT, args, 2, &got);
+         object->Release();
+         VariantClear(&args[0]);
+         VariantClear(&args[1]);
+         EXPECT_EQ(put, S_OK);
+         return CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)); }, S_OK,
+       [&] { EXPECT_EQ(BytesOf(sink), std::string("h\0i\0", 4)); }},
+  };
+  RunCases(cases);
+  EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
+  EXPECT_EQ(CallSlot(proj, 75, w0, w1, w2, w3, 4L, source), E_UNEXPECTED) << "no undo step open";
+  EXPECT_EQ(CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)), S_FALSE) << "the rolled-back step takes the item back";
+  sink->Release();
+  source->Release();
+  shortSource->Release();
 }
 
 TEST_F(SlotOrderTest, ThePreviewAndSurroundFilterSlots) {
