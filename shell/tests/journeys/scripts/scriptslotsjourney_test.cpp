@@ -1,12 +1,12 @@
 // A script run from the command line on a tone's project sets what the
 // project object's and the root's newer members reach: the pixel format
-// (float), the LFE channel's low-pass filter, a track group made of the
-// selected tracks as the timeline's Group command makes it, the render
-// folder, and the main timeline scrolled to show a range after a zoom. The
-// saved project holds the format, the filter and the group; the script's
-// title records what the timeline showed and the folder it read back. A
-// text one run stores is the next run's to read, after the program has
-// ended and started again.
+// (float), the LFE channel's low-pass filter, a metadata item of the
+// project, a track group made of the selected tracks as the timeline's
+// Group command makes it, the render folder, and the main timeline scrolled
+// to show a range after a zoom. The saved project holds the format, the
+// filter, the item and the group; the script's title records what the
+// timeline showed and the folder it read back. A text one run stores is the
+// next run's to read, after the program has ended and started again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kernel/fileio/qzsummary.h"
+#include "media/metadataitems.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kSlotsToneSeconds = 20;
 constexpr int32_t kSlotsFloatPixels = 32;
 constexpr int32_t kSlotsCutoff = 150, kSlotsFilterQuality = 2;
+constexpr GUID kSlotsTagKey = {0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
 
 // The title the script leaves: "<visible start>;<visible length>;<raw render folder>;<group header id>".
 constexpr const char* kSlotsScript =
@@ -38,6 +40,7 @@ constexpr const char* kSlotsScript =
     "P.LfeLowPass = 1;\r\n"
     "P.LfeCutoff = 150;\r\n"
     "P.LfeFilterQuality = 2;\r\n"
+    "P.Metadata('{11223344-5566-7788-99AA-BBCCDDEEFF00}') = 'tagged by a script';\r\n"
     "var a = P.AddTrack(2), b = P.AddTrack(2);\r\n"
     "for (var i = 0; i < P.TrackCount; ++i) T.Selected(P.TrackId(i)) = (P.TrackId(i) == a || P.TrackId(i) == b);\r\n"
     "var header = P.GroupSelectedTracks();\r\n"
@@ -65,6 +68,7 @@ struct ScriptSlotsSeen {
   int headers = 0;
   int members = 0;
   std::wstring title;
+  std::wstring tag;  // the project's metadata item of kSlotsTagKey, as text
 };
 
 ScriptSlotsSeen ReadScriptSlots(const std::wstring& path) {
@@ -82,6 +86,8 @@ ScriptSlotsSeen ReadScriptSlots(const std::wstring& path) {
   }
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
     seen.title = title;
+  if (const MetadataItem* item = project->metadata ? project->metadata->FindItem(kSlotsTagKey) : nullptr)
+    seen.tag.assign(reinterpret_cast<const wchar_t*>(item->data), item->size / sizeof(wchar_t));
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
@@ -112,6 +118,7 @@ TEST(ScriptSlotsJourney, AScriptSetsFloatPixelsTheLfeFilterAGroupAndShowsARange)
   EXPECT_EQ(seen.trackCount, 3) << "the tone's track and the two new ones";
   EXPECT_EQ(seen.headers, 1);
   EXPECT_EQ(seen.members, 2) << "the two selected tracks, the tone's left out";
+  EXPECT_EQ(seen.tag, L"tagged by a script");
 
   // The zoomed view scrolled to the range, its zoom kept.
   const int64_t start = _wtoi64(SlotsField(seen.title, 0).c_str()), shown = _wtoi64(SlotsField(seen.title, 1).c_str());
