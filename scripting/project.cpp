@@ -1,14 +1,15 @@
 #include "scripting/project.h"
 
 #include <algorithm>
-#include <new>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "media/metadataitems.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -21,7 +22,6 @@
 #include "model/video/videocontext.h"
 #include "scripting/application.h"
 #include "scripting/bstr.h"
-#include "scripting/objects/metadata.h"
 #include "scripting/paths.h"
 #include "scripting/projectgroups.h"
 #include "scripting/projectpreview.h"
@@ -193,18 +193,30 @@ HRESULT ScriptProjectObject::SaveCopy(const ScriptArgs& args, VARIANT* result) {
 }
 
 HRESULT ScriptProjectObject::Metadata(bool put, const ScriptArgs& args, VARIANT* result) {
-  GUID key{};
-  HRESULT hr = ScriptMetadata_Key(args, 0, &key);
+  // The key as a GUID text ("{...}"); the item's data the text's UTF-16
+  // characters without a terminator, as the tracks' and events' items.
+  std::wstring keyText, text;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &keyText);
   if (FAILED(hr)) return hr;
+  GUID key{};
+  if (keyText.empty() || keyText.front() != L'{' || FAILED(IIDFromString(keyText.c_str(), &key))) return E_INVALIDARG;
   QZPROJECT* project = ScriptPath_CurrentProject();
-  if (!project) return E_FAIL;
-  if (!put) return ScriptMetadata_Read(project->metadata, key, result);
-  std::wstring text;
+  if (!project || !project->metadata) return E_FAIL;
+  if (!put) {
+    const MetadataItem* item = project->metadata->FindItem(key);
+    if (!item) {
+      ScriptResult_Object(result, nullptr);
+      return S_FALSE;
+    }
+    text.assign(reinterpret_cast<const wchar_t*>(item->data), item->size / sizeof(wchar_t));
+    return ScriptResult_Text(result, text.c_str());
+  }
   if (FAILED(hr = ScriptArgs_CutText(args, 1, &text))) return hr;
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   UndoRecordProjectPart(project, kScriptUndoPartProject, FALSE);
-  if (FAILED(hr = ScriptMetadata_Write(project->metadata, key, text))) return hr;
+  const uint32_t bytes = static_cast<uint32_t>(text.size() * sizeof(wchar_t));  // none: the item goes
+  if (FAILED(hr = project->metadata->SetItem(key, bytes, bytes ? text.data() : nullptr, nullptr))) return hr;
   return NotifyChange();
 }
 
