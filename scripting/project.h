@@ -1,8 +1,9 @@
 // The project object scripts reach as Tavro.Project: the current project's
 // length, name, tracks, video and audio formats, audio CD items, summary,
-// event groups, time format, time inserted on the main timeline and its
-// buses. It keeps no project
-// pointer: every call acts on the project that is current then.
+// event groups, time format, time inserted on the main timeline, its buses
+// and metadata items, and (scripting/projectpreview.h, projectgroups.h) its
+// preview and track groups. It keeps no project pointer: every call acts on
+// the project that is current then.
 #pragma once
 
 #include "scripting/objectbase.h"
