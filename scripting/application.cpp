@@ -10,6 +10,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/rootfolders.h"
+#include "scripting/rootsettings.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/rootservices.h"
@@ -197,6 +199,12 @@ const ScriptMember* ScriptRoot::Members(int* count) const {
     int servicesCount = 0;
     const ScriptMember* services = ScriptRootServices_Members(&servicesCount);
     joined.insert(joined.end(), services, services + servicesCount);
+    int foldersCount = 0;
+    const ScriptMember* folders = ScriptRootFolders_Members(&foldersCount);
+    joined.insert(joined.end(), folders, folders + foldersCount);
+    int settingsCount = 0;
+    const ScriptMember* settings = ScriptRootSettings_Members(&settingsCount);
+    joined.insert(joined.end(), settings, settings + settingsCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -349,6 +357,8 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
       return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Long(result, postRunActions_);
 
     default:
+      if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);
+      if (ScriptRootSettings_Owns(id)) return ScriptRootSettings_Call(id, flags, args, result);
       return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }

@@ -1,12 +1,15 @@
 #include "scripting/project.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "media/metadataitems.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -20,6 +23,8 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
+#include "scripting/projectgroups.h"
+#include "scripting/projectpreview.h"
 #include "scripting/projectslots.h"
 #include "scripting/scriptfactories.h"
 #include "scripting/scriptprogram.h"
@@ -76,6 +81,10 @@ enum : DISPID {
   kBusNumberAt,
   kAddBus,
   kRemoveBus,
+  kLfeLowPass,
+  kLfeCutoff,
+  kLfeFilterQuality,
+  kMetadata,
 };
 
 constexpr ScriptMember kProjectMembers[] = {
@@ -98,6 +107,8 @@ constexpr ScriptMember kProjectMembers[] = {
     {L"StereoSwap", kStereoSwap},   {L"StereoCrosstalk", kStereoCrosstalk}, {L"StereoCrosstalkOn", kStereoCrosstalkOn},
     {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
     {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
+    {L"LfeLowPass", kLfeLowPass}, {L"LfeCutoff", kLfeCutoff}, {L"LfeFilterQuality", kLfeFilterQuality},
+    {L"Metadata", kMetadata},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -126,8 +137,18 @@ ScriptProjectObject* ScriptProjectObject::Create(ScriptRoot* root) {
 }
 
 const ScriptMember* ScriptProjectObject::Members(int* count) const {
-  *count = static_cast<int>(sizeof(kProjectMembers) / sizeof(kProjectMembers[0]));
-  return kProjectMembers;
+  // The object's own members, then those of the preview and the track groups.
+  static const std::vector<ScriptMember> all = [] {
+    std::vector<ScriptMember> joined(std::begin(kProjectMembers), std::end(kProjectMembers));
+    for (auto members : {&ScriptProjectPreview_Members, &ScriptProjectGroups_Members}) {
+      int n = 0;
+      const ScriptMember* more = members(&n);
+      joined.insert(joined.end(), more, more + n);
+    }
+    return joined;
+  }();
+  *count = static_cast<int>(all.size());
+  return all.data();
 }
 
 HRESULT ScriptProjectObject::VideoCommit(QZPROJECT* project) {
@@ -169,6 +190,34 @@ HRESULT ScriptProjectObject::SaveCopy(const ScriptArgs& args, VARIANT* result) {
   if (!ScriptPath_CurrentProject()) return E_UNEXPECTED;
   if (FAILED(hr = ScriptProgram().SaveProjectCopy(path.c_str()))) return hr;
   return ScriptResult_Bool(result, true);
+}
+
+HRESULT ScriptProjectObject::Metadata(bool put, const ScriptArgs& args, VARIANT* result) {
+  // The key as a GUID text ("{...}"); the item's data the text's UTF-16
+  // characters without a terminator, as the tracks' and events' items.
+  std::wstring keyText, text;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &keyText);
+  if (FAILED(hr)) return hr;
+  GUID key{};
+  if (keyText.empty() || keyText.front() != L'{' || FAILED(IIDFromString(keyText.c_str(), &key))) return E_INVALIDARG;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project || !project->metadata) return E_FAIL;
+  if (!put) {
+    const MetadataItem* item = project->metadata->FindItem(key);
+    if (!item) {
+      ScriptResult_Object(result, nullptr);
+      return S_FALSE;
+    }
+    text.assign(reinterpret_cast<const wchar_t*>(item->data), item->size / sizeof(wchar_t));
+    return ScriptResult_Text(result, text.c_str());
+  }
+  if (FAILED(hr = ScriptArgs_CutText(args, 1, &text))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kScriptUndoPartProject, FALSE);
+  const uint32_t bytes = static_cast<uint32_t>(text.size() * sizeof(wchar_t));  // none: the item goes
+  if (FAILED(hr = project->metadata->SetItem(key, bytes, bytes ? text.data() : nullptr, nullptr))) return hr;
+  return NotifyChange();
 }
 
 HRESULT ScriptProjectObject::RemoveTrack(const ScriptArgs& args) {
@@ -276,6 +325,12 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
                                                 {kBeatNoteValue, TimeItem::kBeatNoteValue}};
   for (const TimeMember& member : kTimeMembers)
     if (member.id == id) return put ? DISP_E_MEMBERNOTFOUND : TimeFormatItem(member.item, result);
+  if (ScriptProjectPreview_Owns(id) || ScriptProjectGroups_Owns(id)) {
+    bool changed = false;
+    const HRESULT hr = ScriptProjectPreview_Owns(id) ? ScriptProjectPreview_Call(id, flags, args, result, &changed)
+                                                     : ScriptProjectGroups_Call(id, flags, args, result, &changed);
+    return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
   switch (id) {
     case kLength: {
       if (put) return DISP_E_MEMBERNOTFOUND;
@@ -375,6 +430,12 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return put ? DISP_E_MEMBERNOTFOUND : AddBus(args, result);
     case kRemoveBus:
       return put ? DISP_E_MEMBERNOTFOUND : RemoveBus(args);
+    case kLfeLowPass:
+    case kLfeCutoff:
+    case kLfeFilterQuality:
+      return SurroundFilter(id - kLfeLowPass, flags, args, result);
+    case kMetadata:
+      return Metadata(put, args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,8 +1,9 @@
 // The project object scripts reach as Tavro.Project: the current project's
 // length, name, tracks, video and audio formats, audio CD items, summary,
-// event groups, time format, time inserted on the main timeline and its
-// buses. It keeps no project
-// pointer: every call acts on the project that is current then.
+// event groups, time format, time inserted on the main timeline, its buses
+// and metadata items, and (scripting/projectpreview.h, projectgroups.h) its
+// preview and track groups. It keeps no project pointer: every call acts on
+// the project that is current then.
 #pragma once
 
 #include "scripting/objectbase.h"
@@ -16,7 +17,9 @@ constexpr LONG kScriptMinFrameSide = 8, kScriptMaxFrameSide = 4096;
 constexpr double kScriptMinFrameRate = 0.05, kScriptMaxFrameRate = 120.0;
 // The summary text a project keeps per item, without its terminator.
 constexpr int kScriptSummaryChars = 1023;
-// The undo store's project part of the video format.
+// The undo store's project parts: the project record (its metadata items
+// among them) and the video format.
+constexpr int kScriptUndoPartProject = 23;
 constexpr int kScriptUndoPartVideo = 27;
 
 class ScriptProjectObject final : public ScriptObject {
@@ -38,6 +41,8 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Summary(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT RemoveTrack(const ScriptArgs& args);
+  // The project's own metadata items: a text under a GUID key (argument 0).
+  HRESULT Metadata(bool put, const ScriptArgs& args, VARIANT* result);
   // A copy of the project's file under a path; the project keeps its own name.
   HRESULT SaveCopy(const ScriptArgs& args, VARIANT* result);
   // projectformat.cpp: the frame's extension items, the audio format, the CD's items.
@@ -54,6 +59,9 @@ class ScriptProjectObject final : public ScriptObject {
   HRESULT MasterBusMode(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT ResampleQuality(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT Folder(bool recorded, WORD flags, const ScriptArgs& args, VARIANT* result);
+  // The LFE channel's low-pass filter of a surround project: 0 on, 1 the
+  // cutoff in Hz, 2 the filter's quality; each stored as given.
+  HRESULT SurroundFilter(int item, WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result);
   HRESULT FirstCdTrack(WORD flags, const ScriptArgs& args, VARIANT* result);
   // projectedits.cpp: time inserted on the main timeline; the event groups.

@@ -166,6 +166,23 @@ HRESULT ScriptProjectObject::SetAudioFormat(const ScriptArgs& args) {
   return NotifyChange();
 }
 
+HRESULT ScriptProjectObject::SurroundFilter(int item, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  int32_t* setting = &Project_GetOutputFilterSettings(project)[item];
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, *setting);
+  LONG value = 0;
+  const HRESULT hr = args.Long(0, &value);
+  if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (*setting == value) return S_OK;
+  UndoRecordProjectPart(project, kUndoPartAttributes, FALSE);
+  *setting = value;
+  Project_SetChanged(project, QZCHANGE_MASTER_MODE);
+  return NotifyChange();
+}
+
 HRESULT ScriptProjectObject::CdCatalog(WORD flags, const ScriptArgs& args, VARIANT* result) {
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;

@@ -2,6 +2,16 @@
 
 #include <objbase.h>
 
+#include <vector>
+
+#include "kernel/vocabulary/results.h"
+#include "media/metadataitems.h"
+#include "model/core/project.h"
+#include "model/services/undorecorder.h"
+#include "scripting/application.h"
+#include "scripting/paths.h"
+#include "scripting/project.h"
+
 namespace {
 
 using Face = ScriptSlotFace;
@@ -48,7 +58,12 @@ constexpr wchar_t kFrameRate[] = L"FrameRate", kWidth[] = L"Width", kHeight[] = 
                   kPrerendered[] = L"PrerenderedFolder", kMasterBus[] = L"MasterBusMode",
                   kResample[] = L"ResampleQuality", kCdCatalog[] = L"CDCatalog", kFirstCdTrack[] = L"FirstCDTrack",
                   kRecorded[] = L"RecordedFolder", kStereoMode[] = L"StereoscopicMode", kSwap[] = L"StereoSwap",
-                  kCrosstalk[] = L"StereoCrosstalk", kCrosstalkOn[] = L"StereoCrosstalkOn";
+                  kCrosstalk[] = L"StereoCrosstalk", kCrosstalkOn[] = L"StereoCrosstalkOn",
+                  kPixelFormat[] = L"PixelFormat", kPreviewRate[] = L"PreviewFrameRate",
+                  kPreviewWidth[] = L"PreviewWidth", kPreviewHeight[] = L"PreviewHeight",
+                  kPreviewAspect[] = L"PreviewPixelAspect", kPreviewFields[] = L"PreviewFieldOrder",
+                  kPreviewSize[] = L"PreviewSize", kLfeOn[] = L"LfeLowPass", kLfeCutoff[] = L"LfeCutoff",
+                  kLfeQuality[] = L"LfeFilterQuality", kGroupCount[] = L"TrackGroupCount";
 
 HRESULT STDMETHODCALLTYPE Length(Face* f, int64_t* out) { return Get(f, L"Length", out); }
 HRESULT STDMETHODCALLTYPE IsUntitled(Face* f, LONG* out) { return Get(f, L"IsUntitled", out); }
@@ -97,13 +112,19 @@ HRESULT STDMETHODCALLTYPE BusAt(Face* f, LONG index, LONG* kind, LONG* number) {
   if (number) *number = n;
   return hr;
 }
+// A class id or key passed as four 32-bit words.
+GUID GuidOfWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
+  const DWORD words[4] = {w0, w1, w2, w3};
+  GUID id{};
+  static_assert(sizeof(id) == sizeof(words));
+  CopyMemory(&id, words, sizeof(words));
+  return id;
+}
+
 // The send's plug-in class id comes as four words; all zero: a send without one.
 HRESULT STDMETHODCALLTYPE AddBus(Face* f, LONG kind, DWORD w0, DWORD w1, DWORD w2, DWORD w3, LONG* number,
                                  LONG* index) {
-  const DWORD words[4] = {w0, w1, w2, w3};
-  GUID plugIn{};
-  static_assert(sizeof(plugIn) == sizeof(words));
-  CopyMemory(&plugIn, words, sizeof(words));
+  const GUID plugIn = GuidOfWords(w0, w1, w2, w3);
   SlotCall call(f, L"AddBus");
   call.Long(kind);
   wchar_t text[kGuidTextChars] = {};
@@ -162,6 +183,51 @@ HRESULT STDMETHODCALLTYPE CreateMarkers(Face* f, LONG kind, void** out) {
   return SlotCall(f, L"Markers").Long(kind).Run(IID_IUnknown, out);
 }
 
+// The preview quality of a kind: 1 the active context's, 2 the preview window's.
+HRESULT STDMETHODCALLTYPE PreviewQuality(Face* f, LONG kind, LONG* out) {
+  return SlotCall(f, L"PreviewQuality", DISPATCH_PROPERTYGET).Long(kind).Run(out);
+}
+HRESULT STDMETHODCALLTYPE SetPreviewQuality(Face* f, LONG kind, LONG value) {
+  return SlotPut(f, L"PreviewQuality").Long(kind).Long(value).Run();
+}
+// Past the last group: out 0, S_FALSE.
+HRESULT STDMETHODCALLTYPE TrackGroupId(Face* f, LONG index, LONG* out) {
+  return SlotCall(f, L"TrackGroupId").Long(index).Run(out);
+}
+HRESULT STDMETHODCALLTYPE GroupSelected(Face* f, LONG* out) { return SlotCall(f, L"GroupSelectedTracks").Run(out); }
+HRESULT STDMETHODCALLTYPE UngroupSelected(Face* f) { return SlotCall(f, L"UngroupSelectedTracks").Run(); }
+
+// The bytes of the project's metadata item of the key into the sink; no such item: S_FALSE.
+HRESULT STDMETHODCALLTYPE ReadMetadataItem(Face*, DWORD w0, DWORD w1, DWORD w2, DWORD w3, IStream* sink) {
+  if (!sink) return E_POINTER;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const GUID key = GuidOfWords(w0, w1, w2, w3);
+  if (!project->metadata || !project->metadata->FindItem(key)) return S_FALSE;
+  return project->metadata->WriteItemData(key, sink);
+}
+// `length` bytes of the source as the key's item (0 removes it), in the open undo step.
+HRESULT STDMETHODCALLTYPE WriteMetadataItem(Face* f, DWORD w0, DWORD w1, DWORD w2, DWORD w3, LONG length,
+                                            IStream* source) {
+  if (!source) return E_POINTER;
+  if (length < 0) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  if (!project->metadata) return E_FAIL;
+  // Read whole before the old item goes: a short source changes nothing.
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  ULONG got = 0;
+  HRESULT hr = length ? source->Read(bytes.data(), static_cast<ULONG>(length), &got) : S_OK;
+  if (FAILED(hr)) return hr;
+  if (got != static_cast<ULONG>(length)) return QZ_E_SHORTREAD;
+  UndoRecordProjectPart(project, kScriptUndoPartProject, FALSE);
+  hr = project->metadata->SetItem(GuidOfWords(w0, w1, w2, w3), static_cast<uint32_t>(length),
+                                  length ? bytes.data() : nullptr, nullptr);
+  if (FAILED(hr)) return hr;
+  return f->owner->Root()->MarkModified();
+}
+
 const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
 // One line per slot, in the interface's order.
@@ -190,9 +256,17 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&SetLong<kFieldOrder>),          // 23
     AsSlot(&GetLong<kRotation>),            // 24
     AsSlot(&SetLong<kRotation>),            // 25
-    kNone, kNone,                           // 26, 27 pixel format
-    kNone, kNone, kNone, kNone, kNone,      // 28-32 preview format
-    kNone, kNone, kNone, kNone,             // 33-36 preview quality and size
+    AsSlot(&GetLong<kPixelFormat>),         // 26
+    AsSlot(&SetLong<kPixelFormat>),         // 27
+    AsSlot(&GetDouble<kPreviewRate>),       // 28
+    AsSlot(&GetLong<kPreviewWidth>),        // 29
+    AsSlot(&GetLong<kPreviewHeight>),       // 30
+    AsSlot(&GetDouble<kPreviewAspect>),     // 31
+    AsSlot(&GetLong<kPreviewFields>),       // 32
+    AsSlot(&PreviewQuality),                // 33
+    AsSlot(&SetPreviewQuality),             // 34
+    AsSlot(&GetLong<kPreviewSize>),         // 35
+    AsSlot(&SetLong<kPreviewSize>),         // 36
     AsSlot(&GetLong<kMotionBlur>),          // 37
     AsSlot(&SetLong<kMotionBlur>),          // 38
     AsSlot(&GetLong<kDeinterlace>),         // 39
@@ -205,7 +279,12 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&SetLong<kMasterBus>),           // 46
     AsSlot(&GetLong<kResample>),            // 47
     AsSlot(&SetLong<kResample>),            // 48
-    kNone, kNone, kNone, kNone, kNone, kNone,  // 49-54 LFE low-pass filter
+    AsSlot(&GetLong<kLfeOn>),               // 49
+    AsSlot(&SetLong<kLfeOn>),               // 50
+    AsSlot(&GetLong<kLfeCutoff>),           // 51
+    AsSlot(&SetLong<kLfeCutoff>),           // 52
+    AsSlot(&GetLong<kLfeQuality>),          // 53
+    AsSlot(&SetLong<kLfeQuality>),          // 54
     AsSlot(&TimeFormat),                    // 55
     AsSlot(&SetTimeFormat),                 // 56
     AsSlot(&Summary),                       // 57
@@ -218,11 +297,15 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&SetText<kRecorded>),            // 64
     AsSlot(&InsertTime),                    // 65
     AsSlot(&SaveCopy),                      // 66
-    kNone, kNone, kNone, kNone,             // 67-70 track groups
+    AsSlot(&GetLong<kGroupCount>),          // 67
+    AsSlot(&TrackGroupId),                  // 68
+    AsSlot(&GroupSelected),                 // 69
+    AsSlot(&UngroupSelected),               // 70
     AsSlot(&EventGroupCount),               // 71
     AsSlot(&EventGroupId),                  // 72
     kNone,                                  // 73 bus mapping dialog
-    kNone, kNone,                           // 74, 75 metadata items
+    AsSlot(&ReadMetadataItem),              // 74
+    AsSlot(&WriteMetadataItem),             // 75
     AsSlot(&CreateMarkers),                 // 76
     AsSlot(&GetLong<kStereoMode>),          // 77
     AsSlot(&SetLong<kStereoMode>),          // 78

@@ -2,6 +2,7 @@
 
 #include <float.h>
 #include <objbase.h>
+#include <shlobj.h>
 #include <string.h>
 
 #include "audio/transportoperations.h"
@@ -12,12 +13,12 @@
 #include "scripting/host.h"
 #include "scripting/paths.h"
 #include "scripting/projectslots.h"
+#include "scripting/rootsettings.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
 
 using Face = ScriptSlotFace;
-constexpr LONG kStoredFolders = 2;
 
 ScriptRoot* Root(Face* face) { return static_cast<ScriptRoot*>(face->owner); }
 HRESULT Flag(bool value) { return value ? S_OK : S_FALSE; }
@@ -54,15 +55,32 @@ HRESULT STDMETHODCALLTYPE IsProjectClean(Face* f) {
 }
 HRESULT STDMETHODCALLTYPE MarkModified(Face* f) { return Root(f)->MarkModified(); }
 HRESULT STDMETHODCALLTYPE VersionText(Face* f, BSTR* out) { return Get(f, L"VersionText", out); }
-// The two stored folders are not kept here yet: the index is checked, then E_NOTIMPL.
-HRESULT STDMETHODCALLTYPE GetStoredFolder(Face*, LONG index, BSTR* out) {
+HRESULT STDMETHODCALLTYPE TempFolder(Face* f, BSTR* out) { return Get(f, L"TempFolder", out); }
+// The program's folder for a special-folder id (CSIDL).
+HRESULT STDMETHODCALLTYPE SpecialFolder(Face* f, LONG id, BSTR* out) {
+  return SlotCall(f, L"SpecialFolder").Long(id).Run(out);
+}
+// The stored folders by index (0 or 1), the stored path, text and option.
+HRESULT STDMETHODCALLTYPE GetStoredFolder(Face* f, LONG index, BSTR* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return index >= 0 && index < kStoredFolders ? E_NOTIMPL : E_INVALIDARG;
+  if (index < 0 || index >= kScriptStoredFolders) return E_INVALIDARG;
+  return SlotCall(f, L"StoredFolder", DISPATCH_PROPERTYGET).Long(index).Run(out);
 }
-HRESULT STDMETHODCALLTYPE SetStoredFolder(Face*, LONG index, BSTR) {
-  return index >= 0 && index < kStoredFolders ? E_NOTIMPL : E_INVALIDARG;
+HRESULT STDMETHODCALLTYPE SetStoredFolder(Face* f, LONG index, BSTR path) {
+  if (index < 0 || index >= kScriptStoredFolders) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return SlotPut(f, L"StoredFolder").Long(index).Text(path).Run();
 }
+template <const wchar_t* Member>
+HRESULT STDMETHODCALLTYPE GetStoredText(Face* f, BSTR* out) { return Get(f, Member, out); }
+template <const wchar_t* Member>
+HRESULT STDMETHODCALLTYPE SetStoredText(Face* f, BSTR text) {
+  if (!text) return E_POINTER;
+  return SlotPut(f, Member).Text(text).Run();
+}
+constexpr wchar_t kStoredPath[] = L"StoredPath", kStoredText[] = L"StoredText";
+HRESULT STDMETHODCALLTYPE StoredOption(Face* f, LONG* out) { return Get(f, L"StoredOption", out); }
 HRESULT STDMETHODCALLTYPE Play(Face* f) { return Method(f, L"Play"); }
 HRESULT STDMETHODCALLTYPE PlayFromStart(Face* f) { return Method(f, L"PlayFromStart"); }
 HRESULT STDMETHODCALLTYPE Stop(Face* f) { return Method(f, L"Stop"); }
@@ -83,6 +101,20 @@ HRESULT STDMETHODCALLTYPE SetSelection(Face* f, int64_t start, int64_t length, L
 }
 HRESULT STDMETHODCALLTYPE GetLoopRegion(Face* f, int64_t* start, int64_t* length) {
   return Pair(f, L"LoopStart", L"LoopLength", start, length);
+}
+// Modes 1 and 2 take the loop region's length or start.
+HRESULT STDMETHODCALLTYPE ShowRange(Face* f, int64_t start, int64_t length, LONG mode) {
+  return SlotCall(f, L"ShowRange").Int64(start).Int64(length).Long(mode).Run();
+}
+// The project's capture (kind 0) and render (kind 1) folders.
+HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, BSTR* out) {
+  return SlotCall(f, L"ProjectFolder").Long(kind).Run(out);
+}
+HRESULT STDMETHODCALLTYPE RawProjectFolder(Face* f, LONG kind, BSTR* out) {
+  return SlotCall(f, L"RawProjectFolder").Long(kind).Run(out);
+}
+HRESULT STDMETHODCALLTYPE SetProjectFolder(Face* f, LONG kind, BSTR path) {
+  return SlotCall(f, L"SetProjectFolder").Long(kind).Text(path).Run();
 }
 HRESULT STDMETHODCALLTYPE PostCommand(Face* f, LONG id) { return SlotCall(f, L"PostCommand").Long(id).Run(); }
 HRESULT STDMETHODCALLTYPE PostNamedCommand(Face* f, BSTR context, BSTR name) {
@@ -159,6 +191,36 @@ HRESULT STDMETHODCALLTYPE FramesToTime(Face* f, int64_t frames, int64_t* out) {
 }
 HRESULT STDMETHODCALLTYPE CreatePlugInNode(Face* f, LONG kind, IUnknown** out) {
   return SlotCall(f, L"PlugIns").Long(kind).Run(IID_IUnknown, reinterpret_cast<void**>(out));
+}
+// A node of the plug-in tree found by its class id ("{...}") or its name
+// (without case) under the kind's folder; none: out null, S_FALSE.
+HRESULT STDMETHODCALLTYPE FindPlugInNode(Face* f, LONG kind, BSTR nameOrId, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!nameOrId || !nameOrId[0]) return E_INVALIDARG;
+  IDispatch* walk = nullptr;
+  HRESULT hr = SlotCall(f, L"PlugIns").Long(kind).Run(IID_IDispatch, reinterpret_cast<void**>(&walk));
+  if (FAILED(hr)) return hr;
+  CLSID id{};
+  const bool byId = nameOrId[0] == L'{' && SUCCEEDED(CLSIDFromString(nameOrId, &id));
+  VARIANT argument, found;
+  V_VT(&argument) = VT_BSTR;
+  V_BSTR(&argument) = nameOrId;  // borrowed for the call
+  VariantInit(&found);
+  hr = static_cast<ScriptObject*>(walk)->CallMember(byId ? L"FindByClassId" : L"FindByName", DISPATCH_METHOD,
+                                                    &argument, 1, &found);
+  walk->Release();
+  if (SUCCEEDED(hr)) {
+    IDispatch* node = V_VT(&found) == VT_DISPATCH ? V_DISPATCH(&found) : nullptr;
+    hr = node ? node->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out)) : S_FALSE;
+  }
+  VariantClear(&found);
+  return hr;
+}
+HRESULT STDMETHODCALLTYPE CreateShellLink(Face*, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(out));
 }
 HRESULT STDMETHODCALLTYPE CreateProject(Face* f, void** out) { return Make(f, L"Project", kIidProjectCom, out); }
 template <const wchar_t* Member>
@@ -255,12 +317,15 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&MarkModified),         // 15
     AsSlot(&VersionText),          // 16
     kNone, kNone, kNone,           // 17-19 kept for their places
-    kNone,                         // 20 temporary folder
-    kNone,                         // 21 special folder
+    AsSlot(&TempFolder),           // 20
+    AsSlot(&SpecialFolder),        // 21
     AsSlot(&GetStoredFolder),      // 22
     AsSlot(&SetStoredFolder),      // 23
-    kNone, kNone,                  // 24, 25 stored path
-    kNone, kNone, kNone,           // 26-28 project folders
+    AsSlot(&GetStoredText<kStoredPath>),  // 24
+    AsSlot(&SetStoredText<kStoredPath>),  // 25
+    AsSlot(&ProjectFolder),        // 26
+    AsSlot(&RawProjectFolder),     // 27
+    AsSlot(&SetProjectFolder),     // 28
     AsSlot(&Play),                 // 29
     AsSlot(&PlayFromStart),        // 30
     AsSlot(&Stop),                 // 31
@@ -280,7 +345,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&GetSelection),         // 45
     AsSlot(&SetSelection),         // 46
     AsSlot(&GetLoopRegion),        // 47
-    kNone,                         // 48 show range
+    AsSlot(&ShowRange),            // 48
     AsSlot(&PostCommand),          // 49
     AsSlot(&PostNamedCommand),     // 50
     kNone,                         // 51 window layout
@@ -306,7 +371,9 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&ResetFloatingPoint),   // 72
     kNone, kNone, kNone, kNone,    // 73-76 managed jobs, plug-in lists
     AsSlot(&IsDiscRenderClass),    // 77
-    kNone, kNone, kNone,           // 78-80 device controller, stored text
+    kNone,                         // 78 device controller
+    AsSlot(&GetStoredText<kStoredText>),  // 79
+    AsSlot(&SetStoredText<kStoredText>),  // 80
     AsSlot(&ReportError),          // 81
     AsSlot(&AddErrorDetail),       // 82
     AsSlot(&ShowMessage),          // 83
@@ -315,7 +382,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&TimeToFrames),         // 86
     AsSlot(&FramesToTime),         // 87
     AsSlot(&CreatePlugInNode),     // 88
-    kNone,                         // 89 find plug-in node
+    AsSlot(&FindPlugInNode),       // 89
     AsSlot(&CreateProject),        // 90
     AsSlot(&Factory<kBus>),        // 91
     AsSlot(&Factory<kTrack>),      // 92
@@ -334,7 +401,10 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&IsUndoOpen),           // 108
     AsSlot(&EndUndo),              // 109
     AsSlot(&InterfaceVersion),     // 110
-    kNone, kNone, kNone, kNone,    // 111-114 attached files, shell links, help, stored option
+    kNone,                         // 111 attached file names
+    AsSlot(&CreateShellLink),      // 112
+    kNone,                         // 113 help
+    AsSlot(&StoredOption),         // 114
 };
 static_assert(sizeof(kTavroCom) / sizeof(kTavroCom[0]) == kTavroComSlots, "one line per slot");
 

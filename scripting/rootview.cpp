@@ -50,6 +50,9 @@ enum : DISPID {
   kLoopStart,
   kLoopLength,
   kSetLoopRegion,
+  kShowRange,
+  kVisibleStart,
+  kVisibleLength,
 };
 
 constexpr ScriptMember kRootViewMembers[] = {
@@ -78,6 +81,9 @@ constexpr ScriptMember kRootViewMembers[] = {
     {L"LoopStart", kLoopStart},
     {L"LoopLength", kLoopLength},
     {L"SetLoopRegion", kSetLoopRegion},
+    {L"ShowRange", kShowRange},
+    {L"VisibleStart", kVisibleStart},
+    {L"VisibleLength", kVisibleLength},
 };
 
 // The time formats scripts name (index: the script's code) and the ruler's
@@ -138,6 +144,26 @@ HRESULT SetSelection(TrackViewContext* timeline, const ScriptArgs& args) {
   if (mode == kSelectionKeepStart) start = oldStart;
   if (start < 0 || length < 0) return E_INVALIDARG;
   TrackView_SetSelection(timeline, start, length);
+  return S_OK;
+}
+
+// Scrolls the main timeline until the range shows, its zoom kept while the
+// range fits; a longer range is shown whole. Modes 1 and 2 take the loop
+// region's length or start.
+HRESULT ShowRange(TrackViewContext* timeline, const ScriptArgs& args) {
+  int64_t start = 0, length = 0;
+  LONG mode = 0;
+  HRESULT hr = args.Int64(0, &start);
+  if (SUCCEEDED(hr)) hr = args.Int64(1, &length);
+  if (SUCCEEDED(hr) && args.Has(2)) hr = args.Long(2, &mode);
+  if (FAILED(hr)) return hr;
+  if (mode == kSelectionKeepLength) length = timeline->loopLength;
+  if (mode == kSelectionKeepStart) start = timeline->loopStart;
+  if (start < 0 || length < 0) return E_INVALIDARG;
+  const int64_t shown = timeline->visibleDuration;
+  if (start >= timeline->visibleStart && start + length <= timeline->visibleStart + shown) return S_OK;
+  if (length <= shown) TrackView_SetVisibleRange(timeline, start, shown, 0);
+  else TrackView_SetVisibleRange(timeline, start, length, 0);
   return S_OK;
 }
 
@@ -314,6 +340,12 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
     case kZoomToSelection:
       TrackView_ZoomToSelection(timeline);
       return S_OK;
+    case kShowRange:
+      return put ? DISP_E_MEMBERNOTFOUND : ShowRange(timeline, args);
+    case kVisibleStart:
+    case kVisibleLength:
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      return ScriptResult_Int64(result, id == kVisibleStart ? timeline->visibleStart : timeline->visibleDuration);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -1,6 +1,7 @@
 // What the root object (Tavro) offers of the main timeline and the frame:
 // the edit cursor (and scrolling to it), the time selection (and zooming to
-// it), loop playback and its region, the bypass of all audio effects, the
+// it), the visible range (and scrolling a range into it), loop playback and
+// its region, the bypass of all audio effects, the
 // transport's commands, posting any menu command to the frame (by id, or by
 // its name in a key-binding context), conversions between times and frames
 // at the project's frame rate, and time texts in the ruler's formats. The

@@ -5,22 +5,33 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/vocabulary/results.h"
+#include "media/metadataitems.h"
 #include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
+#include "model/video/videocontext.h"
+#include "preview/previewobject/previewprefs.h"
 #include "persistence/undocommands.h"
 #include "scripting/application.h"
 #include "scripting/host.h"
 #include "scripting/project.h"
 #include "scripting/projectslots.h"
+#include "scripting/rootsettings.h"
 #include "scripting/rootslots.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/tests/scriptprojectfixture.h"
+#include "timeline/headers/trackgroup.h"
 
 namespace {
 
@@ -177,12 +188,11 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 48, 51, 60, 61, 63, 73, 74, 75, 76, 78, 79,
-                           80, 89, 99, 101, 102, 103, 104, 106, 111, 112, 113, 114};
+  const int rootSlots[] = {17, 18, 19, 51, 60, 61, 63, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111, 113};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
-  const int projectSlots[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 49, 50, 51, 52, 53, 54, 67, 68, 69, 70, 73, 74, 75};
+  const int projectSlots[] = {73};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
-  // The stored folders' index is checked even so.
+  // The stored folders' index is checked before the store is looked at.
   BSTR folder = SysAllocString(L"stale");
   EXPECT_EQ(CallSlot(tavro, 22, 2L, &folder), E_INVALIDARG);
   EXPECT_EQ(folder, nullptr);
@@ -271,6 +281,7 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
   // with its tenth byte changed.
   const GUID discNear = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x79, 0, 0, 0, 0, 0, 0}};
   const GUID discFar = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x78, 0x17, 0x54, 0x99, 0x1E, 0x54, 0x6D}};
+  const AppStartupPrefs savedStartup = g_appPrefs.startup;
   const std::vector<SlotCase> cases = {
       {16, "version text", [&] { return CallSlot(tavro, 16, &text); }, S_OK, [&] { Take(text); }},
       {16, "null out", [&] { return CallSlot(tavro, 16, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
@@ -370,8 +381,51 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
       {77, "null out", [&] { return CallSlot(tavro, 77, &discNear, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
       {88, "plug-in node, null out", [&] { return CallSlot(tavro, 88, 1L, static_cast<IUnknown**>(nullptr)); },
        E_POINTER, nullptr},
+      {89, "a plug-in no one has", [&] { made = reinterpret_cast<IUnknown*>(1);
+         return CallSlot(tavro, 89, 1L, Bstr(L"No Such Plug-In"), &made); }, S_FALSE,
+       [&] { EXPECT_EQ(made, nullptr); }},
+      {89, "a class id no one has",
+       [&] { return CallSlot(tavro, 89, 1L, Bstr(L"{00000000-0000-0000-0000-00000000000A}"), &made); }, S_FALSE, nullptr},
+      {89, "a null name", [&] { return CallSlot(tavro, 89, 1L, static_cast<BSTR>(nullptr), &made); }, E_INVALIDARG,
+       nullptr},
+      {89, "null out", [&] { return CallSlot(tavro, 89, 1L, Bstr(L"x"), static_cast<IUnknown**>(nullptr)); }, E_POINTER,
+       nullptr},
+      // The program's GUI thread has COM started; the test's starts it for this row.
+      {112, "a shell link", [&] { CoInitialize(nullptr); return CallSlot(tavro, 112, &made); }, S_OK,
+       [&] {
+         ASSERT_NE(made, nullptr);
+         IShellLinkW* link = nullptr;
+         EXPECT_EQ(made->QueryInterface(IID_IShellLinkW, reinterpret_cast<void**>(&link)), S_OK);
+         if (link) link->Release();
+         made->Release();
+         CoUninitialize();
+       }},
+      {112, "null out", [&] { return CallSlot(tavro, 112, static_cast<IUnknown**>(nullptr)); }, E_POINTER, nullptr},
+      {20, "the temporary folder preference", [&] {
+         lstrcpyW(g_appPrefs.startup.tempFolder, L"C:\\scratch\\");
+         return CallSlot(tavro, 20, &text); }, S_OK, [&] { EXPECT_EQ(Take(text), L"C:\\scratch\\"); }},
+      {20, "none set: the system's", [&] { g_appPrefs.startup.tempFolder[0] = 0; return CallSlot(tavro, 20, &text); },
+       S_OK, [&] { wchar_t temp[MAX_PATH]; GetTempPathW(MAX_PATH, temp); EXPECT_EQ(Take(text), temp); }},
+      {21, "my documents", [&] { return CallSlot(tavro, 21, static_cast<LONG>(CSIDL_PERSONAL), &text); }, S_OK,
+       [&] {
+         wchar_t folder[MAX_PATH] = {};
+         SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder);
+         EXPECT_EQ(Take(text), folder);
+       }},
+      {21, "application data: a folder of the program's inside", [&] {
+         return CallSlot(tavro, 21, static_cast<LONG>(CSIDL_APPDATA), &text); }, S_OK,
+       [&] {
+         wchar_t folder[MAX_PATH] = {};
+         SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+         const std::wstring got = Take(text);
+         EXPECT_EQ(got.rfind(folder, 0), 0u) << Narrow(got);
+         EXPECT_NE(GetFileAttributesW(got.c_str()), INVALID_FILE_ATTRIBUTES);
+       }},
+      {21, "an id with flag bits", [&] { return CallSlot(tavro, 21, static_cast<LONG>(CSIDL_FLAG_CREATE), &text); },
+       E_INVALIDARG, nullptr},
   };
   RunCases(cases);
+  g_appPrefs.startup = savedStartup;
 }
 
 TEST_F(SlotOrderTest, TheFactorySlotsMakeOneObjectEach) {
@@ -500,6 +554,244 @@ TEST_F(SlotOrderTest, TheProjectSlotsReadAndChangeTheProject) {
   SysFreeString(text);
   EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
   EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0) << "the rolled-back step takes the tracks back";
+}
+
+TEST_F(SlotOrderTest, StoredSettingsSlotsKeepTheirValuesInTheSettingsStore) {
+  constexpr wchar_t kProduct[] = L"Tavro Slot Order Test";
+  constexpr DWORD kVersion = 0x01000000;
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
+  ScriptStoredSettings_UseKey(key);
+  BSTR text = nullptr;
+  LONG option = -1;
+  const std::wstring longPath(300, L'p');
+  const std::vector<SlotCase> cases = {
+      {22, "nothing stored yet", [&] { return CallSlot(tavro, 22, 0L, &text); }, S_OK,
+       [&] { EXPECT_EQ(Take(text), L""); }},
+      {23, "the second folder", [&] { return CallSlot(tavro, 23, 1L, Bstr(L"C:\\media")); }, S_OK,
+       [&] {
+         EXPECT_EQ(CallSlot(tavro, 22, 1L, &text), S_OK);
+         EXPECT_EQ(Take(text), L"C:\\media");
+         EXPECT_EQ(CallSlot(tavro, 22, 0L, &text), S_OK);
+         EXPECT_EQ(Take(text), L"") << "the first stays";
+       }},
+      {23, "a 300-character path", [&] { return CallSlot(tavro, 23, 0L, Bstr(longPath)); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 22, 0L, &text), S_OK); EXPECT_EQ(Take(text).size(), 259u); }},
+      {23, "a null path", [&] { return CallSlot(tavro, 23, 0L, static_cast<BSTR>(nullptr)); }, E_POINTER, nullptr},
+      {25, "the stored path", [&] { return CallSlot(tavro, 25, Bstr(L"C:\\kept.txt")); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 24, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\kept.txt"); }},
+      {25, "a null path", [&] { return CallSlot(tavro, 25, static_cast<BSTR>(nullptr)); }, E_POINTER,
+       [&] { EXPECT_EQ(CallSlot(tavro, 24, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\kept.txt"); }},
+      {80, "the stored text", [&] { return CallSlot(tavro, 80, Bstr(L"one line")); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 79, &text), S_OK); EXPECT_EQ(Take(text), L"one line"); }},
+      {80, "a null text", [&] { return CallSlot(tavro, 80, static_cast<BSTR>(nullptr)); }, E_POINTER, nullptr},
+      {79, "null out", [&] { return CallSlot(tavro, 79, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
+      {114, "no option stored", [&] { return CallSlot(tavro, 114, &option); }, S_OK, [&] { EXPECT_EQ(option, 0); }},
+      {114, "an option stored", [&] { QzSetMetric(key, kMetricScriptOption, 7); return CallSlot(tavro, 114, &option); },
+       S_OK, [&] { EXPECT_EQ(option, 7); }},
+  };
+  RunCases(cases);
+  // What a run stored is there for the next: read through the store itself.
+  wchar_t stored[64] = {};
+  QzGetMetricStringEx(key, kMetricScriptText, stored, 64, L"");
+  EXPECT_STREQ(stored, L"one line");
+  ScriptStoredSettings_UseKey(nullptr);
+  EXPECT_EQ(CallSlot(tavro, 79, &text), E_UNEXPECTED) << "no settings store without the program";
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+}
+
+// A memory stream holding the bytes, at its start.
+IStream* StreamOf(const void* bytes, ULONG size) {
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
+  ULONG written = 0;
+  if (size) stream->Write(bytes, size, &written);
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+std::string BytesOf(IStream* stream) {
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  return bytes;
+}
+
+TEST_F(SlotOrderTest, ProjectMetadataSlotsMoveAnItemsBytesThroughStreams) {
+  // One key as the four words the slots take, and as a script names it.
+  const GUID key = {0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
+  DWORD words[4] = {};
+  memcpy(words, &key, sizeof(words));
+  const DWORD w0 = words[0], w1 = words[1], w2 = words[2], w3 = words[3];
+  const std::wstring keyText = L"{11223344-5566-7788-99AA-BBCCDDEEFF00}";
+  const auto emptied = [](IStream* stream) {
+    const ULARGE_INTEGER none{};
+    stream->SetSize(none);
+    const LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stream;
+  };
+  IStream* sink = StreamOf(nullptr, 0);
+  IStream* source = StreamOf("abcd", 4);
+  IStream* shortSource = StreamOf("xy", 2);
+  ASSERT_TRUE(sink && source && shortSource);
+  ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
+  const std::vector<SlotCase> cases = {
+      {74, "no item yet", [&] { return CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)); }, S_FALSE,
+       [&] { EXPECT_EQ(BytesOf(sink), ""); }},
+      {75, "four bytes", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, 4L, source); }, S_OK, nullptr},
+      {74, "read back", [&] { return CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)); }, S_OK,
+       [&] { EXPECT_EQ(BytesOf(sink), "abcd"); }},
+      {75, "a source shorter than its length", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, 10L, shortSource); },
+       QZ_E_SHORTREAD, [&] {
+         EXPECT_EQ(CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)), S_OK);
+         EXPECT_EQ(BytesOf(sink), "abcd") << "the item stays";
+       }},
+      {75, "a negative length", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, -1L, source); }, E_INVALIDARG, nullptr},
+      {75, "null source", [&] { return CallSlot(proj, 75, w0, w1, w2, w3, 4L, static_cast<IStream*>(nullptr)); },
+       E_POINTER, nullptr},
+      {74, "null sink", [&] { return CallSlot(proj, 74, w0, w1, w2, w3, static_cast<IStream*>(nullptr)); }, E_POINTER,
+       nullptr},
+      {74, "a script's text item", [&] {
+         VARIANT args[2], got;
+         V_VT(&args[0]) = VT_BSTR;
+         V_BSTR(&args[0]) = SysAllocString(keyText.c_str());
+         V_VT(&args[1]) = VT_BSTR;
+         V_BSTR(&args[1]) = SysAllocString(L"hi");
+         VariantInit(&got);
+         IDispatch* object = nullptr;
+         static_cast<IUnknown*>(proj)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object));
+         const HRESULT put = static_cast<ScriptObject*>(object)->CallMember(L"Metadata", DISPATCH_PROPERTYPUT, args, 2, &got);
+         object->Release();
+         VariantClear(&args[0]);
+         VariantClear(&args[1]);
+         EXPECT_EQ(put, S_OK);
+         return CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)); }, S_OK,
+       [&] { EXPECT_EQ(BytesOf(sink), std::string("h\0i\0", 4)); }},
+  };
+  RunCases(cases);
+  EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
+  EXPECT_EQ(CallSlot(proj, 75, w0, w1, w2, w3, 4L, source), E_UNEXPECTED) << "no undo step open";
+  EXPECT_EQ(CallSlot(proj, 74, w0, w1, w2, w3, emptied(sink)), S_FALSE) << "the rolled-back step takes the item back";
+  sink->Release();
+  source->Release();
+  shortSource->Release();
+}
+
+TEST_F(SlotOrderTest, ThePreviewAndSurroundFilterSlots) {
+  LONG a = 0, b = 0;
+  double real = 0;
+  const PreviewPrefs savedPrefs = g_previewPrefs;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  const auto settings = [&] { return Project_GetVideoContext(project, active)->settings; };
+  const int32_t halves[2] = {2, 2}, whole[2] = {1, 1};
+  // A stored cutoff of 0 reads as "none stored" when a step is taken back: start from one.
+  project->outputFilterSettings[1] = 120;
+  ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
+  const std::vector<SlotCase> cases = {
+      {27, "float pixels", [&] { return CallSlot(proj, 27, 1L); }, S_OK,
+       [&] { EXPECT_EQ(settings().pixelFormat, kQzPixelFormatFloat); }},
+      {26, "read back", [&] { return CallSlot(proj, 26, &a); }, S_OK, [&] { EXPECT_EQ(a, 1); }},
+      {27, "a format 2", [&] { return CallSlot(proj, 27, 2L); }, E_UNEXPECTED,
+       [&] { EXPECT_EQ(settings().pixelFormat, kQzPixelFormatFloat); }},
+      {27, "8-bit pixels", [&] { return CallSlot(proj, 27, 0L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 26, &a), S_OK); EXPECT_EQ(a, 0); }},
+      {26, "null out", [&] { return CallSlot(proj, 26, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
+      {29, "preview width at full size", [&] {
+         CallSlot(proj, 17, 1920L);
+         CallSlot(proj, 23, 2L);
+         Project_SetPreviewScale(project, active, whole, settings().playbackQuality, 0);
+         return CallSlot(proj, 29, &a); }, S_OK, [&] { EXPECT_EQ(a, 1920); }},
+      {32, "fields at full size", [&] { return CallSlot(proj, 32, &a); }, S_OK, [&] { EXPECT_EQ(a, 2); }},
+      {30, "preview height at half size", [&] {
+         Project_SetPreviewScale(project, active, halves, settings().playbackQuality, 0);
+         return CallSlot(proj, 30, &a); }, S_OK, [&] { EXPECT_EQ(a, std::max(8, settings().height / 2)); }},
+      {29, "preview width at half size", [&] { return CallSlot(proj, 29, &a); }, S_OK, [&] { EXPECT_EQ(a, 960); }},
+      {32, "no fields at half size", [&] { return CallSlot(proj, 32, &a); }, S_OK, [&] { EXPECT_EQ(a, 0); }},
+      {28, "preview rate", [&] { return CallSlot(proj, 28, &real); }, S_OK,
+       [&] { EXPECT_DOUBLE_EQ(real, settings().format.frameRate / std::max(1, settings().rateDivisor)); }},
+      {31, "preview aspect", [&] { return CallSlot(proj, 31, &real); }, S_OK,
+       [&] { EXPECT_DOUBLE_EQ(real, settings().format.pixelAspect); }},
+      {33, "quality of kind 3", [&] { return CallSlot(proj, 33, 3L, &a); }, E_FAIL, nullptr},
+      {34, "the context's quality: good", [&] { return CallSlot(proj, 34, 1L, 3L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 33, 1L, &a), S_OK); EXPECT_EQ(a, 3); }},
+      {34, "the window's quality: best", [&] { return CallSlot(proj, 34, 2L, 4L); }, S_OK,
+       [&] {
+         EXPECT_EQ(CallSlot(proj, 33, 2L, &a), S_OK);
+         EXPECT_EQ(a, 4);
+         EXPECT_EQ(settings().playbackQuality, 4);
+         EXPECT_EQ(settings().usePlaybackQuality, 1);
+         EXPECT_EQ(settings().scaleX, 2) << "the divisors stay";
+       }},
+      {34, "quality 9", [&] { return CallSlot(proj, 34, 1L, 9L); }, E_INVALIDARG, nullptr},
+      {36, "size 2", [&] { b = g_previewPrefs.sizeMode; return CallSlot(proj, 36, 2L); }, E_INVALIDARG,
+       [&] { EXPECT_EQ(g_previewPrefs.sizeMode, b); }},
+      {36, "size -1", [&] { return CallSlot(proj, 36, -1L); }, E_INVALIDARG, nullptr},
+      {36, "size 5", [&] { return CallSlot(proj, 36, 5L); }, E_INVALIDARG, nullptr},
+      {36, "size quarter", [&] { return CallSlot(proj, 36, 4L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 35, &a), S_OK); EXPECT_EQ(a, 4); }},
+      {36, "size full", [&] { return CallSlot(proj, 36, 0L); }, S_OK, [&] { EXPECT_EQ(g_previewPrefs.sizeMode, 0); }},
+      {50, "LFE low-pass on", [&] { return CallSlot(proj, 50, 1L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 49, &a), S_OK); EXPECT_EQ(a, 1); }},
+      {52, "cutoff 500 Hz, as given", [&] { return CallSlot(proj, 52, 500L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 51, &a), S_OK); EXPECT_EQ(a, 500); }},
+      {54, "filter quality 7, as given", [&] { return CallSlot(proj, 54, 7L); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(proj, 53, &a), S_OK); EXPECT_EQ(a, 7); }},
+      {53, "null out", [&] { return CallSlot(proj, 53, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
+  };
+  RunCases(cases);
+  g_previewPrefs = savedPrefs;
+  EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
+  EXPECT_EQ(settings().width, Width()) << "rolled back";
+  EXPECT_EQ(project->outputFilterSettings[1], 120) << "the rolled-back step takes the cutoff back";
+  EXPECT_EQ(project->outputFilterSettings[0], 0);
+  App_CurrentProject = nullptr;
+  EXPECT_EQ(CallSlot(proj, 26, &a), E_FAIL);
+  EXPECT_EQ(CallSlot(proj, 35, &a), S_OK) << "the window's size needs no project";
+  App_CurrentProject = project;
+}
+
+TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {
+  LONG a = 0, b = 0, first = 0, group = -1;
+  BSTR text = nullptr;
+  ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CallSlot(proj, 8, kAudio, static_cast<LONG*>(nullptr), i ? &a : &first), S_OK);
+  const std::vector<SlotCase> cases = {
+      {67, "no groups", [&] { return CallSlot(proj, 67, &a); }, S_OK, [&] { EXPECT_EQ(a, 0); }},
+      {68, "past the end", [&] { a = 7; return CallSlot(proj, 68, 0L, &a); }, S_FALSE, [&] { EXPECT_EQ(a, 0); }},
+      {67, "one group of the first two", [&] {
+         TrackGroup_MakeRange(project, 0, 1);
+         return CallSlot(proj, 67, &a); }, S_OK, [&] { EXPECT_EQ(a, 1); }},
+      {68, "its header", [&] { return CallSlot(proj, 68, 0L, &group); }, S_OK, [&] { EXPECT_EQ(group, first); }},
+      {68, "a second group", [&] { return CallSlot(proj, 68, 1L, &b); }, S_FALSE, [&] { EXPECT_EQ(b, 0); }},
+      {68, "a negative index", [&] { return CallSlot(proj, 68, -1L, &b); }, S_FALSE, nullptr},
+      {69, "group without a main timeline", [&] { return CallSlot(proj, 69, &a); }, E_UNEXPECTED, nullptr},
+      {70, "ungroup without a main timeline", [&] { return CallSlot(proj, 70); }, E_UNEXPECTED, nullptr},
+      {28, "the render folder", [&] { return CallSlot(tavro, 28, 1L, Bstr(L"C:\\renders")); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 27, 1L, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
+      {26, "as the program resolves it", [&] { return CallSlot(tavro, 26, 1L, &text); }, S_OK,
+       [&] { EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
+      {28, "an empty path", [&] { return CallSlot(tavro, 28, 0L, Bstr(L"")); }, E_INVALIDARG, nullptr},
+      {26, "the capture folder", [&] { return CallSlot(tavro, 26, 0L, &text); }, S_OK, [&] { Take(text); }},
+      {26, "kind 2", [&] { text = nullptr; return CallSlot(tavro, 26, 2L, &text); }, E_INVALIDARG,
+       [&] { EXPECT_EQ(text, nullptr); }},
+      {27, "null out", [&] { return CallSlot(tavro, 27, 0L, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
+      {48, "show a range without a main timeline", [&] { return CallSlot(tavro, 48, 0LL, kSecond, 0L); }, E_UNEXPECTED,
+       nullptr},
+  };
+  RunCases(cases);
+  EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
+  App_CurrentProject = nullptr;
+  EXPECT_EQ(CallSlot(proj, 67, &a), E_INVALIDARG);
+  EXPECT_EQ(CallSlot(tavro, 26, 1L, &text), E_FAIL);
+  App_CurrentProject = project;
 }
 
 TEST_F(SlotOrderTest, WithoutAProjectReadsFailAndUndoIsUnexpected) {

@@ -1,0 +1,147 @@
+// A script run from the command line on a tone's project sets what the
+// project object's and the root's newer members reach: the pixel format
+// (float), the LFE channel's low-pass filter, a metadata item of the
+// project, a track group made of the selected tracks as the timeline's
+// Group command makes it, the render folder, and the main timeline scrolled
+// to show a range after a zoom. The saved project holds the format, the
+// filter, the item and the group; the script's title records what the
+// timeline showed and the folder it read back. A text one run stores is the
+// next run's to read, after the program has ended and started again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "kernel/fileio/qzsummary.h"
+#include "media/metadataitems.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "model/video/videocontext.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+#include "timeline/trackgroupstate.h"
+
+namespace journey {
+namespace {
+
+constexpr int kSlotsToneSeconds = 20;
+constexpr int32_t kSlotsFloatPixels = 32;
+constexpr int32_t kSlotsCutoff = 150, kSlotsFilterQuality = 2;
+constexpr GUID kSlotsTagKey = {0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00}};
+
+// The title the script leaves: "<visible start>;<visible length>;<raw render folder>;<group header id>".
+constexpr const char* kSlotsScript =
+    "var S = 10000000, P = Tavro.Project, T = Tavro.Track, saved = Tavro.Arguments;\r\n"
+    "P.PixelFormat = 1;\r\n"
+    "if (P.PixelFormat != 1) throw new Error('pixel format');\r\n"
+    "P.LfeLowPass = 1;\r\n"
+    "P.LfeCutoff = 150;\r\n"
+    "P.LfeFilterQuality = 2;\r\n"
+    "P.Metadata('{11223344-5566-7788-99AA-BBCCDDEEFF00}') = 'tagged by a script';\r\n"
+    "var a = P.AddTrack(2), b = P.AddTrack(2);\r\n"
+    "for (var i = 0; i < P.TrackCount; ++i) T.Selected(P.TrackId(i)) = (P.TrackId(i) == a || P.TrackId(i) == b);\r\n"
+    "var header = P.GroupSelectedTracks();\r\n"
+    "if (P.TrackGroupCount != 1 || P.TrackGroupId(0) != header) throw new Error('group ' + header);\r\n"
+    "Tavro.SetProjectFolder(1, saved.replace(/[^\\\\]*$/, '') + 'renders');\r\n"
+    "Tavro.SetSelection(0, S, 0);\r\n"
+    "Tavro.ZoomToSelection();\r\n"
+    "Tavro.ShowRange(15 * S, S / 2, 0);\r\n"
+    "P.Summary(0) = Tavro.VisibleStart + ';' + Tavro.VisibleLength + ';' + Tavro.RawProjectFolder(1) + ';' + header;\r\n"
+    "if (!Tavro.SaveProjectAs(saved)) throw new Error('not saved');\r\n";
+
+constexpr const char* kStoreScript =
+    "Tavro.StoredText = 'kept: ' + Tavro.Arguments.length;\r\n"
+    "Tavro.StoredFolder(1) = 'C:\\\\kept';\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+constexpr const char* kReadStoreScript =
+    "Tavro.Project.Summary(0) = Tavro.StoredText + '|' + Tavro.StoredFolder(1);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+struct ScriptSlotsSeen {
+  HRESULT opened = E_FAIL;
+  int32_t pixelFormat = 0;
+  int32_t filter[3] = {};
+  int trackCount = 0;
+  int headers = 0;
+  int members = 0;
+  std::wstring title;
+  std::wstring tag;  // the project's metadata item of kSlotsTagKey, as text
+};
+
+ScriptSlotsSeen ReadScriptSlots(const std::wstring& path) {
+  ScriptSlotsSeen seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), &seen.pixelFormat, nullptr, nullptr,
+                         nullptr, nullptr, nullptr);
+  for (int i = 0; i < 3; ++i) seen.filter[i] = project->outputFilterSettings[i];
+  seen.trackCount = project->tracks ? project->tracks->count : 0;
+  for (int i = 0; i < seen.trackCount; ++i) {
+    seen.headers += TrackGroup_IsHeader(project, i) ? 1 : 0;
+    seen.members += TrackGroup_IsInGroup(project, i) ? 1 : 0;
+  }
+  if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
+    seen.title = title;
+  if (const MetadataItem* item = project->metadata ? project->metadata->FindItem(kSlotsTagKey) : nullptr)
+    seen.tag.assign(reinterpret_cast<const wchar_t*>(item->data), item->size / sizeof(wchar_t));
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+std::wstring SlotsField(const std::wstring& text, int index) {
+  size_t from = 0;
+  for (int i = 0; i < index && from != std::wstring::npos; ++i) from = text.find(L';', from) == std::wstring::npos
+                                                                           ? std::wstring::npos
+                                                                           : text.find(L';', from) + 1;
+  if (from == std::wstring::npos) return L"";
+  return text.substr(from, text.find(L';', from) - from);
+}
+
+TEST(ScriptSlotsJourney, AScriptSetsFloatPixelsTheLfeFilterAGroupAndShowsARange) {
+  const std::wstring work = WorkFolder(L"script slots");
+  const std::wstring tone = work + L"tone.wav", made = work + L"tone.tav", saved = work + L"slots.tav",
+                     script = work + L"slots.js";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kSlotsToneSeconds, 440, made));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSlotsScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, saved, saved));
+
+  const ScriptSlotsSeen seen = ReadScriptSlots(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.pixelFormat, kSlotsFloatPixels);
+  EXPECT_EQ(seen.filter[0], 1);
+  EXPECT_EQ(seen.filter[1], kSlotsCutoff);
+  EXPECT_EQ(seen.filter[2], kSlotsFilterQuality);
+  EXPECT_EQ(seen.trackCount, 3) << "the tone's track and the two new ones";
+  EXPECT_EQ(seen.headers, 1);
+  EXPECT_EQ(seen.members, 2) << "the two selected tracks, the tone's left out";
+  EXPECT_EQ(seen.tag, L"tagged by a script");
+
+  // The zoomed view scrolled to the range, its zoom kept.
+  const int64_t start = _wtoi64(SlotsField(seen.title, 0).c_str()), shown = _wtoi64(SlotsField(seen.title, 1).c_str());
+  EXPECT_GT(shown, 0) << Narrow(seen.title);
+  EXPECT_LT(shown, 5 * kSecond) << Narrow(seen.title);
+  EXPECT_LE(start, 15 * kSecond) << Narrow(seen.title);
+  EXPECT_GE(start + shown, 15 * kSecond + kSecond / 2) << Narrow(seen.title);
+  EXPECT_EQ(SlotsField(seen.title, 2), work + L"renders\\") << Narrow(seen.title);
+}
+
+TEST(ScriptSlotsJourney, ATextOneRunStoresIsTheNextRunsAfterARestart) {
+  const std::wstring work = WorkFolder(L"script stored settings");
+  const std::wstring made = work + L"empty.tav", first = work + L"first.tav", second = work + L"second.tav",
+                     store = work + L"store.js", read = work + L"read.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", made));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(store, kStoreScript));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(read, kReadStoreScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, store, first, first));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, read, second, second));
+  const ScriptSlotsSeen seen = ReadScriptSlots(second);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.title, L"kept: " + std::to_wstring(first.size()) + L"|C:\\kept");
+}
+
+}  // namespace
+}  // namespace journey
