@@ -147,7 +147,12 @@ HRESULT Render(void*, void* project, int32_t busId, int64_t frame, float* buffer
   return RenderBlock(static_cast<QZPROJECT*>(project), busId, frame, buffer, frames, channels, false);
 }
 
+// A render's end, or the project going (a project is freed with the mix of it
+// let go). A project freed inside the session's own build (a nested project's
+// media let go as the plan opens its streams) is not the session's: the
+// session was ended before the build.
 void Finished(void* project) {
+  if (t_holdsSession) return;
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_session.project == project) EndSession();
 }

@@ -1,7 +1,8 @@
 // The engine's mix of a project for the kernel mixer's mixdown renders: the
 // render callback builds the project's mix plan and an engine mixer at the
 // first block of a render and mixes each block from it; the render's end (or
-// a block that does not continue the last one) lets them go.
+// a block that does not continue the last one, or the project being freed)
+// lets them go.
 #pragma once
 
 #include <windows.h>

@@ -22,6 +22,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/audiographstream.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/audioengine.h"
 #include "model/services/mediabins.h"
 #include "model/services/timelineview.h"
 #include "model/services/toolwindows.h"
@@ -236,8 +237,21 @@ void Project_FreeContents(QZPROJECT* project) {
   TempoMap_Destroy(&project->tempoMap);
 }
 
+namespace {
+
+// The engine lets go of a play's or a render's mix it still holds of the
+// project: a later play or render would otherwise end that mix by walking
+// the freed project's tracks.
+void EndEngineMix(QZPROJECT* project) {
+  const AudioEngine_RenderCallbacks* callbacks = AudioEngine_GetRenderCallbacks();
+  if (callbacks && callbacks->finished) callbacks->finished(project);
+}
+
+}  // namespace
+
 HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge) {
   if (!project) return 0;
+  EndEngineMix(project);
   Project_Lock(project, QZLOCK_MODIFY);
   if (project->detachedLevel == 0) {
     if (g_appPrefs.emptyClipboardOnClose && Timeline_MainWindow) Timeline_ReleaseClipboard(Timeline_MainWindow);

@@ -57,7 +57,7 @@ struct AudioEngine_RenderCallbacks {
   QzMixdownCallback render;          // the project's mix of a bus
   QzMixdownCallback surroundRender;  // the surround master's mix
   void* trackChain;                  // the track FX chains' callback
-  void (*finished)(void* project);   // a render of the project ended (may be null)
+  void (*finished)(void* project);   // a render of the project ended, or the project goes (may be null)
 };
 
 struct IModelAudioEngine {

@@ -8,6 +8,7 @@
 #include "audio/fxtempo.h"
 #include "audio/projectmixer.h"
 #include "audio/transportoperations.h"
+#include "audio/transportprojectgoes.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "interchange/activeproject.h"
@@ -79,6 +80,8 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
   FxTempo_SetProject(fresh);  // plug-ins' tempo follows the new project before the old one goes
   Frame_ShowProject(fresh);
   if (previous && previous != fresh) {
+    // A play begun while the fresh project was read still mixes the one going.
+    TransportClient_LetProjectGo(previous);
     MotionWindows_ProjectGoes(previous);  // the motion windows let go of its tracks and events
     Project_Destroy(previous, TRUE, FALSE);
   }

@@ -13,6 +13,7 @@
 #include "audio/hostmixerlive.h"
 #include "audio/projectmixer.h"
 #include "audio/transportengine.h"
+#include "audio/transportprojectgoes.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "effectsui/plugintree/pluginlists.h"
@@ -253,6 +254,8 @@ HRESULT StartFirstProject() {
 }
 void StopFirstProject() {
   QZPROJECT* project = App_CurrentProject;
+  // The transport ends after the project: what still plays it ends here.
+  if (project) TransportClient_LetProjectGo(project);
   App_SetActiveProject(nullptr);
   FxTempo_SetProject(nullptr);
   Frame_ShowProject(nullptr);

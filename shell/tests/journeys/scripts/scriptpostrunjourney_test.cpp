@@ -72,6 +72,10 @@ TEST(ScriptPostRunJourney, AScriptRunsWithTheTimelineStoppedAndItPlaysAgainOnceT
   RunningProgram program;
   ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // The project on the command line opens after the start-up (its read is a
+  // job): it is played once its name is in the title.
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"tone.tav") != std::wstring::npos; }),
+              program) << "the project did not open: " << Narrow(WindowText(program.Frame()));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
   PlaySeen seen;
   ASSERT_STEP(program.WaitUntil([&] {
