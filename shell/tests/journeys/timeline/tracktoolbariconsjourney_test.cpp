@@ -42,15 +42,19 @@ TEST(TrackToolbarIconsJourney, EachTimeBoxShowsItsIcon) {
   ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kToolbarIconsTrackView);
   ASSERT_NE(strip, nullptr);
-  // The frame within the desktop, so that the strip's bottom shows.
-  SetWindowPos(program.Frame(), nullptr, 0, 0, kToolbarIconsFrame.cx, kToolbarIconsFrame.cy, SWP_NOZORDER);
-  RECT client{};
+  // The frame within the desktop, so that the strip's bottom shows: restored
+  // first (a frame that starts maximised keeps its size), and sized again
+  // until the program has taken it (a start-up layout may still come after).
+  RECT client{}, frame{};
   ASSERT_STEP(program.WaitUntil([&] {
-    RECT frame{};
     GetWindowRect(program.Frame(), &frame);
     GetClientRect(strip, &client);
-    return frame.right - frame.left == kToolbarIconsFrame.cx && client.right > 0 && client.right < kToolbarIconsFrame.cx;
-  }), program);
+    if (frame.right - frame.left == kToolbarIconsFrame.cx && client.right > 0 && client.right < kToolbarIconsFrame.cx)
+      return true;
+    if (IsZoomed(program.Frame())) ShowWindow(program.Frame(), SW_RESTORE);
+    SetWindowPos(program.Frame(), nullptr, 0, 0, kToolbarIconsFrame.cx, kToolbarIconsFrame.cy, SWP_NOZORDER);
+    return false;
+  }), program) << "the frame is " << frame.right - frame.left << " wide, the strip " << client.right;
   // The boxes take the right end of the band; the buttons stay in its left
   // half on a strip this wide.
   ASSERT_GT(client.right, 900) << "the strip is wide enough for the buttons and the boxes apart";
