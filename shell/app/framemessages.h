@@ -30,6 +30,7 @@ enum : UINT_PTR {
   FRAME_TIMER_KEEP_IDLE = 2,     // 2 s: keeps idle processing going
   FRAME_TIMER_CURSOR = 3,        // forces fresh mouse messages
   FRAME_TIMER_CLOSE_AGAIN = 4,   // a close that waits for a command to finish
+  FRAME_TIMER_HANDOVER_AGAIN = 5,  // handed-over lines that wait for a command to finish
   FRAME_TIMER_STARTUP_WAIT = 40, // waits for a start-up command to finish
 };
 

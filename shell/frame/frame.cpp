@@ -43,6 +43,7 @@
 #include "shell/files/fileassociation.h"
 #include "shell/frame/frameactivation.h"
 #include "shell/frame/framekeys.h"
+#include "shell/frame/handedoverlines.h"
 #include "shell/frame/framenotices.h"
 #include "shell/frame/framedocks.h"
 #include "shell/app/menuimages.h"
@@ -345,6 +346,12 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       // The second instance has handed over its line once it is here: it ends
       // now, not after the line has run (and its boxes have been closed).
       if (InSendMessage()) ReplyMessage(1);
+      // Inside a command's wait for the jobs or a job's end (or behind lines
+      // kept from one) the line is kept until that has finished.
+      if (JobManager_IsWaiting() || HandedOverLines_Pending()) {
+        HandedOverLines_Keep(context->frame, line.c_str());
+        return 1;
+      }
       ReportCommandLineResult(context->frame, CommandLine_Execute(line.c_str(), TRUE));
       return 1;
     }
@@ -745,6 +752,10 @@ std::optional<LRESULT> OnMenuMessage(FrameContext* context, HWND window, UINT me
       if (wParam == FRAME_TIMER_CLOSE_AGAIN) {
         KillTimer(window, FRAME_TIMER_CLOSE_AGAIN);
         PostMessageW(window, WM_CLOSE, 0, 0);
+      }
+      if (wParam == FRAME_TIMER_HANDOVER_AGAIN) {
+        const HRESULT hr = HandedOverLines_OnTimer(window);
+        if (hr != S_FALSE) ReportCommandLineResult(window, hr);
       }
       if (wParam == FRAME_TIMER_CURSOR) {
         KillTimer(window, FRAME_TIMER_CURSOR);

@@ -92,6 +92,24 @@ void ClampDown(LONG& count) {
 
 bool IsStopRecord(const Job* job) { return job->state == JOB_STATE_STOP; }
 
+// The jobs whose GUI phase runs now, innermost last (GUI thread only). A job
+// counts as pending until that phase is over, so a wait for the jobs entered
+// from inside it (a command line handed over while the phase sends to another
+// process, a message a box's loop dispatches) must not wait for it.
+std::vector<Job*> g_completing;
+
+class CompletingScope {
+ public:
+  explicit CompletingScope(Job* job) { g_completing.push_back(job); }
+  ~CompletingScope() { g_completing.pop_back(); }
+  CompletingScope(const CompletingScope&) = delete;
+  CompletingScope& operator=(const CompletingScope&) = delete;
+};
+
+bool IsCompleting(const Job* job) {
+  return std::find(g_completing.begin(), g_completing.end(), job) != g_completing.end();
+}
+
 // Moves the run queue into the hold queue, the stop record excepted: a held
 // stop record would leave the worker waiting for ever.
 void HoldRunQueue(JobManagerData& m) {
@@ -257,15 +275,19 @@ HRESULT CompletionResult(Job* job, bool callProcedure, bool* fromPending) {
 }
 
 void CompleteModalJob(Job* job, bool callProcedure) {
-  bool fromPending = false;
-  const HRESULT result = CompletionResult(job, callProcedure, &fromPending);
-  HWND focus = GetFocus();
-  JobManager_RecordResult(job, result);
-  if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, TRUE);
-  App_FlushPendingRefresh();
-  if (g_manager && g_manager->frame) UpdateWindow(g_manager->frame);
-  ShowJobError(job, result, fromPending);
-  if (JobManager_IsHolding()) JobManager_ReleaseHeld(SUCCEEDED(result));
+  HWND focus = nullptr;
+  {
+    const CompletingScope completing(job);
+    bool fromPending = false;
+    const HRESULT result = CompletionResult(job, callProcedure, &fromPending);
+    focus = GetFocus();
+    JobManager_RecordResult(job, result);
+    if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, TRUE);
+    App_FlushPendingRefresh();
+    if (g_manager && g_manager->frame) UpdateWindow(g_manager->frame);
+    ShowJobError(job, result, fromPending);
+    if (JobManager_IsHolding()) JobManager_ReleaseHeld(SUCCEEDED(result));
+  }
   if (job->flags & JOB_F_MODAL) JobManager_EndModal();
   Job_Free(job);
   if (focus && IsWindow(focus)) SetFocus(focus);
@@ -283,11 +305,14 @@ bool IsAwaiting(Job* job) {
 
 void Frame_OnJobDone(Job* job) {
   if (!IsAwaiting(job)) return;
-  bool fromPending = false;
-  const HRESULT result = CompletionResult(job, true, &fromPending);
-  if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, FALSE);
-  ShowJobError(job, result, fromPending);
-  if (JobManager_IsHolding()) JobManager_ReleaseHeld(SUCCEEDED(result));
+  {
+    const CompletingScope completing(job);
+    bool fromPending = false;
+    const HRESULT result = CompletionResult(job, true, &fromPending);
+    if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, FALSE);
+    ShowJobError(job, result, fromPending);
+    if (JobManager_IsHolding()) JobManager_ReleaseHeld(SUCCEEDED(result));
+  }
   Job_Free(job);
 }
 
@@ -295,7 +320,10 @@ void Frame_OnJobNeedsGui(Job* job) {
   if (!IsAwaiting(job)) return;
   Splash_Close();
   if (job->procedure) {
-    job->result = job->procedure(job, JOB_PHASE_COMPLETE);
+    {
+      const CompletingScope completing(job);
+      job->result = job->procedure(job, JOB_PHASE_COMPLETE);
+    }
     if (SUCCEEDED(job->result)) {
       {
         JobLock lock;
@@ -647,17 +675,62 @@ namespace {
 // How deep the GUI thread is in JobManager_WaitIdle (GUI thread only).
 int g_waitDepth = 0;
 
+// A wait entered inside the GUI phase of jobs (g_completing; the job lock
+// held): those jobs end only once it has, so they are not waited for; nor is
+// a hold, which their end releases. While such a job keeps the worker
+// waiting for its phase (a modal job, one that needs the GUI thread) the
+// worker runs nothing else, and the jobs queued behind it are not waited for.
+bool NestedWaitIsOver(const JobManagerData& m, BOOL modalOnly) {
+  LONG modal = m.modalCount;
+  for (const Job* job : g_completing) {
+    if (job->flags & JOB_F_MODAL) --modal;
+  }
+  if (modal > 0) return false;
+  if (modalOnly) return true;
+  const bool frameCompletes = m.frame && IsWindow(m.frame);
+  for (const Job* job : m.awaitingGui) {
+    if (frameCompletes && !IsCompleting(job)) return false;
+  }
+  if (m.running && IsCompleting(m.running)) return true;
+  return !m.running && m.queuedCount == 0 && m.runQueue.empty();
+}
+
 // Whether the wait of JobManager_WaitIdle is over; true without a manager.
 bool WaitIsOver(BOOL modalOnly) {
   JobLock lock;
   if (!g_manager) return true;
+  if (!g_completing.empty()) return NestedWaitIsOver(*g_manager, modalOnly);
   const bool jobsDone = modalOnly || !JobManager_IsBusy();
   return jobsDone && g_manager->modalCount <= 0;
 }
 
+// Whether the wait takes this key when it is the next one: Escape, its cancel,
+// and a key's release. Releases run no shortcut, and one left queued leaves
+// its key held down for the thread (the Ctrl of a Ctrl+S that started the
+// wait, still down in the menu a posted Alt+F opens before the release is
+// taken, which then finds no item for the key typed).
+bool WaitTakesKey(const MSG& key) {
+  if (key.message == WM_KEYUP || key.message == WM_SYSKEYUP) return true;
+  return key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE;
+}
+
+// The next message the wait takes. Keys pressed are left queued for the
+// caller's loop, which gives them to the frame's key translation once the wait
+// is over (run here, a shortcut would be a plain key to the focused window,
+// and its command lost); they stay in the order typed, with the modifier state
+// they came with. Escape and releases are taken when they are the next key.
+bool TakeMessage(MSG* msg) {
+  MSG key;
+  if (PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && WaitTakesKey(key) &&
+      PeekMessageW(msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+    return true;
+  return PeekMessageW(msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+         PeekMessageW(msg, nullptr, WM_KEYLAST + 1, 0xFFFFFFFF, PM_REMOVE);
+}
+
 }  // namespace
 
-BOOL JobManager_IsWaiting() { return g_waitDepth > 0; }
+BOOL JobManager_IsWaiting() { return g_waitDepth > 0 || !g_completing.empty(); }
 
 void JobManager_WaitIdle(BOOL modalOnly) {
   if (!JobManager_IsStarted()) return;
@@ -672,7 +745,7 @@ void JobManager_WaitIdle(BOOL modalOnly) {
     // Asked again after every message: once the job that was waited for has
     // completed, the rest of the queue (a close, a key) is left to the caller's
     // loop, after the caller has finished what it waited to do.
-    while (!WaitIsOver(modalOnly) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!WaitIsOver(modalOnly) && TakeMessage(&msg)) {
       any = true;
       if (msg.message == WM_QUIT) {
         JobManager_CancelCurrent();
@@ -686,8 +759,8 @@ void JobManager_WaitIdle(BOOL modalOnly) {
       DispatchMessageW(&msg);
     }
     // Without a frame nobody completes the jobs: the queries above see them
-    // run out on the worker alone.
-    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, kJobTimerIntervalMs, QS_ALLINPUT);
+    // run out on the worker alone. Keys left queued do not wake it.
+    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, kJobTimerIntervalMs, QS_ALLINPUT & ~(QS_KEY | QS_HOTKEY));
   }
 }
 

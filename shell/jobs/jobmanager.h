@@ -56,8 +56,11 @@ int JobManager_GetExitCode();
 // pending). Escape or WM_CANCELMODE cancels the running job; WM_QUIT cancels
 // and ends the wait (the quit stays queued).
 void JobManager_WaitIdle(BOOL modalOnly);
-// Whether the GUI thread is inside JobManager_WaitIdle: a command up its stack
-// waits for its jobs and has not finished yet.
+// Whether the GUI thread is inside JobManager_WaitIdle or a job's GUI phase: a
+// command up its stack waits for its jobs, or a job ends, and has not
+// finished yet. A wait entered inside a job's GUI phase does not wait for
+// that job (it ends only after the wait), nor, while the worker waits for
+// that phase, for the jobs queued behind it.
 BOOL JobManager_IsWaiting();
 // 1 may close, 0 may not: while busy asks whether to cancel the jobs.
 int JobManager_ConfirmShutdown();

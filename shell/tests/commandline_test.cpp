@@ -6,9 +6,13 @@
 
 #include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
+#include "shell/jobs/job.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/jobs/jobsmodelservice.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -183,6 +187,138 @@ TEST_F(CommandLineFiles, OutputsWhoseSubsystemIsNotBuiltSaySo) {
   EXPECT_EQ(Run(L"\"" + a + L"\" -SCRIPT s.js"), E_NOTIMPL);
   // A time selection that does not parse in the time format is refused (renders: renderas_test.cpp).
   EXPECT_EQ(Run(L"\"" + a + L"\" -TIMESELECT 0,1"), E_INVALIDARG);
+}
+
+// Another instance's lines handed over while a command waits for the jobs.
+class CommandLineHandOver : public CommandLineFiles {
+ protected:
+  void SetUp() override {
+    CommandLineFiles::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(JobManager_IsStarted() || JobManager_Start());
+    JobManager_SetFrameWindow(frame);
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_handOver = this;
+  }
+  void TearDown() override {
+    SetEvent(release);
+    JobManager_WaitIdle(FALSE);
+    JobManager_SetFrameWindow(nullptr);
+    JobManager_Stop();
+    CloseHandle(release);
+    g_handOver = nullptr;
+    CommandLineFiles::TearDown();
+  }
+
+ public:
+  void HandOver(const std::wstring& line) {
+    const std::wstring text = L"\"C:\\Program Files\\tavro.exe\" " + line;
+    COPYDATASTRUCT copy{COPYDATA_COMMAND_LINE, static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)),
+                        const_cast<wchar_t*>(text.c_str())};
+    SendMessageW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+  }
+  // While the outer wait runs: two lines handed over, then the job let go.
+  static void CALLBACK DuringTheWait(HWND, UINT, UINT_PTR id, DWORD) {
+    CommandLineHandOver& t = *g_handOver;
+    KillTimer(nullptr, id);
+    t.waitingThen = JobManager_IsWaiting() != FALSE;
+    t.HandOver(L"-SAVEAS \"" + t.first + L"\"");
+    t.HandOver(L"-SAVEAS \"" + t.second + L"\"");
+    t.savedInside = GetFileAttributesW(t.first.c_str()) != INVALID_FILE_ATTRIBUTES ||
+                    GetFileAttributesW(t.second.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SetEvent(t.release);
+  }
+  static CommandLineHandOver* g_handOver;
+
+ public:
+  HANDLE release = nullptr;
+  std::wstring first, second;
+  bool waitingThen = false, savedInside = true;
+};
+CommandLineHandOver* CommandLineHandOver::g_handOver = nullptr;
+
+// A line handed over inside the wait would wait inside it for a job that ends
+// only once the outer wait goes on (here: never, but for the work's time-out):
+// the lines are kept, the wait ends with its job, and the lines then run in turn.
+TEST_F(CommandLineHandOver, LinesHandedOverDuringAWaitRunAfterItInTurn) {
+  const std::wstring a = TempPath(L"a.tav");
+  first = TempPath(L"first.tav");
+  second = TempPath(L"second.tav");
+  MakeProject(a, 2);
+  ASSERT_EQ(App_OpenProjectFile(a.c_str()), S_OK);
+  const ModelJobWork work = [](void* context) -> HRESULT {
+    WaitForSingleObject(static_cast<CommandLineHandOver*>(context)->release, 5000);
+    return S_OK;
+  };
+  const ModelJobDone done = [](void*, HRESULT) {};
+  ASSERT_EQ(JobManager_ModelService()->QueueModal(work, done, this), S_OK);
+  ASSERT_NE(SetTimer(nullptr, 0, 10, &DuringTheWait), 0u);
+  const DWORD start = GetTickCount();
+  JobManager_WaitIdle(FALSE);
+  EXPECT_LT(GetTickCount() - start, 4000u) << "the wait ended with its job, not the work's time-out";
+  EXPECT_TRUE(waitingThen);
+  EXPECT_FALSE(savedInside) << "a handed-over line ran inside the wait";
+  EXPECT_FALSE(JobManager_IsWaiting());
+  // The main loop then runs the kept lines.
+  MSG msg;
+  while (GetTickCount() - start < 20000 && (GetFileAttributesW(second.c_str()) == INVALID_FILE_ATTRIBUTES ||
+                                            JobManager_IsBusy())) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  for (const std::wstring* saved : {&first, &second}) {
+    ASSERT_EQ(App_OpenProjectFile(saved->c_str()), S_OK);
+    EXPECT_EQ(App_CurrentProject->markers->count, 2);
+  }
+}
+
+// A job's end that takes in a handed-over line (the command-line job's word
+// to the notify window takes in the messages sent meanwhile) keeps it: run
+// there, the line's save would wait for the jobs, that job among them, which
+// ends only after it. The line runs once the job's end is over. (A wait that
+// never ends is ended after 3 s by WM_QUIT, its way out.)
+TEST_F(CommandLineHandOver, ALineHandedOverDuringAJobsEndRunsAfterIt) {
+  const std::wstring a = TempPath(L"a.tav");
+  first = TempPath(L"first.tav");
+  MakeProject(a, 2);
+  ASSERT_EQ(App_OpenProjectFile(a.c_str()), S_OK);
+  Job* job = Job_Alloc(sizeof(Job));
+  ASSERT_NE(job, nullptr);
+  job->flags = JOB_F_QUIET;
+  job->procedure = [](Job*, int phase) -> HRESULT {
+    if (phase != JOB_PHASE_COMPLETE) return S_OK;
+    CommandLineHandOver& t = *g_handOver;
+    struct Watch {
+      HANDLE over;
+      DWORD gui;
+    } watch{t.release, GetCurrentThreadId()};
+    HANDLE dog = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          auto* w = static_cast<Watch*>(p);
+          if (WaitForSingleObject(w->over, 3000) == WAIT_TIMEOUT) PostThreadMessageW(w->gui, WM_QUIT, 0, 0);
+          return 0;
+        },
+        &watch, 0, nullptr);
+    t.HandOver(L"-SAVEAS \"" + t.first + L"\"");
+    t.savedInside = GetFileAttributesW(t.first.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SetEvent(t.release);
+    WaitForSingleObject(dog, INFINITE);
+    CloseHandle(dog);
+    return S_OK;
+  };
+  ASSERT_EQ(JobManager_Queue(job), S_OK);
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < 20000 &&
+         (GetFileAttributesW(first.c_str()) == INVALID_FILE_ATTRIBUTES || JobManager_IsBusy())) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  EXPECT_FALSE(savedInside) << "the handed-over line ran inside the job's end";
+  EXPECT_FALSE(JobManager_IsWaiting());
+  ASSERT_EQ(App_OpenProjectFile(first.c_str()), S_OK);
+  EXPECT_EQ(App_CurrentProject->markers->count, 2);
 }
 
 TEST(TimeFormatNames, NamesGiveTheirCodesWithoutRegardToCase) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -266,6 +267,150 @@ TEST_F(JobManagerTest, EscapeDuringAModelJobsGuiPhaseCancelsThatJobOnly) {
   EXPECT_EQ(work.ran, 2);
   ASSERT_EQ(work.done, 2);
   EXPECT_EQ(work.ended[1], S_OK) << "the next job was not cancelled";
+}
+
+// Keys typed while a command waits for the jobs are left queued for the main
+// loop (its key translation runs their shortcuts), in the order typed; Escape
+// first in line still cancels the job waited for. Releases first in line are
+// taken (a Ctrl+S's releases left queued kept Ctrl down for a menu opened
+// next); one behind a key left queued stays behind it.
+TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancels) {
+  struct Key {
+    UINT message;
+    WPARAM key;
+    bool operator==(const Key&) const = default;
+  };
+  constexpr UINT kDown = WM_KEYDOWN, kUp = WM_KEYUP, kSysUp = WM_SYSKEYUP;
+  struct Case {
+    std::vector<Key> typed;
+    bool cancelled;
+    std::vector<Key> left;
+  };
+  const Case cases[] = {
+      {{{kDown, 'Y'}, {kDown, 'Z'}}, false, {{kDown, 'Y'}, {kDown, 'Z'}}},
+      {{{kDown, VK_ESCAPE}, {kDown, 'Y'}}, true, {{kDown, 'Y'}}},
+      {{{kUp, 'S'}, {kUp, VK_CONTROL}, {kSysUp, VK_MENU}, {kDown, 'Y'}, {kUp, 'Y'}}, false, {{kDown, 'Y'}, {kUp, 'Y'}}},
+  };
+  for (const Case& c : cases) {
+    const size_t at = &c - cases;
+    TestJob* t = Make(1);
+    t->release = Event();
+    t->pollCancel = c.cancelled;
+    Queue(t);
+    for (const Key& key : c.typed) PostMessageW(host, key.message, key.key, 0);
+    // Without a cancel the job ends a moment into the wait.
+    HANDLE release = t->release;
+    HANDLE letGo = CreateThread(
+        nullptr, 0, [](void* h) -> DWORD { return Sleep(200), SetEvent(static_cast<HANDLE>(h)), 0; }, release, 0,
+        nullptr);
+    WaitDone();
+    WaitForSingleObject(letGo, kWaitMs);
+    CloseHandle(letGo);
+    ASSERT_FALSE(log.completionResults.empty()) << at;
+    EXPECT_EQ(log.completionResults.back() == QZ_E_CANCELLED, c.cancelled) << at;
+    std::vector<Key> left;
+    MSG msg;
+    // The characters the taken Escape was translated to are not keys typed.
+    while (PeekMessageW(&msg, host, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+      if (msg.message != WM_CHAR) left.push_back({msg.message, msg.wParam});
+    EXPECT_EQ(left, c.left) << at;
+  }
+}
+
+// What a wait for the jobs entered inside a job's GUI phase saw.
+struct NestedWaitSeen {
+  HANDLE over = nullptr;  // set once the inner wait has ended
+  bool ran = false;
+  bool waitingBefore = false;  // JobManager_IsWaiting inside the phase, before the wait
+  DWORD ms = 0;
+  std::vector<int> completedThen;
+};
+NestedWaitSeen* g_nested = nullptr;
+
+// A job's GUI phase that waits for the jobs, as a command line handed over
+// while the phase sends to the notify window does. A wait that would never
+// end is ended after 3 s by WM_QUIT, its way out.
+HRESULT WaitingProcedure(Job* job, int phase) {
+  if (phase == JOB_PHASE_COMPLETE && g_nested && !g_nested->ran) {
+    NestedWaitSeen& seen = *g_nested;
+    seen.ran = true;
+    seen.waitingBefore = JobManager_IsWaiting() != FALSE;
+    struct Watch {
+      HANDLE over;
+      DWORD gui;
+    } watch{seen.over, GetCurrentThreadId()};
+    HANDLE dog = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          auto* w = static_cast<Watch*>(p);
+          if (WaitForSingleObject(w->over, 3000) == WAIT_TIMEOUT) PostThreadMessageW(w->gui, WM_QUIT, 0, 0);
+          return 0;
+        },
+        &watch, 0, nullptr);
+    const DWORD start = GetTickCount();
+    JobManager_WaitIdle(FALSE);
+    seen.ms = GetTickCount() - start;
+    seen.completedThen = g_log->completed;
+    SetEvent(seen.over);
+    WaitForSingleObject(dog, INFINITE);
+    CloseHandle(dog);
+  }
+  return TestProcedure(job, phase);
+}
+
+// A wait entered inside a job's GUI phase cannot see that job end before it
+// ends itself: it waits for the other jobs only (those the worker can run),
+// and a command line handed over then is kept, not run inside the phase.
+TEST_F(JobManagerTest, AWaitInsideAJobsEndWaitsForTheOtherJobsOnly) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    HRESULT work;
+    bool behind;            // a job queued behind it, running for a while
+    bool behindDoneInside;  // which the inner wait saw completed
+  };
+  const Case cases[] = {
+      {"an ordinary job", 0, S_OK, true, true},
+      {"a failed job, which holds the queue until its end", 0, E_FAIL, false, false},
+      {"a modal job, whose end the worker waits for", JOB_F_MODAL, S_OK, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int number = 10 * static_cast<int>(&c - cases + 1);
+    NestedWaitSeen seen;
+    seen.over = Event();
+    g_nested = &seen;
+    TestJob* t = Make(number + 1, c.work, c.flags);
+    t->header.procedure = &WaitingProcedure;
+    Queue(t);
+    HANDLE letGo = nullptr;
+    if (c.behind) {
+      TestJob* behind = Make(number + 2);
+      behind->release = Event();
+      Queue(behind);
+      letGo = CreateThread(
+          nullptr, 0, [](void* h) -> DWORD { return Sleep(300), SetEvent(static_cast<HANDLE>(h)), 0; },
+          behind->release, 0, nullptr);
+    }
+    WaitDone();
+    // A wait ended by the watchdog leaves its quit queued: taken here.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    WaitDone();
+    if (letGo) {
+      WaitForSingleObject(letGo, kWaitMs);
+      CloseHandle(letGo);
+    }
+    g_nested = nullptr;
+    ASSERT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.waitingBefore) << "a line handed over inside a job's end would run there";
+    EXPECT_LT(seen.ms, 2500u) << "the inner wait waited for the job whose end it is inside";
+    const bool behindDone =
+        std::find(seen.completedThen.begin(), seen.completedThen.end(), number + 2) != seen.completedThen.end();
+    EXPECT_EQ(behindDone, c.behindDoneInside);
+    EXPECT_FALSE(JobManager_IsWaiting());
+  }
 }
 
 TEST_F(JobManagerTest, TheTitleCountsTheJobsOfABatch) {

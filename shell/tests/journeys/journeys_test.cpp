@@ -650,6 +650,28 @@ void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
   EXPECT_TRUE(SUCCEEDED(ReadProject(after).opened));
 }
 
+// A line handed over while the program tells the notify window that the
+// line before it has ended (that word waits for the answer, and the program
+// takes in the line meanwhile): the line is saved once that is over, and the
+// program then closes. Run inside it, the line's save waited for the jobs,
+// the ending one among them, and never ended.
+void ALineHandedOverWhileTheLastOnesEndIsToldRunsAfterIt(const std::wstring& media, const std::wstring& work) {
+  const std::wstring saved = work + L"told.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(Copy(media + L"tone.wav", work, L"tone.wav")), saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  // The start's own line has ended before the next one comes.
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  const std::wstring first = work + L"first.tav", second = work + L"second.tav";
+  program.HandOverAtNextLineEnd(L"-SAVEAS:" + Quoted(second));
+  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(first)), 0u) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(first) && FileExists(second); }))
+      << program.Failure() << "; first " << (FileExists(first) ? "saved" : "not saved") << "; second "
+      << (FileExists(second) ? "saved" : "not saved");
+  EXPECT_TRUE(SUCCEEDED(ReadProject(second).opened));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The file's bytes.
 std::vector<uint8_t> FileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -1251,6 +1273,7 @@ const Journey kJourneys[] = {
     {"PoolItemsTakeTheSkinsItemStrip", &PoolItemsTakeTheSkinsItemStrip},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
+    {"ALineHandedOverWhileTheLastOnesEndIsToldRunsAfterIt", &ALineHandedOverWhileTheLastOnesEndIsToldRunsAfterIt},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},
     {"PreviewFollowsTheCursorAndPlayback", &PreviewFollowsTheCursorAndPlayback},
     {"PreviewFollowsTheCursorAndPlaybackAt25Fps", &PreviewFollowsTheCursorAndPlaybackAt25Fps},

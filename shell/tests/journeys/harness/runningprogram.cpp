@@ -315,6 +315,16 @@ std::wstring WorkFolder(const std::wstring& name) {
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+namespace {
+
+// How long the listener waits for a line it hands over while the program
+// waits for its answer to a line's end (the program waits 5 s).
+constexpr DWORD kLineEndHandOverMs = 4000;
+
+void Own(HANDLE process);
+
+}  // namespace
+
 LRESULT CALLBACK RunningProgram::ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA && g_listening) {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -331,6 +341,17 @@ LRESULT CALLBACK RunningProgram::ListenerProc(HWND window, UINT message, WPARAM 
     }
     if (wParam && !g_listening->frame_) g_listening->frame_ = reinterpret_cast<HWND>(wParam);
     g_listening->notices_.push_back(notice);
+    if (copy->dwData == NOTIFY_COMMAND_LINE_DONE && !g_listening->atLineEnd_.empty()) {
+      // Within the program's wait for this answer (it gives up after 5 s).
+      RunningProgram& program = *g_listening;
+      const std::wstring arguments = std::move(program.atLineEnd_);
+      program.atLineEnd_.clear();
+      if (HANDLE second = program.Launch(arguments)) {
+        program.others_.push_back(second);
+        Own(second);
+        WaitForSingleObject(second, kLineEndHandOverMs);
+      }
+    }
     return 1;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -614,6 +635,8 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
   GetExitCodeProcess(second, &code);
   return code;
 }
+
+void RunningProgram::HandOverAtNextLineEnd(const std::wstring& arguments) { atLineEnd_ = arguments; }
 
 bool RunningProgram::HandOverAndWait(const std::wstring& arguments) {
   const size_t from = notices_.size();

@@ -69,6 +69,10 @@ class RunningProgram {
   // handed over, before a save it asks for is written. False when the hand-over
   // failed or the line did not end in time.
   bool HandOverAndWait(const std::wstring& arguments);
+  // The next time the program tells that a command line has ended, this
+  // side hands these arguments over (a second instance, waited for here)
+  // before it answers: the line comes while the program's word waits.
+  void HandOverAtNextLineEnd(const std::wstring& arguments);
 
   // Drags the files from the shell onto the frame's window at a point of the
   // window (client coordinates of `window`) and drops them there.
@@ -160,6 +164,7 @@ class RunningProgram {
   HWND frame_ = nullptr;
   std::vector<Notice> notices_;
   std::vector<HANDLE> others_;
+  std::wstring atLineEnd_;  // handed over when a line's end is told, then cleared
   bool allowBoxes_ = false;
   std::function<int(const std::wstring&)> answer_;
   std::string failure_;

@@ -210,6 +210,15 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   EXPECT_EQ(again.audioTracks, after.audioTracks) << again.Describe();
   EXPECT_EQ(again.videoTracks, after.videoTracks) << again.Describe();
   EXPECT_EQ(again.title, L"Cut by a script") << again.Describe();
+
+  // A shortcut typed at once after a handed-over save, while that line may
+  // still wait for its save, is not lost: Ctrl+Z still takes the run back,
+  // and the program then closes.
+  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(work + L"while saving.tav")), 0u) << program.Failure();
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved typed = ReadSaved(SaveUntil(program, work + L"typed", [&](const Saved& s) { return s.width == before.width; }));
+  EXPECT_EQ(typed.width, before.width) << typed.Describe();
+  EXPECT_EQ(typed.title, before.title) << typed.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
