@@ -1,8 +1,6 @@
 // The Preferences sheet's speed as a user feels it: the sheet opened (until
-// its first page is up and the sheet's message loop runs), then left idle a
-// moment as a user reads its first page (the sheet's loop runs meanwhile: what
-// the sheet does while idle is done then), then each page shown the first
-// time (a tab chosen) and again, and one keystroke of the Internal page's filter over
+// its first page is up and the sheet's message loop runs), each page shown the
+// first time and again, and one keystroke of the Internal page's filter over
 // every named preference (the list refilled). Medians of several opens (of
 // the first showing also page by page), on the program's own dialogs and
 // strings. With --phases, the first showing of each page is split into the
@@ -13,8 +11,7 @@
 // (wineserver -d1, or WINEDEBUG=+debugstr: a request is a round trip, the
 // main cost).
 // --marks: the marks alone, without the hooks (and their own requests).
-// --at-once: the tabs chosen at once after the sheet opened, with no idle moment.
-// Usage: prefs_sheet.exe [opens] [--phases | --marks] [--at-once]
+// Usage: prefs_sheet.exe [opens] [--phases | --marks]
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -38,8 +35,7 @@
 namespace {
 
 constexpr double kOpenGoalMs = 250, kSwitchGoalMs = 50, kFilterGoalMs = 30;
-constexpr UINT_PTR kTimerId = 1, kReadTimerId = 2;
-constexpr UINT kReadMs = 3000;  // the user reads the first page before choosing a tab
+constexpr UINT_PTR kTimerId = 1;
 const wchar_t kFilterKeys[] = L"path";
 
 struct Run {
@@ -52,7 +48,6 @@ struct Run {
 };
 Run* g_run = nullptr;
 bool g_marks = false;  // each showing marked for a trace of the server's requests
-bool g_atOnce = false;  // no idle moment before the tabs are chosen
 
 double Ms(double from) { return (bench::WallSeconds() - from) * 1000.0; }
 
@@ -142,12 +137,13 @@ void SetShift(bool down) {
   SetKeyboardState(keys);
 }
 
-// Each tab chosen, twice, then the Internal page's filter typed into.
-void CALLBACK OnTabsChosen(HWND, UINT, UINT_PTR id, DWORD) {
-  if (id) KillTimer(nullptr, id);
+// Runs once the sheet's own message loop dispatches: the sheet is up.
+void CALLBACK OnSheetRunning(HWND, UINT, UINT_PTR, DWORD) {
+  KillTimer(nullptr, kTimerId);
   Run& run = *g_run;
   HWND sheet = PrefsSheet_OpenSheet();
   if (!sheet) return;
+  run.openMs = Ms(run.calledAt);
   HWND tabs = PropSheet_GetTabControl(sheet);
   const int pages = tabs ? TabCtrl_GetItemCount(tabs) : 0;
   for (int pass = 0; pass < 2; ++pass) {
@@ -204,15 +200,6 @@ void CALLBACK OnTabsChosen(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
 }
 
-// Runs once the sheet's own message loop dispatches: the sheet is up.
-void CALLBACK OnSheetRunning(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);  // a thread timer's id is the one SetTimer gave
-  if (!PrefsSheet_OpenSheet()) return;
-  g_run->openMs = Ms(g_run->calledAt);
-  if (g_atOnce) OnTabsChosen(nullptr, 0, 0, 0);
-  else SetTimer(nullptr, kReadTimerId, kReadMs, &OnTabsChosen);
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return -1;
   std::sort(values.begin(), values.end());
@@ -228,8 +215,6 @@ int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--phases") == 0) {
       g_hooks.on = g_marks = true;
-    } else if (std::strcmp(argv[a], "--at-once") == 0) {
-      g_atOnce = true;
     } else if (std::strcmp(argv[a], "--marks") == 0) {
       g_marks = true;  // the marks without the hooks: the requests as a user's showing makes them
     } else {
@@ -274,8 +259,6 @@ int main(int argc, char** argv) {
   for (int i = 0; i < AppPrefs_TableSize(); ++i) named += AppPrefs_Table()[i].name ? 1 : 0;
   std::printf("%d opens, %d named preferences on the Internal page\n",
               opens, named);
-  if (g_atOnce) std::printf("the tabs chosen at once after the sheet opened\n");
-  else std::printf("the tabs chosen after the sheet stood idle %u ms\n", kReadMs);
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "sheet open", Median(open), Worst(open), kOpenGoalMs);
   std::printf("%-40s median %8.1f ms  worst %8.1f ms  goal %.0f ms\n", "page shown the first time", Median(first), Worst(first),
               kSwitchGoalMs);

@@ -31,7 +31,6 @@
 #include "prefs/pages/previewdevicepage.h"
 #include "prefs/pages/previewview.h"
 #include "prefs/prefapply.h"
-#include "prefs/sheetahead.h"
 #include "prefs/sheetloop.h"
 #include "prefs/sheetsync.h"
 #include "prefs/table/prefstable.h"
@@ -114,11 +113,6 @@ INT_PTR CALLBACK SkinnedPageProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   }
   const OpenPage* open = OpenPageOf(dialog);
   if (!open) return FALSE;  // the messages before WM_INITDIALOG
-  // The page switches of the making ahead are not the user's: no page hears them.
-  if (message == WM_NOTIFY && !SheetAhead_PassNotification(dialog, reinterpret_cast<const NMHDR*>(lParam)->code)) {
-    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-    return TRUE;
-  }
   if (open->helpTopic && IsHelpRequest(message, lParam)) {
     PrefsPage_ShowHelp(dialog, open->helpTopic);
     return TRUE;
@@ -258,11 +252,8 @@ HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
       std::unique_ptr<IQzDialogSkin> sheetSkin(QzDialogSkin_Create());
       LRESULT ignored = 0;
       if (sheetSkin) sheetSkin->HandleMessage(sheet, WM_CREATE, 0, 0, &ignored);
-      // The pages not made yet are made while the sheet stands idle.
-      SheetAhead_Start(sheet, &context);
       // Refused while another modal loop runs: the sheet goes at once, nothing applied.
       PrefsSheetLoop_Run(sheet, owner, focus);
-      SheetAhead_Stop();
       if (sheetSkin && IsWindow(sheet)) sheetSkin->HandleMessage(sheet, WM_DESTROY, 0, 0, &ignored);
       if (IsWindow(sheet)) DestroyWindow(sheet);
     }

@@ -25,7 +25,6 @@
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/videopage.h"
 #include "prefs/prefsheet.h"
-#include "prefs/sheetahead.h"
 #include "prefs/sheetloop.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -414,58 +413,6 @@ TEST_F(PrefsSheetTest, OkCommitsTheEditsOfTwoPagesOnce) {
   EXPECT_EQ(live->startup.openPreviousProject, 0);
   EXPECT_EQ(live->general.meterRange, 8388608);
   EXPECT_TRUE(box.texts.empty());
-}
-
-// Lets the open sheet's own timers run (not the driver's) until `count`
-// pages were made ahead or five seconds passed; the pages made.
-int WaitForPagesMadeAhead(HWND sheet, int count) {
-  const DWORD until = GetTickCount() + 5000;
-  while (SheetAhead_MadeCount() < count && GetTickCount() < until) {
-    MSG msg;
-    if (PeekMessageW(&msg, sheet, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
-    else Sleep(5);
-  }
-  return SheetAhead_MadeCount();
-}
-
-// While the sheet stands idle the pages not made yet are made behind the
-// user's page: it stays the current page, Apply stays as it was and no notice
-// shows. A page made ahead shows what another page changed before it was
-// first chosen.
-TEST_F(PrefsSheetTest, IdleMakesThePagesAheadBehindTheUsersPage) {
-  SetShift(true);
-  int pages = 0, made = 0;
-  HWND userPage = nullptr, pageAfter = nullptr;
-  bool applyAfter = true, checkedBefore = false, checkedAfter = false;
-  std::wstring threadsShown;
-  Open(kPrefsPageGeneral, {
-      [&](HWND sheet) {
-        userPage = CurrentPage(sheet);
-        pages = TabCtrl_GetItemCount(Tabs(sheet));
-        checkedBefore = Checked(userPage, kRowConfirmDelete);
-        made = WaitForPagesMadeAhead(sheet, pages - 1);
-        pageAfter = CurrentPage(sheet);
-        applyAfter = IsWindowEnabled(GetDlgItem(sheet, kApplyButton)) != FALSE;
-        checkedAfter = Checked(userPage, kRowConfirmDelete);
-        ClickTab(sheet, pages - 1);
-      },
-      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"Maximum Video Render Threads"); },
-      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"7"); },
-      [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FILTER)); },
-      [&](HWND sheet) { ClickTab(sheet, 1); },
-      [&](HWND sheet) {
-        threadsShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_THREADS_EDIT);
-        DialogDriver::Click(sheet, IDOK);
-      },
-  });
-  EXPECT_EQ(made, pages - 1);
-  EXPECT_EQ(pageAfter, userPage);
-  EXPECT_FALSE(applyAfter) << "a page was left as if the user had switched";
-  EXPECT_EQ(checkedAfter, checkedBefore);
-  EXPECT_TRUE(box.texts.empty());
-  EXPECT_EQ(threadsShown, L"7");
-  EXPECT_EQ(live->video.maxRenderThreads, 7);
-  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
 TEST_F(PrefsSheetTest, CancelLeavesTheLiveBlock) {

@@ -6,7 +6,6 @@
 #include <float.h>
 
 #include "audio/hostmixerfxbypass.h"
-#include "controlsurface/controlsurface.h"
 #include "framework/threads.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzexception.h"
@@ -88,24 +87,14 @@ BOOL App_IsStandardDialog(HWND window) {
   return window && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
 }
 
-// While renders run the control surfaces are in their modal state, as under
-// a modal dialog: their transport and edit controls wait for the last one's
-// end (told at the first start and the last finish, so that one of two
-// renders ending does not give them back while the other still runs).
-LONG App_RenderStarted() {
-  const LONG count = InterlockedIncrement(&g_renderCount);
-  if (count == 1) ControlSurface_SetModalDialog(1, 0);
-  return count;
-}
+LONG App_RenderStarted() { return InterlockedIncrement(&g_renderCount); }
 
 LONG App_RenderFinished(const HRESULT*) {
   LONG count = InterlockedDecrement(&g_renderCount);
-  const bool last = count == 0;
   while (count < 0) {
     InterlockedCompareExchange(&g_renderCount, 0, count);
     count = InterlockedCompareExchange(&g_renderCount, 0, 0);
   }
-  if (last) ControlSurface_SetModalDialog(0, 0);
   return count;
 }
 

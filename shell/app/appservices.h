@@ -18,10 +18,8 @@ BOOL App_ShellExplore(const wchar_t* folder);
 BOOL App_RunProgram(const wchar_t* commandLine, BOOL wait);
 BOOL App_IsStandardDialog(HWND window);
 
-// Renders in progress (any thread). The first start and the last finish put
-// the control surfaces into their modal state and out of it; they are also
-// where the preview would be paused and resumed (the engine has no preview
-// state of its image buffers to switch).
+// Renders in progress (any thread). The first start and the last finish are
+// where the preview is paused and resumed once the render engine is built.
 LONG App_RenderStarted();
 // A surplus finish leaves the count at 0.
 LONG App_RenderFinished(const HRESULT* result);

@@ -6,8 +6,6 @@
 #include <vector>
 #include <string>
 
-#include "controlsurface/controlsurface.h"
-#include "shell/app/appservices.h"
 #include "shell/frame/aboutbox.h"
 #include "shell/app/crashreport.h"
 #include "shell/files/externaleditors.h"
@@ -39,30 +37,6 @@ std::string ReadAll(const std::wstring& path) {
   CloseHandle(file);
   text.resize(read);
   return text;
-}
-
-// Renders in progress: the first start and the last finish tell the control
-// surfaces (their modal state while renders run), and a surplus finish leaves
-// the count at 0 and tells them nothing.
-struct HeardModal final : IControlSurfaceModal {
-  void ModalDialog(int open, int) override { heard.push_back(open); }
-  std::vector<int> heard;
-};
-
-TEST(RenderCount, StartsAndFinishesCountAndPutTheSurfacesInTheirModalState) {
-  HeardModal modal;
-  IControlSurfaceModal* kept = ControlSurface_InstallModal(&modal);
-  ASSERT_EQ(App_GetRenderCount(), 0);
-  EXPECT_EQ(App_RenderStarted(), 1);
-  EXPECT_EQ(App_RenderStarted(), 2);
-  const HRESULT done = S_OK;
-  EXPECT_EQ(App_RenderFinished(&done), 1);
-  EXPECT_EQ(modal.heard, (std::vector<int>{1})) << "one render still runs";
-  EXPECT_EQ(App_RenderFinished(nullptr), 0);
-  EXPECT_EQ(App_RenderFinished(nullptr), 0) << "a surplus finish";
-  EXPECT_EQ(App_GetRenderCount(), 0);
-  EXPECT_EQ(modal.heard, (std::vector<int>{1, 0})) << "not given back while the second render runs";
-  ControlSurface_InstallModal(kept);
 }
 
 TEST(AudioEditorCommandLine, RegionAndDirectOptionsFollowTheRequest) {

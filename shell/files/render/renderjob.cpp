@@ -59,21 +59,7 @@ struct RenderJobData {
   void* finishedContext;
   FileJobText* file;      // a job asked for by text, or null
   RenderJobWindow* window;  // its progress window while both live, or null
-  bool counted;             // among the renders in progress (App_RenderStarted)
 };
-
-// The job's render is counted from its request's queueing (or set-up) to its end.
-void CountRender(RenderJobData* data) {
-  if (data->counted) return;
-  data->counted = true;
-  App_RenderStarted();
-}
-
-void UncountRender(RenderJobData* data, HRESULT result) {
-  if (!data->counted) return;
-  data->counted = false;
-  App_RenderFinished(&result);
-}
 
 // The file the job renders now, for its window's title.
 const wchar_t* SubjectOf(Job* job) {
@@ -117,7 +103,6 @@ void FreeFileJob(RenderJobData* data) {
 
 void CleanUpJob(Job* job) {
   RenderJobData* data = Job_Data<RenderJobData>(job);
-  UncountRender(data, job->result);
   if (data->window) data->window->JobEnded();  // the window never keeps a job that is gone
   FreeFileJob(data);
   if (data->request) {
@@ -202,7 +187,6 @@ HRESULT SetUpFileJob(Job* job, RenderJobData* data) {
   data->request = request;
   data->passes = request->passCount;
   lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
-  CountRender(data);
   return S_OK;
 }
 
@@ -252,7 +236,6 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
     delete data->request;
     data->request = nullptr;
   }
-  UncountRender(data, result);
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
@@ -297,9 +280,7 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
     return hr;
   }
   if (!JobManager_IsStarted()) {  // no worker: at once
-    App_RenderStarted();
     hr = Render_RunWriter(request, nullptr);
-    App_RenderFinished(&hr);
     lstrcpynW(target->path, request->outputPath, MAX_PATH);
     if (finished) finished(context, hr, request);
     Render_FreeRequest(request);
@@ -320,13 +301,10 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
   job->cleanup = &CleanUpJob;
   job->titleStringId = IDS_JOB_RENDERING;
   lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
-  RenderJobData* data = Job_Data<RenderJobData>(job);
-  *data = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
-                        GetTickCount(), 0, request->passCount, finished, context};
-  CountRender(data);
+  *Job_Data<RenderJobData>(job) = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
+                                                GetTickCount(), 0, request->passCount, finished, context};
   hr = JobManager_Queue(job);
   if (FAILED(hr)) {
-    UncountRender(data, hr);
     Render_FreeRequest(request);
     delete request;
     Job_Free(job);

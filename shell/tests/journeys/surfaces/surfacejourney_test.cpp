@@ -16,8 +16,6 @@
 // with the no-output row, the audio-input channels and the MIDI rows follow,
 // and the video bus placeholder ends the walk.
 //
-// A render puts the surfaces in their modal state until it ends.
-//
 // A driver's named functions put the ruler's zero at the project's end, which
 // the saved project keeps.
 #include <gtest/gtest.h>
@@ -109,11 +107,6 @@ double SavedGain(const std::wstring& path) {
   Project_Destroy(project, TRUE, FALSE);
   return gain;
 }
-
-// The recording driver's lines for the modal-dialog notice (its id's first
-// word, then the open bit).
-constexpr char kSurfaceModalOpenLine[] = "message 48431309 1 ";
-constexpr char kSurfaceModalClosedLine[] = "message 48431309 0 ";
 
 // `target` "bus": the driver moves the first bus, not the first track.
 class SurfaceEnvironment {
@@ -282,14 +275,7 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
   const double gain = SavedBusGain(moved);
   EXPECT_NEAR(gain, ReferenceGain(kTarget), 1e-6);
   EXPECT_EQ(SavedGain(moved), 1.0) << "the track's own fader stays";
-  EXPECT_EQ(ReadText(log + L".txt").find(kSurfaceModalOpenLine), std::string::npos) << "no modal state before the render";
   ASSERT_NO_FATAL_FAILURE(RenderTo(program, after));
-  // While the render ran the surfaces were in their modal state, as under a
-  // modal dialog, and left it when the render ended.
-  const std::string rendered = ReadText(log + L".txt");
-  const size_t modal = rendered.find(kSurfaceModalOpenLine);
-  ASSERT_NE(modal, std::string::npos) << "the render put the surfaces in their modal state";
-  EXPECT_NE(rendered.find(kSurfaceModalClosedLine, modal), std::string::npos) << "its end took them out of it";
   // The peer: sox scales the render before the move by the bus's gain.
   char volume[32];
   snprintf(volume, sizeof volume, "%.9f", ReferenceGain(kTarget));
