@@ -20,6 +20,7 @@ enum : UINT {
   FRAME_MSG_PENDING_FILES = 1865,     // opens the files the capture program left pending
   DOCK_MSG_FRAME_MOVED = 1867,        // to tool windows: wParam 0, lParam the frame's new client position
   FRAME_MSG_NEXT_STARTUP_COMMAND = 1933,
+  FRAME_MSG_HANDED_OVER_LINE = 1935,  // runs the next command line another instance handed over
 };
 
 // A function run on the GUI thread by FRAME_MSG_RUN_ON_GUI.

@@ -346,13 +346,9 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       // The second instance has handed over its line once it is here: it ends
       // now, not after the line has run (and its boxes have been closed).
       if (InSendMessage()) ReplyMessage(1);
-      // Inside a command's wait for the jobs or a job's end (or behind lines
-      // kept from one) the line is kept until that has finished.
-      if (JobManager_IsWaiting() || HandedOverLines_Pending()) {
-        HandedOverLines_Keep(context->frame, line.c_str());
-        return 1;
-      }
-      ReportCommandLineResult(context->frame, CommandLine_Execute(line.c_str(), TRUE));
+      // It runs behind what was posted before it came, and after any wait or
+      // line under way.
+      HandedOverLines_Keep(context->frame, line.c_str());
       return 1;
     }
     case COPYDATA_CAPTURE_FILES:
@@ -557,6 +553,9 @@ std::optional<LRESULT> OnProgramMessage(FrameContext* context, HWND window, UINT
     case FRAME_MSG_NEXT_STARTUP_COMMAND:
       OnNextStartupCommand(context);
       return 0;
+    case FRAME_MSG_HANDED_OVER_LINE:
+      ReportCommandLineResult(window, HandedOverLines_RunNext(window));
+      return 0;
     case FRAME_MSG_ACTIVATED:
       Frame_OnActivationFollowUp(context, wParam);
       return 0;
@@ -753,10 +752,7 @@ std::optional<LRESULT> OnMenuMessage(FrameContext* context, HWND window, UINT me
         KillTimer(window, FRAME_TIMER_CLOSE_AGAIN);
         PostMessageW(window, WM_CLOSE, 0, 0);
       }
-      if (wParam == FRAME_TIMER_HANDOVER_AGAIN) {
-        const HRESULT hr = HandedOverLines_OnTimer(window);
-        if (hr != S_FALSE) ReportCommandLineResult(window, hr);
-      }
+      if (wParam == FRAME_TIMER_HANDOVER_AGAIN) ReportCommandLineResult(window, HandedOverLines_RunNext(window));
       if (wParam == FRAME_TIMER_CURSOR) {
         KillTimer(window, FRAME_TIMER_CURSOR);
         POINT p;

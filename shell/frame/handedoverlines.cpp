@@ -10,23 +10,32 @@
 namespace {
 
 std::deque<std::wstring> g_lines;
+bool g_running = false;  // a kept line runs now
 
 }  // namespace
 
 void HandedOverLines_Keep(HWND frame, const wchar_t* line) {
   g_lines.emplace_back(line ? line : L"");
-  SetTimer(frame, FRAME_TIMER_HANDOVER_AGAIN, kJobTimerIntervalMs, nullptr);
+  // Behind what was posted before it; later lines follow the first one's run.
+  if (g_lines.size() == 1) PostMessageW(frame, FRAME_MSG_HANDED_OVER_LINE, 0, 0);
 }
 
-BOOL HandedOverLines_Pending() { return g_lines.empty() ? FALSE : TRUE; }
-
-HRESULT HandedOverLines_OnTimer(HWND frame) {
-  if (JobManager_IsWaiting()) return S_FALSE;  // the timer comes again
+HRESULT HandedOverLines_RunNext(HWND frame) {
+  if (g_lines.empty()) {
+    KillTimer(frame, FRAME_TIMER_HANDOVER_AGAIN);
+    return S_FALSE;
+  }
+  if (g_running || JobManager_IsWaiting()) {
+    SetTimer(frame, FRAME_TIMER_HANDOVER_AGAIN, kJobTimerIntervalMs, nullptr);  // it comes again
+    return S_FALSE;
+  }
   KillTimer(frame, FRAME_TIMER_HANDOVER_AGAIN);
-  if (g_lines.empty()) return S_FALSE;
   const std::wstring line = std::move(g_lines.front());
   g_lines.pop_front();
-  // Lines handed over while this one runs are kept behind it.
-  if (!g_lines.empty()) SetTimer(frame, FRAME_TIMER_HANDOVER_AGAIN, kJobTimerIntervalMs, nullptr);
-  return CommandLine_Execute(line.c_str(), TRUE);
+  // The next one goes behind what comes while this one runs.
+  if (!g_lines.empty()) PostMessageW(frame, FRAME_MSG_HANDED_OVER_LINE, 0, 0);
+  g_running = true;
+  const HRESULT hr = CommandLine_Execute(line.c_str(), TRUE);
+  g_running = false;
+  return hr;
 }

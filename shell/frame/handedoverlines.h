@@ -2,14 +2,20 @@
 
 #include <windows.h>
 
-// Command lines another instance handed over while a command waited inside
-// for the jobs, or while a job's end ran on the GUI thread (the command-line
-// job's word to the notify window takes in messages sent meanwhile). Run there, a line's own wait would sit inside that wait, and
-// lines that kept coming kept the outer wait (and any close) from ever ending;
-// so they are kept and run one at a time once no command waits (GUI thread only).
+// Command lines another instance handed over. The hand-over is a sent
+// message, which the frame takes in before the messages already posted to it
+// (a control-surface driver's functions, a command posted to a pane): run at
+// once, a line asked for after those acted before them (a save without the
+// driver's last edits). So each line is kept and run by a message posted
+// behind them. A line that comes while a command waits inside for the jobs,
+// while a job's end runs on the GUI thread (the command-line job's word to the
+// notify window takes in messages sent meanwhile), or while another kept line
+// runs, waits for the frame's retry timer: run there, its own wait would sit
+// inside that wait, and lines that kept coming kept the outer wait (and any
+// close) from ever ending. The lines run one at a time, in the order handed
+// over (GUI thread only).
 void HandedOverLines_Keep(HWND frame, const wchar_t* line);
-// Whether a line is kept and not yet run.
-BOOL HandedOverLines_Pending();
-// The frame's retry timer: runs the next kept line unless a command waits.
-// Returns the line's result, or S_FALSE when nothing was run.
-HRESULT HandedOverLines_OnTimer(HWND frame);
+// The frame's posted message and retry timer: runs the next kept line unless
+// a command waits or a line runs. Returns the line's result, or S_FALSE when
+// nothing was run.
+HRESULT HandedOverLines_RunNext(HWND frame);

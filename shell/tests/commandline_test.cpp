@@ -321,6 +321,35 @@ TEST_F(CommandLineHandOver, ALineHandedOverDuringAJobsEndRunsAfterIt) {
   EXPECT_EQ(App_CurrentProject->markers->count, 2);
 }
 
+// A driver's functions, a command posted to a pane: what was posted to the
+// frame before a line was handed over acts before the line (the hand-over is
+// a sent message, which the frame takes in ahead of the posted ones), so a
+// save asked for after them holds what they did.
+TEST_F(CommandLineHandOver, ALineHandedOverRunsAfterWhatWasPostedBeforeIt) {
+  const std::wstring a = TempPath(L"a.tav");
+  first = TempPath(L"first.tav");
+  MakeProject(a, 2);
+  ASSERT_EQ(App_OpenProjectFile(a.c_str()), S_OK);
+  // Run inside the line's wait for its save, it came after the line.
+  const FRAMEGUIPROC posted = [](WPARAM) -> LRESULT {
+    g_handOver->savedInside = JobManager_IsWaiting() ||
+                              GetFileAttributesW(g_handOver->first.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return 0;
+  };
+  ASSERT_TRUE(PostMessageW(frame, FRAME_MSG_RUN_ON_GUI, 0, reinterpret_cast<LPARAM>(posted)));
+  HandOver(L"-SAVEAS \"" + first + L"\"");
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < 20000 &&
+         (GetFileAttributesW(first.c_str()) == INVALID_FILE_ATTRIBUTES || JobManager_IsBusy())) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  EXPECT_FALSE(savedInside) << "the message posted ahead of the line ran only once the line's save was under way";
+  ASSERT_EQ(App_OpenProjectFile(first.c_str()), S_OK);
+  EXPECT_EQ(App_CurrentProject->markers->count, 2);
+}
+
 TEST(TimeFormatNames, NamesGiveTheirCodesWithoutRegardToCase) {
   const std::pair<const wchar_t*, int> cases[] = {
       {L"sec", 2},  {L"SEC", 2},          {L"Seconds", 2},        {L"samples", 0},     {L"SMPTE Drop", 8},

@@ -748,13 +748,14 @@ TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatThe
   for (const char* ran : {"ran TrackView.Insert.Marker 0x00000000", "ran TrackView.Remove.Marker 0x00000000"})
     EXPECT_NE(text.find(ran), std::string::npos) << text;
   // The functions run on the frame after the driver's calls return: saved,
-  // each time to a new file, until the project shows all of them (only the
-  // marker at the end left).
+  // each time to a new file read once its line has ended (the second
+  // instance ends before the save is written), until the project shows all
+  // of them (only the marker at the end left).
   ProjectSeen project;
   int saves = 0;
   ASSERT_STEP(program.WaitUntil([&] {
     const std::wstring saved = work + L"markers " + std::to_wstring(++saves) + L".tav";
-    if (program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved)) != 0) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceJourneyQuoted(saved))) return false;
     project = ReadProject(saved);
     return SUCCEEDED(project.opened) && project.markers.size() == 1 && project.markers[0] > 0;
   }), program) << project.markers.size() << " markers, the first at "
