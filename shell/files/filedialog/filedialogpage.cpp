@@ -148,8 +148,26 @@ constexpr int kOpenInfoFields[] = {kFileInfoType, kFileInfoStreams, kFileInfoAud
 constexpr PageLayoutPlan kOpenLayout = {kOpenRows, std::size(kOpenRows), kOpenPageInfoBox, kOpenInfoFields,
                                         std::size(kOpenInfoFields)};
 
-void OnFileOk(HWND page, FileDialogPageState* state) {
-  RecentFolders_AddIfFolder(RecentCombo(page), kOpenRecentFolders, FolderOf(GetParent(page)).c_str());
+// The folder of what the user chose: the chosen file's own folder (a full
+// path typed in the name field names another folder than the one shown), the
+// folder a multiple choice starts with, else the folder the dialog shows.
+std::wstring ChosenFolder(HWND dialog, const OPENFILENAMEW* chosen) {
+  if (chosen && chosen->lpstrFile && chosen->lpstrFile[0]) {
+    const std::wstring file = chosen->lpstrFile;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return file;
+    const size_t slash = file.find_last_of(L"\\/");
+    if (slash != std::wstring::npos && slash > 0) {
+      std::wstring folder = file.substr(0, slash);
+      if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+      return folder;
+    }
+  }
+  return FolderOf(dialog);
+}
+
+void OnFileOk(HWND page, FileDialogPageState* state, const OPENFILENAMEW* chosen) {
+  RecentFolders_AddIfFolder(RecentCombo(page), kOpenRecentFolders, ChosenFolder(GetParent(page), chosen).c_str());
   if (!state->result) return;
   *state->result = FileDialogOpenAs{};
   if (state->found.frameCount < 2 || IsDlgButtonChecked(page, kOpenPageSequenceBox) != BST_CHECKED) return;
@@ -211,7 +229,7 @@ UINT_PTR CALLBACK FileDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LP
       const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);
       if (!state || !notice) break;
       if (notice->hdr.code == CDN_SELCHANGE) OnSelectionChange(page, state);
-      else if (notice->hdr.code == CDN_FILEOK) OnFileOk(page, state);
+      else if (notice->hdr.code == CDN_FILEOK) OnFileOk(page, state, notice->lpOFN);
       else if (notice->hdr.code == CDN_FOLDERCHANGE) OnFolderChange(page, state);
       break;
     }
