@@ -3,7 +3,9 @@
 // Explorer, a hidden tab behind Project Media, brings its tab forward and
 // leaves it open when pressed again; the Plug-In Manager and the Video
 // Scopes opened one after the other with their keys float apart, each
-// without an empty band under its caption.
+// without an empty band under its caption. A layout saved with the Edit
+// Details window open shows the window filled when activated from Organize
+// Layouts (the dialog still up) and when loaded from its slot's command.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -15,12 +17,25 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+// The user's commands and the Organize Layouts dialog's controls, by number.
+constexpr UINT kLayoutJourneyViewEditDetails = 32224;
+constexpr UINT kLayoutJourneySaveSlot1 = 32251;
+constexpr UINT kLayoutJourneyLoadSlot1 = 32261;
+constexpr UINT kLayoutJourneyLoadDefault = 33146;
+constexpr UINT kLayoutJourneyOrganize = 33143;
+constexpr int kLayoutJourneySlotList = 33158;
+constexpr int kLayoutJourneyActivateButton = 33163;
+constexpr wchar_t kLayoutJourneySlot1PathMetric[] = L"10942";
+constexpr wchar_t kEditDetailsClass[] = L"Tavro.Class.EditDetails";
 
 constexpr wchar_t kLayoutToolWindowClass[] = L"Tavro.Class.Doc";
 constexpr wchar_t kLayoutDockAreaClass[] = L"Tavro.Class.DockArea";
@@ -140,6 +155,80 @@ TEST(LayoutJourney, TheBandFitsItsButtonsAViewKeyBringsAHiddenTabForwardAndFloat
   EXPECT_TRUE(program.WaitUntil([&] { return LayoutContentTop(manager) == 0; }))
       << "the Plug-In Manager's content starts " << LayoutContentTop(manager) << " pixels under its caption";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+POINT Middle(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The Edit Details window filling the tool window it sits in, or not.
+bool EditDetailsFillsItsToolWindow(const RunningProgram& program) {
+  HWND details = FindProgramWindow(program, kEditDetailsClass);
+  if (!details || !IsWindowVisible(details)) return false;
+  HWND tool = GetParent(details);
+  RECT inner{}, outer{};
+  GetClientRect(details, &inner);
+  GetClientRect(tool, &outer);
+  HWND grid = FindWindowExW(details, nullptr, nullptr, nullptr);  // its rows
+  return !IsRectEmpty(&inner) && inner.right == outer.right && inner.bottom == outer.bottom && grid &&
+         IsWindowVisible(grid);
+}
+
+TEST(LayoutJourney, ALoadedLayoutFillsItsEditDetailsWindow) {
+  const StoreSnapshot store;
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring layout = std::wstring(folder) + L"tavro-journey-edit-details.layout";
+  DeleteFileW(layout.c_str());
+  StoreText(kLayoutJourneySlot1PathMetric, layout.c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_EQ(FindProgramWindow(program, kEditDetailsClass), nullptr) << "the default layout has no Edit Details window";
+
+  // View > Edit Details, then the layout into slot 1 (its file is named, so
+  // no question), then the default layout, which closes the window again.
+  PostMessageW(program.Frame(), WM_COMMAND, kLayoutJourneyViewEditDetails, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return EditDetailsFillsItsToolWindow(program); }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, kLayoutJourneySaveSlot1, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return GetFileAttributesW(layout.c_str()) != INVALID_FILE_ATTRIBUTES; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, kLayoutJourneyLoadDefault, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return FindProgramWindow(program, kEditDetailsClass) == nullptr; }), program);
+
+  // Organize Layouts: slot 1 clicked, then Activate, the dialog still open.
+  PostMessageW(program.Frame(), WM_COMMAND, kLayoutJourneyOrganize, 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Organize Layouts")) != nullptr; }), program);
+  program.AllowBoxes(true);  // the dialog is the window worked in, not a box in the way
+  HWND slots = FindControl(dialog, kLayoutJourneySlotList);
+  HWND activate = FindControl(dialog, kLayoutJourneyActivateButton);
+  ASSERT_NE(slots, nullptr);
+  ASSERT_NE(activate, nullptr);
+  const int itemHeight = static_cast<int>(SendMessageW(slots, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(itemHeight, 0);
+  program.Click(slots, POINT{Middle(slots).x, itemHeight + itemHeight / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(slots, LB_GETCURSEL, 0, 0) == 1; })) << "slot 1 not chosen";
+  ASSERT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(activate) != FALSE; })) << "slot 1 holds no layout";
+  program.Click(activate, Middle(activate));
+  EXPECT_TRUE(program.WaitUntil([&] { return EditDetailsFillsItsToolWindow(program); }))
+      << "the layout's Edit Details window stayed empty while the dialog was up";
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog closed";
+
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+
+  // View > Window Layouts > 1 after the default layout: filled as well.
+  PostMessageW(program.Frame(), WM_COMMAND, kLayoutJourneyLoadDefault, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return FindProgramWindow(program, kEditDetailsClass) == nullptr; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, kLayoutJourneyLoadSlot1, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return EditDetailsFillsItsToolWindow(program); }))
+      << "the slot's Edit Details window stayed empty";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(layout.c_str());
 }
 
 }  // namespace
