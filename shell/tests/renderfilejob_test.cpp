@@ -165,6 +165,13 @@ struct HeardSurfaceModal final : IControlSurfaceModal {
 
 TEST_F(RenderFileJobTest, ARenderIsInProgressFromItsQueueingToItsEndAndAStopEndsIt) {
   ASSERT_NE(nullptr, ToneTrack(int64_t(kRate)));
+  // A render of an earlier test whose end was told after its frame had gone
+  // leaves the surfaces' state behind: a start and an end bring it in step
+  // before the surfaces are listened to.
+  App_RenderStarted();
+  App_RenderFinished(nullptr);
+  MSG pending;
+  while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
   HeardSurfaceModal modal;
   IControlSurfaceModal* kept = ControlSurface_InstallModal(&modal);
   const std::wstring path = TempPath(L"counted.wav"), saved = TempPath(L"counted.tav");
