@@ -66,8 +66,13 @@ class RenderCountTest : public ::testing::Test {
   void SetUp() override {
     savedGuiThread = g_appState.guiThreadId;
     g_appState.guiThreadId = GetCurrentThreadId();  // this thread is the program's GUI thread
-    kept = ControlSurface_InstallModal(&modal);
     ASSERT_EQ(App_GetRenderCount(), 0);
+    // An earlier test's end told after its frame had gone leaves the
+    // surfaces' state behind: a start and an end on this thread bring it in
+    // step before the surfaces are listened to.
+    App_RenderStarted();
+    App_RenderFinished(nullptr);
+    kept = ControlSurface_InstallModal(&modal);
   }
   void TearDown() override {
     while (App_GetRenderCount() > 0) App_RenderFinished(nullptr);
