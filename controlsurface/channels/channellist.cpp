@@ -15,6 +15,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -53,6 +54,17 @@ void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* o
     if (bus && bus->GetKind() == kind)
       out->push_back({SurfaceChannel::kBus, nullptr, bus, 0, ChannelList_HandleOf(bus)});
   }
+}
+
+// The project's first track of the audio or MIDI kind when it is a MIDI track.
+QZTRACK* FirstTrackIsMidi(QZPROJECT* project) {
+  const int count = Project_GetTrackCount(project);
+  for (int i = 0; i < count; ++i) {
+    QZTRACK* track = Project_GetTrackAt(project, i);
+    if (track && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_MIDI))
+      return track->type == QZTRACK_MIDI ? track : nullptr;
+  }
+  return nullptr;
 }
 
 // The host mixer's MIDI ports of a direction, leaving out those a driver claimed.
@@ -148,7 +160,7 @@ std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uin
   if (filter & kTrackFilters) {
     for (int i = 0; i < count; ++i) {
       QZTRACK* track = Project_GetTrackAt(project, i);
-      if (track && track->type == QZTRACK_AUDIO && (filter & kChannelFilterAudioTracks))
+      if (track && track->type == QZTRACK_AUDIO)
         out.push_back({SurfaceChannel::kTrack, track, nullptr, 0, ChannelList_HandleOf(track)});
     }
   }
@@ -247,9 +259,16 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
                                                        : kSurfaceUnknownObject;
   }
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
+  // A MIDI track is found first only: the audio sequence goes on after it
+  // (no audio track comes before it), and no step leads back to it.
+  if (QZTRACK* midi = (filter & kTrackFilters) ? FirstTrackIsMidi(project) : nullptr) {
+    const SurfaceChannel channel{SurfaceChannel::kTrack, midi, nullptr, 0, ChannelList_HandleOf(midi)};
+    id->channel = channel.handle;
+    if (!sequence.empty()) *next = sequence.front().handle;
+    return Fill(project, channel, info, request);
+  }
   if (sequence.empty()) return S_OK;
   size_t first = 0;
-  // A MIDI track is found first only: the audio sequence goes on after it.
   id->channel = sequence[first].handle;
   if (sequence.size() > first + 1) *next = sequence[first + 1].handle;
   // Input Off found through the MIDI inputs' filter alone leaves the record as it was.

@@ -48,6 +48,11 @@ constexpr int kUndoOpSurfaceRename = 13;
 constexpr uint32_t kAudioTrackOutputs = 0x302, kAudioTrackInputs = 0x5004, kAudioTrackSends = 0x602;
 constexpr uint32_t kMasterOutputs = 0x4002, kBusOutputs = 0x4302;
 constexpr uint32_t kStereoMask = 3;
+// A MIDI track: one pan channel, its output and input classes; with its
+// flag 0x400 it carries the stereo channels of an audio track.
+constexpr int32_t kMidiTrackPanChannels = 1;
+constexpr uint32_t kMidiTrackOutputs = 0x4810, kMidiTrackInputs = 0x4820;
+constexpr uint32_t kMidiTrackStereoFlag = 0x400;
 constexpr uint32_t kAudioTrackWritable = 0x1473F;  // with the send (0x20)
 constexpr uint32_t kVideoTrackWritable = 0x103FF;
 constexpr const wchar_t* kPairNames[4] = {L"Front", L"Rear", L"Center", L"LFE"};
@@ -282,7 +287,8 @@ void FillSend(QZPROJECT* project, const QZTRACK* track, ChannelInfo* info, uint3
 std::wstring TrackName(const QZTRACK* track) {
   if (track->name && track->name[0]) return track->name;
   wchar_t text[32];
-  swprintf(text, 32, track->type == QZTRACK_VIDEO ? L"Vid%d" : L"Track %d", track->displayNumber);
+  swprintf(text, 32, track->type == QZTRACK_VIDEO ? L"Vid%d" : track->type == QZTRACK_MIDI ? L"MIDI%d" : L"Track %d",
+           track->displayNumber);
   return text;
 }
 
@@ -299,7 +305,27 @@ uint32_t BusClass(QZPROJECT* project, const MixerChannel* bus) {
   }
 }
 
+// A MIDI track: its class, numbers, fixed words, state bits and name (this
+// program's MIDI tracks have no MIDI object whose values a driver reads).
+void FillMidiTrack(const QZTRACK* track, ChannelInfo* info, uint32_t request) {
+  info->channelClass = kChannelClassMidiTrack;
+  info->displayNumber = track->displayNumber;
+  info->listIndex = track->listIndex;
+  info->panChannels = kMidiTrackPanChannels;
+  info->channelMask = (track->flags & kMidiTrackStereoFlag) ? kStereoMask : 0;
+  info->outputClasses = kMidiTrackOutputs;
+  info->inputClasses = kMidiTrackInputs;
+  if (request & kChannelRequestState) {
+    uint32_t state = info->state & kChannelStateRaw;
+    if (track->flags & QZTRACK_F_SOLO) state |= kChannelStateSolo;
+    if (track->flags & QZTRACK_F_SELECTED) state |= kChannelStateSelected;
+    info->state = state;
+  }
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(TrackName(track));
+}
+
 void FillTrack(const QZTRACK* track, ChannelInfo* info, uint32_t request) {
+  if (track->type == QZTRACK_MIDI) return FillMidiTrack(track, info, request);
   const bool video = track->type == QZTRACK_VIDEO;
   const bool automation = (request & kChannelRequestAutomationValues) != 0;
   info->channelClass = video ? kChannelClassVideoTrack : kChannelClassAudioTrack;
@@ -773,7 +799,9 @@ HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, con
 HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
                            const ChannelInfo& info, const std::wstring& name, uint32_t request) {
   switch (channel.kind) {
-    case SurfaceChannel::kTrack: return WriteTrack(project, channel.track, info, name, request);
+    case SurfaceChannel::kTrack:
+      if (channel.track->type == QZTRACK_MIDI) return kSurfaceNotApplicable;  // MIDI tracks take no writes
+      return WriteTrack(project, channel.track, info, name, request);
     case SurfaceChannel::kBus: return WriteBus(project, channel.bus, info, name, request);
     case SurfaceChannel::kMasterPair: return WritePair(project, channel.bus, pairs[channel.pair], info, request);
     default: return kSurfaceNotApplicable;  // output ports and the no-output placeholder

@@ -27,7 +27,9 @@
 #include "model/edit/buses.h"
 #include "model/services/undorecorder.h"
 #include "model/edit/trackremoval.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "model/mixersync/audiopropchanges.h"
 #include "model/storage/trackstream.h"
 #include "model/tests/mixer_fixture.h"
@@ -120,6 +122,57 @@ TEST_F(ChannelListTest, BussesOfASurroundProjectInOrder) {
   EXPECT_EQ(names.back(), L"Off");
   EXPECT_GT(spy.allocs(), 0);
   EXPECT_EQ(spy.Outstanding(), 0) << "every name handed out came back";
+}
+
+// A MIDI track that comes before every audio track is what GetFirst finds
+// through either track filter; the walk goes on with the audio tracks and no
+// step leads to it again. One that comes after an audio track is never found.
+TEST_F(ChannelListTest, AMidiTrackIsFoundFirstOnlyAndNoStepFollowsIt) {
+  QZTRACK* audio[] = {AddTrack(QZTRACK_AUDIO), AddTrack(QZTRACK_AUDIO)};
+  QZTRACK* late = nullptr;
+  ASSERT_EQ(Project_CreateTrack(&late, project, QZTRACK_MIDI, -1, nullptr, nullptr, FALSE), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  {
+    // Behind an audio track a MIDI track is not found first.
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t cursor = 0;
+    ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterMidiTracks, 0), S_OK);
+    EXPECT_EQ(id.channel, ChannelList_HandleOf(audio[0]));
+    EXPECT_EQ(info.channelClass, kChannelClassAudioTrack);
+    EXPECT_EQ(cursor, ChannelList_HandleOf(audio[1]));
+  }
+  QZTRACK* midi = nullptr;
+  ASSERT_EQ(Project_CreateTrack(&midi, project, QZTRACK_MIDI, 0, nullptr, nullptr, FALSE), S_OK);
+  const uint32_t midiHandle = ChannelList_HandleOf(midi), lateHandle = ChannelList_HandleOf(late);
+  for (uint32_t filter : {kChannelFilterMidiTracks, kChannelFilterAudioTracks,
+                          kChannelFilterAudioTracks | kChannelFilterMidiTracks | kChannelFilterBuses}) {
+    SCOPED_TRACE(filter);
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t cursor = 0;
+    ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, filter, kChannelRequestName), S_OK);
+    EXPECT_EQ(id.channel, midiHandle);
+    EXPECT_EQ(info.channelClass, kChannelClassMidiTrack);
+    EXPECT_EQ(info.outputClasses, 0x4810u);
+    EXPECT_EQ(info.inputClasses, 0x4820u);
+    EXPECT_STREQ(info.name, L"MIDI1");
+    CoTaskMemFree(info.name);
+    EXPECT_EQ(cursor, ChannelList_HandleOf(audio[0])) << "the audio tracks follow it";
+    std::vector<uint32_t> walked;
+    while (cursor) {
+      ASSERT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, filter, 0), S_OK);
+      walked.push_back(id.channel);
+    }
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), midiHandle), 0);
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), lateHandle), 0);
+    EXPECT_EQ(walked[0], ChannelList_HandleOf(audio[0]));
+    EXPECT_EQ(walked[1], ChannelList_HandleOf(audio[1]));
+    // A cursor naming the MIDI track leads nowhere.
+    uint32_t at = midiHandle;
+    EXPECT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &at, filter, 0), kSurfaceUnknownObject);
+    EXPECT_EQ(at, 0u);
+  }
 }
 
 // The video bus placeholder ends the walk of every channel (filter 0x80):
