@@ -24,7 +24,9 @@
 // the others control views), each an untitled 200 x 100 page painted in
 // kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
 // once it first sees the track, writing "channel <class> <number> <name>"
-// for each and then "channels end". With TAVRO_SURFACE_READ_SETUP set it
+// for each and then "channels end" (TAVRO_SURFACE_LIST_FILTER, a number as
+// C writes one, names the filter word; every channel without it). With
+// TAVRO_SURFACE_READ_SETUP set it
 // reads the audio setup and the video output's state through the host
 // services after every message and time it takes and writes "setup <master bits>
 // <outputs> <rate> <bit depth> <audio tracks> <video tracks> <busses> video
@@ -76,6 +78,7 @@ constexpr CLSID kRecordingDeviceClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2
 // {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F303}
 constexpr CLSID kSingleDeviceClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x03}};
 constexpr int kWriteSteps = 10;
+constexpr uint32_t kEveryChannel = 0xFF;  // every filter bit of the channel list
 // The title of the device's configuration page.
 constexpr wchar_t kDevicePageTitle[] = L"Recording Device Setup";
 // The longest text the device keeps.
@@ -219,6 +222,8 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     functionsToRun_ = EnvironmentText(L"TAVRO_SURFACE_RUN");
     menuWindow_ = !EnvironmentText(L"TAVRO_SURFACE_MENU_WINDOW").empty();
     listChannels_ = !EnvironmentText(L"TAVRO_SURFACE_LIST_CHANNELS").empty();
+    const std::wstring listFilter = EnvironmentText(L"TAVRO_SURFACE_LIST_FILTER");
+    if (!listFilter.empty()) listFilter_ = static_cast<uint32_t>(wcstoul(listFilter.c_str(), nullptr, 0));
     readSetup_ = !EnvironmentText(L"TAVRO_SURFACE_READ_SETUP").empty();
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
     const std::wstring effectValue = EnvironmentText(L"TAVRO_SURFACE_EFFECT_VALUE");
@@ -439,18 +444,17 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
 
   void ListChannels() {
     listChannels_ = false;
-    constexpr uint32_t kEveryChannel = 0xFF;
     ChannelObjectId id{};
     ChannelInfo info{};
     uint32_t cursor = 0;
-    HRESULT hr = channels_->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kEveryChannel, kChannelRequestName);
+    HRESULT hr = channels_->GetFirst(&id, kChannelObjectChannel, &info, &cursor, listFilter_, kChannelRequestName);
     while (hr == S_OK) {
       char line[200];
       snprintf(line, sizeof line, "channel 0x%X %d %s", info.channelClass, info.displayNumber, Narrow(info.name).c_str());
       CoTaskMemFree(info.name);
       AppendLine(base_ + L".txt", line);
       if (!cursor) break;
-      hr = channels_->GetNext(&id, kChannelObjectChannel, &info, &cursor, kEveryChannel, kChannelRequestName);
+      hr = channels_->GetNext(&id, kChannelObjectChannel, &info, &cursor, listFilter_, kChannelRequestName);
     }
     AppendLine(base_ + L".txt", "channels end");
   }
@@ -799,6 +803,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   HANDLE runner_ = nullptr;
   int pages_ = 0;
   bool listChannels_ = false;
+  uint32_t listFilter_ = kEveryChannel;
   bool readSetup_ = false;
   std::string lastSetup_;
   std::string lastDisplay_;

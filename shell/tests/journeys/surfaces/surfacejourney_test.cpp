@@ -40,6 +40,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/mixervisibility.h"
+#include "model/mixersync/audiopropchanges.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixersync/channellistrestore.h"
 #include "audio/projectmixer.h"
@@ -726,6 +727,67 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
   EXPECT_GT(inputOff, none);
   EXPECT_EQ(autoInput, inputOff + 1);
   EXPECT_EQ(lines.back(), "channel 0x80 1 Vid Bus");
+}
+
+// The user's project with a 5.1 master (the driver's Mixer.Surround made it
+// so) and two busses, opened in tavro.exe: a driver's walk of the master and
+// busses (filter 0x02) gives the master, its Front, Rear, Center and LFE
+// pairs, the busses, the output ports and last the no-output row.
+TEST(ControlSurfaceJourney, ADriversWalkOfASurroundProjectsBussesGoesFromTheMasterToNoOutput) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring work = WorkFolder(L"control surface surround walk");
+  const std::wstring made = work + L"made.tav", surround = work + L"surround.tav", log = work + L"driver";
+  {
+    FunctionEnvironment environment(log + L" switch", L"Mixer.Surround");
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(MediaFolder() + L"tone.wav"))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitUntil([&] {
+      return ReadText(log + L" switch.txt").find("ran Mixer.Surround 0x00000000") != std::string::npos;
+    }), program) << ReadText(log + L" switch.txt");
+    ASSERT_STEP(program.WaitUntil([&] {
+      return program.HandOverAndWait(L"-SAVEAS:" + SurfaceJourneyQuoted(made)) &&
+             SavedMasterMode(made) == kMasterModeSurround;
+    }), program);
+    EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  std::vector<HRESULT> results;
+  ASSERT_TRUE(WithSavedMixer(made, [&](QZPROJECT* project) {
+    results = {Project_AddBus(project, kMixerBus, nullptr, FALSE), Project_AddBus(project, kMixerBus, nullptr, FALSE),
+               Project_SaveToPath(project, surround.c_str(), kProjectSaveNormal, nullptr, FALSE)};
+    return true;
+  }));
+  EXPECT_EQ(results, std::vector<HRESULT>(3, S_OK)) << "two busses added, saved";
+  ASSERT_EQ(SavedMasterMode(surround), kMasterModeSurround);
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", L"1");
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_FILTER", L"0x02");
+  RunningProgram program;
+  const bool started = program.Start(SurfaceJourneyQuoted(surround));
+  for (const wchar_t* name : {L"TAVRO_SURFACE_LOG", L"TAVRO_SURFACE_LIST_CHANNELS", L"TAVRO_SURFACE_LIST_FILTER"})
+    SetEnvironmentVariableW(name, nullptr);
+  ASSERT_TRUE(started) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitUntil([&] { return !ChannelLines(ReadText(log + L".txt")).empty(); }), program)
+      << ReadText(log + L".txt");
+  const std::vector<std::string> lines = ChannelLines(ReadText(log + L".txt"));
+  ASSERT_GE(lines.size(), 8u) << ReadText(log + L".txt");
+  EXPECT_EQ(lines[0].rfind("channel 0x88102 ", 0), 0u) << "the 5.1 master first: " << lines[0];
+  const char* pairs[] = {"Front", "Rear", "Center", "LFE"};
+  for (size_t n = 0; n < 4; ++n) {
+    const std::string& line = lines[n + 1];
+    EXPECT_EQ(line.rfind("channel 0x102 ", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.rfind(' ') + 1), pairs[n]) << line;
+  }
+  EXPECT_EQ(lines[5].rfind("channel 0x202 1 ", 0), 0u) << lines[5];
+  EXPECT_EQ(lines[6].rfind("channel 0x202 2 ", 0), 0u) << lines[6];
+  EXPECT_EQ(lines.back(), "channel 0x84002 0 Off") << "the no-output row ends the walk";
+  // Between the busses and the no-output row only the output ports (the machine's).
+  for (size_t row = 7; row + 1 < lines.size(); ++row)
+    EXPECT_EQ(lines[row].rfind("channel 0x84002 ", 0), 0u) << lines[row];
+  EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
 // A driver's marker functions, from its own thread: a marker at the start,
