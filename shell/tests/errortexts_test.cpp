@@ -49,6 +49,8 @@ TEST(ProgramErrorTexts, InstalledTheCodesReadAsWords) {
       {QZ_E_EMPTYNAME, nullptr},  // a name, a path too long, a dialog, an untitled link
       {QZ_E_FAIL, nullptr},
   };
+  // The program's services of an earlier test may have installed the table: it stays as it was found.
+  const bool installedBefore = QzErrorHandler_CodeText(QZ_E_NOREADER).find(L"Error 0x") != 0;
   ProgramErrorTexts_Install();
   for (const Case& c : cases) {
     const std::wstring text = QzErrorHandler_CodeText(c.code);
@@ -62,6 +64,7 @@ TEST(ProgramErrorTexts, InstalledTheCodesReadAsWords) {
   }
   ProgramErrorTexts_Uninstall();
   EXPECT_EQ(QzErrorHandler_CodeText(QZ_E_NOPROJECT), L"Error 0x8004E001");
+  if (installedBefore) ProgramErrorTexts_Install();
 }
 
 }  // namespace
