@@ -11,9 +11,9 @@ namespace {
 // The texts are strings of the program's string table
 // (shell/resources/strings.rc, 45560 on). Where areas give one value
 // meanings of their own, the text is worded to be true of each of them; the
-// values whose meanings have nothing in common (0x8004E000, 0x8004E00D,
-// 0x8004E00E, 0x8004E016, 0x8004E01B, 0x8004E0A1, 0x8004E0C1 ...) keep their
-// number. A cancel shows no box, so it has no text.
+// values whose meanings have nothing in common (0x8004E000, 0x8004E00E,
+// 0x8004E087, 0x8004E0C1) keep their number, as does 0x8004E002 (the user
+// chose to stop). A cancel shows no box, so it has no text.
 constexpr QZERRORTABLEENTRY kProgramErrorTexts[] = {
     {QZ_E_NOCODEC, 45560},
     {QZ_E_NOREADER, 45561},
@@ -78,6 +78,10 @@ constexpr QZERRORTABLEENTRY kProgramErrorTexts[] = {
     {QZ_E_CDNOTALIGNED, 45620},
     {QZ_E_COMMONCONTROLS, 45621},
     {QZ_E_PANCROP_NOLIST, 45622},
+    {QZ_E_EMPTYNAME, 45623},
+    {QZ_E_OBSOLETE, 45624},
+    {QZ_E_NOTCREATED, 45625},
+    {QZ_E_DOCKLAYOUTDAMAGED, 45626},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/importresults.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/startup/errortexts.h"
 
@@ -46,7 +47,8 @@ TEST(ProgramErrorTexts, InstalledTheCodesReadAsWords) {
       {QZ_E_WRITEFAILED, L"could not be written"},
       {QZ_E_NEWERVERSION, L"newer version"},
       {QZ_E_NOREADER, L"No installed file format"},
-      {QZ_E_EMPTYNAME, nullptr},  // a name, a path too long, a dialog, an untitled link
+      {SAVEAS_E_PATHTOOLONG, L"too long"},
+      {QZ_E_NODIALOG, nullptr},  // a dialog, a skin's picture, an undo held while the transport plays
       {QZ_E_FAIL, nullptr},
   };
   // The program's services of an earlier test may have installed the table: it stays as it was found.
