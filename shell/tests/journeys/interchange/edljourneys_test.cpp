@@ -537,7 +537,7 @@ TEST_F(EdlJourney, SaveAsTypesSetTheBoxesAndALongProjectPathIsRefused) {
   const std::wstring told = program.BoxText(box);
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
-  EXPECT_NE(told.find(L"0x8004E00D"), std::wstring::npos) << Narrow(told);
+  EXPECT_NE(told.find(L"The name or path is empty, too long or not valid."), std::wstring::npos) << Narrow(told);
   program.AllowBoxes(false);
   EXPECT_FALSE(FileExists(longPath));
   EXPECT_FALSE(FileExists(longPath + L".tav"));
