@@ -223,6 +223,7 @@ bool CQzAXVideoPreview2::TakeCommand(PreviewCommand* out) {
   if (any) {
     *out = queue_.front();
     queue_.pop_front();
+    taken_ = out->type;
   } else {
     *out = Command(kCmdNone);
   }
@@ -230,6 +231,22 @@ bool CQzAXVideoPreview2::TakeCommand(PreviewCommand* out) {
   if (!queue_.empty()) SetEvent(queueEvent_);
   LeaveCriticalSection(&queueLock_);
   return any;
+}
+
+// The follow a hold parks: the one queued last that the worker has not
+// begun (behind the hold its loop would end at once), else the one it took
+// last, running now or about to start; none when a stop, an idle, a show or a
+// render comes after the follow. Position notes end no follow.
+int32_t CQzAXVideoPreview2::FollowToPark() {
+  EnterCriticalSection(&queueLock_);
+  int32_t next = taken_;
+  for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+    if (it->type == kCmdNotePosition || it->type == kCmdNoteMediaPosition) continue;
+    next = it->type;
+    break;
+  }
+  LeaveCriticalSection(&queueLock_);
+  return next == kCmdFollowTimeline || next == kCmdFollowMedia ? next : kCmdNone;
 }
 
 bool CQzAXVideoPreview2::IsQueued(int32_t type) {
@@ -345,9 +362,10 @@ HRESULT CQzAXVideoPreview2::Queue(const PreviewCommand& command, bool wait) {
   }
   if (!queueEvent_) return E_FAIL;
   if (command.type == kCmdHold) {
-    // Parks what the worker runs now so that Resume starts it again.
-    const int32_t s = state_.load();
-    parked_ = Command(s == kCmdFollowTimeline || s == kCmdFollowMedia ? s : kCmdNone);
+    // Parks the follow the worker runs or is about to run, so that Resume
+    // starts it again: a play asked a moment before the hold (a window
+    // taking up a media preview under way as it opens) is not lost.
+    parked_ = Command(FollowToPark());
     state_.store(kCmdHold);
   }
   if (wait) ResetEvent(doneEvent_);

@@ -141,6 +141,7 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   void Execute(const PreviewCommand& command);
   bool TakeCommand(PreviewCommand* out);
   bool IsQueued(int32_t type);
+  int32_t FollowToPark();
   void SetState(int32_t type);
   HRESULT Queue(const PreviewCommand& command, bool wait);
   void RemoveQueued(int32_t type);
@@ -196,6 +197,7 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   HANDLE thread_ = nullptr;
   CRITICAL_SECTION queueLock_;
   std::deque<PreviewCommand> queue_;
+  int32_t taken_ = kCmdNone;  // under queueLock_: the command the worker took last
   int32_t initialised_ = 0;
   std::atomic<int32_t> sourceMode_{1};
 

@@ -245,6 +245,25 @@ TEST_F(PreviewObjectTest, ResumeRestartsAParkedFollowAndAnEmptyResumeDoesNothing
   EXPECT_EQ(preview_->StopTimeline(), S_OK);
 }
 
+// A window that opens during a play asks its output to follow and holds it
+// at once (while it sets the output up): the follow is still queued, or just
+// taken, when the hold comes. The worker here waits in a shown frame's delay
+// (which only the hold's wait cuts short), so the follow has not begun when
+// the hold is asked; the resume starts it again and frames keep coming.
+TEST_F(PreviewObjectTest, AFollowAskedJustBeforeAHoldStartsAgainAtTheResume) {
+  g_previewPrefs.showFrameDelayMs = static_cast<int32_t>(kGuardMs);
+  ASSERT_EQ(preview_->ShowTimelineFrame(3 * kFrame), S_OK);
+  clock_.Run(5 * kFrame);
+  ASSERT_EQ(preview_->PlayTimeline(), S_OK);
+  ASSERT_EQ(preview_->Hold(), S_OK);
+  const size_t held = Asked().size();
+  ASSERT_EQ(preview_->Resume(), S_OK);
+  const DWORD start = GetTickCount();
+  while (Asked().size() < held + 2 && GetTickCount() - start < kGuardMs) Sleep(5);
+  EXPECT_GE(Asked().size(), held + 2) << "the follow asked before the hold did not start again";
+  EXPECT_EQ(preview_->StopTimeline(), S_OK);
+}
+
 TEST_F(PreviewObjectTest, ReleaseWhileHeldEndsTheWorker) {
   ASSERT_EQ(preview_->PlayTimeline(), S_OK);
   ASSERT_EQ(preview_->Hold(), S_OK);

@@ -128,14 +128,19 @@ LONG App_RenderStarted() {
   return count;
 }
 
+// Only a counted render is taken off: a surplus finish leaves 0 as it is,
+// and never takes away a start another thread makes meanwhile.
 LONG App_RenderFinished(const HRESULT*) {
-  LONG count = InterlockedDecrement(&g_renderCount);
-  const bool last = count <= 0;
-  while (count < 0) {
-    InterlockedCompareExchange(&g_renderCount, 0, count);
-    count = InterlockedCompareExchange(&g_renderCount, 0, 0);
+  LONG count = InterlockedCompareExchange(&g_renderCount, 0, 0);
+  while (count > 0) {
+    const LONG seen = InterlockedCompareExchange(&g_renderCount, count - 1, count);
+    if (seen == count) {
+      --count;
+      break;
+    }
+    count = seen;
   }
-  if (last) TellSurfacesOfRenders();
+  if (count <= 0) TellSurfacesOfRenders();
   return count;
 }
 

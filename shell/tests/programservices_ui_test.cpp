@@ -2,7 +2,9 @@
 // command lines, path checks, the component report and the crash report.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -153,6 +155,36 @@ TEST_F(RenderCountTest, AnEndAfterTheLoopHasQuitHoldsNothingAndTheNextRenderStay
   EXPECT_EQ(modal.heard, (std::vector<int>{1})) << "still held as they heard last";
   App_RenderFinished(nullptr);
   EXPECT_EQ(modal.heard, (std::vector<int>{1, 0}));
+}
+
+// A render job's stop can end it twice (its own clean-up and the stop), on
+// another thread while a further render starts: the surplus finish must not
+// take that start away. Each start counts itself (returns at least 1), and
+// no finish leaves the count below 0.
+TEST_F(RenderCountTest, SurplusFinishesRacingStartsNeverTakeAStartAway) {
+  constexpr int kStarts = 2000000;
+  std::atomic<bool> go{false}, startsDone{false};
+  std::atomic<int> startsNotCounted{0}, finishesBelowZero{0};
+  std::thread starter([&] {
+    while (!go.load()) {
+    }
+    for (int i = 0; i < kStarts; ++i)
+      if (App_RenderStarted() < 1) startsNotCounted.fetch_add(1);
+    startsDone.store(true);
+  });
+  std::thread finisher([&] {
+    while (!go.load()) {
+    }
+    while (!startsDone.load())
+      if (App_RenderFinished(nullptr) < 0) finishesBelowZero.fetch_add(1);
+  });
+  go.store(true);
+  starter.join();
+  finisher.join();
+  EXPECT_EQ(startsNotCounted.load(), 0) << "a start came back uncounted: a surplus finish took it";
+  EXPECT_EQ(finishesBelowZero.load(), 0);
+  EXPECT_GE(App_GetRenderCount(), 0);
+  EXPECT_LE(App_GetRenderCount(), kStarts);
 }
 
 TEST(AudioEditorCommandLine, RegionAndDirectOptionsFollowTheRequest) {

@@ -148,14 +148,24 @@ else:
 // The processor time (us) of the running program whose command line names
 // the marker and that of its threads named "MidiSyncPacer" (those that pace
 // the sync outputs to their ports; 0 while there are none), read on the host from their /proc entries, and the host's monotonic
-// time (us) beside them.
+// time (us) beside them. Only a program of this test's Wine prefix counts
+// (the prefix that holds the work folder, the second argument): the work
+// folder's Windows path is the same in every prefix, so a copy of this
+// journey running at once in another build's or entry's prefix names the
+// marker too.
 constexpr char kRunCpuScript[] = R"(import os, sys, time
-marker = sys.argv[1]
+marker, folder = sys.argv[1], os.path.realpath(sys.argv[2])
 def times(stat):
     fields = stat[stat.rindex(')') + 2:].split()
     return (int(fields[11]) + int(fields[12])) * 1000000 // os.sysconf('SC_CLK_TCK')
 def name(stat):
     return stat[stat.index('(') + 1:stat.rindex(')')]
+def in_our_prefix(pid):
+    for entry in open('/proc/%s/environ' % pid, 'rb').read().split(b'\0'):
+        if entry.startswith(b'WINEPREFIX='):
+            prefix = os.path.realpath(entry[len(b'WINEPREFIX='):].decode('utf-8', 'replace'))
+            return folder.startswith(prefix.rstrip('/') + '/')
+    return False
 found = []
 for pid in os.listdir('/proc'):
     if not pid.isdigit():
@@ -165,7 +175,13 @@ for pid in os.listdir('/proc'):
         stat = open('/proc/%s/stat' % pid).read()
     except OSError:
         continue
-    if marker in command and name(stat).lower().startswith('tavro'):
+    if marker not in command or not name(stat).lower().startswith('tavro'):
+        continue
+    try:
+        ours = in_our_prefix(pid)
+    except OSError:
+        continue
+    if ours:
         timer = 0
         for tid in os.listdir('/proc/%s/task' % pid):
             try:
@@ -182,13 +198,18 @@ print(found[0][0], found[0][1], int(time.monotonic() * 1e6))
 
 struct CpuMark {
   long long cpuMicros = -1, timerMicros = 0, wallMicros = 0;
+  std::string peer;  // what the reader said when the time was not read
 };
 
 CpuMark ReadCpu(const std::wstring& work, const std::string& marker) {
   CpuMark mark;
-  if (RunHostProgram("/usr/bin/python3", {UnixPath(work + L"cpu.py"), marker}, work) != 0) return mark;
-  std::istringstream line(ReadText(work + L"peer.log"));
-  if (!(line >> mark.cpuMicros >> mark.timerMicros >> mark.wallMicros)) mark.cpuMicros = -1;
+  const DWORD code = RunHostProgram("/usr/bin/python3", {UnixPath(work + L"cpu.py"), marker, UnixPath(work)}, work);
+  const std::string said = ReadText(work + L"peer.log");
+  std::istringstream line(said);
+  if (code != 0 || !(line >> mark.cpuMicros >> mark.timerMicros >> mark.wallMicros)) {
+    mark.cpuMicros = -1;
+    mark.peer = "exit " + std::to_string(code) + ": " + said;
+  }
   return mark;
 }
 
@@ -356,10 +377,10 @@ TEST(MidiSyncRun, AMinuteOfTimeCodeCyclesTwoFramesOnFromTheOffsetBesideTheClock)
 
   // The program's processor time: at rest with both outputs armed, and
   // playing with both generating, of which the thread that paces them.
-  ASSERT_GE(idle.cpuMicros, 0) << "the program's processor time was not read";
-  ASSERT_GE(rest.cpuMicros, 0);
-  ASSERT_GE(before.cpuMicros, 0);
-  ASSERT_GE(after.cpuMicros, 0);
+  ASSERT_GE(idle.cpuMicros, 0) << "the program's processor time was not read: " << idle.peer;
+  ASSERT_GE(rest.cpuMicros, 0) << rest.peer;
+  ASSERT_GE(before.cpuMicros, 0) << before.peer;
+  ASSERT_GE(after.cpuMicros, 0) << after.peer;
   const double atRest = double(rest.cpuMicros - idle.cpuMicros) / double(rest.wallMicros - idle.wallMicros);
   const double wall = double(after.wallMicros - before.wallMicros);
   const double playing = double(after.cpuMicros - before.cpuMicros) / wall;

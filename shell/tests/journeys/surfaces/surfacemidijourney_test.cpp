@@ -295,8 +295,9 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
       << FileText(log + L"-fader.txt") << (FileExists(feed) ? " (the feed was never played)" : "");
   EXPECT_NE(FileText(log + L"-fader.txt").find("wrote 100 0x00000000"), std::string::npos)
       << FileText(log + L"-fader.txt");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(moved)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return SavedTrackGain(moved) >= 0; }), program);
+  // Each saved file is read once the program has run the save's line to its
+  // end: the file takes its name while the save still writes it.
+  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(moved)), program);
   EXPECT_NEAR(SavedTrackGain(moved), TrackGainAboveUnity(float(kMovedValue) / 127.0f), 1e-6);
   // The header's volume text shows the move.
   EXPECT_TRUE(program.WaitUntil([&] {
@@ -327,10 +328,8 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   ASSERT_STEP(program.WaitUntil([&] {
     // Saved again until the three steps are in it.
     DeleteFileW(lowered.c_str());
-    if (program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(lowered)) != 0) return false;
-    constexpr int kReads = 50;  // 5 s for the saved file to appear
-    gain = -1;
-    for (int i = 0; i < kReads && (gain = SavedTrackGain(lowered)) < 0; ++i) Sleep(100);
+    if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(lowered))) return false;
+    gain = SavedTrackGain(lowered);
     return gain > 0 && std::fabs(20.0 * std::log10(gain) + kHeaderPresses * 0.1) < 1e-3;
   }), program) << "the header's steps: gain " << gain;
   const int expected = int(std::lround(TrackPositionBelowUnity(gain) * 127.0));
@@ -362,10 +361,8 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   double draggedGain = -1;
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(draggedFile.c_str());
-    if (program.HandOver(L"-SAVEAS:" + SurfaceMidiQuoted(draggedFile)) != 0) return false;
-    constexpr int kReads = 50;
-    draggedGain = -1;
-    for (int i = 0; i < kReads && (draggedGain = SavedTrackGain(draggedFile)) < 0; ++i) Sleep(100);
+    if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(draggedFile))) return false;
+    draggedGain = SavedTrackGain(draggedFile);
     return draggedGain > 0 && draggedGain < stepped;
   }), program) << "the drag did not lower the fader: gain " << draggedGain;
   EXPECT_EQ(tip, HeaderDbText(draggedGain));
