@@ -532,6 +532,9 @@ std::vector<SeedFile> SeedFiles() {
       {L"b.mcc", mcc708},
       {L"a.scc", "Scenarist_SCC V1.0\r\n\r\n00:00:01:00\t9420 9420 94ae 9452 c8e9 942f 942f\r\n\r\n"
                  "00:00:03;00\t942c 942c\r\n"},
+      // A line a frame, as a muxer writes a broadcast source's pairs.
+      {L"b.scc", "Scenarist_SCC V1.0\r\n\r\n00:00:01:00\t9420\r\n\r\n00:00:01:01\t9420\r\n\r\n00:00:01:02\t94ae\r\n\r\n"
+                 "00:00:01:03\t9452\r\n\r\n00:00:01:04\tc8e9\r\n\r\n00:00:01:05\t942f\r\n\r\n00:00:01:06\t942f\r\n"},
       {L"a.xcc", "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:01;00   \t9420 942f\r\n\r\n00:00:01;05/00\t8c01  98\r\n"},
       {L"a.mcc", mcc},
       {L"a.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello <b>you</b>\r\n\r\n2\r\n00:00:04,000 --> 00:00:05,000\r\n"
