@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ constexpr uint8_t kMiscFirst = 0x20, kMiscLast = 0x2F;
 constexpr uint8_t kResumeCaptionLoading = 0x20, kRollUpFirst = 0x25, kRollUpLast = 0x27;
 constexpr uint8_t kResumeDirectCaptioning = 0x29, kTextRestart = 0x2A, kResumeTextDisplay = 0x2B;
 constexpr uint8_t kEraseDisplayed = 0x2C, kEraseNonDisplayed = 0x2E, kEndOfCaption = 0x2F;
+// The first byte of a miscellaneous command of CC1, CC2, CC3 and CC4.
+constexpr uint8_t kChannelFirstBytes[] = {0x14, 0x1C, 0x15, 0x1D};
 
 uint16_t PairAt(const std::vector<uint8_t>& data, size_t index) {
   return static_cast<uint16_t>(data[2 * index] << 8 | data[2 * index + 1]);
@@ -100,13 +103,9 @@ uint16_t PairAt(const std::vector<uint8_t>& data, size_t index) {
 int MiscChannel(uint16_t pair) {
   const uint8_t c1 = (pair >> 8) & kParityOff, c2 = pair & kParityOff;
   if (c2 < kMiscFirst || c2 > kMiscLast) return -1;
-  switch (c1) {
-    case 0x14: return 0;
-    case 0x1C: return 1;
-    case 0x15: return 2;
-    case 0x1D: return 3;
-    default: return -1;
-  }
+  for (int channel = 0; channel < static_cast<int>(std::size(kChannelFirstBytes)); ++channel)
+    if (c1 == kChannelFirstBytes[channel]) return channel;
+  return -1;
 }
 
 // Whether line `b` goes on with the caption that line `a` began: a file that
