@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,92 @@ void AddWord(Block* block, const std::string& word) {
   }
 }
 
+// Lines that go on with the caption of the line before.
+namespace joining {
+
+// Control codes (second byte) of the miscellaneous group that matter for
+// joining lines.
+constexpr uint8_t kParityOff = 0x7F;
+constexpr uint8_t kMiscFirst = 0x20, kMiscLast = 0x2F;
+constexpr uint8_t kResumeCaptionLoading = 0x20, kRollUpFirst = 0x25, kRollUpLast = 0x27;
+constexpr uint8_t kResumeDirectCaptioning = 0x29, kTextRestart = 0x2A, kResumeTextDisplay = 0x2B;
+constexpr uint8_t kEraseDisplayed = 0x2C, kEraseNonDisplayed = 0x2E, kEndOfCaption = 0x2F;
+// The first byte of a miscellaneous command of CC1, CC2, CC3 and CC4.
+constexpr uint8_t kChannelFirstBytes[] = {0x14, 0x1C, 0x15, 0x1D};
+
+uint16_t PairAt(const std::vector<uint8_t>& data, size_t index) {
+  return static_cast<uint16_t>(data[2 * index] << 8 | data[2 * index + 1]);
+}
+
+// The caption channel (0-3) of a miscellaneous control pair, or -1.
+int MiscChannel(uint16_t pair) {
+  const uint8_t c1 = (pair >> 8) & kParityOff, c2 = pair & kParityOff;
+  if (c2 < kMiscFirst || c2 > kMiscLast) return -1;
+  for (int channel = 0; channel < static_cast<int>(std::size(kChannelFirstBytes)); ++channel)
+    if (c1 == kChannelFirstBytes[channel]) return channel;
+  return -1;
+}
+
+// Whether line `b` goes on with the caption that line `a` began: a file that
+// sends a caption over several lines (one a frame, as a muxer writes the
+// pairs of a broadcast source) has each line start the frame after the one
+// before ends, the caption not ended (end of caption, erase displayed
+// memory) and the new line starting no caption of its own (resume caption
+// loading, roll-up, direct captioning, text, erasure; erase non-displayed
+// memory after a roll-up or paint-on caption) nor naming another channel. A
+// repeated control code (the second of a doubled pair) goes on.
+bool GoesOn(const Block& a, const Block& b, double rate) {
+  if (a.cea708 || b.cea708 || a.data.size() < 2 || b.data.size() < 2) return false;
+  if (a.data.size() + b.data.size() > kCc608MaxDataBytes) return false;
+  const int64_t aPairs = static_cast<int64_t>(a.data.size() / 2);
+  if (TimeToFrame(b.time, rate) != TimeToFrame(a.time, rate) + aPairs) return false;
+  const uint16_t last = PairAt(a.data, static_cast<size_t>(aPairs) - 1), first = PairAt(b.data, 0);
+  const int channel = MiscChannel(first);
+  if (channel >= 0 && first == last) return true;
+  const uint8_t lastCode = last & kParityOff;
+  if (MiscChannel(last) >= 0 && (lastCode == kEndOfCaption || lastCode == kEraseDisplayed)) return false;
+  if (channel < 0) return true;
+  uint32_t aChannel = 0, aMode = kCaptionModePopOn;
+  CC608_ClassifyControlPair(PairAt(a.data, 0), &aChannel, &aMode);
+  if (static_cast<uint32_t>(channel) != aChannel) return false;
+  const uint8_t code = first & kParityOff;
+  if (code == kResumeCaptionLoading || (code >= kRollUpFirst && code <= kRollUpLast) ||
+      code == kResumeDirectCaptioning || code == kTextRestart || code == kResumeTextDisplay || code == kEraseDisplayed)
+    return false;
+  return code != kEraseNonDisplayed || aMode == kCaptionModePopOn;
+}
+
+// The lines of a file as records: CEA-608 lines held until the next shows
+// whether it goes on with them.
+class BlockJoiner {
+ public:
+  explicit BlockJoiner(const CaptionReader& reader) : reader_(reader), rate_(CaptionReader_FrameRate(reader)) {}
+  HRESULT Offer(const Block& block, bool lastBlock) {
+    if (!block.cea708 && block.data.size() <= 1) return S_OK;  // nothing to send
+    if (!block.cea708 && GoesOn(held_, block, rate_)) {
+      held_.data.insert(held_.data.end(), block.data.begin(), block.data.end());
+      return S_OK;
+    }
+    HRESULT hr = Flush();
+    if (FAILED(hr)) return hr;
+    if (block.cea708) return Finish(reader_, block, lastBlock);
+    held_ = block;
+    return S_OK;
+  }
+  HRESULT Flush() {
+    const HRESULT hr = Finish(reader_, held_, false);
+    held_ = Block{};
+    return hr;
+  }
+
+ private:
+  const CaptionReader& reader_;
+  double rate_;
+  Block held_;
+};
+
+}  // namespace joining
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -114,10 +201,11 @@ HRESULT CaptionReader_ReadScc(const CaptionReader& reader, const CaptionFileByte
   const double rate = CaptionReader_FrameRate(reader);
   const bool ntsc = CaptionTimecode_IsNtscRate(rate);
   Block block;
+  joining::BlockJoiner joiner(reader);
   for (size_t i = 1; i < text.lines.size(); ++i) {
     for (const std::string& word : Words(text.lines[i])) {
       if (word.size() >= kTimecodeMinChars && HasTimecodeShape(word)) {
-        hr = Finish(reader, block, false);
+        hr = joiner.Offer(block, false);
         if (FAILED(hr)) return hr;
         const int32_t h = CaptionText_Digits(word, 0, 2), m = CaptionText_Digits(word, 3, 2);
         const int32_t s = CaptionText_Digits(word, 6, 2), f = CaptionText_Digits(word, 9, 2);
@@ -134,7 +222,9 @@ HRESULT CaptionReader_ReadScc(const CaptionReader& reader, const CaptionFileByte
       if (block.data.size() > kCc608MaxDataBytes) return QZ_E_CAPTIONTOOLONG;
     }
   }
-  return Finish(reader, block, true);
+  hr = joiner.Offer(block, true);
+  if (FAILED(hr)) return hr;
+  return joiner.Flush();
 }
 
 }  // namespace CCLib

@@ -219,6 +219,55 @@ TEST(SccReader, EveryTimeCodeLineIsOneRecordTimedOnTheFrameGrid) {
   EXPECT_EQ(pal.captions[0].start, 2 * kSecond + FrameToTime(10, 25.0));
 }
 
+// A caption sent over several lines, each starting the frame after the one
+// before ends (a muxer writes a broadcast source's pairs a line a frame), is
+// one record from its first line; lines apart, or one that ends its caption
+// or starts another, stay records of their own.
+TEST(SccReader, LinesThatGoOnWithTheCaptionBeforeJoinItsRecord) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, const char*>> lines;  // frame (from 30), pairs
+    std::vector<size_t> pairs;                        // of each record read
+  } cases[] = {
+      {"a pair a frame", {{30, "9420"}, {31, "94ae"}, {32, "9452"}, {33, "c8e9"}, {34, "942f"}}, {5}},
+      {"doubled codes a pair a frame",
+       {{30, "9420"}, {31, "9420"}, {32, "94ae"}, {33, "94ae"}, {34, "9452"}, {35, "c8e9"}, {36, "942f"}, {37, "942f"}},
+       {8}},
+      {"lines of several pairs", {{30, "9420 94ae"}, {32, "9452 c8e9 942f"}}, {5}},
+      {"a frame between", {{30, "9420 c8e9"}, {33, "942f"}}, {2, 1}},
+      {"the caption ended", {{30, "9420 c8e9 942f"}, {33, "94ae c8e9"}}, {3, 2}},
+      {"a new caption loaded", {{30, "9420 c8e9"}, {32, "9420 c8e9 942f"}}, {2, 3}},
+      {"erase displayed memory", {{30, "9420 c8e9"}, {32, "942c"}}, {2, 1}},
+      {"a pop-on caption after a roll-up row", {{30, "9425 94ad c8e9"}, {33, "94ae 9420 c8e9 942f"}}, {3, 4}},
+      {"another channel", {{30, "9420 c8e9"}, {32, "1c20 c8e9 1c2f"}}, {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string scc = "Scenarist_SCC V1.0\r\n";
+    std::string oneLine = scc + "\r\n00:00:01:00\t";
+    for (const auto& [frame, pairs] : c.lines) {
+      char code[16];
+      std::snprintf(code, sizeof(code), "00:00:%02d:%02d", frame / 30, frame % 30);
+      scc += std::string("\r\n") + code + "\t" + pairs + "\r\n";
+      oneLine += std::string(pairs) + " ";
+    }
+    const Read read = ReadAs(L"a.scc", scc);
+    ASSERT_EQ(read.hr, S_OK);
+    ASSERT_EQ(read.captions.size(), c.pairs.size());
+    for (size_t i = 0; i < c.pairs.size(); ++i) EXPECT_EQ(read.captions[i].bytes, 2 * c.pairs[i]) << i;
+    const Caption& first = read.captions[0];
+    EXPECT_EQ(first.start, FrameToTime(30, kNtsc));
+    EXPECT_EQ(first.display, FrameToTime(30 + static_cast<int64_t>(c.pairs[0]) + 1, kNtsc));
+    if (c.pairs.size() == 1) {
+      // Shown as the same pairs on one line show.
+      const Read whole = ReadAs(L"a.scc", oneLine + "\r\n");
+      ASSERT_EQ(whole.captions.size(), 1u);
+      EXPECT_EQ(first.markup, whole.captions[0].markup);
+      EXPECT_EQ(first.display, whole.captions[0].display);
+    }
+  }
+}
+
 TEST(SccReader, XccLinesOfServiceDataAreCea708RecordsAndTheLastIsSnapped) {
   const std::string xcc = "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:01;00   \t9420 942f\r\n\r\n"
                           "00:00:01;05/01\t8c01  98\r\n\r\n00:00:02;07/00\t8c01\r\n";
@@ -483,6 +532,9 @@ std::vector<SeedFile> SeedFiles() {
       {L"b.mcc", mcc708},
       {L"a.scc", "Scenarist_SCC V1.0\r\n\r\n00:00:01:00\t9420 9420 94ae 9452 c8e9 942f 942f\r\n\r\n"
                  "00:00:03;00\t942c 942c\r\n"},
+      // A line a frame, as a muxer writes a broadcast source's pairs.
+      {L"b.scc", "Scenarist_SCC V1.0\r\n\r\n00:00:01:00\t9420\r\n\r\n00:00:01:01\t9420\r\n\r\n00:00:01:02\t94ae\r\n\r\n"
+                 "00:00:01:03\t9452\r\n\r\n00:00:01:04\tc8e9\r\n\r\n00:00:01:05\t942f\r\n\r\n00:00:01:06\t942f\r\n"},
       {L"a.xcc", "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:01;00   \t9420 942f\r\n\r\n00:00:01;05/00\t8c01  98\r\n"},
       {L"a.mcc", mcc},
       {L"a.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello <b>you</b>\r\n\r\n2\r\n00:00:04,000 --> 00:00:05,000\r\n"

@@ -85,6 +85,9 @@ const char kMccHeader[] =
 // An MCC file at 30 frames a second time code, a CDP a frame with one
 // field-1 pair (8080 when none is sent): "Hi" and the note sent a pair a frame
 // from frame 30, erased at frame 60, "Your" from frame 70.
+// Mcc() as ffmpeg's SCC muxer writes it.
+constexpr wchar_t kMccMuxed[] = L"mcc muxed by ffmpeg.scc";
+
 std::string Mcc() {
   std::map<int, unsigned> pairs;
   const unsigned hi[] = {0x9420, 0x94ae, 0x9452, 0xc8e9, 0x2080, 0x9137, 0x942f};
@@ -227,6 +230,10 @@ TEST(CaptionFormatsJourney, EveryOfferedFormatImportsAtTheCursorAsItsPeerReadsIt
       {L"muxed by ffmpeg.scc", "", Peer::kFfmpegText, sccShown, sccErases, true},
       {L"wide.scc", Utf16WithMark(scc), Peer::kFfmpegText, sccShown, sccErases, true},
       {L"cr only.scc", CrOnly(scc), Peer::kFfmpegText, sccShown, sccErases, true},
+      // The same as an SCC file of a line a frame: each caption one marker,
+      // shown at the frame after the one that follows its last pair.
+      {kMccMuxed, "", Peer::kFfmpegText, {{30 + 7 + 1, L"Hi \u266A"}, {70 + 6 + 1, L"Your"}}, {60 + 1 + 1}, true,
+       L"captions.mcc"},
       {L"captions.xcc",
        std::string("Ulvo_Tavro_XCC_V1.0\r\n") + kSccLines + "\r\n00:00:02;00/00\t8c01  \r\n",
        Peer::kFfmpegText, sccShown, sccErases, true, L"captions.scc"},
@@ -238,6 +245,14 @@ TEST(CaptionFormatsJourney, EveryOfferedFormatImportsAtTheCursorAsItsPeerReadsIt
   };
   for (const FormatCase& c : cases)
     if (!c.bytes.empty()) ASSERT_TRUE(WriteBytes(work + c.name, c.bytes)) << Narrow(c.name);
+  // The MCC file's pairs as ffmpeg's SCC muxer writes them: a line a frame.
+  const std::wstring perFrame = work + kMccMuxed;
+  DeleteFileW(perFrame.c_str());
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i",
+                                      UnixPath(work + L"captions.mcc"), "-c:s", "copy", "-f", "scc", UnixPath(perFrame)},
+                           work),
+            0u);
+  ASSERT_NE(ReadFileBytes(perFrame).find("00:00:01:01\t94ae"), std::string::npos) << "not a line a frame";
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();

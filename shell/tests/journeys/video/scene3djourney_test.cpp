@@ -387,5 +387,145 @@ TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLa
   DeleteFileW(still.c_str());
 }
 
+// A light in a 3-D parent casts a layer's shadow onto the layer behind it:
+// the still fills the frame at z = 0 and, on a second child track, a copy of
+// it at a quarter of the frame stands 0.5 in front of it, drawn or not (its
+// keyframe's "casts shadows, not drawn" switch); the parent's own keyframe
+// puts a point light on the view axis at z = 2 (the stored project holds
+// both). From the light, the quarter's outline falls on the frame scaled by
+// 2 / (2 - 0.5): a rectangle of 640 x 360 pixels in the middle, where the
+// receiver shows at 40% (a shadow of strength 0.6 over an opaque occluder),
+// under the occluder where it is drawn. The plain reference is the same
+// project rendered with the light off, darkened so where the shadow shows.
+constexpr double kOccluderDepth = 0.5, kLightDepth = 2.0;
+constexpr double kShadowStrength = 0.6;
+constexpr uint32_t kLightCastsShadows = 0x1, kCastsShadowsNotDrawn = 0x4;  // the keyframe's 3-D switches
+// Measured 38.4 dB with the occluder not drawn and 40.2 drawn (the shadow's
+// edges are smoothed); the lit render against the unlit one, where the
+// shadow is all the difference, 19.7 and 25.6 (the ring about the drawn
+// occluder is a fifth of the shadow).
+constexpr double kShadowLeast = 35.0;
+
+// The made project (the still twice on one track) with the second event on
+// a track of its own, both tracks children of a new 3-D parent; the parent's
+// own keyframe holds the light when `light` is set, and the occluder's
+// casts shadows without being drawn when `hidden` is.
+void SceneMakeShadowProject(const std::wstring& from, const std::wstring& to, bool light, bool hidden) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
+  QZTRACK* receiver = SceneFirstVideoTrack(project);
+  ASSERT_TRUE(receiver && receiver->events && receiver->events->count == 2) << "the still twice on the first track";
+  QZEVENT* second = *QzList_Item<QZEVENT*>(receiver->events, 1);
+  QZTRACK* occluder = SceneAddTopTrack(project);
+  ASSERT_NE(occluder, nullptr);
+  ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, occluder, second, 0, 0)));
+  QZTRACK* parent = SceneAddTopTrack(project);
+  ASSERT_NE(parent, nullptr);
+  occluder->video.compositingLevel = 1;
+  receiver->video.compositingLevel = 1;
+  Project_UpdateCompositingHierarchy(project);
+  ASSERT_NO_FATAL_FAILURE(SceneMakeThreeDPair(project, parent, occluder, 0.0));
+  ASSERT_EQ(Track_SetCompositingModeByIndex(receiver, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+  ASSERT_EQ(Track_SetCompositingModeByIndex(parent, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+  ASSERT_EQ(parent->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_3D_SOURCE_ALPHA);
+  Project_UpdateCompositingHierarchy(project);
+  // The occluder: its quarter box moved towards the camera, casting shadows only.
+  auto* occluding = static_cast<TrackMotionData*>(occluder->video.blocks[QZCOMPOSITE_OWN].motion);
+  ASSERT_NE(occluding, nullptr);
+  tBOUNDINGEDITBOX box;
+  TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+  box.size.x *= 0.25, box.size.y *= 0.25;
+  box.position.z = kOccluderDepth;
+  ASSERT_GE(TrackMotion_SetKeyframeBox(occluding, kTrackMotionRowPosition, 0, &box, FALSE), 0);
+  TrackMotionKeyframeExtras switches{};
+  switches.mode = hidden ? kCastsShadowsNotDrawn : 0;
+  ASSERT_GE(TrackMotion_SetKeyframeExtras(&switches, occluding, kTrackMotionRowPosition, 0), 0);
+  // The parent's own motion: the frame where it is, and the light.
+  void*& motion = parent->video.blocks[QZCOMPOSITE_OWN].motion;
+  if (!motion) {
+    auto* set = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(set, parent, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
+    motion = set;
+  }
+  auto* own = static_cast<TrackMotionData*>(motion);
+  TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+  ASSERT_GE(TrackMotion_SetKeyframeBox(own, kTrackMotionRowPosition, 0, &box, FALSE), 0);
+  TrackMotionKeyframeExtras lit{};
+  lit.mode = light ? kLightCastsShadows : 0;
+  lit.vector[2] = kLightDepth;
+  ASSERT_GE(TrackMotion_SetKeyframeExtras(&lit, own, kTrackMotionRowPosition, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(SceneSaveWithCamera(project, kRenderQualityGood, to));
+  Project_Destroy(project, TRUE, FALSE);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+}
+
+double SceneFramePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double d = double(a[i]) - double(b[i]);
+    sum += d * d;
+  }
+  const double mse = sum / double(a.size());
+  return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 100.0;
+}
+
+// The camera's eye, 3 in front of the frame: a layer at the occluder's
+// depth shows 3 / (3 - 0.5) times its size.
+constexpr double kEyeDepth = 3.0;
+
+TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"Scene3DShadow");
+  const std::wstring still = work + L"still.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + kStill).c_str(), still.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeSceneProjectOf(SceneQuoted(still) + L" " + SceneQuoted(still) + L" ", made));
+  // The shadow's rectangle, and the occluder's where it is drawn (over the shadow).
+  const double grow = kLightDepth / (kLightDepth - kOccluderDepth), seen = kEyeDepth / (kEyeDepth - kOccluderDepth);
+  const long shadowW = std::lround(kLayerW / 2 * grow), shadowH = std::lround(kLayerH / 2 * grow);
+  const long shownW = std::lround(kLayerW / 2 * seen), shownH = std::lround(kLayerH / 2 * seen);
+  EXPECT_EQ(shadowW, 320) << "the shadow's half width as worked by hand";
+  EXPECT_EQ(shadowH, 180);
+  EXPECT_EQ(shownW, 288) << "the occluder's half width as worked by hand";
+  const struct {
+    const char* name;
+    bool hidden;
+    double unlitMost;  // dB of the lit render against the unlit one
+  } cases[] = {{"the occluder not drawn", true, 25.0}, {"the occluder drawn, its shadow about it", false, 31.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> frames[2];  // light off, light on
+    for (int k = 0; k < 2; ++k) {
+      const std::wstring saved = work + L"shadow" + std::to_wstring(k) + L".tav";
+      ASSERT_NO_FATAL_FAILURE(SceneMakeShadowProject(made, saved, k == 1, c.hidden));
+      const std::wstring rendered = work + L"shadow" + std::to_wstring(k) + L".avi";
+      ASSERT_NO_FATAL_FAILURE(RenderAs(saved, rendered));
+      frames[k] = DecodedRgbFrame(rendered, kFrames / 2, work);
+      DeleteFileW(rendered.c_str());  // a second of uncompressed 1080p is 150 MB
+      DeleteFileW(saved.c_str());
+      ASSERT_EQ(frames[k].size(), static_cast<size_t>(kSceneWidth) * kSceneHeight * 3);
+    }
+    // The reference: the unlit frame at 40% where the shadow shows.
+    std::vector<uint8_t> reference = frames[0];
+    for (long y = kSceneHeight / 2 - shadowH; y < kSceneHeight / 2 + shadowH; ++y)
+      for (long x = kSceneWidth / 2 - shadowW; x < kSceneWidth / 2 + shadowW; ++x) {
+        if (!c.hidden && std::labs(y - kSceneHeight / 2) < shownH && std::labs(x - kSceneWidth / 2) < shownW) continue;
+        for (int ch = 0; ch < 3; ++ch) {
+          uint8_t& v = reference[(static_cast<size_t>(y) * kSceneWidth + x) * 3 + ch];
+          v = static_cast<uint8_t>(std::lround(v * (1.0 - kShadowStrength)));
+        }
+      }
+    const double shadowed = SceneFramePsnr(frames[1], reference), unlit = SceneFramePsnr(frames[1], frames[0]);
+    std::printf("%s: lit against the reference %.2f dB, against the unlit frame %.2f dB\n", c.name, shadowed, unlit);
+    EXPECT_GE(shadowed, kShadowLeast);
+    EXPECT_LE(unlit, c.unlitMost) << "no shadow in the lit render";
+  }
+  DeleteFileW(made.c_str());
+  DeleteFileW(still.c_str());
+}
+
 }  // namespace
 }  // namespace journey
