@@ -33,6 +33,11 @@ constexpr UINT IDS_CHOOSER_DONT_ASK = 18042;
 constexpr int kMinWidth = 512, kMinHeight = 256;
 constexpr int kMaxSelection = 256;
 
+// Set when the user ticked "do not show this message again" and went ahead: the
+// question about envelopes is not asked again while the program runs (it is
+// not stored, so every start asks again). Read and set on the interface thread.
+bool g_envelopeLossAccepted = false;
+
 // Memory streams that collect or hand out bytes.
 HRESULT StreamBytes(IStream* stream, std::vector<uint8_t>* out) {
   STATSTG stat{};
@@ -592,14 +597,21 @@ void PlugInChooser_AddSelected(PlugInExplorer* w) {
 }
 
 BOOL PlugInChooser_ConfirmEnvelopeLoss(HWND owner, const wchar_t* caption) {
-  // Once the user ticks the box and goes ahead, later removals go ahead without asking.
-  const int answer = QzMsgBox_AskOnce(
-      owner, PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer, caption,
+  if (g_envelopeLossAccepted) return TRUE;
+  // Ticked with Yes, later removals go ahead unasked until the program ends; ticked with
+  // No, the plug-in stays and the question comes again (a No is never taken as a standing Yes).
+  BOOL ticked = FALSE;
+  const int answer = QzMsgBox_CustomCheck(
+      owner, caption,
       FxText(IDS_CHOOSER_REMOVE_ENVELOPES, L"The automation envelopes of this plug-in will be destroyed. Do you want to continue?"),
       MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL, FxText(IDS_CHOOSER_DONT_ASK, L"Do not show this message again"),
-      IDYES);
-  return answer == IDYES ? TRUE : FALSE;
+      &ticked);
+  if (answer != IDYES) return FALSE;
+  if (ticked) g_envelopeLossAccepted = true;
+  return TRUE;
 }
+
+void PlugInChooser_SetEnvelopeLossAccepted(BOOL accepted) { g_envelopeLossAccepted = accepted != FALSE; }
 
 void PlugInChooser_RemoveEntry(PlugInExplorer* w, BOOL ask) {
   if (!w || !w->chain || w->chain->count == 0) return;

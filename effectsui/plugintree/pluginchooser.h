@@ -93,9 +93,11 @@ BOOL PlugInChooser_ChainChanged(const ChooserChain* a, const ChooserChain* b);
 // Opens the chooser: 0 OK, 1 cancelled, QZ_E_NOFRAME without a main frame.
 // Asks before a plug-in that has automation envelopes leaves a chain (the
 // chooser's strip, the chain window), under `caption` (null: the program's):
-// TRUE goes ahead. Yes with "do not show this message again" ticked is kept
-// in the plug-in settings section, and later removals go ahead unasked.
+// TRUE goes ahead. Yes with "do not show this message again" ticked lasts
+// for the run: later removals go ahead unasked until the program ends.
 BOOL PlugInChooser_ConfirmEnvelopeLoss(HWND owner, const wchar_t* caption);
+// Sets whether that question has been answered for the run (FALSE: ask again).
+void PlugInChooser_SetEnvelopeLossAccepted(BOOL accepted);
 HRESULT PlugInChooser_Open(HWND owner, const wchar_t* title, int view, ChooserChain* chain,
                            IChooserChainOwner* chainOwner, int kindOffset, int32_t* result,
                            FxViewContext* ownerInterface, BOOL flag);

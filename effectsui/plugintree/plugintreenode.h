@@ -110,7 +110,7 @@ enum : int {
   kPlugInMetricViewFirst = 1,   // + the view's settings slot
   kPlugInMetricNextId = 102,
   kPlugInMetricAutomationSize = 103,
-  kPlugInMetricRemoveEnvelopesAnswer = 104,  // the chooser's kept answer to removing a plug-in with envelopes
+  // 104 is not used: the answer to removing a plug-in with envelopes lasts for the run only.
   kPlugInMetricVstFolders = 105,  // the VST folders the scan walks, separated by ';'
   kPlugInMetricStored = 1000,
   kPlugInMetricVersion = 1002,

@@ -166,11 +166,11 @@ TEST_F(PlugInChooserTest, DraggingATabReordersAnAudioChainAndItsEnvelopesFollow)
   EXPECT_EQ(slotOf(303), 2);
 }
 
-TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThenGoesAheadInLaterRuns) {
+TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThenGoesAheadForTheRun) {
   ASSERT_NO_FATAL_FAILURE(ChainWithEnvelopes({&kGain, &kEcho, &kChorus}, 301));
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
   Pump();
-  QzMsgBox_ForgetAnswer(PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer);
+  PlugInChooser_SetEnvelopeLossAccepted(FALSE);
   IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks
   g_question = QuestionAnswerer{};
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);  // inside the box's own loop
@@ -196,16 +196,16 @@ TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThe
   EXPECT_EQ(g_question.boxes, 3);
   EXPECT_EQ(g_question.checkText, L"Do not show this message again");
   EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Echo", L"Chorus"}));
-  // The next chooser removes without asking: the kept answer is in the settings.
+  // The next chooser removes without asking: the answer lasts for the run.
   counts.clear();
   chooser.driver().extra = removeFirst;
   ClickButton(kFxIdChooser);
   EXPECT_EQ(counts, (std::vector<int>{1}));
   EXPECT_EQ(g_question.boxes, 3);
   EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Chorus"}));
-  EXPECT_EQ(QzGetMetric(PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer, 0), IDYES);
   KillTimer(nullptr, timer);
   QzErrorHandler_InstallBox(installed);
+  PlugInChooser_SetEnvelopeLossAccepted(FALSE);
 }
 
 // The mixer's chooser answers with the classes picked, in their order, and

@@ -12,6 +12,9 @@
 // - Automated: the chain window's FX Automation chooser lists "Gain"; ticked,
 //   the track gets its envelope at the plug-in's value, which the render
 //   follows when the slider is moved back to a gain of 1.
+// - Asked: removing a plug-in whose Gain has an envelope from the chain
+//   window asks first; "Do not show this message again" ticked with Yes
+//   lasts until the program ends, and the next start asks again.
 // - Packaged: an FX package of the plug-in at half gain dropped on the
 //   track's chain window replaces the chain (one undo step); the render is
 //   `vol 0.5`.
@@ -44,6 +47,7 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/audiographstream.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
@@ -71,7 +75,8 @@ constexpr wchar_t kChainStripClass[] = L"Tavro.FxChainStrip";
 constexpr int kPageSliderSteps = 1000;
 constexpr int kPageValueTextId = kParamPageFirstSlider + 500;
 constexpr int kMostKeys = 400;
-constexpr int32_t kFirstFxParamKey = 301;  // the envelope of a chain's first automated parameter
+constexpr int32_t kFirstFxParamKey = 301;
+constexpr int kQuestionCheckId = 102;  // the check box of the program's question with a check box  // the envelope of a chain's first automated parameter
 constexpr wchar_t kAutomationChooserTitle[] = L"FX Automation Chooser";
 constexpr DWORD kChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kMissingName[] = L"Missing Module Effect";
@@ -510,6 +515,149 @@ TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheR
             0u);
   ASSERT_NO_FATAL_FAILURE(Render(automated, out));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
+}
+
+// The tone's project with `count` test gains on its track, the Gain of each
+// automated by an envelope of one point at the plug-in's value, saved as `saved`.
+void AddAutomatedGains(const std::wstring& made, int count, const std::wstring& saved) {
+  HostMixerForEdits host;
+  ASSERT_TRUE(host.Up());
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  BOOL rescan = FALSE;
+  QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0);
+  QZPROJECT* project = nullptr;
+  HRESULT hr = Project_OpenFromPath(made.c_str(), &project, FALSE);
+  if (SUCCEEDED(hr) && project) {
+    HostMixer_TakeProject(project, nullptr);
+    QZTRACK* track = Project_GetTrackCount(project) == 1 ? Project_GetTrackAt(project, 0) : nullptr;
+    hr = track ? S_OK : E_FAIL;
+    for (int slot = 0; SUCCEEDED(hr) && slot < count; ++slot) {
+      hr = Track_AddAudioFxByClassId(project, track, testgain::kClassId, FALSE, FALSE);
+      tQZENVELOPE_PT point = {};
+      point.value = kGainValue;
+      point.curve = kCurveLinear;
+      const int32_t key = kEnvFxFirst + slot;
+      if (SUCCEEDED(hr)) hr = EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, kGainValue, key, 1, &point);
+      Envelope* envelope = SUCCEEDED(hr) ? EnvelopeList_Find(&track->envelopes, key) : nullptr;
+      if (!envelope) hr = E_FAIL;
+      if (SUCCEEDED(hr)) {
+        envelope->effectSlot = slot;
+        envelope->paramIndex = 0;
+        envelope->classId = testgain::kClassId;
+      }
+    }
+    if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  QzPlugIn_FreeList();
+  if (SUCCEEDED(com)) CoUninitialize();
+  ASSERT_EQ(hr, S_OK) << "the automated project could not be made";
+}
+
+// The user clicks the chain window's Remove. With `ask`, the question about
+// the plug-in's envelopes must come: the user ticks "Do not show this message
+// again" when `tick` and answers `answer`. Without `ask`, none may come; the
+// chain then holds `left` plug-ins (read from the strip's entries).
+void RemoveFromChainWindow(RunningProgram& program, HWND chainWindow, bool ask, bool tick, int answer, int left) {
+  HWND remove = FindControl(chainWindow, kFxIdRemove);
+  ASSERT_NE(remove, nullptr) << "the chain window has no Remove button";
+  ASSERT_TRUE(IsWindowEnabled(remove)) << "Remove is greyed";
+  RECT box{};
+  GetClientRect(remove, &box);
+  program.Click(remove, POINT{box.right / 2, box.bottom / 2});
+  HWND question = nullptr;
+  auto asked = [&] {
+    question = program.OpenBox();
+    return question && program.BoxText(question).find(L"automation envelopes") != std::wstring::npos;
+  };
+  HWND strip = nullptr;
+  auto entries = [&] {
+    EnumChildWindows(
+        chainWindow,
+        [](HWND w, LPARAM out) -> BOOL {
+          wchar_t name[64] = L"";
+          GetClassNameW(w, name, 64);
+          if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&strip));
+    int n = 0;
+    RECT entry{};
+    while (strip && n < 8 && program.AskRect(strip, kFxStripEntryRect, WPARAM(n), &entry)) ++n;
+    return n;
+  };
+  if (ask) {
+    ASSERT_TRUE(program.WaitUntil(asked)) << "Remove did not ask about the envelopes" << program.Failure();
+    HWND check = GetDlgItem(question, kQuestionCheckId);
+    ASSERT_NE(check, nullptr) << "the question has no check box";
+    EXPECT_EQ(TextOf(check), L"Do not show this message again");
+    if (tick) {
+      program.ClickBoxButton(question, kQuestionCheckId);
+      ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+          << "the click left the box unticked";
+    }
+    program.ClickBoxButton(question, answer);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(question); })) << program.Failure();
+  }
+  ASSERT_TRUE(program.WaitUntil([&] { return entries() == left; }))
+      << "the chain holds " << entries() << " plug-ins, not " << left;
+  if (!ask) EXPECT_FALSE(asked()) << "Remove asked again";
+}
+
+// Removing an automated plug-in from the track's chain window, over two
+// runs of the program on a project of two automated test gains. First run:
+// Remove asks about the envelopes; the user ticks "Do not show this message
+// again" and answers Yes: the plug-in goes; the second goes unasked. The
+// project saved then has no plug-in and no FX envelope. Second run: the
+// question comes again (the tick lasted for the run); No keeps both
+// plug-ins and their envelopes in the project saved.
+TEST(DmoJourney, TheTickedAnswerToRemovingAnAutomatedPlugInLastsForTheRun) {
+  const std::wstring work = WorkFolder(L"dmo envelope question");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", automated = work + L"automated.tav";
+  const std::wstring emptied = work + L"emptied.tav", kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_NO_FATAL_FAILURE(AddAutomatedGains(made, 2, automated));
+  const ChainSeen before = ReadChain(automated);
+  ASSERT_EQ(before.count, 2);
+  ASSERT_EQ(before.envelopePoints, 1);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run");
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(automated))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_MENU, '0'});
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
+    program.PressKeys({VK_TAB});
+    program.PressKeys({VK_HOME});
+    program.AllowBoxes(true);
+    HWND chainWindow = OpenChainWindow(program);
+    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+    if (run == 0) {
+      ASSERT_NO_FATAL_FAILURE(RemoveFromChainWindow(program, chainWindow, true, true, IDYES, 1));
+      ASSERT_NO_FATAL_FAILURE(RemoveFromChainWindow(program, chainWindow, false, false, 0, 0));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(RemoveFromChainWindow(program, chainWindow, true, false, IDNO, 2));
+    }
+    PostMessageW(chainWindow, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(chainWindow); })) << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, run == 0 ? emptied : kept);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    if (run == 0) {
+      EXPECT_LE(seen.count, 0) << "a plug-in is left";  // -1: the track keeps no chain
+      EXPECT_EQ(seen.envelopePoints, -1) << "the removed plug-in's envelope is left";
+    } else {
+      EXPECT_EQ(seen.count, 2) << "No removed the plug-in";
+      EXPECT_EQ(seen.envelopePoints, 1) << "No lost the envelope";
+      EXPECT_FLOAT_EQ(seen.envelopeStart, kGainValue);
+    }
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 // An audio FX package of the test gain at `value` (of the plug-in's 0 to 1)
