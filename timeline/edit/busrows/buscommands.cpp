@@ -26,6 +26,7 @@
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/mixervisibility.h"
 #include "model/services/fxwindows.h"
+#include "model/services/prerenderedfiles.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
@@ -63,6 +64,7 @@ constexpr uint32_t kStereoPairMask = 3, kSurroundPairsMask = 63;
 constexpr int32_t kNoInputPort = -2, kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kIdsShowAutomation = 48232;
+constexpr UINT kIdsFadeTopTitle = 17333, kIdsFadeBottomTitle = 17334;  // the fade colour pickers' titles
 constexpr UINT kIdsAutomationModes[4] = {137, 138, 141, 140};  // off, read, touch, latch
 
 struct Target {
@@ -431,10 +433,31 @@ int VideoBus_SetFadeColor(QZPROJECT* project, int which, const float colour[4]) 
   Project_GetVideoContextFormat(project, index, which, stored);
   if (std::memcmp(stored, colour, sizeof stored) == 0) return 1;
   Project_BumpFormatGeneration(project, 1);
+  PrerenderedVideo_Invalidate(project, nullptr, 0);
   Project_SetVideoContextQuad(project, index, which, colour);
   return 0;
 }
 
+namespace {
+
+// The output's fade colour being edited: each colour tried in the dialog is
+// set at once, and the preview and the timeline are told.
+struct BusFadeColourEdit {
+  TrackViewContext* ctx;
+  int which;
+};
+void ShowBusFadeColour(void* context, const float colour[4]) {
+  const auto* edit = static_cast<const BusFadeColourEdit*>(context);
+  if (VideoBus_SetFadeColor(edit->ctx->project, edit->which, colour) != 0) return;
+  Project_SetChanged(edit->ctx->project, kChangeVideoColours);
+  if (edit->ctx->window) TrackView_InvalidateAll(edit->ctx, 0);
+}
+
+}  // namespace
+
+// One undo step opened before the dialog and closed after it, marked only
+// when OK leaves another colour than the one the dialog started with;
+// Cancel gives the start colour back.
 HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project) return E_POINTER;
@@ -445,8 +468,12 @@ HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   UndoBegin(project, kUndoOpFadeColours, nullptr);
   UndoRecordProjectPart(project, kUndoPartVideoContexts, FALSE);
   HRESULT hr = S_FALSE;
-  if (TrackHeader_PickFadeColour(ctx->window, colour)) {
-    VideoBus_SetFadeColor(project, which, colour);
+  BusFadeColourEdit edit{ctx, which};
+  const UINT caption = which == kFadeTop ? kIdsFadeTopTitle : kIdsFadeBottomTitle;
+  const BOOL ok = TrackHeader_PickFadeColour(ctx->window, colour, caption, ShowBusFadeColour, &edit);
+  if (!ok) std::memcpy(colour, before, sizeof colour);
+  VideoBus_SetFadeColor(project, which, colour);
+  if (ok) {
     float now[4] = {};
     Project_GetVideoContextFormat(project, index, which, now);
     if (std::memcmp(now, before, sizeof now) != 0) {
