@@ -17,6 +17,7 @@
 #include "model/automation/videobusautomation.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/track.h"
 #include "model/edit/buses.h"
 #include "model/edit/softsynthbuses.h"
 #include "model/mixer/audioproperties.h"
@@ -55,6 +56,7 @@ constexpr int32_t kCallerBusTrack = 3;
 constexpr int kUndoOpFadeColours = 1155;
 constexpr int kUndoPartVideoContexts = 27;
 constexpr int32_t kFadeTop = 3, kFadeBottom = 4;
+constexpr int kBusTrackTopFade = 1, kBusTrackBottomFade = 2;  // the video bus track's colours of each
 constexpr int32_t kKeyFadeToColour = 30, kKeyMotionBlur = 32, kKeySupersampling = 33;
 constexpr int32_t kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
 constexpr int kMaxSliderMode = 1000;
@@ -435,6 +437,12 @@ int VideoBus_SetFadeColor(QZPROJECT* project, int which, const float colour[4]) 
   Project_BumpFormatGeneration(project, 1);
   PrerenderedVideo_Invalidate(project, nullptr, 0);
   Project_SetVideoContextQuad(project, index, which, colour);
+  // The engine fades the output to the video bus track's colours: they follow.
+  if (QZTRACK* bus = Project_GetVideoBusTrack(project)) {
+    QZCOLOR4& kept = bus->video.colors[which == kFadeTop ? kBusTrackTopFade : kBusTrackBottomFade];
+    std::memcpy(kept.c, colour, sizeof kept.c);
+    Revision_Bump(bus->video.videoRevision);
+  }
   return 0;
 }
 
@@ -467,6 +475,7 @@ HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   std::memcpy(colour, before, sizeof colour);
   UndoBegin(project, kUndoOpFadeColours, nullptr);
   UndoRecordProjectPart(project, kUndoPartVideoContexts, FALSE);
+  if (QZTRACK* bus = Project_GetVideoBusTrack(project)) UndoRecordTrack(project, bus, kUndoKindVideoTrackData, 0);
   HRESULT hr = S_FALSE;
   BusFadeColourEdit edit{ctx, which};
   const UINT caption = which == kFadeTop ? kIdsFadeTopTitle : kIdsFadeBottomTitle;

@@ -22,6 +22,8 @@
 #include "timeline/headers/trackheadermenus.h"
 #include "ui/controls/colorpicker.h"
 #include "model/video/videocontext.h"
+#include "model/core/track.h"
+#include "model/core/projectaccessors.h"
 
 namespace {
 
@@ -411,10 +413,12 @@ TEST_F(BusMenusTest, TheVideoOutputsFadeColourShowsEachColourLiveAndCancelGivesT
     const bool kept = c.change && c.ok;
     EXPECT_EQ(topFade()[2], kept ? red : start[2]);
     EXPECT_EQ(topFade()[0], start[0]);
+    EXPECT_EQ(Project_GetVideoBusTrack(project)->video.colors[1].c[2], topFade()[2]) << "the output fades to it";
     EXPECT_EQ(UndoSteps(), steps + (kept ? 1 : 0));
     if (kept) {
       Undo();
       EXPECT_EQ(topFade(), start) << "Undo gives the colour back";
+      EXPECT_EQ(Project_GetVideoBusTrack(project)->video.colors[1].c[2], start[2]);
     }
   }
   UnhookWindowsHookEx(g_fadeDialogHook);
