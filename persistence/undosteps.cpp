@@ -258,7 +258,8 @@ HRESULT UndoStore_RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int 
   int count = 0;
   if (!TrackTags(kind, track, tags, &subKind, &count)) return E_FAIL;
   const int32_t index = UndoRecords_TrackIndex(project, track);
-  if (index < 0) return E_INVALIDARG;
+  // The video bus track's key has the sign bit.
+  if (index < 0 && static_cast<uint32_t>(index) != kUndoVideoBusTrackKey) return E_INVALIDARG;
   const uint64_t key = static_cast<uint32_t>(index) | static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32;
   // Tracks are keyed by their index, which a track added before them in the
   // same step moves: every added track is recorded, so that undoing the step

@@ -18,6 +18,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/audioengine.h"
@@ -237,10 +238,6 @@ HRESULT Track_InitByType(QZPROJECT* project, QZTRACK* track) {
     if (!block.chain) return E_OUTOFMEMORY;
   }
   video.videoRevision = 0;
-  for (const wchar_t* id : prefs.defaultVideoTrackFx) {
-    if (!id[0]) continue;
-    if (VideoPluginList_FindById(id, 2)) Revision_Bump(track->revision);  // instances come with the plug-in host
-  }
   return S_OK;
 }
 
@@ -272,6 +269,27 @@ void AddDefaultAudioEffects(QZPROJECT* project, QZTRACK* track) {
   }
 }
 
+constexpr int kDefaultVideoFxKind = 2;  // the plug-in list's kind of video effects
+
+// The default video effects (metrics 10571 to 10574): an instance of each
+// installed plug-in of them, appended to the track's chain in turn and
+// attached to the track; an empty place, a plug-in not installed here, or
+// one that cannot be made adds nothing.
+void AddDefaultVideoEffects(QZPROJECT* project, QZTRACK* track) {
+  if (track->type != QZTRACK_VIDEO) return;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  for (const wchar_t* id : g_appPrefs.defaultVideoTrackFx) {
+    if (!id[0]) continue;
+    const VideoPlugInDescriptor* descriptor = VideoPluginList_FindById(id, kDefaultVideoFxKind);
+    if (!descriptor) continue;
+    CVideoPluginInstance* instance = nullptr;
+    if (FAILED(CVideoEffectChain::InsertCreating(&track->video.fxChain, descriptor, &instance, nullptr, 0, 0, -1, -1)))
+      continue;
+    Revision_Bump(track->revision);
+    instance->AttachToOwner(track, kVideoFxOwnerTrack, 0);
+  }
+}
+
 }  // namespace
 
 HRESULT Project_AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index, const wchar_t* name,
@@ -280,7 +298,10 @@ HRESULT Project_AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index,
   const HRESULT hr = Project_AddTrackToList(out, project, type, project->tracks, index, name, nullptr, joinGroup);
   // A new track starts with the default effects; a stored track read back
   // (Track_InitByType alone) keeps the chain it was saved with.
-  if (SUCCEEDED(hr) && out && *out) AddDefaultAudioEffects(project, *out);
+  if (SUCCEEDED(hr) && out && *out) {
+    AddDefaultAudioEffects(project, *out);
+    AddDefaultVideoEffects(project, *out);
+  }
   return hr;
 }
 

@@ -8,10 +8,90 @@
 #include "model/tests/fakecontrolsurface.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/trackcopy.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/videoeffects.h"
 
 namespace {
 
 using TrackTest = ModelTest;
+
+// An installed video effect plug-in per id the host knows; its instances
+// remember the plug-in's id and the owner they were attached to.
+struct InstalledEffect {
+  const wchar_t* id;
+  bool refusesInstances;
+};
+const InstalledEffect kInstalled[] = {{L"{Plume:net.tavro.test.invert}", false}, {L"{Plume:net.tavro.test.blur}", false},
+                                      {L"{Plume:net.tavro.test.broken}", true}};
+
+class DefaultEffect : public CVideoPluginInstance {
+ public:
+  explicit DefaultEffect(const wchar_t* id) : id_(id) {}
+  HRESULT AttachToOwner(void* owner, int kind, int64_t) override {
+    owner_ = owner;
+    ownerKind_ = kind;
+    return S_OK;
+  }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new DefaultEffect(id_);
+  }
+  const wchar_t* id_;
+  void* owner_ = nullptr;
+  int ownerKind_ = -1;
+};
+
+struct DefaultEffectsHost final : IModelVideoEffects {
+  const VideoPlugInDescriptor* FindPluginById(const wchar_t* id, int kind) override {
+    if (kind != 2) return nullptr;
+    for (const InstalledEffect& e : kInstalled)
+      if (!lstrcmpW(id, e.id)) return reinterpret_cast<const VideoPlugInDescriptor*>(&e);
+    return nullptr;
+  }
+  CVideoPluginInstance* CreateInstance(const VideoPlugInDescriptor* descriptor, HRESULT* result) override {
+    const auto* e = reinterpret_cast<const InstalledEffect*>(descriptor);
+    *result = e->refusesInstances ? E_FAIL : S_OK;
+    return new DefaultEffect(e->id);
+  }
+  CVideoPluginInstance* LoadInstance(CVideoEffectChain*, IStream*, DWORD, HRESULT* result, wchar_t*, int,
+                                     BOOL) override {
+    *result = E_NOTIMPL;
+    return nullptr;
+  }
+};
+
+// The default video effects (metrics 10571 to 10574): a new video track
+// starts with an instance of each installed one, in order, attached to the
+// track; an empty place, a plug-in not installed and one whose instance
+// cannot be made add nothing; an audio track takes none of them.
+TEST_F(TrackTest, NewVideoTracksStartWithTheInstalledDefaultEffects) {
+  DefaultEffectsHost host;
+  IModelVideoEffects* saved = ModelServices_SetVideoEffects(&host);
+  const wchar_t* places[4] = {L"{Plume:net.tavro.test.broken}", L"{Plume:net.tavro.test.blur}",
+                              L"00000000-0000-0000-0000-000000000000", L"{Plume:net.tavro.test.invert}"};
+  for (int i = 0; i < 4; ++i) lstrcpyW(g_appPrefs.defaultVideoTrackFx[i], places[i]);
+  QZTRACK* video = AddTrack(QZTRACK_VIDEO);
+  QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+  for (wchar_t* place : g_appPrefs.defaultVideoTrackFx) lstrcpyW(place, L"");
+  QZTRACK* plain = AddTrack(QZTRACK_VIDEO);
+  ModelServices_SetVideoEffects(saved);
+
+  ASSERT_NE(video->video.fxChain, nullptr);
+  ASSERT_EQ(video->video.fxChain->Count(), 2);
+  const wchar_t* expected[] = {L"{Plume:net.tavro.test.blur}", L"{Plume:net.tavro.test.invert}"};
+  for (int i = 0; i < 2; ++i) {
+    const auto* effect = static_cast<const DefaultEffect*>(video->video.fxChain->GetAt(i));
+    EXPECT_STREQ(effect->id_, expected[i]) << i;
+    EXPECT_EQ(effect->owner_, video) << i;
+    EXPECT_EQ(effect->ownerKind_, kVideoFxOwnerTrack) << i;
+  }
+  EXPECT_EQ(video->revision, 3) << "each default effect bumps the track's revision";
+  EXPECT_EQ(audio->audio.kind, 33);
+  EXPECT_EQ(plain->video.fxChain->Count(), 0);
+  EXPECT_EQ(plain->revision, 1);
+}
 
 TEST_F(TrackTest, NewTracksTakeTheirDefaults) {
   g_appPrefs.audioShowAutomationCtrls = 1;

@@ -629,8 +629,8 @@ LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
 
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker) { g_picker.Install(picker); }
 
-BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]) {
-  return colour ? g_picker->Pick(owner, colour, 0, nullptr, nullptr) : FALSE;
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4], UINT captionId, FadeColourPreview preview, void* context) {
+  return colour ? g_picker->Pick(owner, colour, captionId, preview, context) : FALSE;
 }
 
 HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord) {

@@ -100,8 +100,11 @@ class IFadeColourPicker {
   ~IFadeColourPicker() = default;
 };
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker);
-// Asks the installed picker (the colour picker dialog) for a fade colour.
-BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]);
+// Asks the installed picker (the colour picker dialog, titled by the string
+// `captionId`, none for its own title) for a fade colour; `preview` (may be
+// null) is told each colour tried while the dialog is up.
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4], UINT captionId = 0, FadeColourPreview preview = nullptr,
+                                void* context = nullptr);
 
 // The envelope menu of an audio track (none: of every selected track): volume,
 // pan and mute, a column of bus envelopes and one of effect-send envelopes,

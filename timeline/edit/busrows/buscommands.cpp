@@ -17,6 +17,7 @@
 #include "model/automation/videobusautomation.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/track.h"
 #include "model/edit/buses.h"
 #include "model/edit/softsynthbuses.h"
 #include "model/mixer/audioproperties.h"
@@ -26,6 +27,7 @@
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/mixervisibility.h"
 #include "model/services/fxwindows.h"
+#include "model/services/prerenderedfiles.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
@@ -54,6 +56,7 @@ constexpr int32_t kCallerBusTrack = 3;
 constexpr int kUndoOpFadeColours = 1155;
 constexpr int kUndoPartVideoContexts = 27;
 constexpr int32_t kFadeTop = 3, kFadeBottom = 4;
+constexpr int kBusTrackTopFade = 1, kBusTrackBottomFade = 2;  // the video bus track's colours of each
 constexpr int32_t kKeyFadeToColour = 30, kKeyMotionBlur = 32, kKeySupersampling = 33;
 constexpr int32_t kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
 constexpr int kMaxSliderMode = 1000;
@@ -63,6 +66,7 @@ constexpr uint32_t kStereoPairMask = 3, kSurroundPairsMask = 63;
 constexpr int32_t kNoInputPort = -2, kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kIdsShowAutomation = 48232;
+constexpr UINT kIdsFadeTopTitle = 17333, kIdsFadeBottomTitle = 17334;  // the fade colour pickers' titles
 constexpr UINT kIdsAutomationModes[4] = {137, 138, 141, 140};  // off, read, touch, latch
 
 struct Target {
@@ -431,10 +435,37 @@ int VideoBus_SetFadeColor(QZPROJECT* project, int which, const float colour[4]) 
   Project_GetVideoContextFormat(project, index, which, stored);
   if (std::memcmp(stored, colour, sizeof stored) == 0) return 1;
   Project_BumpFormatGeneration(project, 1);
+  PrerenderedVideo_Invalidate(project, nullptr, 0);
   Project_SetVideoContextQuad(project, index, which, colour);
+  // The engine fades the output to the video bus track's colours: they follow.
+  if (QZTRACK* bus = Project_GetVideoBusTrack(project)) {
+    QZCOLOR4& kept = bus->video.colors[which == kFadeTop ? kBusTrackTopFade : kBusTrackBottomFade];
+    std::memcpy(kept.c, colour, sizeof kept.c);
+    Revision_Bump(bus->video.videoRevision);
+  }
   return 0;
 }
 
+namespace {
+
+// The output's fade colour being edited: each colour tried in the dialog is
+// set at once, and the preview and the timeline are told.
+struct BusFadeColourEdit {
+  TrackViewContext* ctx;
+  int which;
+};
+void ShowBusFadeColour(void* context, const float colour[4]) {
+  const auto* edit = static_cast<const BusFadeColourEdit*>(context);
+  if (VideoBus_SetFadeColor(edit->ctx->project, edit->which, colour) != 0) return;
+  Project_SetChanged(edit->ctx->project, kChangeVideoColours);
+  if (edit->ctx->window) TrackView_InvalidateAll(edit->ctx, 0);
+}
+
+}  // namespace
+
+// One undo step opened before the dialog and closed after it, marked only
+// when OK leaves another colour than the one the dialog started with;
+// Cancel gives the start colour back.
 HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project) return E_POINTER;
@@ -444,9 +475,14 @@ HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   std::memcpy(colour, before, sizeof colour);
   UndoBegin(project, kUndoOpFadeColours, nullptr);
   UndoRecordProjectPart(project, kUndoPartVideoContexts, FALSE);
+  if (QZTRACK* bus = Project_GetVideoBusTrack(project)) UndoRecordTrack(project, bus, kUndoKindVideoTrackData, 0);
   HRESULT hr = S_FALSE;
-  if (TrackHeader_PickFadeColour(ctx->window, colour)) {
-    VideoBus_SetFadeColor(project, which, colour);
+  BusFadeColourEdit edit{ctx, which};
+  const UINT caption = which == kFadeTop ? kIdsFadeTopTitle : kIdsFadeBottomTitle;
+  const BOOL ok = TrackHeader_PickFadeColour(ctx->window, colour, caption, ShowBusFadeColour, &edit);
+  if (!ok) std::memcpy(colour, before, sizeof colour);
+  VideoBus_SetFadeColor(project, which, colour);
+  if (ok) {
     float now[4] = {};
     Project_GetVideoContextFormat(project, index, which, now);
     if (std::memcmp(now, before, sizeof now) != 0) {

@@ -189,6 +189,13 @@ LRESULT ContextMenu(TrackViewContext* ctx, LPARAM lParam) {
 LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
   BusRowsState* s = BusRows_State(ctx);
   if (!s) return ctx->window ? DefWindowProcW(ctx->window, message, wParam, lParam) : 0;
+  if (message == kMsgPaneItemRect) {
+    // Item 0: the video output row's name box, where its menu opens.
+    auto* rect = reinterpret_cast<RECT*>(lParam);
+    if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;
+    *rect = s->video.nameBox;
+    return 1;
+  }
   const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   if (message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK && message != WM_MOUSEWHEEL) {
     bool handled = false;

@@ -111,7 +111,8 @@ enum : UINT {
 // index, lParam a RECT whose left member holds the item's index going in
 // and which comes back as the rectangle of the click, in the strip's client
 // coordinates. 1 when the item is shown, else 0. The main timeline's event
-// area answers with an event's FX button (eventbuttons.h).
+// area answers with an event's FX button (eventbuttons.h), the bus rows
+// with the video output row's name box (item 0).
 constexpr UINT kMsgPaneItemRect = 0x7f10;
 
 // Wheel answer that tells the strip a pane took the wheel.

@@ -4,6 +4,7 @@
 // input bus its input ports, and a soft synth with several outputs gets the
 // sub-bus menu; every choice is one undo step. Then the header meter's own
 // mouse: click, wheel, Ctrl and double click, and its menu.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "model/edit/softsynthbuses.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheadermeter.h"
+#include "timeline/headers/trackheadermenus.h"
+#include "ui/controls/colorpicker.h"
+#include "model/video/videocontext.h"
+#include "model/core/track.h"
+#include "model/core/projectaccessors.h"
 
 namespace {
 
@@ -342,6 +348,81 @@ TEST_F(BusMenusTest, TheHeaderMeterTakesItsOwnMouse) {
   EXPECT_EQ(pick.FindText(L"&Delete Bus"), nullptr);
   EXPECT_EQ(MeterInst_Message(meter, kMeterGetFloor, 0, 0), kMeterMenuFloors[7]);
   EXPECT_EQ(MeterInst_Message(other, kMeterGetFloor, 0, 0), kMeterMenuFloors[7]);
+}
+
+std::function<void(HWND)> g_onFadeDialog;
+HHOOK g_fadeDialogHook = nullptr;
+LRESULT CALLBACK FadeDialogHook(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE && g_onFadeDialog) {
+    wchar_t name[16] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wparam), name, 16);
+    if (lstrcmpW(name, L"#32770") == 0) {
+      auto action = std::move(g_onFadeDialog);
+      g_onFadeDialog = nullptr;
+      action(reinterpret_cast<HWND>(wparam));
+    }
+  }
+  return CallNextHookEx(g_fadeDialogHook, code, wparam, lparam);
+}
+
+// The video output row's menu > Fade colours > Top opens the colour picker
+// on the output's top fade colour: each colour tried is the output's at once
+// (the preview told); Cancel gives the old colour back, OK keeps the new one
+// in one undo step, and OK on the colour it started with makes none.
+TEST_F(BusMenusTest, TheVideoOutputsFadeColourShowsEachColourLiveAndCancelGivesTheOldOneBack) {
+  TrackHeader_InstallFadeColourPicker(nullptr);
+  g_fadeDialogHook = SetWindowsHookExW(WH_CBT, FadeDialogHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_fadeDialogHook, nullptr);
+  constexpr int kTopFade = 3;
+  const float red = 200 / 255.0f;
+  auto topFade = [&] {
+    std::vector<float> colour(4);
+    Project_GetVideoContextFormat(project, Project_GetActiveVideoContext(project, FALSE), kTopFade, colour.data());
+    return colour;
+  };
+  ASSERT_NE(topFade()[2], red);
+  const struct {
+    const char* name;
+    bool change, ok;
+  } cases[] = {{"Cancel", true, false}, {"OK", true, true}, {"OK unchanged", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> start = topFade();
+    const int steps = UndoSteps();
+    bool shown = false, live = false, told = false;
+    g_onFadeDialog = [&](HWND dialog) {
+      shown = true;
+      if (c.change) {
+        InterlockedExchange(project->changeWordPtr, 0);
+        SetDlgItemTextW(dialog, kColorPickerRed, L"200");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kColorPickerRed, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kColorPickerRed)));
+        live = topFade()[2] == red;
+        told = (*project->changeWordPtr & 0x20000) != 0;
+      }
+      PostMessageW(dialog, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    };
+    {
+      MenuPicker pick(CMD_TRACK_FADE_COLOUR_TOP);
+      RightClick(Centre(BusRows_State(ctx)->video.nameBox));
+      ASSERT_TRUE(pick.Found()) << "the video output row's menu has the top fade colour";
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(live, c.change) << "the colour is the output's while the dialog is up";
+    EXPECT_EQ(told, c.change) << "and the preview told";
+    const bool kept = c.change && c.ok;
+    EXPECT_EQ(topFade()[2], kept ? red : start[2]);
+    EXPECT_EQ(topFade()[0], start[0]);
+    EXPECT_EQ(Project_GetVideoBusTrack(project)->video.colors[1].c[2], topFade()[2]) << "the output fades to it";
+    EXPECT_EQ(UndoSteps(), steps + (kept ? 1 : 0));
+    if (kept) {
+      Undo();
+      EXPECT_EQ(topFade(), start) << "Undo gives the colour back";
+      EXPECT_EQ(Project_GetVideoBusTrack(project)->video.colors[1].c[2], start[2]);
+    }
+  }
+  UnhookWindowsHookEx(g_fadeDialogHook);
+  g_onFadeDialog = nullptr;
 }
 
 }  // namespace
