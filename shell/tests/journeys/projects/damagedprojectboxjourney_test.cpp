@@ -56,11 +56,14 @@ struct DamagedBoxCase {
   const char* name;
   Damage damage;
   const wchar_t* words;  // what the box says of the cause
+  // Where the cut lands depends on the saved paths' lengths: inside a record
+  // the box names a short record, at a chunk's edge the end of the file.
+  const wchar_t* orWords = nullptr;
 };
 
 const DamagedBoxCase kDamagedBoxCases[] = {
     {"TextFile", Damage::kText, L"No installed file format can read this file."},
-    {"CutShort", Damage::kCutShort, L"End of file"},
+    {"CutShort", Damage::kCutShort, L"End of file", L"it is cut short"},
     {"NewerVersion", Damage::kNewerVersion, L"newer version than this program reads"},
     {"NoProjectRecord", Damage::kNoProjectRecord, L"not a file of the kind expected"},
 };
@@ -120,7 +123,8 @@ TEST_P(DamagedProjectBoxJourney, TheBoxSaysWhyInWordsAndTheProgramRunsOn) {
   })) << program.Failure();
   std::printf("DamagedProjectBoxJourney %s: %s\n", c.name, DamagedBoxNarrow(text).c_str());
   EXPECT_NE(text.find(L"broken.tav"), std::wstring::npos) << DamagedBoxNarrow(text);
-  EXPECT_NE(text.find(c.words), std::wstring::npos) << DamagedBoxNarrow(text);
+  EXPECT_TRUE(text.find(c.words) != std::wstring::npos || (c.orWords && text.find(c.orWords) != std::wstring::npos))
+      << DamagedBoxNarrow(text);
   EXPECT_EQ(text.find(L"Error 0x"), std::wstring::npos) << "a bare number: " << DamagedBoxNarrow(text);
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
