@@ -1,6 +1,8 @@
 #include "prefs/pages/cdsettingspage.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "framework/appprefs.h"
 #include "prefs/pages/pagecontrols.h"
@@ -37,11 +39,19 @@ void CdSettingsPageFillControls(HWND page, PrefsSheetContext* context) {
   context->initialising = 0;
 }
 
-// All to defaults: the recorder and its write speed are forgotten too.
+// All to defaults: the page's switches, the recorder and its write speed, and
+// the extraction's read speed and mode. What other pages edit (the Editing
+// page's gap before an added CD track) and the extraction's own switches stay.
 void CdSettingsPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   const AppPrefs& d = AppPrefs_Defaults();
-  w.disc = d.disc;
+  std::copy(std::begin(d.disc.recorderVendor), std::end(d.disc.recorderVendor), w.disc.recorderVendor);
+  std::copy(std::begin(d.disc.recorderProduct), std::end(d.disc.recorderProduct), w.disc.recorderProduct);
+  std::copy(std::begin(d.disc.recorderDevice), std::end(d.disc.recorderDevice), w.disc.recorderDevice);
+  std::copy(std::begin(d.disc.recorderAddress), std::end(d.disc.recorderAddress), w.disc.recorderAddress);
+  for (const CdCheck& check : kChecks) w.disc.*check.field = d.disc.*check.field;
+  w.disc.extractSpeed = d.disc.extractSpeed;
+  w.disc.extractReadMode = d.disc.extractReadMode;
   w.makeMovie.cdWriteSpeed = d.makeMovie.cdWriteSpeed;
   AppPrefs_Validate(&w);
   CdSettingsPageFillControls(page, context);

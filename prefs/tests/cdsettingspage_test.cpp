@@ -77,8 +77,17 @@ TEST_F(CdSettingsPageTest, EachBoxTurnsItsSwitchOverAtOkAndCancelKeepsThem) {
   }
 }
 
-// All to defaults: the switches, the remembered recorder and its speed.
+// All to defaults: the switches, the remembered recorder and its speed, the
+// extraction's read speed and mode; not what other pages edit (the Editing
+// page's CD gap) nor the extraction's drive and switches.
 TEST_F(CdSettingsPageTest, DefaultAllForgetsTheRecorderAndItsSpeed) {
+  live->disc.trackGapFrames = 300;
+  live->disc.extractNoFileDialog = 1;
+  live->disc.extractWriteRegions = 1;
+  live->disc.cdDatabaseTestSubmit = 1;
+  wcscpy(live->disc.extractDevice, L"C:\\reader");
+  live->disc.extractSpeed = 4;
+  live->disc.extractReadMode = 1;
   live->disc.strictRedBook = 0;
   live->disc.legacyDiscDrivers = 0;
   live->disc.pathAutoComplete = 1;
@@ -100,6 +109,13 @@ TEST_F(CdSettingsPageTest, DefaultAllForgetsTheRecorderAndItsSpeed) {
   EXPECT_EQ(std::wstring(live->disc.recorderDevice), L"");
   EXPECT_EQ(live->disc.recorderAddress[0], -1);
   EXPECT_EQ(live->makeMovie.cdWriteSpeed, 0);
+  EXPECT_EQ(live->disc.extractSpeed, 65535);
+  EXPECT_EQ(live->disc.extractReadMode, 3);
+  EXPECT_EQ(live->disc.trackGapFrames, 300) << "the Editing page's gap is not this page's";
+  EXPECT_EQ(live->disc.extractNoFileDialog, 1);
+  EXPECT_EQ(live->disc.extractWriteRegions, 1);
+  EXPECT_EQ(live->disc.cdDatabaseTestSubmit, 1);
+  EXPECT_EQ(std::wstring(live->disc.extractDevice), L"C:\\reader");
 }
 
 }  // namespace

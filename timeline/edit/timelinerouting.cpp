@@ -58,7 +58,9 @@ bool MainTimeline_RunsCommand(UINT id) {
     case kCmdPreviousTool:
       return true;
     default:
-      return (id >= kCmdToolNormal && id <= kCmdToolZoom) || TrackView_EventCommandIsBuilt(id);
+      // The ruler's time formats come from the frame too (a key mapped to one).
+      return (id >= kCmdToolNormal && id <= kCmdToolZoom) || (id >= kCmdRulerFormatFirst && id <= kCmdRulerFormatLast) ||
+             TrackView_EventCommandIsBuilt(id);
   }
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "timeline/view/layout/timerulertext.h"
 #include "timeline/timequantize.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 
 namespace {
@@ -275,7 +277,11 @@ void TimeRuler_GridInterval(const QZTIMESETTINGS* format, int64_t time, double u
   if (coarse) *coarse = r.coarse;
 }
 
+// In the audio CD time with a CD layout a label names the track and the
+// distance from its start, as the time boxes do; otherwise the format's text.
 int TimeRuler_FormatLabel(const TrackViewContext* ctx, wchar_t* buffer, size_t capacity, int64_t time, bool) {
+  if (ctx->timeFormat.timeFormat == kTimeFormatCdTime && TrackView_FormatCdPosition(ctx, time, buffer, capacity))
+    return static_cast<int>(wcslen(buffer));
   return QzNanoTimeToText(&ctx->timeFormat, time, buffer, capacity);
 }
 

@@ -354,6 +354,7 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
   EXPECT_TRUE(MainTimeline_RunsCommand(CMD_EDIT_EVENT_MUTE));
   EXPECT_TRUE(MainTimeline_RunsCommand(CMD_TRACK_VERTICAL_METERS));   // the headers' meters
   EXPECT_FALSE(MainTimeline_RunsCommand(CMD_EDIT_TRIM));  // the menu's Trim is not claimed yet
+  EXPECT_TRUE(MainTimeline_RunsCommand(CMD_OPTIONS_RULER_FORMAT_CD_TIME));  // the ruler's time formats
 }
 
 TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {

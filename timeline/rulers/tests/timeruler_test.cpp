@@ -7,6 +7,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
+#include "model/core/markers.h"
 #include "model/services/trimmer.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -263,6 +264,53 @@ TEST_F(TimeRulerTest, NarrowPaneNamesTheTickBeforeItButNotBeforeZero) {
   TimeRuler_LayoutTicks(ctx, &narrow, TrackView_XToTime(ctx, narrow.left), kSecond / 2, 0, memory.dc(), nullptr,
                         TimeRuler_FormatLabel, &list);
   EXPECT_FALSE(list.edgeLabel);
+}
+
+// In the audio CD time with a CD layout (tracks from 2 and 10 s) a label
+// names the track that holds its tick and the distance from the track's
+// start, a tick before the first track the distance to it; without a layout
+// the labels are the plain CD time.
+TEST_F(TimeRulerTest, CdTimeLabelsNameTheTrackAndTheTimeFromItsStart) {
+  _qzmarker tracks[2] = {};
+  tracks[0].position = 2 * kSecond, tracks[0].length = 8 * kSecond, tracks[0].flags = QZMARKER_F_REGION;
+  tracks[1].position = 10 * kSecond, tracks[1].length = 20 * kSecond, tracks[1].flags = QZMARKER_F_REGION;
+  _qzmarker* entries[2] = {&tracks[0], &tracks[1]};
+  tQZLIST layout{2, static_cast<int32_t>(sizeof(_qzmarker*)), entries};
+  tQZLIST none{0, static_cast<int32_t>(sizeof(_qzmarker*)), nullptr};
+  tQZLIST* own = project->cdTracks;
+  MemoryDc memory(window);
+  ctx->timeFormat.timeFormat = kTimeFormatCdTime;
+  ShowRange(30 * kSecond, 0, 20 * kSecond);
+  const RECT pane = RulerRect();
+  const struct {
+    tQZLIST* layout;
+    int64_t time;
+    const wchar_t* label;
+  } cases[] = {
+      {&layout, 0, L"01-00:02:00"},
+      {&layout, 4 * kSecond, L"01+00:02:00"},
+      {&layout, 10 * kSecond, L"02+00:00:00"},
+      {&layout, 20 * kSecond, L"02+00:10:00"},
+      {&none, 0, L"00:00:00"},
+      {&none, 10 * kSecond, L"00:10:00"},
+  };
+  for (tQZLIST* list : {&layout, &none}) {
+    project->cdTracks = list;
+    TimeRulerTickList ticks;
+    TimeRuler_LayoutTicks(ctx, &pane, ctx->visibleStart, ctx->visibleDuration, 0, memory.dc(), nullptr,
+                          TimeRuler_FormatLabel, &ticks);
+    int found = 0;
+    for (const auto& c : cases) {
+      if (c.layout != list) continue;
+      for (const TimeRulerTick& tick : ticks.ticks) {
+        if (tick.time != c.time || !tick.labelled) continue;
+        EXPECT_EQ(tick.label, c.label) << "at " << c.time;
+        ++found;
+      }
+    }
+    EXPECT_GE(found, 2) << (list == &layout ? "with" : "without") << " the layout";
+  }
+  project->cdTracks = own;
 }
 
 TEST_F(TimeRulerTest, RulerLowerThanItsTextDrawsNothing) {

@@ -58,6 +58,7 @@
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
+#include "shell/tests/journeys/timeline/rulerlabels.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbardialogs.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -1727,6 +1728,110 @@ TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDi
   ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == before; }))
       << "after the undo the second item is " << Narrow(items.size() > 1 ? items[1].name : L"") << " "
       << Narrow(items.size() > 1 ? items[1].isrc : L"") << "; " << program.Failure();
+  CloseWithoutSaving(program);
+}
+
+
+// Options > Time Format > Audio CD Time on a project with CD tracks from 1 s
+// (to 50 s) and from 50 s (to 60 s), the whole timeline in view and the
+// cursor at its end (the cursor's line would hide the tick at 0 s): each ruler
+// label names the track that holds its tick and the time from the track's
+// start ("01+00:03:00"), the label at 0 s the time to the first track
+// ("01-00:01:00"), as the ruler's pixels show: eleven characters to a label
+// where the plain CD time has eight, the track digit turning from 1 to 2 once
+// along the ruler and the sign the same on every label but the first. The
+// Edit Details window's CD track list counts the tracks' starts from the
+// first track's pregap, 2 s before it: 00:00:02:00 and 00:00:51:00.
+TEST(AudioCdJourney, TheRulerInCdTimeNamesTheTrackAndEditDetailsCountsFromThePregap) {
+  const std::wstring work = WorkFolder(L"audio cd ruler");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeProject(work, &project, &source, {{kSecond, 49 * kSecond, L"One"}, {50 * kSecond, 10 * kSecond, L"Two"}}, L"",
+                  60));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  HWND strip = program.FindChild(kTrackViewJourneyClass);
+  ASSERT_NE(strip, nullptr);
+  constexpr int kRulerSearchRows = 80;  // the ruler lies in the strip's top rows
+  RECT client{};
+  GetClientRect(strip, &client);
+  const RECT top{0, 0, client.right, std::min<LONG>(client.bottom, kRulerSearchRows)};
+  RulerPart part, previous;
+  auto settled = [&] {
+    previous = part;
+    return AskRulerPart(program, strip, top, &part) && part.pixels == previous.pixels;
+  };
+  // The whole timeline in view, the cursor at its end, in the plain time first.
+  program.PressKeys({VK_CONTROL, VK_DOWN});
+  program.PressKeys({VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return settled() && FindRuler(part).ticks.size() >= 3; })) << program.Failure();
+  const RulerPart plain = part;
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_OPTIONS_RULER_FORMAT_CD_TIME, 0);
+  RulerSeen ruler;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (!settled() || part.pixels == plain.pixels) return false;
+    ruler = FindRuler(part);
+    return ruler.ticks.size() >= 3;
+  })) << program.Failure() << " ticks seen: " << ruler.ticks.size();
+  // The tick at 0 s stands on the pane's left edge, whose light line covers the
+  // tick's own and whose corner its last row: it is the dark column alone,
+  // five rows high, one interval left of the next.
+  const int interval = ruler.ticks[1] - ruler.ticks[0];
+  const uint32_t dark = SystemColour(COLOR_WINDOWFRAME);
+  for (int x = std::max(0, ruler.ticks[0] - interval - 1); x <= ruler.ticks[0] - interval + 1; ++x) {
+    bool column = x >= 0;
+    for (int y = ruler.bottom - 6; y < ruler.bottom - 1 && column; ++y) column = part.At(x, y) == dark;
+    if (!column) continue;
+    ruler.ticks.insert(ruler.ticks.begin(), x);
+    break;
+  }
+  // What the user sees, in a picture a person can open (the work folder's "cd ruler.bmp").
+  Picture seenRuler;
+  seenRuler.width = part.width, seenRuler.height = part.height, seenRuler.pixels = part.pixels;
+  WriteBitmap(work + L"cd ruler.bmp", seenRuler);
+  constexpr size_t kCdLabelCharacters = 11;  // "01+00:03:00"
+  constexpr size_t kTrackDigit = 1, kSign = 2;
+  const std::vector<RulerGlyph> first = LabelGlyphs(part, ruler, 0);
+  ASSERT_EQ(first.size(), kCdLabelCharacters) << "the label at 0 s";
+  std::vector<std::vector<RulerGlyph>> whole;  // the labels after the first, not cut at the pane's edge
+  for (size_t t = 1; t < ruler.ticks.size(); ++t) {
+    std::vector<RulerGlyph> label = LabelGlyphs(part, ruler, t);
+    if (t + 1 < ruler.ticks.size()) {
+      EXPECT_EQ(label.size(), kCdLabelCharacters) << "the label at tick " << t;
+    }
+    if (label.size() == kCdLabelCharacters) whole.push_back(std::move(label));
+  }
+  std::string xs;
+  for (int x : ruler.ticks) xs += " " + std::to_string(x);
+  ASSERT_GE(whole.size(), 2u) << "ticks at" << xs << " of " << part.width;
+  size_t firstOfTrackTwo = whole.size();
+  for (size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_TRUE(whole[i][0] == first[0]) << "a track number's tens, label " << i + 1;
+    EXPECT_FALSE(whole[i][kSign] == first[kSign]) << "the label " << i + 1 << " has the first label's sign";
+    EXPECT_TRUE(whole[i][kSign] == whole[0][kSign]) << "the label " << i + 1 << " has another sign";
+    const bool trackOne = whole[i][kTrackDigit] == first[kTrackDigit];
+    if (!trackOne && firstOfTrackTwo == whole.size()) firstOfTrackTwo = i;
+    if (trackOne) {
+      EXPECT_LT(i, firstOfTrackTwo) << "a label of track 1 after track 2's";
+    }
+  }
+  EXPECT_GT(firstOfTrackTwo, 0u) << "no label in track 1 after 0 s; ticks at" << xs;
+  EXPECT_LT(firstOfTrackTwo, whole.size()) << "no label names track 2; ticks at" << xs;
+  // View > Edit Details on the CD track list.
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
+  HWND details = nullptr, grid = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
+    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
+    return grid && IsWindowVisible(grid);
+  })) << "no Edit Details window; " << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(details, 1210, L"Audio CD Track List", &seen)) << seen;
+  std::vector<std::wstring> rows;
+  ASSERT_TRUE(program.WaitUntil([&] { return (rows = CopiedGridLines(grid)).size() == 3; }))
+      << rows.size() << " lines in Edit Details; " << program.Failure();
+  EXPECT_NE(rows[1].find(L"\t00:00:02:00"), std::wstring::npos) << Narrow(rows[1]);
+  EXPECT_NE(rows[2].find(L"\t00:00:51:00"), std::wstring::npos) << Narrow(rows[2]);
   CloseWithoutSaving(program);
 }
 

@@ -74,7 +74,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
                                        L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
                                        L"10317", L"10319", L"10322",
-                                       L"11217", L"11218", L"11219"};
+                                       L"11217", L"11218", L"11219", L"10600", L"10509"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -988,10 +988,14 @@ TEST(DevicePagesJourney, F1AndTheHelpButtonNameThePagesHelpTopic) {
 // The CD Settings page: the strict Red Book verification (on for a new
 // user) clicked off and OK stores 10698 = 0; the program started again shows
 // it off, and Default All with OK turns it on again, forgets the recorder
-// remembered from an earlier burn (10491, 10492) and its speed (10489).
+// remembered from an earlier burn (10491, 10492) and its speed (10489),
+// and leaves the Editing page's CD gap (10600) and the extraction's
+// no-question switch (10509) as they were.
 TEST(DevicePagesJourney, CdSettingsPageKeepsTheVerificationSwitchAndDefaultAllForgetsTheRecorder) {
   StoreReset reset;
   StoreNumber(L"10489", 8);
+  StoreNumber(L"10600", 300);
+  StoreNumber(L"10509", 1);
   StoreText(L"10491", L"Image Recorder");
   StoreText(L"10492", L"C:\\Image Recorder");
   {
@@ -1028,6 +1032,8 @@ TEST(DevicePagesJourney, CdSettingsPageKeepsTheVerificationSwitchAndDefaultAllFo
       << StoredNumber(L"10698") << " " << StoredNumber(L"10489");
   EXPECT_EQ(StoredText(L"10491"), L"");
   EXPECT_EQ(StoredText(L"10492"), L"");
+  EXPECT_EQ(StoredNumber(L"10600"), 300) << "the Editing page's gap before an added CD track stays";
+  EXPECT_EQ(StoredNumber(L"10509"), 1);
   again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }

@@ -20,6 +20,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/timeline/rulerlabels.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
@@ -31,85 +32,9 @@ namespace {
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kScopeViewClass[] = L"__ScopesViewClass__";
 constexpr int kRulerSearchRows = 80;  // the ruler lies in the strip's top rows
-constexpr int kMajorTickRows = 6;
-constexpr int kTextRows = 13;  // the label digits, above the ruler's last three rows
 constexpr int kLeastTicks = 4;  // 0, 10, 20 and 30 s, or closer
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// A part of the frame's client area, in the frame's coordinates, as the program draws it.
-struct Part {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-bool AskPart(RunningProgram& program, HWND window, const RECT& rect, Part* part) {
-  RECT inFrame = rect;
-  MapWindowPoints(window, program.Frame(), reinterpret_cast<POINT*>(&inFrame), 2);
-  part->width = rect.right - rect.left;
-  part->height = rect.bottom - rect.top;
-  part->pixels = program.AskFramePart(inFrame);
-  return part->pixels.size() == static_cast<size_t>(part->width) * part->height;
-}
-
-// The ruler as drawn: the x of each major tick (a dark column with a light one
-// right of it, six rows high) and the row below the ticks.
-struct RulerSeen {
-  std::vector<int> ticks;
-  int bottom = -1;
-};
-
-RulerSeen FindRuler(const Part& strip) {
-  const uint32_t dark = SystemColour(COLOR_WINDOWFRAME), light = SystemColour(COLOR_BTNHIGHLIGHT);
-  auto tickAt = [&](int x, int y) { return strip.At(x, y) == dark && strip.At(x + 1, y) == light; };
-  RulerSeen seen;
-  for (int y = 0; y + kMajorTickRows <= strip.height; ++y) {
-    std::vector<int> xs;
-    for (int x = 0; x + 1 < strip.width; ++x) {
-      bool all = true;
-      for (int r = 0; r < kMajorTickRows && all; ++r) all = tickAt(x, y + r);
-      if (all) xs.push_back(x);
-    }
-    if (xs.size() >= 3) {  // the ticks' top row: the first from which six rows hold them
-      seen.ticks = xs;
-      seen.bottom = y + kMajorTickRows;
-      break;
-    }
-  }
-  return seen;
-}
-
-// One drawn character of a label: its columns of pixels.
-using Glyph = std::vector<uint32_t>;
-
-// The characters of the label right of a tick (up to the next tick or the
-// strip's edge), split at columns of the label's fill.
-std::vector<Glyph> LabelGlyphs(const Part& strip, const RulerSeen& ruler, size_t tick) {
-  // Ink: the label's dark text and its smoothed edges, not the light lines around it.
-  auto isInk = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0xC0; };
-  const int top = std::max(0, ruler.bottom - 3 - kTextRows), bottom = ruler.bottom - 3;
-  const int from = ruler.ticks[tick] + 2;
-  const int to = tick + 1 < ruler.ticks.size() ? ruler.ticks[tick + 1] : strip.width;
-  std::vector<Glyph> glyphs;
-  Glyph current;
-  for (int x = from; x < to; ++x) {
-    Glyph column;
-    bool ink = false;
-    for (int y = top; y < bottom; ++y) {
-      column.push_back(strip.At(x, y));
-      ink = ink || isInk(strip.At(x, y));
-    }
-    if (ink) {
-      current.insert(current.end(), column.begin(), column.end());
-    } else if (!current.empty()) {
-      glyphs.push_back(current);
-      current.clear();
-    }
-  }
-  if (!current.empty()) glyphs.push_back(current);
-  return glyphs;
-}
 
 // A window of the class among the window's children, theirs and so on.
 HWND Descendant(HWND root, const wchar_t* className) {
@@ -218,13 +143,13 @@ TEST(RulerScopesJourney, TheRulerNamesWholeSecondsAndTheBarsLandInTheirTargets) 
   RECT client{};
   GetClientRect(strip, &client);
   const RECT top{0, 0, client.right, std::min<LONG>(client.bottom, kRulerSearchRows)};
-  Part part, previous;
+  RulerPart part, previous;
   auto settled = [&] {
     previous = part;
-    return AskPart(program, strip, top, &part) && part.pixels == previous.pixels;
+    return AskRulerPart(program, strip, top, &part) && part.pixels == previous.pixels;
   };
   ASSERT_TRUE(program.WaitUntil([&] { return settled() && FindRuler(part).ticks.size() >= 3; })) << program.Failure();
-  const Part opened = part;
+  const RulerPart opened = part;
 
   // The whole timeline in view (Ctrl+Down), the cursor at its start (Home):
   // the ruler changes (the keys are taken in turn) and settles again.
@@ -236,11 +161,11 @@ TEST(RulerScopesJourney, TheRulerNamesWholeSecondsAndTheBarsLandInTheirTargets) 
     ruler = FindRuler(part);
     return ruler.ticks.size() >= static_cast<size_t>(kLeastTicks);
   })) << program.Failure() << " ticks seen: " << ruler.ticks.size();
-  const std::vector<Glyph> first = LabelGlyphs(part, ruler, 0);
+  const std::vector<RulerGlyph> first = LabelGlyphs(part, ruler, 0);
   ASSERT_GE(first.size(), 4u) << "the first label's characters";
   int compared = 0;
   for (size_t t = 1; t < ruler.ticks.size(); ++t) {
-    const std::vector<Glyph> label = LabelGlyphs(part, ruler, t);
+    const std::vector<RulerGlyph> label = LabelGlyphs(part, ruler, t);
     if (label.size() != first.size()) continue;  // cut off at the pane's edge
     ++compared;
     const bool sameFrames = label[label.size() - 1] == first[first.size() - 1] &&
