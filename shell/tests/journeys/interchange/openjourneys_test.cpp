@@ -326,6 +326,7 @@ HRESULT DropOnTheRows(RunningProgram& program, HWND rows, const std::vector<std:
 // a project dropped with a WAV loads and becomes current, and the WAV lands
 // on its timeline, in one undo step there.
 TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
+  const StoreSnapshot store;
   const std::wstring work = WorkFolder(L"DropOnEditDetails");
   const std::wstring first = work + L"first.tav";
   const std::wstring second = work + L"second.tav";
@@ -356,6 +357,10 @@ TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
   seen = SaveAndRead(program, second);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   EXPECT_TRUE(seen.events.empty()) << "one Ctrl+Z takes the dropped WAV away: " << Describe(seen);
+  // Closed again, so that the journeys after this one start without it.
+  PostMessageW(program.Frame(), WM_COMMAND, kOpenJourneyViewEditDetails, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindProgramWindow(program, kOpenJourneyEditDetailsClass) == nullptr; }))
+      << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   // The first project kept what was dropped on it.
   EXPECT_EQ(ReadProject(first).CountEvents(QZTRACK_AUDIO, alone), 1);
