@@ -34,10 +34,12 @@ HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fi
   HRESULT result = S_OK;
   std::unordered_set<std::wstring> opened;  // each file is tried once an import
   const size_t count = list.rows.size();
+  // Only a step of its own can be taken back whole (none while undo is off).
+  const bool stoppable = step == S_OK;
   for (size_t i = 0; i < count; ++i) {
     if (control && i > 0 && i % kEdlRowsBetweenChecks == 0) {
       control->Progress(static_cast<int>(i * kPercent / count));
-      if (control->Cancelled()) {
+      if (stoppable && control->Cancelled()) {
         // Half a list is no import: the step goes back, the events that went with it.
         UndoEnd(project, TRUE);
         return QZ_E_CANCELLED;

@@ -40,7 +40,8 @@ struct EdlList {
 // file and QZ_E_CANCELLED for a cancelled read, which change nothing.
 // With a control, the rows are made in batches of kEdlRowsBetweenChecks:
 // after each the control is told the share made and asked whether to stop;
-// a stop rolls the step back (QZ_E_CANCELLED, the project as it was).
+// a stop rolls the step back (QZ_E_CANCELLED, the project as it was). While
+// undo is off nothing could take the rows back: the list is made whole.
 struct EdlJobControl;
 constexpr size_t kEdlRowsBetweenChecks = 256;
 HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fileName, EdlJobControl* control = nullptr);
