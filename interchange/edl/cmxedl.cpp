@@ -442,5 +442,5 @@ HRESULT CmxEdl_Read(QZPROJECT* project, const char* bytes, size_t size, int dial
   if (!project) return E_POINTER;
   EdlList list;
   CmxEdl_Parse(bytes, size, dialect, &list, job);
-  return EdlList_Apply(project, list, fileName);
+  return EdlList_Apply(project, list, fileName, job);
 }

@@ -30,6 +30,15 @@ class RunningJobControl final : public EdlJobControl {
   void Progress(int percent) override { ModelJob_SetProgress(percent); }
 };
 
+// The same for the rows made on the GUI thread in the job's completion: the
+// status bar's Cancel button and Escape reach the job between batches, and
+// the progress display keeps up.
+class CompletionControl final : public EdlJobControl {
+ public:
+  bool Cancelled() override { return ModelJob_TakeCancel() != FALSE; }
+  void Progress(int percent) override { ModelJob_SetProgress(percent); }
+};
+
 struct EdlJob {
   wchar_t path[MAX_PATH];
   QZPROJECT* project;
@@ -61,7 +70,8 @@ HRESULT ReadList(const wchar_t* path, int openType, EdlList* list, EdlJobControl
 // before anything is asked about its media), then what follows every import
 // that changed the project.
 HRESULT ApplyAndFollowUp(const EdlJob& job) {
-  const HRESULT hr = EdlList_Apply(job.project, job.list, job.path);
+  CompletionControl control;
+  const HRESULT hr = EdlList_Apply(job.project, job.list, job.path, &control);
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
   Report(job, IDS_EDL_IMPORT_FAILED, hr);
   // What was imported stays also after a failed line: its media are looked for too.
@@ -71,7 +81,8 @@ HRESULT ApplyAndFollowUp(const EdlJob& job) {
 
 // The worker reads the file (its progress and cancel go by lines); its own
 // failures stay in the list for the completion step, so that the job manager
-// does not show a second box for them.
+// does not show a second box for them. The completion makes the rows, its
+// progress and cancel going by batches of rows.
 HRESULT ImportWork(void* context) {
   EdlJob* job = static_cast<EdlJob*>(context);
   RunningJobControl control;
@@ -124,7 +135,7 @@ HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType, Edl
   if (!project) return E_POINTER;
   EdlList list;
   ReadList(path, openType, &list, control);
-  return EdlList_Apply(project, list, path);
+  return EdlList_Apply(project, list, path, control);
 }
 
 HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner) {

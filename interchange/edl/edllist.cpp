@@ -13,6 +13,7 @@
 namespace {
 
 constexpr wchar_t kLineNotParsedFallback[] = L"Line #%i cannot be parsed: \"%s\"";
+constexpr size_t kPercent = 100;
 
 }  // namespace
 
@@ -22,7 +23,7 @@ void EdlList_AddParseError(int lineNumber, const std::wstring& line) {
                                   QzFormat(format && *format ? format : kLineNotParsedFallback, lineNumber, line.c_str()).c_str());
 }
 
-HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fileName) {
+HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fileName, EdlJobControl* control) {
   if (!project) return E_POINTER;
   if (list.result == 1 || list.result == QZ_E_CANCELLED || FAILED(list.result)) return list.result;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
@@ -32,7 +33,19 @@ HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fi
   Edl_DeleteUnlockedEvents(project);
   HRESULT result = S_OK;
   std::unordered_set<std::wstring> opened;  // each file is tried once an import
-  for (const EdlListRow& item : list.rows) {
+  const size_t count = list.rows.size();
+  // Only a step of its own can be taken back whole (none while undo is off).
+  const bool stoppable = step == S_OK;
+  for (size_t i = 0; i < count; ++i) {
+    if (control && i > 0 && i % kEdlRowsBetweenChecks == 0) {
+      control->Progress(static_cast<int>(i * kPercent / count));
+      if (stoppable && control->Cancelled()) {
+        // Half a list is no import: the step goes back, the events that went with it.
+        UndoEnd(project, TRUE);
+        return QZ_E_CANCELLED;
+      }
+    }
+    const EdlListRow& item = list.rows[i];
     if (EdlRow_AddToProject(project, item.row, &opened) == 1 || !list.refusedRowStops) continue;
     EdlList_AddParseError(item.lineNumber, item.lineText);
     result = EDL_S_PARSEERROR;

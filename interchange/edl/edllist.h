@@ -38,7 +38,13 @@ struct EdlList {
 // unlocked events go and every row becomes an event. The list's result
 // (with the error detail of the line that did not parse), or 1 for an empty
 // file and QZ_E_CANCELLED for a cancelled read, which change nothing.
-HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fileName);
+// With a control, the rows are made in batches of kEdlRowsBetweenChecks:
+// after each the control is told the share made and asked whether to stop;
+// a stop rolls the step back (QZ_E_CANCELLED, the project as it was). While
+// undo is off nothing could take the rows back: the list is made whole.
+struct EdlJobControl;
+constexpr size_t kEdlRowsBetweenChecks = 256;
+HRESULT EdlList_Apply(QZPROJECT* project, const EdlList& list, const wchar_t* fileName, EdlJobControl* control = nullptr);
 
 // Adds the error detail of a line that did not parse (its number and text).
 void EdlList_AddParseError(int lineNumber, const std::wstring& line);

@@ -260,5 +260,5 @@ HRESULT EdlTable_Read(QZPROJECT* project, const char* bytes, size_t size, const 
   if (!project) return E_POINTER;
   EdlList list;
   EdlTable_Parse(bytes, size, &list, job);
-  return EdlList_Apply(project, list, fileName);
+  return EdlList_Apply(project, list, fileName, job);
 }

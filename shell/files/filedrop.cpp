@@ -205,6 +205,23 @@ void OpenDroppedList(HWND frame, OpenList* list) {
 
 }  // namespace
 
+LRESULT FileDrop_OpenListPaneHandler(HWND pane, OpenList* list, int, int, int mode) {
+  switch (mode) {
+    case DROP_MODE_OVER:
+      return OpenList_IsEmpty(list) ? kDropCursorRefused : kDropCursorAccept;
+    case DROP_MODE_QUERY:
+      return 1;
+    case DROP_MODE_DROP_LEFT:
+    case DROP_MODE_DROP_RIGHT:
+      // Reached only when a drop is handed over without the frame (the
+      // frame's own drop opens the list itself, before any pane is asked).
+      if (!OpenList_IsEmpty(list)) OpenDroppedList(GetAncestor(pane, GA_ROOTOWNER), list);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 PANEDROPHANDLER FileDrop_PaneHandler(int kind) {
   const auto found = g_handlers.find(kind);
   return found == g_handlers.end() ? nullptr : found->second;
@@ -304,7 +321,7 @@ int FileDrop_Drop(FrameContext* context, OpenList* list, int x, int y, BOOL righ
   if (plugins && TransportClient_IsPlaying()) TransportClient_StopPreview();
   OpenList_ProcessType7Entries(list);
   if (OpenList_IsEmpty(list)) return 1;
-  if (!pane) {
+  if (!pane || handler == &FileDrop_OpenListPaneHandler) {
     OpenDroppedList(context->frame, list);
     return 1;
   }

@@ -47,6 +47,12 @@ typedef LRESULT (*PANEDROPHANDLER)(HWND pane, OpenList* list, int x, int y, int 
 PANEDROPHANDLER FileDrop_SetPaneHandler(int kind, PANEDROPHANDLER handler);
 // The drop handler of the tool windows of a window kind, or null.
 PANEDROPHANDLER FileDrop_PaneHandler(int kind);
+// The drop handler of a tool window that takes any files and opens them as a
+// drop on the frame does, through the open list: a project first (a project
+// with files after it loads by a queued job, the files following it), media
+// onto the timeline at the edit cursor, edit lists and AAF files imported.
+// The Edit Details window's drops go this way.
+LRESULT FileDrop_OpenListPaneHandler(HWND pane, OpenList* list, int x, int y, int mode);
 
 HRESULT Frame_RegisterDropTarget(FrameContext* context);
 // 1 when none was registered, else 0.

@@ -8,7 +8,6 @@
 #include "shell/dispatch/commandtable.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/files/filedrop.h"
-#include "shell/files/filedropmediapool.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "timeline/edit/details/editdetailswindow.h"
@@ -28,6 +27,11 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   EditDetailsWindow* details = EditDetails_Current();
   const bool ours = details && details->window && GetParent(details->window) == window;
   switch (message) {
+    case WM_DROPFILES:
+      // Shell files dropped on the tool window, floating or docked, go the frame's drop way.
+      FileDrop_OnDropFilesAt(Frame_GetContext(), window, reinterpret_cast<HDROP>(wParam));
+      DragFinish(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_SIZE:
       if (ours) MoveWindow(details->window, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       break;
@@ -68,6 +72,7 @@ bool EditDetailsPane_Attach() {
   if (!details) return false;
   details->commandTarget = context->frame;
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  DragAcceptFiles(tool->window, TRUE);
   RECT client{};
   GetClientRect(tool->window, &client);
   MoveWindow(details->window, 0, 0, client.right, client.bottom, TRUE);
@@ -83,9 +88,9 @@ HRESULT EditDetailsPane_Start() {
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_started = true;
-  // Files dropped on the window open as the open command opens them: project
-  // files before any pane is asked, media into the project and its current bin.
-  g_previousDropHandler = FileDrop_SetPaneHandler(kEditDetailsToolWindow, &FileDrop_ProjectMediaPaneHandler);
+  // Files dropped on the window open as those dropped on the frame: the open
+  // list opens them, media onto the timeline at the edit cursor.
+  g_previousDropHandler = FileDrop_SetPaneHandler(kEditDetailsToolWindow, &FileDrop_OpenListPaneHandler);
   EditDetailsPane_Attach();
   return S_OK;
 }

@@ -37,6 +37,9 @@
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/details/editdetailswindow.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackviewcursor.h"
+#include "model/core/projectaccessors.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {
@@ -398,26 +401,43 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   EXPECT_TRUE(boxes.empty());
 }
 
-// Files dropped on the Edit Details window open as the open command opens
-// them: media join the project and the pool's current bin.
-TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
+// Files dropped on the Edit Details window open as those dropped on the
+// frame: media go onto the timeline at the edit cursor, in one undo step,
+// the window's rows following; a file nothing opens is named in the box.
+TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowGoOntoTheTimelineAtTheCursor) {
   MediaDropScope media;
   ASSERT_EQ(EditDetailsPane_Start(), S_OK);
   ASSERT_EQ(Send(kEditDetailsToggleCommand).result, S_OK);
   DockWindow* details = DockManager_FindKind(Frame_GetContext()->docks, kEditDetailsToolWindow);
   ASSERT_NE(details, nullptr);
   ShowWindow(details->window, SW_SHOWNOACTIVATE);
+  TrackViewContext* strip = Frame_GetContext()->timeline->ctx;
+  // Frame 60 of the project's 29.97 frames a second: where media added at the cursor start.
+  constexpr int64_t kCursor = 20020020;
+  TrackView_SetCursorAndSelection(strip, kCursor, 0, 0);
+  ASSERT_EQ(TrackView_GetCursorTime(strip), kCursor);
+
   const std::wstring path = TempPath(L"dropped on details.wav");
   FileDropWriteWav(path);
-  QZMEDIA* dropped = DropMediaOn(details->window, path);
-  ASSERT_NE(dropped, nullptr);
-  EXPECT_TRUE(BinHolds(App_CurrentProject->mediaBins, dropped->id));
+  ASSERT_NE(DropMediaOn(details->window, path), nullptr);
+  ASSERT_EQ(Project_GetTrackCount(App_CurrentProject), 1);
+  const QZTRACK* track = Project_GetTrackAt(App_CurrentProject, 0);
+  ASSERT_TRUE(track && track->events);
+  ASSERT_EQ(track->events->count, 1);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->start, kCursor);
   EXPECT_TRUE(boxes.empty());
+
+  // What no reader opens is refused as the frame refuses it.
+  const std::wstring junk = Junk(L"dropped junk.wav");
+  SendMessageW(details->window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({junk})), 0);
+  EXPECT_EQ(track->events->count, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"dropped junk.wav"), std::wstring::npos) << boxes[0];
+
   Send(kEditDetailsToggleCommand);
   EditDetailsPane_Stop();
   EXPECT_EQ(FileDrop_SetPaneHandler(kEditDetailsToolWindow, nullptr), nullptr);
 }
-
 
 // The tree item of the text, searched through the whole tree.
 HTREEITEM TreeItemNamed(HWND tree, HTREEITEM from, const wchar_t* name) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "interchange/edl/edljobs.h"
+#include "interchange/edl/edllist.h"
 #include "model/services/jobs.h"
 #include "interchange/edl/tests/edlfixture.h"
 #include "kernel/vocabulary/opentypes.h"
@@ -330,6 +331,44 @@ TEST_F(EdlTest, ACancelledReadLeavesTheProjectAsItWas) {
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
     EXPECT_EQ(Stored(), stored);
   }
+}
+
+// A job that stops at the given check of the rows made (0: never) and keeps
+// the shares it was told.
+struct StopAtCheck final : EdlJobControl {
+  explicit StopAtCheck(int at) : stopAt(at) {}
+  bool Cancelled() override { return ++checks == stopAt; }
+  void Progress(int percent) override { shares.push_back(percent); }
+  int stopAt, checks = 0;
+  std::vector<int> shares;
+};
+
+// The rows are made in batches, the job told the share made after each: a
+// stop between two batches takes back what the earlier ones made and the
+// unlocked events they replaced; let run, the same list imports whole.
+TEST_F(EdlTest, AStopWhileTheRowsAreMadeTakesTheImportBack) {
+  QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+  AddEvent(audio, 5 * kSecond, kSecond, L"C:\\stays.wav");
+  const std::string stored = Stored();
+  constexpr int kBatches = 4;
+  const size_t rows = kBatches * kEdlRowsBetweenChecks;
+  std::string table = EdlTable_HeaderLine();
+  for (size_t i = 0; i < rows; ++i) table += Row(static_cast<int>(i % 3), "AUDIO", "C:\\a.wav");
+  EdlList list;
+  ASSERT_EQ(EdlTable_Parse(table.data(), table.size(), &list, nullptr), S_OK);
+  ASSERT_EQ(list.rows.size(), rows);
+
+  StopAtCheck stop(2);
+  EXPECT_EQ(EdlList_Apply(project, list, L"C:\\lists\\long.txt", &stop), QZ_E_CANCELLED);
+  EXPECT_EQ(stop.shares, (std::vector<int>{25, 50}));
+  EXPECT_EQ(Stored(), stored);
+
+  StopAtCheck never(0);
+  EXPECT_EQ(EdlList_Apply(project, list, L"C:\\lists\\long.txt", &never), S_OK);
+  EXPECT_EQ(never.shares, (std::vector<int>{25, 50, 75}));
+  EXPECT_EQ(EventCount(), static_cast<int>(rows));
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(Stored(), stored) << "the stopped import left no step of its own";
 }
 
 std::string FileBytes(const std::wstring& path) {

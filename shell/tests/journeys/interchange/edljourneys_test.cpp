@@ -1,8 +1,10 @@
 // Edit lists end to end: a CMX list given on the command line is imported
 // into the current project (its events where the list's times put them, one
 // Ctrl+Z takes the whole import away), a list with a line that does not
-// parse shows that line in the error box, and File > Save As with the EDL
-// type writes the timeline as an EDL table that matches the project.
+// parse shows that line in the error box, a long list can be stopped while
+// it is read and while its events are made (the project stays as it was),
+// and File > Save As with the EDL type writes the timeline as an EDL table
+// that matches the project.
 #include <windows.h>
 
 #include <dlgs.h>
@@ -482,6 +484,69 @@ TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas)
     EXPECT_EQ(program.Close(), 1u) << program.Failure();
     EXPECT_EQ(WriteTime(project), saved);
   }
+  const ProjectSeen seen = ReadProject(project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
+  EXPECT_TRUE(seen.events.empty()) << EdlJourneysDescribe(seen);
+  DeleteFileW(table.c_str());
+}
+
+// The status bar's done bar's position, or -1 when the frame did not answer
+// within a step of the mouse.
+constexpr UINT kEdlJourneyDoneBarGetPos = 1546;
+int DoneBarPosition(HWND bar) {
+  HWND done = FindWindowExW(bar, nullptr, L"QzKrn_DoneBar_Class", nullptr);
+  DWORD_PTR position = 0;
+  if (!done || !SendMessageTimeoutW(done, kEdlJourneyDoneBarGetPos, 0, 0, SMTO_ABORTIFHUNG, kInputStepMs, &position))
+    return -1;
+  return static_cast<int>(position);
+}
+
+// A long table whose rows are read: while its events are made the done bar
+// starts again from nothing and keeps up, the frame answers between the
+// batches, and Escape then stops the import and takes back what it had made
+// (the project closes without the save question and is not written).
+TEST_F(EdlJourney, StoppingALongImportWhileItsEventsAreMadeLeavesTheProjectAsItWas) {
+  constexpr int kRows = 200000;
+  const std::wstring work = WorkFolder(L"EdlStopWhileMade");
+  const std::wstring project = work + L"current.tav";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring table = work + L"long.txt";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
+  {
+    std::string text = TableHeader();
+    const std::string row = TableRow(1, "AUDIO", tone, "500.0000", "1250.0000", "250.0000");
+    text.reserve(text.size() + row.size() * kRows);
+    for (int i = 0; i < kRows; ++i) text += row;
+    WriteText(table, text);
+  }
+  const ULONGLONG saved = WriteTime(project);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  HWND cancel = GetDlgItem(bar, IDCANCEL);
+  ASSERT_NE(cancel, nullptr);
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
+  // The read's share rises; when the rows are made the bar starts again lower.
+  int most = 0, now = 0;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    now = DoneBarPosition(bar);
+    most = std::max(most, now);
+    return most > 0 && now >= 0 && now < most;
+  })) << "the done bar did not start again for the events (highest " << most << ", last " << now << "); "
+      << program.Failure();
+  SetForegroundWindow(program.Frame());
+  program.PressKeysHere({VK_ESCAPE});
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(cancel); })) << program.Failure();
+  EXPECT_EQ(program.OpenBox(), nullptr) << "a stop is no failure";
+  program.AllowBoxes(false);
+  // Nothing changed: the project closes without the save question (the exit
+  // code tells the job's read, which ended well before the stop: 0 or 1).
+  EXPECT_LE(program.Close(), 1u) << program.Failure();
+  EXPECT_EQ(WriteTime(project), saved);
   const ProjectSeen seen = ReadProject(project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
   EXPECT_TRUE(seen.events.empty()) << EdlJourneysDescribe(seen);

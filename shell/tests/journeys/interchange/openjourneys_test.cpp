@@ -1,5 +1,6 @@
 // Opening files as a user does, end to end: files dragged from the shell onto the
-// frame (where no tool window takes them) go through the open list. A project dropped
+// frame (where no tool window takes them) or onto the Edit Details window go
+// through the open list. A project dropped
 // with media is loaded by a queued job while the frame answers and the done bar
 // shows it, and the media land in it in one undo step (one Ctrl+Z takes both
 // away, the project stays); its load cancelled or failed keeps the open project,
@@ -288,6 +289,82 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+
+// The rows of the Edit Details window, once View > Edit Details has shown it
+// (the window's first child), or null.
+constexpr UINT kOpenJourneyViewEditDetails = 32224;
+constexpr wchar_t kOpenJourneyEditDetailsClass[] = L"Tavro.Class.EditDetails";
+
+HWND ShownEditDetailsRows(RunningProgram& program) {
+  HWND rows = nullptr;
+  program.WaitUntil([&] {
+    HWND details = FindProgramWindow(program, kOpenJourneyEditDetailsClass);
+    rows = details && IsWindowVisible(details) ? FindWindowExW(details, nullptr, nullptr, nullptr) : nullptr;
+    if (!rows || !IsWindowVisible(rows)) return false;
+    RECT client{};
+    GetClientRect(rows, &client);
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(rows, &centre);
+    return !IsRectEmpty(&client) && WindowFromPoint(centre) == rows;
+  });
+  return rows;
+}
+
+// Dropped again when the system ended the drag without a drop.
+HRESULT DropOnTheRows(RunningProgram& program, HWND rows, const std::vector<std::wstring>& files) {
+  constexpr int kTries = 3;
+  HRESULT hr = E_FAIL;
+  RECT client{};
+  GetClientRect(rows, &client);
+  for (int i = 0; i < kTries && (hr == E_FAIL || hr == S_FALSE); ++i)
+    hr = program.DropFiles(rows, POINT{client.right / 2, client.bottom / 2}, files);
+  return hr;
+}
+
+// Files dropped on the Edit Details window open as on the frame: a WAV lands
+// on the timeline at the edit cursor (not only in the Project Media window);
+// a project dropped with a WAV loads and becomes current, and the WAV lands
+// on its timeline, in one undo step there.
+TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
+  const StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"DropOnEditDetails");
+  const std::wstring first = work + L"first.tav";
+  const std::wstring second = work + L"second.tav";
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", first));
+  ASSERT_TRUE(CopyFileW(first.c_str(), second.c_str(), FALSE));
+  const std::wstring alone = Copy(MediaFolder() + L"tone.wav", work, L"alone.wav");
+  const std::wstring follows = Copy(MediaFolder() + L"tone.wav", work, L"follows.wav");
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(first)));
+  PostMessageW(program.Frame(), WM_COMMAND, kOpenJourneyViewEditDetails, 0);
+  HWND rows = ShownEditDetailsRows(program);
+  ASSERT_NE(rows, nullptr) << "View > Edit Details showed no rows to drop on; " << program.Failure();
+
+  ASSERT_EQ(DropOnTheRows(program, rows, {alone}), S_OK) << program.Failure();
+  ProjectSeen seen = SaveAndRead(program, first);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_EQ(seen.CountEvents(QZTRACK_AUDIO, alone), 1) << Describe(seen);
+  EXPECT_EQ(seen.events.front().start, 0) << "the event starts at the edit cursor";
+
+  ASSERT_EQ(DropOnTheRows(program, rows, {second, follows}), S_OK) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  seen = SaveAndRead(program, second);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen) << "; the dropped project is not the current one";
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, follows), 1) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, alone), 0) << Describe(seen);
+  program.PressKeys({VK_CONTROL, 'Z'});
+  seen = SaveAndRead(program, second);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_TRUE(seen.events.empty()) << "one Ctrl+Z takes the dropped WAV away: " << Describe(seen);
+  // Closed again, so that the journeys after this one start without it.
+  PostMessageW(program.Frame(), WM_COMMAND, kOpenJourneyViewEditDetails, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindProgramWindow(program, kOpenJourneyEditDetailsClass) == nullptr; }))
+      << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  // The first project kept what was dropped on it.
+  EXPECT_EQ(ReadProject(first).CountEvents(QZTRACK_AUDIO, alone), 1);
+}
 
 // The status bar's Cancel button (the one button on the bar).
 HWND StatusBarCancel(RunningProgram& program) {
