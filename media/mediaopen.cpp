@@ -48,14 +48,7 @@ std::wstring Message(UINT id, const wchar_t* builtIn) {
 }
 
 void SetOpenFailure(QZMEDIA* media, HRESULT hr) {
-  std::wstring text;
-  if (hr == QZ_E_MEDIANOTFOUND)
-    text = Message(IDS_MEDIA_NOT_FOUND, L"Media file not found.");
-  else if (hr == QZ_E_STREAMSCHANGED)
-    text = Message(IDS_MEDIA_STREAMS_CHANGED, L"The media file's format conflicts with its earlier use.");
-  else
-    text = Message(IDS_MEDIA_OPEN_ERROR, L"Error opening the media file.");
-  media->SetLastError(hr, text.c_str());
+  media->SetLastError(hr, Media_OpenFailureText(hr).c_str());
   media->lastWriteTime = FILETIME{};
 }
 
@@ -258,6 +251,13 @@ HRESULT MetaMedia_CreateFromReader(const wchar_t* path, const MetaMediaDescripto
 }
 
 }  // namespace
+
+std::wstring Media_OpenFailureText(HRESULT hr) {
+  if (hr == QZ_E_MEDIANOTFOUND) return Message(IDS_MEDIA_NOT_FOUND, L"Media file not found.");
+  if (hr == QZ_E_STREAMSCHANGED)
+    return Message(IDS_MEDIA_STREAMS_CHANGED, L"The media file's format conflicts with its earlier use.");
+  return Message(IDS_MEDIA_OPEN_ERROR, L"Error opening the media file.");
+}
 
 int32_t MediaStream_TypeFromKind(int32_t kind) {
   switch (kind) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
 
@@ -28,6 +30,10 @@ enum : UINT {
 // is missing comes back offline with QZ_E_MEDIANOTFOUND); a sub-clip is kept
 // offline with the fields of its path until Media_InitSubclip gives it its source.
 HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** media, MediaList* list, int32_t detached);
+
+// The words a record's message gives for a failed open with `hr` (the file
+// not found, its streams changed, or any other failure to open it).
+std::wstring Media_OpenFailureText(HRESULT hr);
 // S_FALSE unchanged, S_OK changed, QZ_E_MEDIANOTFOUND not found; stores the
 // time stamp and whether the file opened for writing.
 HRESULT Media_CheckFileTime(QZMEDIA* media);

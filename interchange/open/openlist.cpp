@@ -79,10 +79,16 @@ void ClassifyEntry(OpenListEntry& e, bool opensNext = false) {
   }
 }
 
-// The entry that did not open, for the box that reports the list.
+// The entry that did not open, for the box that reports the list: its line
+// names the file and why, as the entries of one list fail for reasons of
+// their own and the box's code is the first one's.
 void ReportFailed(const OpenListEntry& e, HRESULT hr) {
   const wchar_t* format = QzGetString(nullptr, IDS_OPEN_ENTRY_FAILED);
-  const std::wstring text = QzFormat(format && *format ? format : kEntryFailedFallback, e.path);
+  std::wstring text = QzFormat(format && *format ? format : kEntryFailedFallback, e.path);
+  // The media's own failures have no words of their code: the record's message gives them.
+  const std::wstring reason = hr == QZ_E_MEDIAOPEN || hr == QZ_E_MEDIANOTFOUND ? Media_OpenFailureText(hr)
+                                                                               : QzErrorHandler_CodeText(hr);
+  if (!reason.empty()) text += L" " + reason;
   QzErrorHandler_DetailsAddString(hr, text.c_str());
 }
 

@@ -2,7 +2,8 @@
 // load is queued and the media follow it as queued entries, the first
 // opening the list's undo step and the last closing it; a project the user
 // kept at the save prompt leaves the media to open at once; a
-// queued entry whose job was discarded opens nothing. (What a queued entry
+// queued entry whose job was discarded opens nothing; each entry that did
+// not open leaves a line naming it with its reason. (What a queued entry
 // opens, with the program's readers, the open journeys check.)
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 
 #include "interchange/open/openlist.h"
 #include "interchange/open/openlisthost.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -158,6 +160,38 @@ TEST_F(OpenListQueueTest, TheFirstProjectOpensAtOnceOrByAQueuedLoadAsAsked) {
     EXPECT_EQ(std::wstring(list_->entries[0].path), QueueFixture(L"a.wav"));
     EXPECT_TRUE(host_.added.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of one list that fail for reasons of their own: each line names
+// its file and gives its own code's words, not only the box's first code.
+TEST_F(OpenListQueueTest, EachEntryThatDidNotOpenIsToldWithItsOwnReason) {
+  const std::wstring gone = QueueFixture(L"not there.wav");
+  const std::wstring folder = QueueFixture(L"");
+  const std::wstring folderPath = folder.substr(0, folder.size() - 1);  // no trailing separator
+  QzErrorHandler_DetailsInit();
+  ASSERT_EQ(OpenList_Add(&list_, gone.c_str()), S_OK);
+  ASSERT_EQ(OpenList_Add(&list_, folderPath.c_str()), S_OK);
+  OpenList_OpenFiles(list_, 0);
+  const std::vector<QzErrorDetail> details = QzErrorHandler_DetailsTakeWithCodes();
+  ASSERT_EQ(details.size(), 2u);
+  const struct {
+    const std::wstring& path;
+    HRESULT why;
+  } expected[] = {{gone, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)}, {folderPath, HRESULT_FROM_WIN32(ERROR_DIRECTORY)}};
+  for (size_t i = 0; i < details.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(details[i].code, expected[i].why);
+    EXPECT_NE(details[i].text.find(expected[i].path), std::wstring::npos);
+    EXPECT_NE(details[i].text.find(QzErrorHandler_CodeText(expected[i].why)), std::wstring::npos)
+        << "the line does not say why";
+  }
+  EXPECT_NE(details[0].text.find(QzErrorHandler_CodeText(details[0].code)), std::wstring::npos);
+  EXPECT_EQ(details[1].text.find(QzErrorHandler_CodeText(details[0].code)), std::wstring::npos)
+      << "the second line took the first one's reason";
 }
 
 }  // namespace

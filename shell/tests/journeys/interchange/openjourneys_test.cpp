@@ -985,6 +985,65 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, other), 1) << Describe(seen);
 }
 
+// Named on the command line, a damaged WAV, a file that is not there and a
+// good one: one box tells of both that did not open, each on its own line
+// with its own reason, and the good one still lands in the project.
+TEST_F(OpenJourney, EachFileTheCommandLineCouldNotOpenIsToldWithItsReason) {
+  const std::wstring work = WorkFolder(L"CommandLineReasons");
+  const std::vector<char> wav = BytesOf(MediaFolder() + L"tone.wav");
+  ASSERT_GT(wav.size(), 64u);
+  // The header's first bytes only: a RIFF file whose chunks end at once.
+  const std::wstring damaged = work + L"cut short.wav";
+  WriteBytes(damaged, std::vector<char>(wav.begin(), wav.begin() + 20));
+  const std::wstring gone = work + L"never made.wav";
+  DeleteFileW(gone.c_str());
+  const std::wstring good = Copy(MediaFolder() + L"tone.wav", work, L"good tone.wav");
+  const NoPreviousProjectAtStart noReopen;
+  RunningProgram program;
+  std::vector<std::wstring> told;  // the texts of the boxes the run showed
+  program.AnswerBoxes([&](const std::wstring& text) {
+    told.push_back(text);
+    return IDOK;
+  });
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(damaged) + L" " + OpenJourneysQuoted(gone) + L" " +
+                            OpenJourneysQuoted(good)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  ASSERT_EQ(told.size(), 1u) << "one box for the list";
+  const std::wstring& text = told.front();
+  // The line that names a file, up to the line's end.
+  auto lineOf = [&](const std::wstring& path) -> std::wstring {
+    const size_t name = text.rfind(path);
+    if (name == std::wstring::npos) return {};
+    const size_t begin = text.rfind(L'\n', name) + 1;  // 0 on the first line
+    return text.substr(begin, text.find(L'\r', name) - begin);
+  };
+  const std::wstring damagedLine = lineOf(damaged), goneLine = lineOf(gone);
+  EXPECT_NE(damagedLine.find(L"could not be opened"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(goneLine.find(L"could not be opened"), std::wstring::npos) << Narrow(text);
+  // The system's words for a file that is not there.
+  wchar_t notFound[256] = {};
+  ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND, 0,
+                           notFound, 256, nullptr),
+            0u);
+  std::wstring missing = notFound;
+  while (!missing.empty() && (missing.back() == L'\n' || missing.back() == L'\r' || missing.back() == L' '))
+    missing.pop_back();
+  EXPECT_NE(goneLine.find(missing), std::wstring::npos) << "no reason: " << Narrow(text);
+  EXPECT_EQ(damagedLine.find(missing), std::wstring::npos) << "the damaged file is there: " << Narrow(text);
+  EXPECT_GT(damagedLine.size(), (L"The file " + damaged + L" could not be opened.").size())
+      << "no reason: " << Narrow(text);
+  EXPECT_EQ(damagedLine.find(L"Error 0x"), std::wstring::npos) << "a number, not words: " << Narrow(text);
+  EXPECT_EQ(text.find(good), std::wstring::npos) << "the good file opened: " << Narrow(text);
+  const std::wstring saved = work + L"with the good one.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + OpenJourneysQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, good), 1) << Describe(seen);
+}
+
 // A ZIP holding a project (packed by Python's zipfile, deflated, named as
 // the program names its archives) chosen in File > Open: the folder chooser
 // starts in the projects folder and the user takes it; a file already there is asked about and the user keeps it; the
