@@ -6,7 +6,9 @@
 // to show a range after a zoom. The saved project holds the format, the
 // filter, the item and the group; the script's title records what the
 // timeline showed and the folder it read back. A text one run stores is the
-// next run's to read, after the program has ended and started again.
+// next run's to read, after the program has ended and started again. A
+// script's help topic is named in the status bar, and a window layout it
+// loads from a file that is not there is named in the layout message.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -59,6 +61,17 @@ constexpr const char* kStoreScript =
 constexpr const char* kReadStoreScript =
     "Tavro.Project.Summary(0) = Tavro.StoredText + '|' + Tavro.StoredFolder(1);\r\n"
     "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+// The arguments name the layout file that is not there; the title records
+// what loading the empty path gave.
+constexpr const char* kHelpAndLayoutScript =
+    "var layout = Tavro.Arguments, got = 'none';\r\n"
+    "Tavro.ShowHelp(4260);\r\n"
+    "try { Tavro.LoadWindowLayout(''); } catch (e) { got = e.number; }\r\n"
+    "Tavro.LoadWindowLayout(layout);\r\n"
+    "Tavro.Project.Summary(0) = '' + got;\r\n"
+    "if (!Tavro.SaveProjectAs(layout.replace(/[^\\\\]*$/, '') + 'after layout.tav')) throw new Error('not saved');\r\n";
+constexpr int32_t kSlotsInvalidArgument = static_cast<int32_t>(0x80070057);
 
 struct ScriptSlotsSeen {
   HRESULT opened = E_FAIL;
@@ -141,6 +154,37 @@ TEST(ScriptSlotsJourney, ATextOneRunStoresIsTheNextRunsAfterARestart) {
   const ScriptSlotsSeen seen = ReadScriptSlots(second);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   EXPECT_EQ(seen.title, L"kept: " + std::to_wstring(first.size()) + L"|C:\\kept");
+}
+
+TEST(ScriptSlotsJourney, AScriptsHelpTopicIsInTheStatusBarAndAMissingLayoutIsNamed) {
+  const std::wstring work = WorkFolder(L"script help and layout");
+  const std::wstring empty = work + L"empty.tav", script = work + L"help.js",
+                     layout = work + L"gone.TavroWindowLayout", saved = work + L"after layout.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kHelpAndLayoutScript));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(layout) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) << program.Failure();
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"could not be found"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(layout), std::wstring::npos) << Narrow(text);
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(WindowText(bar).rfind(L"Help topic 4260", 0), 0u) << Narrow(WindowText(bar));
+  EXPECT_FALSE(FileExists(saved)) << "the run went on before the box was closed";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(saved); })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const ScriptSlotsSeen seen = ReadScriptSlots(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.title, std::to_wstring(kSlotsInvalidArgument)) << "the empty path refused";
 }
 
 }  // namespace
