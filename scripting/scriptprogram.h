@@ -1,7 +1,7 @@
 // What the script objects ask of the program around them: saving the
 // current project, the frame's busy overlay, waiting for background jobs,
 // the refresh after a run, window layouts and help topics. The shell implements it
-// (shell/scripting/scriptprogramservice.cpp).
+// (shell/startup/scriptprogramservice.cpp).
 #pragma once
 
 #include <windows.h>

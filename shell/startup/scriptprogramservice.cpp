@@ -1,4 +1,4 @@
-#include "shell/files/scripts/scriptprogramservice.h"
+#include "shell/startup/scriptprogramservice.h"
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/writers/renderformat.h"
