@@ -11,6 +11,7 @@
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
 #include "scripting/rootfolders.h"
+#include "scripting/rootframe.h"
 #include "scripting/rootsettings.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
@@ -205,6 +206,9 @@ const ScriptMember* ScriptRoot::Members(int* count) const {
     int settingsCount = 0;
     const ScriptMember* settings = ScriptRootSettings_Members(&settingsCount);
     joined.insert(joined.end(), settings, settings + settingsCount);
+    int frameCount = 0;
+    const ScriptMember* frame = ScriptRootFrame_Members(&frameCount);
+    joined.insert(joined.end(), frame, frame + frameCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -359,6 +363,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     default:
       if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);
       if (ScriptRootSettings_Owns(id)) return ScriptRootSettings_Call(id, flags, args, result);
+      if (ScriptRootFrame_Owns(id)) return ScriptRootFrame_Call(id, flags, args, result);
       return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }

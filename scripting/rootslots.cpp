@@ -120,6 +120,10 @@ HRESULT STDMETHODCALLTYPE PostCommand(Face* f, LONG id) { return SlotCall(f, L"P
 HRESULT STDMETHODCALLTYPE PostNamedCommand(Face* f, BSTR context, BSTR name) {
   return SlotCall(f, L"PostNamedCommand").Text(context).Text(name).Run();
 }
+HRESULT STDMETHODCALLTYPE LoadWindowLayout(Face* f, BSTR path) {
+  if (!path || !path[0]) return E_INVALIDARG;
+  return SlotCall(f, L"LoadWindowLayout").Text(path).Run();
+}
 HRESULT STDMETHODCALLTYPE RunScriptFile(Face* f, BSTR path, BSTR arguments) {
   if (Root(f)->Running()) return E_FAIL;
   return ScriptingHost_RunScriptPath(path, arguments ? arguments : L"");
@@ -239,6 +243,10 @@ HRESULT STDMETHODCALLTYPE InterfaceColour(Face* f, LONG index) {
 HRESULT STDMETHODCALLTYPE BeginUndo(Face* f, BSTR name) { return SlotCall(f, L"BeginUndo").Text(name).Run(); }
 HRESULT STDMETHODCALLTYPE IsUndoOpen(Face* f) { return Flag(Root(f)->UndoOpen()); }
 HRESULT STDMETHODCALLTYPE EndUndo(Face* f, LONG rollback) { return SlotCall(f, L"EndUndo").Bool(rollback).Run(); }
+// The context is the window the help is for (null: the main frame).
+HRESULT STDMETHODCALLTYPE ShowHelp(Face*, HWND context, LONG topic) {
+  return ScriptProgram().ShowHelp(context, static_cast<int>(topic));
+}
 HRESULT STDMETHODCALLTYPE InterfaceVersion(Face* f, LONG* out) { return Get(f, L"InterfaceVersion", out); }
 
 // IFileUtilities. The owner window is always the main frame here.
@@ -348,7 +356,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&ShowRange),            // 48
     AsSlot(&PostCommand),          // 49
     AsSlot(&PostNamedCommand),     // 50
-    kNone,                         // 51 window layout
+    AsSlot(&LoadWindowLayout),     // 51
     AsSlot(&RunScriptFile),        // 52
     AsSlot(&RunScriptText),        // 53
     AsSlot(&IsFxBypassed),         // 54
@@ -403,7 +411,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&InterfaceVersion),     // 110
     kNone,                         // 111 attached file names
     AsSlot(&CreateShellLink),      // 112
-    kNone,                         // 113 help
+    AsSlot(&ShowHelp),             // 113
     AsSlot(&StoredOption),         // 114
 };
 static_assert(sizeof(kTavroCom) / sizeof(kTavroCom[0]) == kTavroComSlots, "one line per slot");

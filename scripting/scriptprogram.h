@@ -1,7 +1,7 @@
 // What the script objects ask of the program around them: saving the
-// current project, the frame's busy overlay, waiting for background jobs
-// and the refresh after a run. The shell implements it
-// (shell/scripting/scriptprogramservice.cpp).
+// current project, the frame's busy overlay, waiting for background jobs,
+// the refresh after a run, window layouts and help topics. The shell implements it
+// (shell/startup/scriptprogramservice.cpp).
 #pragma once
 
 #include <windows.h>
@@ -44,6 +44,20 @@ class IScriptProgram {
   virtual HRESULT CustomizeTemplate(const QZTEMPLATE* start, QZTEMPLATE* edited) {
     (void)start;
     (void)edited;
+    return E_NOTIMPL;
+  }
+  // The window layout file applied to the frame; a file that cannot be read
+  // or applied: the program's layout message shown (S_OK after it for the
+  // errors the user can act on), else the error.
+  virtual HRESULT LoadWindowLayout(const wchar_t* path) {
+    (void)path;
+    return E_NOTIMPL;
+  }
+  // The help topic asked for over `owner` (null: the main frame): S_OK when
+  // shown, S_FALSE when there was nowhere to show it.
+  virtual HRESULT ShowHelp(HWND owner, int topic) {
+    (void)owner;
+    (void)topic;
     return E_NOTIMPL;
   }
 

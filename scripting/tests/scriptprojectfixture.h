@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/text/qzerrortext.h"
@@ -46,7 +47,21 @@ class StandInProgram final : public IScriptProgram {
   HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
   int AskSaveScript(const wchar_t*) override { return IDCANCEL; }
   HRESULT NewProject(bool) override { return E_NOTIMPL; }
+  // The layout and help asks are recorded; the layout answers `layoutResult`.
+  HRESULT LoadWindowLayout(const wchar_t* path) override {
+    layoutPaths.push_back(path ? path : L"<null>");
+    return layoutResult;
+  }
+  HRESULT ShowHelp(HWND owner, int topic) override {
+    helpOwner = owner;
+    helpTopics.push_back(topic);
+    return frame ? S_OK : S_FALSE;
+  }
   HWND frame = nullptr;
+  HRESULT layoutResult = S_OK;
+  std::vector<std::wstring> layoutPaths;
+  HWND helpOwner = nullptr;
+  std::vector<int> helpTopics;
 };
 
 class ScriptProjectTest : public ::testing::Test {
@@ -112,8 +127,10 @@ class ScriptProjectTest : public ::testing::Test {
 
   QZPROJECT* project = nullptr;
 
- private:
+ protected:
   StandInProgram program_;
+
+ private:
   std::wstring folder_;
   IScriptProgram* savedProgram_ = nullptr;
   QZPROJECT* savedProject_ = nullptr;

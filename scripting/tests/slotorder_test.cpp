@@ -188,7 +188,7 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 51, 60, 61, 63, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111, 113};
+  const int rootSlots[] = {17, 18, 19, 60, 61, 63, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   const int projectSlots[] = {73};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
@@ -554,6 +554,49 @@ TEST_F(SlotOrderTest, TheProjectSlotsReadAndChangeTheProject) {
   SysFreeString(text);
   EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
   EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0) << "the rolled-back step takes the tracks back";
+}
+
+// The layout and help slots reach the program around the scripts; what the
+// frame does with them is the program's (the script journeys check it).
+TEST_F(SlotOrderTest, LayoutAndHelpSlotsAskTheProgram) {
+  const HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(0x1234));
+  const HRESULT damaged = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  const std::vector<SlotCase> cases = {
+      {51, "a layout file", [&] { return CallSlot(tavro, 51, Bstr(L"C:\\a.TavroWindowLayout")); }, S_OK,
+       [&] { EXPECT_EQ(program_.layoutPaths, std::vector<std::wstring>{L"C:\\a.TavroWindowLayout"}); }},
+      {51, "the empty path", [&] { return CallSlot(tavro, 51, Bstr(L"")); }, E_INVALIDARG,
+       [&] { EXPECT_EQ(program_.layoutPaths.size(), 1u) << "nothing asked"; }},
+      {51, "a null path", [&] { return CallSlot(tavro, 51, static_cast<BSTR>(nullptr)); }, E_INVALIDARG,
+       [&] { EXPECT_EQ(program_.layoutPaths.size(), 1u) << "nothing asked"; }},
+      {51, "a load that failed", [&] { program_.layoutResult = damaged; return CallSlot(tavro, 51, Bstr(L"b")); },
+       damaged, [&] { program_.layoutResult = S_OK; }},
+      {113, "a topic over a window", [&] { return CallSlot(tavro, 113, owner, 4260L); }, S_OK, [&] {
+         EXPECT_EQ(program_.helpOwner, owner);
+         EXPECT_EQ(program_.helpTopics, std::vector<int>{4260});
+       }},
+      {113, "no window: the frame's", [&] { return CallSlot(tavro, 113, static_cast<HWND>(nullptr), 3647L); }, S_OK,
+       [&] { EXPECT_EQ(program_.helpOwner, nullptr); }},
+      {113, "nowhere to show it", [&] {
+         const HWND frame = program_.frame;
+         program_.frame = nullptr;
+         const HRESULT hr = CallSlot(tavro, 113, static_cast<HWND>(nullptr), 1L);
+         program_.frame = frame;
+         return hr;
+       }, S_FALSE, nullptr},
+  };
+  RunCases(cases);
+  // By name, as scripts call them.
+  VARIANT argument, got;
+  VariantInit(&got);
+  V_VT(&argument) = VT_BSTR;
+  V_BSTR(&argument) = SysAllocString(L"");
+  EXPECT_EQ(root->CallMember(L"LoadWindowLayout", DISPATCH_METHOD, &argument, 1, &got), E_INVALIDARG);
+  VariantClear(&argument);
+  V_VT(&argument) = VT_I4;
+  V_I4(&argument) = 77;
+  EXPECT_EQ(root->CallMember(L"ShowHelp", DISPATCH_METHOD, &argument, 1, &got), S_OK);
+  EXPECT_EQ(program_.helpTopics.back(), 77);
+  EXPECT_EQ(program_.helpOwner, nullptr);
 }
 
 TEST_F(SlotOrderTest, StoredSettingsSlotsKeepTheirValuesInTheSettingsStore) {

@@ -80,7 +80,7 @@
 #include "shell/app/refresh.h"
 #include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
-#include "shell/files/scripts/scriptprogramservice.h"
+#include "shell/startup/scriptprogramservice.h"
 #include "shell/frame/scriptdockwindows.h"
 #include "shell/jobs/scriptjob.h"
 #include "scripting/editor/scripteditor.h"

@@ -6,7 +6,11 @@
 // to show a range after a zoom. The saved project holds the format, the
 // filter, the item and the group; the script's title records what the
 // timeline showed and the folder it read back. A text one run stores is the
-// next run's to read, after the program has ended and started again.
+// next run's to read, after the program has ended and started again. A
+// script's help topic is named in the status bar, and a window layout it
+// loads from a file that is not there is named in the layout message; a
+// layout file it loads is applied to the frame: the mixer it docks is shown
+// in the dock area, one without the mixer closes it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +23,10 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "model/video/videocontext.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/docking/docktypes.h"
+#include "shell/layouts/windowset.h"
+#include "shell/prefs/xmlprefsfile.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -59,6 +67,64 @@ constexpr const char* kStoreScript =
 constexpr const char* kReadStoreScript =
     "Tavro.Project.Summary(0) = Tavro.StoredText + '|' + Tavro.StoredFolder(1);\r\n"
     "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+// The arguments name the layout file that is not there; the title records
+// what loading the empty path gave.
+constexpr const char* kHelpAndLayoutScript =
+    "var layout = Tavro.Arguments, got = 'none';\r\n"
+    "Tavro.ShowHelp(4260);\r\n"
+    "try { Tavro.LoadWindowLayout(''); } catch (e) { got = e.number; }\r\n"
+    "Tavro.LoadWindowLayout(layout);\r\n"
+    "Tavro.Project.Summary(0) = '' + got;\r\n"
+    "if (!Tavro.SaveProjectAs(layout.replace(/[^\\\\]*$/, '') + 'after layout.tav')) throw new Error('not saved');\r\n";
+constexpr int32_t kSlotsInvalidArgument = static_cast<int32_t>(0x80070057);
+
+// Two layouts from the folder in the arguments, each followed by a message
+// box the journey looks at the windows under.
+constexpr const char* kLayoutsScript =
+    "var folder = Tavro.Arguments;\r\n"
+    "Tavro.LoadWindowLayout(folder + 'mixer.TavroWindowLayout');\r\n"
+    "Tavro.ShowMessage('mixer layout');\r\n"
+    "Tavro.LoadWindowLayout(folder + 'bare.TavroWindowLayout');\r\n"
+    "Tavro.ShowMessage('bare layout');\r\n"
+    "if (!Tavro.SaveProjectAs(folder + 'after layouts.tav')) throw new Error('not saved');\r\n";
+constexpr int kSlotsMixerKind = 3;
+constexpr int32_t kSlotsDockHeight = 438;
+constexpr wchar_t kSlotsDockWindowClass[] = L"Tavro.Class.Doc";
+
+// The frame's docked tool window of that title, shown; null when there is none.
+HWND ShownDockWindow(HWND frame, const wchar_t* title) {
+  struct Search {
+    const wchar_t* title;
+    HWND found;
+  } search{title, nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND window, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        wchar_t cls[64] = {}, text[64] = {};
+        GetClassNameW(window, cls, 64);
+        GetWindowTextW(window, text, 64);
+        if (lstrcmpW(cls, kSlotsDockWindowClass) == 0 && lstrcmpW(text, s->title) == 0 && IsWindowVisible(window))
+          s->found = window;
+        return s->found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A layout file as the program writes one: the set, its version and the work area.
+void WriteLayoutFile(const std::wstring& path, const WindowSet& set) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  CXMLPrefs prefs;
+  ASSERT_EQ(prefs.Init(path.c_str()), S_OK);
+  ASSERT_EQ(prefs.SetPrefBinary(L"WindowLayout", &set, sizeof(set)), S_OK);
+  ASSERT_EQ(prefs.SetPref(L"WindowLayoutVersion", kWindowSetVersion), S_OK);
+  ASSERT_EQ(prefs.SetPref(L"width", work.right - work.left), S_OK);
+  ASSERT_EQ(prefs.SetPref(L"height", work.bottom - work.top), S_OK);
+  ASSERT_EQ(prefs.Flush(), S_OK);
+}
 
 struct ScriptSlotsSeen {
   HRESULT opened = E_FAIL;
@@ -141,6 +207,75 @@ TEST(ScriptSlotsJourney, ATextOneRunStoresIsTheNextRunsAfterARestart) {
   const ScriptSlotsSeen seen = ReadScriptSlots(second);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   EXPECT_EQ(seen.title, L"kept: " + std::to_wstring(first.size()) + L"|C:\\kept");
+}
+
+TEST(ScriptSlotsJourney, AScriptsHelpTopicIsInTheStatusBarAndAMissingLayoutIsNamed) {
+  const std::wstring work = WorkFolder(L"script help and layout");
+  const std::wstring empty = work + L"empty.tav", script = work + L"help.js",
+                     layout = work + L"gone.TavroWindowLayout", saved = work + L"after layout.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kHelpAndLayoutScript));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(layout) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) << program.Failure();
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"could not be found"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(layout), std::wstring::npos) << Narrow(text);
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(WindowText(bar).rfind(L"Help topic 4260", 0), 0u) << Narrow(WindowText(bar));
+  EXPECT_FALSE(FileExists(saved)) << "the run went on before the box was closed";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(saved); })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const ScriptSlotsSeen seen = ReadScriptSlots(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.title, std::to_wstring(kSlotsInvalidArgument)) << "the empty path refused";
+}
+
+TEST(ScriptSlotsJourney, AScriptsLayoutFileOpensAndClosesTheMixer) {
+  const std::wstring work = WorkFolder(L"script layouts");
+  const std::wstring empty = work + L"empty.tav", script = work + L"layouts.js", saved = work + L"after layouts.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kLayoutsScript));
+  // The mixer docked in the dock area, and a layout with no tool window.
+  WindowSet bare{}, mixer{};
+  mixer.dockHeight = kSlotsDockHeight;
+  mixer.dockAtTop = 1;
+  mixer.entries[kSlotsMixerKind] =
+      WindowSetEntry{CMD_VIEW_MIXER, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  ASSERT_NO_FATAL_FAILURE(WriteLayoutFile(work + L"bare.TavroWindowLayout", bare));
+  ASSERT_NO_FATAL_FAILURE(WriteLayoutFile(work + L"mixer.TavroWindowLayout", mixer));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(work) + L" -SCRIPT:" +
+                            QuotedArgument(script)))
+      << program.Failure();
+  const struct {
+    const wchar_t* message;
+    bool mixerShown;
+  } steps[] = {{L"mixer layout", true}, {L"bare layout", false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(Narrow(step.message));
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(step.message) != std::wstring::npos;
+    })) << program.Failure() << " box: " << Narrow(program.BoxText(program.OpenBox()));
+    EXPECT_TRUE(program.WaitUntil([&] { return (ShownDockWindow(program.Frame(), L"Mixer") != nullptr) == step.mixerShown; }));
+    program.ClickBoxButton(box, IDOK);
+  }
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(saved); })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/files/scripts/scriptprogramservice.h"
+#include "shell/startup/scriptprogramservice.h"
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/writers/renderformat.h"
@@ -16,9 +16,12 @@
 #include "shell/files/projectfiles.h"
 #include "shell/files/render/renderjob.h"
 #include "shell/files/render/templateeditor.h"
+#include "shell/layouts/windowlayouts.h"
 #include "shell/jobs/busyoverlay.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/scriptjob.h"
+#include "shell/jobs/statusbar.h"
 
 namespace {
 
@@ -79,6 +82,19 @@ class ShellScriptProgram final : public IScriptProgram {
     if (!start || !edited) return E_POINTER;
     if (TemplateEditorDlg_Run(Frame_GetWindow(), start, edited) != IDOK) return S_FALSE;
     return Render_SaveCustomTemplate(edited);
+  }
+  // As View > Window Layouts > Load: scaled from the work area it was saved on.
+  HRESULT LoadWindowLayout(const wchar_t* path) override {
+    FrameContext* frame = Frame_GetContext();
+    if (!frame || !Frame_GetWindow()) return E_UNEXPECTED;
+    return Frame_LoadLayoutFile(frame, path, true);
+  }
+  // As a window's context help: the topic in the status bar.
+  HRESULT ShowHelp(HWND owner, int topic) override {
+    HWND frame = Frame_GetWindow();
+    if (!frame || !StatusBar_GetWindow()) return S_FALSE;
+    QzHelp_ContextHelp(1, owner ? owner : frame, topic, kHelpContextTopic, 0);
+    return S_OK;
   }
   int AskSaveScript(const wchar_t* path) override {
     constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
