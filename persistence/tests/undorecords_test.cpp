@@ -99,12 +99,12 @@ class UndoRecordsTest : public UndoTest {
     return BytesOf(stream) + Stored();
   }
 
-  // The output FX chain's stored form (its count and records), then the project's.
-  // The whole camera record (the eye and the stereoscopic values).
+  // The whole camera record (the eye and the stereoscopic values), then the project's stored form.
   std::string Camera() {
     return std::string(reinterpret_cast<const char*>(&project->camera), sizeof(project->camera)) + Stored();
   }
 
+  // The output FX chain's stored form (its count and records), then the project's.
   std::string OutputFx() {
     IQzMemoryBufferStream* stream = NewStream();
     const int32_t count = VideoEffectChain_Count(project->videoOutputFx);
