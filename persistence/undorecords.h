@@ -66,6 +66,7 @@ constexpr uint32_t kTagEventGroups = UndoFourCC('e', 'g', 'l', 's');
 constexpr uint32_t kTagEditCursor = UndoFourCC('e', 'd', 't', 'c');
 constexpr uint32_t kTagTimeSelection = UndoFourCC('t', 's', 'e', 'l');
 constexpr uint32_t kTagProjectEnvelopes = UndoFourCC('p', 'v', 'e', 's');
+constexpr uint32_t kTagCamera = UndoFourCC('p', 'c', 'a', 'm');
 // The project's running counters; every step starts with one.
 constexpr uint32_t kTagCounters = UndoFourCC('p', 'r', 'c', 'n');
 constexpr uint32_t kTagEventVideoFx = UndoFourCC('e', 'v', 'f', 'x');

@@ -1,11 +1,12 @@
 // Undo records of the project as a whole: its own record ("prja", "prjv"),
-// the post-edit ripple block, the summaries, the video bus envelopes and the
-// edit cursor marker record that carries only keys.
+// the post-edit ripple block, the summaries, the video bus envelopes, the 3-D
+// camera and the edit cursor marker record that carries only keys.
 #include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/storage/envelopestream.h"
 #include "model/storage/persistbykind.h"
 #include "model/storage/projectstream.h"
+#include "model/storage/subrecordstream.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
@@ -56,6 +57,24 @@ HRESULT RestoreProjectEnvelopes(UndoStore* store, const UndoItemHeader&, IStream
   return EnvelopeList_Load(in, TRUE, project, &project->envelopes, &project->envelopeOwnerTag);
 }
 
+// The project's 3-D camera in its stored forms (the stereoscopic values,
+// then the eye), so that an undone lens or depth change takes the camera
+// back with the track that showed it.
+HRESULT WriteCamera(UndoStore* store, UndoItemHeader*, IStream* out) {
+  const QZCAMERASETTINGS camera = store->project->camera;
+  const HRESULT hr = CameraSettings_Persist(&camera, out);
+  return FAILED(hr) ? hr : CameraEye_Persist(&camera, out);
+}
+
+HRESULT RestoreCamera(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t) {
+  QZCAMERASETTINGS camera = store->project->camera;
+  HRESULT hr = CameraSettings_Load(in, &camera);
+  if (SUCCEEDED(hr)) hr = CameraEye_Load(in, &camera);
+  if (FAILED(hr)) return hr;
+  store->project->camera = camera;
+  return S_OK;
+}
+
 // The project's running counters (event identities, prerendered files):
 // part of its stored form, so that an undone edit leaves no trace there.
 struct CounterRecord {
@@ -93,6 +112,7 @@ const UndoRecordTag kUndoProjectRecordKinds[] = {
     {kTagSummary, WriteSummary, RestoreSummary, 0, FALSE},
     {kTagFolderSummary, WriteFolderSummary, RestoreFolderSummary, 0x80000, FALSE},
     {kTagProjectEnvelopes, WriteProjectEnvelopes, RestoreProjectEnvelopes, 0x2, FALSE},
+    {kTagCamera, WriteCamera, RestoreCamera, 0, FALSE},
     {kTagEditCursor, WriteNothing, RestoreNothing, 0x20000, FALSE},
     {kTagTimeSelection, WriteNothing, RestoreNothing, 0, FALSE},
     {kTagCounters, WriteCounters, RestoreCounters, 0, FALSE},

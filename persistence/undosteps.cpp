@@ -370,6 +370,7 @@ HRESULT UndoStore_RecordProjectPart(QZPROJECT* project, int kind, BOOL force) {
     case kPartMixer: tag = kTagMixer; break;
     case kPartMixerLevels: tag = kTagMixerLevels; break;
     case kPartVideoOutputFx: tag = kTagOutputFx; break;
+    case kUndoKindCamera: tag = kTagCamera; break;
     default: return E_FAIL;
   }
   if (!TakeKey(store, kUndoKeysProjectPart, static_cast<uint64_t>(kind), force == 1, &hr))

@@ -36,4 +36,5 @@ enum UndoRecordKind : int {
   kUndoKindEventVideoFx = 55,     // an event's video FX chain
   kUndoKindEventMotion = 56,      // an event's video motion
   kUndoKindEventPanCrop = 57,     // parts of an event's pan/crop record
+  kUndoKindCamera = 58,           // the project's 3-D camera (its stereoscopic values and eye)
 };

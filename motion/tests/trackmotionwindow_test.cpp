@@ -385,15 +385,33 @@ TEST_F(TrackMotionWindowTest, TheStereoscopicCameraSectionEditsTheProjectCamera)
     EXPECT_NEAR(c.depthAdjust, e.depth, 1e-12) << e.typed;
     EXPECT_NEAR(pane.Number(kTmPropLensSeparation)->Value(), e.lens * 100, 1e-9) << "the pane reads it back";
   }
-  QZCAMERASETTINGS c{};
-  Project_GetCameraSettings(project, &c, 0, 0);
   EXPECT_NE(Stored(), trackBefore) << "the camera is part of the stored project";
-  // Each change was one step that recorded the track only: undoing it leaves the camera.
+  // Each change was one step that keeps the camera: undo takes the last one
+  // back (the eye too, moved here outside the pane), redo brings it again.
+  const auto camera = [&] {
+    QZCAMERASETTINGS c{};
+    Project_GetCameraSettings(project, &c, 0, 0);
+    return c;
+  };
+  const QZCAMERASETTINGS edited = camera();
+  QZCAMERASETTINGS moved = edited;
+  moved.x = 0.25;
+  Project_SetCameraSettings(project, &moved);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
-  QZCAMERASETTINGS after{};
-  Project_GetCameraSettings(project, &after, 0, 0);
-  EXPECT_EQ(after.lensSeparation, c.lensSeparation);
-  EXPECT_EQ(after.depthAdjust, c.depthAdjust);
+  EXPECT_EQ(camera().lensSeparation, 0.5);
+  EXPECT_EQ(camera().depthAdjust, -0.2);
+  EXPECT_EQ(camera().x, edited.x);
+  SendMessageW(w->window, WM_TIMER, 1, 0);  // the window's look at what an undo changed
+  EXPECT_NEAR(pane.Number(kTmPropDepthAdjust)->Value(), -20, 1e-9) << "the pane reads the camera undone";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_EQ(camera().lensSeparation, 0.5);
+  EXPECT_EQ(camera().depthAdjust, -0.5);
+  EXPECT_EQ(camera().x, 0.25) << "redo brings the camera as the undo found it";
+  // A spin withdrawn with Escape leaves the camera as before the spin.
+  double during = 0;
+  pane.SpinAndWithdraw(kTmPropLensSeparation, -2, &during);
+  EXPECT_LT(during, 50.0);
+  EXPECT_EQ(camera().lensSeparation, 0.5);
   // Back in 2-D the section goes again; on the shadow row too.
   track->video.blocks[0].mode = 0;
   TrackMotion_RefreshTrack(track);

@@ -8,6 +8,8 @@
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "motion/modelview/modelview.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
@@ -452,10 +454,12 @@ void CTrackMotionPropertyCtrl::Store(int property, double value) {
     return;
   }
   if (property == kTmPropLensSeparation || property == kTmPropDepthAdjust) {
-    // The camera is the project's, seen by every track; the step records the
-    // track only, so undo leaves the camera as it is.
+    // The camera is the project's, seen by every track: the step keeps it
+    // beside the track (once, as it was before the edit), so that undo and a
+    // withdrawn drag take it back.
     QZPROJECT* project = tmwindow::ProjectOf(w);
     if (!project) return;
+    UndoRecordProjectPart(project, kUndoKindCamera, FALSE);
     QZCAMERASETTINGS c = CameraOf(w);
     if (property == kTmPropLensSeparation) c.lensSeparation = std::clamp(value, 0.0, 50.0) / 100;
     else c.depthAdjust = std::clamp(value, -50.0, 50.0) / 100;

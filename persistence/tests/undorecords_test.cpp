@@ -99,6 +99,11 @@ class UndoRecordsTest : public UndoTest {
     return BytesOf(stream) + Stored();
   }
 
+  // The whole camera record (the eye and the stereoscopic values), then the project's stored form.
+  std::string Camera() {
+    return std::string(reinterpret_cast<const char*>(&project->camera), sizeof(project->camera)) + Stored();
+  }
+
   // The output FX chain's stored form (its count and records), then the project's.
   std::string OutputFx() {
     IQzMemoryBufferStream* stream = NewStream();
@@ -348,6 +353,19 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          });
        },
        &UndoRecordsTest::OutputFx},
+      {"3-D camera", nullptr,
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordProjectPart(t->project, kUndoKindCamera, FALSE), S_OK);
+           t->project->camera.lensSeparation = 0.25;
+           t->project->camera.depthAdjust = -0.125;
+           t->project->camera.x = 0.5;
+           // A second record of the step keeps the camera as it was first.
+           ASSERT_EQ(UndoRecordProjectPart(t->project, kUndoKindCamera, FALSE), S_OK);
+           t->project->camera.z *= 2;
+         });
+       },
+       &UndoRecordsTest::Camera},
   };
   FakeFormats formats;
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -618,6 +619,112 @@ TEST(MotionJourney, A3DTrackIsSeenFromTheCameraViewsEye) {
   const std::string peer = ProjectedFramePeer(camera, 1920, 1080);
   EXPECT_EQ(peer, "scale=960:540:flags=area,pad=1920:1080:750:405") << "the projection as worked by hand";
   ExpectEditedRender(kHdH264, L"Camera3DEye", moved, peer, kPlacedPsnr, "the frame seen from the moved eye");
+}
+
+// The stereoscopic camera a project holds, read back from the file the
+// running program saved (which it may still hold a moment).
+QZCAMERASETTINGS SavedCamera(RunningProgram& program, const std::wstring& path) {
+  QZCAMERASETTINGS camera{};
+  HRESULT opened = E_FAIL;
+  // The motion records read as the program reads them.
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  program.WaitUntil([&] {
+    QZPROJECT* project = nullptr;
+    opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+    if (SUCCEEDED(opened) && project) {
+      Project_GetCameraSettings(project, &camera, 0, 0);
+      Project_Destroy(project, TRUE, FALSE);
+    }
+    return opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  EXPECT_TRUE(SUCCEEDED(opened)) << "the saved project does not open: " << std::hex << opened << " " << Narrow(path);
+  return camera;
+}
+
+// The property grids of the program's windows, docked or floating.
+std::vector<HWND> PropertyGrids(HANDLE process) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> grids;
+  } search{GetProcessId(process), {}};
+  EnumWindows(
+      [](HWND top, LPARAM found) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(top, &owner);
+        if (owner == reinterpret_cast<Search*>(found)->process)
+          EnumChildWindows(
+              top,
+              [](HWND window, LPARAM into) -> BOOL {
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (std::wcscmp(name, L"TAVRO.PropertyGrid") == 0 && IsWindowVisible(window))
+                  reinterpret_cast<Search*>(into)->grids.push_back(window);
+                return TRUE;
+              },
+              found);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.grids;
+}
+
+// The lens separation typed in the Track Motion window's camera section of a
+// 3-D track is saved with the project; Ctrl+Z takes it back to the camera the
+// project had, and the file saved then keeps that one. The pane shows only
+// the camera section open (its stored group mask), so the keyboard reaches
+// its first row past the five section rows above it.
+constexpr DWORD kCameraSectionOnly = 1u << 9;
+constexpr int kRowsAboveLensSeparation = 6;  // Position, Orientation, Rotation, Keyframe, the camera's own, then it
+constexpr double kLensBefore = 0.1;
+
+TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10808", kCameraSectionOnly);
+  const std::wstring work = WorkFolder(L"Stereo3DCameraUndo");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+  const std::wstring saved = work + L"camera.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    ASSERT_EQ(Track_SetCompositingModeByIndex(track, QZCOMPOSITE_OWN, 0, FALSE), S_OK);
+    Project_UpdateCompositingHierarchy(project);
+    QZCAMERASETTINGS camera;
+    camera.Init(2 * std::atan(1.0 / 3.0), 1);
+    camera.lensSeparation = kLensBefore;
+    Project_SetCameraSettings(project, &camera);
+  }));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  const std::vector<HWND> before = PropertyGrids(program.Process());
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+  HWND grid = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    for (HWND g : PropertyGrids(program.Process()))
+      if (std::find(before.begin(), before.end(), g) == before.end()) grid = g;
+    return grid != nullptr;
+  })) << "no Track Motion window: " << program.Failure();
+  // A click below the rows gives the grid the keyboard; Down walks the rows,
+  // and the row reached opens its value for typing, all of it selected.
+  RECT client;
+  GetClientRect(grid, &client);
+  program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+  for (int i = 0; i < kRowsAboveLensSeparation; ++i) program.PressKeysHere({VK_DOWN});
+  for (WORD key : {WORD('2'), WORD('5'), WORD(VK_RETURN)}) program.PressKeysHere({key});
+  ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
+  const QZCAMERASETTINGS edited = SavedCamera(program, saved);
+  EXPECT_NEAR(edited.lensSeparation, 0.25, 1e-9) << "25 typed as the lens separation";
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
+  const QZCAMERASETTINGS undone = SavedCamera(program, saved);
+  EXPECT_NEAR(undone.lensSeparation, kLensBefore, 1e-9) << "Ctrl+Z takes the lens separation back";
+  EXPECT_NEAR(undone.fieldOfView, edited.fieldOfView, 1e-12);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ForgetProjects(made, saved, std::wstring());
 }
 
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
