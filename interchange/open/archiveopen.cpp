@@ -100,7 +100,8 @@ HRESULT Archive_ExtractProjects(const CQzZipArchive& archive, const std::wstring
   return S_OK;
 }
 
-HRESULT Archive_Open(const wchar_t* path) {
+HRESULT Archive_Open(const wchar_t* path, BOOL* openFailed) {
+  if (openFailed) *openFailed = FALSE;
   if (!path || !path[0]) return E_INVALIDARG;
   wchar_t folder[MAX_PATH] = {};
   const HRESULT chosen = OpenList_Host().ChooseArchiveFolder(folder, MAX_PATH);
@@ -124,7 +125,10 @@ HRESULT Archive_Open(const wchar_t* path) {
     hr = OpenList_Add(&list, project.c_str());
     if (FAILED(hr)) break;
   }
-  if (SUCCEEDED(hr)) hr = OpenList_OpenFiles(list);
+  if (SUCCEEDED(hr)) {
+    hr = OpenList_OpenFiles(list);
+    if (openFailed) *openFailed = FAILED(hr) ? TRUE : FALSE;
+  }
   OpenList_Free(list);
   return hr;
 }

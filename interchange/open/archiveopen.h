@@ -29,5 +29,8 @@ HRESULT Archive_ExtractProjects(const CQzZipArchive& archive, const std::wstring
 // The whole open of an archive: the folder asked for (1 when the user
 // cancelled; a failure when nobody can be asked, as in a run without a
 // window), the archive read and extracted, its projects opened (their
-// result). A failure is shown in the error box and returned.
-HRESULT Archive_Open(const wchar_t* path);
+// result). A failure before the projects open is shown in the error box and
+// returned; one of the projects' open is returned with its detail line given
+// (as an entry of the open list gives it) for the caller's box, and
+// `*openFailed` (when asked) tells which of the two it was.
+HRESULT Archive_Open(const wchar_t* path, BOOL* openFailed = nullptr);

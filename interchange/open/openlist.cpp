@@ -295,11 +295,15 @@ HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
       hr = OpenList_Host().ImportAAF(e.path);
     } else if (e.type == OPENTYPE_ARCHIVE) {
       // Its files are extracted where the user says and its project opens.
-      // A failure was shown by then (the box names the archive): the entry
-      // ends as told, with no detail line or second box of the caller's.
-      if (FAILED(Archive_Open(e.path))) {
-        e.status = QZ_E_CANCELLED;
-        result = QZ_E_CANCELLED;
+      // A failed extraction was shown by then (the box names the archive):
+      // the entry ends as told, with no detail line or second box of the
+      // caller's. A project of it that did not open has its detail line
+      // already, and the caller's box names it, as for a project opened alone.
+      BOOL openFailed = FALSE;
+      const HRESULT opened = Archive_Open(e.path, &openFailed);
+      if (FAILED(opened)) {
+        e.status = openFailed ? opened : QZ_E_CANCELLED;
+        result = e.status;
         continue;
       }
       hr = S_OK;

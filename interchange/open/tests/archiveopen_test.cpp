@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "interchange/open/archiveopen.h"
+#include "interchange/open/openlist.h"
 #include "interchange/open/openlisthost.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/images/ziparchive.h"
 
 namespace {
@@ -79,7 +82,7 @@ class AnsweringHost final : public IOpenListHost {
   HWND Frame() override { return nullptr; }
   HRESULT OpenProject(const wchar_t* path) override {
     opened.push_back(path);
-    return S_OK;
+    return openResult;
   }
   HRESULT AddMediaToProject(const wchar_t*) override { return S_OK; }
   HQZMETRIC SettingsKey() override { return nullptr; }
@@ -99,6 +102,7 @@ class AnsweringHost final : public IOpenListHost {
 
   std::wstring folder;
   int overwrite = IDNO;
+  HRESULT openResult = S_OK;  // what opening an extracted project gives
   std::vector<std::wstring> asked, reported, opened;
   HRESULT failure = S_OK;
 };
@@ -190,6 +194,29 @@ TEST_F(ArchiveOpenTest, AnArchivePythonPackedExtractsWholeAndListsItsProject) {
     EXPECT_EQ(std::string(kept.begin(), kept.end()), answer == IDNO ? "mine" : "the project of the archive\n");
     EXPECT_EQ(projects.size(), answer == IDNO ? 0u : 1u) << "a kept file that is no project is no project";
   }
+}
+
+// The archive's project extracted but refused by the open: no box of the
+// extraction, and the open of the list gives the open's failure (with the
+// project's detail line) for its caller's box, not a cancel that shows none.
+TEST_F(ArchiveOpenTest, AProjectThatDoesNotOpenIsNamedByTheCallersBox) {
+  if (ArchiveFixtures().empty()) GTEST_SKIP() << "TAVRO_OPEN_FIXTURES is not set (run through ctest)";
+  const std::wstring zip = ArchiveFixtures() + L"archive.zip";
+  host_.openResult = QZ_E_NOTPROJECTFILE;
+  host_.overwrite = IDYES;
+  BOOL openFailed = FALSE;
+  EXPECT_EQ(Archive_Open(zip.c_str(), &openFailed), QZ_E_NOTPROJECTFILE);
+  EXPECT_TRUE(openFailed);
+  EXPECT_TRUE(host_.reported.empty()) << "the extraction went well";
+  ASSERT_EQ(host_.opened.size(), 1u);
+  EXPECT_EQ(host_.opened[0], folder_ + L"inner\\project.tav");
+  std::vector<std::wstring> lines = QzErrorHandler_DetailsTake();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(L"project.tav"), std::wstring::npos) << "the detail names the project";
+
+  EXPECT_EQ(OpenList_OpenPath(zip.c_str()), QZ_E_NOTPROJECTFILE);
+  lines = QzErrorHandler_DetailsTake();
+  EXPECT_EQ(lines.size(), 1u) << "one line, the project's";
 }
 
 TEST_F(ArchiveOpenTest, NamesThatWouldLeaveTheFolderAreNotWritten) {

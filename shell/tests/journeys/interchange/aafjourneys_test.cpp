@@ -695,6 +695,8 @@ TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) 
 // so far in Project Media and no track; one Ctrl+Z takes those media away.
 // Escape does the same as the click.
 constexpr int kManySources = 4000;
+// How many job timer intervals of 0% tell that the sources register.
+constexpr DWORD kRegisteringZeroIntervals = 8;
 
 TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAndCtrlZTakesThemAway) {
   const std::wstring work = WorkFolder(L"AafCancelSources");
@@ -741,19 +743,20 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
     ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(program, cut));
     // The file is read; while the sources register the progress, which goes
     // by the tracks built, stays at 0%. The read shows the share of mobs
-    // read (refreshed every job timer interval), and 0% before it has any:
-    // after a share was seen two intervals of 0% tell the registering, else
-    // a longer stretch of it does.
+    // read (refreshed every job timer interval), and 0% before it has any
+    // and again once it is done, until the frame takes up the build: on busy
+    // processors that wait alone can outlast a few intervals, and a cancel
+    // given then ends the import before any source registers. A stretch of
+    // 0% as long as the one a read that shows no share at all needs tells
+    // the registering, whether a share was seen or not.
     const DWORD asked = GetTickCount();
     DWORD zeroSince = 0;
-    bool readSeen = false;
     ASSERT_TRUE(program.WaitUntil([&] {
       const std::wstring title = WindowText(program.Frame());
       const bool zero = title.rfind(L"0%", 0) == 0;
-      readSeen = readSeen || (!zero && iswdigit(title[0]));
       if (!zero) zeroSince = 0;
       else if (!zeroSince) zeroSince = GetTickCount();
-      return zero && GetTickCount() - zeroSince >= (readSeen ? 2 : 8) * kJobTimerIntervalMs;
+      return zero && GetTickCount() - zeroSince >= kRegisteringZeroIntervals * kJobTimerIntervalMs;
     })) << program.Failure() << " title: " << Narrow(WindowText(program.Frame()));
     if (escape) {
       // Typed while the program is busy (PressKeys would wait for it to be done).
