@@ -204,6 +204,7 @@ TEST_F(ArchiveOpenTest, AProjectThatDoesNotOpenIsNamedByTheCallersBox) {
   const std::wstring zip = ArchiveFixtures() + L"archive.zip";
   host_.openResult = QZ_E_NOTPROJECTFILE;
   host_.overwrite = IDYES;
+  QzErrorHandler_DetailsTake();  // the lines another test left are not this open's
   BOOL openFailed = FALSE;
   EXPECT_EQ(Archive_Open(zip.c_str(), &openFailed), QZ_E_NOTPROJECTFILE);
   EXPECT_TRUE(openFailed);
