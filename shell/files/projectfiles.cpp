@@ -123,10 +123,13 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   if (FAILED(hr)) {
     if (!App_HasFlag(APPF_NO_WINDOW))
       QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONERROR, IDS_COPY_MEDIA_FAILED, hr, full, 0);
-  } else if (renamed > 0) {
-    QzErrorHandler_DetailsAddString(QZ_S_MEDIA_COPY_RENAMED, QzGetString(nullptr, IDS_COPY_MEDIA_RENAMED));
   }
-  return SaveTo(project, full, kProjectSaveAs);
+  const HRESULT saved = SaveTo(project, full, kProjectSaveAs);
+  // A copy that took a numbered name is told once the project is saved (a
+  // line left in the error details would turn up in a later, unrelated box).
+  if (SUCCEEDED(saved) && renamed > 0 && !App_HasFlag(APPF_NO_WINDOW))
+    App_AskQuestion(Frame_GetWindow(), IDS_COPY_MEDIA_RENAMED, MB_OK | MB_ICONINFORMATION);
+  return saved;
 }
 
 HRESULT ChooseAndSave(QZPROJECT* project) {

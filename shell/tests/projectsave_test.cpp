@@ -16,10 +16,12 @@
 #include "model/edit/takeedit.h"
 #include "kernel/aafstore/aafstore.h"
 #include "kernel/fileio/qzriff64.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "persistence/projectbackup.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
+#include "shell/app/shellstrings.h"
 #include "shell/files/mediaimport.h"
 #include "shell/files/filedialog/savedialogpage.h"
 #include "shell/jobs/jobmanager.h"
@@ -159,6 +161,9 @@ TEST_F(ProjectSaveTest, SaveAsWithCopiedMediaMovesTheProjectOntoTheCopies) {
   boxes.clear();
   EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
   EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(std::count(questions.begin(), questions.end(), static_cast<UINT>(IDS_COPY_MEDIA_RENAMED)), 1)
+      << "the numbered copy is told once";
+  EXPECT_TRUE(QzErrorHandler_DetailsTake().empty()) << "no line is left for a later box";
   const std::wstring toneCopy = target + L"tone.wav", beatCopy = target + L"beat \u00e9 - 1.wav";
   EXPECT_EQ(Read(toneCopy), Read(tone));
   EXPECT_EQ(Read(beatCopy), Read(beat));
