@@ -43,7 +43,6 @@ struct JobManagerData {
   LONG holdFlag = 0;
   LONG heldCount = 0;
   LONG heldBase = 0;
-  uint32_t heldBatch = 0;  // the batch a failure holds back (while holdFlag)
   DWORD startTick = 0;
   LONG progress = 0;
   Job* volatile running = nullptr;
@@ -113,12 +112,10 @@ bool IsCompleting(const Job* job) {
 
 // Moves the run queue into the hold queue, the stop record excepted: a held
 // stop record would leave the worker waiting for ever.
-// The failed job's batch is held back; a job of a batch begun after it (a
-// project open queued while the failed job ran) is none of its work and runs.
 void HoldRunQueue(JobManagerData& m) {
   std::deque<Job*> keep;
   for (Job* job : m.runQueue) {
-    if (IsStopRecord(job) || job->batch != m.heldBatch) {
+    if (IsStopRecord(job)) {
       keep.push_back(job);
     } else {
       m.holdQueue.push_back(job);
@@ -192,7 +189,6 @@ void RunOne(JobManagerData& m, Job* job) {
   JobLock lock;
   if (FAILED(result)) {
     m.holdFlag = 1;
-    m.heldBatch = job->batch;
     HoldRunQueue(m);
     m.heldBase = static_cast<LONG>(m.doneCount) + 1;
   }
@@ -507,7 +503,7 @@ HRESULT JobManager_Queue(Job* job) {
   if (Job* running = m.running) {
     if (running->flags & JOB_F_SUPERSEDED) InterlockedOr(&running->flags, JOB_F_CANCELLED);
   }
-  if (m.holdFlag && job->batch == m.heldBatch) {
+  if (m.holdFlag) {
     ++m.heldCount;
     m.holdQueue.push_back(job);
   } else {

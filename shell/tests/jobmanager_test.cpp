@@ -519,29 +519,6 @@ TEST_F(JobManagerTest, AFailureHoldsTheBatchUntilItsGuiPhaseDecides) {
   }
 }
 
-// A batch begun while a job runs (a project open queued behind a job of the
-// program's own) is not held back by that job's failure: it runs, and only
-// the failed job's batch is discarded.
-TEST_F(JobManagerTest, AFailureHoldsBackItsOwnBatchOnly) {
-  TestJob* failing = Make(1, E_FAIL);
-  failing->guiResult = E_FAIL;
-  failing->release = Event();
-  failing->started = Event();
-  Queue(failing);
-  Queue(Make(2));
-  WaitFor(failing->started);
-  Queue(Make(3, S_OK, JOB_F_NEWBATCH));
-  SetEvent(failing->release);
-  WaitDone();
-  EXPECT_EQ(log.ran, (std::vector<int>{1, 3}));
-  EXPECT_FALSE(JobManager_IsHolding());
-  ASSERT_EQ(log.completed.size(), 3u);
-  for (size_t i = 0; i < log.completed.size(); ++i) {
-    if (log.completed[i] == 2) EXPECT_EQ(log.completionResults[i], QZ_E_CANCELLED) << "the failed job's batch";
-    if (log.completed[i] == 3) EXPECT_EQ(log.completionResults[i], S_OK) << "the later batch";
-  }
-}
-
 TEST_F(JobManagerTest, QueuingCancelsASupersededJob) {
   TestJob* job = Make(1, S_OK, JOB_F_SUPERSEDED);
   job->pollCancel = true;
