@@ -6,6 +6,7 @@
 
 #include "effectsui/fxchainwindows.h"
 #include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/questionanswerer.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -138,6 +139,7 @@ TEST_F(FxChainTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedWithYes) 
   ASSERT_NO_FATAL_FAILURE(ChainWithEnvelopes({&kGain, &kEcho, &kChorus}, 301));
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
   Pump();
+  PlugInChooser_SetEnvelopeLossAccepted(FALSE);  // the answer lasts for the run: not another test's
   IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks
   g_question = QuestionAnswerer{};
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);
@@ -159,6 +161,7 @@ TEST_F(FxChainTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedWithYes) 
   EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Chorus"}));
   EXPECT_EQ(g_question.boxes, 2);
   EXPECT_EQ(EnvelopeList_Count(&track->envelopes), 1);
+  PlugInChooser_SetEnvelopeLossAccepted(FALSE);
 }
 
 TEST_F(FxChainTest, TheEntryMenuGreysMovesPastTheEnds) {
