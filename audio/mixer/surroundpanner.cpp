@@ -12,6 +12,7 @@
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outputrouting.h"
+#include "audio/mixer/pannerheader.h"
 #include "audio/mixer/pannerkeys.h"
 #include "audio/mixer/pannerdraw.h"
 #include "audio/surroundpanner.h"
@@ -58,6 +59,7 @@ constexpr int32_t kPannerSource = kTouchSurroundPanner;
 constexpr int32_t kUndoOpTrackPanType = 105;
 constexpr UINT kMsgFitFloating = 1859;
 constexpr int kSmallestFloating = 20;
+constexpr int kHeaderInset = 4;  // the header's text (or mark) from its left edge
 constexpr uint32_t kRefreshPannerLayout = 0x1000;
 
 struct Routines;
@@ -790,8 +792,13 @@ void PaintHeaderAndEmpty(HDC dc, const RECT& client) {
              Mixer_Text(t.automationBound ? IDS_PANNER_AUTOMATION : IDS_PANNER_TRIM));
   else
     QzPrintF(text, L"%s", Mixer_Text(IDS_PANNER_CAPTION));
+  // The track's badge or the bus's icon says what is panned, as its header or strip shows it.
   RECT r = header;
-  r.left += 4;
+  r.left += kHeaderInset;
+  r.bottom -= 1;  // above the header's line
+  if (QZTRACK* track = TrackOf(t)) r.left = PannerHeader_DrawTrackBadge(dc, r, r.left, Project(), track);
+  else if (MixerChannel* bus = BusOf(t)) r.left = PannerHeader_DrawBusIcon(dc, r, r.left, bus);
+  SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_FACETEXT));
   DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   RECT below = {0, header.bottom, client.right, client.bottom};
   FillRect(dc, &below, Skin_GetBrush(QZSKINCOLOR_FACE));
@@ -1040,3 +1047,5 @@ BOOL SurroundPanner_GetState(SurroundPannerState* state) {
 int32_t SurroundPanner_GetMoveMode() {
   return g_panner && g_panner->pan ? int32_t(SendMessageW(g_panner->pan, kPanMsgGetMoveMode, 0, 0)) : 0;
 }
+
+int SurroundPanner_HeaderHeight() { return g_panner && g_panner->window ? g_panner->headerHeight : 0; }

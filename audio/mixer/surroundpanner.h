@@ -76,3 +76,5 @@ BOOL SurroundPanner_GetTarget(SurroundPannerTarget* target);
 BOOL SurroundPanner_GetState(SurroundPannerState* state);
 // The kernel pan control's move mode.
 int32_t SurroundPanner_GetMoveMode();
+// The height of the header strip at the window's top (0 without a window).
+int SurroundPanner_HeaderHeight();

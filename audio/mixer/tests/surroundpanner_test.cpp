@@ -22,6 +22,8 @@
 #include "model/core/envelope.h"
 #include "model/edit/trackremoval.h"
 #include "timeline/view/paint/gainlevels.h"
+#include "timeline/view/paint/trackcolours.h"
+#include "ui/skinlook.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"
 
@@ -248,6 +250,119 @@ TEST_F(SurroundPannerTest, ItRetargetsItsWindowAndLetsGoABusRoutedAwayFromTheMas
   target = SurroundPannerTarget{};
   SurroundPanner_GetTarget(&target);
   EXPECT_EQ(kPannerNone, target.kind) << "a bus off the 5.1 master leaves the panner";
+}
+
+// The panner's header as it shows on the screen: 0xRRGGBB pixels, rows of `width`.
+std::vector<uint32_t> HeaderPixels(HWND window, int* width, int* height) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT client{};
+  GetClientRect(window, &client);
+  *width = client.right;
+  *height = SurroundPanner_HeaderHeight();
+  std::vector<uint32_t> pixels;
+  if (*width <= 0 || *height <= 0) return pixels;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), *width, -*height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  if (HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, *width, *height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels.assign(p, p + size_t(*width) * size_t(*height));
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFFu;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+uint32_t Rgb(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
+
+// Where the header shows a colour: the bounding box of its pixels and how many there are.
+struct MarkSeen {
+  RECT box{LONG_MAX, LONG_MAX, -1, -1};
+  int pixels = 0, white = 0;
+};
+MarkSeen FindMark(const std::vector<uint32_t>& pixels, int width, int height, uint32_t colour) {
+  MarkSeen seen;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (pixels[size_t(y) * size_t(width) + size_t(x)] != colour) continue;
+      ++seen.pixels;
+      seen.box = RECT{std::min<LONG>(seen.box.left, x), std::min<LONG>(seen.box.top, y),
+                      std::max<LONG>(seen.box.right, x + 1), std::max<LONG>(seen.box.bottom, y + 1)};
+    }
+  for (int y = seen.box.top; y >= 0 && y < seen.box.bottom; ++y)
+    for (int x = seen.box.left; x < seen.box.right; ++x) seen.white += pixels[size_t(y) * size_t(width) + size_t(x)] == 0xFFFFFFu;
+  return seen;
+}
+
+// The header says what the panner edits: a track's number on a badge of
+// the track's colour (another track, another colour), a bus's icon when a
+// double click on the mixer strip's pan area opens the panner on the bus.
+TEST_F(SurroundPannerTest, ItsHeaderShowsTheTracksColourBadgeOrTheBussIcon) {
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, L"second", FALSE)));
+  track->colorIndex = 2;
+  second->colorIndex = 5;
+  ASSERT_NE(TrackColor_Get(2), TrackColor_Get(5));
+  MixerChannel* bus = Bus(1);
+  ASSERT_TRUE(Project_BusFeedsSurroundMaster(project, bus));
+  struct Case {
+    const char* name;
+    QZTRACK* track;  // opened on this track; null: on bus 1 by a double click on its strip's pan area
+    COLORREF mark;
+    COLORREF absent;  // a colour the header must not show
+  };
+  const Case cases[] = {
+      {"first track", track, TrackColor_Get(2), TrackColor_Get(5)},
+      {"second track", second, TrackColor_Get(5), TrackColor_Get(2)},
+      {"bus", nullptr, Skin_GetColor(QZSKINCOLOR_SHADOW), TrackColor_Get(5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.track) {
+      ASSERT_EQ(S_OK, SurroundPanner_OpenTrack(c.track, nullptr, nullptr, FALSE));
+    } else {
+      // The fixture's 5.1 master was set on the project directly: the strips are built again for it.
+      pane->rebuild = TRUE;
+      RedrawWindow(this->window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      Pump();
+      MixerStrip* strip = BusStrip(1);
+      ASSERT_NE(nullptr, strip);
+      ASSERT_FALSE(IsRectEmpty(&strip->pan)) << "the bus's strip has its pan area";
+      ASSERT_NE(nullptr, strip->surroundPan) << "a surround pan control";
+      // The middle of the area's left edge: between the speakers, away from the puck.
+      const POINT at{strip->pan.left + 3, (strip->pan.top + strip->pan.bottom) / 2};
+      Mouse(this->window, WM_MOUSEMOVE, at.x, at.y);
+      Mouse(this->window, WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+      Mouse(this->window, WM_LBUTTONUP, at.x, at.y);
+      Mouse(this->window, WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON);
+      Mouse(this->window, WM_LBUTTONUP, at.x, at.y);
+    }
+    Pump();
+    SurroundPannerTarget target{};
+    ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+    ASSERT_EQ(c.track ? static_cast<void*>(c.track) : static_cast<void*>(bus), target.object);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = HeaderPixels(SurroundPanner_Window(), &width, &height);
+    ASSERT_FALSE(pixels.empty());
+    // The header's bottom line is the shadow colour too: the mark is looked for above it.
+    const MarkSeen mark = FindMark(pixels, width, height - 1, Rgb(c.mark));
+    ASSERT_GT(mark.pixels, 0) << "no mark of the colour";
+    const int side = mark.box.right - mark.box.left;
+    EXPECT_GE(side, 12);
+    EXPECT_EQ(side, mark.box.bottom - mark.box.top) << "a square";
+    EXPECT_LT(mark.box.left, 8) << "at the header's left";
+    EXPECT_GT(mark.white, 0) << "with its number or letter in white";
+    EXPECT_GT(mark.pixels + mark.white, side * side * 3 / 4);
+    EXPECT_EQ(0, FindMark(pixels, width, height - 1, Rgb(c.absent)).pixels);
+  }
 }
 
 // A modifier state of the test's own: no modifier is down.
