@@ -1,0 +1,236 @@
+// The surround panner says which bus it pans: tavro.exe opens a tone's
+// project with a 5.1 master and a bus that feeds it; a double click on the
+// pan square of the bus's mixer strip opens the panner on the bus, and the
+// panner's header shows the bus's icon at its left (a filled square with
+// the bus's letter in white), as the program reads its window back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/mixer/surroundpanner.h"
+#include "kernel/ui/qzpan.h"
+#include "kernel/ui/qzuifont.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/edit/buses.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/mixersync/channellistrestore.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+#include "audio/projectmixer.h"
+
+namespace journey {
+namespace pannerheader {
+
+#ifndef ASSERT_STEP
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#endif
+
+constexpr uint32_t kSixChannels = 6;
+constexpr int32_t kSurroundMixerDriver = 12;  // the kernel's 5.1 mixer
+constexpr uint32_t kWhite = 0xFFFFFFu;
+constexpr int kMarkColumns = 40;  // the header's left part, where the mark sits
+constexpr int kSmallestMark = 12;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The tone's project as tavro.exe made it, with a 5.1 master and a bus that
+// feeds it: each step's result, the open's first.
+std::vector<HRESULT> MakeSurroundProject(const std::wstring& made, const std::wstring& saved) {
+  std::vector<HRESULT> results;
+  HostMixerForEdits host;
+  if (!host.Up()) return {E_FAIL};
+  QZPROJECT* project = nullptr;
+  results.push_back(Project_OpenFromPath(made.c_str(), &project, FALSE));
+  if (FAILED(results.back()) || !project) return results;
+  results.push_back(HostMixer_TakeProject(project, nullptr));
+  if (!project->audioProps->channels) results.push_back(Project_BuildChannelLists(project, 0));
+  results.push_back(Project_AddBus(project, kMixerBus, nullptr, FALSE));
+  // This process's host mixer is a stereo one, which cannot run a 5.1
+  // master: the file gets the master's mode, channels and mixer as the
+  // program's change of them stores them, and the program makes the 5.1
+  // mixer when it opens the file.
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  project->audioProps->outputChannelCount = kSixChannels;
+  project->audioProps->mixerDriverModel = kSurroundMixerDriver;
+  results.push_back(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE));
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return results;
+}
+
+struct WindowSearch {
+  DWORD process;
+  const wchar_t* cls;
+  HWND found;
+};
+
+BOOL CALLBACK FindClassChild(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, search->cls) == 0 && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindClassIn(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process) EnumChildWindows(window, &FindClassChild, lParam);
+  return search->found == nullptr;
+}
+
+// The program's shown window of the class (a child of one of its windows), or null.
+HWND ProgramWindowOfClass(const RunningProgram& program, const wchar_t* cls) {
+  WindowSearch search{GetProcessId(program.Process()), cls, nullptr};
+  EnumWindows(&FindClassIn, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The middle of the bus's pan square in the mixer's pane: the bus's strip is
+// the last, its fader the rightmost; the square sits over the strip's meter,
+// right of the fader, in the row above the fader's label.
+POINT BusPanSquare(const std::vector<HWND>& faders, HWND* pane) {
+  HWND last = faders.front();
+  RECT lastRect{};
+  for (HWND fader : faders) {
+    RECT r{};
+    GetWindowRect(fader, &r);
+    if (r.right > lastRect.right) {
+      lastRect = r;
+      last = fader;
+    }
+  }
+  *pane = GetParent(last);
+  POINT topRight{lastRect.right, lastRect.top};
+  ScreenToClient(*pane, &topRight);
+  int side = 3 * QzGetUIFontTextHeight(100, L"Ag");
+  if (!(side & 1)) --side;
+  const int label = QzGetUIFontTextHeight(110, L"Vol") + 4;
+  return POINT{topRight.x + side / 4, topRight.y - label - 3 - side / 2};
+}
+
+// The mark at the header's left: the box of the colour (not the header's
+// face, not white) that fills most of that part, and the white inside it.
+struct Mark {
+  RECT box{};
+  size_t filled = 0, white = 0;
+};
+
+Mark FindMark(const Picture& p, int headerHeight) {
+  const int columns = std::min(kMarkColumns, p.width);
+  std::map<uint32_t, size_t> counts;
+  for (int y = 0; y < headerHeight; ++y)
+    for (int x = 0; x < columns; ++x) ++counts[p.pixels[size_t(y) * size_t(p.width) + size_t(x)]];
+  // The face: the header's commonest colour right of the mark.
+  std::map<uint32_t, size_t> right;
+  for (int y = 0; y < headerHeight; ++y)
+    for (int x = columns; x < p.width; ++x) ++right[p.pixels[size_t(y) * size_t(p.width) + size_t(x)]];
+  uint32_t face = 0;
+  size_t most = 0;
+  for (const auto& [colour, n] : right)
+    if (n > most) most = n, face = colour;
+  Mark mark;
+  uint32_t colour = face;
+  most = 0;
+  for (const auto& [c, n] : counts)
+    if (c != face && c != kWhite && n > most) most = n, colour = c;
+  if (colour == face) return mark;
+  const RECT part{0, 0, columns, headerHeight};
+  mark.box = BoxIn(p, part, colour);
+  mark.filled = CountIn(p, mark.box, colour);
+  mark.white = CountIn(p, mark.box, kWhite);
+  return mark;
+}
+
+TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussIcon) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PannerHeader");
+  const std::wstring tone = work + L"tone8.wav", made = work + L"made.tav", surround = work + L"surround.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
+  const std::vector<HRESULT> steps = MakeSurroundProject(made, surround);
+  for (size_t i = 0; i < steps.size(); ++i)
+    ASSERT_TRUE(SUCCEEDED(steps[i])) << "a 5.1 master and a bus, saved: step " << i << ", 0x" << std::hex << steps[i];
+  ASSERT_GE(steps.size(), 4u);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(Quoted(surround))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
+  std::vector<HWND> faders;
+  // The master's faders and the bus's, once their number stays the same.
+  size_t count = 0;
+  DWORD since = GetTickCount();
+  ASSERT_STEP(program.WaitUntil([&] {
+    faders = MixerFaders(program);
+    if (faders.size() != count) {
+      count = faders.size();
+      since = GetTickCount();
+    }
+    return count > 1 && GetTickCount() - since >= 1500;
+  }),
+              program);
+
+  HWND pane = nullptr;
+  const POINT square = BusPanSquare(faders, &pane);
+  ASSERT_NE(nullptr, pane);
+  program.DoubleClick(pane, square);
+
+  HWND panner = nullptr, pan = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    panner = ProgramWindowOfClass(program, kSurroundPannerClass);
+    pan = nullptr;
+    if (panner) {
+      WindowSearch search{0, kPanClassName, nullptr};
+      EnumChildWindows(panner, &FindClassChild, reinterpret_cast<LPARAM>(&search));
+      pan = search.found;
+    }
+    return pan != nullptr;
+  }),
+              program)
+      << "the panner shows no pan area for the bus";
+  // The header runs from the window's top to its pan area.
+  RECT area{};
+  GetWindowRect(pan, &area);
+  POINT top{area.left, area.top};
+  ScreenToClient(panner, &top);
+  const int header = top.y - 1;  // above the header's bottom line
+  ASSERT_GT(header, kSmallestMark);
+
+  Picture picture;
+  Mark mark;
+  const bool shown = ReadWindowUntil(program, panner, [&](const Picture& p) {
+    mark = FindMark(p, header);
+    return mark.filled > 0;
+  }, &picture);
+  ASSERT_TRUE(shown) << "the header shows no mark";
+  const long side = mark.box.right - mark.box.left;
+  EXPECT_GE(side, kSmallestMark);
+  EXPECT_EQ(side, mark.box.bottom - mark.box.top) << "a square";
+  EXPECT_LT(mark.box.left, 8) << "at the header's left";
+  EXPECT_GT(mark.white, 0u) << "with the bus's letter in white";
+  EXPECT_GT(long(mark.filled + mark.white), side * side * 3 / 4) << "filled";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace pannerheader
+}  // namespace journey
