@@ -14,6 +14,7 @@
 
 #include "audio/mixer/surroundpanner.h"
 #include "kernel/ui/qzpan.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -175,7 +176,8 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   ASSERT_TRUE(program.Start(Quoted(surround))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
+  const bool mixerWasOpen = !MixerFaders(program).empty();
+  if (!mixerWasOpen) program.PressKeys({VK_MENU, '3'});
   std::vector<HWND> faders;
   // The master's faders and the bus's, once their number stays the same.
   size_t count = 0;
@@ -229,6 +231,16 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   EXPECT_LT(mark.box.left, 8) << "at the header's left";
   EXPECT_GT(mark.white, 0u) << "with the bus's letter in white";
   EXPECT_GT(long(mark.filled + mark.white), side * side * 3 / 4) << "filled";
+
+  // The View menu's items close the panner and the mixer again: the
+  // journeys after this one start with the windows this one found.
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_SURROUND_PANNER, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return ProgramWindowOfClass(program, kSurroundPannerClass) == nullptr; }))
+      << program.Failure();
+  if (!mixerWasOpen) {
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_MIXER, 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return MixerFaders(program).empty(); })) << program.Failure();
+  }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
