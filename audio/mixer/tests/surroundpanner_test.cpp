@@ -4,7 +4,8 @@
 // track's channel mask in one undo step (the LFE bit kept), LFE only turns
 // the pan area into a message, the timeline's service retargets the window,
 // the toolbar shows the move mode's button and the LFE-only state, a removed
-// track is let go, and the drawing's conversions and balance lines follow the law.
+// track is let go, the header shows the track's colour badge or the bus's
+// icon, and the drawing's conversions and balance lines follow the law.
 #include "audio/mixer/tests/mixerfixture.h"
 
 #include <commctrl.h>
