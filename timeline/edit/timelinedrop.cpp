@@ -31,6 +31,7 @@
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/dropfeedback.h"
 #include "timeline/edit/dropmenu.h"
 #include "timeline/edit/droptop.h"
 #include "timeline/edit/effectdropdata.h"
@@ -55,8 +56,6 @@ constexpr double kLeastTempoRate = 0.25, kMostTempoRate = 4.0;
 constexpr uint32_t kStretchLoop = 0x4, kStretchOneShot = 0x8;
 constexpr uint32_t kChangeTracks = 0x1;
 constexpr uint32_t kTimelineDropChangeEvents = 0x2;
-constexpr int kFeedbackInsetTop = 2;
-constexpr int kFeedbackInsetBottom = 4;
 // Pixels left of the event area that still count as its left edge.
 constexpr int kHeaderBorderSnap = 4;
 // The most new tracks one drop makes.
@@ -392,6 +391,7 @@ int TrackView_DropCycleLayout(MainTimeline* timeline, DropPlan* plan, POINT poin
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   TrackViewContext* ctx = timeline->ctx;
   plan->point = point;
+  DropPlan_EraseFeedback(timeline, plan, nullptr);
   // Nothing lands on the timeline while the recorder adds its takes.
   if (FAILED(plan->refusal) || plan->count == 0 || App_IsAddingRecordedTakes()) {
     plan->dropKind = 0;
@@ -401,10 +401,7 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   const int areaLeft = ctx->panes[kPaneEventArea]->rect.left;
   if (point.x >= areaLeft - kHeaderBorderSnap && point.x < areaLeft) point.x = areaLeft;
   plan->dropKind = TrackView_DropKindFromHit(TrackView_HitTest(ctx, point.x, point.y));
-  if (plan->dropKind == 0) {
-    MainTimeline_InvalidateEvents(ctx);
-    return 0;
-  }
+  if (plan->dropKind == 0) return 0;
   plan->targetEvent = nullptr;
   for (int i = 0; i < plan->count; ++i) plan->items[i].skipped = 0;
   const int64_t pointer = std::max<int64_t>(TrackView_XToTime(ctx, point.x), 0);
@@ -413,7 +410,8 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   plan->startTime = TrackView_SnapRange(ctx, 1, base, pointer, plan->items[0].length);
   if (plan->dropKind == kDropKindAtTop) {
     const int placed = TrackView_DropLayoutAtTop(timeline, plan);
-    MainTimeline_InvalidateEvents(ctx);
+    DropPlan_LayoutFeedback(timeline, plan);
+    DropPlan_DrawFeedback(timeline, plan, nullptr);
     return placed > 0 ? 1 : 0;
   }
   int newRows = 0;
@@ -444,7 +442,8 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     item.start = fileStart;
   }
   if (plan->layoutMode == kDropAsTakes) AimAtEventUnderPointer(ctx, plan);
-  MainTimeline_InvalidateEvents(ctx);
+  DropPlan_LayoutFeedback(timeline, plan);
+  DropPlan_DrawFeedback(timeline, plan, nullptr);
   return plan->dropKind != 0 ? 1 : 0;
 }
 
@@ -599,6 +598,7 @@ void DropPlan_Free(MainTimeline* timeline, DropPlan** plan) {
 
 void TimelineDrop_FreePlan(MainTimeline* timeline) {
   if (!timeline->dropPlan) return;
+  DropPlan_EraseFeedback(timeline, timeline->dropPlan, nullptr);
   DropPlan_Free(timeline, &timeline->dropPlan);
   TrackView_ClearSnapIndicator(timeline->ctx);
   MainTimeline_InvalidateEvents(timeline->ctx);
@@ -609,28 +609,5 @@ void TimelineDrop_ReportRefusal(MainTimeline* timeline, const DropPlan* plan) {
 }
 
 void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc) {
-  const DropPlan* plan = timeline->dropPlan;
-  if (!plan || plan->dropKind == 0) return;
-  TrackViewContext* ctx = timeline->ctx;
-  HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
-  if (!brush) return;
-  if (plan->dropKind == kDropKindAtTop) {
-    const RECT r = DropPlan_TopFeedbackRect(timeline, plan);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
-    return;
-  }
-  const int last = TrackView_TrackCount(ctx) - 1;
-  for (int i = 0; i < plan->count; ++i) {
-    const DropItem& item = plan->items[i];
-    if (item.skipped) continue;
-    TrackRowLayout layout{};
-    if (last < 0 || !TrackView_LayoutTrackRow(ctx, std::min(item.row, last), &layout)) continue;
-    const int height = layout.row.bottom - layout.row.top;
-    const int top = layout.row.top + std::max(item.row - last, 0) * height;
-    RECT r = {TrackView_TimeToX(ctx, item.start), top + kFeedbackInsetTop,
-              TrackView_TimeToXCeil(ctx, item.start + item.length), top + height - kFeedbackInsetBottom};
-    FrameRect(dc, &r, brush);
-  }
-  DeleteObject(brush);
+  DropPlan_RedrawFeedback(timeline, timeline->dropPlan, dc);
 }

@@ -44,6 +44,11 @@ struct DropItem {
   // project's tempo plays at its own length over the tempo-scaled length
   // (0: as the media plays).
   double rate;
+  // The item's drag feedback: its outline kind (kDropOutline*), its
+  // rectangle in strip pixels, and whether it is shown now.
+  int32_t outline;
+  RECT outlineRect;
+  int32_t outlineShown;
 };
 
 struct DropPlan {
@@ -59,6 +64,10 @@ struct DropPlan {
   int32_t dropped;       // the plan was carried out: its media stay
   wchar_t refusedPath[MAX_PATH];
   DropItem* items;
+  // The view the shown outlines were drawn in (its visible start and
+  // duration, its vertical position).
+  int64_t shownStart, shownDuration;
+  int32_t shownVertical;
 };
 
 // Registers the strip window as an OLE drop target (E_FAIL when that fails).
@@ -100,4 +109,5 @@ void DropPlan_Free(MainTimeline* timeline, DropPlan** plan);
 void TimelineDrop_FreePlan(MainTimeline* timeline);
 // Shows the reason a drop was refused in the error box.
 void TimelineDrop_ReportRefusal(MainTimeline* timeline, const DropPlan* plan);
+// The event area's paint: the drag's outlines shown now, drawn again over it.
 void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc);

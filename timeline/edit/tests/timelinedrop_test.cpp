@@ -19,6 +19,7 @@
 #include "model/core/take.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
+#include "timeline/edit/dropfeedback.h"
 #include "timeline/edit/dropmenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
@@ -607,3 +608,106 @@ TEST_F(TimelineDropTest, DropsAreRefusedWhileRecordedTakesAreAdded) {
 }
 
 }  // namespace
+
+// While files are dragged over the strip, each row they would land on shows
+// an outline of two pixels drawn by inverting what lies there: across time
+// one per file on the row, across tracks one per row (the items sharing a
+// new track's row show as one stacked outline as long as the longest), as
+// takes one stacked outline on the event they join, above the tracks one
+// along the area's top. A repaint during the drag keeps the outlines, and
+// leaving takes them away to the last pixel.
+TEST_F(TimelineDropTest, TheDragShowsInvertedOutlinesWhereTheFilesWouldGoAndLeavesNoTrace) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  const std::wstring six = folder_ + L"\\six.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, 6, 0x3F, kRate / 2, 5)));
+  const RECT area = ctx->panes[kPaneEventArea]->rect;
+  const RECT ruler = ctx->panes[kPaneRuler]->rect;
+  constexpr int kAtTop = -1;
+  struct Outline {
+    int row;  // kAtTop: along the event area's top
+    int64_t start, end;
+    bool stacked;
+  };
+  const int x = X(2 * kSecond);
+  const int64_t at = TrackView_XToTime(ctx, x);
+  struct Case {
+    const char* name;
+    int32_t mode;
+    std::vector<std::wstring> files;
+    int y;
+    bool overEvent;  // an event lies under the pointer
+    std::vector<Outline> outlines;
+  } cases[] = {
+      {"across time", kDropAcrossTime, {wav, second}, RowY(0), false,
+       {{0, at, at + kSecond, false}, {0, at + kSecond, at + kSecond + kSecond / 2, false}}},
+      {"across tracks onto new rows", kDropAcrossTracks, {six, wav}, RowY(0), false,
+       {{0, at, at + kSecond / 2, false}, {2, at, at + kSecond, true}, {3, at, at + kSecond / 2, false}}},
+      {"above the tracks", kDropAcrossTime, {wav, second}, (ruler.top + ruler.bottom) / 2, false,
+       {{kAtTop, at, at + kSecond + kSecond / 2, false}}},
+      {"as takes of the event under the pointer", kDropAsTakes, {wav, second}, RowY(0), true,
+       {{0, kSecond, 2 * kSecond, true}}},  // last: its event stays
+  };
+  auto rowTop = [&](int row, int* height) {
+    TrackRowLayout layout{};
+    const int count = project->tracks->count;
+    if (row < count) {
+      EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, row, &layout));
+      *height = layout.row.bottom - layout.row.top;
+      return static_cast<int>(layout.row.top);
+    }
+    EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, count - 1, &layout));
+    *height = g_appPrefs.defaultAudioTrackHeight;
+    return static_cast<int>(layout.row.bottom) + (row - count) * *height;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.overEvent) AddEvent(0, kSecond, 2 * kSecond);
+    timeline->dropLayoutMode = k.mode;
+    InvalidateRect(window, nullptr, FALSE);
+    Pump();
+    const std::vector<uint32_t> before = Capture(window, L"_drop_before");
+    IDropTarget* target = TimelineDrop_GetTarget(timeline);
+    ASSERT_NE(target, nullptr);
+    auto* data = new FileDataObject(k.files);
+    POINT p = {x, k.y};
+    ClientToScreen(window, &p);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_LBUTTON, POINTL{p.x - 10, p.y}, &effect);
+    target->DragOver(MK_LBUTTON, POINTL{p.x, p.y}, &effect);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    Pump();
+    const std::vector<uint32_t> during = Capture(window, L"_drop_during");
+    auto at = [&](const std::vector<uint32_t>& pixels, int px, int py) { return pixels[py * kStripWidth + px]; };
+    auto inverted = [&](int px, int py) { return at(during, px, py) == (~at(before, px, py) & 0xffffff); };
+    auto kept = [&](int px, int py) { return at(during, px, py) == at(before, px, py); };
+    for (const Outline& o : k.outlines) {
+      SCOPED_TRACE(o.row);
+      int height = 8;
+      const int top = o.row == kAtTop ? static_cast<int>(area.top) : rowTop(o.row, &height) + 3;
+      const int bottom = o.row == kAtTop ? top + 8 : top - 3 + height - 4;
+      const int left = X(o.start), right = X(o.end);
+      ASSERT_LT(bottom, kStripHeight);
+      EXPECT_TRUE(inverted(left + 3, top)) << "the outline's top at " << left + 3 << ", " << top;
+      EXPECT_TRUE(inverted(left + 3, top + 1)) << "two pixels thick";
+      EXPECT_TRUE(kept(left + 3, top + 2));
+      EXPECT_TRUE(inverted(left, (top + bottom) / 2)) << "its left side";
+      if (o.row == kAtTop) continue;
+      EXPECT_EQ(inverted(right - 3, top + kDropStackOffset), o.stacked) << "the second outline of a stacked one";
+      EXPECT_TRUE(kept(left + 3, (top + bottom) / 2)) << "inside the outline";
+    }
+    // Moving on and back leaves nothing of the outlines in between.
+    target->DragOver(MK_LBUTTON, POINTL{p.x + 40, p.y}, &effect);
+    target->DragOver(MK_LBUTTON, POINTL{p.x, p.y}, &effect);
+    EXPECT_TRUE(Capture(window, L"_drop_moved") == during);
+    // A repaint while dragging shows the same outlines.
+    InvalidateRect(window, nullptr, FALSE);
+    Pump();
+    EXPECT_TRUE(Capture(window, L"_drop_repainted") == during);
+    target->DragLeave();
+    Pump();
+    EXPECT_TRUE(Capture(window, L"_drop_left") == before) << "leaving takes the outlines away";
+    data->Release();
+    target->Release();
+  }
+}
