@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effectsui/chainwindow/fxviewundo.h"
+#include "kernel/base/qzwindowwatcher.h"
 #include "kernel/ui/qzmenuchooser.h"
 
 class FxViewContext;
@@ -40,6 +41,12 @@ enum : int {
   kFxIdHelp = 406,      // the current page's help
   kFxIdAutomationBypass = 409,  // the current plug-in's envelopes switched off or on
   kFxIdRemove = 412,    // remove the selected plug-in
+  // The preset row of a VST plug-in (in place of save and delete): its
+  // program and bank files.
+  kFxIdOpenVstProgram = 414,
+  kFxIdSaveVstProgram = 415,
+  kFxIdOpenVstBank = 416,
+  kFxIdSaveVstBank = 417,
   kFxIdAutomation = 413,  // the FX automation chooser of the chain's owner
 };
 
@@ -125,3 +132,6 @@ IDropTarget* FxView_GetDropTarget();
 // What chooses from the menu an entry's right-click shows, in place of the
 // user (tests pick an item); null takes it back; returns the one it replaces.
 IQzMenuChooser* FxView_InstallMenuChooser(IQzMenuChooser* chooser);
+// Hears each file dialog of the VST row's buttons once it is up (tests type
+// the file's name and press the dialog's button); returns the one it replaces.
+IQzWindowWatcher<HWND>* FxView_InstallVstFileWatcher(IQzWindowWatcher<HWND>* watcher);

@@ -41,6 +41,10 @@ const Tip kTips[] = {
     {kFxIdSavePreset, 16096, L"Save Preset"},
     {kFxIdDeletePreset, 16097, L"Delete Preset"},
     {kFxIdHelp, 16893, L"Plug-In Help"},
+    {kFxIdOpenVstProgram, 16494, L"Open VST Preset"},
+    {kFxIdSaveVstProgram, 16495, L"Save VST Preset As"},
+    {kFxIdOpenVstBank, 16496, L"Open VST Bank"},
+    {kFxIdSaveVstBank, 16497, L"Save VST Bank As"},
     {kFxIdAutomation, 1775, L"Configure FX Automation"},
     {kFxIdAutomationBypass, IDS_FX_VIEW_AUTOMATION_FX_AUTOMATION_BYPASS, L"Bypass FX Automation"},
 };
@@ -122,7 +126,8 @@ bool FxView_CreateAutomationAndTips(FxViewRecord* v) {
                                 GetModuleHandleW(nullptr), nullptr);
   if (!v->tooltips) return false;
   for (HWND control : {v->sendMute, v->sendSolo, v->addButton, v->removeButton, v->savePreset, v->deletePreset, v->help,
-                       v->automation, v->automationBypass})
+                       v->automation, v->automationBypass, v->vstButtons[0], v->vstButtons[1], v->vstButtons[2],
+                       v->vstButtons[3]})
     if (control) AddTip(v->tooltips, v->client, control);
   return true;
 }

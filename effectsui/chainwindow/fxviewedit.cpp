@@ -556,6 +556,13 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
     case kFxIdPresets:
       if (code == CBN_SELCHANGE) FxView_ApplyPreset(v);
       if (code == CBN_DROPDOWN) FxView_WidenPresetList(v);
+      if (code == CBN_KILLFOCUS) FxView_RenameVstProgram(v);
+      return 0;
+    case kFxIdOpenVstProgram:
+    case kFxIdSaveVstProgram:
+    case kFxIdOpenVstBank:
+    case kFxIdSaveVstBank:
+      if (code == BN_CLICKED) FxView_VstFileCommand(v, id);
       return 0;
     case kFxIdSavePreset:
       if (code == BN_CLICKED) FxView_SavePreset(v);

@@ -3,6 +3,8 @@
 // chosen as one undo step; the save button stores the plug-in's settings
 // under the name typed in the box, the delete button removes the preset of
 // that name. The plug-in's own presets are neither saved over nor deleted.
+// A VST plug-in's row lists its programs in their order instead, chosen the
+// same way (fxviewvstfiles.cpp keeps its program and bank buttons).
 #include <windowsx.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "effectsui/chains/fxviewcontext.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/audio/qzaudiopresets.h"
+#include "kernel/audio/qzvstpresets.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/trackfx.h"
 
@@ -33,6 +36,30 @@ void EnableRow(FxViewRecord* v, bool enable) {
   EnableWindow(v->presets, enable);
   EnableWindow(v->savePreset, enable);
   EnableWindow(v->deletePreset, enable);
+  for (HWND button : v->vstButtons) EnableWindow(button, enable);
+}
+
+// The row of a VST plug-in: its programs in their order, the current one chosen.
+void FillPrograms(FxViewRecord* v, IQzVstPresets* vst) {
+  int count = 0, current = -1;
+  vst->GetProgramCount(&count);
+  vst->GetCurrentProgram(&current);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[kQzAudioPresetNameChars] = {};
+    if (FAILED(vst->GetProgramName(i, text, kQzAudioPresetNameChars))) continue;
+    const LRESULT at = SendMessageW(v->presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at < 0) continue;
+    SendMessageW(v->presets, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    if (i == current) SendMessageW(v->presets, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  }
+  EnableRow(v, true);
+}
+
+// Shows the row's buttons for the plug-in: the VST row's or save and delete.
+void ShowRowFor(FxViewRecord* v, bool vst) {
+  if (v->vstRow == vst) return;
+  v->vstRow = vst;
+  FxView_Layout(v);
 }
 
 struct Preset {
@@ -69,6 +96,14 @@ void FxView_FillPresets(FxViewRecord* v, const wchar_t* name) {
     EnableRow(v, false);
     return;
   }
+  if (IQzVstPresets* vst = FxView_VstPresetsOf(v)) {
+    ShowRowFor(v, true);
+    FillPrograms(v, vst);
+    vst->Release();
+    plugin->Release();
+    return;
+  }
+  ShowRowFor(v, false);
   int count = 0;
   if (FAILED(QzAudioPreset_GetCount(plugin, &count))) {
     // A plug-in that keeps no presets: an untitled setting, nothing to choose.
@@ -120,7 +155,9 @@ void FxView_ApplyPreset(FxViewRecord* v) {
   // The edits before the choice are their own step; the preset is one step of its own.
   FxView_CommitPending(v);
   FxView_SnapshotAt(v, v->current);
-  const HRESULT hr = QzAudioPreset_Select(plugin, index);
+  IQzVstPresets* vst = FxView_VstPresetsOf(v);
+  const HRESULT hr = vst ? vst->SelectProgram(index) : QzAudioPreset_Select(plugin, index);
+  if (vst) vst->Release();
   plugin->Release();
   if (SUCCEEDED(hr)) FxChainSnapshot_Commit(&v->snapshot, v->context, v->graph, kFxStepPreset);
   FxView_SnapshotAt(v, v->current);
@@ -179,4 +216,13 @@ void FxView_WidenPresetList(FxViewRecord* v) {
   const int wanted = widest + metrics.tmAveCharWidth;
   if (wanted > SendMessageW(v->presets, CB_GETDROPPEDWIDTH, 0, 0))
     SendMessageW(v->presets, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(wanted), 0);
+}
+
+IQzVstPresets* FxView_VstPresetsOf(FxViewRecord* v) {
+  IQzAudioFilter* plugin = v ? CurrentPlugIn(v) : nullptr;
+  if (!plugin) return nullptr;
+  IQzVstPresets* vst = nullptr;
+  if (FAILED(plugin->QueryInterface(IID_IQzVstPresets, reinterpret_cast<void**>(&vst)))) vst = nullptr;
+  plugin->Release();
+  return vst;
 }

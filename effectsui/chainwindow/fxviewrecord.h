@@ -33,6 +33,10 @@ struct FxViewRecord {
   HWND pageHost = nullptr;
   HWND pageTabs = nullptr;
   HWND presetLabel = nullptr, presets = nullptr, savePreset = nullptr, deletePreset = nullptr, help = nullptr;
+  // The VST row's buttons (shown instead of save and delete while the
+  // current plug-in offers VST programs): open and save a program, a bank.
+  HWND vstButtons[4] = {};
+  bool vstRow = false;
   HWND automation = nullptr;  // shown while the chain can be automated
   HWND sendMute = nullptr, sendSolo = nullptr;  // shown for an FX send
   HWND automationBypass = nullptr;  // on the preset row while the current plug-in can be automated
@@ -110,6 +114,13 @@ void FxView_SavePreset(FxViewRecord* view);
 void FxView_DeletePreset(FxViewRecord* view);
 // Before the list drops down: as wide as its longest name.
 void FxView_WidenPresetList(FxViewRecord* view);
+// The VST row (fxviewvstfiles.cpp): the program and bank buttons (their
+// control id), and the combo's text renaming the current program as the
+// combo loses the focus.
+void FxView_VstFileCommand(FxViewRecord* view, int id);
+void FxView_RenameVstProgram(FxViewRecord* view);
+// The current plug-in's VST preset extension (a reference), or null.
+struct IQzVstPresets* FxView_VstPresetsOf(FxViewRecord* view);
 
 // Drops (fxviewdrop.cpp).
 void FxView_RegisterDropTarget(HWND client);

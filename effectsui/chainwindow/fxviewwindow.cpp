@@ -1,6 +1,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 #include <cwchar>
 #include <iterator>
 
@@ -28,6 +29,21 @@ constexpr UINT IDS_FX_BYPASSED = 16477;
 constexpr UINT IDS_FX_NO_PAGES = 18120;
 constexpr UINT IDS_FX_PRESET_LABEL = 16100;
 constexpr UINT IDS_FX_SAVE_PRESET = 16096;
+
+// The VST row's buttons, in their order on the row (their tooltips say
+// what each opens or saves; the texts are short so that the row keeps
+// room for the preset box).
+struct VstButton {
+  int id;
+  const wchar_t* text;
+};
+constexpr int kVstButtonPadding = 10;
+constexpr VstButton kVstButtons[4] = {
+    {kFxIdOpenVstProgram, L"Open"},
+    {kFxIdSaveVstProgram, L"Save"},
+    {kFxIdOpenVstBank, L"Open Bank"},
+    {kFxIdSaveVstBank, L"Save Bank"},
+};
 constexpr UINT IDS_FX_DELETE_PRESET = 16097;
 constexpr UINT IDS_FX_AUTOMATION = 18041;
 constexpr UINT IDS_FX_AUTOMATION_BYPASS = 1776;
@@ -247,6 +263,12 @@ bool CreateWindows(FxViewRecord* v) {
   v->savePreset = Button(v->client, kFxIdSavePreset, FxText(IDS_FX_SAVE_PRESET, L"Save Preset"));
   v->deletePreset = Button(v->client, kFxIdDeletePreset, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset"));
   v->help = Button(v->client, kFxIdHelp, L"?");
+  for (int i = 0; i < 4; ++i) {
+    v->vstButtons[i] = Button(v->client, kVstButtons[i].id, kVstButtons[i].text);
+    if (!v->vstButtons[i]) return false;
+    ShowWindow(v->vstButtons[i], SW_HIDE);
+    SendMessageW(v->vstButtons[i], WM_SETFONT, reinterpret_cast<WPARAM>(FxViewWindowFont()), FALSE);
+  }
   for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help})
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FxViewWindowFont()), FALSE);
   SendMessageW(v->presets, CB_LIMITTEXT, kPresetChars, 0);
@@ -359,23 +381,37 @@ void FxView_Layout(FxViewRecord* v) {
   const int rowHeight = std::max<int>(kButton, comboRect.bottom - comboRect.top);
   const int edit = comboRect.bottom - comboRect.top;
   const int label = TextWidth(v->client, FxText(IDS_FX_PRESET_LABEL, L"Preset:")) + 6;
-  const int saveWidth = TextWidth(v->client, FxText(IDS_FX_SAVE_PRESET, L"Save Preset")) + 16;
-  const int deleteWidth = TextWidth(v->client, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset")) + 16;
+  // The row's own buttons: save and delete, or the VST row's four.
+  struct RowButton {
+    HWND window;
+    int width;
+  };
+  std::vector<RowButton> rowButtons;
+  if (v->vstRow) {
+    for (int i = 0; i < 4; ++i)
+      rowButtons.push_back({v->vstButtons[i], TextWidth(v->client, kVstButtons[i].text) + kVstButtonPadding});
+  } else {
+    rowButtons.push_back({v->savePreset, TextWidth(v->client, FxText(IDS_FX_SAVE_PRESET, L"Save Preset")) + 16});
+    rowButtons.push_back({v->deletePreset, TextWidth(v->client, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset")) + 16});
+  }
   const bool bypassShown = v->automationBypass && IsWindowVisible(v->automationBypass);
   const int bypassWidth =
       bypassShown ? TextWidth(v->client, FxText(IDS_FX_AUTOMATION_BYPASS, L"Bypass FX Automation")) + 16 + kRowGap : 0;
-  const int buttons = saveWidth + deleteWidth + bypassWidth + kButton + 3 * kRowGap;
+  int buttons = bypassWidth + kButton + kRowGap;
+  for (const RowButton& b : rowButtons) buttons += b.width + kRowGap;
   const int comboWidth = std::max(60, width - 2 * kMargin - label - buttons);
   int x = kMargin;
-  for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help}) ShowWindow(w, strip ? SW_SHOWNA : SW_HIDE);
+  for (HWND w : {v->presetLabel, v->presets, v->help}) ShowWindow(w, strip ? SW_SHOWNA : SW_HIDE);
+  for (HWND w : {v->savePreset, v->deletePreset}) ShowWindow(w, strip && !v->vstRow ? SW_SHOWNA : SW_HIDE);
+  for (HWND w : v->vstButtons) ShowWindow(w, strip && v->vstRow ? SW_SHOWNA : SW_HIDE);
   MoveWindow(v->presetLabel, x, rowTop, label, rowHeight, TRUE);
   x += label;
   MoveWindow(v->presets, x, rowTop, comboWidth, edit + kComboItems * SendMessageW(v->presets, CB_GETITEMHEIGHT, 0, 0), TRUE);
   x += comboWidth + kRowGap;
-  MoveWindow(v->savePreset, x, rowTop, saveWidth, rowHeight, TRUE);
-  x += saveWidth + kRowGap;
-  MoveWindow(v->deletePreset, x, rowTop, deleteWidth, rowHeight, TRUE);
-  x += deleteWidth + kRowGap;
+  for (const RowButton& b : rowButtons) {
+    MoveWindow(b.window, x, rowTop, b.width, rowHeight, TRUE);
+    x += b.width + kRowGap;
+  }
   if (bypassShown) {
     MoveWindow(v->automationBypass, x, rowTop, bypassWidth - kRowGap, rowHeight, TRUE);
     x += bypassWidth;

@@ -1,7 +1,7 @@
 // What the plug-in tree and its windows know of an FX package: its id, name,
-// kind and media flags. The package store names packages by name; a
-// package's id is made from its name (case ignored), so that it stays the
-// same from run to run and changes with a rename.
+// kind and media flags. The package store names packages by name and keeps
+// each package's id in its file, so that the id stays the same from run to
+// run and through a rename, here or outside the program.
 #pragma once
 
 #include <windows.h>
@@ -21,9 +21,11 @@ struct FxPackageInfo {
   int32_t mediaFlags;
 };
 
-// The id of a package name.
+// The id a package of the store's first version has: made from its name.
 GUID FxPackage_IdForName(const wchar_t* name);
 // Every package of the program's package manager, sorted by name; none without a manager.
 std::vector<FxPackageInfo> FxPackage_Enumerate();
 // The package with the id; FALSE when the store has none.
 BOOL FxPackage_FindById(const GUID& id, FxPackageInfo* info);
+// The package of the name (case ignored); FALSE when the store has none.
+BOOL FxPackage_FindByName(const wchar_t* name, FxPackageInfo* info);

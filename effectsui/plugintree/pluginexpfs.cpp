@@ -169,7 +169,7 @@ int CanMoveRequest(PlugInExplorer* window, const ExpStorageRequest* request) {
   return 1;
 }
 
-// Renames in the package store; the new name's id is the package's from now on.
+// Renames in the package store (the package keeps its id).
 HRESULT RenamePackageInStore(const PlugInNodeDesc& d, const wchar_t* name) {
   CFXPackageManager** manager = FXPackageManager_Global();
   if (!manager || !*manager) return E_UNEXPECTED;
@@ -181,7 +181,7 @@ HRESULT RenamePackageInStore(const PlugInNodeDesc& d, const wchar_t* name) {
   return (*manager)->RenamePackage(&package);
 }
 
-// After a package rename every entry of the old id takes the new name's id.
+// After a package rename every entry of the old id takes the renamed package's id.
 void RekeyPackage(PlugInTreeNode* node, const GUID& from, const GUID& to) {
   if (!node) return;
   if ((node->desc.flags & kPlugInNodePackage) && IsEqualGUID(node->desc.classId, from)) node->desc.classId = to;
@@ -434,7 +434,10 @@ HRESULT PlugInExplorer_RenameNode(PlugInExplorer* window, PlugInTreeNode* node, 
   } else if (IsPackage(d)) {
     const HRESULT hr = RenamePackageInStore(d, name);
     if (FAILED(hr)) return hr;
-    const GUID renamed = FxPackage_IdForName(name);
+    // The store keeps the id through the rename; the entries follow the
+    // store's answer all the same.
+    FxPackageInfo moved{};
+    const GUID renamed = FxPackage_FindByName(name, &moved) ? moved.id : d.classId;
     RekeyPackage(window->tree, d.classId, renamed);
     carrier = PlugInTreeNode_FindByClassId(IsVideo(d) ? video : PlugInTree_FindFolder(window->tree, kFolderPackages),
                                            renamed);

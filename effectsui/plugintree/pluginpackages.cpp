@@ -341,7 +341,9 @@ HRESULT PlugInPackage_SaveAudio(PlugInExplorer* w) {
   hr = manager->SavePackage(persist, &package);
   persist->Release();
   if (FAILED(hr)) return hr;
-  info.id = FxPackage_IdForName(info.name);
+  // The store gave a new package its id, and kept a replaced one's.
+  FxPackageInfo saved{};
+  if (FxPackage_FindByName(info.name, &saved)) info.id = saved.id;
   return replacing ? S_OK : PlugInPackage_AddNode(w, folder, info);
 }
 
@@ -362,7 +364,9 @@ HRESULT PlugInPackage_SaveVideo(PlugInExplorer* w, PlugInTreeNode* packages) {
   const QZFXPACKAGE package = PackageOf(info.name);
   hr = manager->SavePackageData(bytes.data(), static_cast<uint32_t>(bytes.size()), &package, info.kind);
   if (FAILED(hr)) return hr;
-  info.id = FxPackage_IdForName(info.name);
+  // The store gave a new package its id, and kept a replaced one's.
+  FxPackageInfo saved{};
+  if (FxPackage_FindByName(info.name, &saved)) info.id = saved.id;
   return replacing ? S_OK : PlugInPackage_AddNode(w, folder, info);
 }
 

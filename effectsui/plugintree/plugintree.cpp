@@ -366,7 +366,11 @@ const void* PlugInTree_FindLivePlugIn(const CLSID& id, const wchar_t* idString, 
 void PlugInTree_CheckPackage(PlugInNodeDesc* desc) {
   if (!desc) return;
   desc->flags |= kPlugInNodeMissing;
-  if (FxPackage_FindById(desc->classId, nullptr)) desc->flags &= ~kPlugInNodeMissing;
+  FxPackageInfo info{};
+  if (!FxPackage_FindById(desc->classId, &info)) return;
+  desc->flags &= ~kPlugInNodeMissing;
+  // A package renamed outside the program keeps its place under its new name.
+  lstrcpynW(desc->name, info.name, kPlugInNameChars);
 }
 
 void PlugInTree_RenameClass(PlugInTreeNode* node, const CLSID& id, const wchar_t* name) {

@@ -33,7 +33,8 @@ HRESULT PlugInTree_LoadNode(QZMETRICKEY* key, PlugInTreeNode* node, int* nextId)
 HRESULT PlugInTree_Load(PlugInTreeNode* top);
 // The live record (AudioPlugInRecord or VideoPlugInDescriptor) of an entry, or null.
 const void* PlugInTree_FindLivePlugIn(const CLSID& id, const wchar_t* idString, int32_t plugInClass, BOOL video);
-// Sets or clears the missing bit of a package entry.
+// Sets or clears the missing bit of a package entry; a found one takes the
+// store's name for its id.
 void PlugInTree_CheckPackage(PlugInNodeDesc* desc);
 void PlugInTree_RenameClass(PlugInTreeNode* node, const CLSID& id, const wchar_t* name);
 HRESULT PlugInTree_RenamePlugIn(PlugInTreeNode* top, PlugInTreeNode* node, const wchar_t* name);

@@ -374,12 +374,16 @@ TEST_F(BusFxTest, TheBusAutomationChooserGivesTheRowsListEnvelopes) {
 // A plug-in not installed here, only while a package of it is saved.
 inline const CLSID kGone = {0x7c1000fe, 0xe, 0xe, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-// The drag the Plug-In Manager makes of an audio FX package.
+// The drag the Plug-In Manager makes of an audio FX package: the id the
+// store gave it (a damaged or missing one's made from its name).
 IDataObject* PackageDrag(const wchar_t* name) {
   PlugInDrag drag;
   PlugInDragItem item{};
   item.record.kind = kPlugInDragPackage;
-  item.record.classId = FxPackage_IdForName(name);
+  QZFXPACKAGE stored{};
+  lstrcpynW(stored.name, name, kQzFxPackagePathChars);
+  QZFXPACKAGEINFO info{};
+  item.record.classId = SUCCEEDED(FXPackage_GetPackageInfo(&info, &stored)) ? info.id : FxPackage_IdForName(name);
   item.record.memberOf = -1;
   lstrcpynW(item.record.name, name, kPlugInDragTextChars);
   drag.items.push_back(item);

@@ -272,7 +272,8 @@ TEST_F(PlugInChooserTest, AVideoChainSavedAsAPackageLoadsBackEqual) {
   EXPECT_EQ(hr, 1);  // saved, the chain itself unchanged
   std::vector<uint8_t> stored;
   FxPackageInfo info{};
-  ASSERT_TRUE(FxPackage_FindById(FxPackage_IdForName(L"Two Inverts"), &info));
+  ASSERT_TRUE(FxPackage_FindByName(L"Two Inverts", &info));
+  EXPECT_TRUE(FxPackage_FindById(info.id, nullptr)) << "the package is found by the id the store gave it";
   EXPECT_EQ(info.kind, kFxPackageVideoFilter);
   ASSERT_EQ(FxPackage_ReadData(info, &stored), S_OK);
   const uint32_t L = static_cast<uint32_t>(2 * (wcslen(kInvertIdString) + 1));

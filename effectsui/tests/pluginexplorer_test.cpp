@@ -222,7 +222,9 @@ TEST_F(PlugInExplorerTest, EntriesDraggedOntoAFolderMoveThereUnlessTheNameIsTake
   PlugInTreeNode* mine = AddUserFolder(Folder(tree, kFolderPackages), L"Mine");
   PlugInNodeDesc taken{};
   taken.flags = kPlugInNodePackage;
-  taken.classId = FxPackage_IdForName(L"Cold Chain");
+  FxPackageInfo cold{};
+  ASSERT_TRUE(FxPackage_FindByName(L"Cold Chain", &cold));
+  taken.classId = cold.id;
   lstrcpynW(taken.name, L"Cold Chain", kPlugInNameChars);
   PlugInTreeNode_NewChild(mine, &taken);
   PlugInTree_Save(tree);
@@ -250,6 +252,33 @@ TEST_F(PlugInExplorerTest, EntriesDraggedOntoAFolderMoveThereUnlessTheNameIsTake
   tree = PlugInTree_Create(FALSE);
   EXPECT_EQ(Children(PlugInTreeNode_FindByName(tree, L"Mine", FALSE)), (std::vector<std::wstring>{L"Cold Chain", L"Warm Chain"}));
   PlugInTreeNode_Free(tree);
+}
+
+// The store keeps a package's id in its file: a package renamed outside the
+// program keeps its place in the user's folder, under its new name, and is
+// not listed twice.
+TEST_F(PlugInExplorerTest, APackageRenamedOutsideTheProgramKeepsItsPlaceUnderItsNewName) {
+  SaveAudioPackage(L"Warm Chain", {&kGain});
+  PlugInTreeNode* tree = PlugInTree_Create(TRUE);
+  PlugInTreeNode* mine = AddUserFolder(Folder(tree, kFolderPackages), L"Mine");
+  FxPackageInfo warm{};
+  ASSERT_TRUE(FxPackage_FindByName(L"Warm Chain", &warm));
+  PlugInNodeDesc kept{};
+  kept.flags = kPlugInNodePackage;
+  kept.classId = warm.id;
+  lstrcpynW(kept.name, L"Warm Chain", kPlugInNameChars);
+  PlugInTreeNode_NewChild(mine, &kept);
+  PlugInTree_Save(tree);
+  PlugInTreeNode_Free(tree);
+  ASSERT_TRUE(MoveFileW(packages.FileOf(L"Warm Chain").c_str(), packages.FileOf(L"Sunny Chain").c_str()));
+
+  PlugInExplorer* w = OpenManager();
+  ASSERT_TRUE(OpenFolder(w, L"Audio"));
+  ASSERT_TRUE(OpenFolder(w, L"FX Packages"));
+  EXPECT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"Mine", L"Sunny Chain"}));
+  ASSERT_TRUE(OpenFolder(w, L"Mine"));
+  EXPECT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"Sunny Chain"}));
+  CloseManager();
 }
 
 TEST_F(PlugInExplorerTest, TheStorageAnswersOnlyItsOwnInterface) {

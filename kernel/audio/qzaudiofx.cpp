@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/audio/qzvstpresets.h"
 #include "kernel/base/qzrefcounted.h"
 
 // {B1E2C3D4-5A6B-4C7D-8E9F-0A1B2C3D4E5F}
@@ -141,6 +142,9 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       *out = this;
     else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && HasPages())
       *out = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(iid, IID_IQzVstPresets) && processor_ && !position_)
+      return QzVstPresets_Create(static_cast<IQzAudioFilter*>(this), static_cast<IMediaParams*>(this),
+                                 processor_->Programs(), out);
     else
       return E_NOINTERFACE;
     AddRef();

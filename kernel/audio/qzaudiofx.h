@@ -63,6 +63,8 @@ class CQzAudioProcessor {
   // S_OK processed, S_FALSE passed on unchanged.
   virtual HRESULT Process(const float* params, float* data, uint32_t frames, uint32_t channels, uint32_t rate) = 0;
   virtual void Release() = 0;
+  // The programs of a processor's effect (a VST effect's); null for none.
+  virtual class CQzVstPrograms* Programs() { return nullptr; }
 
  protected:
   virtual ~CQzAudioProcessor() = default;

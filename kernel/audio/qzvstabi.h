@@ -56,14 +56,21 @@ constexpr int32_t kQzVstFlagIsInstrument = 1 << 8;
 enum : int32_t {
   kQzVstOpen = 0,
   kQzVstClose = 1,
+  kQzVstSetProgram = 2,          // value: the program
+  kQzVstGetProgram = 3,          // answers the current program
+  kQzVstSetProgramName = 4,      // ptr: the current program's new name
+  kQzVstGetProgramName = 5,      // ptr: the current program's name (kQzVstProgramNameBytes)
   kQzVstGetParamName = 8,
   kQzVstSetSampleRate = 10,
   kQzVstSetBlockSize = 11,
   kQzVstMainsChanged = 12,  // value 1 resumes, 0 suspends
+  kQzVstGetProgramNameIndexed = 29,  // index: the program; ptr: its name; answers 1 when it has one
   kQzVstGetCategory = 35,
   kQzVstGetEffectName = 45,
   kQzVstGetVendorString = 47,
 };
+// The room of a program name, its terminator included.
+constexpr int kQzVstProgramNameBytes = 24;
 // The category an instrument answers.
 constexpr intptr_t kQzVstCategoryInstrument = 2;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/audio/qzdmoprocessor.h"
+#include "kernel/audio/qzvstpresets.h"
 
 const char QZVST_HOST_NAME[] = "Tavro";
 
@@ -42,7 +43,7 @@ void CopyText(void* to, const char* text) {
   if (to) std::strcpy(static_cast<char*>(to), text);
 }
 
-class VstProcessor final : public CQzAudioProcessor {
+class VstProcessor final : public CQzAudioProcessor, public CQzVstPrograms {
  public:
   VstProcessor(const QZVSTLOADED& loaded, const wchar_t* name) : loaded_(loaded) {
     lstrcpynW(name_, name ? name : L"", 128);
@@ -107,6 +108,54 @@ class VstProcessor final : public CQzAudioProcessor {
 
   void Release() override { delete this; }
 
+  CQzVstPrograms* Programs() override { return loaded_.effect->programCount > 0 ? this : nullptr; }
+
+  // CQzVstPrograms
+  int32_t UniqueId() override { return loaded_.effect->uniqueId; }
+  int32_t Version() override { return loaded_.effect->version; }
+  int32_t ProgramCount() override { return std::max(loaded_.effect->programCount, 0); }
+  int32_t ParamCount() override { return count_; }
+  HRESULT CurrentProgram(int32_t* index) override {
+    return Guarded(L"threw when asked for its program", [&] {
+      *index = int32_t(loaded_.effect->dispatcher(loaded_.effect, kQzVstGetProgram, 0, 0, nullptr, 0.0f));
+    });
+  }
+  HRESULT SetProgram(int32_t index) override {
+    if (index < 0 || index >= ProgramCount()) return E_INVALIDARG;
+    return Guarded(L"threw when its program was set", [&] {
+      loaded_.effect->dispatcher(loaded_.effect, kQzVstSetProgram, 0, intptr_t(index), nullptr, 0.0f);
+    });
+  }
+  HRESULT ProgramName(int32_t index, char* name) override {
+    char text[kQzVstTextBytes] = {};
+    const HRESULT hr = Guarded(L"threw when asked for a program's name", [&] {
+      if (!loaded_.effect->dispatcher(loaded_.effect, kQzVstGetProgramNameIndexed, index, 0, text, 0.0f)) {
+        // An effect that names only its current program: ask for it there.
+        int32_t current = 0;
+        current = int32_t(loaded_.effect->dispatcher(loaded_.effect, kQzVstGetProgram, 0, 0, nullptr, 0.0f));
+        if (current == index) loaded_.effect->dispatcher(loaded_.effect, kQzVstGetProgramName, 0, 0, text, 0.0f);
+      }
+    });
+    text[kQzVstProgramNameBytes - 1] = 0;
+    lstrcpynA(name, text, kQzVstProgramNameBytes);
+    return hr;
+  }
+  HRESULT SetProgramName(const char* name) override {
+    char text[kQzVstTextBytes] = {};
+    lstrcpynA(text, name ? name : "", kQzVstProgramNameBytes);
+    return Guarded(L"threw when its program was renamed", [&] {
+      loaded_.effect->dispatcher(loaded_.effect, kQzVstSetProgramName, 0, 0, text, 0.0f);
+    });
+  }
+  HRESULT GetValue(int32_t param, float* value) override {
+    if (param < 0 || param >= count_ || !loaded_.effect->getParameter) return E_INVALIDARG;
+    return Guarded(L"threw when asked for a value", [&] { *value = loaded_.effect->getParameter(loaded_.effect, param); });
+  }
+  HRESULT SetValue(int32_t param, float value) override {
+    if (param < 0 || param >= count_ || !loaded_.effect->setParameter) return E_INVALIDARG;
+    return Guarded(L"threw when a value was set", [&] { loaded_.effect->setParameter(loaded_.effect, param, value); });
+  }
+
  private:
   ~VstProcessor() override {
     try {
@@ -114,6 +163,18 @@ class VstProcessor final : public CQzAudioProcessor {
     } catch (...) {
     }
     QzVst_Unload(&loaded_);
+  }
+
+  template <typename Call>
+  HRESULT Guarded(const wchar_t* what, Call call) {
+    if (faulted_) return E_UNEXPECTED;
+    try {
+      call();
+    } catch (...) {
+      Fault(what);
+      return E_UNEXPECTED;
+    }
+    return S_OK;
   }
 
   void Fault(const wchar_t* what) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <vector>
 
 #include "kernel/fileio/qzfileio.h"
@@ -25,13 +26,33 @@ struct PackageHead {
 #pragma pack(pop)
 static_assert(sizeof(PackageHead) == kQzFxPackageHeadSize);
 
-uint32_t Crc32(const uint8_t* bytes, size_t length) {
-  uint32_t crc = 0xFFFFFFFFu;
+// Carried on from an earlier run: start with 0xFFFFFFFF, end with ~crc.
+uint32_t Crc32Run(uint32_t crc, const uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     crc ^= bytes[i];
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
-  return ~crc;
+  return crc;
+}
+
+uint32_t Crc32(const uint8_t* bytes, size_t length) { return ~Crc32Run(0xFFFFFFFFu, bytes, length); }
+
+// The checksum of a current file: its id, then its data.
+uint32_t IdAndDataCrc(const GUID& id, const uint8_t* bytes, size_t length) {
+  const uint32_t crc = Crc32Run(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(&id), sizeof(id));
+  return ~Crc32Run(crc, bytes, length);
+}
+
+uint64_t NameHash(const wchar_t* text, uint64_t seed) {
+  uint64_t h = seed;
+  for (const wchar_t* p = text; p && *p; ++p) {
+    const uint32_t c = static_cast<uint32_t>(towlower(*p));
+    for (int b = 0; b < 2; ++b) {
+      h ^= (c >> (8 * b)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
 }
 
 HRESULT LastError() { return HRESULT_FROM_WIN32(GetLastError()); }
@@ -63,8 +84,10 @@ HRESULT PathOf(const wchar_t* folder, const wchar_t* name, wchar_t* path) {
   return S_OK;
 }
 
-// The whole file, checked: its head and its data.
-HRESULT ReadChecked(const wchar_t* path, PackageHead* head, std::vector<uint8_t>* data) {
+// The whole file, checked: its head, its id (made from `name` for a file of
+// the first version) and its data.
+HRESULT ReadChecked(const wchar_t* path, const wchar_t* name, PackageHead* head, GUID* id,
+                    std::vector<uint8_t>* data) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   HRESULT hr = S_OK;
@@ -77,14 +100,24 @@ HRESULT ReadChecked(const wchar_t* path, PackageHead* head, std::vector<uint8_t>
     hr = QZ_E_MALFORMED;
   } else if (!ReadFile(file, head, sizeof(*head), &read, nullptr) || read != sizeof(*head)) {
     hr = QZ_E_MALFORMED;
-  } else if (head->tag != kQzFxPackageTag || head->version != kQzFxPackageVersion || head->reserved != 0 ||
-             static_cast<LONGLONG>(head->dataSize) + kQzFxPackageHeadSize != size.QuadPart) {
+  } else if (head->tag != kQzFxPackageTag ||
+             (head->version != kQzFxPackageVersion && head->version != kQzFxPackageNamedVersion) ||
+             head->reserved != 0 ||
+             static_cast<LONGLONG>(head->dataSize) + kQzFxPackageHeadSize +
+                     (head->version == kQzFxPackageVersion ? kQzFxPackageIdSize : 0) !=
+                 size.QuadPart) {
     hr = QZ_E_MALFORMED;
   } else {
+    const bool named = head->version == kQzFxPackageNamedVersion;
+    *id = named ? QzFxPackage_IdForName(name) : GUID{};
     data->resize(head->dataSize);
-    if (head->dataSize && (!ReadFile(file, data->data(), head->dataSize, &read, nullptr) || read != head->dataSize))
+    if (!named && (!ReadFile(file, id, sizeof(*id), &read, nullptr) || read != sizeof(*id)))
       hr = QZ_E_MALFORMED;
-    else if (Crc32(data->data(), data->size()) != head->crc)
+    else if (head->dataSize &&
+             (!ReadFile(file, data->data(), head->dataSize, &read, nullptr) || read != head->dataSize))
+      hr = QZ_E_MALFORMED;
+    else if ((named ? Crc32(data->data(), data->size()) : IdAndDataCrc(*id, data->data(), data->size())) !=
+             head->crc)
       hr = QZ_E_MALFORMED;
   }
   CloseHandle(file);
@@ -134,11 +167,39 @@ HRESULT FXPackage_GetDefaultSavePath(wchar_t* buffer, int size) {
   return S_OK;
 }
 
+namespace {
+
+// The id a save gives the package: the one the file holds (a package saved
+// over stays the same package), else a new one.
+HRESULT IdForSave(const wchar_t* path, const wchar_t* name, GUID* id) {
+  PackageHead head = {};
+  std::vector<uint8_t> old;
+  if (SUCCEEDED(ReadChecked(path, name, &head, id, &old))) return S_OK;
+  return CoCreateGuid(id);
+}
+
+}  // namespace
+
+GUID QzFxPackage_IdForName(const wchar_t* name) {
+  const uint64_t a = NameHash(name, 14695981039346656037ull);
+  const uint64_t b = NameHash(name, 0x84222325cbf29ce4ull ^ a);
+  GUID id{};
+  id.Data1 = static_cast<unsigned long>(a >> 32);
+  id.Data2 = static_cast<unsigned short>(a >> 16);
+  id.Data3 = static_cast<unsigned short>((a & 0x0fff) | 0x5000);  // a name-based id
+  for (int i = 0; i < 8; ++i) id.Data4[i] = static_cast<unsigned char>(b >> (8 * i));
+  id.Data4[0] = static_cast<unsigned char>((id.Data4[0] & 0x3f) | 0x80);
+  return id;
+}
+
 HRESULT FXPackage_SavePackageData(const void* data, uint32_t size, const QZFXPACKAGE* package, int32_t kind) {
   if (!package || (!data && size)) return E_POINTER;
   if (size > kQzFxPackageMaxData) return E_INVALIDARG;
   wchar_t path[kFullPathChars], side[kFullPathChars + 8];
   HRESULT hr = PathOf(package->folder, package->name, path);
+  if (FAILED(hr)) return hr;
+  GUID id = {};
+  hr = IdForSave(path, package->name, &id);
   if (FAILED(hr)) return hr;
   wchar_t folder[kQzFxPackagePathChars];
   FolderOf(package->folder, folder);
@@ -150,8 +211,9 @@ HRESULT FXPackage_SavePackageData(const void* data, uint32_t size, const QZFXPAC
   HANDLE file = CreateFileW(side, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   const PackageHead head = {kQzFxPackageTag, kQzFxPackageVersion, kind, size,
-                            Crc32(static_cast<const uint8_t*>(data), size), 0};
+                            IdAndDataCrc(id, static_cast<const uint8_t*>(data), size), 0};
   hr = WriteAll(file, &head, sizeof(head));
+  if (SUCCEEDED(hr)) hr = WriteAll(file, &id, sizeof(id));
   if (SUCCEEDED(hr)) hr = WriteAll(file, data, size);
   if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastError();
   if (SUCCEEDED(hr) && !MoveFileExW(side, path, MOVEFILE_REPLACE_EXISTING)) hr = LastError();
@@ -188,8 +250,9 @@ HRESULT FXPackage_LoadPackageData(IStream* target, const QZFXPACKAGE* package) {
   wchar_t path[kFullPathChars];
   HRESULT hr = PathOf(package->folder, package->name, path);
   PackageHead head = {};
+  GUID id = {};
   std::vector<uint8_t> data;
-  if (SUCCEEDED(hr)) hr = ReadChecked(path, &head, &data);
+  if (SUCCEEDED(hr)) hr = ReadChecked(path, package->name, &head, &id, &data);
   ULONG written = 0;
   if (SUCCEEDED(hr) && !data.empty()) hr = target->Write(data.data(), static_cast<ULONG>(data.size()), &written);
   return FAILED(hr) ? hr : S_OK;
@@ -223,6 +286,15 @@ HRESULT FXPackage_RenamePackage(const QZFXPACKAGE* package) {
   HRESULT hr = PathOf(package->folder, package->name, from);
   if (SUCCEEDED(hr)) hr = PathOf(package->folder, package->newName, to);
   if (FAILED(hr)) return hr;
+  // A file of the first version takes its name's id into the file first,
+  // so that the renamed package is the same package.
+  PackageHead head = {};
+  GUID id = {};
+  std::vector<uint8_t> data;
+  if (SUCCEEDED(ReadChecked(from, package->name, &head, &id, &data)) && head.version == kQzFxPackageNamedVersion) {
+    hr = FXPackage_SavePackageData(data.data(), head.dataSize, package, head.kind);
+    if (FAILED(hr)) return hr;
+  }
   return MoveFileExW(from, to, 0) ? S_OK : LastError();
 }
 
@@ -231,13 +303,15 @@ HRESULT FXPackage_GetPackageInfo(QZFXPACKAGEINFO* info, const QZFXPACKAGE* packa
   wchar_t path[kFullPathChars];
   HRESULT hr = PathOf(package->folder, package->name, path);
   PackageHead head = {};
+  GUID id = {};
   std::vector<uint8_t> data;
-  if (SUCCEEDED(hr)) hr = ReadChecked(path, &head, &data);
+  if (SUCCEEDED(hr)) hr = ReadChecked(path, package->name, &head, &id, &data);
   if (FAILED(hr)) return hr;
   std::memset(info, 0, sizeof(*info));
   lstrcpynW(info->name, package->name, kQzFxPackagePathChars);
   info->kind = head.kind;
   info->dataSize = head.dataSize;
+  info->id = id;
   return S_OK;
 }
 

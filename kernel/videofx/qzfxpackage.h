@@ -1,9 +1,14 @@
 // The FX package store: saved, named chains of plug-ins with their settings.
 // Each package is one file "<name>.tavfx" in a folder (the default save path
 // unless the caller names another): a 24-byte head (tag, version, kind, data
-// size, CRC-32 of the data, a reserved word) and the chain's stored form. A
-// file whose head or data do not check out is refused with QZ_E_MALFORMED
-// and nothing is loaded; a save goes to a side file first and replaces the
+// size, CRC-32, a reserved word), the package's 16-byte id and the chain's
+// stored form; the CRC covers the id and the data. The id is given by the
+// first save and kept by every later save, rename or move of the file, so a
+// package renamed outside the program is still the same package. Files of
+// the first version have no id: theirs is made from their name (case
+// ignored), and a rename here first writes that id into the file. A file
+// whose head or data do not check out is refused with QZ_E_MALFORMED and
+// nothing is loaded; a save goes to a side file first and replaces the
 // package only once it is complete.
 #pragma once
 
@@ -17,8 +22,10 @@
 constexpr int kQzFxPackagePathChars = 260;
 inline constexpr wchar_t kQzFxPackageExtension[] = L".tavfx";
 constexpr uint32_t kQzFxPackageTag = 0x58465654;  // "TVFX"
-constexpr uint32_t kQzFxPackageVersion = 1;
+constexpr uint32_t kQzFxPackageVersion = 2;
+constexpr uint32_t kQzFxPackageNamedVersion = 1;  // the first version: no id in the file
 constexpr uint32_t kQzFxPackageHeadSize = 24;
+constexpr uint32_t kQzFxPackageIdSize = 16;
 // Packages larger than this are taken as damaged.
 constexpr uint32_t kQzFxPackageMaxData = 64u << 20;
 
@@ -43,7 +50,11 @@ struct QZFXPACKAGEINFO {
   wchar_t name[kQzFxPackagePathChars];
   int32_t kind;        // the kind the data was saved with (the package kinds above)
   uint32_t dataSize;   // bytes of the stored chain
+  GUID id;             // the package's id (see above)
 };
+
+// The id of a package of the first version, made from its name.
+GUID QzFxPackage_IdForName(const wchar_t* name);
 
 // The folder used when a package names none. Set creates nothing; a save creates it.
 HRESULT FXPackage_SetDefaultSavePath(const wchar_t* path);

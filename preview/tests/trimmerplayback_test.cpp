@@ -387,6 +387,63 @@ TEST_F(TrimmerPlaybackTest, JklShuttleTheMediaPreviewAndKLeavesTheCursorWhereItP
   g_appPrefs.maxScrubSpeed = savedMost;
 }
 
+// K held (the scrub pause's key, remembered at its press) makes J and L step
+// the media preview's rate by quarters, over zero, as the main timeline's
+// scrub keys do; the fine steps last until the preview stops, and L from a
+// stop climbs the ladder again.
+TEST_F(TrimmerPlaybackTest, WithKHeldJAndLStepTheRateByQuarters) {
+  const DefaultKeys defaultKeys(L"tavro-trimmerhold");
+  ASSERT_TRUE(defaultKeys.loaded);
+  const int savedRow = g_appPrefs.editing.shuttleSpeedRow;
+  const float savedMost = g_appPrefs.maxScrubSpeed;
+  g_appPrefs.editing.shuttleSpeedRow = 1;
+  g_appPrefs.maxScrubSpeed = 20.0f;
+  auto press = [&](UINT key) {
+    PostMessageW(pane_->strip, WM_KEYDOWN, key, 1);
+    PostMessageW(pane_->strip, WM_KEYUP, key, LPARAM(0xC0000001u));
+    Pump();
+  };
+  auto engineSpeed = [&] {
+    std::lock_guard<std::mutex> guard(heard_.lock);
+    return heard_.speed;
+  };
+  auto holdK = [](bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys['K'] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  };
+  TrackView_SetCursorAndSelection(pane_->ctx, 2 * kSecondUnits, 0, 0);
+  SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  Pump();
+  press('K');
+  holdK(true);
+  const struct {
+    UINT key;
+    bool held;
+    double rate;
+  } steps[] = {{'L', true, 0.25}, {'L', true, 0.5}, {'J', true, 0.25}, {'J', true, -0.25},
+               {'L', false, 0.25}, {'L', false, 0.5}};
+  for (const auto& step : steps) {
+    holdK(step.held);
+    press(step.key);
+    EXPECT_TRUE(WaitUntil([&] { return engineSpeed() == step.rate; }))
+        << char(step.key) << (step.held ? " with K held" : " after K let go") << ": the engine plays at "
+        << engineSpeed() << ", not " << step.rate;
+  }
+  holdK(false);
+  press('K');
+  ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; })) << "K stops it";
+  press('L');
+  EXPECT_TRUE(WaitUntil([&] { return engineSpeed() == 1.0; })) << "from a stop L plays at the normal rate";
+  press('L');
+  EXPECT_TRUE(WaitUntil([&] { return engineSpeed() == 1.5; })) << "and climbs";
+  press('K');
+  WaitUntil([&] { return pane_->playing == 0; });
+  g_appPrefs.editing.shuttleSpeedRow = savedRow;
+  g_appPrefs.maxScrubSpeed = savedMost;
+}
+
 // L pressed just after the preview played to the clip's end, before the
 // strip's follow timer has seen it end, plays again: the press is not lost
 // on the preview that is gone, whether the end's stop message has reached

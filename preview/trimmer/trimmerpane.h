@@ -111,6 +111,8 @@ struct TrimmerPane {
   int32_t playing;    // a media preview of ours plays
   double pendingRate;  // a shuttle rate pressed as the preview ended, played once the end is seen
   int32_t monitorLaidOut;  // the last layout showed the video monitor
+  UINT scrubHoldKey;   // the key of the last scrub pause: held, the scrub keys step finely
+  int32_t scrubHold;   // the scrub keys step finely until the preview stops
 };
 
 // States of a left press in the strip's event area.

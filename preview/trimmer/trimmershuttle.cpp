@@ -8,6 +8,9 @@
 #include "preview/trimmer/trimmerplayback.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/shortcuttext.h"
 
 namespace {
 
@@ -30,6 +33,33 @@ double Climb(double rate, int d) {
 
 void Stop(TrimmerPane* pane) { TrimmerPlayback_Stop(pane, true); }
 
+// The key the trimmer's bindings give the scrub pause that is down now (the
+// first bound one when none is).
+UINT ScrubPauseKey() {
+  const tQZLIST* lists[] = {KeyMap_BuiltInList(QZKEYCTX_TRIMMER)};
+  if (!lists[0]) return 0;
+  UINT first = 0;
+  for (int n = 0;; ++n) {
+    const KeyBinding* binding = KeyMap_FindBindingForCommand(lists, 1, kCmdScrubPause, n);
+    if (!binding) break;
+    if (!first) first = binding->key;
+    if (GetKeyState(static_cast<int>(binding->key)) & 0x8000) return binding->key;
+  }
+  return first;
+}
+
+// A scrub key's rate: a climb of the ladder, or with the scrub-hold key
+// held (and from then on until the preview stops) a quarter step over zero.
+double ScrubRate(TrimmerPane* pane, int d) {
+  double rate = TrimmerPlayback_Rate(pane);
+  if (rate == 0) pane->scrubHold = 0;
+  if (pane->scrubHoldKey && (GetKeyState(static_cast<int>(pane->scrubHoldKey)) & 0x8000)) pane->scrubHold = 1;
+  if (!pane->scrubHold) return Climb(rate, d);
+  rate += kJogStep * d;
+  if (rate == 0) rate += kJogStep * d;
+  return rate;
+}
+
 }  // namespace
 
 bool TrimmerShuttle_OnCommand(TrimmerPane* pane, UINT id, bool ctrl) {
@@ -45,9 +75,13 @@ bool TrimmerShuttle_OnCommand(TrimmerPane* pane, UINT id, bool ctrl) {
   switch (id) {
     case kCmdScrubLeft:
     case kCmdScrubRight:
-      TrimmerPlayback_PlayAtRate(pane, Limit(Climb(TrimmerPlayback_Rate(pane), id == kCmdScrubLeft ? -1 : 1)));
+      TrimmerPlayback_PlayAtRate(pane, Limit(ScrubRate(pane, id == kCmdScrubLeft ? -1 : 1)));
       return true;
     case kCmdScrubPause:
+      pane->scrubHoldKey = ScrubPauseKey();
+      pane->scrubHold = 0;
+      Stop(pane);
+      return true;
     case kCmdShuttleStop:
       Stop(pane);
       return true;

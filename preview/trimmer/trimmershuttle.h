@@ -4,7 +4,10 @@
 // other direction starts again at the normal rate; the scrub pause (K) and the
 // shuttle stop stop it with the cursor where it played to; the step keys set
 // a rate of the "JKL / shuttle speed" row; the jog keys move the rate a
-// quarter step while it plays and nudge the cursor while it does not.
+// quarter step while it plays and nudge the cursor while it does not. As in
+// the main timeline, the scrub pause's key is remembered as the scrub-hold
+// key: a scrub key pressed while it is held moves the rate a quarter step
+// (over zero) instead of climbing, and keeps doing so until the preview stops.
 #pragma once
 
 #include <windows.h>

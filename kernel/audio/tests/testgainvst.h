@@ -1,6 +1,8 @@
 // "Tavro Test VST Gain": the project's own VST 2 effect, one parameter
 // "Gain" (0 to 1 maps to a gain of 0 to 2; 0.5, unity, at the start) that
-// multiplies every sample of its two channels. Its module
+// multiplies every sample of its two channels. It has three programs, each
+// its own name and gain value ("Unity" 0.5, "Loud" 1, "Quiet" 0.25 at the
+// start); the gain set is the current program's. Its module
 // (plumeengine/tests/plugins/testgainvst.cpp) is built into the tests' VST
 // folder beside two modules that are no effect: one without an entry point
 // and one whose entry point answers a record of another magic. With the
@@ -22,6 +24,9 @@ inline const char kParamNameBytes[] = "Gain";
 constexpr int32_t kUniqueId = 0x54766731;  // "Tvg1"
 constexpr float kGainMaximum = 2.0f;
 constexpr float kStartValue = 0.5f;
+constexpr int32_t kPrograms = 3;
+inline const char* const kProgramNames[kPrograms] = {"Unity", "Loud", "Quiet"};
+constexpr float kProgramValues[kPrograms] = {kStartValue, 1.0f, 0.25f};
 constexpr int32_t kChannels = 2;
 // The folder below the build folder the modules are built into.
 inline const wchar_t kFolderName[] = L"Test VST Plug-Ins";

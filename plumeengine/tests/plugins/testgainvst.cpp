@@ -18,18 +18,40 @@
 
 namespace {
 
+struct Program {
+  char name[kQzVstProgramNameBytes];
+  float value;
+};
+
 struct GainEffect {
   QzVstEffect record;  // first: the record's address is the effect's
-  float value = testgainvst::kStartValue;
+  Program programs[testgainvst::kPrograms];
+  int32_t current = 0;
   QzVstHostCallback host = nullptr;
+  float& value() { return programs[current].value; }
 };
 
 GainEffect* Of(QzVstEffect* e) { return reinterpret_cast<GainEffect*>(e); }
 
-intptr_t Dispatch(QzVstEffect* e, int32_t code, int32_t index, intptr_t /*value*/, void* ptr, float /*option*/) {
+intptr_t Dispatch(QzVstEffect* e, int32_t code, int32_t index, intptr_t value, void* ptr, float /*option*/) {
   switch (code) {
     case kQzVstClose:
       delete Of(e);
+      return 1;
+    case kQzVstSetProgram:
+      if (value >= 0 && value < testgainvst::kPrograms) Of(e)->current = int32_t(value);
+      return 0;
+    case kQzVstGetProgram:
+      return Of(e)->current;
+    case kQzVstSetProgramName:
+      if (ptr) lstrcpynA(Of(e)->programs[Of(e)->current].name, static_cast<const char*>(ptr), kQzVstProgramNameBytes);
+      return 0;
+    case kQzVstGetProgramName:
+      if (ptr) std::strcpy(static_cast<char*>(ptr), Of(e)->programs[Of(e)->current].name);
+      return 0;
+    case kQzVstGetProgramNameIndexed:
+      if (index < 0 || index >= testgainvst::kPrograms || !ptr) return 0;
+      std::strcpy(static_cast<char*>(ptr), Of(e)->programs[index].name);
       return 1;
     case kQzVstGetParamName:
       if (index == 0 && ptr) std::strcpy(static_cast<char*>(ptr), testgainvst::kParamNameBytes);
@@ -46,9 +68,9 @@ intptr_t Dispatch(QzVstEffect* e, int32_t code, int32_t index, intptr_t /*value*
 }
 
 void SetParameter(QzVstEffect* e, int32_t index, float value) {
-  if (index == 0) Of(e)->value = value;
+  if (index == 0) Of(e)->value() = value;
 }
-float GetParameter(QzVstEffect* e, int32_t index) { return index == 0 ? Of(e)->value : 0.0f; }
+float GetParameter(QzVstEffect* e, int32_t index) { return index == 0 ? Of(e)->value() : 0.0f; }
 
 // The time log named by the environment, opened at the first block (null: none).
 HANDLE TimeLog() {
@@ -82,7 +104,7 @@ void LogTime(QzVstEffect* e) {
 
 void ProcessReplacing(QzVstEffect* e, float** inputs, float** outputs, int32_t frames) {
   LogTime(e);
-  const float gain = Of(e)->value * testgainvst::kGainMaximum;
+  const float gain = Of(e)->value() * testgainvst::kGainMaximum;
   for (int32_t c = 0; c < testgainvst::kChannels; ++c)
     for (int32_t f = 0; f < frames; ++f) outputs[c][f] = inputs[c][f] * gain;
 }
@@ -98,6 +120,10 @@ extern "C" __declspec(dllexport) QzVstEffect* VSTPluginMain(QzVstHostCallback ho
   auto* effect = new (std::nothrow) GainEffect();
   if (!effect) return nullptr;
   effect->host = host;
+  for (int32_t i = 0; i < testgainvst::kPrograms; ++i) {
+    lstrcpynA(effect->programs[i].name, testgainvst::kProgramNames[i], kQzVstProgramNameBytes);
+    effect->programs[i].value = testgainvst::kProgramValues[i];
+  }
   QzVstEffect& r = effect->record;
 #ifdef TAVRO_TEST_VST_WRONG_MAGIC
   r.magic = 0x4e6f5473;
@@ -107,7 +133,7 @@ extern "C" __declspec(dllexport) QzVstEffect* VSTPluginMain(QzVstHostCallback ho
   r.dispatcher = &Dispatch;
   r.setParameter = &SetParameter;
   r.getParameter = &GetParameter;
-  r.programCount = 1;
+  r.programCount = testgainvst::kPrograms;
   r.paramCount = 1;
   r.inputCount = testgainvst::kChannels;
   r.outputCount = testgainvst::kChannels;

@@ -706,12 +706,17 @@ bool SaveGainPackage(const std::wstring& folder, const wchar_t* name, float valu
 }
 
 // The Plug-In Manager's drag of an audio FX package of the test gain: the
-// package's record followed by its plug-in's.
-IDataObject* AudioPackageDrag(const wchar_t* name) {
+// package's record (with the id the store gave it) followed by its plug-in's.
+IDataObject* AudioPackageDrag(const std::wstring& folder, const wchar_t* name) {
   PlugInDrag drag;
   PlugInDragItem package{};
   package.record.kind = kPlugInDragPackage;
-  package.record.classId = FxPackage_IdForName(name);
+  QZFXPACKAGE stored{};
+  lstrcpynW(stored.folder, folder.c_str(), kQzFxPackagePathChars);
+  lstrcpynW(stored.name, name, kQzFxPackagePathChars);
+  QZFXPACKAGEINFO info{};
+  if (FAILED(FXPackage_GetPackageInfo(&info, &stored))) return nullptr;
+  package.record.classId = info.id;
   package.record.memberOf = -1;
   lstrcpynW(package.record.name, name, kPlugInDragTextChars);
   drag.items.push_back(package);
@@ -768,7 +773,7 @@ TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
           reinterpret_cast<LPARAM>(&strip));
       return strip && program.AskRect(strip, kFxStripEntryRect, 0, &entry);
     })) << "the chain window shows no strip entry";
-    IDataObject* data = AudioPackageDrag(kPackage);
+    IDataObject* data = AudioPackageDrag(store.folder, kPackage);
     ASSERT_NE(data, nullptr);
     const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data);
     data->Release();
