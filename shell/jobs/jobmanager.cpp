@@ -151,8 +151,9 @@ void ReleaseBatches(JobManagerData& m, BOOL resume, Pick release) {
   m.holdQueue.swap(kept);
   std::erase_if(m.heldBatches, release);
   m.heldCount = static_cast<LONG>(m.holdQueue.size());
-  // A cancel given while the batch was held was the failing job's.
-  m.cancelFlag = 0;
+  // A cancel given while the batch was held was the failing job's, unless
+  // a job of another batch has run on meanwhile and is the one cancelled.
+  if (!m.running || release(m.running->batch)) m.cancelFlag = 0;
   if (resume) {
     // Counted with the jobs of other batches that ran meanwhile; after the
     // worker went idle, numbered on from the jobs before the failure.
