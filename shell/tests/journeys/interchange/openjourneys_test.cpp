@@ -467,9 +467,11 @@ TEST_F(OpenJourney, AProjectHandedOverWhileADamagedOneLoadsOpensOnceTheBoxIsAnsw
   ASSERT_EQ(DropOnTheFrame(program, {broken}), S_OK);
   HWND doneBar = program.FindChild(kDoneBarClass);
   ASSERT_STEP(program.WaitUntil([&] { return doneBar && IsWindowVisible(doneBar); }), program);
-  // Named on a second command line, handed over while the damaged project loads.
+  // Named on a second command line, handed over while the damaged project
+  // loads: the frame's title counts its load as the second job of the run.
   EXPECT_EQ(program.HandOver(OpenJourneysQuoted(behind)), 0u) << program.Failure();
-  EXPECT_EQ(program.OpenBox(), nullptr) << "the damaged load ended before the hand-over";
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"(1 of 2)") != std::wstring::npos; }))
+      << "the handed-over load was not queued behind the damaged one: " << Narrow(WindowText(program.Frame()));
   HWND box = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
   EXPECT_NE(program.BoxText(box).find(L"broken.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
