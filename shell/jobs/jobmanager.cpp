@@ -40,9 +40,11 @@ struct JobManagerData {
   LONG modalCount = 0;
   LONG overlayCount = 0;
   volatile LONG cancelFlag = 0;
-  LONG holdFlag = 0;
+  LONG holdFlag = 0;  // some batch is held: its failing job's GUI phase has not run yet
   LONG heldCount = 0;
-  LONG heldBase = 0;
+  std::vector<UINT> heldBatches;  // the batches whose jobs wait in the hold queue
+  LONG heldBase = 0;              // done count + 1 when the first batch was held
+  bool countsEnded = false;       // the worker went idle while jobs were held
   DWORD startTick = 0;
   LONG progress = 0;
   Job* volatile running = nullptr;
@@ -110,19 +112,88 @@ bool IsCompleting(const Job* job) {
   return std::find(g_completing.begin(), g_completing.end(), job) != g_completing.end();
 }
 
-// Moves the run queue into the hold queue, the stop record excepted: a held
-// stop record would leave the worker waiting for ever.
-void HoldRunQueue(JobManagerData& m) {
+bool IsBatchHeld(const JobManagerData& m, UINT batch) {
+  return std::find(m.heldBatches.begin(), m.heldBatches.end(), batch) != m.heldBatches.end();
+}
+
+// A failure holds back the rest of the failing job's batch: its jobs leave
+// the run queue for the hold queue, and so do those queued into it later.
+// Other batches (an open the user began while the job ran) run on; so does
+// the stop record, whose hold would leave the worker waiting for ever. The
+// queued count keeps the jobs that are still to run: the held ones are
+// counted again when they are resumed.
+void HoldBatch(JobManagerData& m, UINT batch) {
+  if (!m.holdFlag) m.heldBase = static_cast<LONG>(m.doneCount) + 1;
+  if (!IsBatchHeld(m, batch)) m.heldBatches.push_back(batch);
+  m.holdFlag = 1;
   std::deque<Job*> keep;
   for (Job* job : m.runQueue) {
-    if (IsStopRecord(job)) {
+    if (IsStopRecord(job) || job->batch != batch) {
       keep.push_back(job);
     } else {
       m.holdQueue.push_back(job);
       ++m.heldCount;
+      if (m.queuedCount > 0) --m.queuedCount;
     }
   }
   m.runQueue.swap(keep);
+}
+
+// Ends the hold of the batches `release` picks: their jobs go back to the
+// run queue in order, ahead of the jobs waiting there (a stop record among
+// them), or are discarded. A discarded job hears of it in its GUI phase with
+// its cancelled bit and the cancel code, and is freed without running. The
+// job lock is held (it may be taken again by the calls it makes).
+template <typename Pick>
+void ReleaseBatches(JobManagerData& m, BOOL resume, Pick release) {
+  std::deque<Job*> released, kept;
+  for (Job* job : m.holdQueue) (release(job->batch) ? released : kept).push_back(job);
+  m.holdQueue.swap(kept);
+  std::erase_if(m.heldBatches, release);
+  m.heldCount = static_cast<LONG>(m.holdQueue.size());
+  // A cancel given while the batch was held was the failing job's, unless
+  // a job of another batch has run on meanwhile and is the one cancelled.
+  if (!m.running || release(m.running->batch)) m.cancelFlag = 0;
+  if (resume) {
+    // Counted with the jobs of other batches that ran meanwhile; after the
+    // worker went idle, numbered on from the jobs before the failure.
+    if (m.countsEnded) {
+      m.doneCount += static_cast<UINT>(m.heldBase);
+      m.queuedCount += static_cast<UINT>(m.heldBase);
+      m.countsEnded = false;
+    }
+    m.queuedCount += static_cast<UINT>(released.size());
+    for (Job* job : m.runQueue) released.push_back(job);
+    m.runQueue.swap(released);
+  } else {
+    for (Job* job : released) {
+      if (job->procedure) {
+        InterlockedOr(&job->flags, JOB_F_CANCELLED);
+        job->result = QZ_E_CANCELLED;
+        job->procedure(job, JOB_PHASE_COMPLETE);
+      }
+      if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, TRUE);
+      if (job->flags & JOB_F_MODAL) ClampDown(m.modalCount);
+      Job_Free(job);
+    }
+  }
+  m.holdFlag = m.heldBatches.empty() ? 0 : 1;
+  if (!m.holdFlag) {
+    m.heldBase = 0;
+    m.countsEnded = false;
+  }
+  // The worker looks again: at the resumed jobs, or, with nothing left, to
+  // end the counts of a run that is over.
+  SetEvent(m.wakeEvent);
+}
+
+// The GUI phase of a failing job has run: a success resumes its batch, a
+// failure discards it.
+void ReleaseBatchOf(const Job* job, BOOL resume) {
+  JobLock lock;
+  if (!g_manager || !IsBatchHeld(*g_manager, job->batch)) return;
+  const UINT batch = job->batch;
+  ReleaseBatches(*g_manager, resume, [batch](UINT b) { return b == batch; });
 }
 
 void StartTimer(JobManagerData& m) {
@@ -158,6 +229,8 @@ bool NotifyGuiAndWait(JobManagerData& m, UINT message, Job* job) {
   return WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0;
 }
 
+bool IsStopping(const JobManagerData& m) { return WaitForSingleObject(m.stopEvent, 0) == WAIT_OBJECT_0; }
+
 Job* TakeNext(JobManagerData& m) {
   JobLock lock;
   if (m.runQueue.empty()) return nullptr;
@@ -171,27 +244,25 @@ void RunOne(JobManagerData& m, Job* job) {
     JobLock lock;
     m.running = job;
   }
-  // A job cancelled while it waited does not run.
+  // A job cancelled while it waited does not run, nor one the stop reaches.
   HRESULT result = QZ_E_CANCELLED;
-  if (!m.cancelFlag && !(job->flags & JOB_F_CANCELLED)) {
+  const bool ran = !m.cancelFlag && !(job->flags & JOB_F_CANCELLED) && !IsStopping(m);
+  if (ran) {
     m.startTick = GetTickCount();
     result = job->procedure ? job->procedure(job, JOB_PHASE_RUN) : job->result;
     const DWORD now = GetTickCount();
-    {
-      JobLock lock;
-      m.totalTime += now - m.startTick;
-      m.startTick = now;
-    }
-    if (InterlockedExchange(&m.cancelFlag, 0) && SUCCEEDED(result)) result = QZ_E_CANCELLED;
+    JobLock lock;
+    m.totalTime += now - m.startTick;
+    m.startTick = now;
   }
-  job->result = result;
 
   JobLock lock;
-  if (FAILED(result)) {
-    m.holdFlag = 1;
-    HoldRunQueue(m);
-    m.heldBase = static_cast<LONG>(m.doneCount) + 1;
-  }
+  // Under the lock that ends the job: a cancel given once the work has
+  // returned is either this job's (a success becomes a cancel) or finds it
+  // no longer running; it never stays behind to cancel the next job.
+  if (InterlockedExchange(&m.cancelFlag, 0) && ran && SUCCEEDED(result)) result = QZ_E_CANCELLED;
+  job->result = result;
+  if (FAILED(result)) HoldBatch(m, job->batch);
   if (result == QZ_S_MEDIAMISSING || (job->flags & JOB_F_MODAL)) {
     const UINT message = result == QZ_S_MEDIAMISSING ? FRAME_MSG_JOB_NEEDS_GUI : FRAME_MSG_MODAL_JOB_DONE;
     m.awaitingGui.push_back(job);
@@ -230,6 +301,8 @@ DWORD WINAPI WorkerProc(void* argument) {
           m.running = nullptr;
           m.progress = 0;
           m.queuedCount = m.doneCount = m.totalTime = 0;
+          // Held jobs resumed later go on with the numbers of this run.
+          if (m.holdFlag) m.countsEnded = true;
         }
       }
       job = TakeNext(m);
@@ -286,7 +359,7 @@ void CompleteModalJob(Job* job, bool callProcedure) {
     App_FlushPendingRefresh();
     if (g_manager && g_manager->frame) UpdateWindow(g_manager->frame);
     ShowJobError(job, result, fromPending);
-    if (JobManager_IsHolding()) JobManager_ReleaseHeld(SUCCEEDED(result));
+    ReleaseBatchOf(job, SUCCEEDED(result));
   }
   if (job->flags & JOB_F_MODAL) JobManager_EndModal();
   Job_Free(job);
@@ -311,7 +384,7 @@ void Frame_OnJobDone(Job* job) {
     const HRESULT result = CompletionResult(job, true, &fromPending);
     if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, FALSE);
     ShowJobError(job, result, fromPending);
-    if (JobManager_IsHolding()) JobManager_ReleaseHeld(SUCCEEDED(result));
+    ReleaseBatchOf(job, SUCCEEDED(result));
   }
   Job_Free(job);
 }
@@ -503,7 +576,7 @@ HRESULT JobManager_Queue(Job* job) {
   if (Job* running = m.running) {
     if (running->flags & JOB_F_SUPERSEDED) InterlockedOr(&running->flags, JOB_F_CANCELLED);
   }
-  if (m.holdFlag) {
+  if (IsBatchHeld(m, job->batch)) {
     ++m.heldCount;
     m.holdQueue.push_back(job);
   } else {
@@ -582,7 +655,8 @@ int JobManager_GetStatus(Job** running, int* progress, DWORD* startTick, UINT* t
   if (progress) *progress = m.progress;
   if (startTick) *startTick = m.startTick;
   if (lastResult) *lastResult = g_lastResult;
-  if (total) *total = busy ? m.queuedCount : m.savedDoneCount;
+  // The held jobs count among the run's while they wait.
+  if (total) *total = busy ? m.queuedCount + static_cast<UINT>(m.holdQueue.size()) : m.savedDoneCount;
   if (current) *current = busy ? m.doneCount : m.savedDoneCount;
   if (time) *time = busy ? m.totalTime : m.savedTotalTime;
   return busy ? 1 : 0;
@@ -640,34 +714,7 @@ void Job_EndBusy(Job* job, BOOL startNext) {
 void JobManager_ReleaseHeld(BOOL resume) {
   JobLock lock;
   if (!g_manager) return;
-  JobManagerData& m = *g_manager;
-  if (resume) {
-    m.queuedCount = m.doneCount = static_cast<UINT>(m.heldBase);
-    // The held jobs go first, ahead of a stop record that waits in the run queue.
-    std::deque<Job*> order(m.holdQueue.begin(), m.holdQueue.end());
-    for (Job* job : m.runQueue) order.push_back(job);
-    m.queuedCount += static_cast<UINT>(m.holdQueue.size());
-    m.runQueue.swap(order);
-    m.holdQueue.clear();
-    SetEvent(m.wakeEvent);
-  } else {
-    std::deque<Job*> held;
-    held.swap(m.holdQueue);
-    for (Job* job : held) {
-      if (job->procedure) {
-        InterlockedOr(&job->flags, JOB_F_CANCELLED);
-        job->result = QZ_E_CANCELLED;
-        job->procedure(job, JOB_PHASE_COMPLETE);
-      }
-      if (job->flags & JOB_F_BUSYOVERLAY) Job_EndBusy(job, TRUE);
-      if (job->flags & JOB_F_MODAL) ClampDown(m.modalCount);
-      Job_Free(job);
-    }
-  }
-  m.cancelFlag = 0;
-  m.holdFlag = 0;
-  m.heldCount = 0;
-  m.heldBase = 0;
+  ReleaseBatches(*g_manager, resume, [](UINT) { return true; });
 }
 
 namespace {

@@ -69,7 +69,7 @@ int JobManager_ConfirmShutdown();
 // cancels and waits; the program's own bookkeeping is waited for. S_OK when
 // no job is left, QZ_E_CANCELLED when the user keeps the work running.
 HRESULT JobManager_CancelWithPrompt();
-// Ends a hold: resumes the held jobs in order, or discards them.
+// Ends every hold: resumes the held jobs in order, or discards them.
 void JobManager_ReleaseHeld(BOOL resume);
 // The progress display step (the job timer and the idle message).
 void JobManager_OnTimer();

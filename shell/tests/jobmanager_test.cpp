@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -483,40 +484,135 @@ TEST_F(JobManagerTest, ACancelWhileIdleLeavesTheNextJobAlone) {
   EXPECT_EQ(log.completionResults[0], S_OK);
 }
 
-TEST_F(JobManagerTest, AFailureHoldsTheBatchUntilItsGuiPhaseDecides) {
+// A failing job holds back the rest of its own batch until its GUI phase
+// decides: a success resumes the held jobs, a failure discards them (they
+// hear of it with the cancel code, without having run). Jobs of a batch
+// begun after it (an open the user started while it ran) are not held: they
+// run whatever the failing job's GUI phase answers.
+TEST_F(JobManagerTest, AFailureHoldsItsOwnBatchUntilItsGuiPhaseDecides) {
+  struct Behind {
+    int number;
+    bool newBatch;
+  };
   struct Case {
     const char* name;
     HRESULT guiResult;
-    std::vector<int> ran;
-    int exitCode;
+    std::vector<Behind> behind;  // queued while the failing job 1 runs
+    std::vector<int> ran;        // in number order
+    std::vector<int> discarded;
   };
   const Case cases[] = {
-      {"the GUI phase fails: the held jobs are discarded", E_FAIL, {1}, 2},
-      {"the GUI phase succeeds: the held jobs run", S_FALSE, {1, 2, 3}, 0},
+      {"its batch, the GUI phase fails: discarded", E_FAIL, {{2, false}, {3, false}}, {1}, {2, 3}},
+      {"its batch, the GUI phase succeeds: run", S_FALSE, {{2, false}, {3, false}}, {1, 2, 3}, {}},
+      {"a later batch, the GUI phase fails: run", E_FAIL, {{2, true}, {3, false}}, {1, 2, 3}, {}},
+      {"both, the GUI phase fails: its own discarded", E_FAIL, {{2, false}, {3, true}, {4, false}}, {1, 3, 4}, {2}},
+      {"both, the GUI phase succeeds: all run", S_FALSE, {{2, false}, {3, true}, {4, false}}, {1, 2, 3, 4}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log.ran.clear();
     log.completed.clear();
     log.completionResults.clear();
-    TestJob* failing = Make(1, E_FAIL);
+    TestJob* failing = Make(1, E_FAIL, JOB_F_NEWBATCH);
     failing->guiResult = c.guiResult;
     failing->release = Event();
     Queue(failing);
-    Queue(Make(2));
-    Queue(Make(3));
+    for (const Behind& b : c.behind) Queue(Make(b.number, S_OK, b.newBatch ? JOB_F_NEWBATCH : 0));
     SetEvent(failing->release);
     WaitDone();
-    EXPECT_EQ(log.ran, c.ran);
-    EXPECT_EQ(JobManager_GetExitCode(), c.exitCode);
+    std::vector<int> ran = log.ran;
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, c.ran);
+    std::vector<int> discarded;
+    ASSERT_EQ(log.completed.size(), log.completionResults.size());
+    for (size_t i = 0; i < log.completed.size(); ++i) {
+      const bool didRun = std::find(log.ran.begin(), log.ran.end(), log.completed[i]) != log.ran.end();
+      if (!didRun) {
+        discarded.push_back(log.completed[i]);
+        EXPECT_EQ(log.completionResults[i], QZ_E_CANCELLED) << "job " << log.completed[i];
+      }
+    }
+    std::sort(discarded.begin(), discarded.end());
+    EXPECT_EQ(discarded, c.discarded);
+    EXPECT_EQ(log.completed.size(), c.behind.size() + 1) << "every job hears of its end once";
     EXPECT_FALSE(JobManager_IsHolding());
-    ASSERT_EQ(log.completed.size(), 3u);
-    if (c.exitCode == 2) {
-      // Discarded jobs hear of it with the cancel code, without having run.
-      EXPECT_EQ(log.completionResults[1], QZ_E_CANCELLED);
-      EXPECT_EQ(log.completionResults[2], QZ_E_CANCELLED);
+    EXPECT_EQ(boxes, FAILED(c.guiResult) ? 1 : 0) << "the failing job's box only, when its GUI phase fails";
+    boxes = 0;
+  }
+}
+
+// The failing job's batch resumed while a job of a later batch runs: the
+// count of the run keeps that job and the one done before, so the title
+// numbers the jobs of the whole run.
+TEST_F(JobManagerTest, AResumedBatchIsCountedWithTheJobsOfOtherBatches) {
+  TestJob* failing = Make(1, E_FAIL, JOB_F_NEWBATCH);
+  failing->guiResult = S_FALSE;
+  failing->release = Event();
+  TestJob* held = Make(2);
+  TestJob* later = Make(3, S_OK, JOB_F_NEWBATCH);
+  later->started = Event();
+  later->release = Event();
+  Queue(failing);
+  Queue(held);
+  Queue(later);
+  SetEvent(failing->release);
+  WaitFor(later->started);
+  // The failing job's GUI phase, while the later job runs.
+  const DWORD start = GetTickCount();
+  while (log.completed.empty() && GetTickCount() - start < kWaitMs) {
+    IdleLoop_RunStep();
+    Sleep(1);
+  }
+  ASSERT_EQ(log.completed, (std::vector<int>{1}));
+  UINT total = 0, current = 0;
+  EXPECT_EQ(JobManager_GetStatus(nullptr, nullptr, nullptr, &total, &current, nullptr, nullptr), 1);
+  EXPECT_EQ(total, 3u) << "the failed job, the running one and the resumed one";
+  EXPECT_EQ(current, 1u);
+  JobManager_SetJobValue(50);
+  JobManager_OnTimer();
+  EXPECT_STREQ(JobManager_TitlePrefix(), L"50% (2 of 3)");
+  SetEvent(later->release);
+  WaitDone();
+  EXPECT_EQ(log.ran, (std::vector<int>{1, 3, 2}));
+}
+
+// A cancel given as a job's work ends (the user's Cancel a moment late) is
+// that job's or nobody's: the job queued after it has ended still runs and
+// succeeds. The moment of the cancel is drawn from each seed.
+HANDLE g_workEnding = nullptr;
+
+HRESULT EndingProcedure(Job*, int phase) {
+  if (phase == JOB_PHASE_RUN) SetEvent(g_workEnding);
+  return S_OK;
+}
+
+TEST_F(JobManagerTest, ACancelAsAJobsWorkEndsNeverCancelsTheNextJob) {
+  constexpr int kRounds = 60;
+  constexpr int kMostSpins = 4000;
+  g_workEnding = Event();
+  for (const uint32_t seed : {7u, 101u, 9001u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> spins(0, kMostSpins);
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+      log.ran.clear();
+      log.completionResults.clear();
+      ResetEvent(g_workEnding);
+      TestJob* ending = Make(1);
+      ending->header.procedure = &EndingProcedure;
+      Queue(ending);
+      ASSERT_EQ(WaitForSingleObject(g_workEnding, kWaitMs), WAIT_OBJECT_0);
+      for (volatile int i = spins(random); i > 0; i = i - 1) {
+      }
+      JobManager_CancelCurrent();
+      WaitDone();
+      Queue(Make(2));
+      WaitDone();
+      ASSERT_EQ(log.ran, (std::vector<int>{2})) << "seed " << seed << " round " << round;
+      ASSERT_EQ(log.completionResults.back(), S_OK) << "seed " << seed << " round " << round;
     }
   }
+  g_workEnding = nullptr;
 }
 
 TEST_F(JobManagerTest, QueuingCancelsASupersededJob) {

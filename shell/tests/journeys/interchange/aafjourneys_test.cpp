@@ -995,9 +995,12 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, damaged));
   HWND box = nullptr;
+  // The error box, not the Open dialog that may still be closing with the
+  // file's name in its name box (a click on its OK again would leave the
+  // error box for the look that no box is open).
   ASSERT_TRUE(program.WaitUntil([&] {
     box = program.OpenBox();
-    return box && program.BoxText(box).find(L"damaged.aaf") != std::wstring::npos;
+    return box && !FileNameBox(box) && program.BoxText(box).find(L"damaged.aaf") != std::wstring::npos;
   })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);

@@ -54,6 +54,19 @@ void WriteText(const std::wstring& path, const std::string& text) {
   out << text;
 }
 
+// The notice of an audio proxy being built comes with the first program that
+// adds the shared clip's compressed sound while no proxy of it is there yet:
+// which journey that is depends on the order they run in. It is answered as
+// it comes.
+int AnswerTheProxyNotice(const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; }
+
+// No box is left open: a proxy notice among them is answered.
+bool NoBoxLeftOnceTheProxyNoticeIsAnswered(RunningProgram& program) {
+  HWND notice = program.OpenBox();
+  if (notice && AnswerTheProxyNotice(program.BoxText(notice)) == IDOK) program.ClickBoxButton(notice, IDOK);
+  return program.OpenBox() == nullptr;
+}
+
 std::string EdlJourneysReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   std::ostringstream text;
@@ -795,12 +808,14 @@ TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
 
   {
     RunningProgram program;
+    // The table's clip joins the project: its proxy may be built now.
+    program.AnswerBoxes(&AnswerTheProxyNotice);
     ASSERT_TRUE(program.Start(EdlJourneysQuoted(empty))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.AllowBoxes(true);
     ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
-    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return NoBoxLeftOnceTheProxyNoticeIsAnswered(program); })) << program.Failure();
     program.AllowBoxes(false);
     const ProjectSeen seen = SaveAndRead(program, empty);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);

@@ -182,10 +182,10 @@ class OpenJourney : public ::testing::Test {
 constexpr int kLargeTracks = 150;
 constexpr int kLargeEventsPerTrack = 1000;
 
-void MakeLargeProject(const std::wstring& made, const std::wstring& saved) {
+void MakeLargeProject(const std::wstring& made, const std::wstring& saved, int tracks = kLargeTracks) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  for (int t = 0; t < kLargeTracks; ++t) {
+  for (int t = 0; t < tracks; ++t) {
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, t % 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO, -1, L"Busy", FALSE)));
     for (int e = 0; e < kLargeEventsPerTrack; ++e) {
@@ -372,11 +372,12 @@ HWND StatusBarCancel(RunningProgram& program) {
   return bar ? FindWindowExW(bar, nullptr, L"BUTTON", nullptr) : nullptr;
 }
 
-// The first half of a project file: its header holds, its records end early.
-std::wstring Truncated(const std::wstring& project, const std::wstring& to) {
+// The first part of a project file (half, or the tenths kept): its header
+// holds, its records end early.
+std::wstring Truncated(const std::wstring& project, const std::wstring& to, int tenthsKept = 5) {
   HANDLE in = CreateFileW(project.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return L"";
-  std::vector<char> bytes(GetFileSize(in, nullptr) / 2);
+  std::vector<char> bytes(static_cast<size_t>(GetFileSize(in, nullptr)) / 10 * tenthsKept);
   DWORD read = 0;
   ReadFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
   CloseHandle(in);
@@ -437,6 +438,56 @@ TEST_F(OpenJourney, ADroppedProjectsLoadCancelledOrFailedKeepsTheOpenProjectAndI
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, wav), 0) << Describe(seen);
   EXPECT_EQ(seen.events.size(), 1u) << Describe(seen);
   EXPECT_EQ(WriteTime(large), largeWritten) << "the dropped project's file was written";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A project handed over from a second command line while a dropped damaged
+// one (a large project cut short) still loads: the damaged one's box names
+// it, and once the user has answered it the handed-over project opens with
+// its media. A failed load holds back the
+// jobs of its own open only, not those of an open the user began after it.
+constexpr int kSlowLoadTimes = 4;
+
+TEST_F(OpenJourney, AProjectHandedOverWhileADamagedOneLoadsOpensOnceTheBoxIsAnswered) {
+  const std::wstring work = WorkFolder(L"DropBehindAFailedLoad");
+  const std::wstring made = work + L"made.tav";
+  const std::wstring large = work + L"large.tav";
+  const std::wstring behind = work + L"behind.tav";
+  const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"behind tone.wav");
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
+  // Long enough to load that a second program starts and hands its line over meanwhile.
+  ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, large, kLargeTracks * kSlowLoadTimes));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), behind));
+  const std::wstring broken = Truncated(large, work + L"broken.tav", 9);
+  ASSERT_FALSE(broken.empty());
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  program.AllowBoxes(true);
+  ASSERT_EQ(DropOnTheFrame(program, {broken}), S_OK);
+  HWND doneBar = program.FindChild(kDoneBarClass);
+  ASSERT_STEP(program.WaitUntil([&] { return doneBar && IsWindowVisible(doneBar); }), program);
+  // Named on a second command line, handed over while the damaged project
+  // loads: the frame's title counts its load as the second job of the run.
+  EXPECT_EQ(program.HandOver(OpenJourneysQuoted(behind)), 0u) << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"(1 of 2)") != std::wstring::npos; }))
+      << "the handed-over load was not queued behind the damaged one: " << Narrow(WindowText(program.Frame()));
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  EXPECT_NE(program.BoxText(box).find(L"broken.tav"), std::wstring::npos) << Narrow(program.BoxText(box));
+  EXPECT_EQ(WindowText(program.Frame()).find(L"behind.tav"), std::wstring::npos) << "opened before the box";
+  program.ClickBoxButton(box, IDOK);
+  program.AllowBoxes(false);  // no second box: the dropped project opens
+  ASSERT_STEP(program.WaitUntil([&] {
+                return WindowText(program.Frame()).find(L"behind.tav") != std::wstring::npos &&
+                       !IsWindowVisible(doneBar) && program.OpenBox() == nullptr;
+              }),
+              program)
+      << "the project handed over behind the damaged one did not open: " << Narrow(WindowText(program.Frame()));
+  const ProjectSeen seen = SaveAndRead(program, behind);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(seen);
+  EXPECT_EQ(seen.events.size(), 1u) << Describe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
