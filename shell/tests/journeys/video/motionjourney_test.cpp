@@ -1642,10 +1642,6 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
   DeleteFileW(skins.c_str());
 }
 
-// The Event Pan/Crop window's repaint after an edit job, deferred by this long.
-constexpr DWORD kPanCropDeferredRepaintMs = 250;
-constexpr int kPanCropDragAttempts = 5;
-
 // Whether the window has the mouse captured (a drag in it goes on).
 bool HoldsTheMouse(HWND window) {
   GUITHREADINFO info{};
@@ -1719,19 +1715,16 @@ TEST(MotionJourney, AnUndoDuringAPanCropDragTakesBackTheDragAsItsOwnStep) {
   const size_t beforeUndo = program.Notices().size();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   EXPECT_TRUE(SavedShowing(program, made, moved, false)) << "after Edit > Undo with nothing held";
-  // The undo's jobs run to their end, then the window takes its event up
-  // again and draws its frame (on its deferred repaint, a quarter of a second
-  // later, or later still on a busy machine), which the workspace's hit test
-  // needs: a drag made before that finds no frame, so the drag is made again
-  // until one moves it.
+  // At once after the jobs, a drag moves the frame again. Posted commands
+  // come before queued input, so the save waits until the program has had
+  // the whole drag: the press (the workspace takes the mouse) and the release
+  // (it lets go), after every move between them.
   ASSERT_TRUE(program.WaitForStatus(L"Idle", beforeUndo)) << program.Failure();
-  testing::AssertionResult movedAgain = testing::AssertionFailure();
-  for (int attempt = 0; attempt < kPanCropDragAttempts && !movedAgain; ++attempt) {
-    Sleep(kPanCropDeferredRepaintMs * 2);
-    program.Drag(workspace, from, to);
-    movedAgain = SavedShowing(program, made, moved, true);
-  }
-  EXPECT_TRUE(movedAgain) << "a drag after the jobs moves the event's frame again";
+  program.Drag(workspace, from, to, false);
+  ASSERT_TRUE(program.WaitUntil([&] { return HoldsTheMouse(workspace); })) << "the press after the undo started no drag";
+  program.LetGo(workspace, to);
+  ASSERT_TRUE(program.WaitUntil([&] { return !HoldsTheMouse(workspace); })) << "the button's release ended no drag";
+  EXPECT_TRUE(SavedShowing(program, made, moved, true)) << "a drag after the jobs moves the event's frame again";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   ForgetPanCropProject(made);
