@@ -222,4 +222,49 @@ TEST_F(PanCropTest, CopiesOwnTheirMasksAndFollowTheNewOwner) {
   EventPanCrop_FreeData(&placeholder);
 }
 
+// A record on the placeholder frame (its media had no frame to give) that
+// gets the media's frame: its whole frame becomes the media's whole frame,
+// a part chosen on the placeholder stays the same part of the picture (the
+// render fitted the placeholder to it), and later sizes move the geometry.
+TEST_F(PanCropTest, APlaceholderFrameGivesWayToTheMediasFrame) {
+  struct Case {
+    const char* name;
+    std::vector<PanCropPositionKeyframe> keys;  // on the 320 x 240 placeholder, none: the default
+    std::vector<PanCropPositionKeyframe> want;  // on the 720 x 480 frame
+  } cases[] = {
+      {"the default whole frame", {}, {Key(0, 720, 480, 360, 240)}},
+      {"a lone part", {Key(0, 160, 120, 80, 60)}, {Key(0, 360, 240, 180, 120)}},
+      {"two keyframes", {Key(0, 320, 240, 160, 120), Key(kSecond, 160, 120, 240, 180)},
+       {Key(0, 720, 480, 360, 240), Key(kSecond, 360, 240, 540, 360)}},
+  };
+  for (const Case& c : cases) {
+    PanCropData data{};
+    ASSERT_EQ(S_OK, PanCropData_Init(&data, nullptr, FALSE));
+    ASSERT_FALSE(data.flags & kPanCropSizeFromMedia) << c.name;
+    for (const PanCropPositionKeyframe& k : c.keys) {
+      PanCropPositionKeyframe stored = k;
+      stored.smoothness = QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, 0)->smoothness;
+      Store(&data, stored);
+    }
+    ASSERT_EQ(S_OK, PanCrop_RescaleToFrameSize(&data, 720, 480, 10.0 / 11.0)) << c.name;
+    EXPECT_EQ(720, data.sourceWidth) << c.name;
+    EXPECT_DOUBLE_EQ(10.0 / 11.0, data.sourcePixelAspect) << c.name;
+    EXPECT_TRUE(data.flags & kPanCropSizeFromMedia) << c.name;
+    ASSERT_EQ(static_cast<int>(c.want.size()), PanCropData_GetKeyframeCount(&data, kRowPosition)) << c.name;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      const auto* k = QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, static_cast<int>(i));
+      EXPECT_DOUBLE_EQ(c.want[i].width, k->width) << c.name << ", keyframe " << i;
+      EXPECT_DOUBLE_EQ(c.want[i].height, k->height) << c.name << ", keyframe " << i;
+      EXPECT_DOUBLE_EQ(c.want[i].centreX, k->centreX) << c.name << ", keyframe " << i;
+      EXPECT_DOUBLE_EQ(c.want[i].centreY, k->centreY) << c.name << ", keyframe " << i;
+    }
+    EXPECT_EQ(c.keys.empty(), !PanCropData_NeedsSaving(&data)) << c.name << ": only the default is left unsaved";
+    // The media's frame changes again: the geometry follows it.
+    ASSERT_EQ(S_OK, PanCrop_RescaleToFrameSize(&data, 1440, 960, 0)) << c.name;
+    EXPECT_DOUBLE_EQ(2 * c.want[0].width, QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, 0)->width)
+        << c.name;
+    EventPanCrop_FreeData(&data);
+  }
+}
+
 }  // namespace

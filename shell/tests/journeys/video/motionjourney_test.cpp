@@ -34,6 +34,7 @@
 #include "model/core/motiondata.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
@@ -45,6 +46,7 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionmodelservice.h"
 #include "model/core/videoeffectchain.h"
+#include "model/edit/takeedit.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/videoeffects.h"
 #include "persistence/projectsave.h"
@@ -59,6 +61,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -1690,6 +1693,73 @@ bool PanCropMoved(const std::wstring& project, const std::wstring& work) {
   });
   DeleteFileW((work + L"read.tav").c_str());
   return moved;
+}
+
+// An event of two takes whose active take's file is gone when the project
+// opens (left offline, its pan/crop has only a placeholder's frame), and
+// Edit > Take > Next Take to the clip's take: the event shows the clip's
+// whole frame, as ffmpeg decodes it, not the placeholder's share of it.
+TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropOfflineTake");
+  const std::wstring clip = ClipCopy(kStillDv, work), gone = work + L"gone.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + kStillDv.file).c_str(), clip.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(clip.c_str(), gone.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav", takes = work + L"takes.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(MotionJourneyQuoted(clip) + L" " + MotionJourneyQuoted(gone) + L" -SAVEAS:" +
+                            MotionJourneyQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  // The first event plays the second's file as its active take, and is selected.
+  ASSERT_NO_FATAL_FAILURE(Edit(made, takes, [&](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(Event_AddTake(project, events[0], events[1]->activeTake->media, events[0]->activeTake, TRUE, TRUE), S_OK);
+    ASSERT_EQ(Event_GetActiveTakeIndex(events[0]), 1);
+    events[0]->flags |= QZEVENT_F_SELECTED;
+  }));
+  ASSERT_TRUE(DeleteFileW(gone.c_str()));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(takes))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
+      << program.Failure();
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT choice{};
+  GetClientRect(leaveAll, &choice);
+  program.Click(leaveAll, POINT{choice.right / 4, choice.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  size_t done = 0;
+  while (program.Notices()[done].code != NOTIFY_COMMAND_LINE_DONE) ++done;
+  ASSERT_TRUE(program.WaitForStatus(L"Idle", done)) << program.Failure();
+  // The menu's command, then File > Save (in that order, as the menu gives them).
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TAKE_NEXT_TAKE, 0), 0);
+  const ULONGLONG before = WriteTime(takes);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(takes) != before; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  int active = -1;
+  Edit(takes, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    if (!events.empty()) active = Event_GetActiveTakeIndex(events[0]);
+  });
+  ASSERT_EQ(active, 0) << "Next Take chose the clip's take";
+
+  // The file back in its place, the saved project renders the clip's frame whole.
+  ASSERT_TRUE(CopyFileW(clip.c_str(), gone.c_str(), FALSE));
+  const std::wstring rendered = work + L"takes.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(takes, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 2, 0, "null", kPlacedPsnr, "the clip's whole frame", rendered, work);
+  ForgetProjects(made, takes, rendered);
+  DeleteFileW((work + L"read.tav").c_str());
 }
 
 // Edit > Undo while a drag in the Event Pan/Crop workspace is still held:
