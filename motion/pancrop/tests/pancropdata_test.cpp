@@ -6,6 +6,7 @@
 #include "model/edit/eventedges.h"
 #include "model/edit/eventsettings.h"
 #include "model/edit/eventsplit.h"
+#include "model/edit/takeedit.h"
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
 #include "framework/appprefs.h"
@@ -264,6 +265,40 @@ TEST_F(PanCropTest, APlaceholderFrameGivesWayToTheMediasFrame) {
     EXPECT_DOUBLE_EQ(2 * c.want[0].width, QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, 0)->width)
         << c.name;
     EventPanCrop_FreeData(&data);
+  }
+}
+
+// A file relinked in place of a missing one: an event whose pan/crop was
+// begun on the placeholder frame (the file had no frame to give) takes the
+// new file's frame; one begun on a file's frame keeps its framing.
+TEST_F(PanCropTest, ARelinkedFileGivesItsFrameToAPanCropBegunOnThePlaceholder) {
+  struct Case {
+    const char* name;
+    bool missingHadFrame;
+    int width, height;  // the pan/crop's frame after the relink
+  } cases[] = {{"begun on the placeholder", false, 720, 576}, {"begun on the file's frame", true, 1440, 1152}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::wstring missingPath = L"C:\\media\\missing" + std::to_wstring(n) + L".avi";
+    const std::wstring foundPath = L"C:\\media\\found" + std::to_wstring(n++) + L".avi";
+    QZMEDIA* missing = Media(missingPath.c_str(), 3, 60 * kSecond);
+    MediaStream* old = missing->GetStreamOfType(3, 0);
+    ASSERT_NE(old, nullptr) << c.name;
+    if (c.missingHadFrame) old->width = 1440, old->height = 1152;
+    else old->hasVideoFormat = 0;
+    if (!videoTrack) videoTrack = AddTrack(3);
+    QZEVENT* event = AddEvent(videoTrack, 30 * kSecond * n, 10 * kSecond, missing);
+    PanCropData* pc = &event->video.panCrop;
+    if (!(pc->flags & kPanCropInitialised)) ASSERT_EQ(S_OK, PanCropData_Init(pc, event, FALSE)) << c.name;
+    ASSERT_EQ(c.missingHadFrame ? 1440 : 320, pc->sourceWidth) << c.name;
+    QZMEDIA* found = Media(foundPath.c_str(), 3, 60 * kSecond);
+    ASSERT_EQ(S_OK, Project_ReplaceMediaInTakes(project, missing, found)) << c.name;
+    EXPECT_EQ(c.width, pc->sourceWidth) << c.name;
+    EXPECT_EQ(c.height, pc->sourceHeight) << c.name;
+    EXPECT_TRUE(pc->flags & kPanCropSizeFromMedia) << c.name;
+    EXPECT_TRUE(PanCropKeyframe_IsDefault(QzList_Item<PanCropPositionKeyframe>(pc->positionKeyframes, 0), c.width,
+                                          c.height))
+        << c.name << ": the whole frame";
   }
 }
 

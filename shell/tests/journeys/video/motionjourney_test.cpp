@@ -1762,6 +1762,40 @@ TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
   DeleteFileW((work + L"read.tav").c_str());
 }
 
+// A project moved with its clip to another folder opens there on the clip
+// beside it (relinked as the project moved, after its events were read with
+// the clip still missing), and the Event Pan/Crop window's Match Output
+// Aspect on the event of the DV clip in its DV project keeps the whole frame
+// (the pan/crop is on the clip's frame and pixel aspect, not a placeholder's):
+// the render shows the clip whole, as ffmpeg decodes it.
+TEST(MotionJourney, APanCropOfAClipRelinkedAtOpenIsOnTheClipsFrame) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring from = WorkFolder(L"PanCropRelinkedFrom"), to = WorkFolder(L"PanCropRelinkedTo");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(from, &made));
+  const std::wstring moved = to + L"made.tav";
+  ASSERT_TRUE(MoveFileExW(made.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(MoveFileExW(ClipCopy(kStillDv, from).c_str(), ClipCopy(kStillDv, to).c_str(), MOVEFILE_REPLACE_EXISTING));
+  RunningProgram program;
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, moved, &window));
+  HWND workspace = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (workspace = FindInProgram(program, kPanCropWorkspaceClass)) != nullptr; }));
+  ASSERT_TRUE(Settled(program, workspace));
+  // The workspace's menu: Restore, Center, Flip Horizontal, Flip Vertical, Match Output Aspect.
+  ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, workspace, 5));
+  const ULONGLONG before = WriteTime(moved);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(moved) != before; })) << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const std::wstring rendered = to + L"relinked.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(moved, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "null", kPlacedPsnr, "the clip's whole frame", rendered, to);
+  ForgetProjects(std::wstring(), std::wstring(), rendered);
+  ForgetPanCropProject(moved);
+}
+
 // Edit > Undo while a drag in the Event Pan/Crop workspace is still held:
 // the drag's move becomes its own step and is the one undone (the project
 // saved after it has the event's whole frame); letting go of the button
