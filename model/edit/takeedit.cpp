@@ -386,6 +386,9 @@ HRESULT Project_ReplaceMediaInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* 
     if (!to->GetStreamOfType(event->type, take->streamIndex)) take->streamIndex = 0;
     if (take->name && lstrcmpW(take->name, oldName) == 0) Take_SetName(take, newName);
     if (take == event->activeTake) {
+      // A pan/crop begun on a placeholder frame (the file was missing when
+      // the event was read) takes the file's frame; one on the media's keeps it.
+      if (event->type == 3 && !(event->video.panCrop.flags & kPanCropSizeFromMedia)) FitPanCrop(event, take);
       Event_NotifyTakeChange(event);
       Track_MarkEventsChanged(event->track);
     }

@@ -290,10 +290,16 @@ HRESULT PanCropStore_SetSourceSize(PanCropData* data, int width, int height, dou
   if (!data) return E_POINTER;
   if (!(data->flags & kPanCropInitialised)) return S_FALSE;
   if ((width != data->sourceWidth || height != data->sourceHeight) && width > 0 && height > 0) {
-    if ((data->flags & kPanCropSizeFromMedia) && data->sourceWidth > 0 && data->sourceHeight > 0) {
+    tQZLIST* p = data->positionKeyframes;
+    if (!(data->flags & kPanCropSizeFromMedia) && p && p->count == 1 && Position(p, 0)->header.time == 0 &&
+        PanCropKeyframe_IsDefault(Position(p, 0), data->sourceWidth, data->sourceHeight)) {
+      // The placeholder's whole frame becomes the media's whole frame.
+      PanCropKeyframe_Init(Position(p, 0), width, height, 0);
+    } else if (data->sourceWidth > 0 && data->sourceHeight > 0) {
+      // The render fits the record's frame to the picture, so the geometry
+      // keeps what it shows when it follows the new size (a placeholder's too).
       double sx = static_cast<double>(width) / data->sourceWidth, sy = static_cast<double>(height) / data->sourceHeight;
-      if (tQZLIST* p = data->positionKeyframes)
-        for (int i = 0; i < p->count; ++i) PanCropKeyframe_Scale(Position(p, i), sx, sy);
+      for (int i = 0; p && i < p->count; ++i) PanCropKeyframe_Scale(Position(p, i), sx, sy);
       if (tQZLIST* m = data->maskKeyframes)
         for (int i = 0; i < m->count; ++i)
           if (Mask* mask = MaskKey(m, i)->mask) {
@@ -303,6 +309,8 @@ HRESULT PanCropStore_SetSourceSize(PanCropData* data, int width, int height, dou
     }
     data->sourceWidth = width, data->sourceHeight = height;
   }
+  // The size is the media's from now on: later changes of it move the geometry.
+  if (width > 0 && height > 0) data->flags |= kPanCropSizeFromMedia;
   if (pixelAspect != 0) data->sourcePixelAspect = pixelAspect;
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include "model/edit/eventedges.h"
 #include "model/edit/eventsettings.h"
 #include "model/edit/eventsplit.h"
+#include "model/edit/takeedit.h"
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
 #include "framework/appprefs.h"
@@ -220,6 +221,85 @@ TEST_F(PanCropTest, CopiesOwnTheirMasksAndFollowTheNewOwner) {
   EXPECT_TRUE(PanCropKeyframe_IsDefault(QzList_Item<PanCropPositionKeyframe>(target->video.panCrop.positionKeyframes, 0),
                                         720, 576));
   EventPanCrop_FreeData(&placeholder);
+}
+
+// A record on the placeholder frame (its media had no frame to give) that
+// gets the media's frame: its whole frame becomes the media's whole frame,
+// a part chosen on the placeholder stays the same part of the picture (the
+// render fitted the placeholder to it), and later sizes move the geometry.
+TEST_F(PanCropTest, APlaceholderFrameGivesWayToTheMediasFrame) {
+  struct Case {
+    const char* name;
+    std::vector<PanCropPositionKeyframe> keys;  // on the 320 x 240 placeholder, none: the default
+    std::vector<PanCropPositionKeyframe> want;  // on the 720 x 480 frame
+  } cases[] = {
+      {"the default whole frame", {}, {Key(0, 720, 480, 360, 240)}},
+      {"a lone part", {Key(0, 160, 120, 80, 60)}, {Key(0, 360, 240, 180, 120)}},
+      {"two keyframes", {Key(0, 320, 240, 160, 120), Key(kSecond, 160, 120, 240, 180)},
+       {Key(0, 720, 480, 360, 240), Key(kSecond, 360, 240, 540, 360)}},
+  };
+  for (const Case& c : cases) {
+    PanCropData data{};
+    ASSERT_EQ(S_OK, PanCropData_Init(&data, nullptr, FALSE));
+    ASSERT_FALSE(data.flags & kPanCropSizeFromMedia) << c.name;
+    for (const PanCropPositionKeyframe& k : c.keys) {
+      PanCropPositionKeyframe stored = k;
+      stored.smoothness = QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, 0)->smoothness;
+      Store(&data, stored);
+    }
+    ASSERT_EQ(S_OK, PanCrop_RescaleToFrameSize(&data, 720, 480, 10.0 / 11.0)) << c.name;
+    EXPECT_EQ(720, data.sourceWidth) << c.name;
+    EXPECT_DOUBLE_EQ(10.0 / 11.0, data.sourcePixelAspect) << c.name;
+    EXPECT_TRUE(data.flags & kPanCropSizeFromMedia) << c.name;
+    ASSERT_EQ(static_cast<int>(c.want.size()), PanCropData_GetKeyframeCount(&data, kRowPosition)) << c.name;
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      const auto* k = QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, static_cast<int>(i));
+      EXPECT_DOUBLE_EQ(c.want[i].width, k->width) << c.name << ", keyframe " << i;
+      EXPECT_DOUBLE_EQ(c.want[i].height, k->height) << c.name << ", keyframe " << i;
+      EXPECT_DOUBLE_EQ(c.want[i].centreX, k->centreX) << c.name << ", keyframe " << i;
+      EXPECT_DOUBLE_EQ(c.want[i].centreY, k->centreY) << c.name << ", keyframe " << i;
+    }
+    EXPECT_EQ(c.keys.empty(), !PanCropData_NeedsSaving(&data)) << c.name << ": only the default is left unsaved";
+    // The media's frame changes again: the geometry follows it.
+    ASSERT_EQ(S_OK, PanCrop_RescaleToFrameSize(&data, 1440, 960, 0)) << c.name;
+    EXPECT_DOUBLE_EQ(2 * c.want[0].width, QzList_Item<PanCropPositionKeyframe>(data.positionKeyframes, 0)->width)
+        << c.name;
+    EventPanCrop_FreeData(&data);
+  }
+}
+
+// A file relinked in place of a missing one: an event whose pan/crop was
+// begun on the placeholder frame (the file had no frame to give) takes the
+// new file's frame; one begun on a file's frame keeps its framing.
+TEST_F(PanCropTest, ARelinkedFileGivesItsFrameToAPanCropBegunOnThePlaceholder) {
+  struct Case {
+    const char* name;
+    bool missingHadFrame;
+    int width, height;  // the pan/crop's frame after the relink
+  } cases[] = {{"begun on the placeholder", false, 720, 576}, {"begun on the file's frame", true, 1440, 1152}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::wstring missingPath = L"C:\\media\\missing" + std::to_wstring(n) + L".avi";
+    const std::wstring foundPath = L"C:\\media\\found" + std::to_wstring(n++) + L".avi";
+    QZMEDIA* missing = Media(missingPath.c_str(), 3, 60 * kSecond);
+    MediaStream* old = missing->GetStreamOfType(3, 0);
+    ASSERT_NE(old, nullptr) << c.name;
+    if (c.missingHadFrame) old->width = 1440, old->height = 1152;
+    else old->hasVideoFormat = 0;
+    if (!videoTrack) videoTrack = AddTrack(3);
+    QZEVENT* event = AddEvent(videoTrack, 30 * kSecond * n, 10 * kSecond, missing);
+    PanCropData* pc = &event->video.panCrop;
+    if (!(pc->flags & kPanCropInitialised)) ASSERT_EQ(S_OK, PanCropData_Init(pc, event, FALSE)) << c.name;
+    ASSERT_EQ(c.missingHadFrame ? 1440 : 320, pc->sourceWidth) << c.name;
+    QZMEDIA* found = Media(foundPath.c_str(), 3, 60 * kSecond);
+    ASSERT_EQ(S_OK, Project_ReplaceMediaInTakes(project, missing, found)) << c.name;
+    EXPECT_EQ(c.width, pc->sourceWidth) << c.name;
+    EXPECT_EQ(c.height, pc->sourceHeight) << c.name;
+    EXPECT_TRUE(pc->flags & kPanCropSizeFromMedia) << c.name;
+    EXPECT_TRUE(PanCropKeyframe_IsDefault(QzList_Item<PanCropPositionKeyframe>(pc->positionKeyframes, 0), c.width,
+                                          c.height))
+        << c.name << ": the whole frame";
+  }
 }
 
 }  // namespace

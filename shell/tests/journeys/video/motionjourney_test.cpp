@@ -34,6 +34,7 @@
 #include "model/core/motiondata.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
@@ -45,6 +46,7 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionmodelservice.h"
 #include "model/core/videoeffectchain.h"
+#include "model/edit/takeedit.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/videoeffects.h"
 #include "persistence/projectsave.h"
@@ -59,6 +61,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -1642,10 +1645,6 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
   DeleteFileW(skins.c_str());
 }
 
-// The Event Pan/Crop window's repaint after an edit job, deferred by this long.
-constexpr DWORD kPanCropDeferredRepaintMs = 250;
-constexpr int kPanCropDragAttempts = 5;
-
 // Whether the window has the mouse captured (a drag in it goes on).
 bool HoldsTheMouse(HWND window) {
   GUITHREADINFO info{};
@@ -1696,6 +1695,107 @@ bool PanCropMoved(const std::wstring& project, const std::wstring& work) {
   return moved;
 }
 
+// An event of two takes whose active take's file is gone when the project
+// opens (left offline, its pan/crop has only a placeholder's frame), and
+// Edit > Take > Next Take to the clip's take: the event shows the clip's
+// whole frame, as ffmpeg decodes it, not the placeholder's share of it.
+TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropOfflineTake");
+  const std::wstring clip = ClipCopy(kStillDv, work), gone = work + L"gone.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + kStillDv.file).c_str(), clip.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(clip.c_str(), gone.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav", takes = work + L"takes.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(MotionJourneyQuoted(clip) + L" " + MotionJourneyQuoted(gone) + L" -SAVEAS:" +
+                            MotionJourneyQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  // The first event plays the second's file as its active take, and is selected.
+  ASSERT_NO_FATAL_FAILURE(Edit(made, takes, [&](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(Event_AddTake(project, events[0], events[1]->activeTake->media, events[0]->activeTake, TRUE, TRUE), S_OK);
+    ASSERT_EQ(Event_GetActiveTakeIndex(events[0]), 1);
+    events[0]->flags |= QZEVENT_F_SELECTED;
+  }));
+  ASSERT_TRUE(DeleteFileW(gone.c_str()));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(MotionJourneyQuoted(takes))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
+      << program.Failure();
+  HWND leaveAll = GetDlgItem(missing, kMissingLeaveAll);
+  RECT choice{};
+  GetClientRect(leaveAll, &choice);
+  program.Click(leaveAll, POINT{choice.right / 4, choice.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(missing, kMissingLeaveAll) == BST_CHECKED; }));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  size_t done = 0;
+  while (program.Notices()[done].code != NOTIFY_COMMAND_LINE_DONE) ++done;
+  ASSERT_TRUE(program.WaitForStatus(L"Idle", done)) << program.Failure();
+  // The menu's command, then File > Save (in that order, as the menu gives them).
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TAKE_NEXT_TAKE, 0), 0);
+  const ULONGLONG before = WriteTime(takes);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(takes) != before; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  int active = -1;
+  Edit(takes, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    if (!events.empty()) active = Event_GetActiveTakeIndex(events[0]);
+  });
+  ASSERT_EQ(active, 0) << "Next Take chose the clip's take";
+
+  // The file back in its place, the saved project renders the clip's frame whole.
+  ASSERT_TRUE(CopyFileW(clip.c_str(), gone.c_str(), FALSE));
+  const std::wstring rendered = work + L"takes.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(takes, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 2, 0, "null", kPlacedPsnr, "the clip's whole frame", rendered, work);
+  ForgetProjects(made, takes, rendered);
+  DeleteFileW((work + L"read.tav").c_str());
+}
+
+// A project moved with its clip to another folder opens there on the clip
+// beside it (relinked as the project moved, after its events were read with
+// the clip still missing), and the Event Pan/Crop window's Match Output
+// Aspect on the event of the DV clip in its DV project keeps the whole frame
+// (the pan/crop is on the clip's frame and pixel aspect, not a placeholder's):
+// the render shows the clip whole, as ffmpeg decodes it.
+TEST(MotionJourney, APanCropOfAClipRelinkedAtOpenIsOnTheClipsFrame) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring from = WorkFolder(L"PanCropRelinkedFrom"), to = WorkFolder(L"PanCropRelinkedTo");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(from, &made));
+  const std::wstring moved = to + L"made.tav";
+  ASSERT_TRUE(MoveFileExW(made.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(MoveFileExW(ClipCopy(kStillDv, from).c_str(), ClipCopy(kStillDv, to).c_str(), MOVEFILE_REPLACE_EXISTING));
+  RunningProgram program;
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, moved, &window));
+  HWND workspace = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (workspace = FindInProgram(program, kPanCropWorkspaceClass)) != nullptr; }));
+  ASSERT_TRUE(Settled(program, workspace));
+  // The workspace's menu: Restore, Center, Flip Horizontal, Flip Vertical, Match Output Aspect.
+  ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, workspace, 5));
+  const ULONGLONG before = WriteTime(moved);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(moved) != before; })) << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const std::wstring rendered = to + L"relinked.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(moved, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "null", kPlacedPsnr, "the clip's whole frame", rendered, to);
+  ForgetProjects(std::wstring(), std::wstring(), rendered);
+  ForgetPanCropProject(moved);
+}
+
 // Edit > Undo while a drag in the Event Pan/Crop workspace is still held:
 // the drag's move becomes its own step and is the one undone (the project
 // saved after it has the event's whole frame); letting go of the button
@@ -1719,19 +1819,16 @@ TEST(MotionJourney, AnUndoDuringAPanCropDragTakesBackTheDragAsItsOwnStep) {
   const size_t beforeUndo = program.Notices().size();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   EXPECT_TRUE(SavedShowing(program, made, moved, false)) << "after Edit > Undo with nothing held";
-  // The undo's jobs run to their end, then the window takes its event up
-  // again and draws its frame (on its deferred repaint, a quarter of a second
-  // later, or later still on a busy machine), which the workspace's hit test
-  // needs: a drag made before that finds no frame, so the drag is made again
-  // until one moves it.
+  // At once after the jobs, a drag moves the frame again. Posted commands
+  // come before queued input, so the save waits until the program has had
+  // the whole drag: the press (the workspace takes the mouse) and the release
+  // (it lets go), after every move between them.
   ASSERT_TRUE(program.WaitForStatus(L"Idle", beforeUndo)) << program.Failure();
-  testing::AssertionResult movedAgain = testing::AssertionFailure();
-  for (int attempt = 0; attempt < kPanCropDragAttempts && !movedAgain; ++attempt) {
-    Sleep(kPanCropDeferredRepaintMs * 2);
-    program.Drag(workspace, from, to);
-    movedAgain = SavedShowing(program, made, moved, true);
-  }
-  EXPECT_TRUE(movedAgain) << "a drag after the jobs moves the event's frame again";
+  program.Drag(workspace, from, to, false);
+  ASSERT_TRUE(program.WaitUntil([&] { return HoldsTheMouse(workspace); })) << "the press after the undo started no drag";
+  program.LetGo(workspace, to);
+  ASSERT_TRUE(program.WaitUntil([&] { return !HoldsTheMouse(workspace); })) << "the button's release ended no drag";
+  EXPECT_TRUE(SavedShowing(program, made, moved, true)) << "a drag after the jobs moves the event's frame again";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   ForgetPanCropProject(made);
