@@ -74,6 +74,7 @@ void SetCount(MediaPoolWindow* pool) {
   const int count = static_cast<int>(pool->shown.size());
   for (HWND view : {pool->list, pool->grid})
     if (view) ListView_SetItemCountEx(view, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  MediaPool_FitListColumn(pool);
   for (HWND view : {pool->list, pool->grid})
     if (view) InvalidateRect(view, nullptr, TRUE);
   FollowFocusForLabelEdits(pool);
@@ -177,7 +178,12 @@ void GetDisplayInfo(MediaPoolWindow* pool, NMLVDISPINFOW* info, bool grid) {
     const wchar_t* text = MediaPoolItem_GetColumnText(shown, column);
     lstrcpynW(item.pszText, text ? text : L"", item.cchTextMax);
   }
-  if (item.mask & LVIF_IMAGE) item.iImage = pool->viewMode == kPoolViewThumbnails ? 0 : I_IMAGENONE;
+  if (item.mask & LVIF_IMAGE) {
+    // The thumbnail view's one blank box (the picture is drawn over it); the
+    // list and the grid's name cells show the file-type icon.
+    if (!grid && pool->viewMode == kPoolViewThumbnails) item.iImage = 0;
+    else item.iImage = !grid || item.iSubItem == kColName ? MediaPool_SmallFileIcon(pool, shown->media) : I_IMAGENONE;
+  }
 }
 
 // One undo step around the change of one media's text.
