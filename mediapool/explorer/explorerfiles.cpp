@@ -361,7 +361,8 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   if (GetFileAttributesW(r->newPath) != INVALID_FILE_ATTRIBUTES) {
     // The name as the user typed it: without the extension they do not see.
     std::wstring named = PathFindFileNameW(r->newPath);
-    if (!folder && hidden) named.resize(named.size() - QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false).size());
+    if (!folder && hidden)
+      named.resize(named.size() - QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false).size());
     Ask(r->owner, IDS_NAME_EXISTS, L"Cannot rename %s: a file with the name you specified already exists.",
         IDS_CANNOT_RENAME, L"Error Renaming File", MB_OK | MB_ICONSTOP, named.c_str());
     return kRenameRefused;

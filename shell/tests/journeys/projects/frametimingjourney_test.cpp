@@ -96,7 +96,8 @@ TEST(FrameTimingJourney, TheRemoveUnusedButtonWithCtrlAltShiftWritesTheReport) {
   EXPECT_GT(frames, 0);
   EXPECT_EQ(frameLines, frames) << "a line for every frame of the clip";
   EXPECT_EQ(ListView_GetItemCount(list), 1) << "the held keys removed the clip";
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  program.AnswerBoxes(
+      [](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

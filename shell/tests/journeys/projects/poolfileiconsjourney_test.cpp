@@ -96,7 +96,8 @@ TEST(PoolFileIconsJourney, TheListViewShowsTheShellsIconBeforeEachName) {
   EXPECT_EQ(differing, 0) << "of " << wanted.size() << " pixels of the icon box, " << differing
                           << " are not the shell's icon for tone.wav";
   // The opened sound made the untitled project a change to keep or not.
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  program.AnswerBoxes(
+      [](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
