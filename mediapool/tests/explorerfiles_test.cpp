@@ -11,8 +11,8 @@
 #include "kernel/audio/qzsidefiles.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "kernel/ui/tests/hiddenextensions.h"
 #include "mediapool/explorer/explorerfiles.h"
-#include "mediapool/tests/hiddenextensions.h"
 #include "mediapool/tests/poolfixture.h"
 
 namespace {
@@ -197,6 +197,7 @@ TEST_F(ExplorerFilesTest, HiddenExtensionsAreKeptByARename) {
   const std::wstring wav = Wav(L"take.wav");
   Write(Dir() + L"other.wav");
   const HiddenExtensionsScope hidden(1);
+  ASSERT_TRUE(hidden.Redirected());
   struct Case {
     const wchar_t* from;
     const wchar_t* typed;

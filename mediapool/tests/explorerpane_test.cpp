@@ -16,11 +16,11 @@
 
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/ui/qzexpstoragefs.h"
+#include "kernel/ui/tests/hiddenextensions.h"
 #include "kernel/ui/tests/layoutcheck.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
-#include "mediapool/tests/hiddenextensions.h"
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/windowshot.h"
 
@@ -318,6 +318,7 @@ TEST_F(ExplorerPaneTest, RenamingInPlaceTakesThePeakFileAlong) {
 TEST_F(ExplorerPaneTest, RenamingInPlaceKeepsAHiddenExtension) {
   Write(folder_.Path() + L"\\drums.qzk");
   const HiddenExtensionsScope hidden(1);
+  ASSERT_TRUE(hidden.Redirected());
   SendMessageW(control, QZEXP_REFRESH, 0, 0);
   Pump();
   ASSERT_GE(RowOf(L"drums"), 0) << testing::PrintToString(Rows());

@@ -10,32 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "kernel/ui/tests/hiddenextensions.h"
+
 namespace {
 
-constexpr wchar_t kAdvanced[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
-constexpr wchar_t kValue[] = L"HideFileExt";
-
-// Puts the user's setting back as it was before the test.
-class FileExtHiddenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DWORD value = 0, size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kAdvanced, kValue, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS)
-      before_ = value;
-  }
-  void TearDown() override { Store(before_); }
-  static void Store(std::optional<DWORD> value) {
-    if (!value) {
-      RegDeleteKeyValueW(HKEY_CURRENT_USER, kAdvanced, kValue);
-      return;
-    }
-    const DWORD v = *value;
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kAdvanced, kValue, REG_DWORD, &v, sizeof v), ERROR_SUCCESS);
-  }
-  std::optional<DWORD> before_;
-};
-
-TEST_F(FileExtHiddenTest, NamesShownAndExtensionsKeptFollowTheSetting) {
+TEST(FileExtHidden, NamesShownAndExtensionsKeptFollowTheSetting) {
+  HiddenExtensionsScope setting(std::nullopt);
+  ASSERT_TRUE(setting.Redirected());
   struct Case {
     std::optional<DWORD> setting;
     const wchar_t* name;
@@ -58,7 +39,7 @@ TEST_F(FileExtHiddenTest, NamesShownAndExtensionsKeptFollowTheSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)) + " setting " +
                  (c.setting ? std::to_string(*c.setting) : std::string("missing")));
-    Store(c.setting);
+    setting.Set(c.setting);
     EXPECT_EQ(QzIsExplorerFileExtHidden(), c.setting && *c.setting != 0);
     EXPECT_EQ(QzExplorerShownFileName(c.name, c.folder), c.shown);
     EXPECT_EQ(QzExplorerHiddenExtension(c.name, c.folder), c.hidden);
@@ -66,11 +47,29 @@ TEST_F(FileExtHiddenTest, NamesShownAndExtensionsKeptFollowTheSetting) {
   }
 }
 
-TEST_F(FileExtHiddenTest, AValueOfAnotherTypeShowsTheExtensions) {
-  constexpr wchar_t kText[] = L"1";
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kAdvanced, kValue, REG_SZ, kText, sizeof kText), ERROR_SUCCESS);
+TEST(FileExtHidden, AValueOfAnotherTypeShowsTheExtensions) {
+  HiddenExtensionsScope setting(std::nullopt);
+  ASSERT_TRUE(setting.Redirected());
+  setting.SetText(L"1");
   EXPECT_FALSE(QzIsExplorerFileExtHidden());
   EXPECT_EQ(QzExplorerShownFileName(L"take.wav", false), L"take.wav");
+}
+
+// The setting a test writes is its own: the user's key is not touched.
+TEST(FileExtHidden, ATestsSettingStaysInItsOwnKey) {
+  constexpr wchar_t kAdvanced[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
+  auto read = [&] {
+    DWORD value = 0, size = sizeof value;
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, kAdvanced, L"HideFileExt", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return status == ERROR_SUCCESS ? std::optional<DWORD>(value) : std::nullopt;
+  };
+  const std::optional<DWORD> before = read();
+  {
+    HiddenExtensionsScope setting(before && *before ? 0 : 1);
+    EXPECT_NE(read(), before);
+  }
+  EXPECT_EQ(read(), before);
 }
 
 }  // namespace
