@@ -94,6 +94,7 @@ struct MediaPoolWindow {
   // The preview of the selection: on each selection change while auto preview is on.
   bool autoPreview = false;
   bool gridLines = false;  // the details grid draws lines between its cells
+  bool renameAsked = false;  // Rename or F2 is opening the list's label editor
   QZMEDIA* lastPreviewed = nullptr;  // compared only: the media the pool's preview started last
   PendingPreview pendingPreview;
   IDropTarget* treeDropTarget = nullptr;  // the bin tree's OLE drop target, once registered
@@ -136,7 +137,8 @@ MediaBinNode* MediaPool_SelectedNode(const MediaPoolWindow* pool);
 void MediaPool_EndCellEdit(MediaPoolWindow* pool, bool commit);
 // Starts editing the cell of the shown row and column id (editable columns only).
 bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column);
-// The focused media's name edited in place: the grid's name cell, the list's label.
+// The focused media's name edited in place: the grid's name cell, the list's
+// label (a file's name is its file's, renamed on disk).
 bool MediaPool_RenameFocused(MediaPoolWindow* pool);
 
 // Copies the focused media as a clip of media descriptions (its first video

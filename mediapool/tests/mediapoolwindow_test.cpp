@@ -552,12 +552,41 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
   EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\final.wav").c_str()), INVALID_FILE_ATTRIBUTES);
   Refresh();
   EXPECT_EQ(Cell(0, kColName), L"final.wav");
-  // In the list views a file keeps its name: the item is grey there.
-  MediaPool_SetViewMode(pool, kPoolViewList);
-  ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  HMENU menu = MediaPool_BuildMediaMenu(pool);
-  EXPECT_TRUE(GetMenuState(menu, kPoolCmdRename, MF_BYCOMMAND) & MF_GRAYED);
-  DestroyMenu(menu);
+  // In the list views Rename (and F2) edit the file's label, the name
+  // selected without its extension: the name typed renames the file.
+  for (const int mode : {kPoolViewList, kPoolViewThumbnails}) {
+    SCOPED_TRACE(mode == kPoolViewList ? "list" : "thumbnails");
+    MediaPool_SetViewMode(pool, mode);
+    ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    HMENU menu = MediaPool_BuildMediaMenu(pool);
+    EXPECT_FALSE(GetMenuState(menu, kPoolCmdRename, MF_BYCOMMAND) & MF_GRAYED);
+    DestroyMenu(menu);
+    const std::wstring from = mode == kPoolViewList ? L"final" : L"scene";
+    const std::wstring to = mode == kPoolViewList ? L"scene" : L"last";
+    if (mode == kPoolViewList) {
+      ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRename), S_OK);
+    } else {
+      SetFocus(pool->list);
+      Key(pool->list, VK_F2);
+    }
+    HWND edit = ListView_GetEditControl(pool->list);
+    ASSERT_NE(edit, nullptr) << "no label editor on the file";
+    Pump();
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, from.size()) << "the name is not selected without its extension";
+    Type(edit, to.c_str());
+    Key(edit, VK_RETURN);
+    Pump();
+    EXPECT_EQ(GetFileAttributesW((folder_.Path() + L"\\" + from + L".wav").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\" + to + L".wav").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\" + to + L".qzk").c_str()), INVALID_FILE_ATTRIBUTES);
+    Refresh();
+    wchar_t shown[MAX_PATH] = {};
+    ListView_GetItemText(pool->list, 0, 0, shown, MAX_PATH);
+    EXPECT_EQ(std::wstring(shown), to + L".wav");
+  }
 }
 
 TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
