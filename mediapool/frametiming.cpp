@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/application.h"
 #include "kernel/base/qzmemorytoken.h"
 #include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
@@ -54,7 +55,14 @@ QzFrameRequest RequestOf(int32_t quality, double scale, int32_t pixelFormat) {
   return r;
 }
 
+// The product's name and version texts, as the program's error reports give
+// them; the executable's name and file version where no application object
+// runs (a test program).
+constexpr int kAppProductName = 2;
+constexpr int kAppVersionText = 6;
+
 std::wstring ApplicationName() {
+  if (g_pQzApp && *g_pQzApp->GetAppString(kAppProductName)) return g_pQzApp->GetAppString(kAppProductName);
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -62,6 +70,7 @@ std::wstring ApplicationName() {
 }
 
 std::wstring VersionText() {
+  if (g_pQzApp && *g_pQzApp->GetAppString(kAppVersionText)) return g_pQzApp->GetAppString(kAppVersionText);
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   DWORD ignored = 0;

@@ -45,8 +45,10 @@ int MeasureColumn(MediaPoolWindow* pool, HDC dc, int column) {
   int available = client.right - client.left;
   if (available > 4) available -= 2;
   int widest = TextWidth(dc, MediaPoolItem_ColumnHeader(column)) + kHeaderMargin;
+  // The name cells hold the file-type icon before the name.
+  const int icon = column == kColName ? GetSystemMetrics(SM_CXSMICON) : 0;
   for (const MediaPoolItem* item : pool->shown) {
-    const int width = TextWidth(dc, MediaPoolItem_GetColumnText(item, column)) + kCellMargin;
+    const int width = TextWidth(dc, MediaPoolItem_GetColumnText(item, column)) + kCellMargin + icon;
     widest = std::max(widest, width);
     if (width > available) break;
   }

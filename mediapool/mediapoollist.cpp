@@ -51,10 +51,28 @@ int CompareItems(const MediaPoolWindow* pool, const MediaPoolItem* a, const Medi
   return r;
 }
 
-// Only a generated media, online, takes a name typed over its label; files keep theirs.
+// A click on the focused label edits only a generated media's name (online);
+// a file's is edited by Rename and F2 only.
 bool TakesName(const MediaPoolWindow* pool, int index) {
   return index >= 0 && index < static_cast<int>(pool->shown.size()) && pool->shown[index]->media->IsPseudo() &&
          !pool->shown[index]->offline;
+}
+
+// What Rename and F2 edit: an online media's name, a file's included.
+bool RenameAskedOf(const MediaPoolWindow* pool, int index) {
+  return pool->renameAsked && index >= 0 && index < static_cast<int>(pool->shown.size()) &&
+         !pool->shown[index]->offline;
+}
+
+// A file's label editor holds its name with the extension left out of the selection.
+void SelectNameWithoutExtension(MediaPoolWindow* pool, int index) {
+  HWND edit = ListView_GetEditControl(pool->list);
+  const QZMEDIA* media = pool->shown[index]->media;
+  if (!edit || media->IsPseudo()) return;
+  const wchar_t* name = MediaPoolItem_GetColumnText(pool->shown[index], kColName);
+  const wchar_t* dot = name ? wcsrchr(name, L'.') : nullptr;
+  if (!dot || dot == name) return;
+  PostMessageW(edit, EM_SETSEL, 0, static_cast<LPARAM>(dot - name));
 }
 
 // The thumbnail list edits labels only while its focused item takes a name. A
@@ -74,6 +92,7 @@ void SetCount(MediaPoolWindow* pool) {
   const int count = static_cast<int>(pool->shown.size());
   for (HWND view : {pool->list, pool->grid})
     if (view) ListView_SetItemCountEx(view, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  MediaPool_FitListColumn(pool);
   for (HWND view : {pool->list, pool->grid})
     if (view) InvalidateRect(view, nullptr, TRUE);
   FollowFocusForLabelEdits(pool);
@@ -177,7 +196,12 @@ void GetDisplayInfo(MediaPoolWindow* pool, NMLVDISPINFOW* info, bool grid) {
     const wchar_t* text = MediaPoolItem_GetColumnText(shown, column);
     lstrcpynW(item.pszText, text ? text : L"", item.cchTextMax);
   }
-  if (item.mask & LVIF_IMAGE) item.iImage = pool->viewMode == kPoolViewThumbnails ? 0 : I_IMAGENONE;
+  if (item.mask & LVIF_IMAGE) {
+    // The thumbnail view's one blank box (the picture is drawn over it); the
+    // list and the grid's name cells show the file-type icon.
+    if (!grid && pool->viewMode == kPoolViewThumbnails) item.iImage = 0;
+    else item.iImage = !grid || item.iSubItem == kColName ? MediaPool_SmallFileIcon(pool, shown->media) : I_IMAGENONE;
+  }
 }
 
 // One undo step around the change of one media's text.
@@ -242,6 +266,8 @@ void OnKey(MediaPoolWindow* pool, WORD key) {
   } else if (key == VK_F2 && pool->viewMode == kPoolViewDetails) {
     const int row = ListView_GetNextItem(pool->grid, -1, LVNI_FOCUSED);
     if (row >= 0) MediaPool_BeginCellEdit(pool, row, kColName);
+  } else if (key == VK_F2) {
+    MediaPool_RenameFocused(pool);
   } else if (key == 'A' && ctrl) {
     ListView_SetItemState(Shown(pool), -1, LVIS_SELECTED, LVIS_SELECTED);
   }
@@ -405,9 +431,15 @@ bool MediaPool_RenameFocused(MediaPoolWindow* pool) {
   const int row = view ? ListView_GetNextItem(view, -1, LVNI_FOCUSED) : -1;
   if (row < 0) return false;
   if (pool->viewMode == kPoolViewDetails) return MediaPool_BeginCellEdit(pool, row, kColName);
-  FollowFocusForLabelEdits(pool);
   SetFocus(view);
-  return ListView_EditLabel(view, row) != nullptr;
+  // The label takes edits for this one; afterwards clicks edit as before.
+  const LONG_PTR style = GetWindowLongPtrW(view, GWL_STYLE);
+  SetWindowLongPtrW(view, GWL_STYLE, style | LVS_EDITLABELS);
+  pool->renameAsked = true;
+  const bool editing = ListView_EditLabel(view, row) != nullptr;
+  pool->renameAsked = false;
+  FollowFocusForLabelEdits(pool);
+  return editing;
 }
 
 bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column) {
@@ -507,7 +539,10 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
     case LVN_BEGINDRAG:
     case LVN_BEGINRDRAG: MediaPoolDrag_BeginMediaDrag(pool); return 0;
     case LVN_BEGINLABELEDITW: {
-      return TakesName(pool, reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem) ? FALSE : TRUE;
+      const int index = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
+      if (!TakesName(pool, index) && !RenameAskedOf(pool, index)) return TRUE;
+      SelectNameWithoutExtension(pool, index);
+      return FALSE;
     }
     case LVN_ENDLABELEDITW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
@@ -583,8 +618,8 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const bool cdAudio = online && !selected.empty() && media->CountStreamsOfType(kMediaStreamAudio) > 0;
   AppendMenuW(menu, MF_STRING | (cdAudio ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_ADD_AS_CD_TRACK, L"Add as &CD Track");
   const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
-  // The grid edits a file's name too (the file is renamed); the list views a generated media's only.
-  const bool renames = media && !busy && (pool->viewMode == kPoolViewDetails || (media->IsPseudo() && online));
+  // A file's name is edited too (the file is renamed on disk); in the list views only while it is online.
+  const bool renames = media && !busy && (pool->viewMode == kPoolViewDetails || online);
   AppendMenuW(menu, MF_STRING | (renames ? MF_ENABLED : MF_GRAYED), kPoolCmdRename, L"Re&name");
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   AppendMenuW(menu, MF_STRING | (media && media->path[0] ? MF_ENABLED : MF_GRAYED), kPoolCmdExploreFolder,

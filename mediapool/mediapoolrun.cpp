@@ -19,18 +19,35 @@
 #include "mediapool/stabilize/stabilizecommand.h"
 #include "mediapool/stereopair.h"
 #include "media/mediarecord.h"
+#include "model/video/videocontext.h"
+#include "preview/previewobject/previewprefs.h"
 #include "preview/trimmer/trimmerpane.h"
 
 namespace {
 constexpr wchar_t kPoolRedEyeStep[] = L"mediapool_redeye";
-constexpr int32_t kFrameTimingQuality = 3;
+constexpr int32_t kFrameTimingQualityBits = 0xF;
+// "Video Preview Stretch" values that read the frames smaller.
+constexpr int32_t kPreviewStretchHalf = 3;
+constexpr int32_t kPreviewStretchQuarter = 4;
+
+// The frame-timing report reads frames as the preview asks for them: the
+// active video context's quality and pixel format, at the preview's stretch.
+HRESULT WriteFrameTimingAsPreviewed(QZPROJECT* project, bool combined) {
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  const int32_t quality = Project_GetPreviewQuality(project, context, FALSE) & kFrameTimingQualityBits;
+  int32_t pixelFormat = 0;
+  Project_GetVideoFormat(project, context, &pixelFormat, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const int32_t stretch = g_previewPrefs.sizeMode;
+  const double scale = stretch == kPreviewStretchHalf ? 0.5 : stretch == kPreviewStretchQuarter ? 0.25 : 1.0;
+  return MediaPool_WriteFrameTiming(project, quality, scale, pixelFormat, 0, combined);
+}
 
 // Removes the media no event uses, in one undo step; with Ctrl, Alt and
 // Shift held the frame-timing report of the project's video media instead.
 HRESULT RemoveUnused(MediaPoolWindow* pool) {
   if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_SHIFT) < 0) {
     const bool combined = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
-    return MediaPool_WriteFrameTiming(pool->project, kFrameTimingQuality, 1.0, 0, 0, combined);
+    return WriteFrameTimingAsPreviewed(pool->project, combined);
   }
   HRESULT hr = MediaPool_RemoveUnusedMediaUndoable(pool->project);
   MediaPool_RefreshList(pool);

@@ -136,6 +136,10 @@ void CreateChildren(MediaPoolWindow* pool) {
   if (pool->grid) CreateGridColumns(pool);
   pool->thumbImages = ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR32, 1, 1);
   if (pool->thumbImages && pool->list) ListView_SetImageList(pool->list, pool->thumbImages, LVSIL_NORMAL);
+  // The list mode and the grid's name cells show each media's file-type icon.
+  if (HIMAGELIST small = MediaPool_SmallFileImages())
+    for (HWND view : {pool->list, pool->grid})
+      if (view) ListView_SetImageList(view, small, LVSIL_SMALL);
   pool->status = CreateWindowExW(0, kMediaPoolStatusClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                  pool->window, reinterpret_cast<HMENU>(kMediaPoolStatusId), GetModuleHandleW(nullptr),
                                  pool);
@@ -510,6 +514,7 @@ void MediaPool_SetViewMode(MediaPoolWindow* pool, int mode) {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(pool->list, GWL_STYLE));
     style = (style & ~LVS_TYPEMASK) | (mode == kPoolViewThumbnails ? LVS_ICON : LVS_LIST);
     SetWindowLongPtrW(pool->list, GWL_STYLE, style);
+    MediaPool_FitListColumn(pool);
     ShowWindow(pool->list, SW_SHOW);
   }
   std::vector<uint32_t> ids;

@@ -89,10 +89,12 @@ struct MediaPoolWindow {
   HIMAGELIST thumbImages = nullptr;  // one blank picture box: the list's item size
   ThumbnailCache thumbs;
   std::unordered_map<std::wstring, HICON> fileIcons;  // the large file-type icon of each extension
+  std::unordered_map<std::wstring, int> smallIcons;    // the system small icon index of each extension
   int64_t lastPaintMicros = 0;  // the last paint of the right pane
   // The preview of the selection: on each selection change while auto preview is on.
   bool autoPreview = false;
   bool gridLines = false;  // the details grid draws lines between its cells
+  bool renameAsked = false;  // Rename or F2 is opening the list's label editor
   QZMEDIA* lastPreviewed = nullptr;  // compared only: the media the pool's preview started last
   PendingPreview pendingPreview;
   IDropTarget* treeDropTarget = nullptr;  // the bin tree's OLE drop target, once registered
@@ -135,7 +137,8 @@ MediaBinNode* MediaPool_SelectedNode(const MediaPoolWindow* pool);
 void MediaPool_EndCellEdit(MediaPoolWindow* pool, bool commit);
 // Starts editing the cell of the shown row and column id (editable columns only).
 bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column);
-// The focused media's name edited in place: the grid's name cell, the list's label.
+// The focused media's name edited in place: the grid's name cell, the list's
+// label (a file's name is its file's, renamed on disk).
 bool MediaPool_RenameFocused(MediaPoolWindow* pool);
 
 // Copies the focused media as a clip of media descriptions (its first video
@@ -158,6 +161,14 @@ bool MediaPool_DrawAudioPicture(HDC dc, const RECT& box, QZMEDIA* media, int str
 // A media without a picture: its large file-type icon centred in the box.
 void MediaPool_DrawFileIcon(MediaPoolWindow* pool, HDC dc, const RECT& box, QZMEDIA* media);
 void MediaPool_FreeFileIcons(MediaPoolWindow* pool);
+// The shell's small system image list, shared by the list and the grid (their
+// LVS_SHAREIMAGELISTS keeps them from destroying it); null when the shell has none.
+HIMAGELIST MediaPool_SmallFileImages();
+// The index in that list of a media's small file-type icon, asked of the shell
+// by the media's display name only, kept per extension; I_IMAGENONE when none.
+int MediaPool_SmallFileIcon(MediaPoolWindow* pool, QZMEDIA* media);
+// The list mode's column: wide enough for the widest name beside its icon.
+void MediaPool_FitListColumn(MediaPoolWindow* pool);
 
 // The media preview of the focused media when it is selected (nothing while
 // the timeline plays); a preview of other media is stopped first.

@@ -13,6 +13,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzexplorerctlimpl.h"
+#include "kernel/ui/qzfileexthidden.h"
 
 // {0F70828A-9929-11D2-9DB0-00C04F8EDC1E}
 const IID IID_IExpStorage = {0x0f70828a, 0x9929, 0x11d2, {0x9d, 0xb0, 0x00, 0xc0, 0x4f, 0x8e, 0xdc, 0x1e}};
@@ -145,7 +146,10 @@ void FillList(ExpControl* c) {
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = static_cast<int>(i);
-    item.pszText = const_cast<wchar_t*>(e->name);
+    // Renames follow the same setting: a name typed without its extension
+    // keeps the file's own.
+    std::wstring shown = QzExplorerShownFileName(e->name, (e->flags & kExpItemFolder) != 0);
+    item.pszText = shown.data();
     item.iImage = e->icon;
     item.lParam = static_cast<LPARAM>(i);
     ListView_InsertItem(c->list, &item);
@@ -435,16 +439,22 @@ BOOL EndRename(ExpControl* c, const NMLVDISPINFOW* info) {
   if (!info->item.pszText) return FALSE;
   const int index = info->item.iItem;
   if (index < 0 || index >= static_cast<int>(c->items.size())) return FALSE;
+  const ExplorerItem* renamed = c->items[static_cast<size_t>(index)];
+  const bool folder = (renamed->flags & kExpItemFolder) != 0;
+  // The name left as it was shown renames nothing.
+  if (QzExplorerShownFileName(renamed->name, folder) == info->item.pszText) return FALSE;
   if (c->hostRenames) {
-    const LRESULT done = RenameByParent(c, c->items[static_cast<size_t>(index)], info->item.pszText);
+    // The host keeps a hidden extension itself.
+    const LRESULT done = RenameByParent(c, renamed, info->item.pszText);
     PostMessageW(c->window, QZEXP_REFRESH, 0, 0);
     return done == kExpRenameDone ? TRUE : FALSE;
   }
   tQZLIST* items = AllItems(c);
   if (!items) return FALSE;
-  const std::wstring oldPath = Joined(c->path, c->items[static_cast<size_t>(index)]->name);
+  const std::wstring oldPath = Joined(c->path, renamed->name);
   wchar_t newName[kExpPathChars];
-  lstrcpynW(newName, info->item.pszText, kExpPathChars);
+  const std::wstring typed = info->item.pszText + QzExplorerHiddenExtension(renamed->name, folder);
+  lstrcpynW(newName, typed.c_str(), kExpPathChars);
   ExpStorageRequest request{};
   request.op = kExpOpRename;
   request.index = index;
@@ -454,9 +464,9 @@ BOOL EndRename(ExpControl* c, const NMLVDISPINFOW* info) {
   request.text2Chars = kExpPathChars;
   const HRESULT hr = Ask(c, &request);
   QzExp_FreeItemList(items);
-  const bool renamed = SUCCEEDED(hr) && request.result != 0;
+  const bool done = SUCCEEDED(hr) && request.result != 0;
   PostMessageW(c->window, QZEXP_REFRESH, 0, 0);
-  return renamed ? TRUE : FALSE;
+  return done ? TRUE : FALSE;
 }
 
 // The folder item under a screen point: a folder of the list, the current

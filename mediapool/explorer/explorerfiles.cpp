@@ -14,6 +14,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/ui/qzfileexthidden.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediaopen.h"
@@ -334,15 +335,22 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   r->status = kStatusStart;
   const bool folder = PathIsDirectoryW(r->oldPath) != FALSE;
-  // No setting hides known extensions on this system: they are always shown.
-  const bool hidden = false;
-  (void)showExtensions;
+  // The caller's flag shows them; else the user's shell setting decides.
+  const bool hidden = !showExtensions && QzIsExplorerFileExtHidden();
   if (!folder) {
     const std::wstring newName = PathFindFileNameW(r->newPath);
     if (newName.empty() || IsBlank(newName)) return kRenameRefused;
     const std::wstring oldExtension = ExtensionOf(r->oldPath), newExtension = ExtensionOf(r->newPath);
     if (hidden) {
-      lstrcatW(r->newPath, oldExtension.c_str());
+      // The extension the list left out of the name the user edited.
+      const std::wstring kept =
+          std::wstring(r->newPath) + QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false);
+      if (kept.size() >= MAX_PATH - 1) {
+        Ask(r->owner, IDS_PATH_TOO_LONG, L"The path is too long.", IDS_CANNOT_RENAME, L"Error Renaming File",
+            MB_OK | MB_ICONSTOP);
+        return kRenameRefused;
+      }
+      lstrcpynW(r->newPath, kept.c_str(), MAX_PATH);
     } else if (lstrcmpiW(oldExtension.c_str(), newExtension.c_str()) != 0) {
       if (Ask(r->owner, IDS_CHANGE_EXTENSION,
               L"If you change a file name extension, the file may become unusable. Are you sure you want to change it?",
@@ -351,8 +359,12 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
     }
   }
   if (GetFileAttributesW(r->newPath) != INVALID_FILE_ATTRIBUTES) {
+    // The name as the user typed it: without the extension they do not see.
+    std::wstring named = PathFindFileNameW(r->newPath);
+    if (!folder && hidden)
+      named.resize(named.size() - QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false).size());
     Ask(r->owner, IDS_NAME_EXISTS, L"Cannot rename %s: a file with the name you specified already exists.",
-        IDS_CANNOT_RENAME, L"Error Renaming File", MB_OK | MB_ICONSTOP, PathFindFileNameW(r->newPath));
+        IDS_CANNOT_RENAME, L"Error Renaming File", MB_OK | MB_ICONSTOP, named.c_str());
     return kRenameRefused;
   }
   if (lstrlenW(r->newPath) >= MAX_PATH - 1) {

@@ -11,6 +11,7 @@
 #include "kernel/audio/qzsidefiles.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "kernel/ui/tests/hiddenextensions.h"
 #include "mediapool/explorer/explorerfiles.h"
 #include "mediapool/tests/poolfixture.h"
 
@@ -186,6 +187,50 @@ TEST_F(ExplorerFilesTest, RefusedRenamesLeaveEverythingAsItWas) {
   Write(Dir() + L"other.bin");
   EXPECT_EQ(Rename(Dir() + L"take.bin", Dir() + L"other.bin"), kRenameRefused);
   EXPECT_TRUE(Exists(Dir() + L"take.bin"));
+}
+
+// With extensions hidden the Explorer's list shows "take" for take.wav: the
+// name typed there keeps the file's extension, a taken name is named as the
+// user typed it, and a caller that shows extensions (the pool's grid) renames
+// to the name as given.
+TEST_F(ExplorerFilesTest, HiddenExtensionsAreKeptByARename) {
+  const std::wstring wav = Wav(L"take.wav");
+  Write(Dir() + L"other.wav");
+  const HiddenExtensionsScope hidden(1);
+  ASSERT_TRUE(hidden.Redirected());
+  struct Case {
+    const wchar_t* from;
+    const wchar_t* typed;
+    BOOL showExtensions;
+    int result;
+    const wchar_t* after;   // the file's name afterwards
+    const wchar_t* named;   // in the one box asked, or null for none
+  };
+  const Case cases[] = {
+      {L"take.wav", L"scene", FALSE, kRenameDone, L"scene.wav", nullptr},
+      {L"scene.wav", L"scene.mp3", FALSE, kRenameDone, L"scene.mp3.wav", nullptr},
+      {L"scene.mp3.wav", L"other", FALSE, kRenameRefused, L"scene.mp3.wav", L"Cannot rename other:"},
+      {L"scene.mp3.wav", L"final.wav", TRUE, kRenameDone, L"final.wav", nullptr},
+      {L"final.wav", L"final.bin", TRUE, kRenameRefused, L"final.wav", L"extension"},
+  };
+  answer = IDNO;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.from) + L" -> " + c.typed));
+    asked.clear();
+    RenameRequest r{};
+    lstrcpynW(r.oldPath, (Dir() + c.from).c_str(), MAX_PATH);
+    lstrcpynW(r.newPath, (Dir() + c.typed).c_str(), MAX_PATH);
+    EXPECT_EQ(Explorer_RenameFile(&r, FALSE, c.showExtensions), c.result);
+    EXPECT_TRUE(Exists(Dir() + c.after));
+    if (!c.named) {
+      EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].find(c.named), std::wstring::npos) << testing::PrintToString(asked[0]);
+    }
+  }
+  EXPECT_TRUE(Exists(Dir() + L"other.wav"));
+  EXPECT_FALSE(Exists(wav));
 }
 
 TEST_F(ExplorerFilesTest, DeletingMediaInUseAsksAndSetsThemOffline) {

@@ -16,6 +16,7 @@
 
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/ui/qzexpstoragefs.h"
+#include "kernel/ui/tests/hiddenextensions.h"
 #include "kernel/ui/tests/layoutcheck.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -309,6 +310,45 @@ TEST_F(ExplorerPaneTest, RenamingInPlaceTakesThePeakFileAlong) {
   EXPECT_GE(RowOf(L"groove.wav"), 0);
   EXPECT_EQ(RowOf(L"drums.wav"), -1);
   EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\groove.qzk").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// With the shell hiding extensions the list shows the names without them; a
+// name typed in place keeps the file's extension (its peak file goes along),
+// and Enter on the name as shown renames nothing and asks nothing.
+TEST_F(ExplorerPaneTest, RenamingInPlaceKeepsAHiddenExtension) {
+  Write(folder_.Path() + L"\\drums.qzk");
+  const HiddenExtensionsScope hidden(1);
+  ASSERT_TRUE(hidden.Redirected());
+  SendMessageW(control, QZEXP_REFRESH, 0, 0);
+  Pump();
+  ASSERT_GE(RowOf(L"drums"), 0) << testing::PrintToString(Rows());
+  EXPECT_EQ(RowOf(L"drums.wav"), -1);
+  struct Case {
+    const wchar_t* shown;
+    const wchar_t* typed;
+    const wchar_t* file;  // on disk afterwards
+  };
+  const Case cases[] = {
+      {L"drums", L"drums", L"drums.wav"},
+      {L"drums", L"groove", L"groove.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+    asked.clear();
+    ClickRow(RowOf(c.shown));
+    Key(list, VK_F2);
+    HWND edit = ListView_GetEditControl(list);
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, c.typed);
+    Key(edit, VK_RETURN);
+    Pump();
+    EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
+    EXPECT_TRUE(Exists(folder_.Path() + L"\\" + c.file));
+    EXPECT_GE(RowOf(c.typed), 0) << testing::PrintToString(Rows());
+  }
+  EXPECT_FALSE(Exists(folder_.Path() + L"\\drums.wav"));
+  EXPECT_FALSE(Exists(folder_.Path() + L"\\groove"));
+  EXPECT_TRUE(Exists(folder_.Path() + L"\\groove.qzk"));
 }
 
 TEST_F(ExplorerPaneTest, DeleteAsksAndAWrittenFileAppears) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,7 +15,10 @@
 #include "dv/filecodecservice.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "mediapool/frametiming.h"
+#include "mediapool/mediapoolwindow.h"
 #include "mediapool/tests/poolfixture.h"
+#include "model/video/videocontext.h"
+#include "preview/previewobject/previewprefs.h"
 
 namespace {
 
@@ -127,6 +131,39 @@ TEST_F(FrameTimingTest, TheReportListsTheFramesFfprobeCounts) {
   EXPECT_EQ(std::abs(std::stoi(Value(r, "bih.biHeight:"))), std::stoi(probe.at("height")));
   EXPECT_EQ(Value(r, "Build Type:"), "FINAL");
   EXPECT_FALSE(Value(r, "Average FPS:").empty());
+}
+
+// The remove-unused button clicked with Ctrl, Alt and Shift held removes
+// nothing and reads the frames as the preview asks for them: the active video
+// context's quality, half size under the preview's Half stretch.
+TEST_F(FrameTimingTest, TheButtonWithCtrlAltShiftReadsAtThePreviewsQualityAndStretch) {
+  if (GetFileAttributesW(Fixture(L"shaky.avi").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "the media pool fixtures are made by ctest (mediapool_fixtures)";
+  const std::wstring clip = Copy(L"shaky.avi");
+  ASSERT_NE(Import(clip), nullptr);  // used by no event: the plain button would remove it
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  constexpr int32_t kDraft = 1;
+  ASSERT_TRUE(SUCCEEDED(Project_SetPreviewQuality(project, context, kDraft, TRUE)));
+  const int32_t quality = Project_GetPreviewQuality(project, context, FALSE) & 0xF;
+  const int32_t stretch = g_previewPrefs.sizeMode;
+  g_previewPrefs.sizeMode = 3;
+  RECT button{};
+  ASSERT_TRUE(SendMessageW(pool->toolbar, TB_GETRECT, kPoolCmdRemoveUnused, reinterpret_cast<LPARAM>(&button)));
+  BYTE keys[256] = {}, held[256] = {};
+  GetKeyboardState(keys);
+  std::memcpy(held, keys, sizeof held);
+  held[VK_CONTROL] = held[VK_MENU] = held[VK_SHIFT] = 0x80;
+  SetKeyboardState(held);
+  Click(pool->toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  SetKeyboardState(keys);
+  g_previewPrefs.sizeMode = stretch;
+  Pump();
+  EXPECT_EQ(project->mediaList.GetCount(), 1) << "the held keys removed the unused clip";
+  const Report r = Read(clip + kFrameTimingExtension);
+  ASSERT_EQ(r.blocks.size(), 1u) << "no report was written";
+  EXPECT_EQ(std::stoi(Value(r, "eQuality:")), quality);
+  EXPECT_NEAR(std::stod(Value(r, "dScale:")), 0.5, 1e-9);
+  EXPECT_EQ(std::stoi(Value(r, "cBitsPerPixel:")), 32);
 }
 
 TEST_F(FrameTimingTest, TheCombinedReportReadsEveryClipSideBySide) {

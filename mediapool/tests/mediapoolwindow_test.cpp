@@ -91,6 +91,83 @@ TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   EXPECT_EQ(Cell(0, kColPath), std::wstring(png->path));
 }
 
+// The shell's small icon for a file name, as the views are to show it.
+int ShellSmallIcon(const wchar_t* name) {
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(name, FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                      SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+    return -2;
+  return info.iIcon;
+}
+
+// The Views menu's List shows each media's file-type icon before its name, in
+// a column wide enough for both, and the details grid's name cells show it
+// too: the rows' images are the shell's small icons of their names, drawn in
+// the list's icon boxes as the shell's image list draws them.
+TEST_F(PoolTest, TheListViewAndTheGridsNamesShowFileTypeIcons) {
+  ASSERT_NE(Import(Wav(L"voice.wav", 48000, 2, 4800)), nullptr);
+  ASSERT_NE(Import(Png(L"still.png", 64, 48)), nullptr);
+  SendMessageW(pool->window, WM_COMMAND, MAKEWPARAM(kPoolCmdViewList, 0), 0);
+  Pump();
+  ASSERT_EQ(GetWindowLongPtrW(pool->list, GWL_STYLE) & LVS_TYPEMASK, LVS_LIST);
+  HIMAGELIST small = ListView_GetImageList(pool->list, LVSIL_SMALL);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(ListView_GetImageList(pool->grid, LVSIL_SMALL), small);
+  int iconWidth = 0, iconHeight = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(small, &iconWidth, &iconHeight));
+  ListView_SetItemState(pool->list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  UpdateWindow(pool->list);
+  HDC listDc = GetDC(pool->list);
+  HDC drawn = CreateCompatibleDC(listDc);
+  HBITMAP picture = CreateCompatibleBitmap(listDc, iconWidth, iconHeight);
+  HGDIOBJ old = SelectObject(drawn, picture);
+  const COLORREF background = ListView_GetBkColor(pool->list);
+  for (int row = 0; row < ListView_GetItemCount(pool->list); ++row) {
+    wchar_t name[MAX_PATH] = {};
+    ListView_GetItemText(pool->list, row, 0, name, MAX_PATH);
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    const int expected = ShellSmallIcon(name);
+    ASSERT_GE(expected, 0);
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    ASSERT_TRUE(ListView_GetItem(pool->list, &item));
+    EXPECT_EQ(item.iImage, expected);
+    item.iImage = -3;
+    ASSERT_TRUE(ListView_GetItem(pool->grid, &item));
+    EXPECT_EQ(item.iImage, expected) << "the grid's name cell";
+    // The icon box holds the shell's icon over the list's background.
+    RECT box{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->list, row, &box, LVIR_ICON));
+    HBRUSH fill = CreateSolidBrush(background);
+    const RECT whole{0, 0, iconWidth, iconHeight};
+    FillRect(drawn, &whole, fill);
+    DeleteObject(fill);
+    ImageList_Draw(small, expected, drawn, 0, 0, ILD_NORMAL);
+    const int left = box.left + (box.right - box.left - iconWidth) / 2;
+    const int top = box.top + (box.bottom - box.top - iconHeight) / 2;
+    int differing = 0, inked = 0;
+    for (int y = 0; y < iconHeight; ++y)
+      for (int x = 0; x < iconWidth; ++x) {
+        const COLORREF want = GetPixel(drawn, x, y), seen = GetPixel(listDc, left + x, top + y);
+        differing += want != seen;
+        inked += seen != background;
+      }
+    EXPECT_GT(inked, iconWidth) << "no icon is drawn before the name";
+    EXPECT_EQ(differing, 0) << "the icon box is not the shell's icon (box " << box.left << "," << box.top << " "
+                            << box.right << "," << box.bottom << ")";
+    // The column takes the name beside its icon.
+    RECT label{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->list, row, &label, LVIR_LABEL));
+    EXPECT_GE(label.right - label.left, ListView_GetStringWidth(pool->list, name)) << "the name is cut";
+  }
+  SelectObject(drawn, old);
+  DeleteObject(picture);
+  DeleteDC(drawn);
+  ReleaseDC(pool->list, listDc);
+  SaveWindowShot(pool->window, L"pool-list-icons");
+}
+
 // The status window under the list shows the clicked media's streams: a
 // loop's line names its kind, beats, tempo and root note before the
 // attributes, a plain file's line its attributes, its length and format. Its
@@ -475,12 +552,41 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
   EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\final.wav").c_str()), INVALID_FILE_ATTRIBUTES);
   Refresh();
   EXPECT_EQ(Cell(0, kColName), L"final.wav");
-  // In the list views a file keeps its name: the item is grey there.
-  MediaPool_SetViewMode(pool, kPoolViewList);
-  ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  HMENU menu = MediaPool_BuildMediaMenu(pool);
-  EXPECT_TRUE(GetMenuState(menu, kPoolCmdRename, MF_BYCOMMAND) & MF_GRAYED);
-  DestroyMenu(menu);
+  // In the list views Rename (and F2) edit the file's label, the name
+  // selected without its extension: the name typed renames the file.
+  for (const int mode : {kPoolViewList, kPoolViewThumbnails}) {
+    SCOPED_TRACE(mode == kPoolViewList ? "list" : "thumbnails");
+    MediaPool_SetViewMode(pool, mode);
+    ListView_SetItemState(pool->list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    HMENU menu = MediaPool_BuildMediaMenu(pool);
+    EXPECT_FALSE(GetMenuState(menu, kPoolCmdRename, MF_BYCOMMAND) & MF_GRAYED);
+    DestroyMenu(menu);
+    const std::wstring from = mode == kPoolViewList ? L"final" : L"scene";
+    const std::wstring to = mode == kPoolViewList ? L"scene" : L"last";
+    if (mode == kPoolViewList) {
+      ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRename), S_OK);
+    } else {
+      SetFocus(pool->list);
+      Key(pool->list, VK_F2);
+    }
+    HWND edit = ListView_GetEditControl(pool->list);
+    ASSERT_NE(edit, nullptr) << "no label editor on the file";
+    Pump();
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, from.size()) << "the name is not selected without its extension";
+    Type(edit, to.c_str());
+    Key(edit, VK_RETURN);
+    Pump();
+    EXPECT_EQ(GetFileAttributesW((folder_.Path() + L"\\" + from + L".wav").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\" + to + L".wav").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\" + to + L".qzk").c_str()), INVALID_FILE_ATTRIBUTES);
+    Refresh();
+    wchar_t shown[MAX_PATH] = {};
+    ListView_GetItemText(pool->list, 0, 0, shown, MAX_PATH);
+    EXPECT_EQ(std::wstring(shown), to + L".wav");
+  }
 }
 
 TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {

@@ -142,7 +142,8 @@ TEST_F(PoolSettingsTest, TheGridsViewMenuHidesAndAddsColumnsAndTurnsGridLinesOn)
   ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, chooseSize));
   ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, {VK_UP, VK_RIGHT, VK_UP, VK_UP, VK_RETURN}));
   EXPECT_TRUE(ListView_GetExtendedListViewStyle(pool->grid) & LVS_EX_GRIDLINES);
-  // Auto-size (the view's last item): the name column fits the longer name.
+  // Auto-size (the view's last item): the name column fits the longer name
+  // beside its file-type icon.
   ListView_SetColumnWidth(pool->grid, kColName, 30);
   ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(0, {VK_UP, VK_RIGHT, VK_UP, VK_RETURN}));
   HDC dc = GetDC(pool->grid);
@@ -154,7 +155,8 @@ TEST_F(PoolSettingsTest, TheGridsViewMenuHidesAndAddsColumnsAndTurnsGridLinesOn)
   ReleaseDC(pool->grid, dc);
   RECT client{};
   GetClientRect(pool->grid, &client);
-  EXPECT_EQ(ListView_GetColumnWidth(pool->grid, kColName), std::min<int>(longest.cx + 6, client.right - 2));
+  const int icon = GetSystemMetrics(SM_CXSMICON);
+  EXPECT_EQ(ListView_GetColumnWidth(pool->grid, kColName), std::min<int>(longest.cx + 6 + icon, client.right - 2));
 
   Reopen();
   EXPECT_EQ(QzGetMetric(key, kPoolMetricShownCount, -1), kMediaColumnCount - 1);
