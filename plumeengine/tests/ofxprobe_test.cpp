@@ -215,7 +215,7 @@ TEST_F(OfxProbeTest, AtCreationThePlugInReadsTheHostAndTheProjectFormatAndIsAske
   const Reports r = TakeReports();
   EXPECT_EQ(r.Last("create.label"), "Tavro Raz");
   EXPECT_EQ(r.Last("create.version"), "10 469");
-  EXPECT_EQ(r.Last("create.temporal"), "0") << "the host hands over no frames of other times";
+  EXPECT_EQ(r.Last("create.temporal"), "1") << "the host hands over frames of other times";
   EXPECT_EQ(r.Last("create.size"), "720 576");
   EXPECT_EQ(r.Last("create.extent"), "720 576");
   EXPECT_EQ(r.Last("create.aspect"), "1.0926");

@@ -53,7 +53,7 @@ CImageBuffer* ApplyList(CImageBuffer* frame, FrameRenderContext* ctx, IQzSurface
                         EventLayerRecord* layer, const CookedEffectEntry* entries, int32_t count, int32_t quality,
                         const EffectPassValues& pass, const FrameOutputFormat& output) {
   if (!frame || count <= 0) return frame;
-  CEventFrameServ server(layer, ctx, surfaces);
+  CEventFrameServ server(layer, ctx, surfaces, entries[0].effectTime);
   return EffectChain_ApplyCooked(surfaces, frame, ctx->pool, &server, ctx->pixelType, ctx->gamma, &output.extension,
                                  pass, entries, count, quality);
 }
@@ -165,6 +165,10 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
                             nullptr, kEventFrameTransparent, 0);
       int32_t type = output.pixelType;
       double gamma = output.gamma;
+      // Effects that read other times get the event's source at those times
+      // as they get it now.
+      CEventFrameServ server(layer, ctx, surfaces, layer->lateEffects[0].effectTime);
+      server.ServeFitted(&pass, quality, &output);
       for (int32_t i = 0; i < layer->lateEffectCount; ++i) {
         const CookedEffectEntry& entry = layer->lateEffects[i];
         if (type == QZPIXEL_RGBAFLOAT && !(entry.flags & kCookedEffectFloat)) {
@@ -201,7 +205,7 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
                                             : VideoEffectImage{source->GetHeader(), source->GetData(0), &area,
                                                                source->GetStride(0), &output.extension,
                                                                layer->mediaTimeOffset};
-        const HRESULT hr = entry.cooked->ApplyFilter(out, in, noInput ? 0 : source->GetAlpha(), nullptr,
+        const HRESULT hr = entry.cooked->ApplyFilter(out, in, noInput ? 0 : source->GetAlpha(), &server,
                                                      pass.viewIndex, pass.viewCount, pass.passKind, entry.gamma, 0,
                                                      quality);
         if (FAILED(hr)) continue;  // the current buffer stays
