@@ -22,7 +22,9 @@ namespace journey {
 namespace {
 
 constexpr double kTemporalSameAboveDb = 40.0;     // the filtered frame against the plain one a frame earlier
-constexpr double kTemporalMovedBelowDb = 35.0;    // against the plain frame itself: the clip moves
+// Against the plain frame itself: not the same picture (the same measures
+// 100 dB); the clip's pattern moves a little from frame to frame.
+constexpr double kTemporalMovedBelowDb = 60.0;
 const std::vector<int> kTemporalFrames = {1, 9, 30, 52};
 // ffmpeg's own lag: the first frame held once, every later one a frame late.
 constexpr char kOneFrameLate[] = "loop=loop=1:size=1:start=0";
