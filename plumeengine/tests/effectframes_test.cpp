@@ -674,3 +674,54 @@ TEST_F(TemporalEffectFrames, ALagFilterShowsTheEventsFrameOneEarlier) {
     }
   }
 }
+
+// The lag as the transition between two overlapping events: across the
+// crossfade each frame shows the incoming event's source a frame earlier,
+// as that event alone shows it there, read through the transition's frame
+// source (the `to` side's layer).
+TEST_F(TemporalEffectFrames, ALagTransitionShowsTheIncomingEventsFrameOneEarlier) {
+  REQUIRE_FRAME_FIXTURES();
+  const wchar_t kLagId[] = L"{Plume:net.tavro.test.lag}";
+  constexpr int kW = 320, kH = 240;
+  constexpr int64_t kIncomingStart = 10 * kFrame, kLength = 20 * kFrame, kIncomingTrim = 30 * kFrame;
+  const std::vector<int64_t> frames = {12, 15, 19};
+  auto make = [&](EngineProject& project, bool both) {
+    project.SetOutput({kW, kH, 1.0, 0});
+    QZTRACK* track = project.AddTrack(1.0f);
+    QZMEDIA* media = project.AddMedia(L"h264_25.mp4", kW, kH, 1.0, 100);
+    EXPECT_NE(media, nullptr);
+    QZEVENT* outgoing = both ? project.AddEvent(track, media, 0, kLength, 0) : nullptr;
+    QZEVENT* incoming = project.AddEvent(track, media, kIncomingStart, kLength, kIncomingTrim);
+    EXPECT_NE(incoming, nullptr);
+    for (QZEVENT* event : {outgoing, incoming}) {
+      if (!event) continue;
+      EXPECT_NE(Add(&event->video.fadeInChain, kLagId, kVideoPlugInKindTransition, event, kVideoFxOwnerFadeIn,
+                    event->length), nullptr);
+      EXPECT_NE(Add(&event->video.fadeOutChain, kLagId, kVideoPlugInKindTransition, event, kVideoFxOwnerFadeOut,
+                    event->length), nullptr);
+    }
+    project.Finish();
+  };
+  std::vector<std::vector<uint8_t>> plain;
+  {
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services(2);
+    EngineProject alone(files.get());
+    ASSERT_NE(alone.get(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(make(alone, false));
+    for (int64_t frame : frames) plain.push_back(Render(alone.get(), frame - 1, kW, kH));
+  }
+  frametest::ManagerScope files;
+  enginetest::ServicesScope services(2);
+  EngineProject project(files.get());
+  ASSERT_NE(project.get(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(make(project, true));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const std::vector<uint8_t> got = Render(project.get(), frames[i], kW, kH);
+    ASSERT_EQ(got.size(), plain[i].size());
+    ASSERT_EQ(got.size(), static_cast<size_t>(kW) * kH * 4);
+    size_t wrong = 0;
+    for (size_t k = 0; k < got.size(); ++k) wrong += (k % 4 != 3) && got[k] != plain[i][k];
+    EXPECT_EQ(wrong, 0u) << "frame " << frames[i] << " against the incoming event's frame before it";
+  }
+}

@@ -1,6 +1,7 @@
 #include "video/layers/eventframe.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 
@@ -276,8 +277,16 @@ CImageBuffer* EventFrame_Render(EventFrameRecord* event, FrameRenderContext* ctx
                                   &output.extension, event->time};
       const VideoEffectImage to{frames[1]->GetHeader(), frames[1]->GetData(0), nullptr, frames[1]->GetStride(0),
                                 &output.extension, event->time};
+      // Each side's layer serves its source at other times (none for a fade's black).
+      EventLayerRecord* sides[2] = {event->sources[0], n == 2 ? event->sources[1] : nullptr};
+      if (n == 1 && (event->sources[0]->flags & kLayerEntering)) std::swap(sides[0], sides[1]);
+      CEventFrameServ fromServer(sides[0], ctx, surfaces, transition->effectTime);
+      CEventFrameServ toServer(sides[1], ctx, surfaces, transition->effectTime);
+      fromServer.ServeFitted(&pass, quality, &output);
+      toServer.ServeFitted(&pass, quality, &output);
+      CEventFrameServPair served(sides[0] ? &fromServer : nullptr, sides[1] ? &toServer : nullptr);
       const HRESULT hr = transition->cooked->ApplyTransition(target, from, frames[0]->GetAlpha(), to,
-                                                             frames[1]->GetAlpha(), nullptr, pass.viewIndex,
+                                                             frames[1]->GetAlpha(), &served, pass.viewIndex,
                                                              pass.viewCount, pass.passKind, transition->progress,
                                                              quality);
       if (FAILED(hr) && SUCCEEDED(ctx->pendingError)) ctx->pendingError = hr;

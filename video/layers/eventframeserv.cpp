@@ -143,3 +143,21 @@ HRESULT STDMETHODCALLTYPE CEventFrameServ::GetFrame(int32_t, int64_t time, IQzFr
   *surface = wrapped;
   return hr;
 }
+
+HRESULT STDMETHODCALLTYPE CEventFrameServPair::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IQzFrameSetRead) {
+    *out = static_cast<IQzFrameSetRead*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT STDMETHODCALLTYPE CEventFrameServPair::GetFrame(int32_t index, int64_t time, IQzFrameSurface** surface) {
+  if (!surface) return E_POINTER;
+  *surface = nullptr;
+  if (index < 0 || index > 1 || !sides_[index]) return E_FAIL;
+  return sides_[index]->GetFrame(0, time, surface);
+}

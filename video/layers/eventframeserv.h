@@ -51,3 +51,20 @@ class CEventFrameServ final : public VPIUnknownComMapImpl<0>, public IQzFrameSet
   const FrameOutputFormat* output_ = nullptr;
   tQZLIST* buffers_ = nullptr;
 };
+
+// The frame set a transition receives: index 0 serves its `from` picture's
+// layer, 1 its `to` picture's (E_FAIL for a side without a layer: the
+// black of a fade). Lives on the stack around one render, as the servers do.
+class CEventFrameServPair final : public VPIUnknownComMapImpl<0>, public IQzFrameSetRead {
+ public:
+  CEventFrameServPair(IQzFrameSetRead* from, IQzFrameSetRead* to) : sides_{from, to} {}
+  CEventFrameServPair(const CEventFrameServPair&) = delete;
+  CEventFrameServPair& operator=(const CEventFrameServPair&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  VPI_UNKNOWN_FORWARD()
+  HRESULT STDMETHODCALLTYPE GetFrame(int32_t index, int64_t time, IQzFrameSurface** surface) override;
+
+ private:
+  IQzFrameSetRead* sides_[2];
+};

@@ -1,6 +1,7 @@
-// Test OpenFX filter that reads its source at another time: the output is
-// the source one frame earlier (the frame itself where the host has no
-// earlier one). Its source clip and the effect declare temporal access.
+// Test OpenFX plug-in that reads its source at another time: as a filter
+// the output is the source one frame earlier, as a transition the `to`
+// picture one frame earlier (the frame itself where the host has no earlier
+// one). Its input clips and the effect declare temporal access.
 #include "testplugin.h"
 
 using namespace testofx;
@@ -8,14 +9,21 @@ using namespace testofx;
 namespace {
 
 const char kWho[] = "lag";
-const char* const kContexts[] = {kOfxImageEffectContextFilter};
+const char* const kContexts[] = {kOfxImageEffectContextFilter, kOfxImageEffectContextTransition};
 constexpr double kLagFrames = 1.0;
+
+bool IsTransition(const void* handle) {
+  char* context = nullptr;
+  return g_props->propGetString(EffectProps(handle), kOfxImageEffectPropContext, 0, &context) == kOfxStatOK &&
+         strcmp(context, kOfxImageEffectContextTransition) == 0;
+}
 
 OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
   const double time = RenderTime(in_args);
+  const char* source = IsTransition(handle) ? kOfxImageEffectTransitionSourceToClipName : kOfxImageEffectSimpleSourceClipName;
   Image earlier, output;
-  OfxStatus status = FetchImage(handle, kOfxImageEffectSimpleSourceClipName, time - kLagFrames, &earlier);
-  if (status != kOfxStatOK) status = FetchImage(handle, kOfxImageEffectSimpleSourceClipName, time, &earlier);
+  OfxStatus status = FetchImage(handle, source, time - kLagFrames, &earlier);
+  if (status != kOfxStatOK) status = FetchImage(handle, source, time, &earlier);
   if (status == kOfxStatOK) status = FetchImage(handle, kOfxImageEffectOutputClipName, time, &output);
   if (status == kOfxStatOK && (earlier.byte_depth != output.byte_depth || earlier.bgra != output.bgra)) {
     status = kOfxStatErrImageFormat;
@@ -31,9 +39,9 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
   return status;
 }
 
-OfxStatus DefineTemporalSource(const void* handle) {
+OfxStatus DefineTemporalSource(const void* handle, const char* name) {
   OfxPropertySetHandle clip = nullptr;
-  OfxStatus status = g_effects->clipDefine(Effect(handle), kOfxImageEffectSimpleSourceClipName, &clip);
+  OfxStatus status = g_effects->clipDefine(Effect(handle), name, &clip);
   if (status == kOfxStatOK) status = g_props->propSetString(clip, kOfxImageEffectPropSupportedComponents, 0, kOfxImageComponentRGBA);
   if (status == kOfxStatOK) status = g_props->propSetInt(clip, kOfxImageEffectPropTemporalClipAccess, 0, 1);
   return status;
@@ -43,7 +51,7 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_a
   if (strcmp(action, kOfxActionLoad) == 0) return CheckHost();
   if (strcmp(action, kOfxActionUnload) == 0) return kOfxStatOK;
   if (strcmp(action, kOfxActionDescribe) == 0) {
-    OfxStatus status = Describe(handle, "Lag", "Tavro Test", kContexts, 1, kOfxImageEffectRenderInstanceSafe);
+    OfxStatus status = Describe(handle, "Lag", "Tavro Test", kContexts, 2, kOfxImageEffectRenderInstanceSafe);
     if (status == kOfxStatOK) status = g_props->propSetInt(EffectProps(handle), kOfxImageEffectPropSupportsTiles, 0, 0);
     if (status == kOfxStatOK) status = g_props->propSetInt(EffectProps(handle), kOfxImageEffectPropTemporalClipAccess, 0, 1);
     if (status == kOfxStatOK) {
@@ -52,8 +60,13 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_a
     return status;
   }
   if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) {
-    OfxStatus status = CheckContext(handle, kContexts, 1);
-    if (status == kOfxStatOK) status = DefineTemporalSource(handle);
+    OfxStatus status = CheckContext(handle, kContexts, 2);
+    if (status == kOfxStatOK && IsTransition(handle)) {
+      status = DefineTemporalSource(handle, kOfxImageEffectTransitionSourceFromClipName);
+      if (status == kOfxStatOK) status = DefineTemporalSource(handle, kOfxImageEffectTransitionSourceToClipName);
+    } else if (status == kOfxStatOK) {
+      status = DefineTemporalSource(handle, kOfxImageEffectSimpleSourceClipName);
+    }
     if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectOutputClipName);
     return status;
   }
