@@ -3,8 +3,9 @@
 // effect tells red from blue, so a picture handed over in the wrong order
 // shows; the reports show the host's label and version, the project format
 // at creation, the actions in the order the host sends them, the fields of
-// the images and clips, the region of definition honoured and no frame of
-// another time handed over for the frame being rendered.
+// the images and clips, the region of definition honoured and, in a render
+// handed no frame source, no frame of another time handed over for the
+// frame being rendered.
 #include <gtest/gtest.h>
 
 #include <cmath>
