@@ -59,6 +59,19 @@ int DoubleComponents(int32_t kind) {
   }
 }
 
+// The engine's frame set is the plug-in's current frame source for one
+// render call only.
+class FrameSourceDuringRender {
+ public:
+  FrameSourceDuringRender(CPlumePlugIn* plugin, IUnknown* source) : plugin_(plugin) { plugin_->frame_source = source; }
+  ~FrameSourceDuringRender() { plugin_->frame_source = nullptr; }
+  FrameSourceDuringRender(const FrameSourceDuringRender&) = delete;
+  FrameSourceDuringRender& operator=(const FrameSourceDuringRender&) = delete;
+
+ private:
+  CPlumePlugIn* plugin_;
+};
+
 }  // namespace
 
 CVideoPluginCookedPlume::~CVideoPluginCookedPlume() {
@@ -120,8 +133,8 @@ uint32_t CVideoPluginCookedPlume::AddToDigest(uint32_t v) const {
 }
 
 HRESULT CVideoPluginCookedPlume::ApplyFilter(const VideoFxImage& output, const VideoFxImage& input, BOOL,
-                                             IUnknown*, int view, int viewCount, int fieldMode, double, DWORD,
-                                             DWORD) {
+                                             IUnknown* frameSource, int view, int viewCount, int fieldMode, double,
+                                             DWORD, DWORD) {
   if (!plugin) return E_UNEXPECTED;
   if (viewCount > 1 && view >= 0 && view < kVideoFxViewCount && bypass[view]) {
     QzDibCopy(output.header, output.pixels, output.rect, output.stride, input.header, input.pixels, input.rect,
@@ -131,15 +144,17 @@ HRESULT CVideoPluginCookedPlume::ApplyFilter(const VideoFxImage& output, const V
   const PlumeFrameImage out = FrameOf(output);
   const PlumeFrameImage in = FrameOf(input);
   const std::unique_lock<std::mutex> hold = PrepareRender();
+  const FrameSourceDuringRender source(plugin, frameSource);
   return PlumeActions_RenderFilter(plugin, out, input.header ? &in : nullptr, PluginFieldMode(fieldMode), view,
                                    viewCount);
 }
 
 HRESULT CVideoPluginCookedPlume::ApplyTransition(const VideoFxImage& output, const VideoFxImage& from, BOOL,
-                                                 const VideoFxImage& to, BOOL, IUnknown*, int view, int viewCount,
-                                                 int fieldMode, double, DWORD) {
+                                                 const VideoFxImage& to, BOOL, IUnknown* frameSource, int view,
+                                                 int viewCount, int fieldMode, double, DWORD) {
   if (!plugin) return E_UNEXPECTED;
   const std::unique_lock<std::mutex> hold = PrepareRender();
+  const FrameSourceDuringRender source(plugin, frameSource);
   return PlumeActions_RenderTransition(plugin, FrameOf(output), FrameOf(from), FrameOf(to),
                                        PluginFieldMode(fieldMode), view, viewCount, progress);
 }

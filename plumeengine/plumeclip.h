@@ -14,6 +14,7 @@
 class CPlumePlugIn;
 class CPlumePropertySetClip;
 class CPlumePropertySetImage;
+struct PlumeClip;
 
 // Clip flag bits.
 enum : uint32_t {
@@ -74,6 +75,12 @@ struct PlumeClipImage {
   bool depth_bgra = true;
   bool write_back_depth = false;
   CPlumePropertySetImage* property_set = nullptr;
+  // A frame of another time the clip fetched: the image's own copy of the
+  // pixels with its header, and the next image the clip fetched.
+  unsigned char* own_pixels = nullptr;
+  BITMAPINFOHEADER own_header = {};
+  PlumeClipImage* next_fetched = nullptr;
+  PlumeClip* fetched_by = nullptr;  // null: an image of the render itself
 };
 
 struct PlumeClip {
@@ -90,4 +97,6 @@ struct PlumeClip {
   uint32_t component_mask = 0;
   CPlumePropertySetClip* property_set = nullptr;
   CPlumePlugIn* owner = nullptr;
+  // The images of other times fetched and not yet released, newest first.
+  PlumeClipImage* fetched = nullptr;
 };

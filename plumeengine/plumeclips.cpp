@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "plumeengine/plumeclipdepths.h"
+#include "plumeengine/plumeclipfetch.h"
 #include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxclipprops.h"
@@ -40,6 +41,7 @@ PlumeClip* PlumeClip_Copy(const PlumeClip* source) {
 
 void PlumeClip_Destroy(PlumeClip* clip) {
   if (clip == nullptr) return;
+  PlumeClip_FreeFetched(clip);
   delete clip->property_set;
   for (wchar_t** text : {&clip->name, &clip->label, &clip->short_label, &clip->long_label}) PlumeHeap_FreeString(text);
   delete clip;
@@ -110,6 +112,7 @@ void PlumeClipImage_Destroy(PlumeClipImage* image) {
   PlumeClipImage_ReleaseDepth(image);
   PlumeClipImage_ReleaseField(image);
   delete[] image->private_copy;
+  delete[] image->own_pixels;
   delete image->property_set;
   delete image;
 }

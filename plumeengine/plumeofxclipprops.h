@@ -46,6 +46,7 @@ class CPlumePropertySetImage : public CPlumePropertySetBase {
   const char* Label() override { return "Image"; }
 
   const char* Identifier() const { return identifier_; }
+  PlumeClipImage* Image() const { return image_; }
 
  private:
   PlumeClipImage* image_;

@@ -38,8 +38,8 @@ const IntFact kInts[] = {
     {kOfxImageEffectPropSupportsMultipleClipPARs, 0},
     {kOfxImageEffectPropSupportsOverlays, 0},
     {kOfxImageEffectPropSupportsTiles, 0},
-    // Only the frame being rendered is handed to a plug-in (see the image-effect suite).
-    {kOfxImageEffectPropTemporalClipAccess, 0},
+    // Frames of other times are read through the render's frame source.
+    {kOfxImageEffectPropTemporalClipAccess, 1},
     {kOfxParamHostPropMaxPages, 0},
     {kOfxParamHostPropMaxParameters, 1000},
     {kOfxParamHostPropPageRowColumnCount, 0},

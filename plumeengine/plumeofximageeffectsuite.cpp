@@ -1,6 +1,7 @@
 #include "plumeengine/plumeofximageeffectsuite.h"
 
 #include "plumeengine/plumeofxeffectprops.h"
+#include "plumeengine/plumeclipfetch.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxclipprops.h"
@@ -88,17 +89,42 @@ constexpr double kSameFrame = 0.4;
 // The render action's image of the clip. The host declares no temporal clip
 // access: only the frame being rendered is at hand, and a request for any
 // other time fails rather than hand over a frame of the wrong time.
-OfxStatus ClipGetImage(OfxImageClipHandle clip, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image) {
+// The current image when the time lies within kSameFrame of its own (and,
+// for a stereoscopic request, it is of that view); else a frame of the
+// render's frame source.
+OfxStatus GetImageOfView(OfxImageClipHandle clip, OfxTime time, int view, bool any_view, OfxPropertySetHandle* image) {
   if (image != nullptr) *image = nullptr;
   if (clip == nullptr || image == nullptr) return kOfxStatErrBadHandle;
-  PlumeClipImage* current = ClipOf(clip)->connected;
-  if (current == nullptr || !(std::fabs(time - current->frame_time) < kSameFrame)) return kOfxStatFailed;
-  *image = current->property_set->Handle();
+  PlumeClip* record = ClipOf(clip);
+  PlumeClipImage* current = record->connected;
+  const CPlumePlugIn* owner = record->owner;
+  // The frame set serves the view being rendered only.
+  if (!any_view && (owner == nullptr || view != owner->rendering_view)) return kOfxStatFailed;
+  if (current != nullptr && std::fabs(time - current->frame_time) < kSameFrame) {
+    *image = current->property_set->Handle();
+    return kOfxStatOK;
+  }
+  PlumeClipImage* fetched = nullptr;
+  const OfxStatus status = PlumeClip_FetchImage(record, time, view, &fetched);
+  if (status != kOfxStatOK) return status;
+  *image = fetched->property_set->Handle();
   return kOfxStatOK;
 }
 
-// The render's own images are released by the render action.
-OfxStatus ClipReleaseImage(OfxPropertySetHandle image) { return image != nullptr ? kOfxStatOK : kOfxStatErrBadHandle; }
+OfxStatus ClipGetImage(OfxImageClipHandle clip, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image) {
+  const CPlumePlugIn* owner = clip != nullptr ? ClipOf(clip)->owner : nullptr;
+  return GetImageOfView(clip, time, owner != nullptr ? owner->rendering_view : 0, true, image);
+}
+
+// The render's own images are released by the render action; a fetched one
+// is freed here.
+OfxStatus ClipReleaseImage(OfxPropertySetHandle image) {
+  if (image == nullptr) return kOfxStatErrBadHandle;
+  auto* set = dynamic_cast<CPlumePropertySetImage*>(CPlumePropertySetBase::FromHandle(image));
+  PlumeClipImage* record = set != nullptr ? set->Image() : nullptr;
+  if (record != nullptr && record->fetched_by != nullptr) PlumeClip_ReleaseFetched(record->fetched_by, record);
+  return kOfxStatOK;
+}
 
 OfxStatus ClipGetRegionOfDefinition(OfxImageClipHandle clip, OfxTime, OfxRectD* bounds) {
   if (clip == nullptr || bounds == nullptr) return kOfxStatErrBadHandle;
@@ -167,13 +193,9 @@ const OfxImageEffectSuiteV1 kImageEffectSuite = {
     ImageMemoryFree, ImageMemoryLock, ImageMemoryUnlock,
 };
 
-OfxStatus ClipGetStereoscopicImage(OfxImageClipHandle clip, OfxTime time, int view, const OfxRectD* region,
+OfxStatus ClipGetStereoscopicImage(OfxImageClipHandle clip, OfxTime time, int view, const OfxRectD*,
                                    OfxPropertySetHandle* image) {
-  if (image != nullptr) *image = nullptr;
-  if (clip == nullptr || image == nullptr) return kOfxStatErrBadHandle;
-  const CPlumePlugIn* owner = ClipOf(clip)->owner;
-  if (owner == nullptr || view != owner->rendering_view) return kOfxStatFailed;
-  return ClipGetImage(clip, time, region, image);
+  return GetImageOfView(clip, time, view, false, image);
 }
 
 const OfxTavroStereoscopicImageEffectSuiteV1 kStereoscopicSuite = {ClipGetStereoscopicImage};

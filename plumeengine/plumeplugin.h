@@ -203,6 +203,10 @@ class CPlumePlugIn {
   int32_t user_interface_open = 0;
   // The stereoscopic view the render action is rendering (0 the first or only one).
   int32_t rendering_view = 0;
+  // The render engine's frame set of the render running (an IQzFrameSetRead,
+  // not referenced): set by the cooked state for one render call and cleared
+  // after it; the clips read frames of other times through it.
+  IUnknown* frame_source = nullptr;
   // The clip-preferences action's last answers for the Output clip: the field
   // order its images get (a kPlumeImageField code; -1: the frame's own) and
   // its premultiplication (one of the standard's constant texts; null: premultiplied).

@@ -307,7 +307,7 @@ class MediaEffectFrames : public EffectFrames {
     CloseHandle(h);
   }
   // The frame at the timeline frame as B, G, R, A bytes, row after row.
-  static std::vector<uint8_t> Render(QZPROJECT* project, int64_t frame) {
+  static std::vector<uint8_t> Render(QZPROJECT* project, int64_t frame, int width = kWidth, int height = kHeight) {
     VideoFrameContextRef context{project, 0};
     CImageBuffer* buffer = nullptr;
     BITMAPINFOHEADER header{};
@@ -316,11 +316,11 @@ class MediaEffectFrames : public EffectFrames {
     EXPECT_EQ(hr, S_OK) << "frame " << frame;
     std::vector<uint8_t> out;
     if (!buffer) return out;
-    EXPECT_EQ(buffer->GetWidth(), kWidth);
+    EXPECT_EQ(buffer->GetWidth(), width);
     const auto* pixels = static_cast<const uint8_t*>(buffer->GetData(0));
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
       const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * buffer->GetStride(0);
-      out.insert(out.end(), row, row + kWidth * 4);
+      out.insert(out.end(), row, row + width * 4);
     }
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
     return out;
@@ -611,5 +611,117 @@ TEST_F(OutputEffectFrames, InvertTheCoveredPixelsOfStretchedAndAspectKeptEvents)
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(covered, kWidth * kHeight / 2);
     if (c.switches) EXPECT_GT(bars, 0) << "the square-pixel picture leaves bars";
+  }
+}
+
+// An event effect that reads its source at another time (the lag filter:
+// the source one frame earlier) gets the event's source at that time, as the
+// event's effects get it now, through the frame source the engine hands its
+// render: each frame shows what the event shows a frame earlier without it,
+// byte for byte, also for an event that starts later on the timeline and
+// plays the media from further in, and for interlaced DV fitted to the frame.
+class TemporalEffectFrames : public MediaEffectFrames {
+ protected:
+  TemporalEffectFrames() { extraPlugInFolder_ = L"OFX Temporal Plug-Ins"; }
+};
+
+TEST_F(TemporalEffectFrames, ALagFilterShowsTheEventsFrameOneEarlier) {
+  REQUIRE_FRAME_FIXTURES();
+  const wchar_t kLagId[] = L"{Plume:net.tavro.test.lag}";
+  constexpr int64_t kLagEventLength = 20 * kFrame;
+  const struct {
+    const char* name;
+    const wchar_t* media;
+    int width, height;
+    double aspect;
+    int64_t mediaFrames;
+    int64_t start;  // on the timeline
+    int64_t trim;   // into the media
+    std::vector<int64_t> frames;  // timeline frames looked at
+  } cases[] = {{"FromTheMediasStart", L"h264_25.mp4", 320, 240, 1.0, 100, 0, 0, {1, 7, 19}},
+               {"LaterAndTrimmed", L"h264_25.mp4", 320, 240, 1.0, 100, 10 * kFrame, 12 * kFrame, {11, 16, 29}},
+               {"InterlacedDv", L"dv625.avi", kWidth, kHeight, kDvAspect, kMediaFrames, 0, 5 * kFrame, {1, 12}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services(2);
+    EngineProject project(files.get());
+    ASSERT_NE(project.get(), nullptr);
+    project.SetOutput({c.width, c.height, c.aspect, 0});
+    QZTRACK* track = project.AddTrack(1.0f);
+    ASSERT_NE(track, nullptr);
+    QZMEDIA* media = project.AddMedia(c.media, c.width, c.height, c.aspect, c.mediaFrames);
+    ASSERT_NE(media, nullptr);
+    QZEVENT* event = project.AddEvent(track, media, c.start, kLagEventLength, c.trim);
+    ASSERT_NE(event, nullptr);
+    project.Finish();
+    std::vector<std::vector<uint8_t>> plain;
+    for (int64_t frame : c.frames) {
+      plain.push_back(Render(project.get(), frame - 1, c.width, c.height));
+      const std::vector<uint8_t> same = Render(project.get(), frame, c.width, c.height);
+      ASSERT_EQ(plain.back().size(), static_cast<size_t>(c.width) * c.height * 4);
+      ASSERT_NE(plain.back(), same) << "frames " << frame - 1 << " and " << frame << " must tell apart";
+    }
+    ASSERT_NE(Add(&event->video.fxChain, kLagId, kVideoPlugInKindEffect, event, kVideoFxOwnerEvent, event->length),
+              nullptr);
+    project.Finish();
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      const std::vector<uint8_t> got = Render(project.get(), c.frames[i], c.width, c.height);
+      ASSERT_EQ(got.size(), plain[i].size());
+      size_t wrong = 0;
+      for (size_t k = 0; k < got.size(); ++k) wrong += (k % 4 != 3) && got[k] != plain[i][k];
+      EXPECT_EQ(wrong, 0u) << "frame " << c.frames[i] << " against the plain frame before it";
+    }
+  }
+}
+
+// The lag as the transition between two overlapping events: across the
+// crossfade each frame shows the incoming event's source a frame earlier,
+// as that event alone shows it there, read through the transition's frame
+// source (the `to` side's layer).
+TEST_F(TemporalEffectFrames, ALagTransitionShowsTheIncomingEventsFrameOneEarlier) {
+  REQUIRE_FRAME_FIXTURES();
+  const wchar_t kLagId[] = L"{Plume:net.tavro.test.lag}";
+  constexpr int kW = 320, kH = 240;
+  constexpr int64_t kIncomingStart = 10 * kFrame, kLength = 20 * kFrame, kIncomingTrim = 30 * kFrame;
+  const std::vector<int64_t> frames = {12, 15, 19};
+  auto make = [&](EngineProject& project, bool both) {
+    project.SetOutput({kW, kH, 1.0, 0});
+    QZTRACK* track = project.AddTrack(1.0f);
+    QZMEDIA* media = project.AddMedia(L"h264_25.mp4", kW, kH, 1.0, 100);
+    EXPECT_NE(media, nullptr);
+    QZEVENT* outgoing = both ? project.AddEvent(track, media, 0, kLength, 0) : nullptr;
+    QZEVENT* incoming = project.AddEvent(track, media, kIncomingStart, kLength, kIncomingTrim);
+    EXPECT_NE(incoming, nullptr);
+    for (QZEVENT* event : {outgoing, incoming}) {
+      if (!event) continue;
+      EXPECT_NE(Add(&event->video.fadeInChain, kLagId, kVideoPlugInKindTransition, event, kVideoFxOwnerFadeIn,
+                    event->length), nullptr);
+      EXPECT_NE(Add(&event->video.fadeOutChain, kLagId, kVideoPlugInKindTransition, event, kVideoFxOwnerFadeOut,
+                    event->length), nullptr);
+    }
+    project.Finish();
+  };
+  std::vector<std::vector<uint8_t>> plain;
+  {
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services(2);
+    EngineProject alone(files.get());
+    ASSERT_NE(alone.get(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(make(alone, false));
+    for (int64_t frame : frames) plain.push_back(Render(alone.get(), frame - 1, kW, kH));
+  }
+  frametest::ManagerScope files;
+  enginetest::ServicesScope services(2);
+  EngineProject project(files.get());
+  ASSERT_NE(project.get(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(make(project, true));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const std::vector<uint8_t> got = Render(project.get(), frames[i], kW, kH);
+    ASSERT_EQ(got.size(), plain[i].size());
+    ASSERT_EQ(got.size(), static_cast<size_t>(kW) * kH * 4);
+    size_t wrong = 0;
+    for (size_t k = 0; k < got.size(); ++k) wrong += (k % 4 != 3) && got[k] != plain[i][k];
+    EXPECT_EQ(wrong, 0u) << "frame " << frames[i] << " against the incoming event's frame before it";
   }
 }

@@ -65,7 +65,7 @@ TEST_F(HostPropsTest, IntegerPropertiesAndVersions) {
     int index;
     int value;
   } rows[] = {
-      {kOfxImageEffectHostPropIsBackground, 0, 0},   {kOfxImageEffectPropTemporalClipAccess, 0, 0},
+      {kOfxImageEffectHostPropIsBackground, 0, 0},   {kOfxImageEffectPropTemporalClipAccess, 0, 1},
       {kOfxParamHostPropMaxParameters, 0, 1000},     {kOfxParamHostPropPageRowColumnCount, 1, 0},
       {kOfxParamHostPropSupportsStringAnimation, 0, 1}, {kOfxParamHostPropSupportsCustomAnimation, 0, 0},
       {kOfxPropVersion, 0, 10},                      {kOfxPropVersion, 1, 469},

@@ -3,8 +3,9 @@
 // effect tells red from blue, so a picture handed over in the wrong order
 // shows; the reports show the host's label and version, the project format
 // at creation, the actions in the order the host sends them, the fields of
-// the images and clips, the region of definition honoured and no frame of
-// another time handed over for the frame being rendered.
+// the images and clips, the region of definition honoured and, in a render
+// handed no frame source, no frame of another time handed over for the
+// frame being rendered.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,7 +216,7 @@ TEST_F(OfxProbeTest, AtCreationThePlugInReadsTheHostAndTheProjectFormatAndIsAske
   const Reports r = TakeReports();
   EXPECT_EQ(r.Last("create.label"), "Tavro Raz");
   EXPECT_EQ(r.Last("create.version"), "10 469");
-  EXPECT_EQ(r.Last("create.temporal"), "0") << "the host hands over no frames of other times";
+  EXPECT_EQ(r.Last("create.temporal"), "1") << "the host hands over frames of other times";
   EXPECT_EQ(r.Last("create.size"), "720 576");
   EXPECT_EQ(r.Last("create.extent"), "720 576");
   EXPECT_EQ(r.Last("create.aspect"), "1.0926");

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "plumeengine/fxframesource.h"
+#include "plumeengine/plumeclipfetch.h"
 #include "plumeengine/plumeclips.h"
+#include "plumeengine/plumeofximageeffectsuite.h"
 #include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeofxparamsuite.h"
 #include "plumeengine/plumeparameter.h"
@@ -386,6 +389,179 @@ TEST_F(OfxRenderTest, SuiteEntriesByKind) {
   EXPECT_EQ(s.paramSetValueAtTime(size, 5.0, 1, 2, 3), kOfxStatOK);
   EXPECT_EQ(s.paramGetValueAtTime(size, 6.0, &a, &b, &c), kOfxStatOK);
   EXPECT_EQ(a + b * 10 + c * 100, 321);
+}
+
+// ---- Frames of other times ----
+
+// A frame set of seeded 8-bit frames of one size, that notes the times it is
+// asked for; it fails every request when told to.
+class SeededFrameSet final : public IQzFrameSetRead, public IQzFrameSurface {
+ public:
+  SeededFrameSet(int width, int height) : frame_(width, height, false) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IQzFrameSetRead) *out = static_cast<IQzFrameSetRead*>(this);
+    else if (iid == IID_IQzFrameSurface) *out = static_cast<IQzFrameSurface*>(this);
+    else return (*out = nullptr), E_NOINTERFACE;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetFrame(int32_t, int64_t time, IQzFrameSurface** surface) override {
+    asked.push_back(time);
+    *surface = nullptr;
+    if (fail) return E_FAIL;
+    frame_.Fill(static_cast<unsigned>(time / 1000));
+    *surface = this;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(uint32_t* format) override { return (*format = kSurfaceFormatArgb32), S_OK; }
+  HRESULT STDMETHODCALLTYPE GetBounds(RECT* bounds) override {
+    *bounds = RECT{0, 0, frame_.header.biWidth, frame_.header.biHeight};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE LockRead(BYTE** top, int32_t* stride, int32_t* rows) override {
+    *top = frame_.pixels.data() + static_cast<size_t>(frame_.header.biHeight - 1) * frame_.stride;
+    *stride = -frame_.stride;
+    *rows = frame_.header.biHeight;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRead() override { return S_OK; }
+  // The served frame for `time`, bottom row first as the image holds it.
+  Frame Served(int64_t time) {
+    frame_.Fill(static_cast<unsigned>(time / 1000));
+    return frame_;
+  }
+  std::vector<int64_t> asked;
+  bool fail = false;
+
+ private:
+  Frame frame_;
+};
+
+TEST_F(OfxRenderTest, AClipHandsOutFramesOfOtherTimesThroughTheRendersFrameSource) {
+  const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(instance, nullptr);
+  PlumeClip* clip = instance->FindClip(L"Source");
+  ASSERT_NE(clip, nullptr);
+  auto handle = reinterpret_cast<OfxImageClipHandle>(clip);
+  constexpr int kW = 12, kH = 8;
+  Frame current(kW, kH, false);
+  current.Fill(3);
+  const struct {
+    const char* name;
+    bool source;       // a frame source is set
+    bool fail;         // it fails the request
+    int servedWidth;   // the set's frames (the current image is kW x kH)
+    double asked;      // frames
+    OfxStatus status;
+    bool isCurrent;    // the current image comes back
+  } cases[] = {
+      {"WithinTheCurrentFrame", false, false, kW, 10.3, kOfxStatOK, true},
+      {"NoRenderRunning", false, false, kW, 9.0, kOfxStatFailed, false},
+      {"AFrameEarlier", true, false, kW, 9.0, kOfxStatOK, false},
+      {"HalfAFrameLater", true, false, kW, 10.5, kOfxStatOK, false},
+      {"TheSourceFails", true, true, kW, 12.0, kOfxStatFailed, false},
+      {"AWiderFrameIsCutAroundItsCentre", true, false, kW + 6, 4.0, kOfxStatOK, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeededFrameSet frames(c.servedWidth, kH);
+    frames.fail = c.fail;
+    PlumeClipImage* image = PlumeClipImage_Create(&current.header, current.pixels.data(), current.stride);
+    ASSERT_NE(image, nullptr);
+    image->frame_time = 10.0;
+    clip->connected = image;
+    instance->frame_source = c.source ? static_cast<IQzFrameSetRead*>(&frames) : nullptr;
+    OfxPropertySetHandle got = nullptr;
+    EXPECT_EQ(suite.clipGetImage(handle, c.asked, nullptr, &got), c.status);
+    if (c.status == kOfxStatOK) {
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(got == image->property_set->Handle(), c.isCurrent);
+    }
+    if (c.status == kOfxStatOK && !c.isCurrent) {
+      // Asked at the effect time of that frame, in 100 ns, truncated.
+      const auto time = static_cast<int64_t>(c.asked * kSecond / instance->frame_rate);
+      ASSERT_EQ(frames.asked, std::vector<int64_t>{time});
+      ASSERT_NE(clip->fetched, nullptr);
+      PlumeClipImage* fetched = clip->fetched;
+      EXPECT_EQ(fetched->width, kW);
+      EXPECT_EQ(fetched->height, kH);
+      EXPECT_EQ(fetched->frame_time, c.asked);
+      const Frame served = frames.Served(time);
+      const int skip = (c.servedWidth - kW) / 2;
+      for (int y = 0; y < kH; ++y) {
+        ASSERT_EQ(memcmp(static_cast<const unsigned char*>(fetched->data) + static_cast<ptrdiff_t>(y) * fetched->row_bytes,
+                         served.pixels.data() + static_cast<size_t>(y) * served.stride + skip * 4, kW * 4),
+                  0)
+            << "row " << y;
+      }
+      // Released by the plug-in, it is gone; the current image is not.
+      EXPECT_EQ(suite.clipReleaseImage(got), kOfxStatOK);
+      EXPECT_EQ(clip->fetched, nullptr);
+    }
+    EXPECT_EQ(clip->connected, image);
+    instance->frame_source = nullptr;
+    clip->connected = nullptr;
+    PlumeClipImage_Destroy(image);
+  }
+}
+
+TEST_F(OfxRenderTest, FramesOfOtherTimesComeInTheCurrentImagesDepthAndOrderAndGoWithTheClip) {
+  const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(instance, nullptr);
+  PlumeClip* clip = instance->FindClip(L"Source");
+  auto handle = reinterpret_cast<OfxImageClipHandle>(clip);
+  constexpr int kW = 5, kH = 3;
+  SeededFrameSet frames(kW, kH);
+  instance->frame_source = static_cast<IQzFrameSetRead*>(&frames);
+  const struct {
+    const char* name;
+    bool floatCurrent;
+    bool redFirst;
+  } cases[] = {{"Floats", true, false}, {"RedFirstBytes", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame current(kW, kH, c.floatCurrent);
+    PlumeClipImage* image = PlumeClipImage_Create(&current.header, current.pixels.data(), current.stride);
+    ASSERT_NE(image, nullptr);
+    image->bgra_order = !c.redFirst;
+    clip->connected = image;
+    OfxPropertySetHandle got = nullptr;
+    ASSERT_EQ(suite.clipGetImage(handle, 2.0, nullptr, &got), kOfxStatOK);
+    PlumeClipImage* fetched = clip->fetched;
+    ASSERT_NE(fetched, nullptr);
+    Frame served = frames.Served(frames.asked.back());
+    const unsigned char* bgra = served.Byte(1, 2);
+    if (c.floatCurrent) {
+      EXPECT_EQ(fetched->header->biBitCount, 128);
+      const float* pixel = reinterpret_cast<const float*>(static_cast<const unsigned char*>(fetched->data) +
+                                                          2 * fetched->row_bytes) + 4;
+      // Blue first, as the current image is.
+      EXPECT_TRUE(fetched->bgra_order);
+      EXPECT_NEAR(pixel[0], bgra[0] / 255.0f, 1e-6);
+      EXPECT_NEAR(pixel[2], bgra[2] / 255.0f, 1e-6);
+    } else {
+      EXPECT_EQ(fetched->header->biBitCount, 32);
+      EXPECT_FALSE(fetched->bgra_order);
+      const unsigned char* pixel = static_cast<const unsigned char*>(fetched->data) + 2 * fetched->row_bytes + 4;
+      EXPECT_EQ(pixel[0], bgra[2]);
+      EXPECT_EQ(pixel[2], bgra[0]);
+    }
+    // Not released by the plug-in: the clip frees it when it goes (the
+    // instance's destruction at the end of the test), or here, now.
+    if (c.floatCurrent) PlumeClip_FreeFetched(clip);
+    EXPECT_EQ(clip->fetched == nullptr, c.floatCurrent);
+    clip->connected = nullptr;
+    PlumeClipImage_Destroy(image);
+  }
+  // A stereoscopic request for the view not being rendered is refused.
+  OfxPropertySetHandle other = nullptr;
+  const OfxTavroStereoscopicImageEffectSuiteV1& stereo = *PlumeOfx_StereoscopicImageEffectSuite();
+  EXPECT_EQ(stereo.clipGetStereoscopicImage(handle, 2.0, 1, nullptr, &other), kOfxStatFailed);
+  EXPECT_EQ(other, nullptr);
+  instance->frame_source = nullptr;
 }
 
 }  // namespace

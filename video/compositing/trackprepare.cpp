@@ -53,6 +53,7 @@ void PrepareTransition(TrackFrameRecord* record, const CVideoEffectChain* chain,
   const CookedEffectEntry& entry = record->transitionEffects[0];
   transition->cooked = entry.cooked;
   transition->progress = static_cast<int64_t>(progress * kProgressScale);
+  transition->effectTime = entry.effectTime;
   transition->flags = ((entry.flags & kCookedEffectAlpha) ? kTransitionMakesAlpha : 0u) |
                       ((entry.flags & kCookedEffectFloat) ? kTransitionTakesFloat : 0u);
   record->transition = transition;

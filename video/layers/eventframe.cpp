@@ -1,6 +1,7 @@
 #include "video/layers/eventframe.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,7 +54,7 @@ CImageBuffer* ApplyList(CImageBuffer* frame, FrameRenderContext* ctx, IQzSurface
                         EventLayerRecord* layer, const CookedEffectEntry* entries, int32_t count, int32_t quality,
                         const EffectPassValues& pass, const FrameOutputFormat& output) {
   if (!frame || count <= 0) return frame;
-  CEventFrameServ server(layer, ctx, surfaces);
+  CEventFrameServ server(layer, ctx, surfaces, entries[0].effectTime);
   return EffectChain_ApplyCooked(surfaces, frame, ctx->pool, &server, ctx->pixelType, ctx->gamma, &output.extension,
                                  pass, entries, count, quality);
 }
@@ -165,6 +166,10 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
                             nullptr, kEventFrameTransparent, 0);
       int32_t type = output.pixelType;
       double gamma = output.gamma;
+      // Effects that read other times get the event's source at those times
+      // as they get it now.
+      CEventFrameServ server(layer, ctx, surfaces, layer->lateEffects[0].effectTime);
+      server.ServeFitted(&pass, quality, &output);
       for (int32_t i = 0; i < layer->lateEffectCount; ++i) {
         const CookedEffectEntry& entry = layer->lateEffects[i];
         if (type == QZPIXEL_RGBAFLOAT && !(entry.flags & kCookedEffectFloat)) {
@@ -201,7 +206,7 @@ CImageBuffer* EventFrame_ApplyLateEffects(CImageBuffer* buffer, FrameRenderConte
                                             : VideoEffectImage{source->GetHeader(), source->GetData(0), &area,
                                                                source->GetStride(0), &output.extension,
                                                                layer->mediaTimeOffset};
-        const HRESULT hr = entry.cooked->ApplyFilter(out, in, noInput ? 0 : source->GetAlpha(), nullptr,
+        const HRESULT hr = entry.cooked->ApplyFilter(out, in, noInput ? 0 : source->GetAlpha(), &server,
                                                      pass.viewIndex, pass.viewCount, pass.passKind, entry.gamma, 0,
                                                      quality);
         if (FAILED(hr)) continue;  // the current buffer stays
@@ -272,8 +277,16 @@ CImageBuffer* EventFrame_Render(EventFrameRecord* event, FrameRenderContext* ctx
                                   &output.extension, event->time};
       const VideoEffectImage to{frames[1]->GetHeader(), frames[1]->GetData(0), nullptr, frames[1]->GetStride(0),
                                 &output.extension, event->time};
+      // Each side's layer serves its source at other times (none for a fade's black).
+      EventLayerRecord* sides[2] = {event->sources[0], n == 2 ? event->sources[1] : nullptr};
+      if (n == 1 && (event->sources[0]->flags & kLayerEntering)) std::swap(sides[0], sides[1]);
+      CEventFrameServ fromServer(sides[0], ctx, surfaces, transition->effectTime);
+      CEventFrameServ toServer(sides[1], ctx, surfaces, transition->effectTime);
+      fromServer.ServeFitted(&pass, quality, &output);
+      toServer.ServeFitted(&pass, quality, &output);
+      CEventFrameServPair served(sides[0] ? &fromServer : nullptr, sides[1] ? &toServer : nullptr);
       const HRESULT hr = transition->cooked->ApplyTransition(target, from, frames[0]->GetAlpha(), to,
-                                                             frames[1]->GetAlpha(), nullptr, pass.viewIndex,
+                                                             frames[1]->GetAlpha(), &served, pass.viewIndex,
                                                              pass.viewCount, pass.passKind, transition->progress,
                                                              quality);
       if (FAILED(hr) && SUCCEEDED(ctx->pendingError)) ctx->pendingError = hr;

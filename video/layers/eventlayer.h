@@ -135,6 +135,7 @@ struct EventTransitionRecord {
   IVideoCookedEffect* cooked;
   int64_t progress;             // handed on to the transition's render
   uint32_t flags;               // kTransitionMakesAlpha, kTransitionTakesFloat
+  int64_t effectTime;           // the time the transition is applied at, in its own time base
 };
 enum : uint32_t {
   kTransitionMakesAlpha = 1u,

@@ -283,7 +283,7 @@ TEST_F(EventFrames, ALayerWithoutMediaIsTransparentBlack) {
   EXPECT_NE(out->GetAlpha(), 0);
   for (uint8_t v : Bytes(out)) ASSERT_EQ(v, 0);
   pool_->Release(out);
-  CEventFrameServ server(layers_.back(), context_, FrameSurface_Factory());
+  CEventFrameServ server(layers_.back(), context_, FrameSurface_Factory(), 0);
   IQzFrameSurface* surface = nullptr;
   EXPECT_EQ(server.GetFrame(0, 0, &surface), 1);
   ASSERT_NE(surface, nullptr);

@@ -317,7 +317,7 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   } else {
     Report("stereo.rendered", "no suite");
   }
-  // A frame at another time: without temporal access the host has none to give.
+  // A frame at another time: a render without a frame source has none to give.
   OfxPropertySetHandle earlier = nullptr;
   const OfxStatus earlier_status = g_effects->clipGetImage(source, time - 1.0, nullptr, &earlier);
   Report("earlier", std::to_string(earlier_status));

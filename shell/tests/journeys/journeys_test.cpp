@@ -1253,7 +1253,7 @@ void OpenFxPlugInsMeetTheProgram(const std::wstring&, const std::wstring& work) 
   for (const char* unset : {"create.size=0 0;", "create.extent=0 0;", "create.aspect=0;", "create.rate=0;",
                             "create.size=status", "create.extent=status", "create.aspect=status", "create.rate=status"})
     EXPECT_EQ(text.find(unset), std::string::npos) << unset << " in " << text;
-  EXPECT_EQ(text.find("create.temporal=1;"), std::string::npos) << text;
+  EXPECT_NE(text.find("create.temporal=1;"), std::string::npos) << text;
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
