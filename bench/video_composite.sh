@@ -22,7 +22,10 @@
 # (its kernels sharing the processors).
 # With BEFORE=EXE another build's video_composite.exe runs beside ours in each
 # run, the two taking turns at going first, and its medians are printed too.
-# Usage: [RUNS=3] [CASES="h264 memory dv"] [BEFORE=EXE] bench/video_composite.sh [build folder]
+# With BEFORE=EXE and DIGEST=1 both builds also run each case once more with
+# --digest (untimed: the digest reads every frame) and their digests of the
+# frames are compared.
+# Usage: [RUNS=3] [CASES="h264 memory dv"] [BEFORE=EXE [DIGEST=1]] bench/video_composite.sh [build folder]
 # (on two processors: taskset -c 0,1 bench/video_composite.sh)
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
@@ -119,6 +122,19 @@ for kind in h264 memory dv; do
     printf "%s, medians of %d: ours %.2f fps on the caller (%.1f ms processor a frame), %.2f fps with all render threads (%.1f ms);", k, n, of, om, af, am
     printf " ffmpeg %.2f fps with one thread (%.1f ms), %.2f fps with its default threads; a cached frame %.3f ms\n", ff, fm, fa, c
     printf "%s: per core %.2fx ffmpeg (processor time a frame); all threads %.2fx ours on one thread (%.2f fps), %.2fx ours on the caller; all threads %.2fx ffmpeg default (frames a second)\n", k, fm / om, af / sf, sf, af / of, af / fa }'
+  if [[ -n ${BEFORE:-} && -n ${DIGEST:-} ]]; then
+    for who in ours before; do
+      exe="$build/bench/video_composite.exe"
+      [[ $who == before ]] && exe=$BEFORE
+      "$build/wine-exec.sh" "$exe" "Z:${tmp//\//\\}" --frames $FRAMES "${options[@]}" --digest | tr -d '\r' |
+        grep '^digest of the timed frames' | awk '{ print $NF }' | sort -u > "$tmp/$who.digest"
+    done
+    if [[ -s $tmp/ours.digest ]] && cmp -s "$tmp/ours.digest" "$tmp/before.digest"; then
+      echo "$kind: every run's frames the same byte for byte as the build before's ($(tr '\n' ' ' < "$tmp/ours.digest"))"
+    else
+      echo "$kind: THE FRAMES DIFFER: ours $(tr '\n' ' ' < "$tmp/ours.digest"), before $(tr '\n' ' ' < "$tmp/before.digest")"
+    fi
+  fi
   if [[ -n ${BEFORE:-} ]]; then
     awk -v k="$kind" -v of="$(median "${bOneFps[@]}")" -v om="$(median "${bOneMs[@]}")" -v af="$(median "${bAllFps[@]}")" \
       -v am="$(median "${bAllMs[@]}")" -v sf="$(median "${bSingleFps[@]}")" -v fm="$(median "${ffOneMs[@]}")" -v n="$runs" 'BEGIN {
