@@ -14,7 +14,9 @@
 // --dv: the sources are 720x576 DV AVI files (dA.avi to dE.avi) in a 720x576
 // project of the same format, decoded by the engine's DV reader.
 // Usage: video_composite FIXTURE_FOLDER (TAVRO_FRAME_FIXTURES is set from it) [--frames N] [--readers N (0: off)]
-//        [--threads N] [--memory N] [--dv] [--cold]
+//        [--threads N] [--memory N] [--dv] [--cold] [--digest]
+// --digest prints a digest of every run's frames (their pixels, row by row),
+// for telling two builds' frames apart: equal digests, the same bytes.
 // Each run first renders its frames once untimed (the pool's buffers made, as
 // a longer render has them), then times a second pass; --cold times the first.
 // "1 thread" keeps the caller's pixel kernels on its own thread; "on the
@@ -86,6 +88,23 @@ int MemoryReads() {
   return reads;
 }
 
+bool g_digest = false;
+uint64_t g_frameDigest = 0;
+constexpr uint64_t kDigestStart = 14695981039346656037ull;  // 64-bit FNV-1a
+constexpr uint64_t kDigestPrime = 1099511628211ull;
+
+// Folds the frame's pixels (each row's bytes, padding left out) into the digest.
+void FoldFrame(CImageBuffer* buffer) {
+  const BYTE* pixels = buffer->GetData(0);
+  if (!pixels) return;
+  const int rows = buffer->GetHeight() < 0 ? -buffer->GetHeight() : buffer->GetHeight();
+  const size_t rowBytes = static_cast<size_t>(buffer->GetWidth()) * buffer->GetBytesPerPixel();
+  for (int y = 0; y < rows; ++y) {
+    const BYTE* row = pixels + static_cast<ptrdiff_t>(y) * buffer->GetStride(0);
+    for (size_t i = 0; i < rowBytes; ++i) g_frameDigest = (g_frameDigest ^ row[i]) * kDigestPrime;
+  }
+}
+
 // Frames 0..n-1 once, each queued once ahead as a render stream queues its look-ahead.
 bool Pass(VideoFrameContextRef* context, int threads, int64_t n) {
   const int ahead = GetVideoServices()->GetLookAheadCount() + (threads > 0 ? threads : 0);
@@ -98,6 +117,7 @@ bool Pass(VideoFrameContextRef* context, int threads, int64_t n) {
       std::printf("frame %lld failed: 0x%08lx\n", static_cast<long long>(f), static_cast<unsigned long>(hr));
       return false;
     }
+    if (g_digest) FoldFrame(buffer);
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   }
   return true;
@@ -121,6 +141,7 @@ bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const ch
     if (!Pass(&context, threads, n)) return false;
     std::printf("%-34s %7d new frame buffers in the untimed first pass\n", label, g_mappings - mappings);
   }
+  g_frameDigest = kDigestStart;
   const int reads0 = MemoryReads();
   const int mappings0 = g_mappings, views0 = g_views, allocations0 = g_allocations;
   double kernel0 = 0.0, kernel1 = 0.0;
@@ -137,6 +158,8 @@ bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const ch
   std::printf("%-34s %7.2f frame buffers mapped a frame (%.2f new mappings, %.2f private allocations)\n", "",
               double(g_views - views0) / n, double(g_mappings - mappings0) / n,
               double(g_allocations - allocations0) / n);
+  if (g_digest)
+    std::printf("%-34s %016llx\n", "digest of the timed frames", static_cast<unsigned long long>(g_frameDigest));
   if (tag) std::printf("RESULT|%s|%.3f|%.3f\n", tag, n / wall, cpu * 1000 / n);
   return true;
 }
@@ -158,6 +181,8 @@ int main(int argc, char** argv) {
       dv = true;
     else if (std::strcmp(argv[i], "--cold") == 0)
       g_warm = false;
+    else if (std::strcmp(argv[i], "--digest") == 0)
+      g_digest = true;
     else if (i + 1 >= argc)
       break;
     else if (std::strcmp(argv[i], "--memory") == 0)

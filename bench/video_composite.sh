@@ -20,7 +20,12 @@
 # frames a second with all render threads over ours on one thread (the
 # caller's pixel kernels on its own thread too) and over ours on the caller
 # (its kernels sharing the processors).
-# Usage: [RUNS=3] [CASES="h264 memory dv"] bench/video_composite.sh [build folder]
+# With BEFORE=EXE another build's video_composite.exe runs beside ours in each
+# run, the two taking turns at going first, and its medians are printed too.
+# With BEFORE=EXE and DIGEST=1 both builds also run each case once more with
+# --digest (untimed: the digest reads every frame) and their digests of the
+# frames are compared.
+# Usage: [RUNS=3] [CASES="h264 memory dv"] [BEFORE=EXE [DIGEST=1]] bench/video_composite.sh [build folder]
 # (on two processors: taskset -c 0,1 bench/video_composite.sh)
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
@@ -76,17 +81,34 @@ field() { awk -v n="$2" '{ print $n }' <<< "$1"; }
 for kind in h264 memory dv; do
   [[ $cases == *" $kind "* ]] || continue
   declare -a singleFps=() oneFps=() oneMs=() allFps=() allMs=() ffOneFps=() ffOneMs=() ffAllFps=() cached=()
+  declare -a bSingleFps=() bOneFps=() bOneMs=() bAllFps=() bAllMs=()
   options=()
   case $kind in memory) options=(--memory "$held") ;; dv) options=(--dv) ;; esac
   echo "== $kind"
   for run in $(seq "$runs"); do
-    "$build/wine-exec.sh" "$build/bench/video_composite.exe" "Z:${tmp//\//\\}" --frames $FRAMES "${options[@]}" |
-      tr -d '\r' > "$tmp/ours.txt"
-    grep -v '^RESULT' "$tmp/ours.txt"
-    r=$(grep '^RESULT|single|' "$tmp/ours.txt") && singleFps+=("$(cut -d'|' -f3 <<< "$r")")
-    r=$(grep '^RESULT|one|' "$tmp/ours.txt") && oneFps+=("$(cut -d'|' -f3 <<< "$r")") && oneMs+=("$(cut -d'|' -f4 <<< "$r")")
-    r=$(grep '^RESULT|all|' "$tmp/ours.txt") && allFps+=("$(cut -d'|' -f3 <<< "$r")") && allMs+=("$(cut -d'|' -f4 <<< "$r")")
-    cached+=("$(grep '^RESULT|cached|' "$tmp/ours.txt" | cut -d'|' -f3)")
+    order=(ours)
+    if [[ -n ${BEFORE:-} ]]; then
+      if (( run % 2 )); then order=(ours before); else order=(before ours); fi
+    fi
+    for who in "${order[@]}"; do
+      exe="$build/bench/video_composite.exe"
+      [[ $who == before ]] && exe=$BEFORE
+      "$build/wine-exec.sh" "$exe" "Z:${tmp//\//\\}" --frames $FRAMES "${options[@]}" |
+        tr -d '\r' > "$tmp/$who.txt"
+      if [[ $who == before ]]; then
+        echo "-- the build before"
+        grep -v '^RESULT' "$tmp/before.txt"
+        r=$(grep '^RESULT|single|' "$tmp/before.txt") && bSingleFps+=("$(cut -d'|' -f3 <<< "$r")")
+        r=$(grep '^RESULT|one|' "$tmp/before.txt") && bOneFps+=("$(cut -d'|' -f3 <<< "$r")") && bOneMs+=("$(cut -d'|' -f4 <<< "$r")")
+        r=$(grep '^RESULT|all|' "$tmp/before.txt") && bAllFps+=("$(cut -d'|' -f3 <<< "$r")") && bAllMs+=("$(cut -d'|' -f4 <<< "$r")")
+        continue
+      fi
+      grep -v '^RESULT' "$tmp/ours.txt"
+      r=$(grep '^RESULT|single|' "$tmp/ours.txt") && singleFps+=("$(cut -d'|' -f3 <<< "$r")")
+      r=$(grep '^RESULT|one|' "$tmp/ours.txt") && oneFps+=("$(cut -d'|' -f3 <<< "$r")") && oneMs+=("$(cut -d'|' -f4 <<< "$r")")
+      r=$(grep '^RESULT|all|' "$tmp/ours.txt") && allFps+=("$(cut -d'|' -f3 <<< "$r")") && allMs+=("$(cut -d'|' -f4 <<< "$r")")
+      cached+=("$(grep '^RESULT|cached|' "$tmp/ours.txt" | cut -d'|' -f3)")
+    done
     one=$(ffrun "$kind" -threads 1 -filter_threads 1 -filter_complex_threads 1)
     all=$(ffrun "$kind")
     printf "ffmpeg %-27s %7.2f fps  %8.2f ms processor a frame\n" "one thread" $one
@@ -100,4 +122,23 @@ for kind in h264 memory dv; do
     printf "%s, medians of %d: ours %.2f fps on the caller (%.1f ms processor a frame), %.2f fps with all render threads (%.1f ms);", k, n, of, om, af, am
     printf " ffmpeg %.2f fps with one thread (%.1f ms), %.2f fps with its default threads; a cached frame %.3f ms\n", ff, fm, fa, c
     printf "%s: per core %.2fx ffmpeg (processor time a frame); all threads %.2fx ours on one thread (%.2f fps), %.2fx ours on the caller; all threads %.2fx ffmpeg default (frames a second)\n", k, fm / om, af / sf, sf, af / of, af / fa }'
+  if [[ -n ${BEFORE:-} && -n ${DIGEST:-} ]]; then
+    for who in ours before; do
+      exe="$build/bench/video_composite.exe"
+      [[ $who == before ]] && exe=$BEFORE
+      "$build/wine-exec.sh" "$exe" "Z:${tmp//\//\\}" --frames $FRAMES "${options[@]}" --digest | tr -d '\r' |
+        grep '^digest of the timed frames' | awk '{ print $NF }' | sort -u > "$tmp/$who.digest"
+    done
+    if [[ -s $tmp/ours.digest ]] && cmp -s "$tmp/ours.digest" "$tmp/before.digest"; then
+      echo "$kind: every run's frames the same byte for byte as the build before's ($(tr '\n' ' ' < "$tmp/ours.digest"))"
+    else
+      echo "$kind: THE FRAMES DIFFER: ours $(tr '\n' ' ' < "$tmp/ours.digest"), before $(tr '\n' ' ' < "$tmp/before.digest")"
+    fi
+  fi
+  if [[ -n ${BEFORE:-} ]]; then
+    awk -v k="$kind" -v of="$(median "${bOneFps[@]}")" -v om="$(median "${bOneMs[@]}")" -v af="$(median "${bAllFps[@]}")" \
+      -v am="$(median "${bAllMs[@]}")" -v sf="$(median "${bSingleFps[@]}")" -v fm="$(median "${ffOneMs[@]}")" -v n="$runs" 'BEGIN {
+      printf "%s, the build before, medians of %d: %.2f fps on one thread, %.2f fps on the caller (%.1f ms processor a frame), %.2f fps with all render threads (%.1f ms)\n", k, n, sf, of, om, af, am
+      printf "%s, the build before: per core %.2fx ffmpeg; all threads %.2fx its one thread, %.2fx its caller\n", k, fm / om, af / sf, af / of }'
+  fi
 done

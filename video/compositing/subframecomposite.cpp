@@ -12,6 +12,7 @@
 #include "kernel/dib/qzoverlay.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzvideolevels.h"
+#include "video/compositing/bandcomposite.h"
 #include "video/kernels/blendmodes.h"
 #include "video/layers/compositingnode.h"
 #include "video/layers/eventframe.h"
@@ -359,7 +360,85 @@ HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer** 
   return SUCCEEDED(hr) ? MakeTarget(c, target) : hr;
 }
 
-HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffer** target) {
+// Whether a layer goes over the 8-bit composite as a plain whole-frame
+// source-over at its level (no shade, quad, blend or compositor), and so may
+// wait to be laid over by band with the layers after it.
+bool LaysOverByBand(const Composition& c, const CImageBuffer* picture, const MotionLayerRecord& layer, int32_t mode,
+                    const GUID& compositor) {
+  if (!QzPixelType_IsBgra32(c.output.pixelType) || picture->GetPixelType() != c.output.pixelType || picture->GetWidth() != c.output.width ||
+      picture->GetHeight() != c.output.height)
+    return false;
+  if ((layer.shadowGlow && layer.shadowGlow->count > 0) || (layer.flags & kMotionQuad)) return false;
+  if (!FullFrame(c, layer.destination) && layer.destination.right > layer.destination.left) return false;
+  if (mode == kModeCompositor && layer.compositorEffectCount > 0 && layer.compositorEffects) return false;
+  return LayerBlend(mode, compositor) == nullptr;
+}
+
+// The most layers that wait for one banded composite (each holds its picture).
+constexpr int kMostWaitingLayers = 8;
+
+// Layers rendered but not yet laid over the composite, back to front, with
+// their levels; laid over together by band when a layer that cannot wait
+// comes, when they are the most that wait, or when the children end.
+struct WaitingLayers {
+  CImageBuffer* pictures[kMostWaitingLayers] = {};
+  float levels[kMostWaitingLayers] = {};
+  int count = 0;
+};
+
+void DropWaiting(Composition& c, WaitingLayers* waiting) {
+  for (int i = 0; i < waiting->count; ++i) c.context->pool->Release(waiting->pictures[i]);
+  waiting->count = 0;
+}
+
+// Each waiting layer over the target in turn, a whole frame at a time (a
+// layer whose rows the target's do not match).
+HRESULT LayWaitingOneByOne(CImageBuffer* target, const WaitingLayers& waiting) {
+  HRESULT hr = S_OK;
+  for (int i = 0; i < waiting.count && SUCCEEDED(hr); ++i)
+    hr = CompositeLayer(target, waiting.pictures[i], 0, GUID{}, waiting.levels[i]);
+  return hr;
+}
+
+// The waiting layers laid over the target (made when there is none: cleared
+// by band as they go over it); the pictures are let go.
+HRESULT LayWaiting(Composition& c, CImageBuffer** target, WaitingLayers* waiting) {
+  if (waiting->count == 0) return S_OK;
+  bool clear = false;
+  if (!*target) {
+    *target = c.context->pool->Acquire(c.output.width, c.output.height, c.output.pixelType, c.output.gamma, 1);
+    if (!*target) {
+      DropWaiting(c, waiting);
+      return E_OUTOFMEMORY;
+    }
+    (*target)->SetAlpha(1);
+    clear = true;
+  }
+  CImageBuffer* frame = *target;
+  BandLayer layers[kMostWaitingLayers];
+  bool fits = frame->GetData(0) != nullptr;
+  for (int i = 0; i < waiting->count && fits; ++i) {
+    CImageBuffer* picture = waiting->pictures[i];
+    layers[i] = BandLayer{picture->GetHeader(), picture->GetData(0), picture->GetStride(0), waiting->levels[i]};
+    fits = layers[i].pixels && BandComposite_Fits(frame->GetHeader(), frame->GetPixelType(), picture->GetHeader(),
+                                                  picture->GetPixelType());
+  }
+  HRESULT hr = S_OK;
+  if (fits) {
+    hr = BandComposite_Layers(frame->GetHeader(), frame->GetData(0), frame->GetStride(0), layers, waiting->count,
+                              clear);
+  } else {
+    BYTE* pixels = frame->GetData(0);
+    hr = pixels ? S_OK : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr) && clear)
+      hr = QzDibFillRect(frame->GetHeader(), pixels, nullptr, frame->GetStride(0), kSubFrameCompositeTransparent, 0);
+    if (SUCCEEDED(hr)) hr = LayWaitingOneByOne(frame, *waiting);
+  }
+  DropWaiting(c, waiting);
+  return hr;
+}
+
+HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffer** target, WaitingLayers* waiting) {
   const int count = node->children ? node->children->count : 0;
   // Consecutive children in 3-D share one scene, drawn when the run ends.
   std::vector<CompositingNode*> run;
@@ -367,6 +446,8 @@ HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffe
     CompositingNode* child = CompositingNode_Child(node, i);
     if (!Visible(child)) continue;
     if (child->record->own.mode == kSubFrameCompositeMode3D) {
+      const HRESULT hr = LayWaiting(c, target, waiting);
+      if (FAILED(hr)) return hr;
       run.push_back(child);
       continue;
     }
@@ -388,28 +469,43 @@ HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffe
     }
     const MotionLayerRecord& placing = PlacingLayer(child);
     const TrackFrameRecord& own = *child->record;
+    const bool afterMotion = leaf && child->record->postMotionEffectCount > 0;
     // Only a picture of the layer's own (a fit, a transition): one the pool
     // shares (a cached source read) or a stream lends would have to be
     // copied, which costs more than the blank frame and the composite's copy
     // of opaque pixels.
-    if (!*target && !layer->IsTagged() && !layer->IsLent() && c.context->pool->CountUses(layer) <= 1 &&
+    if (!*target && waiting->count == 0 && !layer->IsTagged() && !layer->IsLent() &&
+        c.context->pool->CountUses(layer) <= 1 &&
         LaysOverNothingAsItIs(c, layer, placing, own.own.mode, own.own.compositor, own.own.level)) {
       *target = c.context->pool->MakeWritable(layer, c.output.pixelType, c.output.gamma, c.quality, 1);
       if (!*target) return E_OUTOFMEMORY;
       (*target)->SetAlpha(1);
       hr = S_OK;
+    } else if (!afterMotion && LaysOverByBand(c, layer, placing, own.own.mode, own.own.compositor)) {
+      waiting->pictures[waiting->count] = layer;
+      waiting->levels[waiting->count] = own.own.level;
+      hr = ++waiting->count == kMostWaitingLayers ? LayWaiting(c, target, waiting) : S_OK;
     } else {
-      hr = MakeTarget(c, target);
+      hr = LayWaiting(c, target, waiting);
+      if (SUCCEEDED(hr)) hr = MakeTarget(c, target);
       if (SUCCEEDED(hr))
         hr = Composite2D(c, *target, layer, placing, own.own.mode, own.own.compositor, own.own.level);
       c.context->pool->Release(layer);
     }
-    if (SUCCEEDED(hr) && leaf) hr = ApplyPostMotion(c, target, child->record);
+    if (SUCCEEDED(hr) && afterMotion) hr = ApplyPostMotion(c, target, child->record);
     if (FAILED(hr)) return hr;
   }
-  if (run.empty()) return S_OK;
-  const HRESULT hr = MakeTarget(c, target);
+  HRESULT hr = LayWaiting(c, target, waiting);
+  if (FAILED(hr) || run.empty()) return hr;
+  hr = MakeTarget(c, target);
   return SUCCEEDED(hr) ? CompositeRun3D(c, node, run.data(), static_cast<int>(run.size()), *target) : hr;
+}
+
+HRESULT CompositeChildrenInto(Composition& c, CompositingNode* node, CImageBuffer** target) {
+  WaitingLayers waiting;
+  const HRESULT hr = CompositeChildrenInto(c, node, target, &waiting);
+  DropWaiting(c, &waiting);
+  return hr;
 }
 
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {

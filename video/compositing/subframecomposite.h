@@ -2,7 +2,9 @@
 // back to front, gives its layer (its event frame, then its fade to colour;
 // a compositing parent first composites its children into its layer), which
 // is composited onto the frame with the track's mode and level; the frame
-// then gets the output fade to colour. Memory that runs out deep inside
+// then gets the output fade to colour. Consecutive layers laid over as plain
+// whole-frame source-over wait (up to eight, each holding its picture) and go
+// over the frame together a band of rows at a time (bandcomposite.h). Memory that runs out deep inside
 // becomes the renderer's pending error (the finished frame is then
 // E_OUTOFMEMORY).
 //
