@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,9 @@ const CLSID CLSID_QzAudioParamPage = {0xb1e2c3d4, 0x5a6b, 0x4c7d, {0x8e, 0x9f, 0
 
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
 const IID IID_IQzAudioFilter = {0xa7d7f9c1, 0x3e0b, 0x4c52, {0x9a, 0x3e, 0x5b, 0x1d, 0x6e, 0x0c, 0x7f, 0x21}};
+
+// {93AD712B-DAA0-4FFE-BC81-B0CE500FCDD9}
+const GUID QZ_TIME_REFERENCE = {0x93ad712b, 0xdaa0, 0x4ffe, {0xbc, 0x81, 0xb0, 0xce, 0x50, 0x0f, 0xcd, 0xd9}};
 
 namespace {
 
@@ -300,7 +304,10 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     LeaveCriticalSection(&envelopeLock_);
     return S_OK;
   }
-  STDMETHODIMP SetTimeFormat(GUID, MP_TIMEDATA) override { return E_NOTIMPL; }
+  // Envelope times are reference time (100 ns units), the one time format.
+  STDMETHODIMP SetTimeFormat(GUID format, MP_TIMEDATA) override {
+    return IsEqualGUID(format, QZ_TIME_REFERENCE) ? S_OK : E_INVALIDARG;
+  }
 
   // ISpecifyPropertyPages: the pages the class names, else the generic parameter page.
   bool HasPages() {
@@ -341,7 +348,8 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     info->mpdNeutralValue = 0.5f;
     if (described_) {
       info->mpdNeutralValue = labels_[index].neutral;
-      lstrcpynW(info->szLabel, labels_[index].label, 32);
+      lstrcpynW(info->szUnitText, labels_[index].unit, ARRAYSIZE(info->szUnitText));
+      lstrcpynW(info->szLabel, labels_[index].label, ARRAYSIZE(info->szLabel));
       if (info->szLabel[0]) return S_OK;
     }
     lstrcpyW(info->szLabel, L"Parameter ");
@@ -353,14 +361,42 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     info->szLabel[at] = 0;
     return S_OK;
   }
-  STDMETHODIMP GetParamText(DWORD, WCHAR**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetNumTimeFormats(DWORD* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
+  // The label, then the unit, each ended by a zero, then a closing zero (the
+  // parameters are floats: no value names follow). The caller frees it with
+  // CoTaskMemFree.
+  STDMETHODIMP GetParamText(DWORD index, WCHAR** text) override {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    MP_PARAMINFO info{};
+    const HRESULT hr = GetParamInfo(index, &info);
+    if (FAILED(hr)) return hr;
+    const size_t label = wcslen(info.szLabel) + 1;
+    const size_t unit = wcslen(info.szUnitText) + 1;
+    auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(sizeof(WCHAR) * (label + unit + 1)));
+    if (!out) return E_OUTOFMEMORY;
+    std::memcpy(out, info.szLabel, sizeof(WCHAR) * label);
+    std::memcpy(out + label, info.szUnitText, sizeof(WCHAR) * unit);
+    out[label + unit] = 0;
+    *text = out;
     return S_OK;
   }
-  STDMETHODIMP GetSupportedTimeFormat(DWORD, GUID*) override { return E_INVALIDARG; }
-  STDMETHODIMP GetCurrentTimeFormat(GUID*, MP_TIMEDATA*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetNumTimeFormats(DWORD* count) override {
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  STDMETHODIMP GetSupportedTimeFormat(DWORD index, GUID* format) override {
+    if (!format) return E_POINTER;
+    if (index != 0) return E_INVALIDARG;
+    *format = QZ_TIME_REFERENCE;
+    return S_OK;
+  }
+  STDMETHODIMP GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) override {
+    if (!format || !data) return E_POINTER;
+    *format = QZ_TIME_REFERENCE;
+    *data = 0;
+    return S_OK;
+  }
 
   // Readies the instance's own processor for the format (under the lock the
   // blocks are processed under).

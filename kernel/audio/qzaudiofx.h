@@ -28,6 +28,10 @@ constexpr DWORD QZAUDIOGRAPH_PROP_LATENCY = 4;
 // The kernel interface of one plug-in instance in a graph.
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
 extern const IID IID_IQzAudioFilter;
+
+// The time format of plug-in parameter envelopes: reference time (100 ns
+// units), the only one the kernel's plug-ins take.
+extern const GUID QZ_TIME_REFERENCE;
 struct IQzAudioFilter : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetClassId(CLSID* id) = 0;
   virtual const wchar_t* STDMETHODCALLTYPE GetName() = 0;

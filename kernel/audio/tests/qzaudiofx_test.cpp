@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,103 @@ TEST_F(AudioFxKernelTest, AClassNamesItsOwnPropertyPagesInPlaceOfTheParameterPag
   ASSERT_EQ(QzPlugIn_SetClassPages(kMarker, nullptr, 0), S_OK);
   EXPECT_EQ(pagesOf(kEq), std::vector<CLSID>{CLSID_QzAudioParamPage}) << "forgotten: the parameter page again";
   EXPECT_EQ(pagesOf(kMarker), std::vector<CLSID>{GUID_NULL});
+}
+
+
+const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
+const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
+
+HRESULT MakeNoProcessor(const CLSID&, CQzAudioProcessor** out) {
+  *out = nullptr;
+  return E_NOTIMPL;
+}
+
+// The substrings of a parameter text ("label", "unit"), up to the closing
+// empty one.
+std::vector<std::wstring> TextParts(const WCHAR* text) {
+  std::vector<std::wstring> parts;
+  for (const WCHAR* at = text; *at; at += wcslen(at) + 1) parts.emplace_back(at);
+  return parts;
+}
+
+// A host reads a parameter's label and unit as one text, and the time
+// format its envelopes are in; the label and unit match the parameter's
+// description.
+TEST_F(AudioFxKernelTest, ParameterTextsAndTheTimeFormatAnswerAsTheParametersAreDescribed) {
+  const CLSID kDescribed = {0x66666666, 0x6, 0x6, {1, 2, 3, 4, 5, 6, 7, 8}};
+  QZPLUGINPARAM params[2] = {};
+  lstrcpyW(params[0].label, L"Gain");
+  params[0].neutral = 0.25f;
+  params[0].minimum = -60.0f;
+  params[0].maximum = 12.0f;
+  lstrcpyW(params[0].unit, L"dB");
+  params[1].neutral = 0.5f;  // no label, no unit
+  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kDescribed, L"Described", 2, params, &MakeNoProcessor), S_OK);
+  struct Case {
+    const char* name;
+    const CLSID* id;
+    DWORD index;
+    HRESULT result;
+    std::vector<std::wstring> parts;  // label, unit
+  };
+  const Case cases[] = {
+      {"described label and unit", &kDescribed, 0, S_OK, {L"Gain", L"dB"}},
+      {"described without a label: numbered, no unit", &kDescribed, 1, S_OK, {L"Parameter 2"}},
+      {"a class of ours: numbered, no unit", &kEq, 3, S_OK, {L"Parameter 4"}},
+      {"past the last parameter", &kEq, 4, E_INVALIDARG, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IMediaParamInfo* info = nullptr;
+    ASSERT_EQ(QzPlugIn_CoCreateInstance(*c.id, nullptr, CLSCTX_INPROC_SERVER, kIidMediaParamInfo,
+                                        reinterpret_cast<void**>(&info)),
+              S_OK);
+    WCHAR* text = reinterpret_cast<WCHAR*>(1);
+    EXPECT_EQ(info->GetParamText(c.index, &text), c.result);
+    if (SUCCEEDED(c.result)) {
+      ASSERT_NE(text, nullptr);
+      std::vector<std::wstring> want = c.parts;
+      if (want.size() == 1) want.push_back(L"");  // the empty unit still has its zero
+      const size_t label = wcslen(text);
+      EXPECT_EQ(std::wstring(text), want[0]);
+      EXPECT_EQ(std::wstring(text + label + 1), want[1]);
+      EXPECT_EQ(TextParts(text).size(), want[1].empty() ? 1u : 2u);
+      MP_PARAMINFO described{};
+      ASSERT_EQ(info->GetParamInfo(c.index, &described), S_OK);
+      EXPECT_EQ(std::wstring(described.szUnitText), want[1]) << "the description names the same unit";
+      EXPECT_EQ(described.mpdMinValue, 0.0f) << "instances keep every parameter from 0 to 1";
+      EXPECT_EQ(described.mpdMaxValue, 1.0f);
+    } else {
+      EXPECT_EQ(text, nullptr);
+    }
+    CoTaskMemFree(text);
+    EXPECT_EQ(info->GetParamText(0, nullptr), E_POINTER);
+
+    // One time format, reference time, the current one; others are refused.
+    DWORD formats = 7;
+    EXPECT_EQ(info->GetNumTimeFormats(&formats), S_OK);
+    EXPECT_EQ(formats, 1u);
+    GUID format = GUID_NULL;
+    EXPECT_EQ(info->GetSupportedTimeFormat(0, &format), S_OK);
+    EXPECT_TRUE(IsEqualGUID(format, QZ_TIME_REFERENCE));
+    EXPECT_EQ(info->GetSupportedTimeFormat(1, &format), E_INVALIDARG);
+    EXPECT_EQ(info->GetSupportedTimeFormat(0, nullptr), E_POINTER);
+    MP_TIMEDATA data = 99;
+    format = GUID_NULL;
+    EXPECT_EQ(info->GetCurrentTimeFormat(&format, &data), S_OK);
+    EXPECT_TRUE(IsEqualGUID(format, QZ_TIME_REFERENCE));
+    EXPECT_EQ(data, 0u);
+    EXPECT_EQ(info->GetCurrentTimeFormat(&format, nullptr), E_POINTER);
+    IMediaParams* params = nullptr;
+    ASSERT_EQ(info->QueryInterface(kIidMediaParams, reinterpret_cast<void**>(&params)), S_OK);
+    EXPECT_EQ(params->SetTimeFormat(QZ_TIME_REFERENCE, 0), S_OK);
+    EXPECT_EQ(params->SetTimeFormat(GUID_NULL, 0), E_INVALIDARG) << "a music time format is not taken";
+    EXPECT_EQ(info->GetCurrentTimeFormat(&format, &data), S_OK);
+    EXPECT_TRUE(IsEqualGUID(format, QZ_TIME_REFERENCE)) << "a refused format changes nothing";
+    params->Release();
+    info->Release();
+  }
+  QzPlugIn_UnregisterClass(kDescribed);
 }
 
 }  // namespace
