@@ -152,17 +152,58 @@ void ForwardToSlider(TrackViewContext* ctx, TrackListState* state, UINT message,
   }
 }
 
-// An audio header whose multipurpose row shows its mode button: the mode menu
-// is there, and the value box takes typed values. (Without the button the box
-// opens the mode menu.)
+// An audio header's multipurpose value box takes typed values on a double
+// click. Beside its mode button the mode menu is on the button; a compact row
+// (too narrow for the button) keeps the menu on the box: a single click opens
+// it once the double-click time has passed without a second press.
 bool TypesIntoMultipurposeBox(TrackViewContext* ctx, int index) {
   const QZTRACK* track = TrackView_TrackAt(ctx, index);
   const HeaderLayout* header = TrackList_HeaderAt(ctx, index);
-  return track && header && track->type == QZTRACK_AUDIO && header->sliderMode.left < header->sliderMode.right;
+  return track && header && track->type == QZTRACK_AUDIO && header->label2.left < header->label2.right;
+}
+
+bool ModeMenuOnBox(TrackViewContext* ctx, int index) {
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, index);
+  return TypesIntoMultipurposeBox(ctx, index) && !(header->sliderMode.left < header->sliderMode.right);
+}
+
+void CancelModeMenu(TrackViewContext* ctx, TrackListState* state) {
+  if (!state->modeMenuPending) return;
+  state->modeMenuPending = FALSE;
+  if (ctx->window) KillTimer(ctx->window, kTimerTrackListClick);
+}
+
+void DeferModeMenu(TrackViewContext* ctx, TrackListState* state, int index) {
+  if (!ctx->window || !SetTimer(ctx->window, kTimerTrackListClick, GetDoubleClickTime(), nullptr)) return;
+  state->modeMenuPending = TRUE;
+  state->modeMenuTrack = index;
+}
+
+// The double-click time passed after a click on a compact box: its mode menu.
+void OpenDeferredModeMenu(TrackViewContext* ctx, TrackViewPane* pane, TrackListState* state) {
+  if (!state->modeMenuPending) return;
+  state->modeMenuPending = FALSE;
+  const int index = state->modeMenuTrack;
+  if (ctx->dragMode != kListDragNone || !ModeMenuOnBox(ctx, index)) return;
+  TrackView_OnTrackCommand(ctx, pane, kPartSlider2Label, 0, TrackView_TrackAt(ctx, index));
+}
+
+// The rectangles the strip's item-rectangle message gives: item 2n the
+// multipurpose value box of track n, 2n + 1 its mode button.
+LRESULT ItemRect(TrackViewContext* ctx, RECT* rect) {
+  if (!rect || rect->left < 0) return 0;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, rect->left / 2);
+  if (!header) return 0;
+  const RECT& item = rect->left % 2 ? header->sliderMode : header->label2;
+  if (IsRectEmpty(&item)) return 0;
+  *rect = item;
+  return 1;
 }
 
 LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
   if (ctx->dragMode != kListDragNone) return 0;
+  // A second press takes back the first click's mode menu.
+  CancelModeMenu(ctx, state);
   PlayRate_WheelLeave(ctx);
   const uint32_t part = PartOf(ctx);
   const EventHitRecord* hit = Hit(ctx);
@@ -260,8 +301,8 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragPanControl;
   } else if (index >= 0 && part == kPartSlider2Label && TypesIntoMultipurposeBox(ctx, index)) {
-    // Beside its mode button the value box is a value box: a double click
-    // types into it on release, a click selects the track.
+    // A double click types into the value box on release; a click selects
+    // the track (and on a compact row opens the mode menu after a while).
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragPressed;
   } else if (index >= 0 && IsButton(part)) {
@@ -358,6 +399,8 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
       } else if (!doubleClick && track && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
         TrackView_SetFocusTrack(ctx, state->dragTrack, kFocusSelectAlone);
       }
+      if (!doubleClick && state->dragPart == kPartSlider2Label && ModeMenuOnBox(ctx, state->dragTrack))
+        DeferModeMenu(ctx, state, state->dragTrack);
       break;
     case kListDragButton: {
       HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
@@ -396,6 +439,7 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
 }
 
 LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
+  CancelModeMenu(ctx, state);
   switch (ctx->dragMode) {
     case kListDragReorder: TrackList_EndTrackDrag(ctx, 0, 0, FALSE); break;
     case kListDragWidth: TrackView_SetTrackListWidth(ctx, state->savedWidth); break;
@@ -460,6 +504,8 @@ bool TrackList_PointOnTrackHeader(TrackViewContext* ctx, int x, int y) {
 LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
+  if (message == kMsgPaneItemRect) return ItemRect(ctx, reinterpret_cast<RECT*>(lparam));
+  if (message == WM_TIMER) return OpenDeferredModeMenu(ctx, pane, state), 0;
   // The bus rows' headers take their own messages.
   if (TrackList_BusAreaTakes(ctx, message)) return TrackList_BusAreaMouse(ctx, pane, message, wparam, lparam);
   const int x = GET_X_LPARAM(lparam);

@@ -262,6 +262,11 @@ struct TrackListState {
   uint32_t menuPart;
   int32_t menuTrack;
   POINT rightPressPoint;  // a release beyond twice the drag threshold was a drag: no menu
+  // A click on a compact multipurpose value box (no mode button beside it):
+  // the mode menu waits for the double-click time, so that a double click
+  // types the send level instead; the track it opens on.
+  BOOL modeMenuPending;
+  int32_t modeMenuTrack;
   // The audio headers' level meters (trackmeters.h); their shared settings
   // are the preference block's (g_appPrefs.trackMeters).
   struct HeaderMeters* meters;

@@ -154,6 +154,12 @@ void OnTimer(TrackViewContext* ctx, UINT_PTR id) {
     case kTimerAutoScroll:
       TrackView_AutoScrollTick(ctx);
       break;
+    case kTimerTrackListClick: {
+      KillTimer(ctx->window, kTimerTrackListClick);
+      TrackViewPane* pane = ctx->panes[kPaneTrackList];
+      if (pane && pane->handlers && pane->handlers->OnMessage) pane->handlers->OnMessage(ctx, pane, WM_TIMER, id, 0);
+      break;
+    }
     default:
       break;
   }

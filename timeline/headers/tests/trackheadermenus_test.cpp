@@ -1735,3 +1735,76 @@ TEST_F(AudioHeaderTest, ADoubleClickOnTheMultipurposeBoxTypesTheSendLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compact multipurpose row (a list too narrow for the mode button) keeps
+// the mode menu on its value box: a click opens the menu once the
+// double-click time has passed, and a double click types the send level as
+// on a full row, with no menu.
+TEST_F(AudioHeaderTest, ACompactMultipurposeBoxOpensTheModeMenuOnAClickAndTypesOnADoubleClick) {
+  constexpr int32_t kFullRow = 420, kCompactRow = 200;
+  constexpr int kDownsToFx1 = 2;  // FX 1 is the menu's second item
+  constexpr DWORD kSlackMs = 300;
+  Counts(2, 1);
+  struct Case {
+    const char* name;
+    int32_t width;
+    bool twice;
+    bool menu;
+    bool types;
+  } const cases[] = {
+      {"a click on a full row", kFullRow, false, false, false},
+      {"a double click on a full row", kFullRow, true, false, true},
+      {"a click on a compact row", kCompactRow, false, true, false},
+      {"a double click on a compact row", kCompactRow, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlBusSend + 1), S_OK);
+    MakeRows(5, c.width);
+    const RECT box = Header(0)->label2;
+    ASSERT_LT(box.left, box.right);
+    ASSERT_EQ(IsRectEmpty(&Header(0)->sliderMode), c.width == kCompactRow);
+    const POINT p{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    SetFocus(window);
+    const std::string before = StoredContent();
+    {
+      MenuChooser chooser(kDownsToFx1);
+      Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+      Mouse(WM_LBUTTONUP, p.x, p.y);
+      if (c.twice) {
+        Mouse(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, p.x, p.y);
+      }
+      HWND edit = GetFocus();
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit != window, c.types);
+      if (edit != window) {
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (const wchar_t* t = L"-6"; *t; ++t) SendMessageW(edit, WM_CHAR, *t, 1);
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+      }
+      const DWORD until = GetTickCount() + GetDoubleClickTime() + kSlackMs;
+      // The fixture's pump drops the strip's timers: the list's own goes through.
+      while (GetTickCount() < until) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          if (msg.message == WM_TIMER && msg.hwnd && msg.wParam != kTimerTrackListClick) continue;
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+        Sleep(5);
+      }
+      EXPECT_EQ(chooser.Chose(), c.menu);
+    }
+    EXPECT_EQ(state->audioParameter, c.menu ? kControlFxSend : kControlBusSend + 1) << "the mode the menu gave";
+    if (c.types) {
+      EXPECT_EQ(TrackControl_GetSliderValue(kControlBusSend + 1, Track(0)), -60);
+      Undo();
+      EXPECT_TRUE(StoredContent() == before);
+    }
+  }
+}
+
+}  // namespace

@@ -84,6 +84,8 @@ enum : UINT_PTR {
   kTimerCaret = 7,
   kTimerLengthAnimation = 8,
   kTimerAutoScroll = 9,
+  // The track list's deferred click (its pane takes it as WM_TIMER).
+  kTimerTrackListClick = 10,
 };
 
 // Notification codes of OnNotify and private pane messages.
@@ -112,7 +114,9 @@ enum : UINT {
 // and which comes back as the rectangle of the click, in the strip's client
 // coordinates. 1 when the item is shown, else 0. The main timeline's event
 // area answers with an event's FX button (eventbuttons.h), the bus rows
-// with the video output row's name box (item 0).
+// with the video output row's name box (item 0), the track list with a
+// track's multipurpose value box (item 2n for track n) and its mode button
+// (item 2n + 1).
 constexpr UINT kMsgPaneItemRect = 0x7f10;
 
 // Wheel answer that tells the strip a pane took the wheel.
