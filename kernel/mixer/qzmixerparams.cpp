@@ -30,6 +30,9 @@ class ExclusiveLock {
 };
 
 constexpr uint32_t kAllStripChannels = (1u << kMixerStripChannels) - 1;
+// A new channel sends its full level (0 dB) to the centre speaker, as a new
+// track does; a project's stored centre replaces it when the bus is read back.
+constexpr float kDefaultCentreGain = 1.0f;
 
 // The mask's strip channels; 0 when it selects none.
 uint32_t StripMask(uint32_t mask) { return mask == 0 ? kAllStripChannels : mask & kAllStripChannels; }
@@ -52,6 +55,7 @@ QzMixerChannelParams MixerChannel::DefaultParams() {
   QzMixerChannelParams params{};
   for (int32_t i = 0; i < kMixerStripChannels; ++i) params.level[i] = params.inputLevel[i] = 1.0;
   params.pan.depth = 1.0f;
+  params.pan.center = kDefaultCentreGain;
   return params;
 }
 

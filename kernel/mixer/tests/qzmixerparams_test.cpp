@@ -98,6 +98,19 @@ TEST_F(MixerParamsTest, ASendIsPostVolumeUntilSetPreVolume) {
   second->Release();
 }
 
+// Every new channel, a bus as a track, starts centred with its full level to
+// the centre speaker.
+TEST_F(MixerParamsTest, ANewChannelSendsItsFullLevelToTheCentre) {
+  for (MixerChannel* channel : {bus, send, master}) {
+    const QzMixerPan pan = channel->GetPan();
+    EXPECT_FLOAT_EQ(pan.center, 1.0f) << "kind " << channel->GetKind();
+    EXPECT_FLOAT_EQ(pan.x, 0.0f);
+    EXPECT_FLOAT_EQ(pan.y, 0.0f);
+    EXPECT_FLOAT_EQ(pan.depth, 1.0f);
+    EXPECT_FLOAT_EQ(pan.w, 0.0f);
+  }
+}
+
 TEST_F(MixerParamsTest, PanClampsAndRefusesNaN) {
   EXPECT_EQ(bus->SetPan(2.0f, -0.5f, 1.0f, 3.0f, -1.0f, 4, 9), S_OK);
   const QzMixerPan pan = bus->GetPan();
