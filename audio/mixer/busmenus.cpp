@@ -85,6 +85,8 @@ void EndBusStep(QZPROJECT* project, bool opened, bool changed) {
 
 // ---- pan ----
 
+// The new channel mask; the panner's fourth value starts afresh while the
+// position and the centre gain stay as they were.
 HRESULT Bus_SetSurroundPanMode(QZPROJECT* project, MixerChannel* channel, uint32_t mask) {
   if (!channel) return E_POINTER;
   QzMixerPan pan = channel->GetPan();

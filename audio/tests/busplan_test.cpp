@@ -14,6 +14,7 @@
 #include "audio/hostmixermodelservice.h"
 #include "framework/engineprefs.h"
 #include "model/automation/automation.h"
+#include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/edit/buses.h"
@@ -277,6 +278,66 @@ TEST_F(BusPlanTest, ABusPansByItsOwnLawAndSendsAtItsLevelTimesItsAutomationValue
     }
     const std::vector<float> eight = MixRender_Master(plan, reader, 8, kFrames);
     EXPECT_EQ(one1, eight) << "one and eight workers";
+    DiskReader_Purge(reader, &stream);
+  }
+  DiskReader_Destroy(&reader);
+}
+
+// A bus the project adds in a 5.1 project sends its full level to the centre
+// speaker, as a new track does, and keeps doing so after its pan mode
+// changes: the track's tone comes out of the centre at the share the bus's
+// law gives a centre gain of one.
+TEST_F(BusPlanTest, AFreshBusInA51ProjectFeedsTheCentreSpeakerBeforeAndAfterAPanModeChange) {
+  constexpr int64_t kFrames = 3000;
+  constexpr int32_t kSix = 6, kCentre = 2;
+  constexpr float kFullCentre = 1.0f;
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  MixerChannel* one = Bus(1);
+  ASSERT_NE(nullptr, one);
+  DiskReaderSettings settings;
+  settings.bufferBytes = 16384;
+  settings.poolMinBytes = 16384 * 64;
+  DiskReader* reader = nullptr;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
+  FakeAudioStream stream{kFrames, 48000, 2};
+  // The same ramp on both sides: what reaches the centre is their sum.
+  stream.sample = [](int64_t frame, int channel) { return int16_t((frame % 200) * 100 - 10000 + channel); };
+  const struct {
+    const char* name;
+    int32_t newMode;  // 0: the bus as the project made it
+  } cases[] = {{"a fresh bus", 0}, {"after a new pan mode: the front and centre speakers", 0x07}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.newMode) {
+      App_CurrentProject = project;
+      EXPECT_EQ(c.newMode, Bus_SetPanMode(one, c.newMode) & ~kPanModeSurround);
+      App_CurrentProject = nullptr;
+    }
+    EXPECT_FLOAT_EQ(kFullCentre, one->GetPan().center);
+    ProjectMixPlan built;
+    ASSERT_EQ(S_OK, built.Build(project, 48000));
+    MixPlan plan = built.Plan();
+    ASSERT_TRUE(plan.surround);
+    ASSERT_FALSE(plan.buses.empty());
+    const MixPlanBus& bus = plan.buses[0];
+    EXPECT_FLOAT_EQ(kFullCentre, bus.centre);
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.panLaw = PANLAW_ADD_CHANNELS;
+    track.output = 0;
+    track.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(track);
+    ASSERT_EQ(S_OK, MixPlan_Validate(plan));
+    const std::vector<float> out = MixRender_Master(plan, reader, 1, kFrames, kSix);
+    const PanLawInput pan = {bus.volume, bus.rightVolume, bus.pan, bus.panY, kFullCentre, 0.0f, bus.speakerMask};
+    double centreEnergy = 0.0;
+    for (int64_t n = 0; n < kFrames; ++n) {
+      double six[kSix];
+      MixRender_PanSix(pan, bus.panLaw, stream.sample(n, 0) / 32768.0, stream.sample(n, 1) / 32768.0, six);
+      for (int ch = 0; ch < kSix; ++ch)
+        ASSERT_NEAR(six[ch], out[size_t(kSix * n + ch)], 2e-6) << "frame " << n << " channel " << ch;
+      centreEnergy += double(out[size_t(kSix * n + kCentre)]) * out[size_t(kSix * n + kCentre)];
+    }
+    EXPECT_GT(centreEnergy, 1.0) << "the centre speaker carries the tone";
     DiskReader_Purge(reader, &stream);
   }
   DiskReader_Destroy(&reader);

@@ -30,6 +30,12 @@ class ExclusiveLock {
 };
 
 constexpr uint32_t kAllStripChannels = (1u << kMixerStripChannels) - 1;
+// A new channel sends its full level (0 dB) to the centre speaker, as a new
+// track does; a project's stored centre replaces it when the bus is read back.
+constexpr float kDefaultCentreGain = 1.0f;
+// The most a channel's own centre gain may be: the surround panner's trim
+// range ends at +12 dB (a gain of 3.98).
+constexpr float kMaxCentreGain = 4.0f;
 
 // The mask's strip channels; 0 when it selects none.
 uint32_t StripMask(uint32_t mask) { return mask == 0 ? kAllStripChannels : mask & kAllStripChannels; }
@@ -52,6 +58,7 @@ QzMixerChannelParams MixerChannel::DefaultParams() {
   QzMixerChannelParams params{};
   for (int32_t i = 0; i < kMixerStripChannels; ++i) params.level[i] = params.inputLevel[i] = 1.0;
   params.pan.depth = 1.0f;
+  params.pan.center = kDefaultCentreGain;
   return params;
 }
 
@@ -142,7 +149,7 @@ HRESULT MixerChannel::SetPan(float x, float y, float depth, float center, float 
   if (std::isnan(x) || std::isnan(y) || std::isnan(depth) || std::isnan(center) || std::isnan(w)) return E_INVALIDARG;
   ExclusiveLock lock(&paramsLock_);
   params_.pan = QzMixerPan{Clamp(x, -1.0f, 1.0f), Clamp(y, -1.0f, 1.0f), Clamp(depth, 0.0f, 1.0f),
-                           Clamp(center, 0.0f, 1.0f), Clamp(w, 0.0f, 1.0f), mode, extra};
+                           Clamp(center, 0.0f, kMaxCentreGain), Clamp(w, 0.0f, 1.0f), mode, extra};
   return S_OK;
 }
 

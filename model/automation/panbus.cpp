@@ -43,7 +43,7 @@ int32_t Bus_SetPanMode(MixerChannel* bus, int32_t mode) {
     const bool step = project && UndoBegin(project, kUndoBusPanMode, nullptr) == S_OK;
     if (step) UndoRecordMixerChannel(project, bus, kUndoChannelSurroundPan);
     pan.mode = word;
-    pan.center = 0.0f;
+    pan.w = 0.0f;  // a new mode starts the panner's fourth value afresh; the centre gain stays
     const HRESULT hr = bus->SetPan(pan.x, pan.y, pan.depth, pan.center, pan.w, pan.mode, pan.extra);
     if (step) {
       if (SUCCEEDED(hr)) UndoMarkModified(project);

@@ -98,16 +98,37 @@ TEST_F(MixerParamsTest, ASendIsPostVolumeUntilSetPreVolume) {
   second->Release();
 }
 
+// Every new channel, a bus as a track, starts centred with its full level to
+// the centre speaker.
+TEST_F(MixerParamsTest, ANewChannelSendsItsFullLevelToTheCentre) {
+  for (MixerChannel* channel : {bus, send, master}) {
+    const QzMixerPan pan = channel->GetPan();
+    EXPECT_FLOAT_EQ(pan.center, 1.0f) << "kind " << channel->GetKind();
+    EXPECT_FLOAT_EQ(pan.x, 0.0f);
+    EXPECT_FLOAT_EQ(pan.y, 0.0f);
+    EXPECT_FLOAT_EQ(pan.depth, 1.0f);
+    EXPECT_FLOAT_EQ(pan.w, 0.0f);
+  }
+}
+
+// The centre gain reaches the +12 dB of the surround panner's trim range.
 TEST_F(MixerParamsTest, PanClampsAndRefusesNaN) {
-  EXPECT_EQ(bus->SetPan(2.0f, -0.5f, 1.0f, 3.0f, -1.0f, 4, 9), S_OK);
+  EXPECT_EQ(bus->SetPan(2.0f, -0.5f, 1.0f, 9.0f, -1.0f, 4, 9), S_OK);
   const QzMixerPan pan = bus->GetPan();
   EXPECT_FLOAT_EQ(pan.x, 1.0f);
   EXPECT_FLOAT_EQ(pan.y, -0.5f);
-  EXPECT_FLOAT_EQ(pan.center, 1.0f);
+  EXPECT_FLOAT_EQ(pan.center, 4.0f);
   EXPECT_FLOAT_EQ(pan.w, 0.0f);
   EXPECT_EQ(pan.mode, 4);
   EXPECT_EQ(bus->SetPan(NAN, 0, 1, 0, 0, 0, 0), E_INVALIDARG);
   EXPECT_FLOAT_EQ(bus->GetPan().x, 1.0f);
+  const struct {
+    float centre, kept;
+  } centres[] = {{3.981f, 3.981f}, {0.5f, 0.5f}, {-0.5f, 0.0f}};
+  for (const auto& c : centres) {
+    EXPECT_EQ(bus->SetPan(0.0f, 0.0f, 1.0f, c.centre, 0.0f, 0, 0), S_OK);
+    EXPECT_FLOAT_EQ(bus->GetPan().center, c.kept) << c.centre;
+  }
 }
 
 TEST(MixerFormatTest, ChecksTheRecordingFormat) {

@@ -63,7 +63,7 @@ TEST_F(PanBusTest, ModeWordsKeepTheSurroundBit) {
       {1, 1 | kPanModeSurround, 1, false},
   };
   for (const auto& r : rows) {
-    ASSERT_EQ(bus->SetPan(0.5f, -0.25f, 1.0f, 0.75f, 0.0f, r.current, 7), S_OK);
+    ASSERT_EQ(bus->SetPan(0.5f, -0.25f, 1.0f, 0.75f, 0.5f, r.current, 7), S_OK);
     changeWord = 0;
     const int32_t before = Steps();
     EXPECT_EQ(Bus_SetPanMode(bus, r.requested), r.expected) << r.current << " " << r.requested;
@@ -72,7 +72,8 @@ TEST_F(PanBusTest, ModeWordsKeepTheSurroundBit) {
     EXPECT_FLOAT_EQ(pan.x, 0.5f);
     EXPECT_FLOAT_EQ(pan.y, -0.25f);
     EXPECT_EQ(pan.extra, 7u);
-    EXPECT_FLOAT_EQ(pan.center, r.step ? 0.0f : 0.75f);
+    EXPECT_FLOAT_EQ(pan.center, 0.75f) << "a new mode keeps the centre gain";
+    EXPECT_FLOAT_EQ(pan.w, r.step ? 0.0f : 0.5f) << "a new mode starts the fourth value afresh";
     EXPECT_EQ(Steps() > before, r.step) << r.current << " " << r.requested;
     EXPECT_EQ((changeWord & QZCHANGE_ENVELOPES) != 0, r.step);
   }

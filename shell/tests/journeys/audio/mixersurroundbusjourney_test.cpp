@@ -1,0 +1,175 @@
+// A bus the program makes in a 5.1 project feeds the centre speaker: with the
+// stored master mode 5.1, tavro.exe opens a tone, takes Insert > Audio Bus and
+// saves the project; the tone's track is sent into bus 1 (centred, adding
+// channels), and tavro.exe renders the project to a six-channel wave file
+// (the wave format's 5.1 template).
+// Its centre channel, as sox reads it out of the file, is the tone as sox
+// makes it, sample for sample within the file's rounding: the new bus's
+// centre gain is 0 dB, not silence. A centre gain stored above 0 dB (the
+// panner's trim range reaches +12 dB) is read back and played as stored.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+
+#include "audio/engine/signal/panlaw.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/edit/buses.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/services/hostmixer.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kStoredMasterMode[] = L"10151";  // the master bus mode of new projects
+constexpr wchar_t kStoredRate[] = L"10115";        // the sample rate of new projects
+constexpr DWORD kSurroundMode = 2;
+constexpr WPARAM kInsertAudioBus = 32698;  // Insert > Audio Bus
+constexpr int kSurroundRate = 48000;  // the new project's rate and the template's: the render needs no conversion
+constexpr wchar_t kSurroundTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";  // the wave format's six channels
+constexpr int kSixChannels = 6;
+constexpr int kCentreChannel = 3;  // sox counts the file's channels from 1
+constexpr float kFullCentre = 1.0f;
+constexpr float kAsMade = -1.0f;  // the bus's centre gain left as the program made it
+// The render's 16-bit rounding and the tone's own, in steps of the last bit.
+constexpr float kCentreRoundingSteps = 2.0f;
+
+std::wstring SurroundQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A number stored for the journey, and what was stored before put back.
+class StoredNumberForTheJourney {
+ public:
+  StoredNumberForTheJourney(const wchar_t* name, DWORD value) : name_(name), before_(StoredNumber(name)) {
+    StoreNumber(name, value);
+  }
+  ~StoredNumberForTheJourney() {
+    if (before_ < 0) DeleteStored(name_);
+    else StoreNumber(name_, DWORD(before_));
+  }
+  StoredNumberForTheJourney(const StoredNumberForTheJourney&) = delete;
+  StoredNumberForTheJourney& operator=(const StoredNumberForTheJourney&) = delete;
+
+ private:
+  const wchar_t* name_;
+  long before_;
+};
+
+// The project tavro.exe made, checked for its 5.1 master and its bus with the
+// centre gain the program gave it, and saved with the track sent into bus 1
+// and the bus's centre gain at `centre` (unless kAsMade).
+void SendTheTrackIntoTheBus(const std::wstring& made, const std::wstring& saved, float centre) {
+  HostMixerForEdits host;
+  ASSERT_TRUE(host.Up());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
+  if (!project->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeSurround) << "the stored master mode";
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(bus, nullptr) << "the bus Insert > Audio Bus made";
+  EXPECT_FLOAT_EQ(bus->GetPan().center, kFullCentre) << "the centre gain the program gave the bus, as stored";
+  if (centre != kAsMade) {
+    const QzMixerPan pan = bus->GetPan();
+    ASSERT_EQ(bus->SetPan(pan.x, pan.y, pan.depth, centre, pan.w, pan.mode, pan.extra), S_OK);
+  }
+  bus->Controls().panType = PANLAW_ADD_CHANNELS;  // the bus passes the tone on at unity to each speaker
+  ASSERT_EQ(Project_GetTrackCount(project), 1);
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  track->audio.outputSelection = 1;  // bus 1
+  track->audio.panType = 0;          // adding channels: unity at the centre
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The render of the saved project: its centre channel as sox reads it
+// against sox's tone scaled by `gain`.
+void ExpectTheCentreCarriesTheTone(const std::wstring& work, const std::wstring& tone, const std::wstring& saved,
+                                   double gain) {
+  const std::wstring out = work + L"bus.wav", centre = work + L"centre.f32", reference = work + L"sox.f32";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SurroundQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    program.AllowBoxes(true);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + SurroundQuoted(out + L"|" + kSurroundTemplate) + L" -EXIT"), 0u);
+    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  const Sound ours = ReadWave(out);
+  ASSERT_EQ(ours.channels, kSixChannels) << "a 5.1 project renders six channels";
+  // The peer: sox reads the centre channel out of the render, and scales the tone.
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(out), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(centre),
+                                   "remix", std::to_string(kCentreChannel)},
+                           work),
+            0u);
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                                   "remix", "1v" + std::to_string(gain)},
+                           work),
+            0u);
+  const Sound mine = ReadRawFloats(centre, kSurroundRate, 1);
+  const Sound theirs = ReadRawFloats(reference, kSurroundRate, 1);
+  ASSERT_GT(theirs.Frames(), 0);
+  ASSERT_GE(mine.Frames(), theirs.Frames()) << "the render holds the whole tone";
+  const float step = 1.0f / 32768.0f;
+  int64_t worst = -1;
+  float worstDifference = 0.0f;
+  for (int64_t n = 0; n < theirs.Frames(); ++n) {
+    const float difference = std::fabs(mine.samples[size_t(n)] - theirs.samples[size_t(n)]);
+    if (difference > worstDifference) worstDifference = difference, worst = n;
+  }
+  EXPECT_LE(worstDifference, kCentreRoundingSteps * step)
+      << "frame " << worst << ": the centre is " << worstDifference / step << " steps of the last bit from sox's tone";
+}
+
+TEST(MixerSurroundBusJourney, ANewBusInA51ProjectFeedsTheCentreSpeakerAtFullLevel) {
+  const std::wstring work = WorkFolder(L"surround bus centre");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"bus.tav";
+  const StoredNumberForTheJourney mode(kStoredMasterMode, kSurroundMode);
+  const StoredNumberForTheJourney rate(kStoredRate, DWORD(kSurroundRate));
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kSurroundRate), "-b", "16", "-c", "2", UnixPath(tone),
+                                   "synth", "2", "sine", "1000", "vol", "0.25"},
+                           work),
+            0u);
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(SurroundQuoted(tone))) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
+    SendMessageW(maker.Frame(), WM_COMMAND, kInsertAudioBus, 0);  // the menu's command, carried out on return
+    ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + SurroundQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+  }
+  const struct {
+    const char* name;
+    float centre;  // the bus's centre gain as saved
+    double gain;   // what the centre channel carries of the tone
+  } cases[] = {{"the centre gain the program gave the bus", kAsMade, kFullCentre},
+               {"a centre gain stored at +6 dB", 2.0f, 2.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, saved, c.centre));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarriesTheTone(work, tone, saved, c.gain));
+  }
+}
+
+}  // namespace
+}  // namespace journey
