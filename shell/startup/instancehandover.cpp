@@ -4,10 +4,7 @@
 #include "shell/app/framemessages.h"
 
 namespace {
-// A running instance that does not answer in this time is taken as hung. A
-// frame busy for a few seconds (a load on its thread) still answers: the
-// system's own "hung" test (5 s without taking a message) would start a second
-// program beside it.
+// A running instance that does not answer in this time is taken as hung.
 constexpr UINT kHandoverTimeoutMs = 10000;
 }  // namespace
 
@@ -17,7 +14,7 @@ HRESULT InstanceHandover_Send(HWND runningFrame, const wchar_t* commandLine) {
   COPYDATASTRUCT copy{COPYDATA_COMMAND_LINE, static_cast<DWORD>((lstrlenW(commandLine) + 1) * sizeof(wchar_t)),
                       const_cast<wchar_t*>(commandLine)};
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(runningFrame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL,
+  if (!SendMessageTimeoutW(runningFrame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
                            kHandoverTimeoutMs, &answer)) {
     return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
   }
