@@ -18,6 +18,8 @@
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "kernel/vocabulary/results.h"
+#include "model/storage/eventstream.h"
 #include "persistence/markerpersist.h"
 #include "timeline/edit/details/editdetailsedit.h"
 #include "timeline/edit/details/editdetailswindow.h"
@@ -45,6 +47,9 @@ constexpr int kOpEventPaste = 35;
 constexpr int kOpEventDelete = 34;
 constexpr int kOpEventCut = 33;
 constexpr uint32_t kEventFlagBit19 = 0x80000;  // cleared on pasted events, as the lock is
+// Events stored one by one begin with the ids of the tracks they use, each id
+// a 32-bit word; a list longer than the data behind it is damaged.
+constexpr uint32_t kStoredTrackIdBytes = 4;
 
 // The 64-byte header of the own format (all fields little-endian).
 struct ClipHeaderRecord {
@@ -537,6 +542,79 @@ int PasteEventRows(EditDetailsWindow* w, const ClipHeaderRecord& header, const s
   return kGridRedrawRowAndAll;
 }
 
+// Events stored one by one: the count of the tracks they use and those tracks'
+// ids, then each event's track id followed by its full record. An id this
+// project does not know gets a new audio track at the end (one per id). The
+// target rows go first; everything is one step, rolled back when a record does
+// not read (a damaged one, or an event of another type than its track's).
+int PasteStoredEvents(EditDetailsWindow* w, const ClipHeaderRecord& header, const std::vector<uint8_t>& body) {
+  QZPROJECT* p = w->project;
+  if (!p || !p->tracks) return 0;
+  uint32_t usedTracks = 0;
+  if (body.size() < sizeof(usedTracks)) {
+    Refuse(w, L"The events on the clipboard are damaged and cannot be pasted.");
+    return 0;
+  }
+  memcpy(&usedTracks, body.data(), sizeof(usedTracks));
+  if (usedTracks > (body.size() - sizeof(usedTracks)) / kStoredTrackIdBytes) {
+    Refuse(w, L"The events on the clipboard are damaged and cannot be pasted.");
+    return 0;
+  }
+  IStream* stream = nullptr;
+  HGLOBAL copy = GlobalCopy(body.data(), body.size());
+  if (!copy || FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+    if (copy) GlobalFree(copy);
+    return 0;
+  }
+  LARGE_INTEGER skip{};
+  skip.QuadPart = static_cast<LONGLONG>(sizeof(usedTracks) + usedTracks * kStoredTrackIdBytes);
+  HRESULT hr = stream->Seek(skip, STREAM_SEEK_SET, nullptr);
+  const GridSelection s = EditDetailsGrid_GetSelection(w->grid);
+  const int count = TargetRowCount(s, static_cast<int>(header.rows), EditDetails_RowCount(w));
+  std::vector<int> targets;
+  const int first = GridSelection_WholeGrid(s) ? 0 : s.firstRow;
+  for (int r = first; r < first + count; ++r) targets.push_back(r);
+  UndoBegin(p, kOpEventPaste, nullptr);
+  bool changed = DeleteRowsInStep(w, targets);
+  std::vector<std::pair<int32_t, QZTRACK*>> added;  // stored ids this project lacked
+  for (uint32_t i = 0; i < header.rows && SUCCEEDED(hr); ++i) {
+    int32_t id = 0;
+    ULONG read = 0;
+    hr = stream->Read(&id, sizeof(id), &read);
+    if (SUCCEEDED(hr) && read != sizeof(id)) hr = QZ_E_SHORTRECORD;
+    if (FAILED(hr)) break;
+    QZTRACK* track = Project_FindTrackById(p, id);
+    for (const auto& [stored, made] : added) {
+      if (!track && stored == id) track = made;
+    }
+    if (!track) {
+      hr = Project_AddTrack(&track, p, QZTRACK_AUDIO, -1, nullptr, FALSE);
+      if (FAILED(hr) || !track) break;
+      UndoRecordTrack(p, track, kUndoKindTrackAdded, 0);
+      added.emplace_back(id, track);
+    }
+    UndoRecordTrack(p, track, kUndoKindEventList, 0);
+    QZEVENT* event = nullptr;
+    hr = Event_LoadRecord(stream, TRUE, p, track, -1, &event, nullptr);
+    if (FAILED(hr)) break;
+    if (!event) continue;  // a record marked as skipped
+    event->flags = (event->flags & ~(QZEVENT_F_LOCKED | kEventFlagBit19)) | QZEVENT_F_SELECTED;
+    changed = true;
+  }
+  stream->Release();
+  if (changed && SUCCEEDED(hr)) UndoMarkModified(p);
+  UndoEnd(p, FAILED(hr));
+  if (FAILED(hr)) {
+    EditDetails_Refresh(p, nullptr, w->view);
+    Refuse(w, L"The events on the clipboard are damaged or do not fit their tracks, and cannot be pasted.");
+    return 0;
+  }
+  if (!changed) return 0;
+  EditDetails_Refresh(p, nullptr, w->view);
+  AfterRowsChanged(w);
+  return kGridRedrawRowAndAll;
+}
+
 int PasteOwnFormat(EditDetailsWindow* w, HANDLE data) {
   const SIZE_T size = GlobalSize(data);
   if (size < sizeof(ClipHeaderRecord)) return 0;
@@ -568,10 +646,7 @@ int PasteOwnFormat(EditDetailsWindow* w, HANDLE data) {
       return 0;
     }
     if (w->view == kDetailsViewSelectedEvents) return 0;
-    if (header.content == kContentEventsOneByOne) {
-      Refuse(w, L"These events were stored in a form this version cannot read.");
-      return 0;
-    }
+    if (header.content == kContentEventsOneByOne) return PasteStoredEvents(w, header, body);
     return PasteEventRows(w, header, body);
   }
   if (header.content != kContentMarkers || header.view != static_cast<uint32_t>(w->view)) {

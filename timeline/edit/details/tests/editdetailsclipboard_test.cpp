@@ -3,7 +3,10 @@
 // whole rows, each one undo step that undo takes back byte for byte.
 #include "timeline/edit/details/tests/editdetailsfixture.h"
 
+#include <random>
+
 #include "model/edit/trackremoval.h"
+#include "model/storage/eventstream.h"
 
 namespace details_test {
 namespace {
@@ -33,6 +36,39 @@ class EditDetailsClipboardTest : public EditDetailsTest {
       if (!(m->flags & QZMARKER_F_REGION)) names.push_back(m->name ? m->name : L"");
     }
     return names;
+  }
+  // Event rows in the one-by-one form (content 37): the used tracks' ids, then
+  // each event's track id and its full record.
+  struct StoredEvent {
+    int32_t trackId;
+    const QZEVENT* event;
+  };
+  static std::vector<uint8_t> StoredEventsClip(const std::vector<int32_t>& trackIds,
+                                               const std::vector<StoredEvent>& events) {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    uint32_t header[16] = {48, 37, static_cast<uint32_t>(events.size())};
+    header[10] = kDetailsViewEvents;
+    header[13] = 1;  // whole rows
+    stream->Write(header, sizeof(header), nullptr);
+    const uint32_t count = static_cast<uint32_t>(trackIds.size());
+    stream->Write(&count, sizeof(count), nullptr);
+    for (int32_t id : trackIds) stream->Write(&id, sizeof(id), nullptr);
+    for (const StoredEvent& e : events) {
+      stream->Write(&e.trackId, sizeof(e.trackId), nullptr);
+      EXPECT_EQ(Event_PersistRecord(e.event, stream, TRUE), S_OK);
+    }
+    const std::string bytes = StreamBytes(stream);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  static void SetClipboardOwn(const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    SetClipboardData(EditDetails_ClipboardFormat(), memory);
+    CloseClipboard();
   }
   // Undo of the newest step, then the rows collected again.
   void UndoAndRefresh() {
@@ -301,6 +337,138 @@ TEST_F(EditDetailsClipboardTest, CtrlZInTheGridAsksTheFrameForUndo) {
   EXPECT_EQ(CommandTarget::commands, (std::vector<UINT>{kFrameCmdUndo, kFrameCmdRedo}));
   DestroyWindow(frame);
   UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
+}  // namespace
+}  // namespace details_test
+
+namespace details_test {
+namespace {
+
+// Events stored one by one land on the tracks their ids name, a new audio
+// track at the end for an id the project lacks; the target row goes, all in
+// one step that undo takes back. An event that does not fit its track (a video
+// event for a new audio track) refuses the whole paste and changes nothing.
+TEST_F(EditDetailsClipboardTest, EventsStoredOneByOneLandOnTheTracksTheirIdsName) {
+  struct Case {
+    const char* name;
+    bool unknownAudioId;  // the audio event names a track id the project lacks
+    bool unknownVideoId;  // the video event does
+    bool pasted;
+    int tracksAfter;
+  };
+  const Case cases[] = {
+      {"ids known", false, false, true, 2},
+      {"audio id unknown", true, false, true, 3},
+      {"video id unknown", false, true, false, 2},
+  };
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
+  QZEVENT* a = AddEvent(0, 0, kSecond);
+  a->fade.fadeIn = kSecond / 4;
+  a->flags |= QZEVENT_F_LOCKED | QZEVENT_F_MUTE;
+  ASSERT_EQ(Event_SetName(project, a->track, a, L"stored"), S_OK);
+  QZEVENT* v = AddEvent(1, kSecond, 2 * kSecond);
+  AddEvent(1, 5 * kSecond, kSecond);  // the last row however the rows sort
+  // Every clip is made before the first paste: an undo brings events back as
+  // new records.
+  std::vector<std::vector<uint8_t>> clips;
+  for (const Case& c : cases) {
+    const int32_t audioId = c.unknownAudioId ? 9001 : Track(0)->id;
+    const int32_t videoId = c.unknownVideoId ? 9002 : Track(1)->id;
+    clips.push_back(StoredEventsClip({audioId, videoId}, {{audioId, a}, {videoId, v}}));
+  }
+  Open(kDetailsViewEvents);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Rows(), 3);
+    int target = -1;  // the row of the event at 5 s
+    for (int r = 0; r < Rows(); ++r) {
+      if (static_cast<const QZEVENT*>(EditDetails_RowAt(details, r))->start == 5 * kSecond) target = r;
+    }
+    ASSERT_EQ(target, Rows() - 1);
+    SetClipboardOwn(clips[i]);
+    boxes.clear();
+    const std::string before = StoredAll();
+    const int steps = UndoSteps();
+    ClickRowHeader(target);  // the event at 5 s
+    GridKey('V', true);
+    EXPECT_EQ(boxes.size(), c.pasted ? 0u : 1u);
+    ASSERT_EQ(project->tracks->count, c.tracksAfter);
+    if (!c.pasted) {
+      EXPECT_EQ(UndoSteps(), steps);
+      EXPECT_TRUE(StoredAll() == before) << "a refused paste changes nothing";
+      EXPECT_EQ(Rows(), 3);
+      continue;
+    }
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(LastStepOp(), 35);  // Paste Event
+    const int audioTrack = c.unknownAudioId ? 2 : 0;
+    EXPECT_EQ(EventCount(0), c.unknownAudioId ? 1 : 2);
+    ASSERT_EQ(EventCount(audioTrack), c.unknownAudioId ? 1 : 2);
+    const QZEVENT* pasted = nullptr;  // the stored event was locked; its paste is not
+    for (int e = 0; e < EventCount(audioTrack); ++e) {
+      if (!(EventOf(audioTrack, e)->flags & QZEVENT_F_LOCKED)) pasted = EventOf(audioTrack, e);
+    }
+    ASSERT_NE(pasted, nullptr) << "a pasted event comes unlocked";
+    EXPECT_EQ(Track(audioTrack)->type, QZTRACK_AUDIO);
+    EXPECT_EQ(pasted->start, 0);
+    EXPECT_EQ(pasted->length, kSecond);
+    EXPECT_EQ(pasted->fade.fadeIn, kSecond / 4);
+    EXPECT_STREQ(pasted->name, L"stored");
+    EXPECT_NE(pasted->flags & QZEVENT_F_MUTE, 0u);
+    EXPECT_NE(pasted->flags & QZEVENT_F_SELECTED, 0u);
+    ASSERT_EQ(EventCount(1), 2) << "the event at 5 s is gone, the stored one came";
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_EQ(EventOf(1, e)->start, kSecond);
+      EXPECT_EQ(EventOf(1, e)->length, 2 * kSecond);
+    }
+    EXPECT_EQ(Rows(), 4);
+    UndoAndRefresh();
+    EXPECT_TRUE(StoredAll() == before) << "undo restores the project byte for byte";
+  }
+}
+
+// Damaged one-by-one data (bytes behind the header changed by a seeded
+// generator) either pastes in one step that undo takes back, or is refused
+// with one box and changes nothing; it never leaves half a paste.
+TEST_F(EditDetailsClipboardTest, DamagedEventsStoredOneByOneNeverLeaveHalfAPaste) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
+  QZEVENT* a = AddEvent(0, 0, kSecond);
+  QZEVENT* v = AddEvent(1, kSecond, 2 * kSecond);
+  const std::vector<uint8_t> clip =
+      StoredEventsClip({Track(0)->id, Track(1)->id}, {{Track(0)->id, a}, {Track(1)->id, v}, {Track(0)->id, a}});
+  Open(kDetailsViewEvents);
+  const uint32_t seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597};
+  int pastes = 0, refusals = 0;
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::vector<uint8_t> damaged = clip;
+    std::uniform_int_distribution<size_t> at(64, damaged.size() - 1);
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) damaged[at(random)] = static_cast<uint8_t>(random());
+    if (random() % 3 == 0) damaged.resize(at(random));  // cut short as well
+    SetClipboardOwn(damaged);
+    boxes.clear();
+    const std::string before = StoredAll();
+    const int steps = UndoSteps();
+    ClickRowHeader(0);
+    GridKey('V', true);
+    if (UndoSteps() == steps) {
+      EXPECT_TRUE(StoredAll() == before) << "a refused paste changes nothing";
+      EXPECT_EQ(boxes.size(), 1u) << "a refused paste says so";
+      ++refusals;
+      continue;
+    }
+    ++pastes;
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_TRUE(boxes.empty());
+    UndoAndRefresh();
+    EXPECT_TRUE(StoredAll() == before) << "undo restores the project byte for byte";
+  }
+  EXPECT_GT(pastes, 0) << "the seed table reaches a damage that still pastes";
+  EXPECT_GT(refusals, 0) << "the seed table reaches a refusal";
 }
 
 }  // namespace
