@@ -42,7 +42,12 @@ void RefreshVideoEvent(QZEVENT* event) {
   int32_t size[2] = {0, 0};
   double aspect = 1.0;
   if (!MediaStream_GetShownFrame(Take_GetStream(take), size, &aspect)) return;
-  PanCrop_RescaleToFrameSize(&event->video.panCrop, size[0], size[1], aspect);
+  // A pan/crop begun while the media were offline was laid out on the
+  // stand-in frame: its keyframes are carried over to the real frame, and
+  // follow its size from now on.
+  PanCropData& panCrop = event->video.panCrop;
+  if (panCrop.flags & kPanCropInitialised) panCrop.flags |= kPanCropSizeFromMedia;
+  PanCrop_RescaleToFrameSize(&panCrop, size[0], size[1], aspect);
   VideoMotion_RescaleToFrameSize(&event->video.motion, size[0], size[1], aspect);
 }
 
@@ -109,6 +114,9 @@ void Project_RefreshEventsOfChangedMedia(QZPROJECT* project) {
       Track_MarkEventsChanged(track);
     } else if (event->type == 3) {
       RefreshVideoEvent(event);
+      // The timeline draws its pictures again from the file.
+      Event_NotifyTakeChange(event);
+      Track_MarkEventsChanged(track);
     }
   });
 }

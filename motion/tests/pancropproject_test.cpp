@@ -11,6 +11,7 @@
 
 #include "framework/tests/streambytes.h"
 #include "model/edit/eventedges.h"
+#include "model/edit/mediaops.h"
 #include "model/services/motiondata.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -234,6 +235,60 @@ TEST_F(PanCropUndoTest, PanCropPartRecordsUndoAndRedoByteForByte) {
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
     EXPECT_EQ(Stored(), after) << "redo";
     EXPECT_EQ(Event()->video.panCrop.owner, Event());
+  }
+}
+
+// A pan/crop begun while its media were offline is laid out on the stand-in
+// frame (320 by 240). When the file opens again its keyframes are carried
+// over to the real frame: the whole stand-in frame becomes the whole real
+// one, an edited keyframe keeps its place in the picture. One begun on the
+// real frame stays as it was.
+TEST_F(PanCropUndoTest, APanCropBegunOnTheOfflineFrameFollowsTheFileWhenItOpensAgain) {
+  struct Case {
+    const char* name;
+    bool beganOffline;
+    double width, height, centreX, centreY;  // the first keyframe as made
+    double wantWidth, wantHeight, wantCentreX, wantCentreY;
+  };
+  const Case cases[] = {
+      {"untouched, offline", true, 320, 240, 160, 120, 720, 480, 360, 240},
+      {"edited, offline", true, 160, 120, 80, 60, 360, 240, 180, 120},
+      {"edited, online", false, 360, 240, 180, 120, 360, 240, 180, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZMEDIA* media = nullptr;
+    const std::wstring path = L"C:\\media\\reopened " + std::wstring(c.name, c.name + strlen(c.name)) + L".dv";
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+    MediaStream* s = media->AddStream(3, 60 * kSecond);
+    s->width = 720, s->height = 480, s->pixelAspect = 0.9;
+    s->SetFrameRate(29.97);
+    s->hasVideoFormat = c.beganOffline ? 0 : 1;
+    if (c.beganOffline) media->flags |= QZMEDIA_F_OFFLINE;
+    QZEVENT* made = nullptr;
+    ASSERT_EQ(Track_AddEvent(&made, project, TrackAt(0), 10 * kSecond, 4 * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 4 * kSecond;
+    ASSERT_EQ(Event_AddTake(project, made, media, &pattern, TRUE, TRUE), S_OK);
+    PanCropData* data = &made->video.panCrop;
+    if (!(data->flags & kPanCropInitialised)) ASSERT_EQ(PanCropData_Init(data, made, FALSE), S_OK);
+    PanCropPositionKeyframe k = Key(data, 0, c.width, c.height, c.centreX, c.centreY, 0.0, 1);
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &k, nullptr), S_OK);
+    // The file opens (again): its frame is known, the record is marked changed.
+    s->hasVideoFormat = 1;
+    media->flags = (media->flags & ~QZMEDIA_F_OFFLINE) | QZMEDIA_F_CHANGED;
+    Project_RefreshEventsOfChangedMedia(project);
+    EXPECT_EQ(data->sourceWidth, 720);
+    EXPECT_EQ(data->sourceHeight, 480);
+    ASSERT_EQ(PanCropData_GetKeyframeCount(data, kRowPosition), 1);
+    const auto* key = QzList_Item<PanCropPositionKeyframe>(PanCropData_GetRow(data, kRowPosition), 0);
+    EXPECT_DOUBLE_EQ(key->width, c.wantWidth);
+    EXPECT_DOUBLE_EQ(key->height, c.wantHeight);
+    EXPECT_DOUBLE_EQ(key->centreX, c.wantCentreX);
+    EXPECT_DOUBLE_EQ(key->centreY, c.wantCentreY);
+    // Refreshed again, nothing moves.
+    Project_RefreshEventsOfChangedMedia(project);
+    EXPECT_DOUBLE_EQ(key->width, c.wantWidth);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "model/edit/mediaops.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/files/missingmediadialog.h"
@@ -21,6 +22,17 @@ constexpr uint32_t kPurgeRefreshBits = 0x8061;
 constexpr uint32_t kRecheckRefreshBits = 0x8041;
 // The project's change word: its media changed.
 constexpr uint32_t kProjectMediaChanged = 0x400;
+
+// The project's own records, then the records only other lists hold (a
+// record in both opens in the first walk and is online for the second).
+// Some stayed offline when either walk says so.
+HRESULT ReopenOfflineMedia(QZPROJECT* project, MediaList* global) {
+  const HRESULT own = project->mediaList.ReopenOffline();
+  const HRESULT others = global->ReopenOffline();
+  if (own == QZ_S_SOMEOFFLINE || others == QZ_S_SOMEOFFLINE) return QZ_S_SOMEOFFLINE;
+  if (own == QZ_S_STREAMSFAILED || others == QZ_S_STREAMSFAILED) return QZ_S_STREAMSFAILED;
+  return FAILED(own) ? own : others;
+}
 
 }  // namespace
 
@@ -46,7 +58,7 @@ void Project_RecheckMedia(QZPROJECT* project) {
   HRESULT reopened = S_OK;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    if (SUCCEEDED(lock.Result())) reopened = global->ReopenOffline();
+    if (SUCCEEDED(lock.Result())) reopened = ReopenOfflineMedia(project, global);
   }
   // Files gone since they were last open, not asked about yet: looked for
   // as at a project's open, the user asked about the rest (the lock is
@@ -60,6 +72,9 @@ void Project_RecheckMedia(QZPROJECT* project) {
       QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_MEDIA_STAY_OFFLINE,
                             FAILED(resolved) ? resolved : QZ_E_MEDIAOPEN, PathFindFileNameW(project->path), 0);
   }
+  // The events of the media that opened again (or were relinked) drop the
+  // offline picture they cached and fit their pan/crop to the real frame.
+  Project_RefreshEventsOfChangedMedia(project);
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     if (SUCCEEDED(lock.Result())) {

@@ -1654,6 +1654,65 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The preview's middle pixels, as the screen shows them.
+std::vector<uint32_t> PreviewMiddle(RunningProgram& program, HWND output) {
+  RECT part{};
+  GetClientRect(output, &part);
+  MapWindowPoints(output, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  part.left = (part.left + part.right) / 2 - 8, part.right = part.left + 16;
+  part.top = (part.top + part.bottom) / 2 - 8, part.bottom = part.top + 16;
+  return program.AskFramePart(part);
+}
+
+// The clip is away when the project opens and the user leaves it offline;
+// it is put back while another program is active, with the media closed
+// meanwhile: back in the program it plays again without a question (the
+// preview leaves the offline picture), and the render has the clip's
+// pictures as ffmpeg decodes them.
+TEST_F(OpenJourney, AMediumLeftOfflineAndPutBackMeanwhilePlaysAgainOnReturn) {
+  const std::wstring work = WorkFolder(L"PutBackWhileInactive");
+  LaidOut laid;
+  ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
+  const std::wstring away = laid.root + L"away\\";
+  CreateDirectoryW(away.c_str(), nullptr);
+  const std::wstring parked = away + L"camera.dv";
+  ASSERT_TRUE(MoveFileW(laid.clip.c_str(), parked.c_str())) << GetLastError();
+  StoreNumber(kCloseMediaWhenInactive, 1);
+  struct Forget {
+    ~Forget() { DeleteStored(kCloseMediaWhenInactive); }
+  } forget;
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  HWND missing = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
+  EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
+      << Narrow(WindowText(GetDlgItem(missing, kMissingPath)));
+  ASSERT_TRUE(ClickChoice(program, missing, kMissingLeave));
+  program.ClickBoxButton(missing, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"moved.tav") != std::wstring::npos; }),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program)
+      << ": " << Narrow(program.BoxText(program.OpenBox()));
+  HWND output = program.FindChild(kPreviewOutputClass);
+  ASSERT_NE(output, nullptr);
+  ASSERT_STEP(program.WaitUntil([&] { return !GetUpdateRect(output, nullptr, FALSE); }), program);
+  const std::vector<uint32_t> offline = PreviewMiddle(program, output);
+  ASSERT_FALSE(offline.empty());
+
+  Deactivate(program);
+  ASSERT_TRUE(MoveFileW(parked.c_str(), laid.clip.c_str())) << GetLastError();
+  Activate(program);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    const std::vector<uint32_t> now = PreviewMiddle(program, output);
+    return !now.empty() && now != offline;
+  })) << "the preview still shows the offline picture";
+  EXPECT_EQ(program.OpenBox(), nullptr) << "asked: " << Narrow(program.BoxText(program.OpenBox()));
+  program.AllowBoxes(false);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRenderShowsTheSource(program, laid.clip, work));
+}
+
 // The search dialog's controls.
 constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kSearchStop = 1710, kSearchList = 1712,
               kSearchStatus = 1713;
