@@ -499,11 +499,12 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
     haveChunk_ = false;
   }
   if (frames == 0) return S_OK;
-  // Faster than normal, each output frame is the mean of the normal-rate
-  // frames its step passes over (a box filter as wide as the step), so that
-  // what lies above the output's half rate is damped rather than folded back.
+  // Faster than normal, the normal-rate mix is read through a low-pass
+  // that follows the step, so that what lies above the output's half rate is
+  // taken out rather than folded back.
   const double step = std::fabs(speed);
-  const int64_t reach = step > 1.0 ? int64_t(std::ceil(step / 2)) : 0;
+  const int64_t reach = step > 1.0 ? WindFilter::Reach(step) : 0;
+  if (step > 1.0) windFilter_.Prepare(step);
   const double last = double(position) + speed * double(frames - 1);
   const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(std::min(double(position), last))) - reach);
   // And the frame after, to interpolate.
@@ -520,7 +521,7 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
     float* o = out + size_t(i) * channels;
     const double t = double(position) + speed * double(i) - double(lo);
     if (step > 1.0) {
-      AverageOver(t + double(lo), lo, span, step, channels, o);
+      windFilter_.At(t + double(lo), varispeed_.data(), lo, span, channels, o);
       continue;
     }
     if (t < 0) {
@@ -534,21 +535,6 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
     for (int32_t c = 0; c < channels; ++c) o[c] = w == 0.0f ? a[c] : a[c] + w * (b[c] - a[c]);
   }
   return S_OK;
-}
-
-void EngineMixer::AverageOver(double place, int64_t lo, int64_t span, double step, int32_t channels,
-                              float* out) const {
-  // The whole frames within half a step of the place; those before the
-  // timeline's start are silence and count as such.
-  const int64_t first = int64_t(std::ceil(place - step / 2));
-  const int64_t count = std::max<int64_t>(int64_t(std::floor(place + step / 2)) - first + 1, 1);
-  std::fill(out, out + channels, 0.0f);
-  for (int64_t k = std::max(first, lo); k < first + count && k < lo + span; ++k) {
-    const float* frame = varispeed_.data() + size_t(k - lo) * channels;
-    for (int32_t c = 0; c < channels; ++c) out[c] += frame[c];
-  }
-  const float scale = 1.0f / float(count);
-  for (int32_t c = 0; c < channels; ++c) out[c] *= scale;
 }
 
 HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames,

@@ -41,6 +41,7 @@
 #include "audio/engine/graph/streamworkers.h"
 #include "audio/engine/graph/trackrender.h"
 #include "audio/engine/mixing/trackshares.h"
+#include "audio/engine/signal/windfilter.h"
 #include "kernel/maths/qzxspline.h"
 
 class EngineMixer {
@@ -180,9 +181,7 @@ class EngineMixer {
   bool haveChunk_ = false;
   bool direct_ = false;           // every track rendered on demand (a speed other than 1)
   int64_t playNext_ = -1;
-  // The mean of the normal-rate frames (of `varispeed_`, which holds `span`
-  // frames from `lo`) within half a `step` of timeline frame `place`.
-  void AverageOver(double place, int64_t lo, int64_t span, double step, int32_t channels, float* out) const;
+  WindFilter windFilter_;         // the low-pass a block faster than normal reads through
   std::vector<float> varispeed_;  // the normal-rate mix a block at another speed reads
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };

@@ -132,10 +132,14 @@ TEST(VarispeedTest, FasterThanNormalATonesLevelStaysUnderHalfTheRateAndIsDampedA
     double low, high;   // the tones' cycles a frame in the normal-rate mix
     double damping;     // the least the high tone's fold-back is damped by (linear)
   } cases[] = {
-      {2.0, 0.01, 0.3, 0.25},
-      {4.0, 0.005, 0.2, 0.25},
-      {-4.0, 0.005, 0.2, 0.25},
-      {10.0, 0.002, 0.08, 0.25},
+      // At least 40 dB below the tone, just past the half rate and far above it.
+      {1.5, 0.01, 0.45, 0.01},
+      {2.0, 0.01, 0.3, 0.01},
+      {2.0, 0.1, 0.28, 0.01},
+      {4.0, 0.005, 0.2, 0.01},
+      {4.0, 0.05, 0.14, 0.01},
+      {-4.0, 0.005, 0.2, 0.01},
+      {10.0, 0.002, 0.08, 0.01},
   };
   DiskReader* reader = nullptr;
   DiskReaderSettings settings;

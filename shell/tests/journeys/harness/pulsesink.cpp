@@ -1,0 +1,68 @@
+#include "shell/tests/journeys/harness/pulsesink.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+#include "shell/tests/journeys/peers/framepeer.h"
+
+namespace journey {
+namespace {
+
+constexpr char kPulseSinkName[] = "tavro_journey";
+
+bool HostFileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+bool PulseSink_ToolsInstalled() {
+  return HostFileExists(L"Z:\\usr\\bin\\pulseaudio") && HostFileExists(L"Z:\\usr\\bin\\parec");
+}
+
+std::string PulseSink_NamedSocket() {
+  char value[256] = {};
+  const DWORD length = GetEnvironmentVariableA("PULSE_SERVER", value, sizeof value);
+  const std::string server(value, length < sizeof value ? length : 0);
+  const std::string prefix = "unix:/tmp/";
+  if (server.rfind(prefix, 0) != 0 || server.size() < prefix.size() + 8) return "";
+  return server.substr(5);
+}
+
+PulseSink::PulseSink(const std::string& socket, const std::wstring& work) : work_(work), socket_(socket) {
+  folder_ = socket.substr(0, socket.rfind('/'));
+  const std::wstring title(kPulseSinkTitle);
+  const std::string start = "export PATH=/usr/bin:/bin; rm -rf '" + folder_ + "' && mkdir -p '" + folder_ +
+                            "/home' && cd '" + folder_ + "' && HOME='" + folder_ + "/home' XDG_RUNTIME_DIR='" +
+                            folder_ + "' PULSE_RUNTIME_PATH='" + folder_ +
+                            "' pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes" +
+                            " --log-target=file:'" + folder_ + "/server.log'" +
+                            " -L 'module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1'" +
+                            " -L 'module-null-sink sink_name=" + kPulseSinkName +
+                            " format=float32le rate=48000 channels=2 sink_properties=device.description=" +
+                            std::string(title.begin(), title.end()) + "'" + " && PULSE_SERVER='" + Server() +
+                            "' pactl list short sinks";
+  started_ = RunHostProgram("/bin/sh", {"-c", start}, work_) == 0;
+}
+
+PulseSink::~PulseSink() {
+  StopRecording();
+  RunHostProgram("/bin/sh", {"-c", "kill $(cat '" + folder_ + "/pid') 2>/dev/null; sleep 0.3; rm -rf '" + folder_ + "'"},
+                 work_);
+}
+
+bool PulseSink::Record(const std::wstring& file) {
+  const std::string command = "export PATH=/usr/bin:/bin; PULSE_SERVER='" + Server() + "' parec -d " +
+                              kPulseSinkName + ".monitor --format=float32le --rate=48000 --channels=2" +
+                              " --latency-msec=20 > '" + UnixPath(file) + "' 2>/dev/null & echo $! > '" + folder_ +
+                              "/parec.pid'";
+  recording_ = RunHostProgram("/bin/sh", {"-c", command}, work_) == 0;
+  return recording_;
+}
+
+void PulseSink::StopRecording() {
+  if (!recording_) return;
+  RunHostProgram("/bin/sh", {"-c", "kill -INT $(cat '" + folder_ + "/parec.pid'); sleep 0.3"}, work_);
+  recording_ = false;
+}
+
+}  // namespace journey

@@ -1,0 +1,42 @@
+// A PulseAudio server of a journey's own, with one null sink that keeps what
+// it is played, reached by the program through Wine's PulseAudio driver: its
+// socket is the one PULSE_SERVER names in the environment the journeys start
+// with (their ctest entry sets it). `parec` records the sink's monitor as
+// 32-bit floats at 48 kHz, so that nothing is converted between the program
+// and the capture.
+#pragma once
+
+#include <string>
+
+namespace journey {
+
+constexpr wchar_t kPulseSinkTitle[] = L"TavroJourneySink";  // the sink's description: the wave device's name
+constexpr long kPulseWaveModelKind = 2;                     // the stored model kind of the system's wave devices
+constexpr unsigned kPulseSinkRate = 48000;
+constexpr int kPulseSinkChannels = 2;
+
+// Whether the host has the server and parec.
+bool PulseSink_ToolsInstalled();
+// The socket PULSE_SERVER names, when it is a socket of its own under /tmp; else empty.
+std::string PulseSink_NamedSocket();
+
+class PulseSink {
+ public:
+  PulseSink(const std::string& socket, const std::wstring& work);
+  ~PulseSink();
+  PulseSink(const PulseSink&) = delete;
+  PulseSink& operator=(const PulseSink&) = delete;
+  bool Started() const { return started_; }
+  // What the sink is played from now on, into `file` (raw 32-bit floats).
+  bool Record(const std::wstring& file);
+  void StopRecording();
+
+ private:
+  std::string Server() const { return "unix:" + socket_; }
+  std::wstring work_;
+  std::string socket_, folder_;
+  bool started_ = false;
+  bool recording_ = false;
+};
+
+}  // namespace journey
