@@ -498,6 +498,9 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   TrackList_TooltipText(ctx, header, part, tip, 256);
   if (tip[0]) {
     TrackView_ShowToolTip(ctx, x, y + kTooltipOffset, tip, nullptr);
+    // The strip's own hit test hides every tip no pane asked for once the
+    // test is done: this one is asked for.
+    ctx->state |= kStateHitWantsTooltip;
     state->tipShown = TRUE;
     return part;
   }

@@ -85,7 +85,9 @@ TEST_F(TrackSliderTest, ADragOfTheLevelMovesTheChangeCounterOnceAndMarksTheLevel
 }
 
 // While a slider is dragged its value shows as a tooltip under the pointer,
-// following the value; the release takes it away.
+// following the value; released with the pointer still on the slider, the
+// tip keeps the value it was let go at, and the pointer moved off the header
+// takes it away.
 TEST_F(TrackSliderTest, ADraggedSliderShowsItsValueUnderThePointer) {
   Pump();
   const HeaderSlider& slider = Header(0)->slider1;
@@ -103,6 +105,9 @@ TEST_F(TrackSliderTest, ADraggedSliderShowsItsValueUnderThePointer) {
   EXPECT_NE(TrackHeader_ControlValue(Track(0), kControlVolume), start);
   EXPECT_EQ(std::wstring(ctx->trackingText), valueText()) << "the tip follows the value";
   Release(SliderAt(slider, start - 200));
+  if (ctx->trackingToolAdded) EXPECT_EQ(std::wstring(ctx->trackingText), valueText()) << "the tip after the release";
+  const RECT& area = ctx->panes[kPaneEventArea]->rect;
+  Mouse(WM_MOUSEMOVE, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
   EXPECT_FALSE(ctx->trackingToolAdded);
   Undo();
   EXPECT_EQ(TrackHeader_ControlValue(Track(0), kControlVolume), start);

@@ -980,6 +980,33 @@ class AudioHeaderTest : public TrackHeaderMenusTest {
   }
 };
 
+// The pointer resting on a control of a header tall enough for all its rows
+// shows the control's name in the strip's tooltip window (the strip's own hit
+// test must keep it); moving on to the next control puts that one's name
+// there, and off the controls the window goes.
+TEST_F(AudioHeaderTest, ThePointerRestingOnAControlShowsItsNameInTheToolTipWindow) {
+  MakeRows(5);
+  const HeaderLayout* h = Header(0);
+  ASSERT_LT(h->sliderMode.left, h->sliderMode.right) << "five rows show the multipurpose slider's mode box";
+  struct Case {
+    const char* name;
+    RECT HeaderLayout::*part;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{"mute", &HeaderLayout::mute, L"Mute"},
+                        {"solo", &HeaderLayout::solo, L"Solo"},
+                        {"slider mode", &HeaderLayout::sliderMode, L"Multipurpose slider mode"},
+                        {"maximise", &HeaderLayout::maximize, L"Maximize track height"},
+                        {"arm", &HeaderLayout::arm, L"Arm for Record"}};
+  for (const Case& c : cases) {
+    const POINT p = Centre(Header(0)->*c.part);
+    EXPECT_EQ(strip_input::HoverToolTipText(window, p.x, p.y), c.text) << c.name;
+  }
+  const POINT plain = {Header(0)->minimize.right + 4, Header(0)->label1.top - 1};
+  strip_input::MovePointer(window, plain.x, plain.y);
+  EXPECT_EQ(strip_input::VisibleToolTip(), nullptr) << "a tip stayed off the controls";
+}
+
 TEST_F(AudioHeaderTest, ControlsTakeTheirRowsByTheHeadersHeight) {
   struct Case {
     int rows;
