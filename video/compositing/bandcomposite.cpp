@@ -1,5 +1,7 @@
 #include "video/compositing/bandcomposite.h"
 
+#include <omp.h>
+
 #include <algorithm>
 
 #include "kernel/dib/qzdibcompositerow.h"
@@ -67,14 +69,22 @@ HRESULT BandComposite_Layers(const BITMAPINFOHEADER* frame, BYTE* pixels, int st
   const int32_t rows = BandComposite_Rows(static_cast<int64_t>(stride < 0 ? -stride : stride));
   const int32_t bands = (height + rows - 1) / rows;
   HRESULT failure = S_OK;
-#pragma omp parallel for schedule(static) if (height >= kParallelRows)
-  for (int32_t b = 0; b < bands; ++b) {
+  auto composite = [&](int32_t b) {
     const RECT band{0, b * rows, width, std::min(height, (b + 1) * rows)};
     const HRESULT hr = Band(frame, pixels, stride, layers, count, clear, band);
     if (FAILED(hr)) {
 #pragma omp critical(band_composite_failure)
       if (SUCCEEDED(failure)) failure = hr;
     }
+  };
+  // A thread whose kernels get one processor (a render thread's share) runs
+  // the bands itself: a parallel region of one thread still makes and frees
+  // its team's semaphores, system calls at every frame.
+  if (height < kParallelRows || omp_get_max_threads() <= 1) {
+    for (int32_t b = 0; b < bands; ++b) composite(b);
+    return failure;
   }
+#pragma omp parallel for schedule(static)
+  for (int32_t b = 0; b < bands; ++b) composite(b);
   return failure;
 }

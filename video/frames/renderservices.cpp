@@ -213,8 +213,10 @@ void CVideoServices::SetThreadCount(int32_t n) {
     if (running > 0 && n == 0) {
       CancelPendingJobs();
       monitor_->Broadcast();
+      WakeIdleThreads(true);
     } else if (marked) {
       monitor_->Broadcast();
+      WakeIdleThreads(true);
     }
     threadCount_ = n;
   }
@@ -255,17 +257,40 @@ void CVideoServices::RenderLoop(ThreadSlot* slot) {
   }
   for (;;) {
     Job job{};
-    {
-      VideoMonitorScope lock(*monitor_);
-      bool have = false;
-      while (!slot->stop && !(have = TakeJob(slot->index, &job))) monitor_->Wait(INFINITE);
-      if (!have) return;
+    for (;;) {
+      LONG seen = 0;
+      {
+        VideoMonitorScope lock(*monitor_);
+        if (slot->stop) return;
+        if (TakeJob(slot->index, &job)) break;
+        seen = jobsQueued_;
+      }
+      WaitForQueuedJob(seen);
     }
     job.frame = nullptr;
     job.result = job.renderer->RenderFrame(&job.frame, job.request, 1);
     VideoMonitorScope lock(*monitor_);
     DeliverJob(job);
   }
+}
+
+// An idle render thread sleeps on its own condition, apart from the
+// monitor's: a delivered frame wakes the threads waiting for frames, not the
+// render threads with nothing to do, and a queued job wakes one of these.
+void CVideoServices::WaitForQueuedJob(LONG seen) {
+  AcquireSRWLockExclusive(&idleLock_);
+  while (jobsQueued_ == seen) SleepConditionVariableSRW(&jobQueued_, &idleLock_, INFINITE, 0);
+  ReleaseSRWLockExclusive(&idleLock_);
+}
+
+void CVideoServices::WakeIdleThreads(bool all) {
+  AcquireSRWLockExclusive(&idleLock_);
+  ++jobsQueued_;
+  ReleaseSRWLockExclusive(&idleLock_);
+  if (all)
+    WakeAllConditionVariable(&jobQueued_);
+  else
+    WakeConditionVariable(&jobQueued_);
 }
 
 bool CVideoServices::TakeJob(int32_t slot, Job* out) {
@@ -359,7 +384,8 @@ void CVideoServices::QueueRender(CRenderer* renderer, const VideoFrameRequest& r
   }
   renderer->PrefetchSources(request);
   AddRendererUse(renderer, 1);
-  monitor_->Broadcast();
+  // Nobody waiting for a frame waits for a job to be queued.
+  WakeIdleThreads(false);
 }
 
 bool CVideoServices::NeedsRender(CRenderer* renderer, const VideoFrameRequest& request) {

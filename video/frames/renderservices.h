@@ -15,7 +15,12 @@
 //
 // Locks: the services' monitor guards the renderer cache, the job lists,
 // the delivered frames and the thread slots; it ranks before the reader
-// service's monitor and the pool's lock. Rendering runs without it. Render
+// service's monitor and the pool's lock. Rendering runs without it. Idle
+// render threads wait on a condition of their own (under a lock taken with
+// nothing else held or inside the monitor, never around another lock): a
+// queued job wakes one of them, a stop all; the monitor's broadcasts (a
+// frame delivered, a job dropped, a renderer freed) wake only the threads
+// waiting for frames and renderers. Render
 // threads start COM in the multithreaded apartment and give their pixel
 // kernels an equal share of the processors; media reads of queued frames go
 // to the prefetch readers in queue order.
@@ -132,6 +137,11 @@ class CVideoServices {
   static DWORD WINAPI RenderThreadProc(void* slot);
   void RenderLoop(ThreadSlot* slot);
   bool TakeJob(int32_t slot, Job* out);
+  // Sleeps, holding nothing, until a job is queued or a stop is marked after
+  // `seen` was read (under the monitor).
+  void WaitForQueuedJob(LONG seen);
+  // Called holding the monitor: one idle thread woken, or every one.
+  void WakeIdleThreads(bool all);
   void DeliverJob(Job& job);
   bool HasJobWithKey(IHash* key) const;
   int FindDelivered(IHash* key) const;
@@ -154,6 +164,11 @@ class CVideoServices {
   std::vector<Delivered> delivered_;
   ThreadSlot slots_[kMaxRenderThreads] = {};
   int32_t threadCount_ = 0;
+  // Jobs queued and stops marked so far: written holding the monitor and
+  // idleLock_, read holding either.
+  LONG jobsQueued_ = 0;
+  SRWLOCK idleLock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE jobQueued_ = CONDITION_VARIABLE_INIT;
 };
 
 // The global object.

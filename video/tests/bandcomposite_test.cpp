@@ -8,6 +8,7 @@
 #include "video/compositing/bandcomposite.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <random>
@@ -70,33 +71,42 @@ TEST(BandComposite, EqualsWholeFramePassesLayerAfterLayer) {
       {"one opaque layer onto nothing", 100, -66, {1.0f}, true, false},
   };
   const uint32_t seeds[] = {1, 2, 3};
-  for (const BandCase& t : cases)
-    for (const uint32_t seed : seeds) {
-      SCOPED_TRACE(testing::Message() << t.name << ", seed " << seed);
-      std::mt19937 random(seed);
-      const int rows = t.height < 0 ? -t.height : t.height;
-      const int stride = t.width * kBytesPerPixel + (seed % 2) * 16;  // padded rows on odd seeds
-      const BITMAPINFOHEADER header = Header(t.width, t.height);
-      std::vector<std::vector<BYTE>> pictures;
-      std::vector<BandLayer> layers;
-      for (size_t i = 0; i < t.levels.size(); ++i) pictures.push_back(Picture(random, t.width, rows, stride));
-      for (size_t i = 0; i < t.levels.size(); ++i) layers.push_back({&header, pictures[i].data(), stride, t.levels[i]});
-      std::vector<BYTE> expected = t.start ? Picture(random, t.width, rows, stride)
-                                           : std::vector<BYTE>(static_cast<size_t>(stride) * rows, 0xA5);
-      std::vector<BYTE> banded = expected;
-      if (t.clear) ASSERT_EQ(S_OK, QzDibFillRect(&header, expected.data(), nullptr, stride, kTransparent, 0));
-      for (const BandLayer& layer : layers) {
-        if (!(layer.level > 0.0f)) continue;
-        const QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, layer.level, 0};
-        ASSERT_EQ(S_OK, QzDibComposite(&header, expected.data(), nullptr, stride, &header, layer.pixels, nullptr,
-                                       stride, &params, 0));
+  // The bands shared among the kernel threads, and run by a thread whose
+  // kernels have one processor (a render thread's share) in a loop of its own.
+  const int threadsBefore = omp_get_max_threads();
+  const int kernelThreads[] = {threadsBefore, 1};
+  for (const int threads : kernelThreads)
+    for (const BandCase& t : cases)
+      for (const uint32_t seed : seeds) {
+        SCOPED_TRACE(testing::Message() << t.name << ", seed " << seed << ", " << threads << " kernel threads");
+        std::mt19937 random(seed);
+        const int rows = t.height < 0 ? -t.height : t.height;
+        const int stride = t.width * kBytesPerPixel + (seed % 2) * 16;  // padded rows on odd seeds
+        const BITMAPINFOHEADER header = Header(t.width, t.height);
+        std::vector<std::vector<BYTE>> pictures;
+        std::vector<BandLayer> layers;
+        for (size_t i = 0; i < t.levels.size(); ++i) pictures.push_back(Picture(random, t.width, rows, stride));
+        for (size_t i = 0; i < t.levels.size(); ++i)
+          layers.push_back({&header, pictures[i].data(), stride, t.levels[i]});
+        std::vector<BYTE> expected = t.start ? Picture(random, t.width, rows, stride)
+                                             : std::vector<BYTE>(static_cast<size_t>(stride) * rows, 0xA5);
+        std::vector<BYTE> banded = expected;
+        if (t.clear) ASSERT_EQ(S_OK, QzDibFillRect(&header, expected.data(), nullptr, stride, kTransparent, 0));
+        for (const BandLayer& layer : layers) {
+          if (!(layer.level > 0.0f)) continue;
+          const QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, layer.level, 0};
+          ASSERT_EQ(S_OK, QzDibComposite(&header, expected.data(), nullptr, stride, &header, layer.pixels, nullptr,
+                                         stride, &params, 0));
+        }
+        omp_set_num_threads(threads);
+        const HRESULT banding = BandComposite_Layers(&header, banded.data(), stride, layers.data(),
+                                                     static_cast<int32_t>(layers.size()), t.clear);
+        omp_set_num_threads(threadsBefore);
+        ASSERT_EQ(S_OK, banding);
+        size_t first = 0;
+        while (first < expected.size() && expected[first] == banded[first]) ++first;
+        EXPECT_EQ(expected.size(), first) << "first differing byte " << first << " (row " << first / stride << ")";
       }
-      ASSERT_EQ(S_OK, BandComposite_Layers(&header, banded.data(), stride, layers.data(),
-                                           static_cast<int32_t>(layers.size()), t.clear));
-      size_t first = 0;
-      while (first < expected.size() && expected[first] == banded[first]) ++first;
-      EXPECT_EQ(expected.size(), first) << "first differing byte " << first << " (row " << first / stride << ")";
-    }
 }
 
 TEST(BandComposite, RowsKeepABandWithinItsBudgetAndAtLeastOne) {
