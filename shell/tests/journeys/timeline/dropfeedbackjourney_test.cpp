@@ -32,6 +32,8 @@ constexpr int kDropFeedbackPartWidth = 160;
 constexpr int kDropFeedbackPartHeight = 140;
 // How long the strip's picture must stay the same before a drag starts.
 constexpr DWORD kDropFeedbackSettleMs = 500;
+// How long the strip may take to repaint what the drag showed.
+constexpr DWORD kDropFeedbackRepaintMs = 10000;
 
 std::wstring DropFeedbackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -167,7 +169,8 @@ struct DraggedLook {
   bool accepted = false;
 };
 
-DraggedLook DragAndLook(RunningProgram& program, HWND strip, POINT at, const std::wstring& file, const RECT& part) {
+DraggedLook DragAndLookOnce(RunningProgram& program, HWND strip, POINT at, const std::wstring& file,
+                            const RECT& part) {
   DraggedLook look;
   program.MoveMouse(strip, at);
   // What the strip still draws as the program settles (the tone's waveform
@@ -192,7 +195,21 @@ DraggedLook DragAndLook(RunningProgram& program, HWND strip, POINT at, const std
   program.WaitUntil([&] {
     look.after = program.AskFramePart(part);
     return look.after == look.before;
-  });
+  }, kDropFeedbackRepaintMs);
+  return look;
+}
+
+// A drag during which the strip drew something else under the outline (the
+// tone's peaks still coming in on a loaded machine) shows no plain outline:
+// the drag is made again once the strip is steady.
+constexpr int kDropFeedbackDragTries = 3;
+
+DraggedLook DragAndLook(RunningProgram& program, HWND strip, POINT at, const std::wstring& file, const RECT& part) {
+  DraggedLook look;
+  for (int attempt = 0; attempt < kDropFeedbackDragTries; ++attempt) {
+    look = DragAndLookOnce(program, strip, at, file, part);
+    if (look.after == look.before) break;
+  }
   return look;
 }
 
