@@ -7,8 +7,10 @@
 #include "kernel/audio/qzdmoscan.h"
 #include "kernel/audio/qzvstscan.h"
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/videofx/qzvideofilters.h"
+#include "model/services/controlsurfacefeed.h"
 
 namespace {
 
@@ -81,6 +83,12 @@ void ShowStatus(UINT text) {
 // The time the kernel's VST scan is given (ms).
 constexpr DWORD kVstScanTimeout = 10000;
 
+// The masks of a plug-in list change the control surfaces are told of: the
+// list bit with the audio or the video list's bit (as a driver names a list
+// in an effect walk's filter).
+constexpr uint32_t kSurfaceAudioListChanged = 0x1002;
+constexpr uint32_t kSurfaceVideoListChanged = 0x1008;
+
 }  // namespace
 
 void PlugInLists_SetStatus(PlugInListsStatus status) { g_status = status; }
@@ -142,6 +150,9 @@ int PlugInLists_Rescan() {
   QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0);
   AddVstPlugIns(rescan, QZVSTLIST_SCAN);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Refresh(manager);
+  // A surface offering the lists for insertion walks them again.
+  ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeFxChain, kSurfaceAudioListChanged, nullptr);
+  ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeFxChain, kSurfaceVideoListChanged, nullptr);
   return 1;
 }
 

@@ -41,7 +41,9 @@ int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL skipVst, BOOL vstRescan
 // key: read, and stored (a failure when there is no key).
 std::wstring PlugInLists_StoredVstFolders();
 HRESULT PlugInLists_StoreVstFolders(const wchar_t* folders);
-// Rebuilds both lists as after a reset (DirectX and VST plug-ins scanned) and refreshes an open Plug-In Manager; 1.
+// Rebuilds both lists as after a reset (DirectX and VST plug-ins scanned),
+// refreshes an open Plug-In Manager and tells the control surfaces that the
+// audio and video plug-in lists changed; 1.
 int PlugInLists_Rescan();
 int PlugInLists_Free();
 

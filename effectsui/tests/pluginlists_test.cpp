@@ -15,6 +15,8 @@
 #include "kernel/audio/tests/testgaindmo.h"
 #include "kernel/audio/tests/testgainvst.h"
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
 
 namespace {
 
@@ -64,6 +66,38 @@ TEST_F(PlugInListsTest, TheScanListsTheSystemsObjectUntilFreedAndARescanListsItA
   EXPECT_EQ(AudioPlugInList_Find(testgain::kClassId), nullptr);
   ASSERT_EQ(PlugInLists_Rescan(), 1);
   EXPECT_NE(AudioPlugInList_Find(testgain::kClassId), nullptr);
+}
+
+// The changes a rescan reports to the control surfaces.
+class ChangesHeard final : public IModelControlSurfaceFeed {
+ public:
+  HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void* object) override {
+    heard.push_back({change.type, change.scope, change.mask, object});
+    return S_OK;
+  }
+  int IsActive() override { return -1; }
+  void RefreshChannelList() override {}
+  struct Change {
+    int type;
+    uint32_t scope, mask;
+    void* object;
+    bool operator==(const Change&) const = default;
+  };
+  std::vector<Change> heard;
+};
+
+// A driver that offers the plug-in lists for insertion walks them again when
+// told; building the lists at start-up tells nobody (no driver has walked them yet).
+TEST_F(PlugInListsTest, ARescanTellsTheSurfacesThatTheAudioAndVideoListsChanged) {
+  ChangesHeard feed;
+  ModelServices_SetControlSurfaceFeed(&feed);
+  ASSERT_EQ(PlugInLists_Init(TRUE, FALSE, TRUE, FALSE), 1);
+  EXPECT_TRUE(feed.heard.empty());
+  ASSERT_EQ(PlugInLists_Rescan(), 1);
+  ModelServices_SetControlSurfaceFeed(nullptr);
+  using Change = ChangesHeard::Change;
+  EXPECT_EQ(feed.heard, (std::vector<Change>{{kChangeKindFxChain, kChangeScopeFxChain, 0x1002, nullptr},
+                                             {kChangeKindFxChain, kChangeScopeFxChain, 0x1008, nullptr}}));
 }
 
 // The VST scan walks the folders stored in the plug-in tree's settings; the
