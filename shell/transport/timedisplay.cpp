@@ -210,7 +210,7 @@ class DockedDisplay final : public ITrackListTimeDisplay {
     if (g_pane && dc && rect) TimeDisplay_Paint(g_pane, dc, *rect);
   }
   // Dragged out by its grip: the window follows the pointer from the strip.
-  void Undock(const RECT* screen) override { TimeDisplay_Float(screen, TRUE); }
+  void Undock(const RECT* screen, POINT grabbed) override { TimeDisplay_Float(screen, &grabbed); }
   void ContextMenu(HWND owner, POINT screen) override {
     if (g_pane) TimeDisplay_ContextMenu(g_pane, owner, screen);
   }
@@ -588,7 +588,7 @@ int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly) {
   return 1;
 }
 
-int TimeDisplay_Float(const RECT* screen, BOOL drag) {
+int TimeDisplay_Float(const RECT* screen, const POINT* dragFrom) {
   if (!screen || !Frame_GetContext() || !EnsurePane()) return 0;
   if (g_pane->window && g_tool) DestroyWindow(g_tool->window);
   if (!OpenWindow(*screen)) return 0;
@@ -600,11 +600,7 @@ int TimeDisplay_Float(const RECT* screen, BOOL drag) {
     SetWindowPos(g_tool->window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (drag && g_tool) {
-    POINT at{};
-    GetCursorPos(&at);
-    DockWindow_BeginDrag(g_tool, at);
-  }
+  if (dragFrom && g_tool) DockWindow_BeginDrag(g_tool, *dragFrom);
   return 1;
 }
 

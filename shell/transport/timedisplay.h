@@ -51,9 +51,9 @@ int TimeDisplay_Refresh(BOOL force);
 // window afterwards, 0 when not (or without the frame).
 int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly);
 // Opens the pane floating with its display at a screen rectangle (the
-// window's frame and caption around it); with drag, a caption drag starts at
-// the pointer.
-int TimeDisplay_Float(const RECT* screen, BOOL drag);
+// window's frame and caption around it); with dragFrom, a caption drag
+// starts from that screen point, where the pointer was pressed.
+int TimeDisplay_Float(const RECT* screen, const POINT* dragFrom);
 // The window's place (its dock state, dock words, floating size and normal
 // rectangle, as a tool window's placement record): kept when it closes and
 // stored as metric 3000 of the program's settings, read back by the start

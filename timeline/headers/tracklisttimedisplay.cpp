@@ -20,7 +20,7 @@ class QuietDisplay final : public ITrackListTimeDisplay {
  public:
   BOOL IsDocked() override { return FALSE; }
   void Paint(HDC, const RECT*) override {}
-  void Undock(const RECT*) override {}
+  void Undock(const RECT*, POINT) override {}
   void ContextMenu(HWND, POINT) override {}
 };
 QzService<ITrackListTimeDisplay, QuietDisplay> g_display;
@@ -75,12 +75,17 @@ BOOL TrackList_TimeDisplayUndock(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || !TrackList_IsTimeDisplayDocked() || !TrackListTimeDisplayShown(state->timeDisplay)) return FALSE;
   RECT screen = state->timeDisplay;
+  // Where the grip was pressed, not where the pointer is by now: the drag
+  // goes on from the press, so the window lands in the same place however
+  // late the move that began it was seen.
+  POINT grabbed{ctx->dragStartX, ctx->dragStartY};
   if (ctx->window) {
     InvalidateRect(ctx->window, &state->timeDisplay, TRUE);
     if (GetCapture() == ctx->window) ReleaseCapture();
     MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    ClientToScreen(ctx->window, &grabbed);
   }
-  g_display->Undock(&screen);
+  g_display->Undock(&screen, grabbed);
   state->timeDisplay = RECT{};
   return TRUE;
 }

@@ -15,8 +15,10 @@ class ITrackListTimeDisplay {
   virtual BOOL IsDocked() = 0;
   // Draws the display into the rectangle (it sizes its font to it).
   virtual void Paint(HDC dc, const RECT* rect) = 0;
-  // Floats the display in a window of its own at the rectangle (screen coordinates).
-  virtual void Undock(const RECT* screen) = 0;
+  // Floats the display in a window of its own at the rectangle (screen
+  // coordinates), dragged on from the screen point the grip was pressed at:
+  // that point of the window stays under the pointer.
+  virtual void Undock(const RECT* screen, POINT grabbed) = 0;
   // The display's own context menu at the screen point.
   virtual void ContextMenu(HWND owner, POINT screen) = 0;
 

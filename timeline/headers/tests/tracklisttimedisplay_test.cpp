@@ -16,6 +16,7 @@ struct FakeDisplay final : ITrackListTimeDisplay {
   BOOL docked = TRUE;
   int paints = 0, undocks = 0, menus = 0;
   RECT painted{}, floated{};
+  POINT grabbed{};
   BOOL IsDocked() override { return docked; }
   void Paint(HDC dc, const RECT* rect) override {
     ++paints;
@@ -23,9 +24,10 @@ struct FakeDisplay final : ITrackListTimeDisplay {
     SetBkColor(dc, kDisplayColour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
   }
-  void Undock(const RECT* screen) override {
+  void Undock(const RECT* screen, POINT from) override {
     ++undocks;
     floated = *screen;
+    grabbed = from;
     docked = FALSE;
   }
   void ContextMenu(HWND, POINT) override { ++menus; }
@@ -74,6 +76,12 @@ TEST_F(TimeDisplayTest, TheDockedDisplayShowsInTheTopStripAndFloatsWhenDraggedBy
   ClientToScreen(window, &origin);
   EXPECT_EQ(display.floated.left, origin.x) << "floated where it stood, in screen coordinates";
   EXPECT_EQ(display.floated.top, origin.y);
+  // The drag goes on from the press, not from the move that began it: the
+  // window lands in one place however late that move was seen.
+  POINT pressed = grip;
+  ClientToScreen(window, &pressed);
+  EXPECT_EQ(display.grabbed.x, pressed.x);
+  EXPECT_EQ(display.grabbed.y, pressed.y);
   // Floating, the strip is the plain top strip again.
   PaintList(nullptr);
   EXPECT_EQ(state->timeDisplay.right, 0);
