@@ -11,6 +11,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
