@@ -187,8 +187,9 @@ struct AppPrefs {
   // The metronome switch.
   int32_t metronomeActive = 0;               // metric 10350, the Options.Metronome check
   // New mixer channels' pan defaults.
-  float busPanDefault1 = 0.0f;               // metric 10641
-  float busPanDefault2 = 0.0f;               // metric 10642
+  float busPanDefault1 = 0.0f;               // "New Bus Pan X", metric 10641: left -1 to right 1
+  float busPanDefault2 = 0.0f;               // "New Bus Pan Y", metric 10642: front -1 to rear 1
+  float busCentreDefault = 1.0f;             // "New Bus Centre Level", metric 10643: 1.0 is 0 dB
   int32_t busSurroundMask = 0x37;            // metric 10645, every speaker but the LFE
   // New FX sends made with a plug-in.
   int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set

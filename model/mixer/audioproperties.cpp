@@ -13,6 +13,10 @@
 
 namespace {
 
+// A new channel's pan: full depth, and the panner's fourth value at rest.
+constexpr float kNewChannelPanDepth = 1.0f;
+constexpr float kNewChannelPanW = 0.0f;
+
 const QZAUDIOPROPS* Props(const QZPROJECT* project) { return project ? project->audioProps : nullptr; }
 
 MixerChannel* ItemOf(const tQZLIST* list, int32_t i) {
@@ -483,13 +487,19 @@ HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value) {
 
 void Channel_ApplyDefaultPan(MixerChannel* channel) {
   if (!channel) return;
+  const AppPrefs& prefs = g_appPrefs;
+  // The channel's own pan is what the mix plays and the project stores; the
+  // speaker mask stays as the channel has it (none: the preferred speakers).
+  const QzMixerPan made = channel->GetPan();
+  channel->SetPan(prefs.busPanDefault1, prefs.busPanDefault2, kNewChannelPanDepth, prefs.busCentreDefault,
+                  kNewChannelPanW, made.mode, made.extra);
   MixerChannelControls& controls = channel->Controls();
-  controls.pan[0] = g_appPrefs.busPanDefault1;
-  controls.pan[1] = g_appPrefs.busPanDefault2;
-  controls.pan[2] = 1.0f;
-  controls.pan[3] = 0.0f;
-  controls.panMode = g_appPrefs.busSurroundMask;
-  controls.panType = g_appPrefs.defaultTrackPanType;
+  controls.pan[0] = prefs.busPanDefault1;
+  controls.pan[1] = prefs.busPanDefault2;
+  controls.pan[2] = kNewChannelPanDepth;
+  controls.pan[3] = kNewChannelPanW;
+  controls.panMode = prefs.busSurroundMask;
+  controls.panType = prefs.defaultTrackPanType;
 }
 
 BOOL Track_CanRecord(const QZTRACK* track) {

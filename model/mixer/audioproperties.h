@@ -155,8 +155,9 @@ int32_t Project_GetMixerDriver(const QZPROJECT* project, wchar_t* name, int capa
 uint32_t Project_GetAudioRenderOption(const QZPROJECT* project);
 HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value);
 
-// Gives a new mixer channel the default pan: the preferred bus pan values, full
-// depth, the preferred surround speakers and pan type.
+// Gives a new mixer channel the default pan the mix plays and the project
+// stores: the preferred new-bus position (x, y) and centre level, full depth;
+// its control block takes the preferred surround speakers and pan type.
 void Channel_ApplyDefaultPan(MixerChannel* channel);
 
 // Whether the track can record: a MIDI track always, others when the project has input ports.

@@ -129,6 +129,9 @@ const PrefRow kRows[] = {
     {L"Allow Multiple Auto Routes", PREF_AT(allowMultipleAutoRoutes), PREF_BOOL, 11136},
     {L"MIDI Thru Output Device Name", PREF_AT(midiThruPortName), PREF_TEXT, kPrefMetricMidiThruOutput},
     {nullptr, PREF_AT(metronomeActive), PREF_BOOL, 10350},
+    {L"New Bus Pan X", PREF_AT(busPanDefault1), PREF_FLOAT, 10641},
+    {L"New Bus Pan Y", PREF_AT(busPanDefault2), PREF_FLOAT, 10642},
+    {L"New Bus Centre Level", PREF_AT(busCentreDefault), PREF_FLOAT, 10643},
     {nullptr, PREF_AT(busSurroundMask), PREF_HEX, 10645},
     // The editing switches of the commands and menus.
     {L"Legacy Raz Path Behavior", PREF_AT(editing.legacyPathBehavior), PREF_BOOL, 11110},

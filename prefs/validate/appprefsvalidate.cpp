@@ -20,6 +20,7 @@ namespace {
                    static_cast<uint32_t>(sizeof(static_cast<AppPrefs*>(nullptr)->member))
 
 constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
+constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
 constexpr double kMaxI64 = 9.2e18;  // a round bound that converts to int64_t exactly
 // The highest driver model kind the engine knows (13, a model never chosen here).
 constexpr int32_t kDriverModelKindLast = 13;
@@ -84,6 +85,9 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10542, AT(resetFpuParanoia), kRuleI32, 0, 1},
     {nullptr, 10081, AT(engine.engineTime), kRuleI64, 100000, 10000000},
     {nullptr, 10640, AT(defaultPanMode), kRuleI32, 0, kMaxI32},
+    {L"New Bus Pan X", 10641, AT(busPanDefault1), kRuleF32, -1, 1},
+    {L"New Bus Pan Y", 10642, AT(busPanDefault2), kRuleF32, -1, 1},
+    {L"New Bus Centre Level", 10643, AT(busCentreDefault), kRuleF32, 0, kMaxCentreLevel},
     {nullptr, 10569, AT(defaultCompositingMode), kRuleI32, -1, 64},  // -1: the compositor plug-in of 10570
     {L"Default Audio Track Height", 10051, AT(defaultAudioTrackHeight), kRuleI32, 1, 16384},
     {L"Default Video Track Height", 10444, AT(defaultVideoTrackHeight), kRuleI32, 1, 16384},

@@ -2,6 +2,7 @@
 
 #include "model/edit/buses.h"
 #include "model/mixersync/audiopropchanges.h"
+#include "model/storage/mixerbusrecord.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undomixerbus.h"
 #include "timeline/busrows.h"
@@ -68,21 +69,48 @@ TEST_F(BusesTest, AddingRecordsOneStepAndTheRebuildCountsTheBus) {
   EXPECT_EQ(Steps(), 3);
 }
 
+// A new bus, FX send or input bus takes the preferred position and centre
+// level into its own pan, the one the mix plays, and the project stores it
+// so; its control block keeps the preferred speakers and pan type.
 TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
-  g_appPrefs.busPanDefault1 = -0.25f;
-  g_appPrefs.busPanDefault2 = 0.5f;
+  const struct {
+    const char* name;
+    float x, y, centre;  // the preferences
+  } cases[] = {{"the defaults: centred, 0 dB to the centre", 0.0f, 0.0f, 1.0f},
+               {"left and to the rear, the centre at -6 dB", -0.25f, 0.5f, 0.5f},
+               {"hard right and front, no centre", 1.0f, -1.0f, 0.0f},
+               {"the centre at the trim's +12 dB", 0.75f, 0.0f, 4.0f}};
   g_appPrefs.busSurroundMask = 0x3;
   g_appPrefs.defaultTrackPanType = 2;
-  for (int32_t kind : {kMixerBus, kMixerFxSend, kMixerInputBus}) {
-    ASSERT_EQ(Project_AddBus(project, kind, nullptr, FALSE), S_OK);
-    MixerChannel* channel = Project_GetBusByKind(project, kind, kind == kMixerBus ? 1 : 0);
-    ASSERT_NE(channel, nullptr) << kind;
-    const MixerChannelControls& c = channel->Controls();
-    EXPECT_EQ(c.pan[0], -0.25f) << kind;
-    EXPECT_EQ(c.pan[1], 0.5f) << kind;
-    EXPECT_EQ(c.pan[2], 1.0f) << kind;
-    EXPECT_EQ(c.panMode, 0x3) << kind;
-    EXPECT_EQ(c.panType, 2) << kind;
+  int32_t added[3] = {};  // per kind below
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.busPanDefault1 = c.x;
+    g_appPrefs.busPanDefault2 = c.y;
+    g_appPrefs.busCentreDefault = c.centre;
+    const int32_t kinds[3] = {kMixerBus, kMixerFxSend, kMixerInputBus};
+    for (int k = 0; k < 3; ++k) {
+      const int32_t kind = kinds[k];
+      ASSERT_EQ(Project_AddBus(project, kind, nullptr, FALSE), S_OK);
+      const int32_t index = added[k]++;
+      MixerChannel* channel = Project_GetBusByKind(project, kind, kind == kMixerBus ? index + 1 : index);
+      ASSERT_NE(channel, nullptr) << kind;
+      const QzMixerPan pan = channel->GetPan();
+      EXPECT_EQ(pan.x, c.x) << kind;
+      EXPECT_EQ(pan.y, c.y) << kind;
+      EXPECT_EQ(pan.center, c.centre) << kind;
+      EXPECT_EQ(pan.depth, 1.0f) << kind;
+      EXPECT_EQ(pan.w, 0.0f) << kind;
+      MixerBusRecord stored;
+      stored.Init();
+      ASSERT_EQ(stored.FromBus(project->audioProps, kind, index, 0, -2, channel), S_OK) << kind;
+      EXPECT_EQ(stored.panValues[0], c.x) << kind;
+      EXPECT_EQ(stored.panValues[1], c.y) << kind;
+      EXPECT_EQ(stored.panValues[3], c.centre) << kind;
+      const MixerChannelControls& controls = channel->Controls();
+      EXPECT_EQ(controls.panMode, 0x3) << kind;
+      EXPECT_EQ(controls.panType, 2) << kind;
+    }
   }
 }
 

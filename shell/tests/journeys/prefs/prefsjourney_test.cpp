@@ -433,6 +433,52 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnThe
   }
 }
 
+// The new-bus pan rows typed on the Internal page: each is held to its range
+// when the edit is left (the centre level's top is +12 dB, 4.0) and stored at
+// OK as the 32 bits of its number, where the next new bus reads them.
+TEST(PreferencesJourney, TheNewBusPanRowsTypedOnTheInternalPageAreHeldToTheirRangesAndStored) {
+  constexpr int kFilter = 1087, kValue = 1088;
+  struct Row {
+    const wchar_t* name;
+    const wchar_t* metric;
+    const wchar_t* before;
+    const wchar_t* typed;
+    const wchar_t* held;
+    float stored;
+  };
+  const Row edits[] = {{L"New Bus Pan X", L"10641", L"0", L"-0.5", L"-0.5", -0.5f},
+                       {L"New Bus Pan Y", L"10642", L"0", L"-3", L"-1", -1.0f},
+                       {L"New Bus Centre Level", L"10643", L"1", L"9", L"4", 4.0f}};
+  const StoreSnapshot snapshot;
+  for (const Row& r : edits) DeleteStored(r.metric);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND sheet = nullptr;
+  HWND page = OpenInternalPage(program, &sheet);
+  ASSERT_NE(page, nullptr);
+  HWND value = GetDlgItem(page, kValue);
+  for (const Row& r : edits) {
+    SCOPED_TRACE(Narrow(r.name));
+    ASSERT_GE(InternalChooseRow(program, page, L"new bus", r.name, r.before), 0)
+        << "no row showing " << Narrow(r.before) << "; the edit shows " << Narrow(WindowText(value));
+    InternalClearEdit(program, value);
+    InternalTypeText(r.typed);
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == r.typed; }), program);
+    InternalFocus(program, GetDlgItem(page, kFilter));  // the edit is left: the row takes the value
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == r.held; }), program) << Narrow(WindowText(value));
+  }
+  PrefsJourneyClickButton(program, sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  for (const Row& r : edits) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &r.stored, sizeof bits);
+    EXPECT_EQ(StoredNumber(r.metric), long(bits)) << Narrow(r.name);
+  }
+}
+
 TEST(PreferencesJourney, ANewSkinIdTypedOnTheInternalPageRepaintsTheTrackHeadersFromTheReloadedSkin) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr int kFilter = 1087, kValue = 1088;

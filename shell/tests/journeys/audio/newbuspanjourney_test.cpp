@@ -1,0 +1,173 @@
+// A new bus takes its pan from the new-bus preferences: with "New Bus Pan X",
+// "New Bus Pan Y" and "New Bus Centre Level" stored (and a 5.1 master for new
+// projects), tavro.exe opens a tone, takes Insert > Audio Bus and saves the
+// project; the saved bus holds those three values as its pan. With the
+// position centred and the centre level stored at +6 dB, the tone's track is
+// sent into the bus and tavro.exe renders six channels: the centre channel,
+// as sox reads it out of the file, is sox's tone at twice its level.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "audio/engine/signal/panlaw.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/edit/buses.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/services/hostmixer.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace newbuspan {
+namespace {
+
+constexpr wchar_t kStoredPanX[] = L"10641";
+constexpr wchar_t kStoredPanY[] = L"10642";
+constexpr wchar_t kStoredCentre[] = L"10643";
+constexpr wchar_t kStoredMasterMode[] = L"10151";  // the master bus mode of new projects
+constexpr wchar_t kStoredRate[] = L"10115";        // the sample rate of new projects
+constexpr DWORD kSurroundMode = 2;
+constexpr WPARAM kInsertAudioBus = 32698;  // Insert > Audio Bus
+constexpr int kRate = 48000;               // the new project's rate and the template's
+constexpr wchar_t kSurroundTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";
+constexpr int kSixChannels = 6;
+constexpr int kCentreChannel = 3;  // sox counts the file's channels from 1
+constexpr double kNoRender = 0.0;  // the case checks the saved pan only
+// The render's 16-bit rounding and the tone's own, in steps of the last bit.
+constexpr float kRoundingSteps = 2.0f;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A float preference is stored as the 32 bits of the number.
+void StoreFloat(const wchar_t* name, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  StoreNumber(name, bits);
+}
+
+// tavro.exe, started on the tone with the preferences as stored, inserts a
+// bus and saves the project as `made`.
+void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(Quoted(tone))) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
+  SendMessageW(maker.Frame(), WM_COMMAND, kInsertAudioBus, 0);  // the menu's command, carried out on return
+  ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+}
+
+// The saved bus's pan as read back; with `saved` the track is sent into the
+// bus (which passes the tone on at unity to each speaker) and saved there.
+void ExpectTheSavedPan(const std::wstring& made, float x, float y, float centre, const std::wstring& saved) {
+  HostMixerForEdits host;
+  ASSERT_TRUE(host.Up());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
+  if (!project->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(bus, nullptr) << "the bus Insert > Audio Bus made";
+  const QzMixerPan pan = bus->GetPan();
+  EXPECT_FLOAT_EQ(pan.x, x) << "the saved bus's left-right position";
+  EXPECT_FLOAT_EQ(pan.y, y) << "the saved bus's front-rear position";
+  EXPECT_FLOAT_EQ(pan.center, centre) << "the saved bus's centre level";
+  if (!saved.empty()) {
+    bus->Controls().panType = PANLAW_ADD_CHANNELS;
+    ASSERT_EQ(Project_GetTrackCount(project), 1);
+    QZTRACK* track = Project_GetTrackAt(project, 0);
+    track->audio.outputSelection = 1;  // bus 1
+    track->audio.panType = 0;          // adding channels: unity at the centre
+    ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  }
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The render of the saved project: its centre channel as sox reads it,
+// against sox's tone scaled by `gain`.
+void ExpectTheCentreCarries(const std::wstring& work, const std::wstring& tone, const std::wstring& saved,
+                            double gain) {
+  const std::wstring out = work + L"bus.wav", centre = work + L"centre.f32", reference = work + L"sox.f32";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    program.AllowBoxes(true);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kSurroundTemplate) + L" -EXIT"), 0u);
+    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  const Sound ours = ReadWave(out);
+  ASSERT_EQ(ours.channels, kSixChannels) << "a 5.1 project renders six channels";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(out), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(centre),
+                                   "remix", std::to_string(kCentreChannel)},
+                           work),
+            0u);
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                                   "remix", "1v" + std::to_string(gain)},
+                           work),
+            0u);
+  const Sound mine = ReadRawFloats(centre, kRate, 1);
+  const Sound theirs = ReadRawFloats(reference, kRate, 1);
+  ASSERT_GT(theirs.Frames(), 0);
+  ASSERT_GE(mine.Frames(), theirs.Frames()) << "the render holds the whole tone";
+  const float step = 1.0f / 32768.0f;
+  int64_t worst = -1;
+  float worstDifference = 0.0f;
+  for (int64_t n = 0; n < theirs.Frames(); ++n) {
+    const float difference = std::fabs(mine.samples[size_t(n)] - theirs.samples[size_t(n)]);
+    if (difference > worstDifference) worstDifference = difference, worst = n;
+  }
+  EXPECT_LE(worstDifference, kRoundingSteps * step)
+      << "frame " << worst << ": the centre is " << worstDifference / step << " steps of the last bit from sox's tone";
+}
+
+TEST(NewBusPanJourney, ANewBusTakesThePreferredPanAndCentreLevel) {
+  const StoreSnapshot snapshot;  // every stored value put back afterwards
+  const std::wstring work = WorkFolder(L"new bus pan");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"bus.tav";
+  StoreNumber(kStoredMasterMode, kSurroundMode);
+  StoreNumber(kStoredRate, DWORD(kRate));
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kRate), "-b", "16", "-c", "2", UnixPath(tone), "synth",
+                                   "2", "sine", "1000", "vol", "0.25"},
+                           work),
+            0u);
+  const struct {
+    const char* name;
+    float x, y, centre;  // the stored preferences
+    double gain;         // what the render's centre carries of the tone, or kNoRender
+  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kNoRender},
+               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, 2.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFloat(kStoredPanX, c.x);
+    StoreFloat(kStoredPanY, c.y);
+    StoreFloat(kStoredCentre, c.centre);
+    ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSavedPan(made, c.x, c.y, c.centre, c.gain == kNoRender ? L"" : saved));
+    if (c.gain != kNoRender) ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarries(work, tone, saved, c.gain));
+  }
+}
+
+}  // namespace
+}  // namespace newbuspan
+}  // namespace journey
