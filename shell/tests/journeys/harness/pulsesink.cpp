@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <fstream>
+#include <iterator>
 
 #include "shell/tests/journeys/peers/framepeer.h"
 
@@ -11,7 +13,14 @@ namespace {
 
 constexpr char kPulseSinkName[] = "tavro_journey";
 
+constexpr size_t kMostFailureText = 2000;  // of the start's output, for a test's message
+
 bool HostFileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -31,7 +40,9 @@ std::string PulseSink_NamedSocket() {
 PulseSink::PulseSink(const std::string& socket, const std::wstring& work) : work_(work), socket_(socket) {
   folder_ = socket.substr(0, socket.rfind('/'));
   const std::wstring title(kPulseSinkTitle);
-  const std::string start = "export PATH=/usr/bin:/bin; rm -rf '" + folder_ + "' && mkdir -p '" + folder_ +
+  // On a failed start the server's log follows what the commands said (the
+  // folder, log and all, goes when the sink does).
+  const std::string start = "export PATH=/usr/bin:/bin; { rm -rf '" + folder_ + "' && mkdir -p '" + folder_ +
                             "/home' && cd '" + folder_ + "' && HOME='" + folder_ + "/home' XDG_RUNTIME_DIR='" +
                             folder_ + "' PULSE_RUNTIME_PATH='" + folder_ +
                             "' pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes" +
@@ -40,8 +51,10 @@ PulseSink::PulseSink(const std::string& socket, const std::wstring& work) : work
                             " -L 'module-null-sink sink_name=" + kPulseSinkName +
                             " format=float32le rate=48000 channels=2 sink_properties=device.description=" +
                             std::string(title.begin(), title.end()) + "'" + " && PULSE_SERVER='" + Server() +
-                            "' pactl list short sinks";
+                            "' pactl list short sinks; } || { cat '" + folder_ + "/server.log'; exit 1; }";
   started_ = RunHostProgram("/bin/sh", {"-c", start}, work_) == 0;
+  if (!started_) startFailure_ = "the journey's PulseAudio server did not start: " +
+                                 ReadText(work_ + L"peer.log").substr(0, kMostFailureText);
 }
 
 PulseSink::~PulseSink() {

@@ -27,6 +27,8 @@ class PulseSink {
   PulseSink(const PulseSink&) = delete;
   PulseSink& operator=(const PulseSink&) = delete;
   bool Started() const { return started_; }
+  // When the server did not start: what its start and its log said.
+  const std::string& StartFailure() const { return startFailure_; }
   // What the sink is played from now on, into `file` (raw 32-bit floats).
   bool Record(const std::wstring& file);
   void StopRecording();
@@ -34,7 +36,7 @@ class PulseSink {
  private:
   std::string Server() const { return "unix:" + socket_; }
   std::wstring work_;
-  std::string socket_, folder_;
+  std::string socket_, folder_, startFailure_;
   bool started_ = false;
   bool recording_ = false;
 };

@@ -25,6 +25,7 @@
 
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/pulsesink.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -43,73 +44,20 @@ namespace {
 
 constexpr int kDriverModel = 1516, kFrontPort = 1852;
 constexpr wchar_t kWaveModel[] = L"Windows wave devices";
-constexpr long kWaveModelKind = 2;  // the stored model kind of the system's wave devices
 constexpr wchar_t kSilentModel[] = L"Silent output (clocked)";
-constexpr char kSinkName[] = "tavro_journey";
-constexpr wchar_t kSinkTitle[] = L"TavroJourneySink";  // the sink's description: the wave device's name
-constexpr uint32_t kRate = 48000;
-constexpr int kChannels = 2;
+constexpr uint32_t kRate = kPulseSinkRate;  // the tone's rate and layout are the sink's: nothing is resampled
+constexpr int kChannels = kPulseSinkChannels;
 constexpr float kSilence = 1.0f / 65536;  // under half of the 16-bit tone's least step
 constexpr DWORD kPlayMs = 2000, kTailMs = 3000;
 
-bool HostHas(const wchar_t* program) { return GetFileAttributesW(program) != INVALID_FILE_ATTRIBUTES; }
-
-// The server of this journey: the runtime folder of the socket PULSE_SERVER
-// names (under /tmp), no default configuration, the native protocol on that
-// socket and one null sink of 32-bit floats at the project's rate, so that
-// nothing is converted or resampled between the program and parec.
-class PulseServer {
- public:
-  PulseServer(const std::string& socket, const std::wstring& work) : work_(work), socket_(socket) {
-    folder_ = socket.substr(0, socket.rfind('/'));
-    const std::string start = "export PATH=/usr/bin:/bin; rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "/home' && cd '" +
-                              folder_ + "' && HOME='" + folder_ + "/home' XDG_RUNTIME_DIR='" + folder_ +
-                              "' PULSE_RUNTIME_PATH='" + folder_ +
-                              "' pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes" +
-                              " --log-target=file:'" + folder_ + "/server.log'" +
-                              " -L 'module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1'" +
-                              " -L 'module-null-sink sink_name=" + kSinkName +
-                              " format=float32le rate=48000 channels=2 sink_properties=device.description=" +
-                              std::string(kSinkTitle, kSinkTitle + wcslen(kSinkTitle)) + "'" +
-                              " && PULSE_SERVER='" + Server() + "' pactl list short sinks";
-    started_ = RunHostProgram("/bin/sh", {"-c", start}, work_) == 0;
-  }
-  ~PulseServer() {
-    StopRecording();
-    RunHostProgram("/bin/sh", {"-c", "kill $(cat '" + folder_ + "/pid') 2>/dev/null; sleep 0.3; rm -rf '" + folder_ + "'"},
-                   work_);
-  }
-  bool Started() const { return started_; }
-  std::string Server() const { return "unix:" + socket_; }
-  // What the sink is played from now on, into `file` (raw 32-bit floats).
-  bool Record(const std::wstring& file) {
-    const std::string command = "export PATH=/usr/bin:/bin; PULSE_SERVER='" + Server() + "' parec -d " + kSinkName +
-                                ".monitor --format=float32le --rate=48000 --channels=2 --latency-msec=20 > '" +
-                                UnixPath(file) + "' 2>/dev/null & echo $! > '" + folder_ + "/parec.pid'";
-    recording_ = RunHostProgram("/bin/sh", {"-c", command}, work_) == 0;
-    return recording_;
-  }
-  void StopRecording() {
-    if (!recording_) return;
-    RunHostProgram("/bin/sh", {"-c", "kill -INT $(cat '" + folder_ + "/parec.pid'); sleep 0.3"}, work_);
-    recording_ = false;
-  }
-
- private:
-  std::wstring work_;
-  std::string socket_, folder_;
-  bool started_ = false;
-  bool recording_ = false;
-};
-
-// The socket PULSE_SERVER names, when it is a socket of its own under /tmp.
-std::string NamedSocket() {
-  char value[256] = {};
-  const DWORD length = GetEnvironmentVariableA("PULSE_SERVER", value, sizeof value);
-  const std::string server(value, length < sizeof value ? length : 0);
-  const std::string prefix = "unix:/tmp/";
-  if (server.rfind(prefix, 0) != 0 || server.size() < prefix.size() + 8) return "";
-  return server.substr(5);
+// Why the journey cannot hear the sink on this host, or empty when it can.
+std::string WhyNoSink() {
+  if (!PulseSink_ToolsInstalled())
+    return "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  if (MediaFolder().empty()) return "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (PulseSink_NamedSocket().empty())
+    return "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  return "";
 }
 
 int FindItem(HWND combo, const std::wstring& text) {
@@ -164,9 +112,9 @@ constexpr uint64_t kRecordedBeforePlay = uint64_t(kRate) / 10 * kChannels * size
 // program plays there (its silence while the transport stands): on a busy
 // machine parec may take longer to connect than a fixed wait, and missed
 // the tone's beginning.
-bool StartRecording(RunningProgram& program, PulseServer& server, const std::wstring& capture) {
+bool StartRecording(RunningProgram& program, PulseSink& sink, const std::wstring& capture) {
   DeleteFileW(capture.c_str());
-  if (!server.Record(capture)) return false;
+  if (!sink.Record(capture)) return false;
   return program.WaitUntil([&] {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(capture.c_str(), GetFileExInfoStandard, &data)) return false;
@@ -176,11 +124,11 @@ bool StartRecording(RunningProgram& program, PulseServer& server, const std::wst
 
 // Records the sink while the program plays the project from its start (Space)
 // and for a while after its end.
-void PlayIntoTheSink(RunningProgram& program, PulseServer& server, const std::wstring& capture) {
-  ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();
+void PlayIntoTheSink(RunningProgram& program, PulseSink& sink, const std::wstring& capture) {
+  ASSERT_TRUE(StartRecording(program, sink, capture)) << "parec recorded nothing of the sink " << program.Failure();
   program.PressKeys({VK_SPACE});
   WaitWhileItRuns(program, kPlayMs + kTailMs);
-  server.StopRecording();
+  sink.StopRecording();
 }
 
 // Empty when the capture holds the tone's samples one for one from its first
@@ -243,22 +191,41 @@ void ExpectTheToneHeard(const std::wstring& capture, const Sound& tone) {
   }
 }
 
+// The store set for a program that starts on the silent clocked output with
+// new projects at the tone's rate, and the tone project saved in `work`.
+bool StartOnTheSilentOutput(const std::wstring& work, std::wstring* project) {
+  StoreNumber(L"10115", kRate);
+  StoreNumber(L"10480", 1);
+  StoreText(L"10481", kSilentModel);
+  return SaveToneProject(work, project);
+}
+
+// Starts the program on the project and its Audio device page, chooses the
+// wave model and the sink among its ports with the keys, and OK.
+void ChooseTheSinkOnThePage(RunningProgram& program, const std::wstring& project) {
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
+  ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
+  HWND models = GetDlgItem(page, kDriverModel), ports = GetDlgItem(page, kFrontPort);
+  EXPECT_EQ(ComboItem(models, static_cast<int>(SendMessageW(models, CB_GETCURSEL, 0, 0))), kSilentModel);
+  ASSERT_STEP(ChooseListItemWithKeys(program, models, kWaveModel), program);
+  // Wine offers the server's default device and each sink as wave devices.
+  ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kPulseSinkTitle) >= 0; }))
+      << "the wave model's ports lack the sink; they are: " << ::testing::PrintToString(ComboItems(ports));
+  EXPECT_TRUE(IsWindowEnabled(ports));
+  ASSERT_STEP(ChooseListItemWithKeys(program, ports, kPulseSinkTitle), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+}
+
 TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSample) {
-  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::string socket = NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  if (const std::string why = WhyNoSink(); !why.empty()) GTEST_SKIP() << why;
   const std::wstring work = WorkFolder(L"audio device pulse");
-  PulseServer server(socket, work);
-  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  PulseSink sink(PulseSink_NamedSocket(), work);
+  ASSERT_TRUE(sink.Started()) << sink.StartFailure();
 
   StoreSnapshot snapshot;
-  StoreNumber(L"10115", kRate);  // new projects at the tone's rate
-  StoreNumber(L"10480", 1);      // the program starts on the silent clocked output
-  StoreText(L"10481", kSilentModel);
   std::wstring project;
-  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  ASSERT_TRUE(StartOnTheSilentOutput(work, &project)) << "the tone project was not saved";
   const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
   ASSERT_EQ(tone.rate, kRate);
   ASSERT_EQ(tone.channels, kChannels);
@@ -267,25 +234,14 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
   DeleteFileW(capture.c_str());
   {
     RunningProgram program;
-    HWND sheet = nullptr;
-    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
-    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
-    HWND models = GetDlgItem(page, kDriverModel), ports = GetDlgItem(page, kFrontPort);
-    EXPECT_EQ(ComboItem(models, static_cast<int>(SendMessageW(models, CB_GETCURSEL, 0, 0))), kSilentModel);
-    ASSERT_STEP(ChooseListItemWithKeys(program, models, kWaveModel), program);
-    // Wine offers the server's default device and each sink as wave devices.
-    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }))
-        << "the wave model's ports lack the sink; they are: " << ::testing::PrintToString(ComboItems(ports));
-    EXPECT_TRUE(IsWindowEnabled(ports));
-    ASSERT_STEP(ChooseListItemWithKeys(program, ports, kSinkTitle), program);
-    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheSinkOnThePage(program, project));
 
-    PlayIntoTheSink(program, server, capture);
+    PlayIntoTheSink(program, sink, capture);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  EXPECT_EQ(StoredNumber(L"10480"), kWaveModelKind) << "the wave model is kept";
-  EXPECT_EQ(StoredText(L"10525"), kSinkTitle) << "the port is kept by its name";
+  EXPECT_EQ(StoredNumber(L"10480"), kPulseWaveModelKind) << "the wave model is kept";
+  EXPECT_EQ(StoredText(L"10525"), kPulseSinkTitle) << "the port is kept by its name";
 
   ExpectTheToneHeard(capture, tone);
 }
@@ -294,36 +250,22 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkSampleForSamp
 // OK, the program closed, started again on the tone project and Space plays
 // the tone into the sink as the first run did.
 TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart) {
-  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::string socket = NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  if (const std::string why = WhyNoSink(); !why.empty()) GTEST_SKIP() << why;
   const std::wstring work = WorkFolder(L"audio device pulse restart");
-  PulseServer server(socket, work);
-  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  PulseSink sink(PulseSink_NamedSocket(), work);
+  ASSERT_TRUE(sink.Started()) << sink.StartFailure();
   StoreSnapshot snapshot;
-  StoreNumber(L"10115", kRate);
-  StoreNumber(L"10480", 1);
-  StoreText(L"10481", kSilentModel);
   std::wstring project;
-  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  ASSERT_TRUE(StartOnTheSilentOutput(work, &project)) << "the tone project was not saved";
   const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
   {
     RunningProgram program;
-    HWND sheet = nullptr;
-    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
-    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
-    HWND ports = GetDlgItem(page, kFrontPort);
-    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
-    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
-    ASSERT_STEP(ChooseListItemWithKeys(program, ports, kSinkTitle), program);
-    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheSinkOnThePage(program, project));
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  ASSERT_EQ(StoredNumber(L"10480"), kWaveModelKind);
-  ASSERT_EQ(StoredText(L"10525"), kSinkTitle);
+  ASSERT_EQ(StoredNumber(L"10480"), kPulseWaveModelKind);
+  ASSERT_EQ(StoredText(L"10525"), kPulseSinkTitle);
 
   const std::wstring capture = work + L"sink.f32";
   {
@@ -331,7 +273,7 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart
     ASSERT_STEP(program.Start(L"\"" + project + L"\"") && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
-    PlayIntoTheSink(program, server, capture);
+    PlayIntoTheSink(program, sink, capture);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -344,45 +286,31 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart
 // and round while the stopped transport left them alone: over 8 s of sound
 // for the 2 s tone.)
 TEST(AudioDeviceJourney, OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
-  if (!HostHas(L"Z:\\usr\\bin\\pulseaudio") || !HostHas(L"Z:\\usr\\bin\\parec"))
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::string socket = NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  if (const std::string why = WhyNoSink(); !why.empty()) GTEST_SKIP() << why;
   constexpr DWORD kPlayedMs = 600, kSheetOpenMs = 2500;
   constexpr int64_t kExactFrames = kRate / 4;  // the first quarter second compared sample for sample
   const std::wstring work = WorkFolder(L"audio device pulse stop");
-  PulseServer server(socket, work);
-  ASSERT_TRUE(server.Started()) << "the journey's PulseAudio server did not start (see its peer.log in the work folder)";
+  PulseSink sink(PulseSink_NamedSocket(), work);
+  ASSERT_TRUE(sink.Started()) << sink.StartFailure();
   StoreSnapshot snapshot;
-  StoreNumber(L"10115", kRate);
-  StoreNumber(L"10480", 1);
-  StoreText(L"10481", kSilentModel);
   std::wstring project;
-  ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
+  ASSERT_TRUE(StartOnTheSilentOutput(work, &project)) << "the tone project was not saved";
   const Sound tone = ReadWave(MediaFolder() + L"tone.wav");
   const std::wstring capture = work + L"sink.f32";
   DeleteFileW(capture.c_str());
   {
     RunningProgram program;
-    HWND sheet = nullptr;
-    HWND page = StartOnPage(program, L"\"" + project + L"\"", kDriverModel, &sheet);
-    ASSERT_NE(page, nullptr) << "no Audio device page; " << program.Failure();
-    HWND ports = GetDlgItem(page, kFrontPort);
-    ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kDriverModel), kWaveModel), program);
-    ASSERT_TRUE(program.WaitUntil([&] { return FindItem(ports, kSinkTitle) >= 0; }));
-    ASSERT_STEP(ChooseListItemWithKeys(program, ports, kSinkTitle), program);
-    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheSinkOnThePage(program, project));
 
-    ASSERT_TRUE(StartRecording(program, server, capture)) << "parec recorded nothing of the sink " << program.Failure();
+    ASSERT_TRUE(StartRecording(program, sink, capture)) << "parec recorded nothing of the sink " << program.Failure();
     program.PressKeys({VK_SPACE});
     WaitWhileItRuns(program, kPlayedMs);
-    sheet = OpenPreferences(program);
+    HWND sheet = OpenPreferences(program);
     ASSERT_NE(sheet, nullptr) << program.Failure();
     WaitWhileItRuns(program, kSheetOpenMs);
     ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
     WaitWhileItRuns(program, kPlayMs + kTailMs);
-    server.StopRecording();
+    sink.StopRecording();
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
