@@ -1,17 +1,21 @@
-// A bus the program makes in a 5.1 project feeds the centre speaker: with the
-// stored master mode 5.1, tavro.exe opens a tone, takes Insert > Audio Bus and
-// saves the project; the tone's track is sent into bus 1 (centred, adding
-// channels), and tavro.exe renders the project to a six-channel wave file
-// (the wave format's 5.1 template).
-// Its centre channel, as sox reads it out of the file, is the tone as sox
-// makes it, sample for sample within the file's rounding: the new bus's
-// centre gain is 0 dB, not silence. A centre gain stored above 0 dB (the
-// panner's trim range reaches +12 dB) is read back and played as stored.
+// Buses the program makes in a 5.1 project. With the stored master mode 5.1,
+// tavro.exe opens a tone, takes Insert > Audio Bus and saves the project; the
+// tone's track is sent into bus 1 (centred, adding channels), and tavro.exe
+// renders the project to a six-channel wave file (the wave format's 5.1
+// template). Its centre channel, as sox reads it out of the file, is the tone
+// as sox makes it, sample for sample within the file's rounding:
+// - the new bus's centre gain is 0 dB, not silence; a centre gain stored above
+//   0 dB (the panner's trim range reaches +12 dB) is read back and played as
+//   stored;
+// - with "New Bus Pan X", "New Bus Pan Y" and "New Bus Centre Level" stored,
+//   the saved bus holds those three values as its pan, and a centre level
+//   stored at +6 dB plays the tone at twice its level.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "audio/engine/signal/panlaw.h"
@@ -37,6 +41,9 @@ namespace {
 
 constexpr wchar_t kStoredMasterMode[] = L"10151";  // the master bus mode of new projects
 constexpr wchar_t kStoredRate[] = L"10115";        // the sample rate of new projects
+constexpr wchar_t kStoredPanX[] = L"10641";        // "New Bus Pan X"
+constexpr wchar_t kStoredPanY[] = L"10642";        // "New Bus Pan Y"
+constexpr wchar_t kStoredCentre[] = L"10643";      // "New Bus Centre Level"
 constexpr DWORD kSurroundMode = 2;
 constexpr WPARAM kInsertAudioBus = 32698;  // Insert > Audio Bus
 constexpr int kSurroundRate = 48000;  // the new project's rate and the template's: the render needs no conversion
@@ -44,34 +51,51 @@ constexpr wchar_t kSurroundTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";
 constexpr int kSixChannels = 6;
 constexpr int kCentreChannel = 3;  // sox counts the file's channels from 1
 constexpr float kFullCentre = 1.0f;
-constexpr float kAsMade = -1.0f;  // the bus's centre gain left as the program made it
+constexpr float kAsMade = -1.0f;   // the bus's centre gain left as the program made it
+constexpr double kNoRender = 0.0;  // a case that checks the saved pan only
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kCentreRoundingSteps = 2.0f;
 
 std::wstring SurroundQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// A number stored for the journey, and what was stored before put back.
-class StoredNumberForTheJourney {
- public:
-  StoredNumberForTheJourney(const wchar_t* name, DWORD value) : name_(name), before_(StoredNumber(name)) {
-    StoreNumber(name, value);
-  }
-  ~StoredNumberForTheJourney() {
-    if (before_ < 0) DeleteStored(name_);
-    else StoreNumber(name_, DWORD(before_));
-  }
-  StoredNumberForTheJourney(const StoredNumberForTheJourney&) = delete;
-  StoredNumberForTheJourney& operator=(const StoredNumberForTheJourney&) = delete;
+// A float preference is stored as the 32 bits of the number.
+void StoreFloat(const wchar_t* name, float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  StoreNumber(name, bits);
+}
 
- private:
-  const wchar_t* name_;
-  long before_;
+// sox's two-second stereo tone at the surround rate.
+void MakeTheTone(const std::wstring& work, const std::wstring& tone) {
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kSurroundRate), "-b", "16", "-c", "2", UnixPath(tone),
+                                   "synth", "2", "sine", "1000", "vol", "0.25"},
+                           work),
+            0u);
+}
+
+// tavro.exe, started on the tone with the preferences as stored, inserts a
+// bus and saves the project as `made`.
+void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(SurroundQuoted(tone))) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
+  SendMessageW(maker.Frame(), WM_COMMAND, kInsertAudioBus, 0);  // the menu's command, carried out on return
+  ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + SurroundQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
+}
+
+// What the saved bus's pan must be as read back.
+struct ExpectedPan {
+  float x, y, centre;
 };
 
-// The project tavro.exe made, checked for its 5.1 master and its bus with the
-// centre gain the program gave it, and saved with the track sent into bus 1
-// and the bus's centre gain at `centre` (unless kAsMade).
-void SendTheTrackIntoTheBus(const std::wstring& made, const std::wstring& saved, float centre) {
+// The project tavro.exe made, checked for its 5.1 master and its bus's pan;
+// with `saved`, the bus's centre gain is set to `centre` (unless kAsMade),
+// the track sent into bus 1 (which passes the tone on at unity to each
+// speaker) and the project saved there.
+void SendTheTrackIntoTheBus(const std::wstring& made, const ExpectedPan& expected, const std::wstring& saved,
+                            float centre = kAsMade) {
   HostMixerForEdits host;
   ASSERT_TRUE(host.Up());
   QZPROJECT* project = nullptr;
@@ -84,17 +108,21 @@ void SendTheTrackIntoTheBus(const std::wstring& made, const std::wstring& saved,
   EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeSurround) << "the stored master mode";
   MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
   ASSERT_NE(bus, nullptr) << "the bus Insert > Audio Bus made";
-  EXPECT_FLOAT_EQ(bus->GetPan().center, kFullCentre) << "the centre gain the program gave the bus, as stored";
-  if (centre != kAsMade) {
-    const QzMixerPan pan = bus->GetPan();
-    ASSERT_EQ(bus->SetPan(pan.x, pan.y, pan.depth, centre, pan.w, pan.mode, pan.extra), S_OK);
+  const QzMixerPan pan = bus->GetPan();
+  EXPECT_FLOAT_EQ(pan.x, expected.x) << "the saved bus's left-right position";
+  EXPECT_FLOAT_EQ(pan.y, expected.y) << "the saved bus's front-rear position";
+  EXPECT_FLOAT_EQ(pan.center, expected.centre) << "the saved bus's centre level";
+  if (!saved.empty()) {
+    if (centre != kAsMade) {
+      ASSERT_EQ(bus->SetPan(pan.x, pan.y, pan.depth, centre, pan.w, pan.mode, pan.extra), S_OK);
+    }
+    bus->Controls().panType = PANLAW_ADD_CHANNELS;
+    ASSERT_EQ(Project_GetTrackCount(project), 1);
+    QZTRACK* track = Project_GetTrackAt(project, 0);
+    track->audio.outputSelection = 1;  // bus 1
+    track->audio.panType = 0;          // adding channels: unity at the centre
+    ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   }
-  bus->Controls().panType = PANLAW_ADD_CHANNELS;  // the bus passes the tone on at unity to each speaker
-  ASSERT_EQ(Project_GetTrackCount(project), 1);
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  track->audio.outputSelection = 1;  // bus 1
-  track->audio.panType = 0;          // adding channels: unity at the centre
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_ReleaseChannelLists(project, 0, TRUE);
   Project_Destroy(project, TRUE, FALSE);
 }
@@ -141,23 +169,13 @@ void ExpectTheCentreCarriesTheTone(const std::wstring& work, const std::wstring&
 }
 
 TEST(MixerSurroundBusJourney, ANewBusInA51ProjectFeedsTheCentreSpeakerAtFullLevel) {
+  const StoreSnapshot snapshot;  // every stored value put back afterwards
   const std::wstring work = WorkFolder(L"surround bus centre");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"bus.tav";
-  const StoredNumberForTheJourney mode(kStoredMasterMode, kSurroundMode);
-  const StoredNumberForTheJourney rate(kStoredRate, DWORD(kSurroundRate));
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kSurroundRate), "-b", "16", "-c", "2", UnixPath(tone),
-                                   "synth", "2", "sine", "1000", "vol", "0.25"},
-                           work),
-            0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SurroundQuoted(tone))) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
-    SendMessageW(maker.Frame(), WM_COMMAND, kInsertAudioBus, 0);  // the menu's command, carried out on return
-    ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + SurroundQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
-  }
+  StoreNumber(kStoredMasterMode, kSurroundMode);
+  StoreNumber(kStoredRate, DWORD(kSurroundRate));
+  ASSERT_NO_FATAL_FAILURE(MakeTheTone(work, tone));
+  ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
   const struct {
     const char* name;
     float centre;  // the bus's centre gain as saved
@@ -166,8 +184,32 @@ TEST(MixerSurroundBusJourney, ANewBusInA51ProjectFeedsTheCentreSpeakerAtFullLeve
                {"a centre gain stored at +6 dB", 2.0f, 2.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, saved, c.centre));
+    ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, {0.0f, 0.0f, kFullCentre}, saved, c.centre));
     ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarriesTheTone(work, tone, saved, c.gain));
+  }
+}
+
+TEST(NewBusPanJourney, ANewBusTakesThePreferredPanAndCentreLevel) {
+  const StoreSnapshot snapshot;  // every stored value put back afterwards
+  const std::wstring work = WorkFolder(L"new bus pan");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"bus.tav";
+  StoreNumber(kStoredMasterMode, kSurroundMode);
+  StoreNumber(kStoredRate, DWORD(kSurroundRate));
+  ASSERT_NO_FATAL_FAILURE(MakeTheTone(work, tone));
+  const struct {
+    const char* name;
+    float x, y, centre;  // the stored preferences
+    double gain;         // what the render's centre carries of the tone, or kNoRender
+  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kNoRender},
+               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, 2.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFloat(kStoredPanX, c.x);
+    StoreFloat(kStoredPanY, c.y);
+    StoreFloat(kStoredCentre, c.centre);
+    ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
+    ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, {c.x, c.y, c.centre}, c.gain == kNoRender ? L"" : saved));
+    if (c.gain != kNoRender) ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarriesTheTone(work, tone, saved, c.gain));
   }
 }
 

@@ -39,6 +39,7 @@
 #include "prefs/pages/vstfolderspage.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -55,40 +56,8 @@ constexpr float kVstGainValue = kVstGain / testgainvst::kGainMaximum;
 constexpr wchar_t kVstJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr DWORD kVstChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kVstFolder[] = L"VST";
-// Where the program keeps the VST folders: the plug-in tree's settings key.
-constexpr wchar_t kPlugInSettingsKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Plug-In Manager.1";
 
 std::wstring VstQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The tests' VST folder with the system's separators.
-std::wstring TestVstFolder() {
-  std::wstring folder = TAVRO_TEST_VST_FOLDER;
-  for (wchar_t& c : folder)
-    if (c == L'/') c = L'\\';
-  return folder;
-}
-
-std::wstring StoredFolders() {
-  wchar_t text[4096] = L"";
-  DWORD bytes = sizeof text;
-  const std::wstring name = std::to_wstring(int(kPlugInMetricVstFolders));
-  if (RegGetValueW(HKEY_CURRENT_USER, kPlugInSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, text, &bytes) !=
-      ERROR_SUCCESS)
-    return L"";
-  return text;
-}
-
-// The stored folders as they were, put back when this goes.
-struct StoredFoldersKept {
-  StoredFoldersKept() : kept(StoredFolders()) { Store(L""); }
-  ~StoredFoldersKept() { Store(kept); }
-  static void Store(const std::wstring& text) {
-    const std::wstring name = std::to_wstring(int(kPlugInMetricVstFolders));
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPlugInSettingsKey, name.c_str(), REG_SZ, text.c_str(),
-                    DWORD((text.size() + 1) * sizeof(wchar_t)));
-  }
-  std::wstring kept;
-};
 
 bool ClickCentre(RunningProgram& program, HWND control) {
   RECT r{};
@@ -166,7 +135,7 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", chosen = work + L"chosen.tav";
   const std::wstring edited = work + L"edited.tav", out = work + L"gain.wav", reference = work + L"sox.f32";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
-  StoredFoldersKept kept;
+  const StoredVstFoldersForTheJourney stored(L"");
   const CLSID effect = QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName);
   {
     RunningProgram program;
@@ -194,7 +163,7 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }))
         << "Add put no folder in the list";
     ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
-    EXPECT_EQ(StoredFolders(), TestVstFolder());
+    EXPECT_EQ(StoredVstFolders(), TestVstFolder());
 
     // The chooser's VST folder offers the effect once.
     HWND strip = program.FindChild(kVstJourneyTrackViewClass);
@@ -284,32 +253,6 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
   EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
 }
 
-// The effect on the first audio track of `path`, saved as `saveAs`.
-HRESULT PutVstOnFirstTrack(const std::wstring& path, const std::wstring& saveAs) {
-  HostMixerForEdits host;
-  if (!host.Up()) return E_FAIL;
-  QzVst_SetFolders(TestVstFolder().c_str());
-  QzPlugIn_AddVstPlugIns(nullptr, QZVSTLIST_SCAN, nullptr, 0, 0);
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (SUCCEEDED(hr) && project) {
-    HostMixer_TakeProject(project, nullptr);
-    hr = E_FAIL;
-    for (int t = 0; t < Project_GetTrackCount(project); ++t) {
-      QZTRACK* track = Project_GetTrackAt(project, t);
-      if (!track || track->type != QZTRACK_AUDIO) continue;
-      const CLSID effect = QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName);
-      hr = Track_AddAudioFxByClassId(project, track, effect, FALSE, FALSE);
-      if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, saveAs.c_str(), kProjectSaveNormal, nullptr, FALSE);
-      break;
-    }
-    Project_Destroy(project, TRUE, FALSE);
-  }
-  QzPlugIn_FreeVstPlugIns();
-  QzVst_SetFolders(nullptr);
-  return hr;
-}
-
 // One answer the effect logged: sample position and rate, quarters, tempo,
 // bar start, time signature, flags.
 struct VstTimeLine {
@@ -345,9 +288,8 @@ TEST(VstJourney, AnEffectAskingForTheTimeWhilePlayingGetsTheTransportsPlaceAndTe
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", timed = work + L"timed.tav";
   const std::wstring log = work + L"time.log";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 2, 1000, made));
-  StoredFoldersKept kept;
-  StoredFoldersKept::Store(TestVstFolder());
-  ASSERT_EQ(S_OK, PutVstOnFirstTrack(made, timed));
+  const StoredVstFoldersForTheJourney stored(TestVstFolder());
+  ASSERT_EQ(S_OK, PutTestVstOnFirstAudioTrack(made, timed));
   ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kTimeLogVariable, log.c_str()));
   RunningProgram program;
   const bool started = program.Start(VstQuoted(timed));

@@ -29,6 +29,7 @@
 #include "persistence/projectsave.h"
 #include "prefs/pages/vstfolderspage.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -42,61 +43,9 @@ constexpr wchar_t kProgramsTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kProgramsChainClass[] = L"Tavro.Class.FxView";
 constexpr DWORD kProgramsWindowShownMs = 5000;
 constexpr int kProgramsFileNameCombo = 0x47C, kProgramsFileNameEdit = 0x480;
-constexpr wchar_t kProgramsSettingsKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Plug-In Manager.1";
 
 std::wstring ProgramsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::wstring ProgramsVstFolder() {
-  std::wstring folder = TAVRO_TEST_VST_FOLDER;
-  for (wchar_t& c : folder)
-    if (c == L'/') c = L'\\';
-  return folder;
-}
-
-// The program's stored VST folders: the tests' folder while this lives, then as they were.
-struct ProgramsVstFolderStored {
-  ProgramsVstFolderStored() {
-    wchar_t text[4096] = L"";
-    DWORD bytes = sizeof text;
-    if (RegGetValueW(HKEY_CURRENT_USER, kProgramsSettingsKey, Name().c_str(), RRF_RT_REG_SZ, nullptr, text, &bytes) ==
-        ERROR_SUCCESS)
-      kept = text;
-    Store(ProgramsVstFolder());
-  }
-  ~ProgramsVstFolderStored() { Store(kept); }
-  static std::wstring Name() { return std::to_wstring(int(kPlugInMetricVstFolders)); }
-  static void Store(const std::wstring& text) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, kProgramsSettingsKey, Name().c_str(), REG_SZ, text.c_str(),
-                    DWORD((text.size() + 1) * sizeof(wchar_t)));
-  }
-  std::wstring kept;
-};
-
-// The effect put on the first audio track of `path`, saved as `saveAs`.
-HRESULT ProgramsVstOnFirstTrack(const std::wstring& path, const std::wstring& saveAs) {
-  HostMixerForEdits host;
-  if (!host.Up()) return E_FAIL;
-  QzVst_SetFolders(ProgramsVstFolder().c_str());
-  QzPlugIn_AddVstPlugIns(nullptr, QZVSTLIST_SCAN, nullptr, 0, 0);
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (SUCCEEDED(hr) && project) {
-    HostMixer_TakeProject(project, nullptr);
-    hr = E_FAIL;
-    for (int t = 0; t < Project_GetTrackCount(project); ++t) {
-      QZTRACK* track = Project_GetTrackAt(project, t);
-      if (!track || track->type != QZTRACK_AUDIO) continue;
-      hr = Track_AddAudioFxByClassId(project, track, QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName), FALSE,
-                                     FALSE);
-      if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, saveAs.c_str(), kProjectSaveNormal, nullptr, FALSE);
-      break;
-    }
-    Project_Destroy(project, TRUE, FALSE);
-  }
-  QzPlugIn_FreeVstPlugIns();
-  QzVst_SetFolders(nullptr);
-  return hr;
-}
 
 HWND ProgramsOwnWindowOfClass(RunningProgram& program, const wchar_t* className) {
   struct Search {
@@ -191,8 +140,8 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
   const std::wstring saved = work + L"opened.tav", program_file = work + L"quiet.fxp";
   const std::wstring out = work + L"opened.wav", reference = work + L"sox.f32";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
-  ProgramsVstFolderStored stored;
-  ASSERT_EQ(S_OK, ProgramsVstOnFirstTrack(made, withVst));
+  const StoredVstFoldersForTheJourney stored(TestVstFolder());
+  ASSERT_EQ(S_OK, PutTestVstOnFirstAudioTrack(made, withVst));
   DeleteFileW(program_file.c_str());
   {
     RunningProgram program;

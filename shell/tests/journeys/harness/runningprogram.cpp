@@ -643,9 +643,11 @@ bool RunningProgram::HandOverAndWait(const std::wstring& arguments) {
   return HandOver(arguments) == 0 && WaitForCode(NOTIFY_COMMAND_LINE_DONE, from);
 }
 
+IDataObject* NewShellFileDrag(const std::vector<std::wstring>& paths) { return new FileDataObject(paths); }
+
 HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths, WORD tapKey) {
   if (!window || paths.empty()) return E_INVALIDARG;
-  auto* data = new FileDataObject(paths);
+  IDataObject* data = NewShellFileDrag(paths);
   const HRESULT hr = DropData(window, at, data, kStepTimeoutMs, tapKey);
   data->Release();
   return hr;

@@ -36,6 +36,9 @@ std::wstring MediaFolder();
 // A fresh folder for one journey's own files (emptied first).
 std::wstring WorkFolder(const std::wstring& name);
 bool FileExists(const std::wstring& path);
+// The files of a drag from the shell, as the shell offers them (CF_HDROP
+// only); the caller releases the object.
+IDataObject* NewShellFileDrag(const std::vector<std::wstring>& paths);
 
 class RunningProgram {
  public:

@@ -15,6 +15,7 @@
 
 #include "effectsui/plugintree/plugintreenode.h"
 #include "prefs/pages/vstfolderspage.h"
+#include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
@@ -26,7 +27,6 @@ namespace {
 // the lists' scope with the audio or the video list's mask, kind 2, object 0.
 constexpr char kAudioListChanged[] = "message A73ECD19 2097152 4098 2 0 0";
 constexpr char kVideoListChanged[] = "message A73ECD19 2097152 4104 2 0 0";
-constexpr wchar_t kListsPlugInKey[] = L"Software\\Tavro Raz\\10.0\\Application\\Plug-In Manager.1";
 
 std::string ListsDriverLog(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -42,31 +42,6 @@ int LinesOf(const std::string& log, const char* line) {
   return count;
 }
 
-std::wstring ListsVstFolder() {
-  std::wstring folder = TAVRO_TEST_VST_FOLDER;
-  for (wchar_t& c : folder)
-    if (c == L'/') c = L'\\';
-  return folder;
-}
-
-// The stored VST folders, emptied for the run and put back after it.
-struct ListsFoldersKept {
-  ListsFoldersKept() {
-    wchar_t text[4096] = L"";
-    DWORD bytes = sizeof text;
-    if (RegGetValueW(HKEY_CURRENT_USER, kListsPlugInKey, Name().c_str(), RRF_RT_REG_SZ, nullptr, text, &bytes) ==
-        ERROR_SUCCESS)
-      kept = text;
-    Store(L"");
-  }
-  ~ListsFoldersKept() { Store(kept); }
-  static std::wstring Name() { return std::to_wstring(int(kPlugInMetricVstFolders)); }
-  static void Store(const std::wstring& text) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, kListsPlugInKey, Name().c_str(), REG_SZ, text.c_str(),
-                    DWORD((text.size() + 1) * sizeof(wchar_t)));
-  }
-  std::wstring kept;
-};
 
 struct ListsDriverLogging {
   explicit ListsDriverLogging(const std::wstring& base) { SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", base.c_str()); }
@@ -84,7 +59,7 @@ TEST(SurfacePlugInListsJourney, FoldersAddedOnTheVstPageTellTheDriverBothPlugInL
   const std::wstring work = WorkFolder(L"surface plug-in lists");
   const std::wstring log = work + L"driver";
   DeleteFileW((log + L".txt").c_str());
-  const ListsFoldersKept kept;
+  const StoredVstFoldersForTheJourney stored(L"");
   const ListsDriverLogging logging(log);
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
@@ -106,11 +81,11 @@ TEST(SurfacePlugInListsJourney, FoldersAddedOnTheVstPageTellTheDriverBothPlugInL
   HWND edit = GetDlgItem(folders, kVstFolderEdit);
   ASSERT_TRUE(ListsClickCentre(program, edit));
   ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == edit; })) << program.Failure();
-  TypeOverField(ListsVstFolder());
+  TypeOverField(TestVstFolder());
   wchar_t typed[MAX_PATH] = L"";
   ASSERT_TRUE(program.WaitUntil([&] {
     SendMessageW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(typed));
-    return ListsVstFolder() == typed;
+    return TestVstFolder() == typed;
   })) << "the folder was not typed";
   ASSERT_TRUE(ListsClickCentre(program, GetDlgItem(folders, kVstFolderAdd)));
   HWND list = GetDlgItem(folders, kVstFoldersList);

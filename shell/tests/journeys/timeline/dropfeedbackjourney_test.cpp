@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,68 +34,6 @@ constexpr DWORD kDropFeedbackSettleMs = 500;
 constexpr DWORD kDropFeedbackRepaintMs = 10000;
 
 std::wstring DropFeedbackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The dragged file, as the shell offers it: CF_HDROP only.
-class DropFeedbackFiles final : public IDataObject {
- public:
-  explicit DropFeedbackFiles(const std::wstring& path) : names_(path + L'\0' + L'\0') {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDataObject) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    if (!format || !medium) return E_POINTER;
-    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names_.size() * sizeof(wchar_t));
-    if (!block) return E_OUTOFMEMORY;
-    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-    files->pFiles = sizeof(DROPFILES);
-    files->fWide = TRUE;
-    memcpy(files + 1, names_.data(), names_.size() * sizeof(wchar_t));
-    GlobalUnlock(block);
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = block;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-    if (!format) return E_POINTER;
-    return format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
-  }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-    if (out) out->ptd = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-    if (direction != DATADIR_GET) return E_NOTIMPL;
-    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    return SHCreateStdEnumFmtEtc(1, &format, out);
-  }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
-    return OLE_E_ADVISENOTSUPPORTED;
-  }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-
- private:
-  ~DropFeedbackFiles() = default;
-  volatile LONG refs_ = 1;
-  std::wstring names_;
-};
 
 // The hand that drags: once the cursor shows that the strip takes the file,
 // the picture is taken with the button still down, then Escape ends the
@@ -184,7 +120,7 @@ DraggedLook DragAndLookOnce(RunningProgram& program, HWND strip, POINT at, const
   POINT screen = at;
   ClientToScreen(strip, &screen);
   SetCursorPos(screen.x, screen.y);
-  auto* data = new DropFeedbackFiles(file);
+  IDataObject* data = NewShellFileDrag({file});
   LookingDropSource source(program, strip, screen, part);
   DWORD effect = DROPEFFECT_NONE;
   DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
