@@ -66,7 +66,6 @@ constexpr int kDmoJourneyRate = 44100;  // the tone's rate, the new project's
 constexpr float kGain = 0.5f;
 // The plug-in's value for that gain: its range 0 to 2 on the plug-in's 0 to 1.
 constexpr float kGainValue = kGain / testgain::kGainMaximum;
-constexpr wchar_t kDmoJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kAllFolder[] = L"All";
 constexpr wchar_t kAudioFolder[] = L"Audio";
 constexpr wchar_t kChainWindowClass[] = L"Tavro.Class.FxView";
@@ -108,22 +107,9 @@ struct MissingModuleObject {
 // the chooser's "All" folder, clicks the plug-in, Add and OK. Boxes stay
 // allowed (the program's dialogs follow).
 void ChooseTestGain(RunningProgram& program) {
-  HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_MENU, '0'});
-  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
-  program.PressKeys({VK_TAB});
-  program.PressKeys({VK_HOME});
   // The chooser is a dialog of the program's: the waits must not take it for a box.
-  program.AllowBoxes(true);
-  // A posted command is taken before keys still queued: on a busy machine
-  // it can come before Home has selected the track, and without a selected
-  // track it does nothing. It is asked again until the chooser shows.
-  HWND chooser = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-    return program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }, kChooserShownMs);
-  })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+  HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });
+  ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
   HWND list = PlugInChooserList(chooser);
   ASSERT_NE(list, nullptr);
   // The plug-in is in the "All" folder of the audio plug-ins.
@@ -628,14 +614,7 @@ TEST(DmoJourney, TheTickedAnswerToRemovingAnAutomatedPlugInLastsForTheRun) {
     ASSERT_TRUE(program.Start(DmoJourneyQuoted(automated))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    HWND strip = program.FindChild(kDmoJourneyTrackViewClass);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
-    program.PressKeys({VK_TAB});
-    program.PressKeys({VK_HOME});
-    program.AllowBoxes(true);
-    HWND chainWindow = OpenChainWindow(program);
+    HWND chainWindow = AskFirstTrackFx(program, [&] { return FindOwnWindowOfClass(program, kChainWindowClass); });
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     if (run == 0) {
       ASSERT_NO_FATAL_FAILURE(RemoveFromChainWindow(program, chainWindow, true, true, IDYES, 1));

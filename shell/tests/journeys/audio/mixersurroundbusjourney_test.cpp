@@ -209,7 +209,9 @@ TEST(NewBusPanJourney, ANewBusTakesThePreferredPanAndCentreLevel) {
     StoreFloat(kStoredCentre, c.centre);
     ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
     ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, {c.x, c.y, c.centre}, c.gain == kNoRender ? L"" : saved));
-    if (c.gain != kNoRender) ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarriesTheTone(work, tone, saved, c.gain));
+    if (c.gain != kNoRender) {
+      ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarriesTheTone(work, tone, saved, c.gain));
+    }
   }
 }
 

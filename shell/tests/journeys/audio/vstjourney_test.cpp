@@ -54,7 +54,6 @@ constexpr int kVstJourneyRate = 44100;  // the tone's rate, the new project's
 constexpr float kVstGain = 0.5f;
 constexpr float kVstGainValue = kVstGain / testgainvst::kGainMaximum;
 constexpr wchar_t kVstJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr DWORD kVstChooserShownMs = 5000;  // from the command to the chooser on screen, before it is asked again
 constexpr wchar_t kVstFolder[] = L"VST";
 
 std::wstring VstQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -166,22 +165,9 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     EXPECT_EQ(StoredVstFolders(), TestVstFolder());
 
     // The chooser's VST folder offers the effect once.
-    HWND strip = program.FindChild(kVstJourneyTrackViewClass);
-    ASSERT_NE(strip, nullptr);
     program.AllowBoxes(false);
-    program.PressKeys({VK_MENU, '0'});
-    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
-    program.PressKeys({VK_TAB});
-    program.PressKeys({VK_HOME});
-    program.AllowBoxes(true);
-    // A posted command is taken before keys still queued: on a busy machine
-    // it can come before Home has selected the track, and without a selected
-    // track it does nothing. It is asked again until the chooser shows.
-    HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-      return program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }, kVstChooserShownMs);
-    })) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+    HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });
+    ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
     HWND plugins = PlugInChooserList(chooser);
     ASSERT_NE(plugins, nullptr);
     int item = -1;

@@ -30,6 +30,7 @@
 #include "prefs/pages/vstfolderspage.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyvst.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -39,9 +40,7 @@ namespace journey {
 namespace {
 
 constexpr int kProgramsJourneyRate = 44100;  // the tone's rate
-constexpr wchar_t kProgramsTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kProgramsChainClass[] = L"Tavro.Class.FxView";
-constexpr DWORD kProgramsWindowShownMs = 5000;
 constexpr int kProgramsFileNameCombo = 0x47C, kProgramsFileNameEdit = 0x480;
 
 std::wstring ProgramsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -149,19 +148,8 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
     ASSERT_TRUE(program.Start(ProgramsQuoted(withVst))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    HWND strip = program.FindChild(kProgramsTrackViewClass);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
-    program.PressKeys({VK_TAB});
-    program.PressKeys({VK_HOME});
-    program.AllowBoxes(true);
-    HWND chain = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
-      return program.WaitUntil([&] { return (chain = ProgramsOwnWindowOfClass(program, kProgramsChainClass)) != nullptr; },
-                               kProgramsWindowShownMs);
-    })) << "Tools > Audio > Track FX opened no chain window" << program.Failure();
+    HWND chain = AskFirstTrackFx(program, [&] { return ProgramsOwnWindowOfClass(program, kProgramsChainClass); });
+    ASSERT_NE(chain, nullptr) << "Tools > Audio > Track FX opened no chain window" << program.Failure();
     HWND combo = nullptr, openButton = nullptr, saveButton = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
       combo = ProgramsControl(chain, kFxIdPresets);

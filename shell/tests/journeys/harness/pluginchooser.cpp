@@ -2,10 +2,14 @@
 
 #include <commctrl.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 namespace journey {
 namespace {
 
 constexpr wchar_t kPlugInChooserTitle[] = L"Plug-In Chooser";
+constexpr wchar_t kTrackStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr DWORD kTrackFxShownMs = 5000;  // from the command to its window on screen, before it is asked again
 
 }  // namespace
 
@@ -59,6 +63,22 @@ bool ListItemCentre(RunningProgram& program, HWND list, int index, POINT* at) {
   if (!program.AskRect(list, LVM_GETITEMRECT, WPARAM(index), &r)) return false;
   *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   return true;
+}
+
+HWND AskFirstTrackFx(RunningProgram& program, const std::function<HWND()>& shown) {
+  HWND strip = program.FindChild(kTrackStripClass);
+  if (!strip) return nullptr;
+  program.PressKeys({VK_MENU, '0'});
+  if (!program.WaitUntil([&] { return program.FocusWindow() == strip; })) return nullptr;
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_HOME});
+  program.AllowBoxes(true);
+  HWND window = nullptr;
+  program.WaitUntil([&] {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, 0), 0);
+    return program.WaitUntil([&] { return (window = shown()) != nullptr; }, kTrackFxShownMs);
+  });
+  return window;
 }
 
 }  // namespace journey

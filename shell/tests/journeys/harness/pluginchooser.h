@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -18,5 +19,11 @@ HWND PlugInChooserList(HWND chooser);
 int FindListItem(RunningProgram& program, HWND list, const std::wstring& text, int after = -1);
 // The middle of an item's label, client coordinates of `list`; false when the list does not tell.
 bool ListItemCentre(RunningProgram& program, HWND list, int index, POINT* at);
+
+// The user selects the first track (Alt+0, Tab, Home) and asks for its audio
+// chain (Tools > Audio > Track FX) until `shown` finds the window that opens
+// (a posted command can overtake the keys that select the track). Boxes are
+// allowed from then on: the program's dialogs follow. Null when none showed.
+HWND AskFirstTrackFx(RunningProgram& program, const std::function<HWND()>& shown);
 
 }  // namespace journey
