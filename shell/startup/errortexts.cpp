@@ -13,7 +13,8 @@ namespace {
 // meanings of their own, the text is worded to be true of each of them; the
 // values whose meanings have nothing in common (0x8004E000, 0x8004E00E,
 // 0x8004E087, 0x8004E0C1) keep their number, as does 0x8004E002 (the user
-// chose to stop). A cancel shows no box, so it has no text.
+// chose to stop). A cancel shows no box, so it has no text. The control
+// surfaces' and the disc MPEG library's own codes read as their areas' words.
 constexpr QZERRORTABLEENTRY kProgramErrorTexts[] = {
     {QZ_E_NOCODEC, 45560},
     {QZ_E_NOREADER, 45561},
@@ -82,6 +83,12 @@ constexpr QZERRORTABLEENTRY kProgramErrorTexts[] = {
     {QZ_E_OBSOLETE, 45624},
     {QZ_E_NOTCREATED, 45625},
     {QZ_E_DOCKLAYOUTDAMAGED, 45626},
+    {QZ_E_SURFACEUNKNOWNOBJECT, 45627},
+    {QZ_E_SURFACEUNKNOWNMIDIKIND, 45628},
+    {QZ_E_SURFACEUNKNOWNTIMEBASE, 45629},
+    {MPEG_E_END_OF_DATA, 45630},
+    {MPEG_E_BAD_SYNTAX, 45631},
+    {MPEG_E_NOT_FOUND, 45632},
 };
 
 }  // namespace

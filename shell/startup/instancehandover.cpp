@@ -4,8 +4,11 @@
 #include "shell/app/framemessages.h"
 
 namespace {
-// A running instance that does not answer in this time is taken as hung.
-constexpr UINT kHandoverTimeoutMs = 10000;
+// A running instance that does not answer in this time is taken as hung. It
+// may be busy a while on its GUI thread (a project or media loading) and so
+// looks at no message: the system's own hung test (SMTO_ABORTIFHUNG, after 5 s
+// of that) would give up at once, and this instance start up beside it.
+constexpr UINT kHandoverTimeoutMs = 30000;
 }  // namespace
 
 HRESULT InstanceHandover_Send(HWND runningFrame, const wchar_t* commandLine) {
@@ -14,7 +17,7 @@ HRESULT InstanceHandover_Send(HWND runningFrame, const wchar_t* commandLine) {
   COPYDATASTRUCT copy{COPYDATA_COMMAND_LINE, static_cast<DWORD>((lstrlenW(commandLine) + 1) * sizeof(wchar_t)),
                       const_cast<wchar_t*>(commandLine)};
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(runningFrame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
+  if (!SendMessageTimeoutW(runningFrame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL,
                            kHandoverTimeoutMs, &answer)) {
     return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
   }

@@ -6,5 +6,6 @@
 #include <windows.h>
 
 // S_OK when the running frame took the line; S_FALSE when there was nothing
-// to hand over (no arguments); a failure when the frame did not answer.
+// to hand over (no arguments); a failure when the frame did not answer. A
+// frame busy for a while is waited for (up to 30 s), not taken as hung.
 HRESULT InstanceHandover_Send(HWND runningFrame, const wchar_t* commandLine);

@@ -48,6 +48,10 @@ TEST(ProgramErrorTexts, InstalledTheCodesReadAsWords) {
       {QZ_E_NEWERVERSION, L"newer version"},
       {QZ_E_NOREADER, L"No installed file format"},
       {SAVEAS_E_PATHTOOLONG, L"too long"},
+      {QZ_E_SURFACEUNKNOWNOBJECT, L"control surface named a channel"},
+      {QZ_E_SURFACEUNKNOWNTIMEBASE, L"time base"},
+      {MPEG_E_BAD_SYNTAX, L"MPEG data are damaged"},
+      {MPEG_E_END_OF_DATA, L"MPEG data ended"},
       {QZ_E_NODIALOG, nullptr},  // a dialog, a skin's picture, an undo held while the transport plays
       {QZ_E_FAIL, nullptr},
   };

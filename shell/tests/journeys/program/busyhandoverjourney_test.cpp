@@ -1,0 +1,58 @@
+// A second tavro.exe started while the running one is busy on its GUI thread
+// for longer than the system's hung mark (a script computing for seconds):
+// the second waits for the running one, hands its line over and ends; the
+// running one saves the project it holds once it is free, and ends as the
+// line asks. (A second instance that gave up at once started up as a program
+// of its own and never ended.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+namespace journey {
+namespace {
+
+// Past the 5 s the system gives a thread that looks at no message before it
+// calls that thread hung.
+constexpr DWORD kPastTheHungMarkMs = 5800;
+
+// The title is set and saved first (the journey sees the save), then the
+// script computes for nine seconds without calling the program.
+constexpr const char* kBusyScript =
+    "var p = Tavro.Project;\r\n"
+    "p.Summary(0) = 'busy a while';\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n"
+    "var until = new Date().getTime() + 9000, turns = 0;\r\n"
+    "while (new Date().getTime() < until) ++turns;\r\n";
+
+TEST(BusyHandOverJourney, ASecondInstanceWaitsForTheBusyProgramAndItsSaveAsRunsThere) {
+  const std::wstring work = WorkFolder(L"busy hand over");
+  const std::wstring empty = work + L"empty.tav", script = work + L"busy.js";
+  const std::wstring started = work + L"started.tav", again = work + L"again.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kBusyScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(started) + L" -SCRIPT:" + QuotedArgument(script)), 0u);
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(started); })) << program.Failure();
+  const DWORD busySince = GetTickCount();
+  ASSERT_TRUE(program.WaitUntil([&] { return GetTickCount() - busySince >= kPastTheHungMarkMs; }))
+      << program.Failure();
+
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(again) + L" -EXIT"), 0u)
+      << "the second instance did not hand its line over and end";
+  EXPECT_EQ(program.WaitForExit(), 0u) << "the handed-over line ends the program; " << program.Failure();
+  const ProjectSeen saved = ReadProject(again);
+  ASSERT_TRUE(SUCCEEDED(saved.opened)) << Narrow(again);
+  EXPECT_EQ(saved.title, L"busy a while") << "the running program's project, saved by the handed-over line";
+}
+
+}  // namespace
+}  // namespace journey
