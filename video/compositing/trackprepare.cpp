@@ -102,19 +102,19 @@ bool HasInstances(const CVideoEffectChain* chain) { return VideoEffectChain_Coun
 // event (its voice ramps) and nothing is on the other side (an event's
 // fade-in from nothing or fade-out to nothing, or a crossfade whose other
 // event is muted). The chain is the segment's first event's, else the main
-// event's own of the same edge; the event enters when the chain is the
-// first event's and the segment fades in, or leaves when it fades out
-// (transparent black on the other side).
+// event's own of the same edge. Transparent black stands for the missing
+// side, in a crossfade's order: the entering event is the transition's
+// second input. The segment's first event enters when it fades in and
+// leaves when it fades out; a second event (its first muted) the other way.
 void PrepareLoneTransition(TrackFrameRecord* record, const TrackSegmentAt& at, const QZEVENT* main, int mainPair,
                            const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int32_t noCook) {
   if (noCook || !at.segment || !record->sources[0]) return;
   const PlaybackVoice& voice = mainPair ? at.segment->voiceB : at.segment->voiceA;
   if (voice.startGain == voice.endGain) return;  // no fade: the event's body
   const CVideoEffectChain* chain = at.first != main ? TransitionChain(at.first, at.direction) : nullptr;
-  const bool fromFirst = HasInstances(chain) || main == at.first;
   if (!HasInstances(chain)) chain = TransitionChain(main, at.direction);
   if (!HasInstances(chain)) return;
-  const bool entering = fromFirst ? !at.direction : at.direction != 0;
+  const bool entering = main == at.first ? !at.direction : at.direction != 0;
   if (entering) record->sources[0]->flags |= kLayerEntering;
   // The progress follows the main event's transition envelope of that edge.
   TrackSegmentAt own = at;
