@@ -8,10 +8,13 @@
 #include "kernel/dib/qzvideolevels.h"
 #include "model/automation/automation.h"
 #include "model/core/event.h"
+#include "model/core/playbacksegments.h"
 #include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
 #include "model/video/videocontext.h"
 #include "video/cookedeffects.h"
 #include "video/compositing/framekeys.h"
+#include "video/layers/eventlayer.h"
 #include "video/layers/layerprepare.h"
 #include "video/compositing/tracksegments.h"
 
@@ -93,6 +96,33 @@ HRESULT PrepareSource(TrackFrameRecord* record, int slot, QZPROJECT* project, co
                             secondTime, rate, noCook, passKind);
 }
 
+bool HasInstances(const CVideoEffectChain* chain) { return VideoEffectChain_Count(chain) > 0; }
+
+// A fade of one source through a transition: the segment fades the main
+// event (its voice ramps) and nothing is on the other side (an event's
+// fade-in from nothing or fade-out to nothing, or a crossfade whose other
+// event is muted). The chain is the segment's first event's, else the main
+// event's own of the same edge. Transparent black stands for the missing
+// side, in a crossfade's order: the entering event is the transition's
+// second input. The segment's first event enters when it fades in and
+// leaves when it fades out; a second event (its first muted) the other way.
+void PrepareLoneTransition(TrackFrameRecord* record, const TrackSegmentAt& at, const QZEVENT* main, int mainPair,
+                           const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int32_t noCook) {
+  if (noCook || !at.segment || !record->sources[0]) return;
+  const PlaybackVoice& voice = mainPair ? at.segment->voiceB : at.segment->voiceA;
+  if (voice.startGain == voice.endGain) return;  // no fade: the event's body
+  const CVideoEffectChain* chain = at.first != main ? TransitionChain(at.first, at.direction) : nullptr;
+  if (!HasInstances(chain)) chain = TransitionChain(main, at.direction);
+  if (!HasInstances(chain)) return;
+  const bool entering = main == at.first ? !at.direction : at.direction != 0;
+  if (entering) record->sources[0]->flags |= kLayerEntering;
+  // The progress follows the main event's transition envelope of that edge.
+  TrackSegmentAt own = at;
+  own.first = const_cast<QZEVENT*>(main);
+  record->transitionOffset = std::max<int64_t>(0, time - at.start);
+  PrepareTransition(record, chain, own, context, time, noCook);
+}
+
 void PrepareSources(TrackFrameRecord* record, QZPROJECT* project, const QZTRACK* track,
                     const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int64_t secondTime, double rate,
                     int32_t passKind, int32_t noCook) {
@@ -130,7 +160,9 @@ void PrepareSources(TrackFrameRecord* record, QZPROJECT* project, const QZTRACK*
     // Without a cooked transition the two sources crossfade by their opacities.
     record->transitionOffset = std::max<int64_t>(0, time - at.start);
     PrepareTransition(record, TransitionChain(at.first, at.direction), at, context, time, noCook);
+    return;
   }
+  PrepareLoneTransition(record, at, main, mainPair, context, time, noCook);
 }
 
 void PrepareFade(TrackFrameRecord* record, const QZTRACK* track, int64_t time) {

@@ -11,8 +11,8 @@
 // segment has no transition chain crossfade by their opacities.
 //
 // Not here yet, and how it stands meanwhile:
-// - the media and compositor effect lists stay empty, transition envelopes
-//   are not read, and a single source with a fade marker gets no transition;
+// - the media and compositor effect lists stay empty, and transition
+//   envelopes are not read here (the track preparation reads them);
 // - pan/crop: the installed IEventLayerPanCrop (below) gives the source
 //   rectangle, turn and mask; without one a source shows the whole media
 //   fitted to the whole output. No aspect correction, no resampling between

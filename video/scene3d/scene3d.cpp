@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "kernel/base/qzrefcounted.h"
 #include "video/scene3d/layerbsp.h"
 #include "video/scene3d/scanlinerenderer.h"
 #include "video/scene3d/scenegraph.h"
@@ -11,26 +10,6 @@
 #include "video/scene3d/trackshader.h"
 
 namespace {
-
-// A shadow drawn with the outline of its occluder: black, as opaque as the
-// occluder's picture times the shadow strength.
-class CShadowShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader> {
- public:
-  explicit CShadowShader(IQzSurfaceShader* occluder) : occluder_(occluder) {}
-  uint32_t STDMETHODCALLTYPE GetRequirements() override { return kShaderNeedsCoordinates; }
-  HRESULT STDMETHODCALLTYPE Shade(float colour[4], const SurfaceSample* sample) override {
-    float c[4] = {0, 0, 0, 0};
-    const HRESULT hr = occluder_ ? occluder_->Shade(c, sample) : S_FALSE;
-    colour[0] = colour[1] = colour[2] = 0.0f;
-    colour[3] = c[3] * kScene3DShadowStrength;
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE SetNext(IQzSurfaceShader*) override { return S_OK; }
-  IQzSurfaceShader* STDMETHODCALLTYPE GetNext() override { return nullptr; }
-
- private:
-  IQzSurfaceShader* occluder_;  // held by the context
-};
 
 struct Unit {
   double x, y, u, v;
@@ -40,16 +19,16 @@ constexpr Unit kUnitSquare[4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1
 struct WalkState {
   CQzProceduralSceneGraph* scene;
   const std::vector<IQzSurfaceShader*>* shaders;
-  const std::vector<IQzSurfaceShader*>* shadows;
 };
 
 HRESULT AddNode(LayerBspNode* node, void*, void* user, void*) {
   auto* w = static_cast<WalkState*>(user);
   for (const BspPolygon& p : node->polygons) {
     if (p.flags & kBspNotDrawn) continue;
+    // A shadow polygon's owner is its occluder: the occluder's picture, cast
+    // from the light onto the receiver, is laid over the receiver.
     const size_t owner = reinterpret_cast<size_t>(p.owner);
-    IQzSurfaceShader* shader = (p.flags & kBspShadow) ? (*w->shadows)[owner] : (*w->shaders)[owner];
-    const HRESULT hr = w->scene->AddBspPolygon(&p, shader);
+    const HRESULT hr = w->scene->AddBspPolygon(&p, (*w->shaders)[owner]);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -58,7 +37,6 @@ HRESULT AddNode(LayerBspNode* node, void*, void* user, void*) {
 }  // namespace
 
 Scene3DContext::~Scene3DContext() {
-  for (IQzSurfaceShader* s : shadows_) s->Release();
   for (IQzSurfaceShader* s : shaders_) s->Release();
   if (renderer_) renderer_->Release();
   if (scene_) scene_->Release();
@@ -78,13 +56,7 @@ HRESULT Scene3DContext::Ensure(int count) {
       IQzSurfaceShader* s = nullptr;
       HRESULT hr = TrackShader_Create(&s);
       if (FAILED(hr)) return hr;
-      IQzSurfaceShader* shadow = new (std::nothrow) CShadowShader(s);
-      if (!shadow) {
-        s->Release();
-        return E_OUTOFMEMORY;
-      }
       shaders_.push_back(s);
-      shadows_.push_back(shadow);
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -179,7 +151,7 @@ HRESULT Scene3DContext::File(const Scene3DLayer* layers, int count, const Scene3
     QZMATRIXDP inverse;
     SceneMatrix_Invert(&inverse, &view);
     const double eye[3] = {inverse.m[0][3], inverse.m[1][3], inverse.m[2][3]};
-    WalkState walk{scene_, &shaders_, &shadows_};
+    WalkState walk{scene_, &shaders_};
     hr = LayerBsp_Walk(root, eye, AddNode, &walk, nullptr, 1, 0, 1);
     if (SUCCEEDED(hr)) hr = S_OK;
   }

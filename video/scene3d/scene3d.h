@@ -1,9 +1,10 @@
 // One 3-D compositing scene: the pictures of the layers of a 3-D parent,
 // each a textured unit square (-1..1, v = 0 on top) carried into the
 // parent's space by its matrix, filed in the layer BSP (which splits
-// layers that cut each other and, with a light, adds the shadows they cast),
-// walked back to front from the camera into the procedural scene graph and
-// drawn by the anti-aliased scanline renderer. The camera sits at its eye
+// layers that cut each other and, with a light, adds the shadows they cast:
+// an occluder's picture cast from the light onto each layer behind it and
+// laid over that layer), walked back to front from the camera into the
+// procedural scene graph and drawn by the anti-aliased scanline renderer. The camera sits at its eye
 // point looking down -z; a stereoscopic pair shifts it by the interaxial
 // distance and turns it toward the convergence distance.
 //
@@ -29,8 +30,6 @@ class CQzProceduralSceneGraph;
 // Field of view of a camera whose value is 0: tan(fov / 2) = 1/3, so a
 // full-frame layer fills the frame seen from z = 3.
 constexpr double kScene3DDefaultFieldOfView = 0.64350110879328437;
-// How dark a shadow is: the occluder's alpha times this.
-constexpr float kScene3DShadowStrength = 0.6f;
 
 struct Scene3DLayer {
   QZMATRIXDP matrix;        // unit square to the parent's space
@@ -88,7 +87,6 @@ class Scene3DContext {
   CQzProceduralSceneGraph* scene_ = nullptr;
   IQzSceneRenderer* renderer_ = nullptr;
   std::vector<IQzSurfaceShader*> shaders_;
-  std::vector<IQzSurfaceShader*> shadows_;
   IUnknown* provider_ = nullptr;  // not referenced
   BOOL area_ = FALSE;
   std::vector<double> filed_;     // the shape of the scene filed (empty: none)

@@ -3,7 +3,9 @@
 // point sampled on the renderer's 16 x 16 sample grid by casting a ray from
 // the eye through the sample, finding the nearest quads the ray meets,
 // sampling each quad's texture bilinearly at the exact hit point and
-// compositing them front to back.
+// compositing them front to back. With a light, a quad hit is first
+// overlaid with the picture of the quad the light meets first on its way to
+// the hit point, where that ray meets it (its shadow).
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -46,6 +48,7 @@ Scene3DTexture Scene3DMakeTexture(int width, int height, int tint, double alpha)
 struct Scene3DQuad {
   QZMATRIXDP matrix;
   int texture;
+  bool notDrawn = false;  // casts shadows only
 };
 
 struct Scene3DScene {
@@ -108,10 +111,28 @@ struct RefQuad {
   Vec origin, du, dv, normal;  // corner (u, v) = (0, 0), edges toward u = 1 and v = 1
   double inverse[2][2];
   int texture;
+  bool notDrawn;
 };
 
+// Where the ray from `from` along `dir` meets quad `q` at t in (lo, hi): the quad's (u, v).
+bool RayHitsQuad(const RefQuad& q, Vec from, Vec dir, double lo, double hi, double* t, double* u, double* v) {
+  const double denom = Dot(q.normal, dir);
+  if (std::fabs(denom) < 1e-15) return false;
+  *t = Dot(q.normal, Sub(q.origin, from)) / denom;
+  if (*t <= lo || *t >= hi) return false;
+  const Vec p{from.x + *t * dir.x, from.y + *t * dir.y, from.z + *t * dir.z};
+  const Vec d = Sub(p, q.origin);
+  // Solve d = u du + v dv in the plane (least squares of the 2x2 normal equations).
+  const double a = Dot(q.du, q.du), b = Dot(q.du, q.dv), c = Dot(q.dv, q.dv);
+  const double e = Dot(d, q.du), g = Dot(d, q.dv);
+  const double det = a * c - b * b;
+  *u = (c * e - b * g) / det;
+  *v = (a * g - b * e) / det;
+  return *u >= 0 && *u < 1 && *v >= 0 && *v < 1;
+}
+
 std::vector<uint8_t> Scene3DRenderReference(const Scene3DScene& scene, const std::vector<Scene3DTexture>& textures, int width, int height,
-                               double eyeZ, double fov) {
+                               double eyeZ, double fov, const Vec* light = nullptr) {
   std::vector<RefQuad> quads;
   for (const Scene3DQuad& q : scene.quads) {
     RefQuad r{};
@@ -121,6 +142,7 @@ std::vector<uint8_t> Scene3DRenderReference(const Scene3DScene& scene, const std
     r.normal = Cross(r.du, r.dv);
     if (Dot(r.normal, r.normal) < 1e-18) continue;
     r.texture = q.texture;
+    r.notDrawn = q.notDrawn;
     quads.push_back(r);
   }
   const double f = 1.0 / std::tan(fov / 2), aspect = static_cast<double>(width) / height;
@@ -140,20 +162,30 @@ std::vector<uint8_t> Scene3DRenderReference(const Scene3DScene& scene, const std
           const Vec dir{(2 * x / width - 1) * aspect / f, (1 - 2 * y / height) / f, -1};
           hits.clear();
           for (const RefQuad& q : quads) {
-            const double denom = Dot(q.normal, dir);
-            if (std::fabs(denom) < 1e-15) continue;
-            const double t = Dot(q.normal, Sub(q.origin, eye)) / denom;
-            if (t < 0.01) continue;  // the near plane
-            const Vec p{eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
-            const Vec d = Sub(p, q.origin);
-            // Solve d = u du + v dv in the plane (least squares of the 2x2 normal equations).
-            const double a = Dot(q.du, q.du), b = Dot(q.du, q.dv), c = Dot(q.dv, q.dv);
-            const double e = Dot(d, q.du), g = Dot(d, q.dv);
-            const double det = a * c - b * b;
-            const double u = (c * e - b * g) / det, v = (a * g - b * e) / det;
-            if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+            double t = 0, u = 0, v = 0;
+            // 0.01: the near plane
+            if (q.notDrawn || !RayHitsQuad(q, eye, dir, 0.01, 1e300, &t, &u, &v)) continue;
             Hit h{t, {}};
             SampleTexture(textures[q.texture], u, v, h.c);
+            if (light) {
+              const Vec p{eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
+              const Vec toLight = Sub(*light, p);
+              // Only the quad the light meets first casts here: a quad in
+              // another's shadow casts nothing further.
+              const RefQuad* caster = nullptr;
+              double nearest = 0, cu = 0, cv = 0;
+              for (const RefQuad& o : quads) {
+                double s = 0, ou = 0, ov = 0;
+                if (&o == &q || !RayHitsQuad(o, p, toLight, 1e-6, 1 - 1e-6, &s, &ou, &ov) || s < nearest) continue;
+                caster = &o;
+                nearest = s, cu = ou, cv = ov;
+              }
+              if (caster) {
+                double c[4];
+                SampleTexture(textures[caster->texture], cu, cv, c);
+                for (int k = 0; k < 4; ++k) h.c[k] = c[k] + (1 - c[3]) * h.c[k];
+              }
+            }
             hits.push_back(h);
           }
           std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
@@ -205,7 +237,7 @@ std::vector<Scene3DTexture> Textures() {
 }
 
 std::vector<uint8_t> RenderScene(const Scene3DScene& scene, const std::vector<Scene3DTexture>& textures, int width, int height,
-                                 double fov, int32_t* filed) {
+                                 double fov, int32_t* filed, const double* light = nullptr) {
   std::vector<Scene3DLayer> layers;
   int key = 0;
   for (const Scene3DQuad& q : scene.quads) {
@@ -218,25 +250,29 @@ std::vector<uint8_t> RenderScene(const Scene3DScene& scene, const std::vector<Sc
     l.width = t.width;
     l.height = t.height;
     l.key = key++;
+    l.notDrawn = q.notDrawn ? TRUE : FALSE;
     layers.push_back(l);
   }
   std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4, 0xAB);
   Scene3DContext context;
   const Scene3DTarget target{out.data(), width, height, width * 4, QZPIXEL_BGRA32, 1.0, FALSE};
   const HRESULT hr = context.Render(layers.data(), static_cast<int>(layers.size()), Scene3D_DefaultCamera(fov),
-                                    nullptr, 0, 1, target);
+                                    light, 0, 1, target);
   EXPECT_EQ(hr, S_OK) << scene.name;
   if (filed) *filed = context.FiledPolygons();
   return out;
 }
 
-TEST(Scene3DReference, EveryTableSceneMatchesTheSupersampledReference) {
-  const int width = 96, height = 72;
+// The render of `scene` against the reference: a mean within a level, and
+// no pixel off by more than its edges' sample rows allow.
+void ExpectMatchesTheReference(const Scene3DScene& scene, const std::vector<Scene3DTexture>& textures, int width,
+                               int height, const Vec* light) {
   const double fov = kScene3DDefaultFieldOfView;
-  const std::vector<Scene3DTexture> textures = Textures();
-  for (const Scene3DScene& scene : Scenes()) {
-    const std::vector<uint8_t> got = RenderScene(scene, textures, width, height, fov, nullptr);
-    const std::vector<uint8_t> want = Scene3DRenderReference(scene, textures, width, height, 1.0 / std::tan(fov / 2), fov);
+  const double lightPoint[4] = {light ? light->x : 0, light ? light->y : 0, light ? light->z : 0, 1.0};
+  const std::vector<uint8_t> got = RenderScene(scene, textures, width, height, fov, nullptr, light ? lightPoint : nullptr);
+  const std::vector<uint8_t> want =
+      Scene3DRenderReference(scene, textures, width, height, 1.0 / std::tan(fov / 2), fov, light);
+  {
     double total = 0;
     int worst = 0, worstAt = 0;
     for (size_t i = 0; i < got.size(); ++i) {
@@ -255,6 +291,38 @@ TEST(Scene3DReference, EveryTableSceneMatchesTheSupersampledReference) {
     EXPECT_LE(worst, 2 * 255 / 16 + 2) << scene.name << " at pixel " << worstAt / 4 % width << ","
                                        << worstAt / 4 / width << " channel " << worstAt % 4;
   }
+}
+
+TEST(Scene3DReference, EveryTableSceneMatchesTheSupersampledReference) {
+  const std::vector<Scene3DTexture> textures = Textures();
+  for (const Scene3DScene& scene : Scenes()) ExpectMatchesTheReference(scene, textures, 96, 72, nullptr);
+}
+
+// A light casts each occluder's picture onto the quads behind it, as the
+// reference traces it: the occluder drawn or only casting, a receiver
+// turned away (the shadow's picture in perspective), a translucent occluder
+// (the receiver shows through its shadow) and two occluders, the nearer the
+// light casting on the other and on the receiver, the other only where it
+// is lit itself.
+TEST(Scene3DShadows, AnOccludersPictureFallsOnTheQuadsBehindItAsTheReferenceTracesIt) {
+  const std::vector<Scene3DTexture> textures = Textures();
+  const QZMATRIXDP back = Compose({T(0, 0, -1.2), S(1.4, 1.05, 1)});
+  const QZMATRIXDP front = Compose({T(-0.15, 0.1, -0.4), S(0.35, 0.3, 1)});
+  const struct {
+    Scene3DScene scene;
+    Vec light;
+  } cases[] = {
+      {{"an occluder drawn before its shadow", {{back, 1}, {front, 0}}}, {0.3, 0.25, 1.5}},
+      {{"an occluder that only casts", {{back, 1}, {front, 0, true}}}, {0.3, 0.25, 1.5}},
+      {{"a receiver turned away", {{Compose({T(0, 0, -1.2), R(1, 35), S(1.4, 1.05, 1)}), 2}, {front, 0, true}}},
+       {-0.2, 0.1, 1.2}},
+      {{"a translucent occluder", {{back, 1}, {Compose({T(0.2, -0.1, -0.5), R(2, 20), S(0.4, 0.3, 1)}), 3, true}}},
+       {0.0, 0.0, 2.0}},
+      {{"two occluders in a row",
+        {{back, 1}, {Compose({T(0.1, 0, -0.7), S(0.45, 0.35, 1)}), 2, true}, {front, 0, true}}},
+       {0.2, 0.1, 1.5}},
+  };
+  for (const auto& c : cases) ExpectMatchesTheReference(c.scene, textures, 96, 72, &c.light);
 }
 
 TEST(Scene3DReference, IntersectingQuadsAreSplitAndTheScenesFileWhatTheyShould) {

@@ -1,17 +1,22 @@
 // The track preparation over raw tracks: which events become sources, in
 // which order and with which opacities (a plain event, a crossfade in both
-// directions, muted events), and the track's level and fade to colour.
+// directions, muted events), a fade through a transition with nothing on
+// its other side, and the track's level and fade to colour.
 #include "video/layers/layerprepare.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "kernel/dib/qzpixeltype.h"
 #include "model/core/event.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
 #include "model/video/videocontext.h"
+#include "plumeengine/cookedstate.h"
 #include "video/compositing/framekeys.h"
 
 namespace {
@@ -121,6 +126,137 @@ INSTANTIATE_TEST_SUITE_P(
                       PrepareCase{"bothMuted", 1720, 0, QZEVENT_F_MUTE, QZEVENT_F_MUTE, 0, -1, 0.0f, 0.0f},
                       PrepareCase{"pastTheEnd", 2500, 0, 0, 0, 0, -1, 0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<PrepareCase>& i) { return std::string(i.param.name); });
+
+// A transition that renders nothing: only its cooking is looked at here.
+class LoneState final : public CVideoPluginCookedInfo {
+ public:
+  void HashInto(IVideoFxKeyInput* key) const override { key->AddBytes("lone", 4); }
+  uint32_t AddToDigest(uint32_t running) const override { return running + 0x10E; }
+  HRESULT ApplyTransition(const VideoFxImage&, const VideoFxImage&, BOOL, const VideoFxImage&, BOOL, IUnknown*, int,
+                          int, int, double, DWORD) override {
+    return S_OK;
+  }
+  HRESULT ApplyFilter(const VideoFxImage&, const VideoFxImage&, BOOL, IUnknown*, int, int, int, double, DWORD,
+                      DWORD) override {
+    return E_NOTIMPL;
+  }
+  bool OwnsPrivateObject() const override { return true; }
+};
+
+class LoneTransition final : public CVideoPluginInstance {
+ public:
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new LoneTransition();
+  }
+  HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL, int64_t, int64_t, int64_t, double) override {
+    *cooked = new LoneState();
+    return S_OK;
+  }
+  BOOL IsThreadSafe() const override { return TRUE; }
+};
+
+enum LoneSlot { kNoChain, kFirstFadeIn, kFirstFadeOut, kSecondFadeIn };
+
+struct LoneCase {
+  const char* name;
+  int32_t kind;         // the segment's kind: 2 fades out
+  bool withSecond;      // a crossfade whose first event is muted
+  float from, to;       // the main event's voice
+  LoneSlot slot;        // where the transition is
+  bool transition;      // the track renders it
+  bool entering;        // the main event is its second input
+};
+
+class TrackPrepareLone : public ::testing::TestWithParam<LoneCase> {
+ protected:
+  void SetUp() override {
+    track = static_cast<QZTRACK*>(std::calloc(1, sizeof(QZTRACK)));
+    track->type = QZTRACK_VIDEO;
+    track->video.blocks[0].level = 1.0f;
+    track->automationValues.compositeLevel = 1.0f;
+    for (QZEVENT*& e : events) {
+      e = static_cast<QZEVENT*>(std::calloc(1, sizeof(QZEVENT)));
+      e->type = QZTRACK_VIDEO;
+      e->video.undersample = 1.0;
+      e->length = 1000;
+    }
+    context.width = 16;
+    context.height = 9;
+    context.pixelFormat = QZPIXEL_BGRA32;
+    context.format.frameRate = 25.0;
+    context.format.pixelAspect = 1.0;
+    context.effectiveQuality = 3;
+  }
+  void TearDown() override {
+    if (track->playbackSegments) QzList_Destroy(track->playbackSegments);
+    std::free(track);
+    for (QZEVENT* e : events) {
+      delete e->video.fadeInChain;
+      delete e->video.fadeOutChain;
+      std::free(e);
+    }
+  }
+  static PlaybackVoice Voice(float from, float to) {
+    PlaybackVoice v{};
+    v.curve = 1;
+    v.startGain = from;
+    v.endGain = to;
+    return v;
+  }
+  QZTRACK* track = nullptr;
+  QZEVENT* events[2] = {};
+  QZVIDEOCONTEXTSETTINGS context{};
+};
+
+TEST_P(TrackPrepareLone, AFadeThroughATransitionHasTransparentBlackOnItsOtherSide) {
+  const LoneCase& c = GetParam();
+  ASSERT_EQ(QzList_CreateEx(&track->playbackSegments, sizeof(PlaybackSegment), 0, 4, 0), S_OK);
+  PlaybackSegment fade{};
+  fade.eventA = events[0];
+  fade.kind = c.kind;
+  if (c.withSecond) {
+    events[0]->flags = QZEVENT_F_MUTE;
+    fade.eventB = events[1];
+    fade.voiceA = Voice(c.to, c.from);
+    fade.voiceB = Voice(c.from, c.to);
+  } else {
+    fade.voiceA = Voice(c.from, c.to);
+  }
+  PlaybackSegment closing{};
+  closing.start = 1000;
+  for (const PlaybackSegment& s : {fade, closing})
+    QzList_InsertList(track->playbackSegments, track->playbackSegments->count, &s, 1);
+  CVideoEffectChain** chain = c.slot == kFirstFadeIn    ? &events[0]->video.fadeInChain
+                              : c.slot == kFirstFadeOut ? &events[0]->video.fadeOutChain
+                              : c.slot == kSecondFadeIn ? &events[1]->video.fadeInChain
+                                                        : nullptr;
+  if (chain) {
+    *chain = new CVideoEffectChain();
+    (*chain)->InsertInstance(new LoneTransition());
+  }
+  TrackFrameRecord* record = TrackFrame_Create();
+  ASSERT_EQ(TrackFrame_Prepare(record, nullptr, track, &context, 500, 500, 25.0, 1, 0, nullptr), S_OK);
+  EXPECT_EQ(record->sourceCount, 1) << c.name;
+  EXPECT_EQ(record->transition != nullptr, c.transition) << c.name;
+  ASSERT_NE(record->sources[0], nullptr);
+  EXPECT_EQ((record->sources[0]->flags & kLayerEntering) != 0, c.transition && c.entering) << c.name;
+  if (c.transition) EXPECT_EQ(record->transitionOffset, 500) << c.name;
+  NodeRecord_Free(record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrackPrepareLone,
+    ::testing::Values(LoneCase{"fadeInFromNothing", 0, false, 0.0f, 1.0f, kFirstFadeIn, true, true},
+                      LoneCase{"fadeOutToNothing", 2, false, 1.0f, 0.0f, kFirstFadeOut, true, false},
+                      LoneCase{"bodyHoldsNoTransition", 0, false, 1.0f, 1.0f, kFirstFadeIn, false, false},
+                      LoneCase{"theOtherEdgesChainOnly", 0, false, 0.0f, 1.0f, kFirstFadeOut, false, false},
+                      // The incoming event muted: the one it would replace leaves.
+                      LoneCase{"incomingMuted", 0, true, 1.0f, 0.0f, kFirstFadeIn, true, false},
+                      LoneCase{"incomingMutedOwnChain", 0, true, 1.0f, 0.0f, kSecondFadeIn, true, false},
+                      // The leaving event muted: the one it gives way to enters.
+                      LoneCase{"leavingMuted", 2, true, 0.0f, 1.0f, kFirstFadeOut, true, true}),
+    [](const ::testing::TestParamInfo<LoneCase>& i) { return std::string(i.param.name); });
 
 TEST(TrackPrepareFade, NegativeAmountsTakeTheSecondColourPremultiplied) {
   QZTRACK* track = static_cast<QZTRACK*>(std::calloc(1, sizeof(QZTRACK)));

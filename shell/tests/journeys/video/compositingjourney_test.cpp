@@ -535,6 +535,73 @@ TEST(CompositingJourney, ATransitionProgressEnvelopeHoldsAWipeWhereItIsPut) {
   }
 }
 
+// A transition on an edge with nothing beyond it: the first clip fades in
+// over its first half second and out over its second, each fade holding the
+// wipe with its progress envelope at a quarter. Fading in, the clip enters
+// from transparent black: it shows left of a quarter of the width, black
+// right of it, as ffmpeg's crop of its left 180 columns padded with black;
+// fading out it leaves towards black: black left of the quarter, the clip
+// right of it (ffmpeg's black box over its left 180 columns).
+// Measured 49.2 dB fading in and 45.0 dB fading out; the plain fades (the
+// clip's opacity ramped instead of the wipe) measure 10 to 16 dB.
+constexpr double kLoneWipePsnr = 35.0;
+
+TEST(CompositingJourney, AWipeOnAClipsFadeInAndFadeOutRevealsItFromBlackAndHidesItAgain) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  TwoClips clips;
+  ASSERT_NO_FATAL_FAILURE(MakeTwoClipsWithPlugIn(L"LoneTransition", L"OFX Video Plug-Ins\\wipe.ofx", &clips));
+  const std::wstring &work = clips.work, &below = clips.below, &made = clips.made;
+  const std::wstring saved = work + L"lone.tav";
+  EditWithPlugIns(made, saved, [](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    const VideoPlugInDescriptor* wipe =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.wipe}", kVideoPlugInKindTransition);
+    ASSERT_NE(wipe, nullptr);
+    ASSERT_EQ(events.size(), 2u);
+    QZEVENT* clip = events[0];
+    QZFADERECORD fade = clip->fade;
+    fade.fadeIn = kOverlap;
+    fade.fadeOut = kOverlap;
+    ASSERT_TRUE(SUCCEEDED(Event_SetFadeRecord(clip, &fade)));
+    for (CVideoEffectChain** chain : {&clip->video.fadeInChain, &clip->video.fadeOutChain}) {
+      CVideoPluginInstance* instance = nullptr;
+      const int32_t owner = chain == &clip->video.fadeInChain ? kVideoFxOwnerFadeIn : kVideoFxOwnerFadeOut;
+      ASSERT_EQ(CVideoEffectChain::InsertCreating(chain, wipe, &instance, clip, owner, kOverlap, -1, 0), S_OK);
+    }
+    // Both sides' envelopes held at a quarter (the fade-out side counts from its end).
+    ASSERT_EQ(Event_AddEnvelope(project, clip, kEnvTransition), S_OK);
+    const float held[2] = {kHeldProgress, 1.0f - kHeldProgress};
+    for (int side = 0; side < 2; ++side) {
+      Envelope* envelope = EnvelopeList_Find(&clip->video.transitionEnvelopes[side], kEnvTransition);
+      ASSERT_NE(envelope, nullptr);
+      for (int i = 0; i < Envelope_PointCount(envelope); ++i)
+        ASSERT_EQ(Envelope_SetPointValue(envelope, Envelope_Points(envelope)[i].time, held[side]), S_OK);
+    }
+  });
+  const std::wstring rendered = work + L"lone.avi";
+  if (!::testing::Test::HasFailure()) RenderFromTheCommandLine(saved, L"0;1", rendered);
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const std::string edge = std::to_string(kHeldEdge);
+  const struct {
+    const char* name;
+    std::string chain;
+    std::vector<int> frames;  // of the half second's 15
+  } cases[] = {
+      {"fading in", DvChain('f') + ",crop=" + edge + ":480:0:0,pad=720:480:0:0:black", {2, 8, 12}},
+      {"fading out", DvChain('f') + ",drawbox=x=0:y=0:w=" + edge + ":h=480:color=black:t=fill", {17, 22, 27}},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, c.chain, c.frames, work, &why);
+    ASSERT_EQ(measured.size(), c.frames.size()) << c.name << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("wipe %s, frame %d: %.2f dB\n", c.name, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, kLoneWipePsnr) << c.name << ", frame " << m.frame;
+    }
+  }
+}
+
 // A filter that fails while the program renders is left out of the frames
 // (the render goes on and ends well) and named in the render log, which the
 // program keeps beside its plug-in scan log.

@@ -393,18 +393,17 @@ TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLa
 // keyframe's "casts shadows, not drawn" switch); the parent's own keyframe
 // puts a point light on the view axis at z = 2 (the stored project holds
 // both). From the light, the quarter's outline falls on the frame scaled by
-// 2 / (2 - 0.5): a rectangle of 640 x 360 pixels in the middle, where the
-// receiver shows at 40% (a shadow of strength 0.6 over an opaque occluder),
-// under the occluder where it is drawn. The plain reference is the same
-// project rendered with the light off, darkened so where the shadow shows.
+// 2 / (2 - 0.5): a rectangle of 1280 x 720 pixels in the middle, where the
+// occluder's picture is laid over the receiver, and the occluder itself over
+// that where it is drawn. ffmpeg composes the same: the still fitted to the
+// frame, over it the fitted still averaged down to the shadow's size, and
+// over that (when drawn) to the occluder's size as the camera sees it.
 constexpr double kOccluderDepth = 0.5, kLightDepth = 2.0;
-constexpr double kShadowStrength = 0.6;
 constexpr uint32_t kLightCastsShadows = 0x1, kCastsShadowsNotDrawn = 0x4;  // the keyframe's 3-D switches
-// Measured 38.4 dB with the occluder not drawn and 40.2 drawn (the shadow's
-// edges are smoothed); the lit render against the unlit one, where the
-// shadow is all the difference, 19.7 and 25.6 (the ring about the drawn
-// occluder is a fifth of the shadow).
-constexpr double kShadowLeast = 35.0;
+// dB of the shadow against ffmpeg's picture of the occluder there (measured
+// 42.8, and 52.0 in the ring about the drawn occluder), and of the lit render
+// against the unlit one away from the shadow (the same frame).
+constexpr double kShadowLeast = 40.0, kUnchangedLeast = 60.0;
 
 // The made project (the still twice on one track) with the second event on
 // a track of its own, both tracks children of a new 3-D parent; the parent's
@@ -462,19 +461,62 @@ void SceneMakeShadowProject(const std::wstring& from, const std::wstring& to, bo
   ModelServices_SetMotionData(nullptr);
 }
 
-double SceneFramePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+// The PSNR of R, G and B of two whole frames over the pixels `within` takes.
+double SceneRegionPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                       const std::function<bool(long, long)>& within) {
   double sum = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const double d = double(a[i]) - double(b[i]);
-    sum += d * d;
-  }
-  const double mse = sum / double(a.size());
+  long count = 0;
+  for (long y = 0; y < kSceneHeight; ++y)
+    for (long x = 0; x < kSceneWidth; ++x) {
+      if (!within(x, y)) continue;
+      for (int ch = 0; ch < 3; ++ch) {
+        const size_t i = (static_cast<size_t>(y) * kSceneWidth + x) * 3 + ch;
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+      }
+      count += 3;
+    }
+  const double mse = count > 0 ? sum / double(count) : 0.0;
   return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 100.0;
 }
 
 // The camera's eye, 3 in front of the frame: a layer at the occluder's
 // depth shows 3 / (3 - 0.5) times its size.
 constexpr double kEyeDepth = 3.0;
+
+// ffmpeg's picture of the lit scene: the still fitted to the frame; over it
+// the fitted still averaged down to the shadow's rectangle of half size
+// `shadowW` x `shadowH` in the middle; over that, unless `shownW` is 0, the
+// same to the occluder's rectangle of half size `shownW` x `shownH`.
+std::string SceneShadowPeer(long shadowW, long shadowH, long shownW, long shownH) {
+  char graph[640];
+  int n = std::snprintf(graph, sizeof(graph),
+                        "[0]scale=%d:%d:flags=bicubic,split=3[back][cast][shown];"
+                        "[cast]scale=%ld:%ld:flags=area[shadow];[back][shadow]overlay=%ld:%ld:format=rgb[lit];",
+                        kSceneWidth, kSceneHeight, 2 * shadowW, 2 * shadowH, kSceneWidth / 2 - shadowW,
+                        kSceneHeight / 2 - shadowH);
+  if (shownW > 0)
+    std::snprintf(graph + n, sizeof(graph) - n,
+                  "[shown]scale=%ld:%ld:flags=area[occluder];[lit][occluder]overlay=%ld:%ld:format=rgb,format=rgb24", 2 * shownW,
+                  2 * shownH, kSceneWidth / 2 - shownW, kSceneHeight / 2 - shownH);
+  else
+    std::snprintf(graph + n, sizeof(graph) - n, "[shown]nullsink;[lit]format=rgb24");
+  return graph;
+}
+
+std::vector<uint8_t> SceneShadowPicture(const std::wstring& still, long shadowW, long shadowH, long shownW, long shownH,
+                                        const std::wstring& work) {
+  const std::wstring picture = work + L"peer3.png";
+  DeleteFileW(picture.c_str());
+  const std::string graph = SceneShadowPeer(shadowW, shadowH, shownW, shownH);
+  const DWORD code = RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(still),
+                                               "-filter_complex", graph, "-frames:v", "1", UnixPath(picture)},
+                                    work);
+  EXPECT_EQ(code, 0u) << graph;
+  std::vector<uint8_t> rgb = DecodedRgbFrame(picture, 0, work);
+  DeleteFileW(picture.c_str());
+  return rgb;
+}
 
 TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -494,7 +536,7 @@ TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {
     const char* name;
     bool hidden;
     double unlitMost;  // dB of the lit render against the unlit one
-  } cases[] = {{"the occluder not drawn", true, 25.0}, {"the occluder drawn, its shadow about it", false, 31.0}};
+  } cases[] = {{"the occluder not drawn", true, 12.0}, {"the occluder drawn, its shadow about it", false, 12.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> frames[2];  // light off, light on
@@ -508,20 +550,27 @@ TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {
       DeleteFileW(saved.c_str());
       ASSERT_EQ(frames[k].size(), static_cast<size_t>(kSceneWidth) * kSceneHeight * 3);
     }
-    // The reference: the unlit frame at 40% where the shadow shows.
-    std::vector<uint8_t> reference = frames[0];
-    for (long y = kSceneHeight / 2 - shadowH; y < kSceneHeight / 2 + shadowH; ++y)
-      for (long x = kSceneWidth / 2 - shadowW; x < kSceneWidth / 2 + shadowW; ++x) {
-        if (!c.hidden && std::labs(y - kSceneHeight / 2) < shownH && std::labs(x - kSceneWidth / 2) < shownW) continue;
-        for (int ch = 0; ch < 3; ++ch) {
-          uint8_t& v = reference[(static_cast<size_t>(y) * kSceneWidth + x) * 3 + ch];
-          v = static_cast<uint8_t>(std::lround(v * (1.0 - kShadowStrength)));
-        }
-      }
-    const double shadowed = SceneFramePsnr(frames[1], reference), unlit = SceneFramePsnr(frames[1], frames[0]);
-    std::printf("%s: lit against the reference %.2f dB, against the unlit frame %.2f dB\n", c.name, shadowed, unlit);
-    EXPECT_GE(shadowed, kShadowLeast);
-    EXPECT_LE(unlit, c.unlitMost) << "no shadow in the lit render";
+    const std::vector<uint8_t> peer = SceneShadowPicture(still, shadowW, shadowH, c.hidden ? 0 : shownW, shownH, work);
+    ASSERT_EQ(peer.size(), frames[1].size()) << SceneShadowPeer(shadowW, shadowH, shownW, shownH);
+    // Where the shadow shows: its rectangle, less the occluder drawn over it.
+    auto inShadow = [&](long x, long y) {
+      const long dx = std::labs(x - kSceneWidth / 2), dy = std::labs(y - kSceneHeight / 2);
+      return dx < shadowW && dy < shadowH && (c.hidden || dx >= shownW || dy >= shownH);
+    };
+    // Away from the shadow and its anti-aliased edge (a pixel's width about it).
+    auto elsewhere = [&](long x, long y) {
+      const long dx = std::labs(x - kSceneWidth / 2), dy = std::labs(y - kSceneHeight / 2);
+      return !inShadow(x, y) && (dx > shadowW + 1 || dy > shadowH + 1 || (!c.hidden && dx < shownW - 1 && dy < shownH - 1));
+    };
+    const double shadowed = SceneRegionPsnr(frames[1], peer, inShadow);
+    const double unlitShadow = SceneRegionPsnr(frames[1], frames[0], inShadow);
+    const double unlitElsewhere = SceneRegionPsnr(frames[1], frames[0], elsewhere);
+    std::printf("%s: the shadow against ffmpeg's %.2f dB, against the unlit frame %.2f dB; elsewhere against the "
+                "unlit frame %.2f dB\n",
+                c.name, shadowed, unlitShadow, unlitElsewhere);
+    EXPECT_GE(shadowed, kShadowLeast) << "the occluder's picture where the shadow falls";
+    EXPECT_LE(unlitShadow, c.unlitMost) << "no shadow in the lit render";
+    EXPECT_GE(unlitElsewhere, kUnchangedLeast) << "the light changes the frame only where the shadow falls";
   }
   DeleteFileW(made.c_str());
   DeleteFileW(still.c_str());
