@@ -12,6 +12,7 @@
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "interchange/activeproject.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -27,6 +28,8 @@
 #include "preview/trimmer/trimmerhistory.h"
 #include "render/prerenderedfiles.h"
 #include "render/projectmediacopy.h"
+#include "render/trimmedmediacopy.h"
+#include "shell/files/mediacopyoptions.h"
 #include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
 #include "interchange/aaf/aafexport.h"
@@ -106,19 +109,57 @@ void FolderOfPath(const wchar_t* path, wchar_t* folder) {
   if (slash) *slash = 0;
 }
 
+// Trimmed copies of the parts of the audio files the project uses, written
+// beside the project, and the events moved onto them in the open undo step.
+// A failure leaves the project on its media (the parts already written stay
+// on disk) and is returned: the project is not saved then.
+HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t handles, int* renamed) {
+  std::vector<ProjectMediaCopyItem> parts;
+  HRESULT hr = TrimmedMediaCopy_Plan(project, folder, handles, &parts);
+  if (hr == S_FALSE || FAILED(hr)) {
+    TrimmedMediaCopy_Forget(project);
+    return FAILED(hr) ? hr : S_OK;
+  }
+  hr = ProjectFileJobs_CopyMedia(folder, &parts, renamed);
+  if (FAILED(hr)) {
+    TrimmedMediaCopy_Forget(project);
+    return hr;
+  }
+  return TrimmedMediaCopy_SwitchProject(project, parts);
+}
+
 HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   wchar_t folder[MAX_PATH];
   FolderOfPath(full, folder);
   RememberOperationPath(full);
+  BOOL trimmed = FALSE;
+  int64_t handles = 0;
+  if (const HRESULT asked = MediaCopyOptions_Ask(Frame_GetWindow(), &trimmed, &handles); asked != S_OK) return asked;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   // Nothing may play a file while its copy is made and the project switched to it.
   TransportClient_StopAll(TRUE, TRUE, TRUE);
-  std::vector<ProjectMediaCopyItem> items;
-  HRESULT hr = ProjectMediaCopy_Plan(project, folder, &items);
   int renamed = 0;
-  if (SUCCEEDED(hr)) hr = ProjectFileJobs_CopyMedia(folder, &items, &renamed);
+  HRESULT hr = S_OK;
+  // The trimmed copies and the whole copies of the other media are one step.
+  const bool step = trimmed && SUCCEEDED(UndoBegin(project, kUndoOpCopyMedia, nullptr));
+  if (trimmed) {
+    hr = MakeTrimmedCopies(project, folder, handles, &renamed);
+    if (FAILED(hr)) {
+      if (step) UndoEnd(project, TRUE);
+      // The save's own error box tells it, with this line among its details.
+      if (hr != QZ_E_CANCELLED) QzErrorHandler_DetailsAddString(hr, QzGetString(nullptr, IDS_TRIMMED_COPY_MEDIA_FAILED));
+      return hr;
+    }
+    UndoMarkModified(project);
+  }
+  std::vector<ProjectMediaCopyItem> items;
+  hr = ProjectMediaCopy_Plan(project, folder, &items);
+  int wholeRenamed = 0;
+  if (SUCCEEDED(hr)) hr = ProjectFileJobs_CopyMedia(folder, &items, &wholeRenamed);
+  renamed += wholeRenamed;
   // The files copied before a failure keep their copies; no media is switched then.
   if (SUCCEEDED(hr)) hr = ProjectMediaCopy_SwitchProject(project, items, nullptr);
+  if (step) UndoEnd(project, FALSE);
   if (hr == QZ_E_CANCELLED) return hr;
   if (FAILED(hr)) {
     if (!App_HasFlag(APPF_NO_WINDOW))
