@@ -6,6 +6,8 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzfilelessstream.h"
@@ -160,6 +162,30 @@ HRESULT TrimmedOpenAudio(const wchar_t* path, IQzReadFile** file, IQzReadAudioSt
   return hr;
 }
 
+// Whether the take is still one of the event's (a take a new active one
+// replaced may be gone).
+bool TrimmedEventHoldsTake(const QZEVENT* event, const QZTAKE* take) {
+  for (int k = 0; event->takes && k < event->takes->count; ++k)
+    if (*QzList_Item<QZTAKE*>(event->takes, k) == take) return true;
+  return false;
+}
+
+// Whether a take of an event (the active one or another) plays the media.
+bool TrimmedMediaIsPlayed(QZPROJECT* project, const QZMEDIA* media) {
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = 0; track && track->events && e < track->events->count; ++e) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      if (event->activeTake && event->activeTake->media == media) return true;
+      for (int k = 0; event->takes && k < event->takes->count; ++k) {
+        const QZTAKE* take = *QzList_Item<QZTAKE*>(event->takes, k);
+        if (take && take->media == media) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 HRESULT TrimmedMediaCopy_MakeTargetName(const wchar_t* folder, const wchar_t* source, int part, int counter,
@@ -288,7 +314,9 @@ HRESULT TrimmedMediaCopy_WriteRange(const ProjectMediaCopyItem& item, const wcha
   return hr;
 }
 
-HRESULT TrimmedMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<ProjectMediaCopyItem>& items) {
+HRESULT TrimmedMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<ProjectMediaCopyItem>& items,
+                                       std::vector<QZMEDIA*>* kept) {
+  if (kept) kept->clear();
   if (!project) return E_POINTER;
   std::set<QZMEDIA*> trimmed;
   for (const ProjectMediaCopyItem& item : items) {
@@ -309,18 +337,28 @@ HRESULT TrimmedMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<Pro
   }
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   HRESULT hr = UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-  // Every event that may move is recorded before its takes change.
+  // Every event that may move is recorded before its takes change, with the take it plays.
+  std::vector<std::pair<QZEVENT*, QZTAKE*>> played;
   for (int t = 0; SUCCEEDED(hr) && project->tracks && t < project->tracks->count; ++t) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
     for (int e = 0; SUCCEEDED(hr) && track && track->events && e < track->events->count; ++e) {
       QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
-      if (event->activeTake && event->activeTake->media) hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
+      if (!event->activeTake || !event->activeTake->media) continue;
+      hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
+      played.emplace_back(event, event->activeTake);
     }
   }
   std::set<QZMEDIA*> before;
   project->mediaList.ForEach([](QZMEDIA* m, void* c) { static_cast<std::set<QZMEDIA*>*>(c)->insert(m); }, &before);
   // Other takes stay on their media: those media travel as whole copies.
   if (SUCCEEDED(hr)) hr = Project_ReplaceTrimmedSources(project, FALSE, &MediaStream_CopyWholeCallback);
+  // The take an event moved off goes (its copy took its place); the event's
+  // other takes stay with their media.
+  for (const auto& [event, take] : played) {
+    if (FAILED(hr)) break;
+    if (event->activeTake == take || !TrimmedEventHoldsTake(event, take) || !trimmed.count(take->media)) continue;
+    hr = Event_DeleteTake(project, event, take);
+  }
   if (SUCCEEDED(hr)) {
     std::set<QZMEDIA*> after;
     project->mediaList.ForEach([](QZMEDIA* m, void* c) { static_cast<std::set<QZMEDIA*>*>(c)->insert(m); }, &after);
@@ -329,7 +367,10 @@ HRESULT TrimmedMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<Pro
     // The files trimmed leave the project once nothing plays them; other
     // media nothing uses stay in the pool as the user left them.
     for (QZMEDIA* media : trimmed) {
-      if (project->mediaList.GetRefCount(media) != 0) continue;
+      if (project->mediaList.GetRefCount(media) != 0) {
+        if (kept && !TrimmedMediaIsPlayed(project, media)) kept->push_back(media);
+        continue;
+      }
       const int32_t id = media->id;
       UndoRecordMedia(project, kUndoKindMediaRemoved, media);
       hr = project->mediaList.ReleaseEntry(media);

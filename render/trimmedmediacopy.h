@@ -39,8 +39,11 @@ HRESULT TrimmedMediaCopy_WriteRange(const ProjectMediaCopyItem& item, const wcha
 // set), in the open undo step: the events and the media pool are recorded,
 // the copies' records added, and the media no take plays any more leave the
 // project. A take that could not be moved stays on its media, told by a
-// detail line. Lets go of the ranges.
-HRESULT TrimmedMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<ProjectMediaCopyItem>& items);
+// detail line. Lets go of the ranges. `kept` (may be null) gets the files
+// trimmed that stay listed (another part of the program still holds them)
+// though no take plays them: they need no whole copy.
+HRESULT TrimmedMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<ProjectMediaCopyItem>& items,
+                                       std::vector<QZMEDIA*>* kept);
 
 // Lets go of the used ranges the plan kept on the project's media.
 void TrimmedMediaCopy_Forget(QZPROJECT* project);

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/fxtempo.h"
@@ -113,7 +114,8 @@ void FolderOfPath(const wchar_t* path, wchar_t* folder) {
 // beside the project, and the events moved onto them in the open undo step.
 // A failure leaves the project on its media (the parts already written stay
 // on disk) and is returned: the project is not saved then.
-HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t handles, int* renamed) {
+HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t handles, int* renamed,
+                          std::vector<QZMEDIA*>* kept) {
   std::vector<ProjectMediaCopyItem> parts;
   HRESULT hr = TrimmedMediaCopy_Plan(project, folder, handles, &parts);
   if (hr == S_FALSE || FAILED(hr)) {
@@ -125,7 +127,7 @@ HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t han
     TrimmedMediaCopy_Forget(project);
     return hr;
   }
-  return TrimmedMediaCopy_SwitchProject(project, parts);
+  return TrimmedMediaCopy_SwitchProject(project, parts, kept);
 }
 
 HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
@@ -142,8 +144,9 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   HRESULT hr = S_OK;
   // The trimmed copies and the whole copies of the other media are one step.
   const bool step = trimmed && SUCCEEDED(UndoBegin(project, kUndoOpCopyMedia, nullptr));
+  std::vector<QZMEDIA*> trimmedAway;
   if (trimmed) {
-    hr = MakeTrimmedCopies(project, folder, handles, &renamed);
+    hr = MakeTrimmedCopies(project, folder, handles, &renamed, &trimmedAway);
     if (FAILED(hr)) {
       if (step) UndoEnd(project, TRUE);
       // The save's own error box tells it, with this line among its details.
@@ -154,6 +157,10 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   }
   std::vector<ProjectMediaCopyItem> items;
   hr = ProjectMediaCopy_Plan(project, folder, &items);
+  // A file trimmed that no take plays any more is not copied whole as well.
+  std::erase_if(items, [&](const ProjectMediaCopyItem& item) {
+    return std::find(trimmedAway.begin(), trimmedAway.end(), item.media) != trimmedAway.end();
+  });
   int wholeRenamed = 0;
   if (SUCCEEDED(hr)) hr = ProjectFileJobs_CopyMedia(folder, &items, &wholeRenamed);
   renamed += wholeRenamed;

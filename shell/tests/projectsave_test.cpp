@@ -379,8 +379,10 @@ TEST_F(ProjectSaveTest, SaveAsWithTrimmedCopiesWritesTheUsedPartsAndMovesTheEven
     ASSERT_LE(lastFrame, static_cast<int64_t>(toneSamples.size()));
     EXPECT_TRUE(std::equal(copy.begin(), copy.end(), toneSamples.begin() + firstFrame)) << "the same samples";
   }
+  // No take plays the file trimmed any more (its old takes went), and it is not copied whole as well.
+  for (QZEVENT* event : {first, second}) EXPECT_EQ(event->takes, nullptr) << "one take each";
+  EXPECT_EQ(GetFileAttributesW((target + L"long tone.wav").c_str()), INVALID_FILE_ATTRIBUTES);
   QZMEDIA* old = nullptr;
-  EXPECT_NE(App_CurrentProject->mediaList.FindByPath(tone.c_str(), &old), S_OK) << "the file trimmed left the project";
   QZPROJECT* reopened = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(chosenPath.c_str(), &reopened, FALSE)));
   std::vector<std::wstring> paths;
