@@ -1,7 +1,11 @@
 // Saving the current project as a user does: the backup of the file a save
 // replaces, and Save As with copies of the media beside the new project.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <random>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -311,6 +315,41 @@ TEST_F(ProjectSaveTest, TheMediaCopyOptionsAreAskedAndRemembered) {
     EXPECT_EQ(g_appPrefs.render.trimmedMediaCopies, c.trimmedAfter);
     EXPECT_EQ(g_appPrefs.render.mediaCopyHandles, c.handlesAfter);
     EXPECT_EQ(GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES, c.result == S_OK);
+  }
+}
+
+// The typed extra time, mutated at random from texts a user types (a seed
+// table; a failure names its seed): whatever the text, the time is within 0
+// to 30 seconds on a tenth, and a text that still reads as a plain number
+// gives that number's tenths.
+TEST_F(ProjectSaveTest, ATypedExtraTimeIsAlwaysHeldInRange) {
+  const std::vector<std::wstring> typed = {L"1.5", L"30.0", L"0", L"2", L"12.34", L"0.05"};
+  const wchar_t alphabet[] = L"0123456789.-+eE x,";
+  const uint32_t seeds[] = {1, 7, 42, 2027, 65521, 90001};
+  for (const uint32_t seed : seeds) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 500; ++round) {
+      std::wstring text = typed[random() % typed.size()];
+      for (int edits = 1 + random() % 4; edits > 0; --edits) {
+        const size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+        const wchar_t c = alphabet[random() % (std::size(alphabet) - 1)];
+        switch (random() % 3) {
+          case 0: text.insert(text.begin() + at, c); break;
+          case 1: if (at < text.size()) text.erase(at, 1); break;
+          default: if (at < text.size()) text[at] = c; break;
+        }
+      }
+      const int64_t handles = MediaCopyOptions_ParseHandles(text.c_str());
+      ASSERT_GE(handles, 0) << "seed " << seed << " round " << round;
+      ASSERT_LE(handles, 30 * kSecond) << "seed " << seed << " round " << round;
+      ASSERT_EQ(handles % kMediaCopyUnitsPerTenth, 0) << "seed " << seed << " round " << round;
+      bool plain = !text.empty();
+      for (wchar_t c : text) plain &= (c >= L'0' && c <= L'9') || c == L'.';
+      if (plain && std::count(text.begin(), text.end(), L'.') <= 1 && text != L".") {
+        const double tenths = std::min(std::round(std::wcstod(text.c_str(), nullptr) * 10.0), 300.0);
+        ASSERT_EQ(handles, static_cast<int64_t>(tenths) * kMediaCopyUnitsPerTenth) << "seed " << seed << " round " << round;
+      }
+    }
   }
 }
 
