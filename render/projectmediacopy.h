@@ -20,7 +20,7 @@ struct ProjectMediaCopyItem {
   BOOL renamed;  // the copy has a numbered name: a file of the same name was there
   // A trimmed copy (render/trimmedmediacopy.h): part n (from 1) of its file,
   // its range in the media (100-ns units) and the used-range record of the
-  // media's merged list it came from. Part 0 copies the whole file.
+  // media's merged list it came from. A part number of 0 copies the whole file.
   int32_t part;
   int64_t start;
   int64_t length;

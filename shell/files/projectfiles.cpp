@@ -120,7 +120,7 @@ HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t han
   HRESULT hr = TrimmedMediaCopy_Plan(project, folder, handles, &parts);
   if (hr == S_FALSE || FAILED(hr)) {
     TrimmedMediaCopy_Forget(project);
-    return FAILED(hr) ? hr : S_OK;
+    return hr;  // S_FALSE: nothing to trim
   }
   hr = ProjectFileJobs_CopyMedia(folder, &parts, renamed);
   if (FAILED(hr)) {
@@ -153,7 +153,7 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
       if (hr != QZ_E_CANCELLED) QzErrorHandler_DetailsAddString(hr, QzGetString(nullptr, IDS_TRIMMED_COPY_MEDIA_FAILED));
       return hr;
     }
-    UndoMarkModified(project);
+    if (hr == S_OK) UndoMarkModified(project);
   }
   std::vector<ProjectMediaCopyItem> items;
   hr = ProjectMediaCopy_Plan(project, folder, &items);
