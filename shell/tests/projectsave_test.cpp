@@ -30,6 +30,7 @@
 #include "shell/files/mediaimport.h"
 #include "shell/files/mediacopyoptions.h"
 #include "shell/files/filedialog/savedialogpage.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/framefixture.h"
 
@@ -44,6 +45,7 @@ struct CopyOptionsPlan {
   const wchar_t* typed = nullptr;  // null: the box is left as it is
   int upPresses = 0;
   int button = IDOK;
+  bool pressF1 = false;  // F1 in the dialog first
   // Seen.
   bool opened = false;
   std::wstring shownText;
@@ -51,6 +53,8 @@ struct CopyOptionsPlan {
   bool trimmedAtOpen = false;
   bool boxEnabledAfterChoice = false;
   std::wstring textBeforeOk;
+  int helpTopic = 0;
+  bool f1Pressed = false;
 };
 CopyOptionsPlan g_copyOptions;
 
@@ -66,6 +70,21 @@ void CALLBACK AnswerCopyOptions(HWND, UINT, UINT_PTR timer, DWORD) {
   plan.shownText = text;
   plan.boxEnabledAtOpen = IsWindowEnabled(box) != FALSE;
   plan.trimmedAtOpen = IsDlgButtonChecked(dialog, kMediaCopyTrimmedButton) == BST_CHECKED;
+  if (plan.pressF1 && !plan.f1Pressed) {
+    // The key goes through the dialog's own loop; the rest comes at the next tick.
+    // F1 as the keyboard gives it, to the focused control.
+    SetForegroundWindow(dialog);
+    SetFocus(GetDlgItem(dialog, kMediaCopySourceButton));
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    plan.f1Pressed = true;
+    SetTimer(nullptr, 0, 30, &AnswerCopyOptions);
+    return;
+  }
+  if (plan.pressF1) plan.helpTopic = QzHelp_LastRequest().topic;
   SendMessageW(GetDlgItem(dialog, plan.choice), BM_CLICK, 0, 0);
   plan.boxEnabledAfterChoice = IsWindowEnabled(box) != FALSE;
   if (plan.typed) SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(plan.typed));
@@ -287,7 +306,8 @@ TEST_F(ProjectSaveTest, TheMediaCopyOptionsAreAskedAndRemembered) {
     int64_t handlesAfter;
   };
   const Case cases[] = {
-      {"the defaults, source media", 0, 2 * kSecond, {kMediaCopySourceButton}, L"2.0", S_OK, 0, 2 * kSecond},
+      {"the defaults, source media, F1", 0, 2 * kSecond, {kMediaCopySourceButton, nullptr, 0, IDOK, true}, L"2.0", S_OK,
+       0, 2 * kSecond},
       {"trimmed, two steps up", 0, 2 * kSecond, {kMediaCopyTrimmedButton, nullptr, 2}, L"2.0", S_OK, 1,
        22 * kSecond / 10},
       {"a typed time past the top", 1, kSecond / 2, {kMediaCopyTrimmedButton, L"45"}, L"0.5", S_OK, 1, 30 * kSecond},
@@ -315,6 +335,7 @@ TEST_F(ProjectSaveTest, TheMediaCopyOptionsAreAskedAndRemembered) {
     EXPECT_EQ(g_appPrefs.render.trimmedMediaCopies, c.trimmedAfter);
     EXPECT_EQ(g_appPrefs.render.mediaCopyHandles, c.handlesAfter);
     EXPECT_EQ(GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES, c.result == S_OK);
+    if (c.plan.pressF1) EXPECT_EQ(g_copyOptions.helpTopic, kMediaCopyOptionsHelpTopic) << "F1 names the dialog's topic";
   }
 }
 
