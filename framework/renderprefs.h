@@ -1,6 +1,7 @@
 // The preferences of rendering: several audio streams per file, the render
 // progress window's close and open-folder choices, the media format of take
-// copies, and the last choices of the format dialog.
+// copies, the media copy options of a save, and the last choices of the
+// format dialog.
 #pragma once
 
 #include <windows.h>
@@ -15,4 +16,9 @@ struct AppRenderPrefs {
   int32_t openFolderAfterRenderOptions = 7;
   int32_t useMediaFormatOnCopyExternal = 1;  // "Use media format on Copy External", metric 10482
   int32_t takeRenderKeepsPitch = 0;        // metric 10462: 0 sets the new take's pitch-locked bit
+  // A save with copied media: trimmed copies of the used parts (metric 10583)
+  // instead of the whole files, with this much more before and after each
+  // part (metric 10584, 100-ns units).
+  int32_t trimmedMediaCopies = 0;
+  int64_t mediaCopyHandles = 20000000;
 };

@@ -19,6 +19,7 @@
 #include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "render/trimmedmediacopy.h"
 
 namespace {
 
@@ -197,8 +198,21 @@ HRESULT ProjectMediaCopy_CopyFiles(std::vector<ProjectMediaCopyItem>* items, con
     HRESULT hr = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
     for (int counter = 0; counter < kMostNumberedNames && hr == HRESULT_FROM_WIN32(ERROR_FILE_EXISTS); ++counter) {
       wchar_t target[MAX_PATH];
-      hr = ProjectMediaCopy_MakeTargetName(folder, name, counter, target, MAX_PATH);
+      hr = item.part > 0 ? TrimmedMediaCopy_MakeTargetName(folder, item.source, item.part, counter, target, MAX_PATH)
+                         : ProjectMediaCopy_MakeTargetName(folder, name, counter, target, MAX_PATH);
       if (FAILED(hr)) break;
+      if (item.part > 0) {
+        // A trimmed part is written, never over a file that is there.
+        if (GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES) {
+          hr = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+          continue;
+        }
+        hr = TrimmedMediaCopy_WriteRange(item, target, progress, i * share, share);
+        if (FAILED(hr)) return hr;
+        lstrcpynW(item.target, target, MAX_PATH);
+        item.renamed = counter > 0;
+        break;
+      }
       BOOL cancel = FALSE;
       // Never over a file that is there: the next number is tried instead.
       if (CopyFileExW(item.source, target, &OnCopyProgress, &call, &cancel, COPY_FILE_FAIL_IF_EXISTS)) {
@@ -213,7 +227,8 @@ HRESULT ProjectMediaCopy_CopyFiles(std::vector<ProjectMediaCopyItem>* items, con
                                                                         : HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE);
     }
     if (FAILED(hr)) return hr;
-    CopySideFiles(item.source, item.target);
+    // A trimmed part's side files are made again from it (peaks, proxies).
+    if (item.part == 0) CopySideFiles(item.source, item.target);
     if (item.renamed && renamedCount) ++*renamedCount;
   }
   if (progress && progress->report) progress->report(progress->context, kPercentAll);
@@ -225,7 +240,7 @@ HRESULT ProjectMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<Pro
   if (switched) *switched = 0;
   if (!project) return E_POINTER;
   bool any = false;
-  for (const ProjectMediaCopyItem& item : items) any |= item.target[0] != 0;
+  for (const ProjectMediaCopyItem& item : items) any |= item.target[0] != 0 && item.part == 0;
   if (!any) return S_FALSE;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   HRESULT hr = UndoBegin(project, kUndoOpCopyMedia, nullptr);
@@ -233,7 +248,7 @@ HRESULT ProjectMediaCopy_SwitchProject(QZPROJECT* project, const std::vector<Pro
   UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
   int done = 0;
   for (const ProjectMediaCopyItem& item : items) {
-    if (!item.target[0] || !item.media) continue;
+    if (!item.target[0] || !item.media || item.part > 0) continue;
     QZMEDIA* fresh = nullptr;
     int added = 0;
     hr = project->mediaList.FindOrCreate(item.target, nullptr, &fresh, 0, &added, 0);

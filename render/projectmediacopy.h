@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 struct QZPROJECT;
@@ -17,6 +18,13 @@ struct ProjectMediaCopyItem {
   wchar_t source[MAX_PATH];
   wchar_t target[MAX_PATH];
   BOOL renamed;  // the copy has a numbered name: a file of the same name was there
+  // A trimmed copy (render/trimmedmediacopy.h): part n (from 1) of its file,
+  // its range in the media (100-ns units) and the used-range record of the
+  // media's merged list it came from. A part number of 0 copies the whole file.
+  int32_t part;
+  int64_t start;
+  int64_t length;
+  int32_t rangeIndex;
 };
 
 // Progress and cancel of the copying (both may be null).
@@ -40,7 +48,7 @@ HRESULT ProjectMediaCopy_Plan(QZPROJECT* project, const wchar_t* folder, std::ve
 
 // Copies every planned file into `folder`, with its side files (audio
 // proxies, caption files, the project link, the peak file) under the copy's
-// name; a name already there gives the copy a numbered name (never overwrites). Stops at the first failure (the
+// name, or writes its trimmed part as a wave file of its own; a name already there gives the copy a numbered name (never overwrites). Stops at the first failure (the
 // files already copied keep their copies); QZ_E_CANCELLED when cancelled.
 // `renamedCount` (may be null) gets how many copies got a numbered name.
 HRESULT ProjectMediaCopy_CopyFiles(std::vector<ProjectMediaCopyItem>* items, const wchar_t* folder,

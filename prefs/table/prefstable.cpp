@@ -334,6 +334,8 @@ const PrefRow kRows[] = {
     {L"Open Folder After Render Options", PREF_AT(render.openFolderAfterRenderOptions), PREF_HEX, 10853},
     {L"Use media format on Copy External", PREF_AT(render.useMediaFormatOnCopyExternal), PREF_BOOL, 10482},
     {nullptr, PREF_AT(render.takeRenderKeepsPitch), PREF_BOOL, 10462},
+    {nullptr, PREF_AT(render.trimmedMediaCopies), PREF_BOOL, 10583},
+    {nullptr, PREF_AT(render.mediaCopyHandles), PREF_TIME, 10584},
     // The effect browser panes.
     {L"cxTransitionPaneSplitter", PREF_AT(cxTransitionPaneSplitter), PREF_INT, 11217},
     {L"cxVideoFxPaneSplitter", PREF_AT(cxVideoFxPaneSplitter), PREF_INT, 11218},

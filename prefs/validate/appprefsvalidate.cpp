@@ -269,6 +269,8 @@ const PrefRangeRule kRules[] = {
     {L"Enable Multi Stream Render", 10927, AT(render.enableMultiStreamRender), kRuleI32, 0, 1},
     {L"Close Render Dialog on Complete", 10617, AT(render.closeRenderDialogOnComplete), kRuleI32, 0, 1},
     {L"Use media format on Copy External", 10482, AT(render.useMediaFormatOnCopyExternal), kRuleI32, 0, 1},
+    {nullptr, 10583, AT(render.trimmedMediaCopies), kRuleI32, 0, 1},
+    {nullptr, 10584, AT(render.mediaCopyHandles), kRuleI64, 0, 300000000},
     {nullptr, 10462, AT(render.takeRenderKeepsPitch), kRuleI32, 0, 1},
     {L"cxTransitionPaneSplitter", 11217, AT(cxTransitionPaneSplitter), kRuleI32, -1, 4096},
     {L"cxVideoFxPaneSplitter", 11218, AT(cxVideoFxPaneSplitter), kRuleI32, -1, 4096},

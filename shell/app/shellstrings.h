@@ -7,6 +7,7 @@ enum : unsigned {
   IDS_COPY_MEDIA_RENAMED = 1913,       // a copy got a numbered name
   IDS_JOB_COPYING_MEDIA = 1914,        // "Copying media files to %s"
   IDS_COPY_MEDIA_FAILED = 1915,        // the media could not be copied; the project is saved
+  IDS_TRIMMED_COPY_MEDIA_FAILED = 1916,  // the trimmed copies could not be made; nothing is saved
   IDS_JOB_OPENING_PROJECT = 16042,
   IDS_JOB_SAVING_PROJECT = 16043,
   IDS_SAVE_OVER_OLDER_VERSION = 16061,

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/fxtempo.h"
@@ -12,6 +13,7 @@
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "interchange/activeproject.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -27,6 +29,8 @@
 #include "preview/trimmer/trimmerhistory.h"
 #include "render/prerenderedfiles.h"
 #include "render/projectmediacopy.h"
+#include "render/trimmedmediacopy.h"
+#include "shell/files/mediacopyoptions.h"
 #include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
 #include "interchange/aaf/aafexport.h"
@@ -106,19 +110,63 @@ void FolderOfPath(const wchar_t* path, wchar_t* folder) {
   if (slash) *slash = 0;
 }
 
+// Trimmed copies of the parts of the audio files the project uses, written
+// beside the project, and the events moved onto them in the open undo step.
+// A failure leaves the project on its media (the parts already written stay
+// on disk) and is returned: the project is not saved then.
+HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t handles, int* renamed,
+                          std::vector<QZMEDIA*>* kept) {
+  std::vector<ProjectMediaCopyItem> parts;
+  HRESULT hr = TrimmedMediaCopy_Plan(project, folder, handles, &parts);
+  if (hr == S_FALSE || FAILED(hr)) {
+    TrimmedMediaCopy_Forget(project);
+    return hr;  // S_FALSE: nothing to trim
+  }
+  hr = ProjectFileJobs_CopyMedia(folder, &parts, renamed);
+  if (FAILED(hr)) {
+    TrimmedMediaCopy_Forget(project);
+    return hr;
+  }
+  return TrimmedMediaCopy_SwitchProject(project, parts, kept);
+}
+
 HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   wchar_t folder[MAX_PATH];
   FolderOfPath(full, folder);
   RememberOperationPath(full);
+  BOOL trimmed = FALSE;
+  int64_t handles = 0;
+  if (const HRESULT asked = MediaCopyOptions_Ask(Frame_GetWindow(), &trimmed, &handles); asked != S_OK) return asked;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   // Nothing may play a file while its copy is made and the project switched to it.
   TransportClient_StopAll(TRUE, TRUE, TRUE);
-  std::vector<ProjectMediaCopyItem> items;
-  HRESULT hr = ProjectMediaCopy_Plan(project, folder, &items);
   int renamed = 0;
-  if (SUCCEEDED(hr)) hr = ProjectFileJobs_CopyMedia(folder, &items, &renamed);
+  HRESULT hr = S_OK;
+  // The trimmed copies and the whole copies of the other media are one step.
+  const bool step = trimmed && SUCCEEDED(UndoBegin(project, kUndoOpCopyMedia, nullptr));
+  std::vector<QZMEDIA*> trimmedAway;
+  if (trimmed) {
+    hr = MakeTrimmedCopies(project, folder, handles, &renamed, &trimmedAway);
+    if (FAILED(hr)) {
+      if (step) UndoEnd(project, TRUE);
+      // The save's own error box tells it, with this line among its details.
+      if (hr != QZ_E_CANCELLED) QzErrorHandler_DetailsAddString(hr, QzGetString(nullptr, IDS_TRIMMED_COPY_MEDIA_FAILED));
+      return hr;
+    }
+    if (hr == S_OK) UndoMarkModified(project);
+  }
+  std::vector<ProjectMediaCopyItem> items;
+  hr = ProjectMediaCopy_Plan(project, folder, &items);
+  // A file trimmed that no take plays any more is not copied whole as well.
+  std::erase_if(items, [&](const ProjectMediaCopyItem& item) {
+    return std::find(trimmedAway.begin(), trimmedAway.end(), item.media) != trimmedAway.end();
+  });
+  int wholeRenamed = 0;
+  if (SUCCEEDED(hr)) hr = ProjectFileJobs_CopyMedia(folder, &items, &wholeRenamed);
+  renamed += wholeRenamed;
   // The files copied before a failure keep their copies; no media is switched then.
   if (SUCCEEDED(hr)) hr = ProjectMediaCopy_SwitchProject(project, items, nullptr);
+  if (step) UndoEnd(project, FALSE);
   if (hr == QZ_E_CANCELLED) return hr;
   if (FAILED(hr)) {
     if (!App_HasFlag(APPF_NO_WINDOW))
