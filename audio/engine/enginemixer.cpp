@@ -18,6 +18,7 @@
 #include "audio/engine/mixing/trackmix.h"
 #include "audio/engine/graph/workertrace.h"
 #include "framework/engineprefs.h"
+#include "kernel/transport/qztransportclock.h"
 
 namespace {
 
@@ -145,7 +146,9 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   // as the mixer takes it, and the chunks follow the clock's blocks: each
   // block's input has arrived when the block is mixed.
   for (size_t item = 0; plan_->live && item < audible_.size(); ++item) {
-    if (!TrackRenderer::HearsInput(plan_->tracks[size_t(audible_[item])].monitor, plan_->recording)) continue;
+    // Mode 2 too when the play does not record: a punch-in brings its input in.
+    constexpr bool kMayRecord = true;
+    if (!TrackRenderer::HearsInput(plan_->tracks[size_t(audible_[item])].monitor, kMayRecord)) continue;
     inStep_[item] = 1;
     ahead_->SetRenderedInStep(int32_t(item));
     chunkLength_ = int32_t(QZTRANSPORT_BLOCK);
@@ -216,7 +219,7 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadP
   renderer->SetWaitForDisk(waitForDisk);
   // Live input is read at the play's own count of frames, which goes on through the loop's wraps.
   const HRESULT hr = renderer->RenderChunk(pool, chunkStart, int32_t(chunkFrames), rendered.data(), scratch,
-                                           self->plan_->recording, place.stream);
+                                           self->recordingNow_.load(std::memory_order_relaxed), place.stream);
   if (FAILED(hr)) return hr;
   return S_OK;
 }
@@ -352,6 +355,18 @@ HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
   return S_OK;
 }
 
+// Whether the chunk in hand is mixed as recorded (monitor mode 2 hears its
+// input): a play that records, or one punched in, from the block the punch
+// reads its input from (the chunks then follow the clock's blocks) to the
+// punch-out, its loop's wraps and jumps meanwhile included.
+void EngineMixer::FollowPunch() {
+  int64_t from = 0;
+  const bool punched = plan_->live && Transport_GetPunchRecord(&from);
+  if (!punched) punchHeard_ = false;
+  if (punched && !punchHeard_ && place_.position + place_.frames > from) punchHeard_ = true;
+  recordingNow_.store(plan_->recording || punchHeard_, std::memory_order_relaxed);
+}
+
 // The loop the play goes round now: the source's, while it loops.
 QzTransportLoop EngineMixer::CurrentLoop() const {
   QzTransportLoop loop = {};
@@ -416,6 +431,7 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues, int32_t frame
   chunkStart_ = place_.position;
   chunkFrames_ = place_.frames;
   slot_ = int32_t(chunk % ahead_->Slots());
+  FollowPunch();
   const HRESULT hr = TakeTrackChunks(chunk);
   if (FAILED(hr)) return hr;
   // The settings handed over since the last chunk are the ones it is mixed by.

@@ -28,6 +28,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -126,6 +127,7 @@ class EngineMixer {
   void TakeSettings();
   // Each audible track's chunk in hand, ready or left out.
   HRESULT TakeTrackChunks(int64_t chunk);
+  void FollowPunch();
   void PostTrackMeter(size_t track, int64_t position, const float* share);
   bool PreparePaths();
 
@@ -184,4 +186,7 @@ class EngineMixer {
   WindFilter windFilter_;         // the low-pass a block faster than normal reads through
   std::vector<float> varispeed_;  // the normal-rate mix a block at another speed reads
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
+  // The chunk in hand is mixed as recorded (FollowPunch); the tracks' renders read it.
+  std::atomic<bool> recordingNow_{false};
+  bool punchHeard_ = false;  // the running punch-in was reached
 };

@@ -4,7 +4,9 @@
 // block, at its fader and pan, frame for frame at the timeline place a
 // recording keeps it at; in mode 2 ("while recording") it is silent through
 // a plain play. A count-in before the start leaves it in step; a play that
-// records has mode 2 heard and the recorder keep the same input.
+// records has mode 2 heard and the recorder keep the same input, and so does
+// a punch-in during a plain play, from the punch's first frame to the
+// punch-out.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -219,6 +221,51 @@ TEST_F(RecordingMonitoring, ModeWhileRecordingIsHeardWhileTheTakeRecordsAndTheTa
       const int32_t sample = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
       ASSERT_EQ(QzTestSignal_InputSample(0, ch, f), sample) << "frame " << f << ", channel " << ch;
     }
+}
+
+TEST_F(RecordingMonitoring, ModeWhileRecordingIsHeardFromAPunchInToItsPunchOut) {
+  constexpr size_t kBeforePunch = 30, kPunched = 30, kAfterPunch = 20;
+  const TrackSetup setup = {1, 0.7f, 0.25f};
+  ASSERT_NE(nullptr, MonitoredTrack(setup, kMonitorWhileRecording));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  ASSERT_TRUE(WaitMonitored(2));
+  InstallSink();
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitUntil([&] { return sink_.Count() >= kBeforePunch; }));
+  ASSERT_EQ(S_OK, TransportClient_PunchIn(project_, -1, FALSE));
+  int64_t punchFrom = -1;
+  ASSERT_TRUE(Transport_GetPunchRecord(&punchFrom));
+  const size_t punchedAt = sink_.Count();
+  ASSERT_TRUE(WaitUntil([&] { return sink_.Count() >= punchedAt + kPunched; }));
+  // The blocks mixed while the punch-out is made may still hear the input.
+  const size_t outFrom = sink_.Count();
+  ASSERT_EQ(S_OK, TransportClient_PunchOut(project_, 0));
+  EXPECT_FALSE(Transport_GetPunchRecord(nullptr));
+  const size_t silentFrom = sink_.Count() + 1;
+  ASSERT_TRUE(WaitUntil([&] { return sink_.Count() >= silentFrom + kAfterPunch; }));
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+
+  std::lock_guard<std::mutex> guard(sink_.lock);
+  const std::vector<TrackSetup> heard = {setup}, none = {};
+  size_t heardBlocks = 0;
+  for (size_t b = 0; b < sink_.blocks.size(); ++b) {
+    const PlayedBlock& block = sink_.blocks[b];
+    const int64_t frames = int64_t(block.out.size() / 2);
+    // Before the punch's first frame and after the punch-out: silent; between: the input.
+    const bool before = block.timeline + frames <= punchFrom, after = b >= silentFrom;
+    if (b >= outFrom && !after) continue;
+    ASSERT_FALSE(block.timeline < punchFrom && !before) << "block " << b << ": the punch starts on a block's first frame";
+    if (!before && !after) ++heardBlocks;
+    const std::vector<TrackSetup>& expected = before || after ? none : heard;
+    for (int64_t f = 0; f < frames; ++f)
+      for (int ch = 0; ch < 2; ++ch)
+        ASSERT_NEAR(float(OutputAt(expected, ch, block.timeline + f)), block.out[size_t(2 * f + ch)], kTolerance)
+            << "block " << b << " at " << block.timeline << " (punch from " << punchFrom << "), frame " << f
+            << ", channel " << ch;
+  }
+  EXPECT_GE(heardBlocks, kPunched - 1) << "the input is heard while punched in";
 }
 
 }  // namespace

@@ -508,6 +508,12 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     punchRecord_.store(on != FALSE);
     return Transport_SamplesToTime(from);
   }
+  bool PunchRecord(int64_t* from) const {
+    // The place is stored before the switch: a switch seen on has its place.
+    const bool on = punchRecord_.load();
+    if (from) *from = punchFrom_.load();
+    return on;
+  }
   // Tests: `work` runs holding the lock the transport's calls take.
   void RunUnderLock(void (*work)(void*), void* context) {
     TransportClockLock lock(lock_);
@@ -1316,6 +1322,10 @@ void Transport_SetRecordInputSwitch(BOOL on) {
 int64_t Transport_BeginPunchRecord() { return g_clock ? g_clock->SetPunchRecord(TRUE) : -1; }
 void Transport_EndPunchRecord() {
   if (g_clock) g_clock->SetPunchRecord(FALSE);
+}
+BOOL Transport_GetPunchRecord(int64_t* from) {
+  if (from) *from = 0;
+  return g_clock && g_clock->PunchRecord(from) ? TRUE : FALSE;
 }
 void Transport_SetCountIn(int64_t time) {
   if (g_clock) g_clock->SetCountIn(time);

@@ -337,6 +337,9 @@ void Transport_SetRecordInputSwitch(BOOL on);
 // Transport_EndPunchRecord.
 int64_t Transport_BeginPunchRecord();
 void Transport_EndPunchRecord();
+// Whether a punch-in runs, and the timeline sample it reads the input from
+// (into `from`, when given); FALSE without one. From any thread, lock-free.
+BOOL Transport_GetPunchRecord(int64_t* from);
 // The kernel mixer's count-in (100-ns) for the next start: the clock first
 // plays that long without moving the timeline, handing the render sink the
 // samples before the start (the sink plays the count-in's clicks there), and

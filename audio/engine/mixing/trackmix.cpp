@@ -171,7 +171,8 @@ constexpr MixRunRoutine kSurroundRoutines[3][3][TRACKMIX_SURROUND_PAIRS] = {
 }  // namespace
 
 TrackMixSurroundPan TrackMix_SurroundPanOf(const Envelope* pan, const Envelope* frontBack, const Envelope* centre) {
-  if ((pan && frontBack) || centre) return TrackMixSurroundPan::kPath;
+  // A front/back envelope moves y only along the path.
+  if (frontBack || centre) return TrackMixSurroundPan::kPath;
   return pan ? TrackMixSurroundPan::kPanEnvelope : TrackMixSurroundPan::kStatic;
 }
 

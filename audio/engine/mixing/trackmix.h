@@ -58,9 +58,9 @@ TrackMixRun TrackMix_MakeRun(const WAVEFORMATEX& format, const float* source, in
 // point), adding into `destination`.
 using MixRunRoutine = uint32_t (*)(TrackMixRun*, float*, float*, bool, bool);
 // How a track or bus moves over a 5.1 master: at its static pan, with its x
-// following its pan envelope, or along its surround pan path (pan and
-// front/back envelopes, or a centre envelope; the envelopes it lacks hold
-// their static values).
+// following its pan envelope, or along its surround pan path (a front/back
+// envelope or a centre envelope: each axis follows its envelope, and one
+// without an envelope holds its static value).
 enum class TrackMixSurroundPan : int32_t { kStatic = 0, kPanEnvelope = 1, kPath = 2 };
 TrackMixSurroundPan TrackMix_SurroundPanOf(const Envelope* pan, const Envelope* frontBack, const Envelope* centre);
 // The routine mixing a run into surround pair `pair` (0 front, 1 centre and

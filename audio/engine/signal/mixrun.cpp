@@ -395,6 +395,22 @@ double GainOf(const tQZENGINE_PAN2STEREO& g, int32_t i) {
   return gains[i];
 }
 
+// The path runs through points of both the pan and the front/back envelope:
+// with only one of them it holds both axes at the fallback. The one there is
+// then moves its own axis as it does without the path (pan values stored with
+// the opposite sign), and the other stays at the run's static offset.
+void HeldAxisFromItsEnvelope(Envelope* pan, Envelope* frontBack, const int64_t* times, int32_t count,
+                             SurroundPanPathPoint* points) {
+  if ((pan != nullptr) == (frontBack != nullptr)) return;
+  QZEnvelopeReadProxy read(pan ? pan : frontBack);
+  if (read.GetCount() == 0) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const float value = std::clamp(read.GetValueAt(times[i], -1), -1.0f, 1.0f);
+    if (pan) points[i].x = -value;
+    else points[i].y = value;
+  }
+}
+
 // The pair's gains at each sampled path point.
 bool PathGains(const TrackMixRun* run, uint32_t pairMask, const int64_t* frames, int32_t count,
                tQZENGINE_PAN2STEREO* gains) {
@@ -405,6 +421,7 @@ bool PathGains(const TrackMixRun* run, uint32_t pairMask, const int64_t* frames,
   if (FAILED(Envelope_EvaluateSurroundPanPathAt(e[0], e[1], e[2], e[3], kPathFallback, times, count, points,
                                                 run->path)))
     return false;
+  HeldAxisFromItsEnvelope(e[0], e[1], times, count, points);
   for (int32_t i = 0; i < count; ++i) {
     PanLawInput in = {run->leftGain,
                       run->rightGain,

@@ -2,9 +2,12 @@
 // the source's channels with the run's gains and one or both envelopes along
 // their curves, worked out here frame by frame; a pair panned along the
 // surround pan path takes both envelopes first, exactly as the path pans a
-// source that carries their product already.
+// source that carries their product already. On the path with only one of
+// the pan and front/back envelopes, that one moves its axis frame by frame
+// and the other axis holds the run's static pan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,9 +42,11 @@ class MixRunPairTest : public ::testing::Test {
     ASSERT_EQ(S_OK, Envelope_Create(&pan, -1.0f, 1.0f, 0.0f, kEnvPan, int32_t(pointsPan.size()), pointsPan.data()));
     ASSERT_EQ(S_OK, Envelope_Create(&frontBack, -1.0f, 1.0f, 0.0f, kEnvSurroundFrontBack,
                                     int32_t(pointsFrontBack.size()), pointsFrontBack.data()));
+    ASSERT_EQ(S_OK, Envelope_Create(&centre, 0.0f, 1.0f, 1.0f, kEnvSurroundCenter, int32_t(pointsCentre.size()),
+                                    pointsCentre.data()));
   }
   void TearDown() override {
-    for (Envelope* e : {a, b, pan, frontBack}) Envelope_Destroy(e);
+    for (Envelope* e : {a, b, pan, frontBack, centre}) Envelope_Destroy(e);
   }
   TrackMixRun Run(const float* data) {
     TrackMixRun run = TrackMix_MakeRun(MixPlan_Format(kMixRunPairRate), data, kStart, uint32_t(kMixRunPairFrames), 0.5f, 0.1f,
@@ -61,8 +66,9 @@ class MixRunPairTest : public ::testing::Test {
   std::vector<tQZENVELOPE_PT> pointsB = {At(0, 1.0f, 2), At(4000, 0.5f, 0), At(5500, 2.0f, -2), At(9000, 0.1f, 1)};
   std::vector<tQZENVELOPE_PT> pointsPan = {At(0, 0.8f, 1), At(3000, -0.6f, 4), At(6500, 0.4f, 1)};
   std::vector<tQZENVELOPE_PT> pointsFrontBack = {At(0, 0.9f, 1), At(4000, -0.7f, 1), At(7000, 0.2f, 1)};
+  std::vector<tQZENVELOPE_PT> pointsCentre = {At(0, 0.6f, 1), At(9000, 0.6f, 1)};
   std::vector<float> source = std::vector<float>(size_t(2 * kMixRunPairFrames));
-  Envelope *a = nullptr, *b = nullptr, *pan = nullptr, *frontBack = nullptr;
+  Envelope *a = nullptr, *b = nullptr, *pan = nullptr, *frontBack = nullptr, *centre = nullptr;
 };
 
 TEST_F(MixRunPairTest, APairWithoutPanFollowsOneOrBothGainEnvelopes) {
@@ -123,6 +129,60 @@ TEST_F(MixRunPairTest, APairOnTheSurroundPathTakesBothGainEnvelopesFirst) {
       }
       EXPECT_LT(worst, 1e-6);
       if (pair != 1 || envelopes == 0) EXPECT_GT(loudest, 0.05) << "the pair is heard";
+    }
+  }
+}
+
+TEST_F(MixRunPairTest, OnThePathAnAxisWithoutItsEnvelopeHoldsItsStaticPan) {
+  constexpr float kStaticY = 0.2f;
+  constexpr uint32_t kPairMasks[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE,
+                                                            PANLAW_PAIR_SURROUND};
+  const struct {
+    const char* name;
+    bool pan, frontBack, centre;
+  } cases[] = {
+      {"pan and centre envelopes", true, false, true},
+      {"front/back and centre envelopes", false, true, true},
+      {"a front/back envelope alone", false, true, false},
+  };
+  for (const auto& c : cases) {
+    Envelope* panEnvelope = c.pan ? pan : nullptr;
+    Envelope* frontBackEnvelope = c.frontBack ? frontBack : nullptr;
+    Envelope* centreEnvelope = c.centre ? centre : nullptr;
+    ASSERT_EQ(TrackMix_SurroundPanOf(panEnvelope, frontBackEnvelope, centreEnvelope), TrackMixSurroundPan::kPath)
+        << c.name;
+    for (int32_t pair = 0; pair < TRACKMIX_SURROUND_PAIRS; ++pair) {
+      SCOPED_TRACE(testing::Message() << c.name << ", pair " << pair);
+      TrackMixRun run = Run(source.data());
+      run.panY = kStaticY;
+      TrackMix_SetSurroundPanEnvelopes(&run, panEnvelope, frontBackEnvelope, nullptr, centreEnvelope);
+      std::vector<float> out(size_t(2 * kMixRunPairFrames), 0.0f), scratch(size_t(2 * kMixRunPairFrames));
+      TrackMix_RunWhole(TrackMix_SurroundRoutine(0, TrackMixSurroundPan::kPath, pair), run, out.data(),
+                        scratch.data());
+      // Frame by frame: the pan law at the envelopes' values (pan stored with
+      // the opposite sign) offset by the run's static pan.
+      double worst = 0, loudest = 0;
+      int64_t worstFrame = 0;
+      for (int64_t n = 0; n < kMixRunPairFrames; ++n) {
+        const int64_t frame = kStart + n;
+        const double x = c.pan ? -EnvelopeValueAt(pointsPan, frame, kMixRunPairRate) + run.panX : run.panX;
+        const double y = c.frontBack ? EnvelopeValueAt(pointsFrontBack, frame, kMixRunPairRate) + kStaticY : kStaticY;
+        const double centreGain = c.centre ? EnvelopeValueAt(pointsCentre, frame, kMixRunPairRate) * run.centre
+                                           : run.centre;
+        PanLawInput in = {run.leftGain, run.rightGain, float(std::clamp(x, -1.0, 1.0)), float(std::clamp(y, -1.0, 1.0)),
+                          float(centreGain), 1.0f, run.channelMask};
+        tQZENGINE_PAN2STEREO g = {run.leftGain, run.rightGain, 0.0f, 0.0f};
+        SurroundPan_ComputeGains(&in, &g, run.panLaw, kPairMasks[pair]);
+        const double l = source[size_t(2 * n)], r = source[size_t(2 * n + 1)];
+        const double expected[2] = {g.g0 * l + g.g3 * r, g.g1 * r + g.g2 * l};
+        for (int ch = 0; ch < 2; ++ch) {
+          const double difference = std::fabs(double(out[size_t(2 * n + ch)]) - expected[ch]);
+          if (difference > worst) worst = difference, worstFrame = n;
+          loudest = std::max(loudest, std::fabs(expected[ch]));
+        }
+      }
+      EXPECT_LT(worst, 2e-5) << "frame " << worstFrame;
+      EXPECT_GT(loudest, 0.05) << "the pair is heard";
     }
   }
 }

@@ -1,0 +1,249 @@
+// Input monitoring "while recording" heard through a punch-in. A project of
+// a 300 Hz tone has a first track that records from the test-signal input
+// (1 kHz on the left, 2 kHz on the right) and monitors it in mode 2; on the
+// silent clocked output the user arms the track with its header's arm
+// button, takes Tools > Render in Real Time (which plays from the start and
+// writes what is heard to a wave file), punches in with Transport > Record
+// (Ctrl+R) while it plays, punches out with it again and stops. The file
+// holds the tone all along, and the input only from the punch-in to the
+// punch-out, at the input's level through the centred track's pan law.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernel/audio/qzaudioinput.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace punch_monitor_journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr WPARAM kTransportRecord = 31010;  // Transport > Record (Ctrl+R)
+constexpr WPARAM kTransportStop = 31002;    // Transport > Stop
+// The test signal follows the system's recording devices, of which there are
+// none here (no sound server runs for this journey).
+constexpr int32_t kTestSignalInput = 0;
+constexpr double kToneHz = 300;
+constexpr int kToneSeconds = 8;
+constexpr int64_t kRate = 48000;  // the tone's and the project's
+constexpr uint32_t kMonitorOn = 0x2;                  // the track's input monitoring
+constexpr uint32_t kMonitorWhileRecording = 2u << 2;  // monitor mode 2, bits 2 to 4
+constexpr int64_t kWaveHeader = 44, kFrameBytes = 4;  // the render's 16-bit stereo
+constexpr int64_t kBeforePunch = 2 * kRate;           // the play in the file before the user punches in
+constexpr DWORD kPunchedMs = 2500;
+constexpr int64_t kAfterPunch = 2 * kRate;  // the play in the file after the punch-out
+// The level windows: a tenth of a second, every twentieth.
+constexpr int64_t kWindow = kRate / 10, kStep = kRate / 20;
+constexpr double kHeardDb = -20.0;           // heard: the input at half scale through the pan law is about -9 dB
+constexpr double kSilentDb = -70.0;          // not heard
+constexpr double kPunchSpreadSeconds = 0.6;  // the punch as heard against the time the keys were apart
+constexpr double kLeastAfterSeconds = 1.0;   // the play after the punch-out
+constexpr DWORD kSettleMs = 700;             // the file grows no more over this time once the play stopped
+
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kFirstHeaderButtons = 56;  // the first track's row of header buttons in the track view
+constexpr int kTracksTop = 46;
+constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
+constexpr int kNameBoxMinWidth = 8;
+constexpr int kArmButtonHalfWidth = 7;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The first track's arm button, found as a user finds it: the first button
+// right of the track's name box (white) in the header's first row.
+bool FindArmButton(RunningProgram& program, HWND view, const RECT& client, POINT* at) {
+  InvalidateRect(view, nullptr, FALSE);
+  Sleep(300);
+  RECT part = client;
+  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  const int width = part.right - part.left, height = part.bottom - part.top;
+  const std::vector<uint32_t> pixels = program.AskFramePart(part);
+  const int row = kFirstHeaderButtons - client.top;
+  if (pixels.size() != size_t(width) * height || row < 0 || row >= height) return false;
+  int run = 0;
+  for (int x = 0; x < width; ++x) {
+    if (pixels[size_t(row) * width + x] == kNameBoxWhite) {
+      ++run;
+      continue;
+    }
+    if (run >= kNameBoxMinWidth) {
+      *at = POINT{x + kArmButtonHalfWidth + 1, kFirstHeaderButtons};
+      return true;
+    }
+    run = 0;
+  }
+  return false;
+}
+
+// The project of the tone, with a first track that records from the test
+// signal into the work folder and monitors it while recording (not armed).
+void AddTheMonitoredTrack(const std::wstring& made, const std::wstring& saved, const std::wstring& work) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  ASSERT_EQ(Project_GetTrackCount(project), 1) << "the tone's track";
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, L"Voice", FALSE)) && track);
+  ASSERT_EQ(Project_GetTrackAt(project, 0), track) << "the monitored track comes first";
+  track->audio.recordInput = kTestSignalInput;
+  track->audio.recordInputKind = QZINPUT_DEVICE;
+  track->audio.recordChannelMode = 0;  // both channels
+  track->audio.monitorPhase |= kMonitorOn | kMonitorWhileRecording;
+  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+int64_t FileBytes(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunchOut) {
+  // The program sees the devices this process sees (the same Wine prefix).
+  if (waveInGetNumDevs() > 0) GTEST_SKIP() << "this machine has a recording device before the test signal";
+  const std::wstring work = WorkFolder(L"punch monitor journey");
+  const std::wstring tone = work + L"tone.wav", heard = work + L"heard.wav";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kRate), "-b", "16", "-c", "2", UnixPath(tone), "synth",
+                                   std::to_string(kToneSeconds), "sine", std::to_string(int(kToneHz)), "vol", "0.25"},
+                           work),
+            0u);
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kRate);  // new projects at the tone's rate
+  StoreNumber(L"10480", 1);      // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  StoreNumber(L"10285", 0);  // no Recorded Files dialog after the take
+  const std::wstring made = work + L"tone.tav", project = work + L"punch.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(AddTheMonitoredTrack(made, project, work));
+
+  DWORD punchedMs = 0;
+  Sound render;
+  {
+    RunningProgram program;
+    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    HWND view = program.FindChild(kTrackViewClass);
+    ASSERT_NE(view, nullptr);
+    RECT client{};
+    GetClientRect(view, &client);
+    client.top = kTracksTop;
+    POINT arm{};
+    ASSERT_STEP(program.WaitUntil([&] { return FindArmButton(program, view, client, &arm); }), program)
+        << "no arm button in the first header";
+    program.Click(view, arm);
+    // The click is taken in before the menu's command below is posted.
+    program.WaitUntil([] { return false; }, 1000);
+    POINT away{client.right - 20, client.bottom - 20};
+    ClientToScreen(view, &away);
+    SetCursorPos(away.x, away.y);
+    // Tools > Render in Real Time asks for the file, then plays from the start.
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
+    HWND dialog = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      dialog = program.OpenBox();
+      return dialog && FileNameBox(dialog);
+    }),
+                program);
+    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+    // The render's progress dialog stays open beside the frame while it plays.
+    ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= kWaveHeader + kBeforePunch * kFrameBytes; }), program);
+    // The commands go to the frame, whatever window is in front.
+    const DWORD in = GetTickCount();
+    PostMessageW(program.Frame(), WM_COMMAND, kTransportRecord, 0);  // punch in
+    program.WaitUntil([] { return false; }, kPunchedMs);
+    PostMessageW(program.Frame(), WM_COMMAND, kTransportRecord, 0);  // punch out
+    punchedMs = GetTickCount() - in;
+    // The user stops once the play after the punch-out is heard; the file ends there.
+    const int64_t outAt = FileBytes(heard);
+    ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= outAt + kAfterPunch * kFrameBytes; }), program);
+    PostMessageW(program.Frame(), WM_COMMAND, kTransportStop, 0);
+    // The file is complete once it grows no more.
+    int64_t size = -1;
+    ASSERT_STEP(program.WaitUntil([&] {
+      const int64_t now = FileBytes(heard);
+      const bool still = now == size && ReadWave(heard).Frames() > 0;
+      size = now;
+      Sleep(kSettleMs);
+      return still;
+    }),
+                program);
+    render = ReadWave(heard);
+    // The render's dialog waits for the project's end: the user cancels it.
+    if (HWND progress = program.FindOwnWindow(L"Render in Real Time")) {
+      PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(progress) || !IsWindowVisible(progress); }), program);
+    }
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) {
+      if (text.find(L"Save changes") != std::wstring::npos) return IDNO;
+      return text.find(L"background operation") != std::wstring::npos ? IDYES : 0;
+    });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  ASSERT_EQ(render.channels, 2);
+  ASSERT_EQ(render.rate, uint32_t(kRate));
+  // Window by window: the tone, and the input's two tones.
+  struct Look {
+    double tone, left, right;
+  };
+  std::vector<Look> looks;
+  for (int64_t at = 0; at + kWindow <= render.Frames(); at += kStep)
+    looks.push_back({ToneLevelDb(render, 0, kToneHz, at, at + kWindow),
+                     ToneLevelDb(render, 0, QZTESTSIGNAL_BASE_HZ, at, at + kWindow),
+                     ToneLevelDb(render, 1, 2 * QZTESTSIGNAL_BASE_HZ, at, at + kWindow)});
+  size_t from = 0;
+  while (from < looks.size() && looks[from].left < kHeardDb) ++from;
+  size_t to = from;
+  while (to < looks.size() && looks[to].left > kHeardDb && looks[to].right > kHeardDb) ++to;
+  const double seconds = double(kStep) / kRate;
+  std::printf("input heard from %.2f s to %.2f s (the keys %.2f s apart)\n", from * seconds, to * seconds,
+              punchedMs / 1000.0);
+  // The tone plays to the project's end.
+  for (size_t i = 0; i < looks.size() && (i * kStep + kWindow) <= size_t(kToneSeconds) * kRate; ++i)
+    EXPECT_GT(looks[i].tone, kHeardDb) << "the tone at " << i * double(kStep) / kRate << " s";
+  ASSERT_LT(from, looks.size()) << "the input was never heard";
+  // The file held the play's first seconds before the user punched in.
+  EXPECT_GE(int64_t(from) * kStep + kWindow, kBeforePunch) << "the input was heard before the punch-in";
+  EXPECT_NEAR((to - from) * seconds, punchedMs / 1000.0, kPunchSpreadSeconds)
+      << "the input was heard for as long as the punch lasted";
+  EXPECT_GE((looks.size() - to) * seconds, kLeastAfterSeconds) << "the play after the punch-out";
+  // Windows wholly before the punch-in or after the punch-out hold nothing of the input.
+  const size_t edge = size_t(std::ceil(double(kWindow) / kStep));
+  for (size_t i = 0; i < looks.size(); ++i) {
+    if (i + edge >= from && i <= to + edge) continue;
+    EXPECT_LT(std::max(looks[i].left, looks[i].right), kSilentDb) << "the input at " << i * seconds << " s";
+  }
+}
+
+}  // namespace
+}  // namespace punch_monitor_journey
+}  // namespace journey
