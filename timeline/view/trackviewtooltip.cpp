@@ -96,6 +96,17 @@ void TrackView_SetHitTooltipText(TrackViewContext* ctx, const wchar_t* text) {
   ctx->state |= kStateHitWantsTooltip;
 }
 
+void TrackView_ClearHoverTip(TrackViewContext* ctx) {
+  if (!ctx) return;
+  ctx->state |= kStateHitWantsTooltip;
+  if (!ctx->tooltipText[0]) return;
+  ctx->tooltipText[0] = 0;
+  ctx->state &= ~kStateTooltipTextChanged;
+  if (!ctx->tooltip) return;
+  SendMessageW(ctx->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ctx->toolInfo));
+  SendMessageW(ctx->tooltip, TTM_POP, 0, 0);
+}
+
 void TrackView_UpdateToolTip(TrackViewContext* ctx) {
   if (!ctx || !ctx->tooltip) {
     if (ctx) ctx->state &= ~kStateTooltipTextChanged;
