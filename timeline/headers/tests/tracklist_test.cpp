@@ -14,6 +14,7 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackcontrolchange.h"
+#include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
@@ -200,6 +201,36 @@ TEST_F(TrackListTest, ACutNameWaitsForTheDoubleClickTimeAfterAPress) {
   EXPECT_STREQ(ctx->trackingText, std::wstring(L"A track name far too long for the box beside its number")
                                       .substr(0, kTrackingTextMax).c_str());
   Mouse(WM_MOUSEMOVE, Header(2)->body.right - 20, Header(2)->body.bottom - 6);
+}
+
+// The group header's name box: the box's own name through the hover tool
+// while the group's name fits, the whole name over the box once it is cut.
+TEST_F(TrackListTest, AGroupNameShowsWholeOverItsBoxOnlyWhenCut) {
+  ASSERT_TRUE(SUCCEEDED(TrackGroup_Create(project, ctx, 2, 3)));
+  struct Case {
+    const char* name;
+    const wchar_t* groupName;
+    bool whole;
+  };
+  const Case cases[] = {{"fits", L"Dr", false},
+                        {"cut", L"A group name far too long for the box of its header row", true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SUCCEEDED(TrackGroup_Rename(project, Track(2), c.groupName))) << c.name;
+    state->flags |= kListRelayout;
+    Pump();
+    const RECT box = Header(2)->groupName;
+    ASSERT_LT(box.left, box.right) << c.name;
+    Mouse(WM_MOUSEMOVE, Centre(box).x, Centre(box).y);
+    EXPECT_EQ(PartAt(Centre(box)), kPartGroupName) << c.name;
+    EXPECT_EQ(ctx->trackingToolAdded != FALSE, c.whole) << c.name;
+    if (c.whole) {
+      EXPECT_STREQ(ctx->trackingText, std::wstring(c.groupName).substr(0, kTrackingTextMax).c_str()) << c.name;
+      EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &box)) << c.name;
+    } else {
+      EXPECT_STREQ(ctx->tooltipText, L"Track group name") << c.name;
+    }
+    Mouse(WM_MOUSEMOVE, Header(2)->body.right - 20, Header(2)->body.bottom - 6);
+  }
 }
 
 TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {
