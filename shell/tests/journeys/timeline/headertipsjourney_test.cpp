@@ -32,6 +32,7 @@ namespace {
 
 constexpr wchar_t kHeaderTipsTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kHeaderTipsLongName[] = L"A tone whose name runs far past the box of its header";
+constexpr wchar_t kHeaderTipsUnityVolume[] = L"0.0 dB";  // the volume slider of a new track
 constexpr int kHeaderTipsListWidth = 240;    // inside the first run's column of 250 pixels
 constexpr int kHeaderTipsFirstReach = 110;  // the first row of the track's controls lies above this
 constexpr int kHeaderTipsTallReach = 240;   // and all the rows of its maximised header
@@ -55,7 +56,7 @@ struct SeenTip {
 // resting up to `restMs` at each point; every text the tooltip window shows,
 // with the first point it showed at.
 // With `wanted`, the sweep ends once all of those showed.
-std::map<std::wstring, SeenTip> HeaderTipsAlongRows(RunningProgram& program, HWND strip, const std::set<int>& ys,
+std::map<std::wstring, SeenTip> HeaderTipsAlongRows(RunningProgram& program, HWND strip, const std::vector<int>& ys,
                                                    int stepX, DWORD restMs,
                                                    const std::vector<std::wstring>& wanted = {}) {
   std::map<std::wstring, SeenTip> seen;
@@ -74,19 +75,20 @@ std::map<std::wstring, SeenTip> HeaderTipsAlongRows(RunningProgram& program, HWN
   return seen;
 }
 
-std::set<int> HeaderTipsRows(int fromY, int reach) {
-  std::set<int> ys;
-  for (int y = fromY; y < reach; y += kHeaderTipsStepY) ys.insert(y);
+std::vector<int> HeaderTipsRows(int fromY, int reach) {
+  std::vector<int> ys;
+  for (int y = fromY; y < reach; y += kHeaderTipsStepY) ys.push_back(y);
   return ys;
 }
 
-// The rows a glance found tips on (the name's and the sliders'), with a row
+// The rows a glance found tips on (the name's and the sliders'), then a row
 // above and below each: the header's buttons and boxes lie beside them.
-std::set<int> HeaderTipsRowsNear(const std::map<std::wstring, SeenTip>& glanced) {
-  std::set<int> ys;
-  for (const auto& tip : glanced)
-    for (int dy = -kHeaderTipsRestStepY; dy <= kHeaderTipsRestStepY; dy += kHeaderTipsRestStepY)
-      ys.insert(tip.second.at.y + dy);
+std::vector<int> HeaderTipsRowsNear(const std::map<std::wstring, SeenTip>& glanced) {
+  std::vector<int> ys;
+  std::set<int> taken;
+  for (int dy : {0, -kHeaderTipsRestStepY, kHeaderTipsRestStepY})
+    for (const auto& tip : glanced)
+      if (taken.insert(tip.second.at.y + dy).second) ys.push_back(tip.second.at.y + dy);
   return ys;
 }
 
@@ -137,8 +139,9 @@ TEST(HeaderTipsJourney, ThePointerOnTheHeadersControlsShowsTheirNames) {
 
   // A glance across the header: the whole name shows at once, over its box
   // (its top above the pointer), and the volume's value under the pointer.
-  std::map<std::wstring, SeenTip> glanced = HeaderTipsAlongRows(
-      program, strip, HeaderTipsRows(2, kHeaderTipsFirstReach), kHeaderTipsStepX, kHeaderTipsGlanceMs);
+  std::map<std::wstring, SeenTip> glanced =
+      HeaderTipsAlongRows(program, strip, HeaderTipsRows(2, kHeaderTipsFirstReach), kHeaderTipsStepX,
+                          kHeaderTipsGlanceMs, {kHeaderTipsLongName, kHeaderTipsUnityVolume});
   const auto name = glanced.find(kHeaderTipsLongName);
   ASSERT_TRUE(name != glanced.end()) << "the cut name did not show at once; shown: " << HeaderTipsNames(glanced);
   const POINT nameAt = HeaderTipsOnScreen(strip, name->second.at);
