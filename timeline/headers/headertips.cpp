@@ -116,13 +116,8 @@ void TrackList_ShowPartTip(TrackViewContext* ctx, TrackListState* state, const H
   TrackList_ChooseTip(ctx, state, header, part, x, y, &tip);
   if (tip.kind == kHeaderTipNone) return TrackList_HideHeaderTip(ctx, state);
   if (tip.kind == kHeaderTipFixed) {
-    // The hover tool covers the list: it takes the list's rectangle when it
-    // is switched on again (a tip of another pane may have left it on with
-    // that pane's rectangle).
-    const RECT& list = ctx->panes[kPaneTrackList]->rect;
-    if (state->tipShown || !EqualRect(&ctx->toolInfo.rect, &list)) ctx->state &= ~kStateTooltipActive;
-    TrackList_HideHeaderTip(ctx, state);
-    TrackView_SetHitTooltipText(ctx, tip.text);
+    TrackView_ShowHoverTip(ctx, tip.text);
+    state->tipShown = FALSE;
     return;
   }
   // Another control's tip goes first, so that this one goes when the
