@@ -175,7 +175,7 @@ struct BusRowsState {
   MixerChannel* hitBus;
   int32_t hitVideoIndex;
   RECT hitRect;
-  // The slider whose value tip shows (part 0: none), and its row.
+  // The slider whose value tip shows (0 when none does), and its row.
   uint32_t valueTipPart;
   int32_t valueTipRow;
   uint32_t pressedCode;
