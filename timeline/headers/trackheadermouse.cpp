@@ -23,6 +23,7 @@
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/trackmenus.h"
+#include "timeline/headers/headertips.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
@@ -506,6 +507,7 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
   if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
   if (message == kMsgPaneItemRect) return ItemRect(ctx, reinterpret_cast<RECT*>(lparam));
   if (message == WM_TIMER) return OpenDeferredModeMenu(ctx, pane, state), 0;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) TrackList_NotePress(state);
   // The bus rows' headers take their own messages.
   if (TrackList_BusAreaTakes(ctx, message)) return TrackList_BusAreaMouse(ctx, pane, message, wparam, lparam);
   const int x = GET_X_LPARAM(lparam);

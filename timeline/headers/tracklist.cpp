@@ -18,6 +18,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
+#include "timeline/headers/headertips.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheader.h"
@@ -42,10 +43,7 @@ constexpr int kListMaxWidth = 16384;
 constexpr int kPaneMinWidth = 7;
 constexpr int kDefaultGroupHeaderHeight = 16;
 constexpr int kMinGroupHeaderHeight = 23;
-constexpr int kTooltipOffset = 18;
 constexpr int kBusSplitterAbove = 2;  // the bus rows' splitter band starts above their area
-constexpr UINT kIdsRecordInputTip = 2008;
-constexpr int kNameTipMargin = 12;
 
 const TrackViewPaneHandlers kTrackListHandlers = {TrackList_Init,  TrackList_Layout,    TrackList_HitTest,
                                                   TrackList_OnMessage, TrackList_Paint, TrackList_GetCursor,
@@ -122,24 +120,6 @@ bool LayoutStale(TrackViewContext* ctx, TrackListState* state) {
   for (int i = 0; i < state->headerCount; ++i)
     if (state->headers[i].track != TrackView_TrackAt(ctx, i)) return true;
   return false;
-}
-
-// True when the header's name box cuts the track's name (or shows none of it).
-bool NameIsCut(TrackViewContext* ctx, const HeaderLayout* header) {
-  const wchar_t* name = header->track->name && header->track->name[0] ? header->track->name : nullptr;
-  if (!name) return false;
-  const RECT& box = header->nameBox;
-  if (box.left >= box.right) return true;
-  int width = 0;
-  if (ctx->window) {
-    if (HDC dc = GetDC(ctx->window)) {
-      HGDIOBJ old = SelectObject(dc, QzGetUIFont(100));
-      width = TextWidth(dc, name);
-      SelectObject(dc, old);
-      ReleaseDC(ctx->window, dc);
-    }
-  }
-  return width > box.right - box.left - kNameTipMargin;
 }
 
 }  // namespace
@@ -446,10 +426,7 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   if (!state) return 0;
   UpdateRows(ctx, state);
   auto noTip = [&](uint32_t part) {
-    if (state->tipShown) {
-      TrackView_HideToolTip(ctx);
-      state->tipShown = FALSE;
-    }
+    TrackList_HideHeaderTip(ctx, state);
     return part;
   };
   if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return noTip(kPartSplitter);
@@ -494,110 +471,8 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
     }
   }
   const uint32_t part = TrackHeader_PartAt(header, x, y);
-  wchar_t tip[256];
-  TrackList_TooltipText(ctx, header, part, tip, 256);
-  if (tip[0]) {
-    TrackView_ShowToolTip(ctx, x, y + kTooltipOffset, tip, nullptr);
-    // The strip's own hit test hides every tip no pane asked for once the
-    // test is done: this one is asked for.
-    ctx->state |= kStateHitWantsTooltip;
-    state->tipShown = TRUE;
-    return part;
-  }
-  return noTip(part);
-}
-
-void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, uint32_t part, wchar_t* text,
-                           int capacity) {
-  text[0] = 0;
-  const QZTRACK* track = header ? header->track : nullptr;
-  if (!track) return;
-  struct Tip {
-    uint32_t part;
-    int entry;
-  };
-  static const Tip kTips[] = {{kPartMinimize, kTextMinimizeHeight}, {kPartMaximize, kTextMaximizeHeight},
-                              {kPartMute, kTextMute},                 {kPartSolo, kTextSolo},
-                              {kPartArm, kTextArm},                   {kPartTrackFx, kTextTrackFx},
-                              {kPartTrackMotion, kTextTrackMotion},   {kPartBypassMotionBlur, kTextBypassMotionBlur},
-                              {kPartAutomationSettings, kTextAutomationSettings},
-                              {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
-                              {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase}, {kPartPopupVolume, kTextVolumeFader},
-                              {kPartPanControl, kTextSurroundPanner},
-                              {kPartOutputMeter, kTextOutputLevel},   {kPartInputMeter, kTextInputLevel},
-                              {kPartSliderMode, kTextMultipurposeMode},
-                              {kPartCompositingMode, kTextCompositingMode},
-                              {kPartParentMotion, kTextParentMotion},
-                              {kPartParentCompositing, kTextParentCompositingMode},
-                              {kPartKeyframeArea, kTextKeyframes}};
-  if (part == kPartSendPlacement) {
-    const bool post = AudioHeader_IsSendPostVolume(track, header->slider2.control);
-    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(post ? kTextPostVolumeSend : kTextPreVolumeSend));
-    return;
-  }
-  if (part == kPartAutomationSettings && !header->automationCompact && track->type == QZTRACK_AUDIO) {
-    // The wide button names the mode beside the button's own text.
-    wchar_t mode[64];
-    TrackHeader_AutomationModeText(track, mode, 64);
-    QzCchPrintF(text, capacity, 0, L"%s: %s", TrackHeader_Text(kTextAutomationSettings), mode);
-    return;
-  }
-  if (part == kPartSlider2 && track->type == QZTRACK_AUDIO &&
-      header->sliderMode.left < header->sliderMode.right) {
-    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextMultipurposeSlider));
-    return;
-  }
-  if (part == kPartGroupExpand) {
-    QzCchPrintF(text, capacity, 0, L"%s",
-                TrackHeader_Text(Track_IsHiddenByGroup(track) ? kTextExpandGroup : kTextCollapseGroup));
-    return;
-  }
-  if (part == kPartGroupName) {
-    QzCchPrintF(text, capacity, 0, L"%s", track->groupName && track->groupName[0] ? track->groupName
-                                                                                 : TrackHeader_Text(kTextGroupName));
-    return;
-  }
-  if (part == kPartMinimize && (track->flags & kTrackFlagMinimized)) {
-    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextRestoreHeight));
-    return;
-  }
-  if (part == kPartKeyframeButton) {
-    QzCchPrintF(text, capacity, 0, L"%s",
-                TrackHeader_Text(Track_AreKeyframeRowsExpanded(track) ? kTextCollapseKeyframes : kTextExpandKeyframes));
-    return;
-  }
-  if (part == kPartNumberBox && NameIsCut(ctx, header)) {
-    QzCchPrintF(text, capacity, 0, L"%s", track->name);
-    return;
-  }
-  if (part == kPartMaximize && TrackView_IsTrackMaximized(ctx)) {
-    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextRestoreHeight));
-    return;
-  }
-  for (const Tip& t : kTips)
-    if (t.part == part) {
-      QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(t.entry));
-      return;
-    }
-  if (part == kPartOutput || part == kPartInput) {
-    wchar_t name[128];
-    if (part == kPartOutput) {
-      AudioHeader_OutputText(track, text, capacity);
-    } else {
-      AudioHeader_InputText(track, name, 128);
-      QzCchPrintF(text, capacity, 0, QzGetString(nullptr, kIdsRecordInputTip), name);
-    }
-    return;
-  }
-  if (part == kPartSlider1 || part == kPartSlider2 || part == kPartPanSlider) {
-    const HeaderSlider& slider = *TrackHeader_SliderOf(header, part);
-    TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), slider.control, FALSE, text, capacity);
-    return;
-  }
-  if (part == kPartNameBox) {
-    // The full name when the box cuts it, else what the box is for.
-    QzCchPrintF(text, capacity, 0, L"%s", NameIsCut(ctx, header) ? track->name : TrackHeader_Text(kTextTrackName));
-  }
+  TrackList_ShowPartTip(ctx, state, header, index, part, x, y);
+  return part;
 }
 
 LPCWSTR TrackList_GetCursor(TrackViewContext*, TrackViewPane*, uint32_t hitCode) {

@@ -249,8 +249,13 @@ struct TrackListState {
   int32_t* gangBases;         // one per track, in list order
   int32_t gangCount;
   BOOL controlUndoOpen;
-  // A header tooltip is shown.
+  // A header's value or full-name tip is shown, and whose control it is.
   BOOL tipShown;
+  uint32_t tipPart;
+  int32_t tipTrack;
+  // When the list was last pressed (GetTickCount), once it was.
+  DWORD lastPressTick;
+  BOOL pressTimed;
   // Height drag: the row height and minimised flag before it.
   int32_t savedHeight;
   uint32_t savedHeightFlags;

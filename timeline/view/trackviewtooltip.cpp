@@ -96,6 +96,29 @@ void TrackView_SetHitTooltipText(TrackViewContext* ctx, const wchar_t* text) {
   ctx->state |= kStateHitWantsTooltip;
 }
 
+void TrackView_ShowHoverTip(TrackViewContext* ctx, const wchar_t* text) {
+  if (!ctx) return;
+  const bool tracking = ctx->trackingToolAdded != FALSE;
+  if (tracking) TrackView_HideToolTip(ctx);
+  // The tool takes the hit pane's rectangle when it is switched on again (a
+  // tracking tip, or a tip of another pane, left it on with another one).
+  const uint32_t pane = (ctx->hitCode >> 16) & 0x1f;
+  const RECT& rect = ctx->panes[pane < kTrackViewPaneCount ? pane : 0]->rect;
+  if (tracking || !EqualRect(&ctx->toolInfo.rect, &rect)) ctx->state &= ~kStateTooltipActive;
+  TrackView_SetHitTooltipText(ctx, text);
+}
+
+void TrackView_ClearHoverTip(TrackViewContext* ctx) {
+  if (!ctx) return;
+  ctx->state |= kStateHitWantsTooltip;
+  if (!ctx->tooltipText[0]) return;
+  ctx->tooltipText[0] = 0;
+  ctx->state &= ~kStateTooltipTextChanged;
+  if (!ctx->tooltip) return;
+  SendMessageW(ctx->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ctx->toolInfo));
+  SendMessageW(ctx->tooltip, TTM_POP, 0, 0);
+}
+
 void TrackView_UpdateToolTip(TrackViewContext* ctx) {
   if (!ctx || !ctx->tooltip) {
     if (ctx) ctx->state &= ~kStateTooltipTextChanged;

@@ -17,6 +17,14 @@ void TrackView_UpdateToolTip(TrackViewContext* ctx);
 void TrackView_SetHitTooltip(TrackViewContext* ctx, UINT stringId);
 // The same with the text itself (null: no text).
 void TrackView_SetHitTooltipText(TrackViewContext* ctx, const wchar_t* text);
+// From a hit test: the part's fixed name through the hover tool, shown once
+// the pointer rests for the system's initial delay; a tracking tooltip shown
+// goes first.
+void TrackView_ShowHoverTip(TrackViewContext* ctx, const wchar_t* text);
+// A pane about to show a tracking tooltip: the hover tool's tip goes at once
+// and the tool stays on with no text (so that it shows nothing over the
+// tracking tooltip, and the strip does not hide that one).
+void TrackView_ClearHoverTip(TrackViewContext* ctx);
 void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* text, const RECT* hideRect);
 void TrackView_HideToolTip(TrackViewContext* ctx);
 void TrackView_RelayToToolTip(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);

@@ -545,8 +545,9 @@ bool BusHeader_ControlsEnabled(STrackViewBusContext* context) {
 // ---- hit parts ----
 
 uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, const BusRowRecord* record, int x,
-                          int y, RECT* element, wchar_t* tip, int capacity) {
+                          int y, RECT* element, wchar_t* tip, int capacity, bool* valueTip) {
   if (element) *element = RECT{};
+  if (valueTip) *valueTip = false;
   if (tip && capacity > 0) tip[0] = L'\0';
   if (!record || !context) return kBusPartRowBody;
   const BusHeader& h = record->header;
@@ -577,12 +578,14 @@ uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, 
   if (Inside(h.fader.rect, x, y)) {
     if (BusHeaderShown(h.volumeText)) return hit(h.fader.rect, kBusPartFader, Text(IDS_VOLUME_LABEL));
     BusControl_FormatLabelValue(context, kBusControlVolume, text, 260);
+    if (valueTip) *valueTip = true;
     return hit(h.fader.rect, kBusPartFader, text);
   }
   if (Inside(h.volumeText, x, y)) return hit(RECT{}, kBusPartVolumeText, nullptr);
   if (Inside(h.pan.rect, x, y)) {
     if (BusHeaderShown(h.panText)) return hit(h.pan.rect, kBusPartPanSlider, Text(IDS_PAN_LABEL));
     BusControl_FormatLabelValue(context, kBusControlPan, text, 260);
+    if (valueTip) *valueTip = true;
     return hit(h.pan.rect, kBusPartPanSlider, text);
   }
   if (Inside(h.output, x, y)) {
@@ -613,6 +616,7 @@ uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, 
   if (Inside(h.slider.rect, x, y)) {
     if (BusHeaderShown(h.modeButton)) return hit(h.slider.rect, kBusPartMultiSlider, Text(IDS_TIP_SLIDER));
     BusControl_FormatLabelValue(context, h.sliderMode, text, 260);
+    if (valueTip) *valueTip = true;
     return hit(h.slider.rect, kBusPartMultiSlider, text);
   }
   return kBusPartRowBody;

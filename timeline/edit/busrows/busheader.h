@@ -51,9 +51,10 @@ void BusHeader_Layout(TrackViewContext* ctx, STrackViewBusContext* context, BusR
 void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* context, const BusRowRecord* record,
                      int row);
 // The part under a point (2048 nothing), the element's rectangle and its
-// tooltip text (empty for none).
+// tooltip text (empty for none); `valueTip` tells a slider's value (shown at
+// once under the pointer) from a fixed name (shown after the hover delay).
 uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, const BusRowRecord* record, int x,
-                          int y, RECT* element, wchar_t* tip, int capacity);
+                          int y, RECT* element, wchar_t* tip, int capacity, bool* valueTip = nullptr);
 
 // Texts: the control's label ("Vol:", "Pan:", "Bus A:", "FX 1:") and its value
 // (volume and sends in dB, pan in percent) of the bus's current values.

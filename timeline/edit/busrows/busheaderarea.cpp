@@ -692,6 +692,7 @@ uint32_t BusHeaderArea_HitTest(TrackViewContext* ctx, int x, int y) {
   if (row < 0) return kBusPartRowBody;
   const BusRowRecord* record = BusRows_RecordForRow(ctx, row);
   wchar_t tip[260] = L"";
+  bool valueTip = false;
   uint32_t part = kBusPartRowBody;
   s->hitRow = row;
   const bool edge = record && y >= record->rowRect.bottom - kRowEdge;
@@ -702,10 +703,25 @@ uint32_t BusHeaderArea_HitTest(TrackViewContext* ctx, int x, int y) {
     STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
     s->hitBus = context ? context->channel : nullptr;
     if (!context || !record) return kBusPartNothing;
-    part = edge ? kBusPartRowEdge : BusHeader_PartAt(ctx, context, record, x, y, &s->hitRect, tip, 260);
+    part = edge ? kBusPartRowEdge : BusHeader_PartAt(ctx, context, record, x, y, &s->hitRect, tip, 260, &valueTip);
   }
-  if (tip[0]) TrackView_ShowToolTip(ctx, x, y + kTooltipOffset, tip, nullptr);
-  else if (ctx->trackingToolAdded) TrackView_HideToolTip(ctx);
+  if (!tip[0]) {
+    if (ctx->trackingToolAdded) TrackView_HideToolTip(ctx);
+    return part;
+  }
+  if (!valueTip) {
+    // A fixed name shows once the pointer rests on the part.
+    TrackView_ShowHoverTip(ctx, tip);
+    s->valueTipPart = 0;
+    return part;
+  }
+  // A value shows at once under the pointer until the pointer leaves its
+  // slider; another slider's tip goes first so that this one follows this slider.
+  if (ctx->trackingToolAdded && (s->valueTipPart != part || s->valueTipRow != row)) TrackView_HideToolTip(ctx);
+  TrackView_ClearHoverTip(ctx);
+  TrackView_ShowToolTip(ctx, x, y + kTooltipOffset, tip, &s->hitRect);
+  s->valueTipPart = part;
+  s->valueTipRow = row;
   return part;
 }
 

@@ -175,6 +175,9 @@ struct BusRowsState {
   MixerChannel* hitBus;
   int32_t hitVideoIndex;
   RECT hitRect;
+  // The slider whose value tip shows (0 when none does), and its row.
+  uint32_t valueTipPart;
+  int32_t valueTipRow;
   uint32_t pressedCode;
   // The drag of the pane and of the header area.
   int32_t dragMode;

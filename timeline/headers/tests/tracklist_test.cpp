@@ -14,6 +14,7 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackcontrolchange.h"
+#include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
@@ -110,38 +111,126 @@ TEST_F(TrackListTest, HitTestNamesEveryPartAndTheTrackUnderThePoint) {
   EXPECT_TRUE(video->arm.left >= video->arm.right) << "video headers have no arm button";
 }
 
+// A button's name rests in the strip's hover tool (shown after the system's
+// delay); a slider's value shows at once under the pointer and a cut name at
+// once over its box, each until the pointer leaves that control.
 TEST_F(TrackListTest, TooltipsNameTheButtonsAndShowSliderValuesAndCutNames) {
   Track_SetName(project, Track(2), L"A track name far too long for the box beside its number");
   Track_SetName(project, Track(0), L"Ab");
+  TrackControl_SetSliderValue(kControlVolume, Track(0), -60);
   state->flags |= kListRelayout;
+  enum Kind { kHover, kUnderPointer, kOverNameBox };
   struct Case {
     const char* name;
     int row;
     RECT HeaderLayout::*part;
+    Kind kind;
     const wchar_t* text;
   };
-  const Case cases[] = {{"mute", 0, &HeaderLayout::mute, L"Mute"},
-                        {"solo", 1, &HeaderLayout::solo, L"Solo"},
-                        {"arm", 0, &HeaderLayout::arm, L"Arm for Record"},
-                        {"make child", 3, &HeaderLayout::makeChild, L"Make compositing child"},
-                        {"short name", 0, &HeaderLayout::nameBox, L"Track name"},
-                        {"cut name", 2, &HeaderLayout::nameBox,
-                         L"A track name far too long for the box beside its number"}};
+  const Case cases[] = {{"mute", 0, &HeaderLayout::mute, kHover, L"Mute"},
+                        {"solo", 1, &HeaderLayout::solo, kHover, L"Solo"},
+                        {"arm", 0, &HeaderLayout::arm, kHover, L"Arm for Record"},
+                        {"make child", 3, &HeaderLayout::makeChild, kHover, L"Make compositing child"},
+                        {"short name", 0, &HeaderLayout::nameBox, kHover, L"Track name"},
+                        {"cut name", 2, &HeaderLayout::nameBox, kOverNameBox,
+                         L"A track name far too long for the box beside its number"},
+                        {"number box of a cut name", 2, &HeaderLayout::numberBox, kOverNameBox,
+                         L"A track name far too long for the box beside its number"},
+                        {"mute after the cut name", 0, &HeaderLayout::mute, kHover, L"Mute"}};
   for (const Case& c : cases) {
-    const POINT p = Centre(Header(c.row)->*c.part);
+    const RECT control = Header(c.row)->*c.part;
+    const POINT p = Centre(control);
     Mouse(WM_MOUSEMOVE, p.x, p.y);
-    EXPECT_TRUE(state->tipShown) << c.name;
-    EXPECT_STREQ(ctx->trackingText, std::wstring(c.text).substr(0, kTrackingTextMax).c_str()) << c.name;
+    const std::wstring text(c.text);
+    if (c.kind == kHover) {
+      EXPECT_TRUE(ctx->state & kStateHitWantsTooltip) << c.name;
+      EXPECT_STREQ(ctx->tooltipText, text.c_str()) << c.name;
+      EXPECT_FALSE(ctx->trackingToolAdded) << c.name << ": shown at once";
+      EXPECT_TRUE(EqualRect(&ctx->toolInfo.rect, &ctx->panes[kPaneTrackList]->rect)) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(ctx->trackingToolAdded) << c.name;
+    EXPECT_STREQ(ctx->trackingText, text.substr(0, kTrackingTextMax).c_str()) << c.name;
+    EXPECT_STREQ(ctx->tooltipText, L"") << c.name << ": the hover tool would show over it";
+    EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &control)) << c.name << ": not hidden on leaving the control";
+    RECT tip{};
+    GetWindowRect(ctx->tooltip, &tip);
+    POINT at = {Header(c.row)->nameBox.left - 1, Header(c.row)->nameBox.top - 1};
+    ClientToScreen(window, &at);
+    // The tooltip window's border may sit a pixel outside the point.
+    EXPECT_NEAR(tip.left, at.x, 1) << c.name;
+    EXPECT_NEAR(tip.top, at.y, 1) << c.name;
   }
-  TrackControl_SetSliderValue(kControlVolume, Track(0), -60);
-  const POINT volume = Centre(Header(0)->slider1.rect);
-  Mouse(WM_MOUSEMOVE, volume.x, volume.y);
+  // A slider's value, under the pointer; moving to the next slider the tip
+  // goes with the pointer leaving the second one.
+  const RECT volume = Header(0)->slider1.rect;
+  Mouse(WM_MOUSEMOVE, Centre(volume).x, Centre(volume).y);
   EXPECT_STREQ(ctx->trackingText, L"-6.0 dB");
+  EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &volume));
+  const RECT pan = Header(0)->pan.rect;
+  if (pan.left < pan.right) {
+    Mouse(WM_MOUSEMOVE, Centre(pan).x, Centre(pan).y);
+    EXPECT_TRUE(ctx->trackingToolAdded);
+    EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &pan)) << "the tip keeps the volume slider's rectangle";
+  }
   // Above the volume's value box, under the number box: no part.
   const POINT plain = {Header(0)->minimize.right + 4, Header(0)->label1.top - 1};
   Mouse(WM_MOUSEMOVE, plain.x, plain.y);
   EXPECT_FALSE(state->tipShown);
   EXPECT_FALSE(ctx->trackingToolAdded);
+  EXPECT_FALSE(ctx->state & kStateHitWantsTooltip);
+}
+
+// A cut name covers its box only once the last press is older than the
+// double-click time (a second click on the box must reach it).
+TEST_F(TrackListTest, ACutNameWaitsForTheDoubleClickTimeAfterAPress) {
+  Track_SetName(project, Track(2), L"A track name far too long for the box beside its number");
+  state->flags |= kListRelayout;
+  Pump();
+  const POINT name = Centre(Header(2)->nameBox);
+  const POINT number = Centre(Header(2)->numberBox);
+  Mouse(WM_MOUSEMOVE, number.x, number.y);
+  Mouse(WM_LBUTTONDOWN, number.x, number.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, number.x, number.y);
+  Mouse(WM_MOUSEMOVE, name.x, name.y);
+  EXPECT_FALSE(ctx->trackingToolAdded) << "the full name covered the box right after a press";
+  EXPECT_STREQ(ctx->tooltipText, L"Track name");
+  state->lastPressTick = GetTickCount() - GetDoubleClickTime() - 1;
+  Mouse(WM_MOUSEMOVE, name.x + 1, name.y);
+  EXPECT_TRUE(ctx->trackingToolAdded);
+  EXPECT_STREQ(ctx->trackingText, std::wstring(L"A track name far too long for the box beside its number")
+                                      .substr(0, kTrackingTextMax).c_str());
+  Mouse(WM_MOUSEMOVE, Header(2)->body.right - 20, Header(2)->body.bottom - 6);
+}
+
+// The group header's name box: the box's own name through the hover tool
+// while the group's name fits, the whole name over the box once it is cut.
+TEST_F(TrackListTest, AGroupNameShowsWholeOverItsBoxOnlyWhenCut) {
+  ASSERT_TRUE(SUCCEEDED(TrackGroup_Create(project, ctx, 2, 3)));
+  struct Case {
+    const char* name;
+    const wchar_t* groupName;
+    bool whole;
+  };
+  const Case cases[] = {{"fits", L"Dr", false},
+                        {"cut", L"A group name far too long for the box of its header row", true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SUCCEEDED(TrackGroup_Rename(project, Track(2), c.groupName))) << c.name;
+    state->flags |= kListRelayout;
+    Pump();
+    const RECT box = Header(2)->groupName;
+    ASSERT_LT(box.left, box.right) << c.name;
+    Mouse(WM_MOUSEMOVE, Centre(box).x, Centre(box).y);
+    EXPECT_EQ(PartAt(Centre(box)), kPartGroupName) << c.name;
+    EXPECT_EQ(ctx->trackingToolAdded != FALSE, c.whole) << c.name;
+    if (c.whole) {
+      EXPECT_STREQ(ctx->trackingText, std::wstring(c.groupName).substr(0, kTrackingTextMax).c_str()) << c.name;
+      EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &box)) << c.name;
+    } else {
+      EXPECT_STREQ(ctx->tooltipText, L"Track group name") << c.name;
+    }
+    Mouse(WM_MOUSEMOVE, Header(2)->body.right - 20, Header(2)->body.bottom - 6);
+  }
 }
 
 TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {

@@ -27,6 +27,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
@@ -114,18 +115,6 @@ void DragTheLineUp(RunningProgram& program, HWND strip, int x, int to) {
   }
 }
 
-// The program's tooltip window that shows, or null.
-HWND ShownToolTip(RunningProgram& program) {
-  const DWORD process = GetProcessId(program.Process());
-  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
-       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == process && IsWindowVisible(w)) return w;
-  }
-  return nullptr;
-}
-
 // The user rests the pointer down a column of the strip, a few pixels at a
 // time from `from` to `to`, until a tooltip shows; its text, or empty.
 std::wstring HoverDownTheColumn(RunningProgram& program, HWND strip, int x, int from, int to) {
@@ -135,12 +124,7 @@ std::wstring HoverDownTheColumn(RunningProgram& program, HWND strip, int x, int 
     MouseStep(program, strip, POINT{x, y}, 0);
     MouseStep(program, strip, POINT{x + 1, y}, 0);
     HWND tip = nullptr;
-    if (program.WaitUntil([&] { return (tip = ShownToolTip(program)) != nullptr; }, kRestMs)) {
-      wchar_t text[256] = {};
-      DWORD_PTR copied = 0;
-      SendMessageTimeoutW(tip, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
-      return text;
-    }
+    if (program.WaitUntil([&] { return (tip = ShownToolTip(program)) != nullptr; }, kRestMs)) return ToolTipText(tip);
   }
   return L"";
 }

@@ -89,6 +89,45 @@ TEST_F(BusRowsTest, RowsLieBelowTheTracksInTheirOrderWithHeadersAndParts) {
   if (const char* path = std::getenv("TAVRO_BUS_ROWS_SHOT")) SaveStripBitmap(window, path);
 }
 
+// A bus header's button names its action through the strip's hover tool
+// (shown once the pointer rests); a slider without a value box shows its
+// value at once under the pointer, until the pointer leaves that slider.
+TEST_F(BusRowsTest, BusHeaderTipsNameButtonsAfterARestAndShowValuesAtOnce) {
+  MixerChannel* a = Bus(0);
+  const POINT mute = Centre(Header(a).mute);
+  Mouse(WM_MOUSEMOVE, mute.x, mute.y);
+  EXPECT_TRUE(ctx->state & kStateHitWantsTooltip);
+  EXPECT_STRNE(ctx->tooltipText, L"");
+  EXPECT_FALSE(ctx->trackingToolAdded) << "a button's name showed at once";
+  EXPECT_TRUE(EqualRect(&ctx->toolInfo.rect, &ctx->panes[kPaneTrackList]->rect));
+  // Narrower lists drop the value boxes: the sliders then show their values.
+  // (The width is a preference: it is given back at the end.)
+  struct KeepListPrefs {
+    int32_t width = g_appPrefs.editing.trackListWidth;
+    int32_t minimized = g_appPrefs.editing.trackListMinimized;
+    ~KeepListPrefs() {
+      g_appPrefs.editing.trackListWidth = width;
+      g_appPrefs.editing.trackListMinimized = minimized;
+    }
+  } keep;
+  int width = 250;
+  for (; width > 60 && Shown(Header(a).volumeText); width -= 10) {
+    TrackView_SetTrackListWidth(ctx, width);
+    Pump();
+  }
+  ASSERT_FALSE(Shown(Header(a).volumeText)) << "no list width leaves the fader without its value box";
+  const RECT fader = Header(a).fader.rect;
+  Mouse(WM_MOUSEMOVE, Centre(fader).x, Centre(fader).y);
+  EXPECT_TRUE(ctx->trackingToolAdded) << "the fader's value did not show at once";
+  EXPECT_NE(std::wstring(ctx->trackingText).find(L"dB"), std::wstring::npos) << "not the fader's volume";
+  EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &fader)) << "the tip would outlive the slider";
+  EXPECT_STREQ(ctx->tooltipText, L"") << "the hover tool would show over the value";
+  // Back on the mute button: the value goes at once, the name waits.
+  Mouse(WM_MOUSEMOVE, Centre(Header(a).mute).x, Centre(Header(a).mute).y);
+  EXPECT_FALSE(ctx->trackingToolAdded);
+  EXPECT_STRNE(ctx->tooltipText, L"");
+}
+
 TEST_F(BusRowsTest, TheFaderDragIsOneUndoStepThatGivesTheBusBack) {
   MixerChannel* bus = Bus(0);
   const std::string before = BusBytes(bus);

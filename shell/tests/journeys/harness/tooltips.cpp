@@ -1,0 +1,40 @@
+#include "shell/tests/journeys/harness/tooltips.h"
+
+#include <commctrl.h>
+
+namespace journey {
+
+namespace {
+constexpr int kToolTipTextMax = 256;
+constexpr DWORD kToolTipAnswerMs = 2000;
+}  // namespace
+
+HWND ShownToolTip(RunningProgram& program) {
+  const DWORD process = GetProcessId(program.Process());
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+std::wstring ToolTipText(HWND tip) {
+  wchar_t text[kToolTipTextMax] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(tip, WM_GETTEXT, kToolTipTextMax, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      kToolTipAnswerMs, &copied);
+  return text;
+}
+
+std::wstring RestAndReadToolTip(RunningProgram& program, HWND window, POINT at, DWORD restMs, RECT* shownAt) {
+  program.MoveMouse(window, at);
+  WaitForInputIdle(program.Process(), kInputStepMs);
+  HWND tip = nullptr;
+  if (!program.WaitUntil([&] { return (tip = ShownToolTip(program)) != nullptr; }, restMs)) return L"";
+  if (shownAt) GetWindowRect(tip, shownAt);
+  return ToolTipText(tip);
+}
+
+}  // namespace journey

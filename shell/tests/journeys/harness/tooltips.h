@@ -1,0 +1,23 @@
+// The program's tooltips as a user reads them: the tooltip window of
+// tavro.exe that shows, its text and where it shows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+
+// The program's tooltip window that shows, or null.
+HWND ShownToolTip(RunningProgram& program);
+// The text the tooltip window shows (empty when it shows none).
+std::wstring ToolTipText(HWND tip);
+// The pointer moved to `at` (client coordinates of `window`) and left there
+// up to `restMs`: the text of the tooltip that shows by then (empty for
+// none); `shownAt`, when given, takes the tooltip window's rectangle.
+std::wstring RestAndReadToolTip(RunningProgram& program, HWND window, POINT at, DWORD restMs,
+                                RECT* shownAt = nullptr);
+
+}  // namespace journey
