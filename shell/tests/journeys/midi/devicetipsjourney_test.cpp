@@ -20,6 +20,7 @@ constexpr wchar_t kTipsLoopback[] = L"Tavro Loopback 1";
 constexpr wchar_t kTipsDefinitionFileValue[] = L"14";
 constexpr int kTipsProgramsList = 1077, kTipsAddProgram = 300;
 constexpr DWORD kDeviceTipsTipWaitMs = 5000;
+constexpr DWORD kDeviceTipsRepressMs = 500;
 
 constexpr char kTipsDefinition[] =
     "<?xml version=\"1.0\"?>\n"
@@ -67,6 +68,11 @@ std::wstring DeviceTipsShownTip(RunningProgram& program) {
   return L"";
 }
 
+bool DeviceTipsIsCellEditor(HWND window) {
+  wchar_t name[32] = {};
+  return window && GetClassNameW(window, name, 32) && lstrcmpiW(name, L"RichEdit20W") == 0;
+}
+
 void DeviceTipsPress(HWND window, WORD key) {
   PostMessageW(window, WM_KEYDOWN, key, 1);
   PostMessageW(window, WM_KEYUP, key, 0xC0000001);
@@ -97,14 +103,27 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   // A program chosen offers Delete; one added makes the device modified, which offers Save.
   HWND list = GetDlgItem(dialog, kTipsProgramsList);
   DeviceTipsPress(list, VK_END);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 0; }))
+      << program.Failure();
   HWND add = GetDlgItem(dialog, kTipsAddProgram);
   PostMessageW(add, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(add, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; })) << program.Failure();
-  DeviceTipsPress(program.FocusWindow(), VK_ESCAPE);  // the new program's name cell
+  // The new program's name cell opens in place: Enter keeps the name it proposes.
+  HWND cell = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
-    return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0 || (DeviceTipsPress(list, VK_END), false);
+    return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2 && DeviceTipsIsCellEditor(cell = program.FocusWindow());
   })) << program.Failure();
+  // (A key that reaches the cell before it has taken the focus is lost: pressed again after a while.)
+  DWORD pressed = 0;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (!IsWindow(cell) || !DeviceTipsIsCellEditor(program.FocusWindow())) return true;
+    if (GetTickCount() - pressed > kDeviceTipsRepressMs) {
+      DeviceTipsPress(cell, VK_RETURN);
+      pressed = GetTickCount();
+    }
+    return false;
+  })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0; })) << program.Failure();
 
   for (const DeviceTipsCommandTipCase& c : kDeviceTipsCommandTipCases) {
     HWND button = GetDlgItem(dialog, c.command);
@@ -121,12 +140,13 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
 
   // Cancel asks whether to save the added program: No.
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  std::wstring asked;
   ASSERT_TRUE(program.WaitUntil([&] {
     HWND box = program.OpenBox();
-    if (box && box != dialog && program.BoxText(box).find(L"save all changes") != std::wstring::npos)
-      program.ClickBoxButton(box, IDNO);
+    if (box && box != dialog) asked = program.BoxText(box);
+    if (box && box != dialog && asked.find(L"save all changes") != std::wstring::npos) program.ClickBoxButton(box, IDNO);
     return !IsWindow(dialog);
-  })) << program.Failure();
+  })) << program.Failure() << " box: " << Narrow(asked);
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
