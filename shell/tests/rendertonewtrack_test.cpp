@@ -8,6 +8,7 @@
 // Player renders the selection to a fresh numbered preview file and opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -272,7 +273,11 @@ TEST_F(RenderToNewTrackTest, ARefusedRenderAddsNoTrack) {
     EXPECT_EQ(c.result, outcome.result);
     EXPECT_EQ(tracksBefore, Project_GetTrackCount(project)) << "no track made";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(script.proposedPath.c_str())) << "nothing rendered";
-    boxes.clear();  // the refused target's error box
+    const bool warned = std::any_of(boxes.begin(), boxes.end(), [](const std::wstring& text) {
+      return text.find(L"is a media file of the project") != std::wstring::npos;
+    });
+    EXPECT_EQ(c.typeOwnMedia, warned) << "the dialog asks before a render over the project's media";
+    boxes.clear();  // the question answered OK and the refused target's error box
   }
 }
 

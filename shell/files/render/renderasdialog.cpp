@@ -14,6 +14,8 @@
 #include "render/rendertemplates.h"
 #include "shell/files/render/templateeditor.h"
 #include "shell/app/programstate.h"
+#include "media/medialist.h"
+#include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 
@@ -28,6 +30,9 @@ constexpr wchar_t kEdlExtension[] = L".txt";
 // frame: any likeness for most formats, a close one for the disc format.
 constexpr int32_t kLeastMatch = 1;
 constexpr int32_t kLeastDiscMatch = 7;
+constexpr wchar_t kAskOverMedia[] =
+    L"The file \"%ls\" is a media file of the project: the render replaces it.\nRender to it anyway?";
+constexpr UINT kAskOverMediaStyle = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr wchar_t kAskDelete[] = L"Delete the template \"%ls\"?";
 constexpr UINT kAskDeleteStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 
@@ -215,12 +220,25 @@ void DeleteChosen(HWND dialog, DialogState* s) {
   FitExtension(dialog, s);
 }
 
+// A path that names a media file of the project is rendered to only once
+// the user said so (the render would replace what the project plays).
+bool AgreedToPath(HWND dialog, const DialogState* s, const wchar_t* path) {
+  wchar_t full[MAX_PATH] = L"";
+  const DWORD n = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  QZMEDIA* used = nullptr;
+  if (n == 0 || n >= MAX_PATH || s->project->mediaList.FindByPath(full, &used) != S_OK) return true;
+  wchar_t question[MAX_PATH + 160] = L"";
+  swprintf(question, std::size(question), kAskOverMedia, full);
+  return QzErrorHandler_ShowText(dialog, nullptr, question, kAskOverMediaStyle) == IDOK;
+}
+
 bool Accept(HWND dialog, DialogState* s) {
   const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
   const QZTEMPLATE* t = Selected(dialog, s);
   wchar_t path[MAX_PATH] = L"";
   GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
   if (f == CB_ERR || !path[0]) return false;
+  if (!AgreedToPath(dialog, s, path)) return false;
   IQzRenderFileClass* c = s->classes[size_t(f)];
   RenderTarget* target = s->target;
   if (!c) {
