@@ -9,6 +9,8 @@
 // template of the user's, listed and chosen. Delete, offered while a template
 // of the user's is chosen, asks and then removes it from the list and the
 // settings store (the format's default template is chosen in its place).
+// A path that names a media file of the project is taken only once the
+// user agreed to the render replacing it.
 #pragma once
 
 #include <windows.h>
