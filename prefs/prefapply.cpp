@@ -38,6 +38,7 @@ const uint32_t kRestartFields[] = {
     FIELD(general.aafFrameUnitsForAudio),     // 10854
     FIELD(startup.useMediaDatabase),          // 10828
     FIELD(startup.enableOrvikExplorer),       // 10963
+    FIELD(engine.boostTrackBufferPriority),   // the track buffer threads' priority, set as they start
 };
 
 #undef FIELD

@@ -53,6 +53,10 @@ HRESULT Render_SetMRUTemplateName(int32_t slot, const GUID& classId, const wchar
 
 HRESULT Render_SaveCustomTemplate(const QZTEMPLATE* format) { return QzFio_SaveCustomTemplate(g_store, format); }
 
+HRESULT Render_DeleteCustomTemplate(const GUID& classId, const wchar_t* name) {
+  return QzFio_DeleteCustomTemplate(g_store, classId, name);
+}
+
 namespace {
 
 // A track of the type that plays: not muted, by itself, a solo or its parent.

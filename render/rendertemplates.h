@@ -17,6 +17,7 @@ struct RenderRequest;
 // Slots of the template memory: the use that chose the template.
 enum : int32_t {
   kTemplateSlotRenderAs = 1,
+  kTemplateSlotNewTrack = 2,
   kTemplateSlotPreview = 3,
   kTemplateSlotPrerender = 4,
 };
@@ -33,6 +34,9 @@ const wchar_t* Render_GetMRUTemplateName(int32_t slot, const GUID& classId);
 HRESULT Render_SetMRUTemplateName(int32_t slot, const GUID& classId, const wchar_t* name);
 // A template of the user's, kept in the store given at start-up.
 HRESULT Render_SaveCustomTemplate(const QZTEMPLATE* format);
+// Removes the user's template of the class and name from the list and the
+// store: S_FALSE when there is none (a built-in template is never removed).
+HRESULT Render_DeleteCustomTemplate(const GUID& classId, const wchar_t* name);
 
 // The class's templates with the project's own settings ("Project Settings",
 // QzFio_MakeProjectDefaultTemplate) as entry 0 in place of the class's first.

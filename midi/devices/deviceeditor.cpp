@@ -43,6 +43,25 @@ enum MenuItem : UINT {
 };
 constexpr wchar_t kNewGroupName[] = L"New Group";
 
+// The file and program commands' tips (Save and Save As say what the
+// program's own Save and Save As commands say).
+constexpr UINT kSaveTipString = 16644, kSaveAsTipString = 16645;
+struct CommandTip {
+  int command;
+  const wchar_t* text;  // null: the language's string
+  UINT stringId;
+};
+constexpr CommandTip kCommandTips[] = {
+    {kDeviceEditorNewDefinition, L"Create New Program Map...", 0},
+    {kDeviceEditorImport, L"Import Program Map Template...", 0},
+    {kDeviceEditorSave, nullptr, kSaveTipString},
+    {kDeviceEditorSaveAs, nullptr, kSaveAsTipString},
+    {kDeviceEditorNewProgram, L"Add New Program", 0},
+    {kDeviceEditorNewDrumProgram, L"Add New Drum Program", 0},
+    {kDeviceEditorDeletePrograms, L"Delete Selected Program(s)", 0},
+};
+constexpr size_t kTipChars = 80;
+
 enum Column : int { kColumnName = 0, kColumnGroup = 1, kColumnProgram = 2, kColumnMsb = 3, kColumnLsb = 4, kColumns = 5 };
 
 const DLGTEMPLATE* EditorTemplate() {
@@ -154,8 +173,30 @@ class DeviceEditor final : public CQzDialog {
     SendMessageW(Item(kDeviceEditorDevices), CB_LIMITTEXT, kMidiDeviceNameChars - 2, 0);
     SendMessageW(Item(kDeviceEditorDescription), EM_LIMITTEXT, kMidiDeviceDescriptionChars - 1, 0);
     SetUpList();
+    SetUpTips();
     FillDevices(preselect_);
     DeviceChosen();
+  }
+
+  // A tip for each command button, shown while the pointer rests on it.
+  void SetUpTips() {
+    HWND dialog = Window();
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                            0, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tips_) return;
+    const HQZLANG language = QzLang_GetCurrent();
+    for (const CommandTip& tip : kCommandTips) {
+      const wchar_t* source = tip.text ? tip.text : QzGetString(language, tip.stringId);
+      wchar_t text[kTipChars] = L"";
+      lstrcpynW(text, source ? source : L"", static_cast<int>(kTipChars));
+      TTTOOLINFOW tool{};
+      tool.cbSize = sizeof(tool);
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = dialog;
+      tool.uId = reinterpret_cast<UINT_PTR>(Item(tip.command));
+      tool.lpszText = text;
+      SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
   }
 
   void SetUpList() {
@@ -689,6 +730,7 @@ class DeviceEditor final : public CQzDialog {
   std::wstring preselect_;
   int32_t deviceIndex_ = -1;
   bool muted_ = false;
+  HWND tips_ = nullptr;  // the command buttons' tips (owned by the dialog, which ends it)
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 // modified user device that has a file. New, Import and Save As ask for a
 // definition file (the system's file dialogs): a new empty definition
 // written there, one read from there, or the selected device written there
-// as its file. The "Simple Patch Device" and the port devices are not listed.
+// as its file. Each file and program command button names itself in a tip.
+// The "Simple Patch Device" and the port devices are not listed.
 #pragma once
 
 #include <windows.h>

@@ -202,16 +202,19 @@ HRESULT RunRangeRender(CommandCall* call, RangeRender render) {
   return hr;
 }
 
+HWND g_rangeOwner = nullptr;  // the frame of the command in hand, for its dialog
 HRESULT RenderToNewTrack(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
-  return RenderToNewTrack_Run(project, start, length, path, nullptr);
+  return RenderToNewTrack_RunAsked(g_rangeOwner, project, start, length, path, nullptr);
 }
 
 }  // namespace
 
-HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) { return RunRangeRender(call, &RenderToNewTrack); }
+HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) {
+  g_rangeOwner = FrameWindow(call);
+  return RunRangeRender(call, &RenderToNewTrack);
+}
 namespace {
 
-HWND g_rangeOwner = nullptr;  // the frame of the command in hand, for its dialog
 HRESULT PrerenderAsked(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
   return PrerenderVideo_RunAsked(g_rangeOwner, project, start, length, path);
 }

@@ -1,11 +1,14 @@
-// Tools > Render to New Track through the frame's command message: the time
-// selection's mix is rendered to a new wave file, an audio track playing it
+// Tools > Render to New Track through the frame's command message: the
+// Render As dialog's new-track run comes up with a new wave file proposed and
+// only formats that hold sound; on Render (clicked with the mouse) the time
+// selection's mix is rendered to that file, an audio track playing it
 // starts at the selection, the file holds the engine's mixdown of the range
 // sample for sample (read by ffmpeg and sox too, on the host, through the
 // render peer check), and one Undo takes the track away again. Preview in
 // Player renders the selection to a fresh numbered preview file and opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +27,7 @@
 #include "shell/app/shellstrings.h"
 #include "shell/files/render/previewformatdialog.h"
 #include "shell/files/render/previewinplayer.h"
+#include "shell/files/render/renderasdialog.h"
 #include "shell/files/render/renderjob.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/track.h"
@@ -39,6 +43,70 @@
 namespace {
 
 using framefixture::FrameTransportFixture;
+
+// What the test's user does in the new-track dialog once it is up.
+struct NewTrackScript {
+  std::wstring typedPath;  // typed into the path box; empty keeps the proposed one
+  int button = IDOK;       // then clicked
+  bool seen = false;
+  std::wstring title, proposedPath;
+  std::vector<std::wstring> formats;
+  bool optionsShown = true;
+};
+NewTrackScript* g_newTrack = nullptr;
+
+void ClickButton(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(button, WM_LBUTTONUP, 0, at);
+}
+
+BOOL CALLBACK FindNewTrackDialog(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && GetDlgItem(window, IDC_RENDER_AS_FORMAT) && GetDlgItem(window, IDC_RENDER_AS_TEMPLATE)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[MAX_PATH] = L"";
+  GetWindowTextW(window, text, MAX_PATH);
+  return text;
+}
+
+void CALLBACK ActInNewTrackDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindNewTrackDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || !g_newTrack) return;
+  KillTimer(nullptr, timer);
+  NewTrackScript& script = *g_newTrack;
+  script.seen = true;
+  script.title = TextOf(dialog);
+  script.proposedPath = TextOf(GetDlgItem(dialog, IDC_RENDER_AS_PATH));
+  HWND formats = GetDlgItem(dialog, IDC_RENDER_AS_FORMAT);
+  for (LRESULT i = 0; i < SendMessageW(formats, CB_GETCOUNT, 0, 0); ++i) {
+    wchar_t item[256] = L"";
+    SendMessageW(formats, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
+    script.formats.push_back(item);
+  }
+  script.optionsShown = IsWindowVisible(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY)) ||
+                        IsWindowVisible(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS));
+  if (!script.typedPath.empty()) {
+    HWND edit = GetDlgItem(dialog, IDC_RENDER_AS_PATH);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 1);
+    SendMessageW(edit, WM_KEYUP, VK_DELETE, 0xC0000001);
+    for (wchar_t c : script.typedPath) SendMessageW(edit, WM_CHAR, c, 1);
+  }
+  ClickButton(GetDlgItem(dialog, script.button));
+}
+
+// Runs the command with the script acting in its dialog.
+constexpr UINT kScriptTimerMs = 50;
 
 class RenderToNewTrackTest : public FrameTransportFixture {
  protected:
@@ -131,7 +199,18 @@ TEST_F(RenderToNewTrackTest, TheSelectionsMixBecomesANewTrackAndUndoTakesItAway)
   const std::vector<uint8_t> expected = Mixdown(frames, first);
   ASSERT_NE(std::vector<uint8_t>(expected.size(), 0), expected) << "the tone sounds in the range";
   Timeline_SetTimeSelection(start, length);
+  NewTrackScript script;
+  g_newTrack = &script;
+  const UINT_PTR timer = SetTimer(nullptr, 0, kScriptTimerMs, &ActInNewTrackDialog);
   const CommandOutcome outcome = Send(CMD_TOOLS_RENDER_TO_NEW);
+  KillTimer(nullptr, timer);
+  g_newTrack = nullptr;
+  ASSERT_TRUE(script.seen) << "no dialog";
+  EXPECT_EQ(L"Render to New Track", script.title);
+  EXPECT_FALSE(script.optionsShown) << "the range is rendered: no loop or marker options";
+  ASSERT_FALSE(script.formats.empty());
+  for (const std::wstring& format : script.formats)
+    EXPECT_EQ(std::wstring::npos, format.find(L"EDL")) << "a format without sound offered";
   EXPECT_EQ(S_OK, outcome.result);
   ASSERT_EQ(tracksBefore + 1, Project_GetTrackCount(project)) << "a new track";
   QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, tracksBefore);
@@ -147,6 +226,7 @@ TEST_F(RenderToNewTrackTest, TheSelectionsMixBecomesANewTrackAndUndoTakesItAway)
   ASSERT_NE(nullptr, take->media);
   const std::wstring path = take->media->path;
   made.push_back(path);
+  EXPECT_EQ(script.proposedPath, path) << "the proposed file";
   const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
   EXPECT_EQ(0u, name.find(L"New Track ")) << std::string(name.begin(), name.end());
   EXPECT_EQ(name.size() - 4, name.rfind(L".wav"));
@@ -160,6 +240,45 @@ TEST_F(RenderToNewTrackTest, TheSelectionsMixBecomesANewTrackAndUndoTakesItAway)
   EXPECT_EQ(tracksBefore, Project_GetTrackCount(project));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+// Cancel in the dialog, or a file the project plays typed as the target: no
+// track made and nothing rendered.
+struct RefusedCase {
+  const char* name;
+  int button;
+  bool typeOwnMedia;
+  HRESULT result;
+};
+const RefusedCase kRefusedCases[] = {
+    {"Cancelled", IDCANCEL, false, S_FALSE},
+    {"TheProjectsOwnMedia", IDOK, true, QZ_E_RENDERTARGETISMEDIA},
+};
+
+TEST_F(RenderToNewTrackTest, ARefusedRenderAddsNoTrack) {
+  ASSERT_NE(nullptr, ToneTrack(2 * int64_t(kRate)));
+  const int tracksBefore = Project_GetTrackCount(project);
+  Timeline_SetTimeSelection(0, kSecond / 2);
+  for (const RefusedCase& c : kRefusedCases) {
+    SCOPED_TRACE(c.name);
+    NewTrackScript script;
+    script.button = c.button;
+    if (c.typeOwnMedia) script.typedPath = L"C:\\render\\tone.wav";
+    g_newTrack = &script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kScriptTimerMs, &ActInNewTrackDialog);
+    const CommandOutcome outcome = Send(CMD_TOOLS_RENDER_TO_NEW);
+    KillTimer(nullptr, timer);
+    g_newTrack = nullptr;
+    EXPECT_TRUE(script.seen);
+    EXPECT_EQ(c.result, outcome.result);
+    EXPECT_EQ(tracksBefore, Project_GetTrackCount(project)) << "no track made";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(script.proposedPath.c_str())) << "nothing rendered";
+    const bool warned = std::any_of(boxes.begin(), boxes.end(), [](const std::wstring& text) {
+      return text.find(L"is a media file of the project") != std::wstring::npos;
+    });
+    EXPECT_EQ(c.typeOwnMedia, warned) << "the dialog asks before a render over the project's media";
+    boxes.clear();  // the question answered OK and the refused target's error box
+  }
 }
 
 TEST_F(RenderToNewTrackTest, TheCommandIsGreyWithNothingToRender) {

@@ -9,10 +9,13 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/writers/templatestore.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "render/rendertemplates.h"
 #include "shell/files/render/templateeditor.h"
 #include "shell/app/programstate.h"
+#include "media/medialist.h"
+#include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 
@@ -27,11 +30,21 @@ constexpr wchar_t kEdlExtension[] = L".txt";
 // frame: any likeness for most formats, a close one for the disc format.
 constexpr int32_t kLeastMatch = 1;
 constexpr int32_t kLeastDiscMatch = 7;
+constexpr wchar_t kAskOverMedia[] =
+    L"The file \"%ls\" is a media file of the project: the render replaces it.\nRender to it anyway?";
+constexpr UINT kAskOverMediaStyle = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
+constexpr wchar_t kAskDelete[] = L"Delete the template \"%ls\"?";
+constexpr UINT kAskDeleteStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+// Render to New Track's run of the dialog: formats that hold sound only, its
+// own title and template memory, and no options (the range is rendered).
+constexpr wchar_t kNewTrackTitle[] = L"Render to New Track";
 
 struct DialogState {
   QZPROJECT* project;
   RenderTarget* target;
   int64_t loopStart, loopLength;
+  bool newTrack = false;
   std::vector<IQzRenderFileClass*> classes;  // null for the EDL entry
   std::vector<int32_t> classIndexes;  // each listed format's index in the file-I/O manager (-1: EDL)
   QzTemplateList templates{};
@@ -75,9 +88,12 @@ void FitExtension(HWND dialog, DialogState* s) {
   SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, p.c_str());
 }
 
+// The description of the chosen template; Delete is offered for the user's own.
 void ShowDescription(HWND dialog, DialogState* s) {
   const QZTEMPLATE* t = Selected(dialog, s);
   SetDlgItemTextW(dialog, IDC_RENDER_AS_DESCRIPTION, t ? t->description : L"");
+  const bool custom = t && t != s->projectSettings && QzFio_IsCustomTemplate(t);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_DELETE), custom);
 }
 
 bool HasVideoToRender(QZPROJECT* project) {
@@ -86,6 +102,14 @@ bool HasVideoToRender(QZPROJECT* project) {
     if (track && track->type == QZTRACK_VIDEO && !(track->flags & QZTRACK_F_MUTE)) return true;
   }
   return false;
+}
+
+// The project's settings when they hold sound, else the first template that does.
+int DefaultSoundTemplate(const DialogState* s) {
+  if (s->projectSettings && s->projectSettings->audioStreams) return 0;
+  for (int i = 0; i < s->templates.count; ++i)
+    if (s->templates.items[i]->audioStreams) return i + 1;
+  return 0;
 }
 
 // The list entry offered when the user has not chosen a template of the
@@ -100,11 +124,10 @@ int DefaultTemplate(DialogState* s, IQzRenderFileClass* c) {
     const bool disc = ClassId(c) == CLSID_QzMpeg2RenderClass;
     return RenderTemplate_ScoreMatch(listed, s->project, false, true, disc ? kLeastDiscMatch : kLeastMatch);
   }
-  if (s->projectSettings && s->projectSettings->audioStreams) return 0;
-  for (int i = 0; i < s->templates.count; ++i)
-    if (s->templates.items[i]->audioStreams) return i + 1;
-  return 0;
+  return DefaultSoundTemplate(s);
 }
+
+int32_t SlotOf(const DialogState* s) { return s->newTrack ? kTemplateSlotNewTrack : kTemplateSlotRenderAs; }
 
 void FillTemplates(HWND dialog, DialogState* s) {
   HWND combo = GetDlgItem(dialog, IDC_RENDER_AS_TEMPLATE);
@@ -119,7 +142,8 @@ void FillTemplates(HWND dialog, DialogState* s) {
   // The EDL has no templates and none of the render's options.
   EnableWindow(combo, !edl);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_CUSTOM), !edl);
-  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_DELETE), FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0 && !s->newTrack);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS), !edl);
   if (edl) {
     ShowDescription(dialog, s);
@@ -136,13 +160,13 @@ void FillTemplates(HWND dialog, DialogState* s) {
   QzFio_GetTemplateList(c, &s->templates);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kProjectSettings));
   int select = -1;
-  const std::wstring remembered = Render_GetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c));
+  const std::wstring remembered = Render_GetMRUTemplateName(SlotOf(s), ClassId(c));
   if (remembered == kProjectSettings) select = 0;
   for (int i = 0; i < s->templates.count; ++i) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->templates.items[i]->name));
     if (!remembered.empty() && remembered == s->templates.items[i]->name) select = i + 1;
   }
-  if (select < 0) select = DefaultTemplate(s, c);
+  if (select < 0) select = s->newTrack ? DefaultSoundTemplate(s) : DefaultTemplate(s, c);
   SendMessageW(combo, CB_SETCURSEL, WPARAM(select), 0);
   ShowDescription(dialog, s);
 }
@@ -169,9 +193,43 @@ void Customize(HWND dialog, DialogState* s) {
     QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, hr, edited.name, 0);
     return;
   }
-  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(s->classes[size_t(f)]), edited.name);
+  Render_SetMRUTemplateName(SlotOf(s), ClassId(s->classes[size_t(f)]), edited.name);
   FillTemplates(dialog, s);
   FitExtension(dialog, s);
+}
+
+// Asks, then removes the chosen template of the user's; the format's default
+// template takes its place in the list.
+void DeleteChosen(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  const QZTEMPLATE* t = Selected(dialog, s);
+  if (f == CB_ERR || !t || t == s->projectSettings || !QzFio_IsCustomTemplate(t)) return;
+  const std::wstring name = t->name;
+  const GUID classId = t->classId;
+  wchar_t question[kQzTemplateNameChars + 64] = L"";
+  swprintf(question, std::size(question), kAskDelete, name.c_str());
+  if (QzErrorHandler_ShowText(dialog, nullptr, question, kAskDeleteStyle) != IDYES) return;
+  const HRESULT hr = Render_DeleteCustomTemplate(classId, name.c_str());
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, hr, name.c_str(), 0);
+    return;
+  }
+  IQzRenderFileClass* c = s->classes[size_t(f)];
+  if (name == Render_GetMRUTemplateName(SlotOf(s), ClassId(c))) Render_SetMRUTemplateName(SlotOf(s), ClassId(c), L"");
+  FillTemplates(dialog, s);
+  FitExtension(dialog, s);
+}
+
+// A path that names a media file of the project is rendered to only once
+// the user said so (the render would replace what the project plays).
+bool AgreedToPath(HWND dialog, const DialogState* s, const wchar_t* path) {
+  wchar_t full[MAX_PATH] = L"";
+  const DWORD n = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  QZMEDIA* used = nullptr;
+  if (n == 0 || n >= MAX_PATH || s->project->mediaList.FindByPath(full, &used) != S_OK) return true;
+  wchar_t question[MAX_PATH + 160] = L"";
+  swprintf(question, std::size(question), kAskOverMedia, full);
+  return QzErrorHandler_ShowText(dialog, nullptr, question, kAskOverMediaStyle) == IDOK;
 }
 
 bool Accept(HWND dialog, DialogState* s) {
@@ -180,6 +238,7 @@ bool Accept(HWND dialog, DialogState* s) {
   wchar_t path[MAX_PATH] = L"";
   GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
   if (f == CB_ERR || !path[0]) return false;
+  if (!AgreedToPath(dialog, s, path)) return false;
   IQzRenderFileClass* c = s->classes[size_t(f)];
   RenderTarget* target = s->target;
   if (!c) {
@@ -190,25 +249,32 @@ bool Accept(HWND dialog, DialogState* s) {
     return true;
   }
   if (!t) return false;
+  if (s->newTrack && !t->audioStreams) {
+    MessageBeep(MB_ICONWARNING);  // a new track takes sound only
+    return false;
+  }
   RenderTarget_Free(target);
   lstrcpynW(target->path, path, MAX_PATH);
   target->fileClass = c;
   c->AddRef();
   target->format = QzFio_CopyTemplate(t);
   c->GetOutputKinds(&target->kinds);
-  target->loopRegionOnly = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
+  if (s->newTrack) target->kinds = QZRENDER_KIND_AUDIO;
+  target->loopRegionOnly = s->newTrack || IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
   target->start = s->loopStart;
   target->length = s->loopLength;
-  target->saveMarkers = IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
-  target->linkMode = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
-                                                                                    : RENDER_LINK_NONE;
+  target->saveMarkers = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
+  target->linkMode = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
+                                                                                                   : RENDER_LINK_NONE;
   g_appPrefs.makeMovie.lastFormatIndex = s->classIndexes[size_t(f)];
   const std::wstring extension = Extension(c, t);
   lstrcpynW(g_appPrefs.makeMovie.lastExtension, extension.c_str() + (extension.empty() ? 0 : 1),
             int(std::size(g_appPrefs.makeMovie.lastExtension)));
-  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c), t == s->projectSettings ? kProjectSettings : t->name);
-  g_loopOnly = target->loopRegionOnly != 0;
-  g_saveMarkers = target->saveMarkers != 0;
+  Render_SetMRUTemplateName(SlotOf(s), ClassId(c), t == s->projectSettings ? kProjectSettings : t->name);
+  if (!s->newTrack) {
+    g_loopOnly = target->loopRegionOnly != 0;
+    g_saveMarkers = target->saveMarkers != 0;
+  }
   return target->format != nullptr;
 }
 
@@ -218,7 +284,8 @@ int InitialFormat(const DialogState* s) {
   const int32_t remembered = g_appPrefs.makeMovie.lastFormatIndex;
   for (size_t i = 0; remembered >= 0 && i < s->classIndexes.size(); ++i)
     if (s->classIndexes[i] == remembered) return int(i);
-  const GUID& wanted = HasVideoToRender(s->project) ? CLSID_QzAviFileClass : CLSID_QzWaveFileClass;
+  const GUID& wanted =
+      HasVideoToRender(s->project) && !s->newTrack ? CLSID_QzAviFileClass : CLSID_QzWaveFileClass;
   for (size_t i = 0; i < s->classes.size(); ++i)
     if (s->classes[i] && ClassId(s->classes[i]) == wanted) return int(i);
   return 0;
@@ -237,6 +304,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         for (int32_t i = 0; i < count; ++i) {
           IQzRenderFileClass* c = nullptr;
           if (FAILED(manager->GetRenderFileClassByIndex(i, &c))) continue;
+          DWORD kinds = 0;
+          if (s->newTrack && (FAILED(c->GetOutputKinds(&kinds)) || !(kinds & QZRENDER_KIND_AUDIO))) {
+            c->Release();
+            continue;
+          }
           wchar_t name[128] = L"", ext[64] = L"";
           c->GetName(name, 128);
           c->GetExtensions(ext, 64);
@@ -247,9 +319,15 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         }
         manager->Release();
       }
-      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEdlEntry));
-      s->classes.push_back(nullptr);
-      s->classIndexes.push_back(-1);
+      if (!s->newTrack) {
+        SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEdlEntry));
+        s->classes.push_back(nullptr);
+        s->classIndexes.push_back(-1);
+      } else {
+        SetWindowTextW(dialog, kNewTrackTitle);
+        for (int id : {IDC_RENDER_AS_LOOP_ONLY, IDC_RENDER_AS_MARKERS, IDC_RENDER_AS_LINK})
+          ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+      }
       SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
       SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, s->target->path);
       FillTemplates(dialog, s);
@@ -276,6 +354,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case IDC_RENDER_AS_CUSTOM:
           Customize(dialog, s);
           return TRUE;
+        case IDC_RENDER_AS_DELETE:
+          DeleteChosen(dialog, s);
+          return TRUE;
         case IDOK:
           if (Accept(dialog, s)) {
             Release(s);
@@ -295,12 +376,26 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-INT_PTR RenderAsDlg_Run(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t loopStart, int64_t loopLength) {
+namespace {
+
+INT_PTR RunDialog(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t loopStart, int64_t loopLength,
+                  bool newTrack) {
   if (!project || !target) return IDCANCEL;
-  DialogState state{project, target, loopStart, loopLength, {}};
+  DialogState state{project, target, loopStart, loopLength, newTrack, {}};
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
   const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RENDER_AS), owner, DialogProc,
                                          reinterpret_cast<LPARAM>(&state));
   Release(&state);
   return result;
+}
+
+}  // namespace
+
+INT_PTR RenderAsDlg_Run(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t loopStart, int64_t loopLength) {
+  return RunDialog(owner, project, target, loopStart, loopLength, false);
+}
+
+INT_PTR RenderAsDlg_RunForNewTrack(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t start,
+                                   int64_t length) {
+  return RunDialog(owner, project, target, start, length, true);
 }

@@ -6,7 +6,11 @@
 // last is remembered for the program's life, the template chosen last of
 // each format in the template memory (kept in the settings store). Custom
 // opens the template editor on the chosen template; what it makes becomes a
-// template of the user's, listed and chosen.
+// template of the user's, listed and chosen. Delete, offered while a template
+// of the user's is chosen, asks and then removes it from the list and the
+// settings store (the format's default template is chosen in its place).
+// A path that names a media file of the project is taken only once the
+// user agreed to the render replacing it.
 #pragma once
 
 #include <windows.h>
@@ -25,9 +29,16 @@ enum : int {
   IDC_RENDER_AS_MARKERS = 1002,
   IDC_RENDER_AS_LINK = 1003,
   IDC_RENDER_AS_CUSTOM = 1053,
+  IDC_RENDER_AS_DELETE = 1054,
 };
 
 // Runs the dialog over `owner` on a target seeded with the project's path:
 // IDOK with the target filled (class, template, path, options), IDCANCEL.
 // `loopStart`/`loopLength` is the timeline's loop region (length 0: none).
 INT_PTR RenderAsDlg_Run(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t loopStart, int64_t loopLength);
+// The same dialog for Render to New Track ("Render to New Track"): the
+// formats that hold sound, their templates remembered apart from Render
+// As's, no options; IDOK with the target a sound render of [start, start +
+// length) to the path (a template without sound keeps the dialog open).
+INT_PTR RenderAsDlg_RunForNewTrack(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t start,
+                                   int64_t length);

@@ -24,6 +24,7 @@
 #include "kernel/fileio/writers/renderformat.h"
 #include "model/core/projectaccessors.h"
 #include "shell/files/render/previewformatdialog.h"
+#include "shell/files/render/renderasdialog.h"
 #include "shell/files/render/renderjob.h"
 
 namespace {
@@ -79,34 +80,13 @@ void RenderFolder_For(QZPROJECT* project, int kind, wchar_t* folder) {
   if (n && folder[n - 1] == L'\\') folder[n - 1] = 0;
 }
 
-HRESULT RenderRange_ToFile(QZPROJECT* project, const wchar_t* path, DWORD kinds, int64_t start, int64_t length) {
-  RenderTarget target;
-  RenderTarget_Init(&target);
-  HRESULT hr = RenderTarget_ForPath(&target, project, path, nullptr);
-  if (SUCCEEDED(hr)) {
-    if (kinds) target.kinds = kinds;
-    target.loopRegionOnly = 1;
-    target.start = start;
-    target.length = length;
-    target.saveMarkers = 0;
-    hr = RenderJob_Start(project, &target, TRUE);
-  }
-  RenderTarget_Free(&target);
-  return hr;
-}
+namespace {
 
-HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path, QZTRACK** made) {
-  if (made) *made = nullptr;
-  if (!project) return E_POINTER;
-  if (length <= 0) return QZ_S_NOTRUN;
-  wchar_t folder[MAX_PATH], file[MAX_PATH];
-  RenderFolder_For(project, kFolderMixToNewTrack, folder);
-  if (!NewTrackFileName(folder, file)) return QZ_E_RENDERNAMEEXISTS;
-  HRESULT hr = RenderRange_ToFile(project, file, QZRENDER_KIND_AUDIO, start, length);
-  if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
-  if (path) lstrcpynW(path, file, MAX_PATH);
+// The rendered file laid on a new audio track at the range's start, named
+// after the file, in one undo step.
+HRESULT AddTrackOfFile(QZPROJECT* project, const wchar_t* file, int64_t start, int64_t length, QZTRACK** made) {
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  hr = UndoBegin(project, kUndoOpRenderToNewTrack, nullptr);
+  HRESULT hr = UndoBegin(project, kUndoOpRenderToNewTrack, nullptr);
   if (FAILED(hr)) return hr;
   QZMEDIA* media = nullptr;
   int added = 0;
@@ -138,6 +118,37 @@ HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, 
   if (FAILED(hr)) return hr;
   if (made) *made = track;
   return ended;
+}
+
+}  // namespace
+
+HRESULT RenderToNewTrack_RunAsked(HWND owner, QZPROJECT* project, int64_t start, int64_t length, wchar_t* path,
+                                  QZTRACK** made) {
+  if (made) *made = nullptr;
+  if (!project) return E_POINTER;
+  if (length <= 0) return QZ_S_NOTRUN;
+  wchar_t folder[MAX_PATH];
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  RenderFolder_For(project, kFolderMixToNewTrack, folder);
+  if (!NewTrackFileName(folder, target.path)) return QZ_E_RENDERNAMEEXISTS;
+  if (RenderAsDlg_RunForNewTrack(owner, project, &target, start, length) != IDOK) {
+    RenderTarget_Free(&target);
+    return S_FALSE;
+  }
+  // The project's own media are not written over.
+  QZMEDIA* used = nullptr;
+  HRESULT hr = project->mediaList.FindByPath(target.path, &used) == S_OK ? QZ_E_RENDERTARGETISMEDIA : S_OK;
+  if (SUCCEEDED(hr)) {
+    target.start = start;
+    target.length = length;
+    hr = RenderJob_Start(project, &target, TRUE);
+  }
+  std::wstring file = target.path;
+  RenderTarget_Free(&target);
+  if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
+  if (path) lstrcpynW(path, file.c_str(), MAX_PATH);
+  return AddTrackOfFile(project, file.c_str(), start, length, made);
 }
 
 namespace {

@@ -433,6 +433,46 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnThe
   }
 }
 
+// "Boost track buffer thread priority (requires restart)" turned off on the
+// Internal page: OK tells that it takes effect at the next start, and the
+// switch is stored (11365, a metric of ours).
+TEST(PreferencesJourney, TheBoostSwitchTypedOnTheInternalPageTellsOfTheRestart) {
+  constexpr int kFilter = 1087, kValue = 1088;
+  constexpr wchar_t kBoostMetric[] = L"11365";
+  const std::wstring restart = L"One or more of the changed preferences take effect the next time you start the program.";
+  struct PutBack {
+    ~PutBack() { PrefsJourneyDeleteStored(L"11365"); }
+  } putBack;
+  PrefsJourneyDeleteStored(kBoostMetric);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND sheet = nullptr;
+  HWND page = OpenInternalPage(program, &sheet);
+  ASSERT_NE(page, nullptr);
+  HWND value = GetDlgItem(page, kValue);
+  ASSERT_GE(InternalChooseRow(program, page, L"boost track", L"Boost track buffer thread priority (requires restart)", L"1"),
+            0)
+      << "the edit shows " << Narrow(WindowText(value));
+  InternalClearEdit(program, value);
+  InternalTypeText(L"0");
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"0"; }), program);
+  InternalFocus(program, GetDlgItem(page, kFilter));  // the edit is left: the row takes the value
+  PrefsJourneyClickButton(program, sheet, IDOK);
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && box != sheet && program.BoxText(box).find(restart) != std::wstring::npos;
+  }),
+              program)
+      << "no restart notice; " << (box ? Narrow(program.BoxText(box)) : std::string("no box"));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box) && !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(PrefsJourneyStoredValue(kBoostMetric), 0);
+}
+
 // The new-bus pan rows typed on the Internal page: each is held to its range
 // when the edit is left (the centre level's top is +12 dB, 4.0) and stored at
 // OK as the 32 bits of its number, where the next new bus reads them.

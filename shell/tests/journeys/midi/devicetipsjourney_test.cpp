@@ -1,0 +1,157 @@
+// Options > MIDI Devices: each file and program command names itself in a
+// tip while the user's pointer rests on it (the port's definition listed, a
+// program chosen and one added, so that every command is offered).
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kTipsPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kTipsLoopback[] = L"Tavro Loopback 1";
+constexpr wchar_t kTipsDefinitionFileValue[] = L"14";
+constexpr int kTipsProgramsList = 1077, kTipsAddProgram = 300;
+constexpr DWORD kDeviceTipsTipWaitMs = 5000;
+constexpr DWORD kDeviceTipsRepressMs = 500;
+
+constexpr char kTipsDefinition[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<mididevice devicename=\"Tip Synth\" version=\"1\" desc=\"\">\n"
+    "  <patchmap mapname=\"Tip Synth\" version=\"1\" patches=\"1\">\n"
+    "    <patch name=\"Piano\"><value>0</value><group>-1</group></patch>\n"
+    "  </patchmap>\n"
+    "  <groups version=\"1\" num=\"0\"></groups>\n"
+    "</mididevice>\n";
+
+struct DeviceTipsCommandTipCase {
+  int command;
+  const wchar_t* tip;
+};
+
+const DeviceTipsCommandTipCase kDeviceTipsCommandTipCases[] = {
+    {200, L"Create New Program Map..."}, {202, L"Import Program Map Template..."},
+    {203, L"Save"},                      {201, L"Save as"},
+    {300, L"Add New Program"},           {301, L"Add New Drum Program"},
+    {302, L"Delete Selected Program(s)"},
+};
+
+bool DeviceTipsHasLoopback() {
+  for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
+    MIDIOUTCAPSW caps = {};
+    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kTipsLoopback) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The program's tooltip window that shows, and its text.
+std::wstring DeviceTipsShownTip(RunningProgram& program) {
+  const DWORD process = GetProcessId(program.Process());
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != process || !IsWindowVisible(w)) continue;
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    return text;
+  }
+  return L"";
+}
+
+bool DeviceTipsIsCellEditor(HWND window) {
+  wchar_t name[32] = {};
+  return window && GetClassNameW(window, name, 32) && lstrcmpiW(name, L"RichEdit20W") == 0;
+}
+
+void DeviceTipsPress(HWND window, WORD key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
+  ASSERT_TRUE(DeviceTipsHasLoopback()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device tips");
+  const std::wstring file = work + L"tips.xml";
+  WriteText(file, kTipsDefinition);
+  HKEY key = nullptr;
+  RegDeleteTreeW(HKEY_CURRENT_USER, kTipsPortKey);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTipsPortKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, kTipsDefinitionFileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                 DWORD((file.size() + 1) * 2));
+  RegCloseKey(key);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_DEVICES, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }))
+      << program.Failure();
+  SetForegroundWindow(dialog);
+  // A program chosen offers Delete; one added makes the device modified, which offers Save.
+  HWND list = GetDlgItem(dialog, kTipsProgramsList);
+  DeviceTipsPress(list, VK_END);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 0; }))
+      << program.Failure();
+  HWND add = GetDlgItem(dialog, kTipsAddProgram);
+  PostMessageW(add, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(add, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  // The new program's name cell opens in place: Enter keeps the name it proposes.
+  HWND cell = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2 && DeviceTipsIsCellEditor(cell = program.FocusWindow());
+  })) << program.Failure();
+  // (A key that reaches the cell before it has taken the focus is lost: pressed again after a while.)
+  DWORD pressed = 0;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (!IsWindow(cell) || !DeviceTipsIsCellEditor(program.FocusWindow())) return true;
+    if (GetTickCount() - pressed > kDeviceTipsRepressMs) {
+      DeviceTipsPress(cell, VK_RETURN);
+      pressed = GetTickCount();
+    }
+    return false;
+  })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0; })) << program.Failure();
+
+  for (const DeviceTipsCommandTipCase& c : kDeviceTipsCommandTipCases) {
+    HWND button = GetDlgItem(dialog, c.command);
+    ASSERT_TRUE(button) << c.command;
+    ASSERT_TRUE(IsWindowEnabled(button)) << "command " << c.command << " not offered";
+    RECT r{};
+    GetClientRect(button, &r);
+    std::wstring shown;
+    program.MoveMouse(button, POINT{r.right / 2, r.bottom / 2});
+    program.MoveMouse(button, POINT{r.right / 2 + 1, r.bottom / 2});
+    EXPECT_TRUE(program.WaitUntil([&] { return (shown = DeviceTipsShownTip(program)) == c.tip; }, kDeviceTipsTipWaitMs))
+        << "command " << c.command << " showed [" << Narrow(shown) << "] " << program.Failure();
+  }
+
+  // Cancel asks whether to save the added program: No.
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  std::wstring asked;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND box = program.OpenBox();
+    if (box && box != dialog) asked = program.BoxText(box);
+    if (box && box != dialog && asked.find(L"save all changes") != std::wstring::npos) program.ClickBoxButton(box, IDNO);
+    return !IsWindow(dialog);
+  })) << program.Failure() << " box: " << Narrow(asked);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  RegDeleteTreeW(HKEY_CURRENT_USER, kTipsPortKey);
+}
+
+}  // namespace
+}  // namespace journey
