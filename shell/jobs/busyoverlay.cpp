@@ -63,6 +63,11 @@ void Frame_BeginBusy(FrameContext* given) {
     return;
   }
   if (context->busyCount++ > 0) return;
+  // The focus goes back where it was (a tool window's list, not the main
+  // pane) when the frame is no longer busy.
+  HWND focus = GetFocus();
+  context->busyFocus =
+      focus && focus != context->frame && GetAncestor(focus, GA_ROOTOWNER) == context->frame ? focus : nullptr;
   UpdateWindow(context->frame);
   RECT client{};
   GetClientRect(context->frame, &client);
@@ -84,13 +89,24 @@ void Frame_EndBusy(FrameContext* given) {
   }
   if (context->busyCount <= 0) return;
   if (--context->busyCount > 0) return;
+  HWND back = context->busyFocus;
+  context->busyFocus = nullptr;
+  if (back && !IsWindow(back)) back = nullptr;
+  if (back) context->savedFocus = back;  // the frame's own focus hand-over while the overlay goes
   if (context->busyOverlay) {
     HWND overlay = context->busyOverlay;
     context->busyOverlay = nullptr;
     DestroyWindow(overlay);
   }
   Splash_Close();
-  if (App_HasFlag(APPF_FRAME_ACTIVE)) SetFocus(context->frame);
+  if (App_HasFlag(APPF_FRAME_ACTIVE)) {
+    const HWND focus = GetFocus();
+    if (!back) {
+      SetFocus(context->frame);
+    } else if (focus != back) {
+      SetFocus(back);
+    }
+  }
   EnableMenuItems(context->frame, true);
   if (context->activationPending) {
     context->activationPending = FALSE;

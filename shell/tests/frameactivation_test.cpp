@@ -290,3 +290,41 @@ TEST_F(FrameActivationTest, SystemMessagesFollowTheTransport) {
 }
 
 }  // namespace
+
+// A job's busy overlay takes the focus while it runs and gives it back to the
+// window that had it: a docked child of the frame, or a list in a floating
+// tool window the frame owns (not the main pane, where the next key would
+// land on the timeline).
+TEST_F(FrameActivationTest, BusyOverlayGivesTheFocusBackToTheWindowThatHadIt) {
+  struct Case {
+    const char* name;
+    bool floating;
+  };
+  const Case cases[] = {{"docked child", false}, {"floating tool window", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND tool = c.floating ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tool", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                             frame, nullptr, nullptr, nullptr)
+                           : nullptr;
+    HWND parent = tool ? tool : frame;
+    HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 50, parent, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    if (tool) SetActiveWindow(tool);
+    SetFocus(list);
+    Pump();
+    ASSERT_EQ(GetFocus(), list);
+    FrameContext* context = Frame_GetContext();
+    Frame_BeginBusy(context);
+    Pump();
+    EXPECT_NE(GetFocus(), list) << "the overlay holds the keys while the job runs";
+    Frame_EndBusy(context);
+    Pump();
+    EXPECT_EQ(GetFocus(), list);
+    DestroyWindow(list);
+    if (tool) DestroyWindow(tool);
+    SetActiveWindow(frame);
+    context->savedFocus = nullptr;
+    Pump();
+  }
+}
