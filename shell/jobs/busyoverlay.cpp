@@ -12,6 +12,18 @@ namespace {
 
 FrameContext* Resolve(FrameContext* context) { return context ? context : Frame_GetContext(); }
 
+// Whether the window and each window it lies in, up to the frame or to its
+// own top-level window, is shown (whether the frame itself is shown is not
+// asked: the focus comes back only while the frame is active).
+bool ShownInFrame(HWND window, HWND frame) {
+  for (HWND w = window; w && w != frame; w = GetAncestor(w, GA_PARENT)) {
+    const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) return false;
+    if (!(style & WS_CHILD)) break;
+  }
+  return true;
+}
+
 // The status bar's Cancel button while it shows a job: the one control the
 // overlay leaves to the user's clicks and Escape.
 HWND ShownCancelButton() {
@@ -91,7 +103,8 @@ void Frame_EndBusy(FrameContext* given) {
   if (--context->busyCount > 0) return;
   HWND back = context->busyFocus;
   context->busyFocus = nullptr;
-  if (back && !IsWindow(back)) back = nullptr;
+  // A window the job closed, hid or disabled takes no keys: the frame's main pane does.
+  if (back && (!IsWindow(back) || !ShownInFrame(back, context->frame) || !IsWindowEnabled(back))) back = nullptr;
   if (back) context->savedFocus = back;  // the frame's own focus hand-over while the overlay goes
   if (context->busyOverlay) {
     HWND overlay = context->busyOverlay;
