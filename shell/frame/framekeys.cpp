@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
@@ -71,9 +72,20 @@ bool IsFrameWide(UINT command) {
   return false;
 }
 
+constexpr int kClassNameChars = 32;
+constexpr wchar_t kEditClass[] = L"Edit";
+constexpr wchar_t kRichEditClassPrefix[] = L"RichEdit";  // RichEdit20W, RICHEDIT50W...
+
 // A window that edits text (an edit or rich edit control, a cell's or a
-// name's editor) keeps Ctrl+Z and Ctrl+Y for its own text.
+// name's editor, which may answer for all keys without the edit's own
+// dialog code) keeps Ctrl+Z and Ctrl+Y for its own text.
 bool EditsText(const MSG* message) {
+  wchar_t name[kClassNameChars] = {};
+  const int length = GetClassNameW(message->hwnd, name, kClassNameChars);
+  const int prefix = lstrlenW(kRichEditClassPrefix);
+  if (CompareStringOrdinal(name, length, kEditClass, -1, TRUE) == CSTR_EQUAL ||
+      CompareStringOrdinal(name, (std::min)(length, prefix), kRichEditClassPrefix, prefix, TRUE) == CSTR_EQUAL)
+    return true;
   const LRESULT code = SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
   return (code & DLGC_HASSETSEL) != 0;
 }

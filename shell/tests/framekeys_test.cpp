@@ -1,8 +1,9 @@
 // The frame's keys as the main loop hands them to the key map, typed into
 // the windows a user focuses: the undo keys and the Global keys reach the
 // frame's commands from every tool window (a list in the docked Project
-// Media window, a list in a floating tool window, a text box), while a text editor keeps its own
-// undo keys, a tool window's list keeps its clipboard and Space keys, the
+// Media window, a list in a floating tool window), while a text box or a
+// name's editor keeps its own undo keys (the Global ones still reach the
+// frame), a tool window's list keeps its clipboard and Space keys, the
 // timeline translates its own undo keys, and the second key of a chord is
 // the chord's.
 #include <gtest/gtest.h>
@@ -47,6 +48,11 @@ LRESULT CALLBACK TrapCommands(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
   }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK AllKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -102,6 +108,10 @@ TEST_F(FrameKeysTest, UndoAndGlobalKeysReachTheFrameFromEveryToolWindow) {
                                       nullptr, nullptr);
   HWND edit = CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, frame, nullptr, nullptr,
                               nullptr);
+  // A name's editor answers for all keys, without the edit's own code.
+  HWND nameEditor = CreateWindowExW(0, L"EDIT", L"name", WS_CHILD | WS_VISIBLE, 0, 30, 100, 20, frame, nullptr, nullptr,
+                                    nullptr);
+  SetWindowSubclass(nameEditor, &AllKeys, 1, 0);
   HWND unowned = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr, nullptr,
                                  nullptr);
   const FrameContext* context = Frame_GetContext();
@@ -129,6 +139,8 @@ TEST_F(FrameKeysTest, UndoAndGlobalKeysReachTheFrameFromEveryToolWindow) {
       {"Ctrl+Y in a floating tool window's list", floatingList, 'Y', FHK_CTRL, 1, CMD_EDIT_REDO},
       {"Ctrl+Z in a text box is the text's", edit, 'Z', FHK_CTRL, 0, kNone},
       {"Ctrl+S in a text box", edit, 'S', FHK_CTRL, 1, CMD_FILE_SAVE},
+      {"Ctrl+Z in a name's editor is the text's", nameEditor, 'Z', FHK_CTRL, 0, kNone},
+      {"Ctrl+Y in a name's editor is the text's", nameEditor, 'Y', FHK_CTRL, 0, kNone},
       {"Ctrl+Z on the timeline is the timeline's own", trackView, 'Z', FHK_CTRL, 0, kNone},
       {"Ctrl+Z in a window the frame does not own", unowned, 'Z', FHK_CTRL, 0, kNone},
   };
@@ -142,6 +154,8 @@ TEST_F(FrameKeysTest, UndoAndGlobalKeysReachTheFrameFromEveryToolWindow) {
       EXPECT_EQ(commands, std::vector<UINT>{c.command});
   }
   DestroyWindow(unowned);
+  RemoveWindowSubclass(nameEditor, &AllKeys, 1);
+  DestroyWindow(nameEditor);
   DestroyWindow(edit);
   DestroyWindow(floating);
 }
