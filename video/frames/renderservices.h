@@ -88,6 +88,9 @@ class CVideoServices {
   // the pending jobs are cancelled.
   void SetThreadCount(int32_t n);
   int32_t GetThreadCount();
+  // True while there are at least as many render threads as processors
+  // (read without the monitor).
+  bool ThreadsFillProcessors() const;
 
   // A renderer with these settings and one more use (waits for a free slot).
   CRenderer* AcquireRenderer(const RendererSettings& settings);
@@ -164,6 +167,7 @@ class CVideoServices {
   std::vector<Delivered> delivered_;
   ThreadSlot slots_[kMaxRenderThreads] = {};
   int32_t threadCount_ = 0;
+  volatile LONG threadsFillProcessors_ = 0;
   // Jobs queued and stops marked so far: written holding the monitor and
   // idleLock_, read holding either.
   LONG jobsQueued_ = 0;
