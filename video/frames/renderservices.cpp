@@ -4,13 +4,11 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <new>
 
 #include "framework/threads.h"
 #include "kernel/base/qzcpu.h"
-#include "kernel/fileio/qzreadvideolend.h"
 #include "video/layers/compositingnode.h"
 #include "video/layers/eventlayer.h"
 #include "video/buffers/imagebuffer.h"
@@ -39,44 +37,9 @@ constexpr uint64_t kDefaultPickupLimit = 16;
 // Delivered frames held for their requesters; the oldest goes beyond this.
 constexpr size_t kMaxDelivered = 24;
 
-// Compressions whose every frame decodes on its own, so that frames of one
-// stream may be read in any order and from several threads at once.
-constexpr DWORD FourCc(char a, char b, char c, char d) {
-  return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
-}
-constexpr DWORD kIntraOnlyCompressions[] = {FourCc('d', 'v', 's', 'd'), FourCc('D', 'V', 'S', 'D'),
-                                            FourCc('d', 'v', '2', '5'), FourCc('d', 'v', '5', '0')};
-
-bool StreamLends(IQzReadVideoStream* stream) {
-  IQzReadVideoLend* lend = nullptr;
-  if (FAILED(stream->QueryInterface(IID_IQzReadVideoLend, reinterpret_cast<void**>(&lend))) || !lend) return false;
-  lend->Release();
-  return true;
-}
-
-bool StreamIsIntraOnly(IQzReadVideoStream* stream) {
-  _QZFILESTREAMFORMATINFOv2 format{};
-  format.size = sizeof(format);
-  if (FAILED(stream->GetNativeFormat(&format))) return false;
-  const DWORD compression = format.format.header.biCompression;
-  return std::find(std::begin(kIntraOnlyCompressions), std::end(kIntraOnlyCompressions), compression) !=
-         std::end(kIntraOnlyCompressions);
-}
-
-// Whether the thread that renders the frame reads this stream itself rather
-// than handing the read to a prefetch reader. A lent picture costs nothing to
-// read, so the hand-off (a request queued, a reader woken through the
-// system, the renderer woken again) is all the prefetch would add; a frame
-// that decodes on its own gains nothing from a reader when the render
-// threads already keep every processor busy. Streams that decode from a key
-// frame keep their readers, which read each stream's frames in the order
-// they were queued.
-bool ReadOnRenderThread(IQzReadVideoStream* stream, bool threadsFillProcessors) {
-  return StreamLends(stream) || (threadsFillProcessors && StreamIsIntraOnly(stream));
-}
-
 struct PrefetchWalk {
   CRenderer* renderer;
+  CReadPlaces* places;
   bool threadsFillProcessors;
 };
 
@@ -89,7 +52,8 @@ HRESULT PrefetchNode(CompositingNode* node, void* context, intptr_t) {
   for (EventLayerRecord* source : node->record->sources) {
     if (!source) continue;
     for (MediaReadState& state : source->readers) {
-      if (!state.stream || ReadOnRenderThread(state.stream, walk->threadsFillProcessors)) continue;
+      if (!state.stream || (walk->places && walk->places->OnRenderThread(state, walk->threadsFillProcessors)))
+        continue;
       if (!state.pool) state.pool = renderer->GetImagePool();
       if (!state.readers) state.readers = renderer->GetReaderService();
       if (state.readers == renderer->GetReaderService() && state.readers) MediaReadState_StartPrefetch(&state);
@@ -102,7 +66,8 @@ void PrefetchRecord(CRenderer* renderer, void* r) {
   auto* record = static_cast<SubFrameRecord*>(r);
   if (!record->root || !renderer->GetReaderService()) return;
   CVideoServices* services = GetVideoServices();
-  PrefetchWalk walk{renderer, services && services->ThreadsFillProcessors()};
+  PrefetchWalk walk{renderer, services ? services->GetReadPlaces() : nullptr,
+                    services && services->ThreadsFillProcessors()};
   int32_t counter = 0;
   CompositingNode_WalkPostOrder(record->root, PrefetchNode, &walk, 0, FALSE, &counter);
 }
@@ -553,6 +518,7 @@ int32_t CVideoServices::AddRendererUse(CRenderer* renderer, int32_t delta) {
   if (uses_[i] == 0) {
     renderer->ClearSubFrameList(0, 0);
     renderer->ClearSubFrameList(1, 0);
+    readPlaces_.Forget();
     monitor_->Broadcast();
   }
   return uses_[i];
@@ -576,6 +542,7 @@ void CVideoServices::Shutdown() {
     renderers_[i] = nullptr;
     uses_[i] = 0;
   }
+  readPlaces_.Forget();
   delete preparer_;  // its thread ends first
   preparer_ = nullptr;
   if (readers_) {
