@@ -92,6 +92,29 @@ bool CReadPlaces::OnRenderThread(const MediaReadState& state, bool threadsFillPr
   return answers.lends || (threadsFillProcessors && answers.intraOnly);
 }
 
+void CReadPlaces::ForgetUnused() {
+  std::vector<Answers> going;
+  AcquireSRWLockExclusive(&lock_);
+  for (size_t i = 0; i < streams_.size();) {
+    // Ours the only reference left: the stream would have gone already.
+    IQzReadVideoStream* stream = streams_[i].stream;
+    stream->AddRef();
+    if (stream->Release() > 1) {
+      ++i;
+      continue;
+    }
+    try {
+      going.push_back(streams_[i]);
+    } catch (const std::bad_alloc&) {
+      ++i;
+      continue;
+    }
+    streams_.erase(streams_.begin() + static_cast<ptrdiff_t>(i));
+  }
+  ReleaseSRWLockExclusive(&lock_);
+  for (const Answers& a : going) a.stream->Release();
+}
+
 void CReadPlaces::Forget() {
   std::vector<Answers> going;
   AcquireSRWLockExclusive(&lock_);

@@ -5,7 +5,7 @@
 // decodes on its own (DV) gains nothing from a reader while the render
 // threads keep every processor busy. Streams that decode from key frames
 // keep their readers, which read each stream's frames in the order queued.
-// Each stream is asked once while the renderers are in use: its answers take
+// Each stream is asked once while anything else holds it: its answers take
 // its file's lock, which a reader holds through a whole decode, and the
 // thread that queues frames would otherwise wait for decodes at every frame.
 #pragma once
@@ -25,7 +25,9 @@ class CReadPlaces {
 
   // True when the thread that renders the frame reads this layer itself.
   bool OnRenderThread(const MediaReadState& state, bool threadsFillProcessors);
-  // Lets the streams asked so far go (the references kept on them).
+  // Lets go the streams asked so far that nothing else holds any more.
+  void ForgetUnused();
+  // Lets all the streams asked so far go (the references kept on them).
   void Forget();
 
  private:

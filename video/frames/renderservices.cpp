@@ -518,7 +518,7 @@ int32_t CVideoServices::AddRendererUse(CRenderer* renderer, int32_t delta) {
   if (uses_[i] == 0) {
     renderer->ClearSubFrameList(0, 0);
     renderer->ClearSubFrameList(1, 0);
-    readPlaces_.Forget();
+    readPlaces_.ForgetUnused();
     monitor_->Broadcast();
   }
   return uses_[i];
