@@ -37,15 +37,23 @@ constexpr uint64_t kDefaultPickupLimit = 16;
 // Delivered frames held for their requesters; the oldest goes beyond this.
 constexpr size_t kMaxDelivered = 24;
 
+struct PrefetchWalk {
+  CRenderer* renderer;
+  CReadPlaces* places;
+  bool threadsFillProcessors;
+};
+
 // Hands the media reads of every event layer in the tree to the renderer's
 // prefetch readers, in the order the frames are queued.
 HRESULT PrefetchNode(CompositingNode* node, void* context, intptr_t) {
-  auto* renderer = static_cast<CRenderer*>(context);
+  const auto* walk = static_cast<const PrefetchWalk*>(context);
+  CRenderer* renderer = walk->renderer;
   if (!node->record) return S_OK;
   for (EventLayerRecord* source : node->record->sources) {
     if (!source) continue;
     for (MediaReadState& state : source->readers) {
-      if (!state.stream) continue;
+      if (!state.stream || (walk->places && walk->places->OnRenderThread(state, walk->threadsFillProcessors)))
+        continue;
       if (!state.pool) state.pool = renderer->GetImagePool();
       if (!state.readers) state.readers = renderer->GetReaderService();
       if (state.readers == renderer->GetReaderService() && state.readers) MediaReadState_StartPrefetch(&state);
@@ -57,8 +65,11 @@ HRESULT PrefetchNode(CompositingNode* node, void* context, intptr_t) {
 void PrefetchRecord(CRenderer* renderer, void* r) {
   auto* record = static_cast<SubFrameRecord*>(r);
   if (!record->root || !renderer->GetReaderService()) return;
+  CVideoServices* services = GetVideoServices();
+  PrefetchWalk walk{renderer, services ? services->GetReadPlaces() : nullptr,
+                    services && services->ThreadsFillProcessors()};
   int32_t counter = 0;
-  CompositingNode_WalkPostOrder(record->root, PrefetchNode, renderer, 0, FALSE, &counter);
+  CompositingNode_WalkPostOrder(record->root, PrefetchNode, &walk, 0, FALSE, &counter);
 }
 
 // Asks the media stream of every event layer in the tree to make the frame
@@ -172,6 +183,10 @@ void CVideoServices::ConfigureThreads(int32_t minimum, int32_t maximum) {
   SetThreadCount(std::min(std::max(ProcessorCount(), minimum), maximum));
 }
 
+bool CVideoServices::ThreadsFillProcessors() const {
+  return InterlockedCompareExchange(const_cast<volatile LONG*>(&threadsFillProcessors_), 0, 0) != 0;
+}
+
 int32_t CVideoServices::GetThreadCount() {
   if (!monitor_) return 0;
   VideoMonitorScope lock(*monitor_);
@@ -219,6 +234,7 @@ void CVideoServices::SetThreadCount(int32_t n) {
       WakeIdleThreads(true);
     }
     threadCount_ = n;
+    InterlockedExchange(&threadsFillProcessors_, n >= ProcessorCount() ? 1 : 0);
   }
   if (!marked) return;
   for (ThreadSlot& s : slots_) {
@@ -502,6 +518,7 @@ int32_t CVideoServices::AddRendererUse(CRenderer* renderer, int32_t delta) {
   if (uses_[i] == 0) {
     renderer->ClearSubFrameList(0, 0);
     renderer->ClearSubFrameList(1, 0);
+    readPlaces_.ForgetUnused();
     monitor_->Broadcast();
   }
   return uses_[i];
@@ -525,6 +542,7 @@ void CVideoServices::Shutdown() {
     renderers_[i] = nullptr;
     uses_[i] = 0;
   }
+  readPlaces_.Forget();
   delete preparer_;  // its thread ends first
   preparer_ = nullptr;
   if (readers_) {

@@ -40,6 +40,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "video/compositing/rendersettings.h"
+#include "video/frames/readplaces.h"
 
 class CImageBuffer;
 class CImageBufferPool;
@@ -74,6 +75,8 @@ class CVideoServices {
   CReaderService* GetReaderService() const { return readers_; }
   // The thread that makes the sources of frames to come ready to read.
   CSourcePreparer* GetSourcePreparer() const { return preparer_; }
+  // Which layers of queued frames the render threads read themselves.
+  CReadPlaces* GetReadPlaces() { return &readPlaces_; }
   // A reference for the caller, or null.
   IQzReadVideoStream* GetClipboardStream();
 
@@ -88,6 +91,9 @@ class CVideoServices {
   // the pending jobs are cancelled.
   void SetThreadCount(int32_t n);
   int32_t GetThreadCount();
+  // True while there are at least as many render threads as processors
+  // (read without the monitor).
+  bool ThreadsFillProcessors() const;
 
   // A renderer with these settings and one more use (waits for a free slot).
   CRenderer* AcquireRenderer(const RendererSettings& settings);
@@ -164,6 +170,8 @@ class CVideoServices {
   std::vector<Delivered> delivered_;
   ThreadSlot slots_[kMaxRenderThreads] = {};
   int32_t threadCount_ = 0;
+  CReadPlaces readPlaces_;
+  volatile LONG threadsFillProcessors_ = 0;
   // Jobs queued and stops marked so far: written holding the monitor and
   // idleLock_, read holding either.
   LONG jobsQueued_ = 0;

@@ -1,5 +1,6 @@
 // The weighted cross-fade and the fade to a colour, rows split among the
-// OpenMP threads with a static schedule.
+// OpenMP threads with a static schedule (on a thread whose kernels get one
+// processor, a plain loop).
 #include <omp.h>
 
 #include <algorithm>
@@ -29,6 +30,20 @@ int FixedWeight(double weight) {
   return static_cast<int>(std::clamp(fixed, -1073741824.0, 1073741824.0));
 }
 
+// rowAt(r) for r in [first, last). A render thread's kernels get one
+// processor each: there the rows run in a plain loop, since a parallel region
+// of one thread still makes and frees its team's semaphores, round trips to
+// the system at every call.
+template <typename RowAt>
+void ForEachRow(int64_t first, int64_t last, const RowAt& rowAt) {
+  if (omp_get_max_threads() <= 1) {
+    for (int64_t r = first; r < last; ++r) rowAt(r);
+    return;
+  }
+#pragma omp parallel for schedule(static)
+  for (int64_t r = first; r < last; ++r) rowAt(r);
+}
+
 }  // namespace
 
 HRESULT QzDibWeightedCrossFade_OMP(void* dstPixels, const BITMAPINFOHEADER* dstHeader, int32_t dstStride,
@@ -49,10 +64,10 @@ HRESULT QzDibWeightedCrossFade_OMP(void* dstPixels, const BITMAPINFOHEADER* dstH
     const CrossFadeFRow row = isa == kKernelIsaAvx2   ? kernelrows::CrossFadeF_Avx2
                               : isa == kKernelIsaSse2 ? kernelrows::CrossFadeF_Sse2
                                                       : kernelrows::CrossFadeF_Portable;
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < rows; ++r)
+    ForEachRow(0, rows, [&](int64_t r) {
       row(reinterpret_cast<float*>(plan.firstDestination + r * ds),
           reinterpret_cast<const float*>(plan.firstSource + r * ss), plan.pixelsPerRow, fD, fS);
+    });
     return status;
   }
   const bool vectorOk = std::abs(wD) <= kSimdWeightLimit && std::abs(wS) <= kSimdWeightLimit;
@@ -61,8 +76,7 @@ HRESULT QzDibWeightedCrossFade_OMP(void* dstPixels, const BITMAPINFOHEADER* dstH
                             : isa == kKernelIsaSse2 ? kernelrows::CrossFade8_Sse2
                                                     : kernelrows::CrossFade8_Portable;
   const int bytes = plan.pixelsPerRow * bytesPerPixel;
-#pragma omp parallel for schedule(static)
-  for (int r = 0; r < rows; ++r) row(plan.firstDestination + r * ds, plan.firstSource + r * ss, bytes, wD, wS);
+  ForEachRow(0, rows, [&](int64_t r) { row(plan.firstDestination + r * ds, plan.firstSource + r * ss, bytes, wD, wS); });
   return status;
 }
 
@@ -133,8 +147,7 @@ HRESULT QzDibFadeToColor_OMP(const BITMAPINFOHEADER* header, void* pixels, const
                                                  : kernelrows::FadeF_Portable;
     const float one = 1.0f / kFixedOne;
     const float left = area.left * one, right = area.right * one, top = area.top * one, bottom = area.bottom * one;
-#pragma omp parallel for schedule(static)
-    for (int64_t y = y0; y < y1; ++y) {
+    ForEachRow(y0, y1, [&](int64_t y) {
       float* p = reinterpret_cast<float*>(rowAt(y));
       float w = a;
       if (y == y0)
@@ -146,7 +159,7 @@ HRESULT QzDibFadeToColor_OMP(const BITMAPINFOHEADER* header, void* pixels, const
         row(p + 4, columns - 2, colour, w, channels);
         kernelrows::FadeF_Portable(p + 4 * (columns - 1), 1, colour, w * right, channels);
       }
-    }
+    });
     return 0;
   }
   const Fade8Row row = isa == kKernelIsaAvx2   ? kernelrows::Fade8_Avx2
@@ -161,8 +174,7 @@ HRESULT QzDibFadeToColor_OMP(const BITMAPINFOHEADER* header, void* pixels, const
     const int kk = byteWeight(u);
     for (int c = 0; c < 4; ++c) out[c] = c < channels ? kk : 0;
   };
-#pragma omp parallel for schedule(static)
-  for (int64_t y = y0; y < y1; ++y) {
+  ForEachRow(y0, y1, [&](int64_t y) {
     BYTE* p = rowAt(y);
     const int u = rowWeight(y);
     int kEdge[4], kInner[4];
@@ -174,6 +186,6 @@ HRESULT QzDibFadeToColor_OMP(const BITMAPINFOHEADER* header, void* pixels, const
       weights(u * area.right / kFixedOne, kEdge);
       kernelrows::Fade8_Portable(p + 4 * (columns - 1), 1, target, kEdge);
     }
-  }
+  });
   return 0;
 }
