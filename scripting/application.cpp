@@ -13,6 +13,7 @@
 #include "scripting/rootfolders.h"
 #include "scripting/rootframe.h"
 #include "scripting/rootsettings.h"
+#include "scripting/rootsnapshot.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/rootservices.h"
@@ -209,6 +210,9 @@ const ScriptMember* ScriptRoot::Members(int* count) const {
     int frameCount = 0;
     const ScriptMember* frame = ScriptRootFrame_Members(&frameCount);
     joined.insert(joined.end(), frame, frame + frameCount);
+    int snapshotCount = 0;
+    const ScriptMember* snapshot = ScriptRootSnapshot_Members(&snapshotCount);
+    joined.insert(joined.end(), snapshot, snapshot + snapshotCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -364,6 +368,7 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
       if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);
       if (ScriptRootSettings_Owns(id)) return ScriptRootSettings_Call(id, flags, args, result);
       if (ScriptRootFrame_Owns(id)) return ScriptRootFrame_Call(id, flags, args, result);
+      if (ScriptRootSnapshot_Owns(id)) return ScriptRootSnapshot_Call(id, flags, args, result);
       return id >= kRootServicesFirstId ? ScriptRootServices_Call(id, flags, args, result, &services_)
                                         : ScriptRootView_Call(id, flags, args, result);
   }

@@ -14,6 +14,7 @@
 #include "scripting/paths.h"
 #include "scripting/projectslots.h"
 #include "scripting/rootsettings.h"
+#include "scripting/rootsnapshot.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
@@ -107,6 +108,10 @@ HRESULT STDMETHODCALLTYPE ShowRange(Face* f, int64_t start, int64_t length, LONG
   return SlotCall(f, L"ShowRange").Int64(start).Int64(length).Long(mode).Run();
 }
 // The project's capture (kind 0) and render (kind 1) folders.
+// The frame at a time saved to a file or copied; the status goes out.
+HRESULT STDMETHODCALLTYPE SaveSnapshot(Face*, BSTR path, LONG format, int64_t time, LONG* status) {
+  return ScriptSnapshot_Save(path ? path : L"", format, time, status);
+}
 HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, BSTR* out) {
   return SlotCall(f, L"ProjectFolder").Long(kind).Run(out);
 }
@@ -367,7 +372,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&CreateFileOpen),       // 59
     kNone, kNone,                  // 60, 61 render, render template
     AsSlot(&CreateMemoryStream),   // 62
-    kNone,                         // 63 preview range
+    AsSlot(&SaveSnapshot),         // 63
     AsSlot(&RefreshViews),         // 64
     AsSlot(&WriteOutput),          // 65
     AsSlot(&ClearOutput),          // 66

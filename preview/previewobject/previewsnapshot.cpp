@@ -250,12 +250,17 @@ bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* heade
     picture = SIZE{src.biWidth, height};
     placed = RECT{0, 0, src.biWidth, height};
   }
-  const BITMAPINFOHEADER dst = Header32(picture.cx, picture.cy, true);
+  // The copy keeps the frame's row order (rows are copied in memory order);
+  // the file is written from its top row.
+  const bool topDown = src.biHeight < 0;
+  const BITMAPINFOHEADER dst = Header32(picture.cx, picture.cy, topDown);
   std::vector<BYTE> out(dst.biSizeImage);
   HRESULT hr = Scale(src, pixels, rowStride, dst, out.data(), placed);
+  const int32_t rowBytes = picture.cx * 4;
+  const BYTE* top = topDown ? out.data() : out.data() + static_cast<size_t>(picture.cy - 1) * rowBytes;
   if (SUCCEEDED(hr))
-    hr = SavePicture(path, out.data(), picture.cx * 4, picture.cx, picture.cy, g_snapshotPrefs.savePng && !thumbnail,
-                     thumbnail);
+    hr = SavePicture(path, top, topDown ? rowBytes : -rowBytes, picture.cx, picture.cy,
+                     g_snapshotPrefs.savePng && !thumbnail, thumbnail);
   if (FAILED(hr)) {
     GlobalFree(pathBlock);
     PostDone(window, false, nullptr);

@@ -188,7 +188,7 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 60, 61, 63, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
+  const int rootSlots[] = {17, 18, 19, 60, 61, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   const int projectSlots[] = {73};
   for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
@@ -827,6 +827,12 @@ TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {
        [&] { EXPECT_EQ(text, nullptr); }},
       {27, "null out", [&] { return CallSlot(tavro, 27, 0L, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
       {48, "show a range without a main timeline", [&] { return CallSlot(tavro, 48, 0LL, kSecond, 0L); }, E_UNEXPECTED,
+       nullptr},
+      {63, "a snapshot without a main timeline",
+       [&] { a = 0; return CallSlot(tavro, 63, Bstr(L"shot.png"), 1L, kSecond, &a); }, E_UNEXPECTED,
+       [&] { EXPECT_EQ(a, -1) << "no answer"; }},
+      {63, "a snapshot without a status out",
+       [&] { return CallSlot(tavro, 63, Bstr(L"shot.png"), 1L, kSecond, static_cast<LONG*>(nullptr)); }, E_FAIL,
        nullptr},
   };
   RunCases(cases);
