@@ -19,6 +19,7 @@
 #include "model/services/prerenderedfiles.h"
 #include "model/video/videocontext.h"
 #include "render/prerenderedfiles.h"
+#include "render/prerenderedstoredforms.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void HashEvent(Hasher* h, const QZEVENT* e) {
   h->Bytes(e->video.colors, sizeof(e->video.colors));
   h->Value(e->video.undersample);
   h->Value(e->video.fxChain != nullptr);
+  h->Value(PrerenderedSignature_EventForms(e));
   const QZTAKE* take = e->activeTake;
   if (!take || !take->media) {
     h->Value(0);
@@ -262,6 +264,7 @@ uint32_t PrerenderedFiles_TrackSignature(const QZPROJECT* project, const QZTRACK
   }
   h.Value(track->id);
   h.Value(track->flags & QZTRACK_F_MUTE);
+  h.Value(PrerenderedSignature_TrackForms(track));
   for (int i = 0; track->events && i < track->events->count; ++i) {
     const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
     if (!e || e->start >= end) continue;

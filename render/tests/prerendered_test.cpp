@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/core/event.h"
+#include "model/core/motiondata.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -20,6 +22,8 @@
 #include "persistence/undocommands.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "media/medialist.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "render/prerenderedfiles.h"
 #include "render/prerenderedmodelservice.h"
@@ -56,6 +60,7 @@ class PrerenderedTest : public rendertest::RenderProject {
     }
     ModelServices_SetPrerenderedFiles(nullptr);
     ModelServices_SetUndoRecorder(nullptr);
+    ModelServices_SetMotionData(nullptr);
     MediaList_GetGlobal()->ReleaseAllReaders();
     MediaList_GetGlobal()->Clear();
     for (const wchar_t* suffix : {L"", L".qzk", L".qzl"}) DeleteFileW((file + suffix).c_str());
@@ -174,6 +179,51 @@ TEST_F(PrerenderedTest, DeletingASegmentTakesItAndItsFilesAway) {
   EXPECT_EQ(PrerenderedVideo_FindSegmentAt(project_, 5 * kFrame), nullptr);
   for (const wchar_t* suffix : {L"", L".qzk", L".qzl"}) EXPECT_FALSE(Exists(file + suffix)) << suffix;
   EXPECT_EQ(PrerenderedVideo_DeleteSegment(project_, segment), kPrerenderedNotListed);
+}
+
+// A change that gives the range another picture while its events keep their
+// times and media makes the segment over it stale, and the value put back
+// brings the segment back; a change of a window's view of it only keeps it.
+TEST_F(PrerenderedTest, PanCropAndCompositingChangesMakeTheSegmentStaleAndViewChangesDoNot) {
+  REQUIRE_RENDER_MEDIA();
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  QZEVENT* event = FirstVideoEvent();
+  ASSERT_NE(event, nullptr);
+  PanCropData& panCrop = event->video.panCrop;
+  ASSERT_EQ(PanCropData_Init(&panCrop, event, FALSE), S_OK);
+  ASSERT_TRUE(panCrop.positionKeyframes && panCrop.positionKeyframes->count > 0);
+  PanCropPositionKeyframe* key = QzList_Item<PanCropPositionKeyframe>(panCrop.positionKeyframes, 0);
+  QZCOMPOSITINGBLOCK& block = event->track->video.blocks[0];
+  ASSERT_EQ(PrerenderedFiles_AddFromRender(project_, file.c_str(), 0, 10 * kFrame, 2, nullptr), S_OK);
+
+  const double width = key->width, rotation = key->rotation, zoom = panCrop.zoom;
+  const uint32_t panCropFlags = panCrop.flags, eventFlags = event->flags;
+  const int32_t mode = block.mode;
+  const float level = block.level;
+  struct Case {
+    const char* change;
+    std::function<void()> apply, restore;
+    bool stale;
+  };
+  const Case cases[] = {
+      {"the pan/crop frame made smaller", [&] { key->width = width / 2; }, [&] { key->width = width; }, true},
+      {"the pan/crop frame turned", [&] { key->rotation = rotation + 0.5; }, [&] { key->rotation = rotation; }, true},
+      {"the mask row switched on", [&] { panCrop.flags |= kPanCropMaskRowEnabled; }, [&] { panCrop.flags = panCropFlags; },
+       true},
+      {"the track's compositing mode", [&] { block.mode = mode + 1; }, [&] { block.mode = mode; }, true},
+      {"the track's compositing level", [&] { block.level = level / 2; }, [&] { block.level = level; }, true},
+      {"the pan/crop window zoomed", [&] { panCrop.zoom = zoom * 2 + 1; }, [&] { panCrop.zoom = zoom; }, false},
+      {"the event selected", [&] { event->flags |= QZEVENT_F_SELECTED; }, [&] { event->flags = eventFlags; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    PrerenderedVideo_Invalidate(project_, event->track, 0);
+    EXPECT_EQ(PrerenderedVideo_FindSegmentAt(project_, 5 * kFrame) == nullptr, c.stale);
+    c.restore();
+    PrerenderedVideo_Invalidate(project_, nullptr, kPrerenderedCheckFiles);
+    EXPECT_NE(PrerenderedVideo_FindSegmentAt(project_, 5 * kFrame), nullptr) << "put back, the segment is served again";
+  }
 }
 
 }  // namespace
