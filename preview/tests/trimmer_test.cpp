@@ -1269,7 +1269,8 @@ TEST_F(TrimmerMarkerTest, TheMarkersAndTheLoopRegionLieOverTheRowsWhileLoopingOr
 TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLeaveTheStripAlone) {
   OpenCopy();
   InsertMarkerAndRegion();
-  g_trimmerSettings.autoSaveMarkers = 1;
+  const int32_t savedAutoSave = g_appPrefs.general.trimmerSavesRegions;
+  g_appPrefs.general.trimmerSavesRegions = 1;
   EXPECT_EQ(Trimmer_Refresh(pane, 0x1 | 0x8 | 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0u);
   EXPECT_EQ(Trimmer_Refresh(pane, kTrimmerRefreshCommandState, 0, 0, 0), kTrimmerCommandStateBands);
   EXPECT_NE(Trimmer_Refresh(pane, kTrimmerRefreshWaveforms, 0, 0, 0), 0u);  // the strip shows audio
@@ -1282,6 +1283,7 @@ TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLe
     Trimmer_Refresh(pane, kTrimmerRefreshIdle, 0, 0, 0);
     EXPECT_TRUE(boxes.texts.empty());
   }
+  g_appPrefs.general.trimmerSavesRegions = savedAutoSave;
   EXPECT_EQ(pane->area.markersChanged, 0);
   ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
   EXPECT_EQ(read.size(), 2u);

@@ -12,6 +12,8 @@
 
 #include "timeline/view/layout/trackviewtypes.h"
 
+struct QZMEDIA;
+
 struct TrimmerPane;
 
 const TrackViewHost* TrimmerCommands_HostTable();
@@ -48,6 +50,13 @@ struct ITrimmerShell {
   virtual HRESULT OpenOther(const wchar_t* path) {
     (void)path;
     return QZ_E_NOREADER;
+  }
+  // Shows the media's properties sheet owned by the window, as an undo step
+  // of the project that lists the media; a failure shown in its box.
+  virtual HRESULT ShowMediaProperties(HWND owner, QZMEDIA* media) {
+    (void)owner;
+    (void)media;
+    return S_FALSE;
   }
 
  protected:

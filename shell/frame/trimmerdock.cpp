@@ -42,6 +42,9 @@ class Editors final : public ITrimmerShell {
     TrimmerOpen_Sort(paths, count, media, other);
   }
   HRESULT OpenOther(const wchar_t* path) override { return TrimmerOpen_Other(path); }
+  HRESULT ShowMediaProperties(HWND owner, QZMEDIA* media) override {
+    return TrimmerOpen_MediaProperties(owner, media);
+  }
 };
 Editors g_editors;
 
