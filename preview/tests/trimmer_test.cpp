@@ -1796,6 +1796,92 @@ TEST_F(TrimmerKeysTest, ARightClickOnATimeBoxOffersItsEditItemAndTheTimeFormats)
   EXPECT_EQ(SelLength(), 30 * kFrame);
 }
 
+// A right click on a row gives the strip's menu: its items name their keys
+// from the trimmer's bindings, the sync items lay the main timeline's
+// selection length from the cursor or up to it, and Zoom to Selection
+// shows just the selection; without a main timeline selection the sync
+// items are grey.
+TEST_F(TrimmerKeysTest, TheStripsMenuNamesItsKeysAndItsSyncAndZoomItemsAct) {
+  Open();
+  const int row = 1;
+  const int y = RowMid(row);
+  RECT area{};
+  GetClientRect(pane->strip, &area);
+  const int x = area.right / 2;
+  auto itemOf = [&](HMENU menu, UINT command, std::wstring* text, UINT* state) {
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_STATE};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID != command) continue;
+      wchar_t t[128] = {};
+      GetMenuStringW(menu, i, t, 128, MF_BYPOSITION);
+      if (text) *text = t;
+      if (state) *state = info.fState;
+      return steps;
+    }
+    return 0;
+  };
+  auto choose = [&](UINT command) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    const int steps = itemOf(menu, command, nullptr, nullptr);
+    DestroyMenu(menu);
+    ASSERT_GT(steps, 0) << "the menu has no item " << command;
+    StripMouse(WM_MOUSEMOVE, x, y);
+    StripMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    for (int i = 0; i < steps; ++i) {
+      PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
+    }
+    PostMessageW(pane->strip, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(pane->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+    Pump();
+  };
+  // Items and the keys they name (their first key: Insert Marker's is M).
+  struct KeyCase {
+    UINT command;
+    const wchar_t* key;
+  };
+  const KeyCase keys[] = {
+      {CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, L"A"},
+      {CMD_TRIMMER_INSERT_MARKER, L"M"},
+      {CMD_TRIMMER_INSERT_REGION, L"R"},
+  };
+  {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    for (const KeyCase& k : keys) {
+      std::wstring text;
+      ASSERT_GT(itemOf(menu, k.command, &text, nullptr), 0) << k.command;
+      const size_t cut = text.find(L'\b');
+      ASSERT_NE(cut, std::wstring::npos) << "item " << k.command << " names no key: " << std::string(text.begin(), text.end());
+      EXPECT_EQ(text.substr(cut + 1, wcslen(k.key)), k.key) << k.command;
+    }
+    UINT state = 0;
+    itemOf(menu, CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR, nullptr, &state);
+    EXPECT_TRUE(state & MFS_GRAYED) << "sync without a main timeline selection";
+    DestroyMenu(menu);
+  }
+  // The main timeline selects 2 s; the trimmer's cursor at 40 frames.
+  TrackView_SetCursorAndSelection(ctx, 0, 2 * kSecond, 0);
+  TrackView_SetCursorAndSelection(pane->ctx, 40 * kFrame, 0, 0);
+  choose(CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR);
+  EXPECT_EQ(SelStart(), 40 * kFrame);
+  EXPECT_EQ(SelLength(), 2 * kSecond);
+  TrackView_SetCursorAndSelection(pane->ctx, 3 * kSecond, 0, 0);
+  choose(CMD_TRIMMER_SYNC_SELECTION_UP_TO_CURSOR);
+  EXPECT_EQ(SelStart(), 1 * kSecond);
+  EXPECT_EQ(SelLength(), 2 * kSecond);
+  ASSERT_NE(pane->ctx->visibleDuration, 2 * kSecond) << "the strip shows the whole media before the zoom";
+  choose(CMD_TRIMMER_ZOOM_SELECTION);
+  EXPECT_EQ(pane->ctx->visibleDuration, 2 * kSecond) << "the view spans the selection";
+  EXPECT_LE(pane->ctx->visibleStart, 1 * kSecond);
+  EXPECT_GT(pane->ctx->visibleStart, 1 * kSecond - 5 * kFrame);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 // I and O (the Trimmer's mark in and out) set the loop region's ends at the
 // cursor; the out point selects the region from its end backwards.
 TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {

@@ -32,6 +32,8 @@
 #include "timeline/view/layout/trimmerview.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keytranslate.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
@@ -513,6 +515,9 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   const bool snapshots = TrimmerSnapshot_Available(pane);
   Append(menu, kPreviewCmdSnapshotClipboard, L"Copy Snapshot to Clipboard", snapshots);
   Append(menu, kPreviewCmdSnapshotFile, L"Save Snapshot to File...", snapshots);
+  // Each item names its keys: the trimmer's bindings, then the timeline's, the global and the common ones.
+  if (const tQZLIST* const* lists = Trimmer_ShortcutKeyLists())
+    Menu_AddShortcutTexts(menu, lists, kTrimmerShortcutListCount, TRUE);
   return menu;
 }
 
