@@ -878,6 +878,74 @@ TEST_F(TrimmerTest, TheAudioEditorWithoutAnEditorAnswersWithItsMessageAlone) {
   EXPECT_EQ(EventCount(0) + EventCount(1), 0);
 }
 
+// Open in Image Editor is on the video row's menu while an image editor is
+// set, and picked there hands the editor the media's file; the audio row's
+// menu, and the video row's without an editor, do not offer it.
+TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) {
+  Open();
+  struct ImageEditor final : ITrimmerShell {
+    BOOL OpenAudioEditor(const wchar_t*, int64_t, int64_t, uint32_t) override { return FALSE; }
+    BOOL OpenImageEditor(const wchar_t* path) override {
+      opened = path;
+      return TRUE;
+    }
+    BOOL HasImageEditor() override { return set; }
+    BOOL set = FALSE;
+    std::wstring opened;
+  } shell;
+  Trimmer_InstallShell(&shell);
+  const int video = Trimmer_RowOfType(pane, 3), audio = Trimmer_RowOfType(pane, 2);
+  ASSERT_GE(video, 0);
+  ASSERT_GE(audio, 0);
+  // The item's place among the menu's items (separators left out), 0 when it is not there.
+  auto stepsTo = [&](int row) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    int steps = 0, found = 0;
+    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID == CMD_EDIT_OPEN_IN_IMAGE_EDITOR) found = steps;
+    }
+    DestroyMenu(menu);
+    return found;
+  };
+  struct Case {
+    const char* name;
+    BOOL set;
+    int row;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"video row, no editor", FALSE, video, false},
+      {"audio row, an editor", TRUE, audio, false},
+      {"video row, an editor", TRUE, video, true},
+  };
+  for (const Case& c : cases) {
+    shell.set = c.set;
+    EXPECT_EQ(stepsTo(c.row) > 0, c.offered) << c.name;
+  }
+  // Right-clicked on the video row and picked with the keys.
+  shell.set = TRUE;
+  const int steps = stepsTo(video);
+  RECT area{};
+  GetClientRect(pane->strip, &area);
+  const int x = area.right / 2, y = RowMid(video);
+  StripMouse(WM_MOUSEMOVE, x, y);
+  StripMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+  PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+  for (int i = 0; i < steps; ++i) {
+    PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
+  }
+  PostMessageW(pane->strip, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(pane->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+  Pump();
+  Trimmer_InstallShell(nullptr);
+  EXPECT_EQ(shell.opened, media_);
+}
+
 // The toolbar as the user changes it: a double click after its buttons opens
 // the customise dialog; a button added there (Show Video Monitor, which the
 // toolbar does not show at first) runs its command when clicked, the layout

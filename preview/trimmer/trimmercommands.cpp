@@ -479,6 +479,9 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
       AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(chans), L"Channels");
       Append(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, L"Open in Audio Editor");
     }
+    ITrimmerShell* shell = g_shell.Installed();
+    if (type == kTrimmerCommandsVideoType && shell && shell->HasImageEditor())
+      Append(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, L"Open in &Image Editor");
   }
   if (pane->area.rowCount > 1) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

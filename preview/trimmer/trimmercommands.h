@@ -51,6 +51,8 @@ struct ITrimmerShell {
     (void)path;
     return QZ_E_NOREADER;
   }
+  // True while an image editor is set (the menu offers it for the video row).
+  virtual BOOL HasImageEditor() { return FALSE; }
   // Shows the media's properties sheet owned by the window, as an undo step
   // of the project that lists the media; a failure shown in its box.
   virtual HRESULT ShowMediaProperties(HWND owner, QZMEDIA* media) {
