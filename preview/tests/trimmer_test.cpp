@@ -878,6 +878,74 @@ TEST_F(TrimmerTest, TheAudioEditorWithoutAnEditorAnswersWithItsMessageAlone) {
   EXPECT_EQ(EventCount(0) + EventCount(1), 0);
 }
 
+// Open in Image Editor is on the video row's menu while an image editor is
+// set, and picked there hands the editor the media's file; the audio row's
+// menu, and the video row's without an editor, do not offer it.
+TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) {
+  Open();
+  struct ImageEditor final : ITrimmerShell {
+    BOOL OpenAudioEditor(const wchar_t*, int64_t, int64_t, uint32_t) override { return FALSE; }
+    BOOL OpenImageEditor(const wchar_t* path) override {
+      opened = path;
+      return TRUE;
+    }
+    BOOL HasImageEditor() override { return set; }
+    BOOL set = FALSE;
+    std::wstring opened;
+  } shell;
+  Trimmer_InstallShell(&shell);
+  const int video = Trimmer_RowOfType(pane, 3), audio = Trimmer_RowOfType(pane, 2);
+  ASSERT_GE(video, 0);
+  ASSERT_GE(audio, 0);
+  // The item's place among the menu's items (separators left out), 0 when it is not there.
+  auto stepsTo = [&](int row) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    int steps = 0, found = 0;
+    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID == CMD_EDIT_OPEN_IN_IMAGE_EDITOR) found = steps;
+    }
+    DestroyMenu(menu);
+    return found;
+  };
+  struct Case {
+    const char* name;
+    BOOL set;
+    int row;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"video row, no editor", FALSE, video, false},
+      {"audio row, an editor", TRUE, audio, false},
+      {"video row, an editor", TRUE, video, true},
+  };
+  for (const Case& c : cases) {
+    shell.set = c.set;
+    EXPECT_EQ(stepsTo(c.row) > 0, c.offered) << c.name;
+  }
+  // Right-clicked on the video row and picked with the keys.
+  shell.set = TRUE;
+  const int steps = stepsTo(video);
+  RECT area{};
+  GetClientRect(pane->strip, &area);
+  const int x = area.right / 2, y = RowMid(video);
+  StripMouse(WM_MOUSEMOVE, x, y);
+  StripMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+  PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+  for (int i = 0; i < steps; ++i) {
+    PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
+  }
+  PostMessageW(pane->strip, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(pane->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+  Pump();
+  Trimmer_InstallShell(nullptr);
+  EXPECT_EQ(shell.opened, media_);
+}
+
 // The toolbar as the user changes it: a double click after its buttons opens
 // the customise dialog; a button added there (Show Video Monitor, which the
 // toolbar does not show at first) runs its command when clicked, the layout
@@ -1269,7 +1337,8 @@ TEST_F(TrimmerMarkerTest, TheMarkersAndTheLoopRegionLieOverTheRowsWhileLoopingOr
 TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLeaveTheStripAlone) {
   OpenCopy();
   InsertMarkerAndRegion();
-  g_trimmerSettings.autoSaveMarkers = 1;
+  const int32_t savedAutoSave = g_appPrefs.general.trimmerSavesRegions;
+  g_appPrefs.general.trimmerSavesRegions = 1;
   EXPECT_EQ(Trimmer_Refresh(pane, 0x1 | 0x8 | 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0u);
   EXPECT_EQ(Trimmer_Refresh(pane, kTrimmerRefreshCommandState, 0, 0, 0), kTrimmerCommandStateBands);
   EXPECT_NE(Trimmer_Refresh(pane, kTrimmerRefreshWaveforms, 0, 0, 0), 0u);  // the strip shows audio
@@ -1282,6 +1351,7 @@ TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLe
     Trimmer_Refresh(pane, kTrimmerRefreshIdle, 0, 0, 0);
     EXPECT_TRUE(boxes.texts.empty());
   }
+  g_appPrefs.general.trimmerSavesRegions = savedAutoSave;
   EXPECT_EQ(pane->area.markersChanged, 0);
   ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
   EXPECT_EQ(read.size(), 2u);
@@ -1792,6 +1862,92 @@ TEST_F(TrimmerKeysTest, ARightClickOnATimeBoxOffersItsEditItemAndTheTimeFormats)
   EXPECT_EQ(strip->timeFormat.timeFormat, kTimeFormatTime);
   EXPECT_EQ(SelStart(), 10 * kFrame);
   EXPECT_EQ(SelLength(), 30 * kFrame);
+}
+
+// A right click on a row gives the strip's menu: its items name their keys
+// from the trimmer's bindings, the sync items lay the main timeline's
+// selection length from the cursor or up to it, and Zoom to Selection
+// shows just the selection; without a main timeline selection the sync
+// items are grey.
+TEST_F(TrimmerKeysTest, TheStripsMenuNamesItsKeysAndItsSyncAndZoomItemsAct) {
+  Open();
+  const int row = 1;
+  const int y = RowMid(row);
+  RECT area{};
+  GetClientRect(pane->strip, &area);
+  const int x = area.right / 2;
+  auto itemOf = [&](HMENU menu, UINT command, std::wstring* text, UINT* state) {
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_STATE};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID != command) continue;
+      wchar_t t[128] = {};
+      GetMenuStringW(menu, i, t, 128, MF_BYPOSITION);
+      if (text) *text = t;
+      if (state) *state = info.fState;
+      return steps;
+    }
+    return 0;
+  };
+  auto choose = [&](UINT command) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    const int steps = itemOf(menu, command, nullptr, nullptr);
+    DestroyMenu(menu);
+    ASSERT_GT(steps, 0) << "the menu has no item " << command;
+    StripMouse(WM_MOUSEMOVE, x, y);
+    StripMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    for (int i = 0; i < steps; ++i) {
+      PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
+    }
+    PostMessageW(pane->strip, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(pane->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+    Pump();
+  };
+  // Items and the keys they name (their first key: Insert Marker's is M).
+  struct KeyCase {
+    UINT command;
+    const wchar_t* key;
+  };
+  const KeyCase keys[] = {
+      {CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, L"A"},
+      {CMD_TRIMMER_INSERT_MARKER, L"M"},
+      {CMD_TRIMMER_INSERT_REGION, L"R"},
+  };
+  {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    for (const KeyCase& k : keys) {
+      std::wstring text;
+      ASSERT_GT(itemOf(menu, k.command, &text, nullptr), 0) << k.command;
+      const size_t cut = text.find(L'\b');
+      ASSERT_NE(cut, std::wstring::npos) << "item " << k.command << " names no key: " << std::string(text.begin(), text.end());
+      EXPECT_EQ(text.substr(cut + 1, wcslen(k.key)), k.key) << k.command;
+    }
+    UINT state = 0;
+    itemOf(menu, CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR, nullptr, &state);
+    EXPECT_TRUE(state & MFS_GRAYED) << "sync without a main timeline selection";
+    DestroyMenu(menu);
+  }
+  // The main timeline selects 2 s; the trimmer's cursor at 40 frames.
+  TrackView_SetCursorAndSelection(ctx, 0, 2 * kSecond, 0);
+  TrackView_SetCursorAndSelection(pane->ctx, 40 * kFrame, 0, 0);
+  choose(CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR);
+  EXPECT_EQ(SelStart(), 40 * kFrame);
+  EXPECT_EQ(SelLength(), 2 * kSecond);
+  TrackView_SetCursorAndSelection(pane->ctx, 3 * kSecond, 0, 0);
+  choose(CMD_TRIMMER_SYNC_SELECTION_UP_TO_CURSOR);
+  EXPECT_EQ(SelStart(), 1 * kSecond);
+  EXPECT_EQ(SelLength(), 2 * kSecond);
+  ASSERT_NE(pane->ctx->visibleDuration, 2 * kSecond) << "the strip shows the whole media before the zoom";
+  choose(CMD_TRIMMER_ZOOM_SELECTION);
+  EXPECT_EQ(pane->ctx->visibleDuration, 2 * kSecond) << "the view spans the selection";
+  EXPECT_LE(pane->ctx->visibleStart, 1 * kSecond);
+  EXPECT_GT(pane->ctx->visibleStart, 1 * kSecond - 5 * kFrame);
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // I and O (the Trimmer's mark in and out) set the loop region's ends at the

@@ -32,6 +32,8 @@
 #include "timeline/view/layout/trimmerview.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keytranslate.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
@@ -138,7 +140,7 @@ bool OnEditCommand(TrimmerPane* pane, UINT id) {
       Trimmer_SelectParentMedia(pane);
       return true;
     case CMD_TRIMMER_AUTO_SAVE_MARKERS:
-      g_trimmerSettings.autoSaveMarkers = !g_trimmerSettings.autoSaveMarkers;
+      g_appPrefs.general.trimmerSavesRegions = !g_appPrefs.general.trimmerSavesRegions;
       return true;
     case CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR:
     case CMD_TRIMMER_SYNC_SELECTION_UP_TO_CURSOR:
@@ -170,6 +172,10 @@ bool OnEditCommand(TrimmerPane* pane, UINT id) {
       return true;
     case CMD_TRIMMER_CREATE_SUBCLIP:
       Trimmer_CreateSubclipFromLoop(pane, nullptr);
+      return true;
+    case CMD_TRIMMER_MEDIA_PROPERTIES:
+      if (ITrimmerShell* shell = g_shell.Installed(); shell && pane->area.media)
+        shell->ShowMediaProperties(pane->strip ? pane->strip : pane->window, pane->area.media);
       return true;
     case CMD_MARKER_CREATE_SUBCLIP:  // the marker bar's region menus
       Trimmer_CreateSubclipsFromRegions(pane, nullptr);
@@ -430,7 +436,14 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   Append(menu, CMD_EDIT_TRIMMER_OVERWRITE, L"Overwrite", media, g_trimmerSettings.overwrite != 0);
   int64_t s = 0, l = 0;
   TrackView_GetSelection(pane->ctx, &s, &l);
+  Append(menu, CMD_TRIMMER_USE_ALL_STREAMS, L"Use All Streams and Channels", true, g_trimmerSettings.useAllStreams != 0);
   Append(menu, CMD_TRIMMER_EDIT_COPY_IN_AUDIO_EDITOR, L"Copy", media && l > 0);
+  // The main timeline's selection length laid from the cursor, or up to it.
+  const TrackViewContext* main = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  const bool mainSelection = media && main && main->selectionLength != 0;
+  Append(menu, CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR, L"S&ync Selection from Cursor", mainSelection);
+  Append(menu, CMD_TRIMMER_SYNC_SELECTION_UP_TO_CURSOR, L"Sync Selection &up to Cursor", mainSelection);
+  Append(menu, CMD_TRIMMER_ZOOM_SELECTION, L"&Zoom to Selection", media && l > 0);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const int type = hitRow >= 0 && hitRow < pane->area.rowCount && pane->area.rows[hitRow].track
                        ? pane->area.rows[hitRow].track->type
@@ -466,22 +479,48 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
       AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(chans), L"Channels");
       Append(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, L"Open in Audio Editor");
     }
+    ITrimmerShell* shell = g_shell.Installed();
+    if (type == kTrimmerCommandsVideoType && shell && shell->HasImageEditor())
+      Append(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, L"Open in &Image Editor");
   }
   if (pane->area.rowCount > 1) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     Append(menu, CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, L"Select Video and Audio", true, pane->area.streamMode == 0);
     Append(menu, CMD_TRIMMER_SELECT_VIDEO_ONLY, L"Select Video Only", true, pane->area.streamMode == 1);
     Append(menu, CMD_TRIMMER_SELECT_AUDIO_ONLY, L"Select Audio Only", true, pane->area.streamMode == 2);
+    // The rows' relative heights, while the video row shows its frames.
+    if (g_appPrefs.trimmer.showVideoMonitor && g_trimmerSettings.showVideoFrames) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      const int heights = g_trimmerSettings.relativeHeights;
+      Append(menu, CMD_TRIMMER_VIDEO_HEIGHT_LARGER, L"Video Height Larger", true, heights == 0);
+      Append(menu, CMD_TRIMMER_EQUAL_HEIGHT, L"Equal Height", true, heights == 1);
+      Append(menu, CMD_TRIMMER_AUDIO_HEIGHT_LARGER, L"Audio Height Larger", true, heights == 2);
+    }
   }
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, CMD_TRIMMER_INSERT_MARKER, L"Insert Marker", media);
   Append(menu, CMD_TRIMMER_INSERT_REGION, L"Insert Region", media);
   Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", pane->area.markersChanged && Trimmer_CanSaveMarkers(pane));
   Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", Trimmer_CanCreateSubclip(pane));
+  Append(menu, CMD_TRIMMER_AUTO_SAVE_MARKERS, L"&Auto-Save Markers", true, g_appPrefs.general.trimmerSavesRegions != 0);
+  if (media && (pane->area.media->flags & QZMEDIA_F_SUBCLIP))
+    Append(menu, CMD_TRIMMER_SELECT_PARENT_MEDIA, L"Select &Parent Media");
+  Append(menu, CMD_TRIMMER_MEDIA_PROPERTIES, L"Media P&roperties...", media);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_appPrefs.trimmer.showVideoMonitor != 0);
+  if (g_appPrefs.trimmer.showVideoMonitor) {
+    const bool video = media && pane->area.media->CountStreamsOfType(kTrimmerCommandsVideoType) > 0;
+    Append(menu, CMD_TRIMMER_SHOW_VIDEO_FRAMES, L"Show Video Frames", video, video && g_trimmerSettings.showVideoFrames);
+  }
+  // The trimmer's frames in the preview window while its own monitor is hidden.
+  Append(menu, CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW, L"Enable Video Preview", !g_appPrefs.trimmer.showVideoMonitor,
+         g_trimmerSettings.videoPreviewOn != 0);
   const bool snapshots = TrimmerSnapshot_Available(pane);
   Append(menu, kPreviewCmdSnapshotClipboard, L"Copy Snapshot to Clipboard", snapshots);
   Append(menu, kPreviewCmdSnapshotFile, L"Save Snapshot to File...", snapshots);
+  // Each item names its keys: the trimmer's bindings, then the timeline's, the global and the common ones.
+  if (const tQZLIST* const* lists = Trimmer_ShortcutKeyLists())
+    Menu_AddShortcutTexts(menu, lists, kTrimmerShortcutListCount, TRUE);
   return menu;
 }
 

@@ -12,6 +12,8 @@
 
 #include "timeline/view/layout/trackviewtypes.h"
 
+struct QZMEDIA;
+
 struct TrimmerPane;
 
 const TrackViewHost* TrimmerCommands_HostTable();
@@ -48,6 +50,15 @@ struct ITrimmerShell {
   virtual HRESULT OpenOther(const wchar_t* path) {
     (void)path;
     return QZ_E_NOREADER;
+  }
+  // True while an image editor is set (the menu offers it for the video row).
+  virtual BOOL HasImageEditor() { return FALSE; }
+  // Shows the media's properties sheet owned by the window, as an undo step
+  // of the project that lists the media; a failure shown in its box.
+  virtual HRESULT ShowMediaProperties(HWND owner, QZMEDIA* media) {
+    (void)owner;
+    (void)media;
+    return S_FALSE;
   }
 
  protected:

@@ -190,7 +190,7 @@ void TrimmerHistory_Remove(TrimmerPane* pane, bool currentOnly) {
   tQZLIST* list = List(App_CurrentProject);
   if (!list || list->count == 0) return;
   const int selected = pane->combo ? static_cast<int>(SendMessageW(pane->combo, CB_GETCURSEL, 0, 0)) : 0;
-  if (selected >= 1 && g_trimmerSettings.autoSaveMarkers && pane->area.markersChanged) TrimmerMarkers_Save(pane, TRUE);
+  if (selected >= 1 && g_appPrefs.general.trimmerSavesRegions && pane->area.markersChanged) TrimmerMarkers_Save(pane, TRUE);
   if (currentOnly) {
     if (selected < 1 || !pane->combo) return;
     TrimmerHistoryEntry* entry = ItemEntry(pane->combo, selected);

@@ -129,7 +129,6 @@ struct TrimmerSettings {
   int32_t overwrite = 0;              // adds overwrite instead of rippling
   int32_t useAllStreams = 0;          // adds every stream and channel
   int32_t useMediaFrameRate = 0;      // the ruler counts the media's frames
-  int32_t autoSaveMarkers = 0;
   int32_t videoPreviewOn = 1;         // "Enable trimmer video preview"
   int32_t externalMonitor = 0;
 };

@@ -32,7 +32,7 @@ uint32_t Trimmer_Refresh(TrimmerPane* pane, uint32_t ui, uint32_t, uint32_t, uin
   }
   if (ui & kTrimmerRefreshIdle) {
     if (!pane->playing) TrimmerPlayback_PopSource(pane);
-    if (g_trimmerSettings.autoSaveMarkers && pane->area.markersChanged) TrimmerMarkers_Save(pane, TRUE);
+    if (g_appPrefs.general.trimmerSavesRegions && pane->area.markersChanged) TrimmerMarkers_Save(pane, TRUE);
   }
   if ((ui & kTrimmerRefreshPreviewFrame) && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
   if (ui & kTrimmerRefreshTimeFormat) {

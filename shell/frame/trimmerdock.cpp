@@ -12,6 +12,7 @@
 #include "preview/trimmer/trimmerrefresh.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
+#include "shell/app/shellprefs.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
@@ -37,11 +38,15 @@ class Editors final : public ITrimmerShell {
     return AudioEditor_OpenRegion(path, start, length, channels, FALSE);
   }
   BOOL OpenImageEditor(const wchar_t* path) override { return ImageEditor_Open(path); }
+  BOOL HasImageEditor() override { return g_shellPrefs.imageEditor[0] != 0 ? TRUE : FALSE; }
   void SortFiles(const wchar_t* const* paths, int count, std::vector<std::wstring>* media,
                  std::wstring* other) override {
     TrimmerOpen_Sort(paths, count, media, other);
   }
   HRESULT OpenOther(const wchar_t* path) override { return TrimmerOpen_Other(path); }
+  HRESULT ShowMediaProperties(HWND owner, QZMEDIA* media) override {
+    return TrimmerOpen_MediaProperties(owner, media);
+  }
 };
 Editors g_editors;
 

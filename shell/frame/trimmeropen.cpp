@@ -2,11 +2,14 @@
 
 #include <new>
 
+#include "framework/appprefs.h"
 #include "interchange/open/openlist.h"
 #include "interchange/open/openlisthost.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/opentypes.h"
 #include "kernel/vocabulary/results.h"
+#include "media/medialist.h"
+#include "mediapool/mediaprops/mediaproperties.h"
 
 namespace {
 
@@ -62,5 +65,16 @@ HRESULT TrimmerOpen_Other(const wchar_t* path) {
   if (FAILED(hr) && hr != QZ_E_CANCELLED)
     QzErrorHandler_MsgBox(OpenList_Host().Frame(), MB_ICONERROR, 0, hr, entry.path, 0);
   QzErrorHandler_DetailsInit();
+  return hr;
+}
+
+HRESULT TrimmerOpen_MediaProperties(HWND owner, QZMEDIA* media) {
+  if (!media) return E_INVALIDARG;
+  // A file the trimmer shows is the project's only once an add or a subclip
+  // takes it there: until then its sheet records no undo step.
+  auto* project = static_cast<QZPROJECT*>(MediaList_FindOwnerOf(media, App_CurrentProject));
+  const HRESULT hr = project ? MediaProperties_ShowDialog(owner, media, TRUE, project)
+                             : MediaProperties_ShowDialog(owner, media, FALSE, App_CurrentProject);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(owner, MB_ICONERROR, 0, hr, nullptr, 0);
   return hr;
 }
