@@ -34,7 +34,7 @@ TEST(BurnProgressWindow, ShowsPercentAndRemainingAndKeepsItsState) {
   IQZCDIProgressEx* progress = CNGBurnProgress_Create(nullptr, L"Writing", false);
   ASSERT_NE(progress, nullptr);
   HWND window = CNGBurnProgress_Window(progress);
-  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window, nullptr) << "the window was not made, system error " << GetLastError();
   EXPECT_EQ(ItemText(window, kDiscProgressText), L"Writing");
   EXPECT_EQ(progress->Begin(), S_OK);
   EXPECT_EQ(progress->SetRange(120000, 0), S_OK);
@@ -70,6 +70,7 @@ TEST(BurnProgressWindow, TheElapsedModeShowsTheTimeSinceItsStart) {
   IQZCDIProgressEx* progress = CNGBurnProgress_Create(nullptr, L"Writing", false);
   ASSERT_NE(progress, nullptr);
   HWND window = CNGBurnProgress_Window(progress);
+  ASSERT_NE(window, nullptr) << "the window was not made, system error " << GetLastError();
   ShowWindow(window, SW_SHOWNA);
   progress->Begin();
   EXPECT_TRUE(Shown(window, kDiscRemainingLabel));

@@ -37,6 +37,15 @@ std::wstring TimeText(QZTIMESETTINGS format, int64_t t, bool offset) {
   return text;
 }
 
+// The dialog's answer; a dialog that could not be made names the system's
+// reason, so that a run that could not make windows says why.
+HRESULT Edit(CdTrackPropertiesRecord* record) {
+  SetLastError(ERROR_SUCCESS);
+  const HRESULT result = CdTrackProperties_Edit(nullptr, record);
+  if (result == QZ_E_NOWINDOW) ADD_FAILURE() << "the dialog was not made, system error " << GetLastError();
+  return result;
+}
+
 TEST(CdTrackProperties, ATrackShowsItsValuesAndOkReadsTheTypedOnesBack) {
   CdTrackPropertiesRecord r = Track(false);
   std::wstring shownPosition, shownLength, shownIsrc;
@@ -52,7 +61,7 @@ TEST(CdTrackProperties, ATrackShowsItsValuesAndOkReadsTheTypedOnesBack) {
       [](HWND d) { DialogDriver::Click(d, kCdDialogCopyProtection); },
       [](HWND d) { DialogDriver::Click(d, IDOK); },
   });
-  EXPECT_EQ(CdTrackProperties_Edit(nullptr, &r), S_OK);
+  EXPECT_EQ(Edit(&r), S_OK);
   EXPECT_TRUE(driver.finished());
   EXPECT_EQ(shownPosition, TimeText(r.format, 4 * kSecond, true));
   EXPECT_EQ(shownLength, TimeText(r.format, 30 * kSecond, false));
@@ -82,7 +91,7 @@ TEST(CdTrackProperties, AnIndexDisablesTheTrackControlsAndCancelAnswersCancelled
       },
       [](HWND d) { DialogDriver::Click(d, IDCANCEL); },
   });
-  EXPECT_EQ(CdTrackProperties_Edit(nullptr, &r), QZ_E_CANCELLED);
+  EXPECT_EQ(Edit(&r), QZ_E_CANCELLED);
   EXPECT_TRUE(driver.finished());
   for (bool e : enabled) EXPECT_FALSE(e);
   EXPECT_TRUE(nameEnabled);
@@ -177,7 +186,7 @@ TEST(CdTrackProperties, OkWithABadIsrcSaysSoAndStays) {
       },
       [](HWND d) { DialogDriver::Click(d, IDOK); },
   });
-  EXPECT_EQ(CdTrackProperties_Edit(nullptr, &r), S_OK);
+  EXPECT_EQ(Edit(&r), S_OK);
   EXPECT_TRUE(driver.finished());
   EXPECT_NE(boxText.find(L"The ISRC must be 12 characters"), std::wstring::npos) << testing::PrintToString(boxText);
   EXPECT_TRUE(stayed);
@@ -191,9 +200,9 @@ TEST(CdTrackProperties, ASecondRequestClosesTheFirstWithCancel) {
       [&](HWND d) {
         DialogDriver::Type(d, kCdDialogName, L"Typed");
       },
-      [&](HWND) { secondResult = CdTrackProperties_Edit(nullptr, &second); },
+      [&](HWND) { secondResult = Edit(&second); },
   });
-  EXPECT_EQ(CdTrackProperties_Edit(nullptr, &first), QZ_E_CANCELLED);
+  EXPECT_EQ(Edit(&first), QZ_E_CANCELLED);
   EXPECT_TRUE(driver.finished());
   EXPECT_EQ(secondResult, QZ_E_CANCELLED);
   EXPECT_STREQ(second.name, L"Old");

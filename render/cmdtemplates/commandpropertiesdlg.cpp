@@ -36,10 +36,12 @@ struct DialogState {
   CommandEditRecord* record;
   QZTIMESETTINGS format;
   HWND toolbar;
+  int result = IDCANCEL;
 };
 
 HWND g_open = nullptr;
 QzService<ICommandPropertiesHelp> g_help;  // none: help asks for nothing
+QzService<ICommandPropertiesLoop, void> g_loop;  // none: the dialog's own loop
 wchar_t g_lastCommand[kCommandNameChars] = L"";
 
 std::wstring Text(HWND dialog, int id) {
@@ -272,7 +274,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK:
         case IDCANCEL:
           ReadBack(dialog, state);
-          EndDialog(dialog, id);
+          state->result = id;
+          ShowWindow(dialog, SW_HIDE);  // ends the loop
           return TRUE;
       }
       return FALSE;
@@ -289,7 +292,22 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+// The dialog's own loop, until it hides: the owner stays disabled meanwhile.
+void OwnLoop(HWND dialog, HWND owner) {
+  const bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (owner) EnableWindow(owner, FALSE);
+  MSG msg;
+  while (IsWindow(dialog) && IsWindowVisible(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (ownerEnabled) EnableWindow(owner, TRUE);
+}
+
 }  // namespace
+
+ICommandPropertiesLoop* CommandPropertiesDlg_InstallLoop(ICommandPropertiesLoop* loop) { return g_loop.Install(loop); }
 
 ICommandPropertiesHelp* CommandPropertiesDlg_InstallHelp(ICommandPropertiesHelp* help) { return g_help.Install(help); }
 
@@ -301,10 +319,16 @@ HRESULT CommandPropertiesDlg_Run(HWND owner, CommandEditRecord* record, const QZ
   }
   DialogState state{record, {}, nullptr};
   if (format) state.format = *format;
-  const INT_PTR result = DialogBoxParamW(Toolkit_Instance(), MAKEINTRESOURCEW(IDD_COMMAND_PROPERTIES), owner, &Proc,
-                                         reinterpret_cast<LPARAM>(&state));
-  if (result == -1) return QZ_E_NOWINDOW;
-  return result == IDOK ? S_OK : QZ_E_CANCELLED;
+  HWND dialog = CreateDialogParamW(Toolkit_Instance(), MAKEINTRESOURCEW(IDD_COMMAND_PROPERTIES), owner, &Proc,
+                                   reinterpret_cast<LPARAM>(&state));
+  if (!dialog) return QZ_E_NOWINDOW;
+  ShowWindow(dialog, SW_SHOW);
+  if (ICommandPropertiesLoop* loop = g_loop.Installed())
+    loop->Run(dialog, owner);
+  else
+    OwnLoop(dialog, owner);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  return state.result == IDOK ? S_OK : QZ_E_CANCELLED;
 }
 
 HWND CommandPropertiesDlg_Window() { return g_open; }

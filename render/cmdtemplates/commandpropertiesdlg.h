@@ -21,11 +21,24 @@ struct ICommandPropertiesHelp {
 };
 // Installs the help (null takes it back); the one replaced.
 ICommandPropertiesHelp* CommandPropertiesDlg_InstallHelp(ICommandPropertiesHelp* help);
+// Who runs the open dialog until it hides (the program's main loop, with the
+// dialog as its modeless dialog); with none installed the dialog runs its own
+// loop with the owner disabled.
+struct ICommandPropertiesLoop {
+  virtual void Run(HWND dialog, HWND owner) = 0;
+
+ protected:
+  ~ICommandPropertiesLoop() = default;
+};
+
+// Installs the loop (null takes it back); the one replaced.
+ICommandPropertiesLoop* CommandPropertiesDlg_InstallLoop(ICommandPropertiesLoop* loop);
+
 // The dialog's help topic, for F1 and the caption's help button.
 constexpr int kCommandPropertiesHelpTopic = 90019;
 
-// Runs the dialog modally over the owner, the position shown in the time
-// format: S_OK on OK, QZ_E_CANCELLED on Cancel (a second call closes the open
+// Runs the dialog modeless over the owner through the installed loop, the
+// position shown in the time format: S_OK on OK, QZ_E_CANCELLED on Cancel (a second call closes the open
 // dialog with Cancel and answers QZ_E_CANCELLED), QZ_E_NOWINDOW when the
 // dialog cannot be made. The record is read back on OK and on Cancel alike.
 HRESULT CommandPropertiesDlg_Run(HWND owner, CommandEditRecord* record, const QZTIMESETTINGS* format);

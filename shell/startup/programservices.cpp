@@ -19,6 +19,7 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/pages/vstfolderspage.h"
 #include "shell/frame/cdtrackpropertiesloop.h"
+#include "shell/frame/commandpropertiesloop.h"
 #include "shell/frame/frame.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
@@ -241,6 +242,7 @@ void ProgramServices_InstallShellServices() {
   DiscLibrary_Install(Disc_DataDiscLibrary());
   CommandMarker_InstallDialog(CommandProperties_MarkerBarDialogService());
   CommandPropertiesDlg_InstallHelp(&g_commandPropertiesHelp);
+  CommandPropertiesDlg_InstallLoop(CommandPropertiesLoop_Service());
   CdTrackProperties_InstallLoop(CdTrackPropertiesLoop_Service());
   CdTrackProperties_InstallEditor(&CdTrackProperties_Edit);
   PreferencesDialog_Install(PrefsSheet_Dialog());
@@ -276,6 +278,7 @@ void ProgramServices_UninstallShellServices() {
   CommandMarker_InstallDialog(nullptr);
   CdTrackProperties_InstallEditor(nullptr);
   CdTrackProperties_InstallLoop(nullptr);
+  CommandPropertiesDlg_InstallLoop(nullptr);
   CommandTemplates_SaveAndFree();
   DiscLibrary_Install(nullptr);
   MakeMovie_InstallDiscFormats(nullptr);

@@ -171,14 +171,14 @@ TEST_F(CommandTemplatesTest, FilesThatAreNotTemplatesAreRefused) {
 class CommandDialogTest : public CommandTemplatesTest {
  protected:
   using Step = std::function<void(HWND)>;
-  HRESULT Run(CommandEditRecord* record, std::vector<Step> steps) {
+  HRESULT Run(CommandEditRecord* record, std::vector<Step> steps, HWND owner = nullptr) {
     steps_ = std::move(steps);
     next_ = 0;
     current_ = this;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, &Tick);
     QZTIMESETTINGS format{};
     format.timeFormat = 0;
-    const HRESULT hr = CommandPropertiesDlg_Run(nullptr, record, &format);
+    const HRESULT hr = CommandPropertiesDlg_Run(owner, record, &format);
     KillTimer(nullptr, timer);
     current_ = nullptr;
     EXPECT_EQ(next_, steps_.size()) << "every step ran";
@@ -377,4 +377,66 @@ TEST_F(CommandDialogTest, F1AndTheCaptionsHelpButtonAskForTheDialogsTopic) {
   EXPECT_EQ(hr, QZ_E_CANCELLED);
   EXPECT_TRUE(openAfter);
   EXPECT_EQ(help.topics, (std::vector<int>{kCommandPropertiesHelpTopic, kCommandPropertiesHelpTopic}));
+}
+
+// The dialog runs modeless, in the installed loop when there is one (the
+// program's main loop) and else in its own: either way the owner takes no
+// input while it is up, the keys reach the dialog (Enter is its OK) and what
+// was typed is read back.
+TEST_F(CommandDialogTest, TheDialogRunsModelessInTheInstalledLoopOrItsOwn) {
+  struct Loop : ICommandPropertiesLoop {
+    HWND dialog = nullptr, owner = nullptr;
+    void Run(HWND d, HWND o) override {
+      dialog = d;
+      owner = o;
+      EnableWindow(o, FALSE);
+      MSG msg;
+      while (IsWindowVisible(d) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(d, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      EnableWindow(o, TRUE);
+    }
+  };
+  for (bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed loop" : "own loop");
+    HWND owner = CreateWindowExW(0, L"Static", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    Loop loop;
+    ICommandPropertiesLoop* previous = CommandPropertiesDlg_InstallLoop(installed ? &loop : nullptr);
+    CommandEditRecord record = Record(L"URL", L"http://example.org", L"");
+    HWND shown = nullptr;
+    bool ownerDisabled = false;
+    const HRESULT hr = Run(
+        &record,
+        {
+            [&](HWND d) {
+              shown = d;
+              ownerDisabled = !IsWindowEnabled(owner);
+              HWND edit = GetDlgItem(d, IDC_COMMAND_PARAMETER);
+              SetFocus(edit);
+              SendMessageW(edit, EM_SETSEL, 0, -1);
+              for (wchar_t c : std::wstring(L"http://example.com")) PostMessageW(edit, WM_CHAR, c, 1);
+              // Enter in the one-line position box (the parameter box takes its own).
+              HWND position = GetDlgItem(d, IDC_COMMAND_POSITION);
+              PostMessageW(position, WM_KEYDOWN, VK_RETURN, 1);
+              PostMessageW(position, WM_KEYUP, VK_RETURN, 0xC0000001);
+            },
+        },
+        owner);
+    CommandPropertiesDlg_InstallLoop(previous);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_STREQ(record.parameter, L"http://example.com");
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner takes input again";
+    EXPECT_EQ(CommandPropertiesDlg_Window(), nullptr);
+    EXPECT_FALSE(IsWindow(shown)) << "the dialog is gone once it ends";
+    if (installed) {
+      EXPECT_EQ(loop.dialog, shown);
+      EXPECT_EQ(loop.owner, owner);
+    }
+    DestroyWindow(owner);
+  }
 }
