@@ -362,7 +362,10 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
     return hr;
   }
   context->recordStart = position;
-  transport->SetEnd(QZT_NO_END);
+  // A real-time render's play keeps its end: the file is complete when the
+  // play reaches it, and the take ends there with the play.
+  const bool rendering = HostMixer_HasRealTimeRender() != FALSE;
+  if (!rendering) transport->SetEnd(QZT_NO_END);
   // The MIDI input ports record from the punch-in on, on the timeline.
   MidiRecording_BeginPunch(position);
   Recorder_CreateRecordEvents(project);
@@ -370,8 +373,8 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
   // The recording goes on past the project's end: neither the play's end nor
   // the transport length bounds it (the record events made above told the
-  // length before the state said it records).
-  Transport_SetLength(QZT_UNBOUNDED_LENGTH);
+  // length before the state said it records), unless a render bounds the play.
+  if (!rendering) Transport_SetLength(QZT_UNBOUNDED_LENGTH);
   TransportClient_SetCursor(position);
   TransportClient_NotifyTransportChange();
   return hr;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t kStereoMask = 0x3, kQuadMask = 0x33, kSurroundMask = 0x3F;
 constexpr wchar_t kWaveModelName[] = L"Windows wave devices";
+constexpr wchar_t kUnnamedInput[] = L"Input %d";
 constexpr wchar_t kSilentModelName[] = L"Silent output (clocked)";
 constexpr wchar_t kSilentPortName[] = L"Silent output";
 constexpr wchar_t kLeft[] = L"Left", kRight[] = L"Right";
@@ -129,6 +130,20 @@ class DriverModel final : public IQzDriverModel, private QzRefCounted {
 
 using ModelEnum = ListEnum<IQzEnumDriverModel, IQzDriverModel*, IID_IQzEnumDriverModel>;
 
+// Whatever the output, the recorder and monitoring read the audio inputs by
+// their own numbers (the system's wave inputs, then the test signals), so a
+// recording port's number is its input's: port n is input n under every model.
+std::vector<QzDriverPort> RecordPorts() {
+  std::vector<QzDriverPort> record;
+  for (int32_t input = 0, n = QzAudioInput_GetCount(); input < n; ++input) {
+    QzAudioInputInfo info = {};
+    // A device that does not answer keeps its place, so the ports after it keep their numbers.
+    if (FAILED(QzAudioInput_GetInfo(input, &info))) swprintf(info.name, ARRAYSIZE(info.name), kUnnamedInput, input + 1);
+    record.push_back(Port(info.name, 0, true));
+  }
+  return record;
+}
+
 IQzDriverModel* WaveModel() {
   std::vector<QzDriverPort> playback, record;
   for (UINT d = 0, n = waveOutGetNumDevs(); d < n; ++d) {
@@ -136,19 +151,12 @@ IQzDriverModel* WaveModel() {
     if (waveOutGetDevCapsW(d, &caps, sizeof caps) == MMSYSERR_NOERROR)
       playback.push_back(Port(caps.szPname, MaskOfChannels(caps.wChannels), false));
   }
-  for (UINT d = 0, n = waveInGetNumDevs(); d < n; ++d) {
-    WAVEINCAPSW caps = {};
-    if (waveInGetDevCapsW(d, &caps, sizeof caps) == MMSYSERR_NOERROR) record.push_back(Port(caps.szPname, 0, true));
-  }
-  return new DriverModel(kWaveModelName, QZDRIVERMODEL_WAVE, std::move(playback), std::move(record));
+  return new DriverModel(kWaveModelName, QZDRIVERMODEL_WAVE, std::move(playback), RecordPorts());
 }
 
 IQzDriverModel* SilentModel() {
-  std::vector<QzDriverPort> record;
-  QzAudioInputInfo info = {};
-  if (SUCCEEDED(QzAudioInput_GetInfo(QzAudioInput_GetTestSignalIndex(), &info))) record.push_back(Port(info.name, 0, true));
   return new DriverModel(kSilentModelName, QZDRIVERMODEL_SILENT, {Port(kSilentPortName, kStereoMask, false)},
-                         std::move(record));
+                         RecordPorts());
 }
 
 }  // namespace

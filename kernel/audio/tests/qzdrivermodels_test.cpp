@@ -1,7 +1,8 @@
 // The driver models as the device preferences enumerate them: the system's
 // wave devices with the ports the system reports, then the silent output with
-// its one stereo port and the test signal to record from; each enumerator
-// hands its items out in order, by one or more, and starts again on reset.
+// its one stereo port; both record from every audio input, the test signals
+// among them, port n being input n; each enumerator hands its items out in
+// order, by one or more, and starts again on reset.
 #include <gtest/gtest.h>
 
 #include <mmsystem.h>
@@ -46,7 +47,6 @@ TEST(DriverModels, TheWaveDevicesThenTheSilentOutputEachWithItsPorts) {
     ASSERT_EQ(S_OK, got[0]->GetPlaybackPortName(int32_t(d), 0, name, QZDRIVERMODEL_NAME_CHARS));
     EXPECT_EQ(std::wstring(caps.szPname), name);
   }
-  EXPECT_EQ(size_t(waveInGetNumDevs()), Ports(got[0], true).size());
   // The silent output: one stereo port, and the test signal to record from.
   ASSERT_EQ(S_OK, got[1]->GetKind(&kind));
   EXPECT_EQ(QZDRIVERMODEL_SILENT, kind);
@@ -60,13 +60,6 @@ TEST(DriverModels, TheWaveDevicesThenTheSilentOutputEachWithItsPorts) {
   EXPECT_EQ(std::wstring(L"Silent output"), silent[0].name);
   EXPECT_EQ(0x3u, silent[0].channelMask);
   EXPECT_EQ(E_INVALIDARG, got[1]->GetPlaybackPortName(1, 0, name, QZDRIVERMODEL_NAME_CHARS));
-  QzAudioInputInfo signal = {};
-  ASSERT_EQ(S_OK, QzAudioInput_GetInfo(QzAudioInput_GetTestSignalIndex(), &signal));
-  const std::vector<QzDriverPort> record = Ports(got[1], true);
-  ASSERT_EQ(1u, record.size());
-  EXPECT_EQ(std::wstring(signal.name), record[0].name);
-  EXPECT_EQ(std::wstring(L"Left"), record[0].leftChannel);
-  EXPECT_EQ(std::wstring(L"Right"), record[0].rightChannel);
   // The enumerator starts again on reset; a model outlives it.
   IQzDriverModel* first = nullptr;
   EXPECT_EQ(S_FALSE, models->Next(1, &first, nullptr)) << "all given";
@@ -79,6 +72,44 @@ TEST(DriverModels, TheWaveDevicesThenTheSilentOutputEachWithItsPorts) {
   got[0]->Release();
   ASSERT_EQ(S_OK, got[1]->GetKind(&kind));
   got[1]->Release();
+}
+
+// A recording port's number is the number the recorder and monitoring read
+// the input by, under either model and with any count of test signals: a
+// track set to the test signal's port records the test signal.
+TEST(DriverModels, EveryModelRecordsFromEveryInputByItsOwnNumber) {
+  struct Case {
+    int32_t testSignals;
+  };
+  const Case cases[] = {{1}, {2}, {QZTESTSIGNAL_MAX_INPUTS}};
+  const int32_t before = QzAudioInput_GetTestSignalCount();
+  for (const Case& c : cases) {
+    QzAudioInput_SetTestSignalCount(c.testSignals);
+    IQzEnumDriverModel* models = nullptr;
+    ASSERT_EQ(S_OK, Mixer_EnumDriverModels(&models));
+    for (IQzDriverModel* model = nullptr; models->Next(1, &model, nullptr) == S_OK; model->Release()) {
+      int32_t kind = 0;
+      ASSERT_EQ(S_OK, model->GetKind(&kind));
+      SCOPED_TRACE(testing::Message() << "model " << kind << ", " << c.testSignals << " test signals");
+      const std::vector<QzDriverPort> record = Ports(model, true);
+      ASSERT_EQ(size_t(waveInGetNumDevs()) + size_t(c.testSignals), record.size());
+      ASSERT_EQ(QzAudioInput_GetCount(), int32_t(record.size()));
+      for (int32_t port = 0; port < int32_t(record.size()); ++port) {
+        QzAudioInputInfo input = {};
+        ASSERT_EQ(S_OK, QzAudioInput_GetInfo(port, &input));
+        EXPECT_EQ(std::wstring(input.name), record[size_t(port)].name) << "port " << port;
+        EXPECT_EQ(std::wstring(L"Left"), record[size_t(port)].leftChannel);
+        EXPECT_EQ(std::wstring(L"Right"), record[size_t(port)].rightChannel);
+      }
+      QzAudioInputInfo signal = {};
+      ASSERT_EQ(S_OK, QzAudioInput_GetInfo(QzAudioInput_GetTestSignalIndex(), &signal));
+      EXPECT_EQ(QZAUDIOINPUT_TESTSIGNAL, signal.kind);
+      EXPECT_EQ(std::wstring(signal.name), record[size_t(QzAudioInput_GetTestSignalIndex())].name)
+          << "the test signal's port is its input";
+    }
+    models->Release();
+  }
+  QzAudioInput_SetTestSignalCount(before);
 }
 
 }  // namespace
