@@ -70,8 +70,8 @@ TEST_F(BusesTest, AddingRecordsOneStepAndTheRebuildCountsTheBus) {
 }
 
 // A new bus, FX send or input bus takes the preferred position and centre
-// level into its own pan, the one the mix plays, and the project stores it
-// so; its control block keeps the preferred speakers and pan type.
+// level and speakers into its own pan, the one the mix plays, and the project
+// stores it so; its control block keeps the preferred speakers and pan type.
 TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
   const struct {
     const char* name;
@@ -107,6 +107,8 @@ TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
       EXPECT_EQ(stored.panValues[0], c.x) << kind;
       EXPECT_EQ(stored.panValues[1], c.y) << kind;
       EXPECT_EQ(stored.panValues[3], c.centre) << kind;
+      EXPECT_EQ(pan.mode & 0x3F, 0x3) << kind << ": the preferred speakers in the pan the mix plays";
+      EXPECT_EQ(stored.panWords[0] & 0x3F, 0x3u) << kind << ": and in the saved record";
       const MixerChannelControls& controls = channel->Controls();
       EXPECT_EQ(controls.panMode, 0x3) << kind;
       EXPECT_EQ(controls.panType, 2) << kind;

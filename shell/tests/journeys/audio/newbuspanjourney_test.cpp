@@ -4,7 +4,11 @@
 // project; the saved bus holds those three values as its pan. With the
 // position centred and the centre level stored at +6 dB, the tone's track is
 // sent into the bus and tavro.exe renders six channels: the centre channel,
-// as sox reads it out of the file, is sox's tone at twice its level.
+// as sox reads it out of the file, is sox's tone at twice its level. The
+// preferred speakers ("New Bus Speakers") go into the bus as it is made: a
+// bus made while the preference named the front pair alone keeps them after
+// the preference names every speaker again, so its render leaves the centre
+// silent.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -38,6 +42,10 @@ namespace {
 constexpr wchar_t kStoredPanX[] = L"10641";
 constexpr wchar_t kStoredPanY[] = L"10642";
 constexpr wchar_t kStoredCentre[] = L"10643";
+constexpr wchar_t kStoredSpeakers[] = L"10645";
+constexpr DWORD kEverySpeakerButLfe = 0x37;  // the preference as shipped
+constexpr DWORD kFrontPair = 0x3;
+constexpr uint32_t kSpeakerBits = 0x3F;
 constexpr wchar_t kStoredMasterMode[] = L"10151";  // the master bus mode of new projects
 constexpr wchar_t kStoredRate[] = L"10115";        // the sample rate of new projects
 constexpr DWORD kSurroundMode = 2;
@@ -46,7 +54,7 @@ constexpr int kRate = 48000;               // the new project's rate and the tem
 constexpr wchar_t kSurroundTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";
 constexpr int kSixChannels = 6;
 constexpr int kCentreChannel = 3;  // sox counts the file's channels from 1
-constexpr double kNoRender = 0.0;  // the case checks the saved pan only
+constexpr double kNoRender = -1.0;  // the case checks the saved pan only
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kRoundingSteps = 2.0f;
 
@@ -73,7 +81,8 @@ void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
 
 // The saved bus's pan as read back; with `saved` the track is sent into the
 // bus (which passes the tone on at unity to each speaker) and saved there.
-void ExpectTheSavedPan(const std::wstring& made, float x, float y, float centre, const std::wstring& saved) {
+void ExpectTheSavedPan(const std::wstring& made, float x, float y, float centre, uint32_t speakers,
+                       const std::wstring& saved) {
   HostMixerForEdits host;
   ASSERT_TRUE(host.Up());
   QZPROJECT* project = nullptr;
@@ -89,6 +98,7 @@ void ExpectTheSavedPan(const std::wstring& made, float x, float y, float centre,
   EXPECT_FLOAT_EQ(pan.x, x) << "the saved bus's left-right position";
   EXPECT_FLOAT_EQ(pan.y, y) << "the saved bus's front-rear position";
   EXPECT_FLOAT_EQ(pan.center, centre) << "the saved bus's centre level";
+  EXPECT_EQ(uint32_t(pan.mode) & kSpeakerBits, speakers) << "the saved bus's speakers";
   if (!saved.empty()) {
     bus->Controls().panType = PANLAW_ADD_CHANNELS;
     ASSERT_EQ(Project_GetTrackCount(project), 1);
@@ -154,16 +164,22 @@ TEST(NewBusPanJourney, ANewBusTakesThePreferredPanAndCentreLevel) {
   const struct {
     const char* name;
     float x, y, centre;  // the stored preferences
+    DWORD speakers;      // the stored speakers as the bus is made
     double gain;         // what the render's centre carries of the tone, or kNoRender
-  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kNoRender},
-               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, 2.0}};
+  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kEverySpeakerButLfe, kNoRender},
+               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, kEverySpeakerButLfe, 2.0},
+               {"made for the front pair alone, rendered after every speaker is preferred again", 0.0f, 0.0f, 2.0f,
+                kFrontPair, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StoreFloat(kStoredPanX, c.x);
     StoreFloat(kStoredPanY, c.y);
     StoreFloat(kStoredCentre, c.centre);
+    StoreNumber(kStoredSpeakers, c.speakers);
     ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
-    ASSERT_NO_FATAL_FAILURE(ExpectTheSavedPan(made, c.x, c.y, c.centre, c.gain == kNoRender ? L"" : saved));
+    StoreNumber(kStoredSpeakers, kEverySpeakerButLfe);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheSavedPan(made, c.x, c.y, c.centre, c.speakers, c.gain == kNoRender ? L"" : saved));
     if (c.gain != kNoRender) ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarries(work, tone, saved, c.gain));
   }
 }
