@@ -98,7 +98,7 @@ HRESULT Bus_SetSurroundPanMode(QZPROJECT* project, MixerChannel* channel, uint32
 uint32_t Bus_GetSurroundChannelMask(const MixerChannel* channel) {
   if (!channel) return 0;
   const uint32_t mask = uint32_t(channel->GetPan().mode) & 0x3F;
-  return mask ? mask : uint32_t(g_appPrefs.defaultPanMode);
+  return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & 0x3F;  // the speakers the mix gives such a bus
 }
 
 HRESULT Bus_SetSurroundChannelMask(QZPROJECT* project, MixerChannel* channel, uint32_t mask) {
