@@ -497,7 +497,7 @@ void Channel_ApplyDefaultPan(MixerChannel* channel) {
   const int32_t speakers = prefs.busSurroundMask & kNewChannelSpeakerBits;
   const int32_t mode = (made.mode & ~kNewChannelSpeakerBits) | speakers;
   channel->SetPan(prefs.busPanDefault1, prefs.busPanDefault2, kNewChannelPanDepth, prefs.busCentreDefault,
-                  kNewChannelPanW, mode, made.extra);
+                  kNewChannelPanW, mode, uint32_t(prefs.defaultTrackPanType));
   MixerChannelControls& controls = channel->Controls();
   controls.pan[0] = prefs.busPanDefault1;
   controls.pan[1] = prefs.busPanDefault2;
@@ -505,6 +505,14 @@ void Channel_ApplyDefaultPan(MixerChannel* channel) {
   controls.pan[3] = kNewChannelPanW;
   controls.panMode = prefs.busSurroundMask;
   controls.panType = prefs.defaultTrackPanType;
+}
+
+void Channel_SetPanType(MixerChannel* channel, int32_t type) {
+  if (!channel) return;
+  channel->Controls().panType = type;
+  // The pan's last word carries the type too: the saved record keeps it there.
+  const QzMixerPan pan = channel->GetPan();
+  channel->SetPan(pan.x, pan.y, pan.depth, pan.center, pan.w, pan.mode, uint32_t(type));
 }
 
 BOOL Track_CanRecord(const QZTRACK* track) {

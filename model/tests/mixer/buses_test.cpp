@@ -116,6 +116,33 @@ TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
   }
 }
 
+// A bus's pan type (the law the mix plays it with) goes into its saved
+// record and comes back with it; a word past the types reads as the first.
+TEST_F(BusesTest, TheSavedRecordKeepsTheBussPanType) {
+  const struct {
+    const char* name;
+    uint32_t stored;   // the record's pan type word
+    int32_t readBack;  // the pan type the restored bus plays
+  } cases[] = {{"add channels", 0, 0}, {"constant power", 2, 2}, {"film", 5, 5}, {"past the types", 6, 0}};
+  AddBuses(2);
+  MixerChannel* from = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* to = Project_GetBusByKind(project, kMixerBus, 2);
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixerBusRecord record;
+    record.Init();
+    Channel_SetPanType(from, int32_t(c.stored));
+    ASSERT_EQ(record.FromBus(project->audioProps, kMixerBus, 0, 0, -2, from), S_OK);
+    EXPECT_EQ(record.panWords[1], c.stored);
+    to->Controls().panType = 3;
+    ASSERT_EQ(record.ApplyPartsTo(to, nullptr, kBusPartLevels), S_OK);
+    EXPECT_EQ(to->Controls().panType, c.readBack);
+  }
+  Channel_SetPanType(from, 0);
+}
+
 TEST_F(BusesTest, LimitsAndWrongKindsAddNothing) {
   AddBuses(26);
   g_records.clear();

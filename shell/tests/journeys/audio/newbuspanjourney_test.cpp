@@ -8,7 +8,8 @@
 // preferred speakers ("New Bus Speakers") go into the bus as it is made: a
 // bus made while the preference named the front pair alone keeps them after
 // the preference names every speaker again, so its render leaves the centre
-// silent.
+// silent. The bus's pan type ("Default Track Pan Type" as it is made) is saved
+// with it and read back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +44,9 @@ constexpr wchar_t kStoredPanX[] = L"10641";
 constexpr wchar_t kStoredPanY[] = L"10642";
 constexpr wchar_t kStoredCentre[] = L"10643";
 constexpr wchar_t kStoredSpeakers[] = L"10645";
+constexpr wchar_t kStoredPanType[] = L"11291";  // "Default Track Pan Type"
+constexpr DWORD kAddChannels = 0;
+constexpr DWORD kConstantPower = 2;
 constexpr DWORD kEverySpeakerButLfe = 0x37;  // the preference as shipped
 constexpr DWORD kFrontPair = 0x3;
 constexpr uint32_t kSpeakerBits = 0x3F;
@@ -82,7 +86,7 @@ void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
 // The saved bus's pan as read back; with `saved` the track is sent into the
 // bus (which passes the tone on at unity to each speaker) and saved there.
 void ExpectTheSavedPan(const std::wstring& made, float x, float y, float centre, uint32_t speakers,
-                       const std::wstring& saved) {
+                       int32_t panType, const std::wstring& saved) {
   HostMixerForEdits host;
   ASSERT_TRUE(host.Up());
   QZPROJECT* project = nullptr;
@@ -99,8 +103,9 @@ void ExpectTheSavedPan(const std::wstring& made, float x, float y, float centre,
   EXPECT_FLOAT_EQ(pan.y, y) << "the saved bus's front-rear position";
   EXPECT_FLOAT_EQ(pan.center, centre) << "the saved bus's centre level";
   EXPECT_EQ(uint32_t(pan.mode) & kSpeakerBits, speakers) << "the saved bus's speakers";
+  EXPECT_EQ(bus->Controls().panType, panType) << "the saved bus's pan type";
   if (!saved.empty()) {
-    bus->Controls().panType = PANLAW_ADD_CHANNELS;
+    Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
     ASSERT_EQ(Project_GetTrackCount(project), 1);
     QZTRACK* track = Project_GetTrackAt(project, 0);
     track->audio.outputSelection = 1;  // bus 1
@@ -165,21 +170,24 @@ TEST(NewBusPanJourney, ANewBusTakesThePreferredPanAndCentreLevel) {
     const char* name;
     float x, y, centre;  // the stored preferences
     DWORD speakers;      // the stored speakers as the bus is made
+    DWORD panType;       // the stored pan type as the bus is made
     double gain;         // what the render's centre carries of the tone, or kNoRender
-  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kEverySpeakerButLfe, kNoRender},
-               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, kEverySpeakerButLfe, 2.0},
+  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kEverySpeakerButLfe, kConstantPower,
+                kNoRender},
+               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, kEverySpeakerButLfe, kAddChannels, 2.0},
                {"made for the front pair alone, rendered after every speaker is preferred again", 0.0f, 0.0f, 2.0f,
-                kFrontPair, 0.0}};
+                kFrontPair, kAddChannels, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StoreFloat(kStoredPanX, c.x);
     StoreFloat(kStoredPanY, c.y);
     StoreFloat(kStoredCentre, c.centre);
     StoreNumber(kStoredSpeakers, c.speakers);
+    StoreNumber(kStoredPanType, c.panType);
     ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
     StoreNumber(kStoredSpeakers, kEverySpeakerButLfe);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectTheSavedPan(made, c.x, c.y, c.centre, c.speakers, c.gain == kNoRender ? L"" : saved));
+        ExpectTheSavedPan(made, c.x, c.y, c.centre, c.speakers, int32_t(c.panType), c.gain == kNoRender ? L"" : saved));
     if (c.gain != kNoRender) ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarries(work, tone, saved, c.gain));
   }
 }
