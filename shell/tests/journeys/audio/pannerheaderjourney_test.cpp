@@ -5,8 +5,9 @@
 // the bus's letter in white), as the program reads its window back. The
 // panner's toolbar then turns LFE only on and off again: the bus goes back to
 // the speakers the new-bus speakers preference names (stored as the front
-// pair and rears, no centre), not the tracks' preference, as the saved
-// project shows.
+// pair and rears, no centre), not the tracks' preference, and the panner's
+// next-pan-type key (T, as the pan area gets it)
+// gives the bus the next pan type, which the saved project keeps.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -54,9 +55,10 @@ constexpr wchar_t kStoredTrackSpeakers[] = L"10640";
 constexpr DWORD kNoCentre = 0x33;           // front pair and rears
 constexpr DWORD kEverySpeakerButLfe = 0x37;
 constexpr uint32_t kSpeakerBits = 0x3F;
+constexpr int32_t kNextPanType = 1;  // after the first, which the bus was made with
 
-// The speakers of bus 1 of the project saved as `path`, or ~0u.
-uint32_t SavedBusSpeakers(const std::wstring& path) {
+// The speakers of bus 1 of the project saved as `path`, or ~0u, and its pan type.
+uint32_t SavedBusSpeakers(const std::wstring& path, int32_t* panType) {
   HostMixerForEdits host;
   if (!host.Up()) return ~0u;
   QZPROJECT* project = nullptr;
@@ -64,8 +66,10 @@ uint32_t SavedBusSpeakers(const std::wstring& path) {
   uint32_t speakers = ~0u;
   if (SUCCEEDED(HostMixer_TakeProject(project, nullptr)) &&
       (project->audioProps->channels || Project_BuildChannelLists(project, 0) == S_OK)) {
-    if (MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1))
+    if (MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1)) {
       speakers = uint32_t(bus->GetPan().mode) & kSpeakerBits;
+      *panType = bus->Controls().panType;
+    }
   }
   Project_ReleaseChannelLists(project, 0, TRUE);
   Project_Destroy(project, TRUE, FALSE);
@@ -262,12 +266,17 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   EXPECT_GT(mark.white, 0u) << "with the bus's letter in white";
   EXPECT_GT(long(mark.filled + mark.white), side * side * 3 / 4) << "filled";
 
-  // LFE only on and off from the panner's toolbar, then the project saved.
+  // LFE only on and off from the panner's toolbar, the next pan type from
+  // its key, then the project saved.
   SendMessageW(panner, WM_COMMAND, CMD_PANNER_LFE_OFF, 0);
   SendMessageW(panner, WM_COMMAND, CMD_PANNER_LFE_ON, 0);
+  SendMessageW(pan, WM_KEYDOWN, 'T', 1);  // the key as the pan area, which has the panner's keys, gets it
+  SendMessageW(pan, WM_KEYUP, 'T', LPARAM(0xC0000001u));
   const std::wstring toggled = work + L"toggled.tav";
   ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(toggled)), program);
-  EXPECT_EQ(SavedBusSpeakers(toggled), kNoCentre) << "the bus takes the new-bus speakers preference again";
+  int32_t panType = -1;
+  EXPECT_EQ(SavedBusSpeakers(toggled, &panType), kNoCentre) << "the bus takes the new-bus speakers preference again";
+  EXPECT_EQ(panType, kNextPanType) << "the saved bus keeps the pan type the key gave it";
 
   // The View menu's items close the panner and the mixer again: the
   // journeys after this one start with the windows this one found.
