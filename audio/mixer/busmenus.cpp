@@ -98,7 +98,7 @@ HRESULT Bus_SetSurroundPanMode(QZPROJECT* project, MixerChannel* channel, uint32
 uint32_t Bus_GetSurroundChannelMask(const MixerChannel* channel) {
   if (!channel) return 0;
   const uint32_t mask = uint32_t(channel->GetPan().mode) & 0x3F;
-  return mask ? mask : uint32_t(g_appPrefs.defaultPanMode);
+  return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & 0x3F;  // the speakers the mix gives such a bus
 }
 
 HRESULT Bus_SetSurroundChannelMask(QZPROJECT* project, MixerChannel* channel, uint32_t mask) {
@@ -166,7 +166,7 @@ UINT Bus_ShowPanTypeMenu(QZPROJECT* project, MixerChannel* channel, HWND window,
   if (chosen < CMD_TRACK_PAN_LAW_FIRST || chosen > CMD_TRACK_PAN_LAW_LAST) return chosen;
   const int32_t type = int32_t(chosen - CMD_TRACK_PAN_LAW_FIRST);
   if (type == channel->Controls().panType) return chosen;
-  channel->Controls().panType = type;
+  Channel_SetPanType(channel, type);
   Project_SetChanged(project, QZCHANGE_ENVELOPES);
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, IsBusAutomated(channel) ? kMaskPanAutomated : kMaskPanTrim,
                               channel);
@@ -180,7 +180,7 @@ HRESULT Bus_SetPanType(QZPROJECT* project, MixerChannel* channel, UINT command) 
   if (type < 0 || type > kPanTypeFilm) type = 0;
   if (type == channel->Controls().panType) return S_FALSE;
   const bool step = BeginBusStep(project, channel, kUndoOpBusPanType);
-  channel->Controls().panType = type;
+  Channel_SetPanType(channel, type);
   EndBusStep(project, step, true);
   Project_SetChanged(project, QZCHANGE_ENVELOPES);
   Channel_NotifyOtherComponents(project, channel, kContextAll, kBusChangePanType);

@@ -426,7 +426,10 @@ void ChangeAfterEdit() {
 void ToggleLfeOnly() {
   if (!Bound()) return;
   SurroundPannerTarget& t = g_panner->target;
-  const uint32_t mask = t.lfeOnly ? uint32_t(g_appPrefs.defaultPanMode) : kLfeOnly;
+  // Leaving the LFE alone goes back to the preferred speakers: a track's or a
+  // bus's own preference, as the bus menu's surround pan item does.
+  const uint32_t preferred = uint32_t(BusOf(t) ? g_appPrefs.busSurroundMask : g_appPrefs.defaultPanMode);
+  const uint32_t mask = t.lfeOnly ? preferred : kLfeOnly;
   QZPROJECT* project = Project();
   if (QZTRACK* track = TrackOf(t)) {
     {

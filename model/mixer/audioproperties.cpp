@@ -16,6 +16,8 @@ namespace {
 // A new channel's pan: full depth, and the panner's fourth value at rest.
 constexpr float kNewChannelPanDepth = 1.0f;
 constexpr float kNewChannelPanW = 0.0f;
+// The speaker bits of a pan mode word: front pair, centre, LFE, rear pair.
+constexpr int32_t kNewChannelSpeakerBits = 0x3F;
 
 const QZAUDIOPROPS* Props(const QZPROJECT* project) { return project ? project->audioProps : nullptr; }
 
@@ -488,11 +490,14 @@ HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value) {
 void Channel_ApplyDefaultPan(MixerChannel* channel) {
   if (!channel) return;
   const AppPrefs& prefs = g_appPrefs;
-  // The channel's own pan is what the mix plays and the project stores; the
-  // speaker mask stays as the channel has it (none: the preferred speakers).
+  // The channel's own pan is what the mix plays and the project stores: the
+  // preferred speakers go into its mode word, so that the channel keeps them
+  // when the preference changes later; the word's other bits stay.
   const QzMixerPan made = channel->GetPan();
+  const int32_t speakers = prefs.busSurroundMask & kNewChannelSpeakerBits;
+  const int32_t mode = (made.mode & ~kNewChannelSpeakerBits) | speakers;
   channel->SetPan(prefs.busPanDefault1, prefs.busPanDefault2, kNewChannelPanDepth, prefs.busCentreDefault,
-                  kNewChannelPanW, made.mode, made.extra);
+                  kNewChannelPanW, mode, uint32_t(prefs.defaultTrackPanType));
   MixerChannelControls& controls = channel->Controls();
   controls.pan[0] = prefs.busPanDefault1;
   controls.pan[1] = prefs.busPanDefault2;
@@ -500,6 +505,14 @@ void Channel_ApplyDefaultPan(MixerChannel* channel) {
   controls.pan[3] = kNewChannelPanW;
   controls.panMode = prefs.busSurroundMask;
   controls.panType = prefs.defaultTrackPanType;
+}
+
+void Channel_SetPanType(MixerChannel* channel, int32_t type) {
+  if (!channel) return;
+  channel->Controls().panType = type;
+  // The pan's last word carries the type too: the saved record keeps it there.
+  const QzMixerPan pan = channel->GetPan();
+  channel->SetPan(pan.x, pan.y, pan.depth, pan.center, pan.w, pan.mode, uint32_t(type));
 }
 
 BOOL Track_CanRecord(const QZTRACK* track) {

@@ -159,6 +159,9 @@ HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value);
 // stores: the preferred new-bus position (x, y) and centre level, full depth;
 // its control block takes the preferred surround speakers and pan type.
 void Channel_ApplyDefaultPan(MixerChannel* channel);
+// Sets a bus's pan type (the law the mix plays it with), kept where the saved
+// record reads it.
+void Channel_SetPanType(MixerChannel* channel, int32_t type);
 
 // Whether the track can record: a MIDI track always, others when the project has input ports.
 struct QZTRACK;

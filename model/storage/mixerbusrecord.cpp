@@ -29,6 +29,7 @@ constexpr int kLevelSpeakers[6] = {0, 1, 4, 5, 2, 3};
 constexpr uint32_t kOutputUnassigned = 0x80000000u;
 constexpr int32_t kNoInputPort = -2;
 constexpr uint32_t kHighestBusId = 32;
+constexpr uint32_t kStoredPanTypeLast = 5;  // the pan types are 0 to 5 (film the last); another word reads as 0
 constexpr int32_t kNoInputMode = 3;
 constexpr uint32_t kMaxTextBytes = kMixerBusTextChars * sizeof(wchar_t);
 constexpr uint32_t kMaxHeaderSize = 65536;
@@ -499,7 +500,7 @@ HRESULT MixerBusRecord::FromBus(const QZAUDIOPROPS* props, int32_t busKind, int3
   const float values[5] = {pan.x, pan.y, pan.depth, pan.center, pan.w};
   std::memcpy(panValues, values, sizeof panValues);
   panWords[0] = static_cast<uint32_t>(pan.mode);
-  panWords[1] = pan.extra;
+  panWords[1] = pan.extra;  // the pan type, which the channel keeps there as well
   fxChainPosition = bus->Controls().fxChainPosition;
   HRESULT hr = OwnRoutes(bus, &routes[0], &routeCount[0]);
   if (SUCCEEDED(hr)) hr = RoutesIn(bus, &routes[1], &routeCount[1]);
@@ -526,6 +527,8 @@ HRESULT MixerBusRecord::ApplyPartsTo(MixerChannel* bus, const tQZLIST* /*channel
     bus->SetInputLevel(inputLevels[1], 0x2);
     bus->SetPan(panValues[0], panValues[1], panValues[2], panValues[3], panValues[4],
                 static_cast<int32_t>(panWords[0]), panWords[1]);
+    // The pan type the mix plays the bus with; a word past the types is the first.
+    bus->Controls().panType = panWords[1] <= kStoredPanTypeLast ? static_cast<int32_t>(panWords[1]) : 0;
     bus->SetMute(!switches[0]);
     bus->SetSolo(!switches[1]);
     bus->Controls().muted = !switches[2];

@@ -253,6 +253,26 @@ TEST_F(SurroundPannerTest, ItRetargetsItsWindowAndLetsGoABusRoutedAwayFromTheMas
   EXPECT_EQ(kPannerNone, target.kind) << "a bus off the 5.1 master leaves the panner";
 }
 
+// A bus leaving LFE only goes back to the new-bus speakers preference (the
+// speakers the mix gives a bus that names none), not the tracks' one.
+TEST_F(SurroundPannerTest, ABusLeavingLfeOnlyTakesTheBusSpeakersPreference) {
+  const int32_t savedBus = g_appPrefs.busSurroundMask, savedTrack = g_appPrefs.defaultPanMode;
+  g_appPrefs.busSurroundMask = 0x33;  // no centre
+  g_appPrefs.defaultPanMode = 0x37;
+  MixerChannel* bus = Bus(1);
+  ASSERT_TRUE(Project_BusFeedsSurroundMaster(project, bus));
+  ASSERT_EQ(S_OK, SurroundPanner_OpenBus(bus, nullptr, nullptr, FALSE));
+  Pump();
+  SendMessageW(SurroundPanner_Window(), WM_COMMAND, CMD_PANNER_LFE_OFF, 0);
+  Pump();
+  EXPECT_EQ(0x8, bus->GetPan().mode & 0x3F) << "LFE only";
+  SendMessageW(SurroundPanner_Window(), WM_COMMAND, CMD_PANNER_LFE_ON, 0);
+  Pump();
+  EXPECT_EQ(0x33, bus->GetPan().mode & 0x3F) << "the bus speakers preference";
+  g_appPrefs.busSurroundMask = savedBus;
+  g_appPrefs.defaultPanMode = savedTrack;
+}
+
 // The panner's header as it shows on the screen: 0xRRGGBB pixels, rows of `width`.
 std::vector<uint32_t> HeaderPixels(HWND window, int* width, int* height) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

@@ -70,8 +70,8 @@ TEST_F(BusesTest, AddingRecordsOneStepAndTheRebuildCountsTheBus) {
 }
 
 // A new bus, FX send or input bus takes the preferred position and centre
-// level into its own pan, the one the mix plays, and the project stores it
-// so; its control block keeps the preferred speakers and pan type.
+// level and speakers into its own pan, the one the mix plays, and the project
+// stores it so; its control block keeps the preferred speakers and pan type.
 TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
   const struct {
     const char* name;
@@ -107,11 +107,40 @@ TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
       EXPECT_EQ(stored.panValues[0], c.x) << kind;
       EXPECT_EQ(stored.panValues[1], c.y) << kind;
       EXPECT_EQ(stored.panValues[3], c.centre) << kind;
+      EXPECT_EQ(pan.mode & 0x3F, 0x3) << kind << ": the preferred speakers in the pan the mix plays";
+      EXPECT_EQ(stored.panWords[0] & 0x3F, 0x3u) << kind << ": and in the saved record";
       const MixerChannelControls& controls = channel->Controls();
       EXPECT_EQ(controls.panMode, 0x3) << kind;
       EXPECT_EQ(controls.panType, 2) << kind;
     }
   }
+}
+
+// A bus's pan type (the law the mix plays it with) goes into its saved
+// record and comes back with it; a word past the types reads as the first.
+TEST_F(BusesTest, TheSavedRecordKeepsTheBussPanType) {
+  const struct {
+    const char* name;
+    uint32_t stored;   // the record's pan type word
+    int32_t readBack;  // the pan type the restored bus plays
+  } cases[] = {{"add channels", 0, 0}, {"constant power", 2, 2}, {"film", 5, 5}, {"past the types", 6, 0}};
+  AddBuses(2);
+  MixerChannel* from = Project_GetBusByKind(project, kMixerBus, 1);
+  MixerChannel* to = Project_GetBusByKind(project, kMixerBus, 2);
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixerBusRecord record;
+    record.Init();
+    Channel_SetPanType(from, int32_t(c.stored));
+    ASSERT_EQ(record.FromBus(project->audioProps, kMixerBus, 0, 0, -2, from), S_OK);
+    EXPECT_EQ(record.panWords[1], c.stored);
+    to->Controls().panType = 3;
+    ASSERT_EQ(record.ApplyPartsTo(to, nullptr, kBusPartLevels), S_OK);
+    EXPECT_EQ(to->Controls().panType, c.readBack);
+  }
+  Channel_SetPanType(from, 0);
 }
 
 TEST_F(BusesTest, LimitsAndWrongKindsAddNothing) {

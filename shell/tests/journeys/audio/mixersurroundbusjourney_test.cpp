@@ -9,12 +9,18 @@
 //   stored;
 // - with "New Bus Pan X", "New Bus Pan Y" and "New Bus Centre Level" stored,
 //   the saved bus holds those three values as its pan, and a centre level
-//   stored at +6 dB plays the tone at twice its level.
+//   stored at +6 dB plays the tone at twice its level;
+// - the preferred speakers ("New Bus Speakers") go into the bus as it is
+//   made: a bus made while the preference named the front pair alone keeps
+//   them after the preference names every speaker again, so its render leaves
+//   the centre silent; the bus's pan type ("Default Track Pan Type" as it is
+//   made) is saved with it and read back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -44,6 +50,14 @@ constexpr wchar_t kStoredRate[] = L"10115";        // the sample rate of new pro
 constexpr wchar_t kStoredPanX[] = L"10641";        // "New Bus Pan X"
 constexpr wchar_t kStoredPanY[] = L"10642";        // "New Bus Pan Y"
 constexpr wchar_t kStoredCentre[] = L"10643";      // "New Bus Centre Level"
+constexpr wchar_t kStoredSpeakers[] = L"10645";    // "New Bus Speakers"
+constexpr wchar_t kStoredPanType[] = L"11291";     // "Default Track Pan Type"
+constexpr DWORD kAddChannels = 0;
+constexpr DWORD kConstantPower = 2;
+constexpr DWORD kEverySpeakerButLfe = 0x37;  // the preference as shipped
+constexpr DWORD kFrontPair = 0x3;
+constexpr uint32_t kSpeakerBits = 0x3F;
+constexpr int64_t kNotChecked = -1;
 constexpr DWORD kSurroundMode = 2;
 constexpr WPARAM kInsertAudioBus = 32698;  // Insert > Audio Bus
 constexpr int kSurroundRate = 48000;  // the new project's rate and the template's: the render needs no conversion
@@ -52,7 +66,7 @@ constexpr int kSixChannels = 6;
 constexpr int kCentreChannel = 3;  // sox counts the file's channels from 1
 constexpr float kFullCentre = 1.0f;
 constexpr float kAsMade = -1.0f;   // the bus's centre gain left as the program made it
-constexpr double kNoRender = 0.0;  // a case that checks the saved pan only
+constexpr double kNoRender = -1.0;  // a case that checks the saved pan only
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kCentreRoundingSteps = 2.0f;
 
@@ -88,6 +102,8 @@ void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
 // What the saved bus's pan must be as read back.
 struct ExpectedPan {
   float x, y, centre;
+  int64_t speakers = kNotChecked;  // the speaker bits of the pan mode
+  int64_t panType = kNotChecked;
 };
 
 // The project tavro.exe made, checked for its 5.1 master and its bus's pan;
@@ -112,11 +128,17 @@ void SendTheTrackIntoTheBus(const std::wstring& made, const ExpectedPan& expecte
   EXPECT_FLOAT_EQ(pan.x, expected.x) << "the saved bus's left-right position";
   EXPECT_FLOAT_EQ(pan.y, expected.y) << "the saved bus's front-rear position";
   EXPECT_FLOAT_EQ(pan.center, expected.centre) << "the saved bus's centre level";
+  if (expected.speakers != kNotChecked) {
+    EXPECT_EQ(uint32_t(pan.mode) & kSpeakerBits, uint32_t(expected.speakers)) << "the saved bus's speakers";
+  }
+  if (expected.panType != kNotChecked) {
+    EXPECT_EQ(bus->Controls().panType, int32_t(expected.panType)) << "the saved bus's pan type";
+  }
   if (!saved.empty()) {
     if (centre != kAsMade) {
       ASSERT_EQ(bus->SetPan(pan.x, pan.y, pan.depth, centre, pan.w, pan.mode, pan.extra), S_OK);
     }
-    bus->Controls().panType = PANLAW_ADD_CHANNELS;
+    Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
     ASSERT_EQ(Project_GetTrackCount(project), 1);
     QZTRACK* track = Project_GetTrackAt(project, 0);
     track->audio.outputSelection = 1;  // bus 1
@@ -199,16 +221,25 @@ TEST(NewBusPanJourney, ANewBusTakesThePreferredPanAndCentreLevel) {
   const struct {
     const char* name;
     float x, y, centre;  // the stored preferences
+    DWORD speakers;      // the stored speakers as the bus is made
+    DWORD panType;       // the stored pan type as the bus is made
     double gain;         // what the render's centre carries of the tone, or kNoRender
-  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kNoRender},
-               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, 2.0}};
+  } cases[] = {{"left and to the rear, the centre at -6 dB", -0.5f, 0.25f, 0.5f, kEverySpeakerButLfe, kConstantPower,
+                kNoRender},
+               {"centred, the centre at +6 dB", 0.0f, 0.0f, 2.0f, kEverySpeakerButLfe, kAddChannels, 2.0},
+               {"made for the front pair alone, rendered after every speaker is preferred again", 0.0f, 0.0f, 2.0f,
+                kFrontPair, kAddChannels, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StoreFloat(kStoredPanX, c.x);
     StoreFloat(kStoredPanY, c.y);
     StoreFloat(kStoredCentre, c.centre);
+    StoreNumber(kStoredSpeakers, c.speakers);
+    StoreNumber(kStoredPanType, c.panType);
     ASSERT_NO_FATAL_FAILURE(InsertABusAndSave(tone, made));
-    ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, {c.x, c.y, c.centre}, c.gain == kNoRender ? L"" : saved));
+    StoreNumber(kStoredSpeakers, kEverySpeakerButLfe);
+    ASSERT_NO_FATAL_FAILURE(SendTheTrackIntoTheBus(made, {c.x, c.y, c.centre, c.speakers, c.panType},
+                                                   c.gain == kNoRender ? L"" : saved));
     if (c.gain != kNoRender) {
       ASSERT_NO_FATAL_FAILURE(ExpectTheCentreCarriesTheTone(work, tone, saved, c.gain));
     }

@@ -2,7 +2,12 @@
 // project with a 5.1 master and a bus that feeds it; a double click on the
 // pan square of the bus's mixer strip opens the panner on the bus, and the
 // panner's header shows the bus's icon at its left (a filled square with
-// the bus's letter in white), as the program reads its window back.
+// the bus's letter in white), as the program reads its window back. The
+// panner's toolbar then turns LFE only on and off again: the bus goes back to
+// the speakers the new-bus speakers preference names (stored as the front
+// pair and rears, no centre), not the tracks' preference, and the panner's
+// next-pan-type key (T, as the pan area gets it)
+// gives the bus the next pan type, which the saved project keeps.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,6 +34,7 @@
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 #include "audio/projectmixer.h"
 
@@ -44,6 +50,31 @@ constexpr int32_t kSurroundMixerDriver = 12;  // the kernel's 5.1 mixer
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr int kMarkColumns = 40;  // the header's left part, where the mark sits
 constexpr int kSmallestMark = 12;
+constexpr wchar_t kStoredBusSpeakers[] = L"10645";
+constexpr wchar_t kStoredTrackSpeakers[] = L"10640";
+constexpr DWORD kNoCentre = 0x33;           // front pair and rears
+constexpr DWORD kEverySpeakerButLfe = 0x37;
+constexpr uint32_t kSpeakerBits = 0x3F;
+constexpr int32_t kNextPanType = 1;  // after the first, which the bus was made with
+
+// The speakers of bus 1 of the project saved as `path`, or ~0u, and its pan type.
+uint32_t SavedBusSpeakers(const std::wstring& path, int32_t* panType) {
+  HostMixerForEdits host;
+  if (!host.Up()) return ~0u;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return ~0u;
+  uint32_t speakers = ~0u;
+  if (SUCCEEDED(HostMixer_TakeProject(project, nullptr)) &&
+      (project->audioProps->channels || Project_BuildChannelLists(project, 0) == S_OK)) {
+    if (MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1)) {
+      speakers = uint32_t(bus->GetPan().mode) & kSpeakerBits;
+      *panType = bus->Controls().panType;
+    }
+  }
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return speakers;
+}
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -171,6 +202,9 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
     ASSERT_TRUE(SUCCEEDED(steps[i])) << "a 5.1 master and a bus, saved: step " << i << ", 0x" << std::hex << steps[i];
   ASSERT_GE(steps.size(), 4u);
 
+  const StoreSnapshot snapshot;  // every stored value put back afterwards
+  StoreNumber(kStoredBusSpeakers, kNoCentre);
+  StoreNumber(kStoredTrackSpeakers, kEverySpeakerButLfe);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(Quoted(surround))) << program.Failure();
@@ -231,6 +265,18 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   EXPECT_LT(mark.box.left, 8) << "at the header's left";
   EXPECT_GT(mark.white, 0u) << "with the bus's letter in white";
   EXPECT_GT(long(mark.filled + mark.white), side * side * 3 / 4) << "filled";
+
+  // LFE only on and off from the panner's toolbar, the next pan type from
+  // its key, then the project saved.
+  SendMessageW(panner, WM_COMMAND, CMD_PANNER_LFE_OFF, 0);
+  SendMessageW(panner, WM_COMMAND, CMD_PANNER_LFE_ON, 0);
+  SendMessageW(pan, WM_KEYDOWN, 'T', 1);  // the key as the pan area, which has the panner's keys, gets it
+  SendMessageW(pan, WM_KEYUP, 'T', LPARAM(0xC0000001u));
+  const std::wstring toggled = work + L"toggled.tav";
+  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(toggled)), program);
+  int32_t panType = -1;
+  EXPECT_EQ(SavedBusSpeakers(toggled, &panType), kNoCentre) << "the bus takes the new-bus speakers preference again";
+  EXPECT_EQ(panType, kNextPanType) << "the saved bus keeps the pan type the key gave it";
 
   // The View menu's items close the panner and the mixer again: the
   // journeys after this one start with the windows this one found.
