@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr LONG kSemaphoreMaximum = kMaxReaders;
-constexpr LONG kSemaphoreRelease = 2;
 constexpr int kQueueGrowth = 16;
 // How long a waiting ReadFrame sleeps before it checks that readers still run.
 constexpr DWORD kReadWaitMilliseconds = 100;
@@ -44,7 +42,6 @@ CReaderService::~CReaderService() {
     QzList_Destroy(queue_);
   }
   delete monitor_;
-  if (workSemaphore_) CloseHandle(workSemaphore_);
 }
 
 HRESULT CReaderService::Init(CImageBufferPool* pool) {
@@ -53,14 +50,6 @@ HRESULT CReaderService::Init(CImageBufferPool* pool) {
   monitor_ = new (std::nothrow) VideoMonitor(kLockRankReaderService);
   if (!monitor_) return E_OUTOFMEMORY;
   if (FAILED(QzList_CreateEx(&queue_, sizeof(ReaderRequest), kQueueGrowth, kQueueGrowth, 0))) {
-    delete monitor_;
-    monitor_ = nullptr;
-    return E_OUTOFMEMORY;
-  }
-  workSemaphore_ = CreateSemaphoreW(nullptr, 0, kSemaphoreMaximum, nullptr);
-  if (!workSemaphore_) {
-    QzList_Destroy(queue_);
-    queue_ = nullptr;
     delete monitor_;
     monitor_ = nullptr;
     return E_OUTOFMEMORY;
@@ -107,7 +96,7 @@ void CReaderService::QueueRequest(int32_t kind, IQzReadVideoStream* stream, int3
   if (params) request.params = *params;
   if (FAILED(QzList_InsertList(queue_, -1, &request, 1))) return;
   if (stream) stream->AddRef();
-  ReleaseSemaphore(workSemaphore_, kSemaphoreRelease, nullptr);
+  work_.Post();
   // Readers waiting for a busy stream to come free look again too.
   monitor_->Broadcast();
 }
@@ -422,8 +411,8 @@ void CReaderService::ReaderLoop(int index) {
         if (work) monitor_->Wait(kReadWaitMilliseconds);
       }
     }
-    if (!work && !blocked) WaitForSingleObject(workSemaphore_, INFINITE);
-    else if (!work) WaitForSingleObject(workSemaphore_, kReadWaitMilliseconds);
+    if (!work && !blocked) work_.Wait(INFINITE);
+    else if (!work) work_.Wait(kReadWaitMilliseconds);
   }
   if (SUCCEEDED(com)) CoUninitialize();
 }

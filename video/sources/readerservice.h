@@ -22,6 +22,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "video/sources/readerwake.h"
 #include "video/videomonitor.h"
 
 class CImageBuffer;
@@ -68,7 +69,7 @@ class CReaderService {
   CReaderService(const CReaderService&) = delete;
   CReaderService& operator=(const CReaderService&) = delete;
 
-  // Creates the monitor, the queue and the work semaphore; E_INVALIDARG
+  // Creates the monitor and the queue; E_INVALIDARG
   // without a pool, E_OUTOFMEMORY.
   HRESULT Init(CImageBufferPool* pool);
   // Starts the reader count of threads; E_OUTOFMEMORY when not even the
@@ -124,7 +125,8 @@ class CReaderService {
   void JoinReaders();
 
   HANDLE threads_[kMaxReaders] = {};
-  HANDLE workSemaphore_ = nullptr;
+  // Idle readers sleep here; each queued request wakes one of them.
+  ReaderWake work_{kMaxReaders};
   int32_t busy_[kMaxReaders] = {};
   ReaderRequest current_[kMaxReaders] = {};
   VideoMonitor* monitor_ = nullptr;
