@@ -289,6 +289,7 @@ TEST_F(PlugInDragTest, AGeneratorPackageDragsAsAGeneratedMediumWithItsSettings) 
               S_OK);
     PlugInExplorer_Refresh(explorer_);
     Browse({L"Video", L"Media Generators", L"Media Generator Packages"});
+    const int mediaBefore = project->mediaList.GetCount();
     std::vector<std::wstring> paths;
     DragItem(c.name, [&](IDataObject* data) {
       FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -303,6 +304,7 @@ TEST_F(PlugInDragTest, AGeneratorPackageDragsAsAGeneratedMediumWithItsSettings) 
       ReleaseStgMedium(&medium);
     });
     ToViewRoot(explorer_);
+    EXPECT_EQ(project->mediaList.GetCount(), mediaBefore + 1);
     ASSERT_EQ(paths.size(), 1u) << "one medium, no loose plug-ins";
     QZMEDIA* media = nullptr;
     ASSERT_EQ(project->mediaList.FindOrCreateByPath(paths[0].c_str(), &media), S_OK);
