@@ -14,7 +14,8 @@
 // plug-in (AudioFx_SaveState), video states as an instance record
 // (CVideoPluginInstance::Persist). A receiver adds the plug-ins of a drop
 // as one undo step, applying the states where they are given. A media
-// generator travels as a generated medium (kind 0) with its path.
+// generator, and a media generator package (its first plug-in at the
+// package's settings), travel as a generated medium (kind 0) with its path.
 #pragma once
 
 #include <windows.h>

@@ -18,7 +18,10 @@
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
 #include "model/media/generatedmedia.h"
+#include "plumeengine/videopluginlist.h"
 #include "kernel/base/qzservice.h"
 
 namespace {
@@ -78,6 +81,83 @@ bool AddGenerator(PlugInDrag* drag, const PlugInNodeDesc& d, int32_t nodeId) {
   return true;
 }
 
+// The member's instance from its stored settings; null when it has none or they do not read.
+CVideoPluginInstance* StoredInstance(const PackageMember& m) {
+  if (m.state.empty()) return nullptr;
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
+  ULONG written = 0;
+  HRESULT hr = stream->Write(m.state.data(), static_cast<ULONG>(m.state.size()), &written);
+  LARGE_INTEGER zero{};
+  if (SUCCEEDED(hr)) hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  CVideoPluginInstance* loaded = nullptr;
+  CVideoEffectChain scratch;
+  if (SUCCEEDED(hr) && scratch.IsValid()) {
+    wchar_t name[kPlugInNameChars] = {};
+    if (scratch.LoadInstance(stream, 0, &hr, name, kPlugInNameChars, TRUE)) loaded = scratch.TakeAt(0);
+  }
+  stream->Release();
+  return loaded;
+}
+
+// The medium draws with the instance from now on (the medium's chain takes
+// it); a medium whose generator keeps no chain keeps its own and frees it.
+void GiveGenerator(QZMEDIA* media, CVideoPluginInstance* instance) {
+  IQzVideoGeneratorPrivate* generator = nullptr;
+  IVideoFxChainHolder* holder = nullptr;
+  CVideoEffectChain* chain = nullptr;
+  if (SUCCEEDED(GeneratedMedia_GetPrivate(media, &generator)) && generator &&
+      SUCCEEDED(generator->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder))) && holder)
+    chain = holder->GetEffectChain();
+  if (chain && chain->IsValid()) {
+    chain->RemoveAll();
+    if (SUCCEEDED(chain->InsertInstance(instance, 0))) {
+      instance = nullptr;
+      chain->AttachAll(holder, kVideoFxOwnerGenerator, holder->GetEffectLength());
+      generator->Invalidate();
+    }
+  }
+  delete instance;
+  if (holder) holder->Release();
+  if (generator) generator->Release();
+}
+
+// A media generator package travels as a new generated medium of its first
+// plug-in that draws with the settings the package keeps: 10 seconds long,
+// or as long as the plug-in's keyframes reach when it has two or more. FALSE
+// (the drag is abandoned) when the package holds no generator or its length
+// would be nothing.
+bool AddGeneratorPackage(PlugInDrag* drag, const FxPackageInfo& info, const std::vector<PackageMember>& members,
+                         int32_t nodeId) {
+  if (members.empty() || !members.front().video || members.front().plugInClass != kVideoPlugInKindGenerator ||
+      !App_CurrentProject)
+    return false;
+  const PackageMember& first = members.front();
+  CVideoPluginInstance* instance = StoredInstance(first);
+  int64_t length = kGeneratedLength;
+  if (instance && instance->GetKeyframeCount() >= 2) length = instance->GetLastKeyframeTime();
+  QZMEDIA* media = nullptr;
+  if (length <= 0 ||
+      FAILED(Project_CreateGeneratedMedia(App_CurrentProject, first.idString.c_str(), length, &media, -1)) || !media) {
+    delete instance;
+    return false;
+  }
+  if (instance) GiveGenerator(media, instance);
+  PlugInDragItem item{};
+  PlugInDragRecord& r = item.record;
+  r.kind = kPlugInDragMedia;
+  r.nodeId = nodeId;
+  r.memberOf = -1;
+  r.classId = first.classId;
+  r.plugInClass = first.plugInClass;
+  r.flags = kPlugInDragVideo;
+  lstrcpynW(r.name, info.name, kPlugInDragTextChars);
+  lstrcpynW(r.idString, first.idString.c_str(), kPlugInDragTextChars);
+  lstrcpynW(r.path, media->path, kPlugInDragTextChars);
+  drag->items.push_back(std::move(item));
+  return true;
+}
+
 // A package and its plug-ins; FALSE (the drag is abandoned) when it cannot be read.
 bool AddPackage(PlugInExplorer* w, PlugInDrag* drag, PlugInTreeNode* node) {
   FxPackageInfo info{};
@@ -91,6 +171,8 @@ bool AddPackage(PlugInExplorer* w, PlugInDrag* drag, PlugInTreeNode* node) {
       PlugInExplorer_DeletePackage(w, node);
     return false;
   }
+  if (info.kind == kFxPackageGenerator && (node->desc.flags & kPlugInNodeVideo))
+    return AddGeneratorPackage(drag, info, members, node->id);
   PlugInDragItem package{};
   PlugInDragRecord& r = package.record;
   r.kind = kPlugInDragPackage;

@@ -5,6 +5,8 @@
 // and changes its chain with the preview outputs held.
 // The drag's data object is the one the explorer made; the targets are the
 // windows' own OLE drop targets.
+#include <shellapi.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -20,7 +22,9 @@
 #include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "effectsui/videofxpanes/videofxpanedrop.h"
 #include "effectsui/videofxpanes/videofxuipane.h"
+#include "media/mediarecord.h"
 #include "model/core/track.h"
+#include "model/media/generatedmedia.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/fxwindows.h"
 #include "plumeengine/plumeparameter.h"
@@ -251,6 +255,79 @@ IDataObject* VideoPlugInDrag(const wchar_t* id, int32_t plugInClass) {
 // tab row (the transition replaces the one there is); leaving takes the frame
 // away. An effect dragged over the event's own chain shows the insertion mark
 // between the tabs and no frame.
+// A media generator package dragged out of the explorer travels as a new
+// generated medium (its path, as files travel) that draws with the package's
+// settings, 10 seconds long (the test generator's colour takes no keyframes,
+// so the length of a generator with keyframes is not reached here).
+TEST_F(PlugInDragTest, AGeneratorPackageDragsAsAGeneratedMediumWithItsSettings) {
+  constexpr int64_t kUnit = 10000000;  // time units a second
+  const wchar_t kColour[] = L"{Plume:net.tavro.test.colour}";
+  struct Case {
+    const wchar_t* name;
+    double green;  // the colour the package keeps: (0, green, 1 - green)
+    int64_t length;
+  } cases[] = {
+      {L"Green Field", 1.0, 10 * kUnit},
+      {L"Teal Field", 0.5, 10 * kUnit},
+  };
+  const VideoPlugInDescriptor* colour = VideoPlugInList_Get()->FindById(kColour, kVideoPlugInKindGenerator);
+  ASSERT_NE(colour, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    CVideoEffectChain source;
+    CVideoPluginInstance* instance = source.Insert(colour, -1, -1);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetPlumePlugIn()->FindParameter(L"colour")->SetRgba(0, c.green, 1 - c.green, 1), S_OK);
+    ChooserChain* chain = PlugInChooser_ChainFromVideo(&source, -1, 50000000);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(PlugInPackage_WriteChainStream(chain, &bytes), S_OK);
+    PlugInChooser_FreeChain(chain, TRUE);
+    QZFXPACKAGE package{};
+    lstrcpynW(package.name, c.name, kQzFxPackagePathChars);
+    ASSERT_EQ((*FXPackageManager_Global())->SavePackageData(bytes.data(), static_cast<uint32_t>(bytes.size()), &package,
+                                                            kFxPackageGenerator),
+              S_OK);
+    PlugInExplorer_Refresh(explorer_);
+    Browse({L"Video", L"Media Generators", L"Media Generator Packages"});
+    const int mediaBefore = project->mediaList.GetCount();
+    std::vector<std::wstring> paths;
+    DragItem(c.name, [&](IDataObject* data) {
+      FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+      STGMEDIUM medium{};
+      ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+      auto drop = static_cast<HDROP>(medium.hGlobal);
+      for (UINT i = 0, n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0); i < n; ++i) {
+        wchar_t path[MAX_PATH] = {};
+        DragQueryFileW(drop, i, path, MAX_PATH);
+        paths.push_back(path);
+      }
+      ReleaseStgMedium(&medium);
+    });
+    ToViewRoot(explorer_);
+    EXPECT_EQ(project->mediaList.GetCount(), mediaBefore + 1);
+    ASSERT_EQ(paths.size(), 1u) << "one medium, no loose plug-ins";
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(paths[0].c_str(), &media), S_OK);
+    ASSERT_NE(media, nullptr);
+    ASSERT_GT(media->streamCount, 0);
+    EXPECT_EQ(media->streams[0].length, c.length);
+    IQzVideoGeneratorPrivate* generator = nullptr;
+    ASSERT_EQ(GeneratedMedia_GetPrivate(media, &generator), S_OK);
+    IVideoFxChainHolder* holder = nullptr;
+    ASSERT_EQ(generator->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder)), S_OK);
+    CVideoEffectChain* drawn = holder->GetEffectChain();
+    ASSERT_EQ(VideoEffectChain_Count(drawn), 1);
+    double r = -1, g = -1, b = -1, a = -1;
+    ASSERT_EQ(drawn->GetAt(0)->GetPlumePlugIn()->FindParameter(L"colour")->GetRgba(&r, &g, &b, &a), S_OK);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(g, c.green);
+    EXPECT_EQ(b, 1 - c.green);
+    holder->Release();
+    generator->Release();
+    ASSERT_EQ((*FXPackageManager_Global())->DeletePackage(&package), S_OK);
+  }
+}
+
 TEST_F(PlugInDragTest, ATransitionDraggedOverItsWindowFramesTheTabsAndAnEffectDoesNot) {
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
   ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 50000000), S_OK);
