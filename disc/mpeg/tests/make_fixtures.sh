@@ -9,7 +9,10 @@
 set -euo pipefail
 out=${1:?output folder}
 mkdir -p "$out"
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+# One encoding thread: ffmpeg's slice threads change where the pictures of a
+# program stream fall among its packets, and the packet tables below are read
+# from the same files, but the stream must not depend on the machine.
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "${@:1:$#-1}" -threads 1 "${@: -1}"; }
 src="testsrc2=size=352x288:rate=25:duration=2"
 ff -f lavfi -i "$src" -c:v mpeg1video -bf 2 -g 12 -b:v 1500k "$out/mpeg1.m1v"
 ff -f lavfi -i "$src" -c:v mpeg2video -bf 2 -g 12 -b:v 3M "$out/progressive.m2v"
