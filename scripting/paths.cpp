@@ -2,6 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "model/core/project.h"
+#include "model/services/prerenderedfiles.h"
 #include "model/services/undorecorder.h"
 
 namespace {
@@ -22,11 +23,20 @@ bool ScriptPath_UndoOpen(const QZPROJECT* project) {
 ScriptProjectChange::ScriptProjectChange() {
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return;
-  if (!ScriptEdits_AllowedOutsideUndo() && !ScriptPath_UndoOpen(project)) {
+  outsideUndo_ = !ScriptPath_UndoOpen(project);
+  if (!ScriptEdits_AllowedOutsideUndo() && outsideUndo_) {
     result_ = E_UNEXPECTED;
     return;
   }
   lock_.emplace(project, QZLOCK_MODIFY);
   result_ = FAILED(lock_->Result()) ? lock_->Result() : S_OK;
   if (SUCCEEDED(result_)) project_ = project;
+}
+
+ScriptProjectChange::~ScriptProjectChange() {
+  if (!project_ || !outsideUndo_) return;
+  lock_.reset();
+  // The segments whose picture the change touched go stale now: an undo
+  // step would have checked them at its end.
+  PrerenderedVideo_Invalidate(project_, nullptr, 0);
 }

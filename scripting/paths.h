@@ -1,7 +1,9 @@
 // The way every script change reaches the current project: found again at
 // each call, refused with E_UNEXPECTED while no undo step is open and edits
 // outside undo are not allowed, and changed under the project's modify lock,
-// which is released when the change object goes away (on every path).
+// which is released when the change object goes away (on every path). A
+// change made outside an undo step has no step end to check the prerendered
+// video against, so the change object checks it as it goes.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +29,7 @@ class ScriptProjectChange {
   // E_FAIL without a current project; E_UNEXPECTED outside an undo step
   // (unless allowed); else the modify lock's result.
   ScriptProjectChange();
+  ~ScriptProjectChange();
   ScriptProjectChange(const ScriptProjectChange&) = delete;
   ScriptProjectChange& operator=(const ScriptProjectChange&) = delete;
   HRESULT Result() const { return result_; }
@@ -35,5 +38,6 @@ class ScriptProjectChange {
  private:
   QZPROJECT* project_ = nullptr;
   HRESULT result_ = E_FAIL;
+  bool outsideUndo_ = false;
   std::optional<ProjectLockGuard> lock_;
 };

@@ -2,7 +2,8 @@
 // the project and Ctrl+S saves it with its segment. A script run from the
 // command line then saves the project as loaded (the segment still listed),
 // moves the track's motion box, ends the run's undo step and saves again, and
-// in a second run moves the event's pan/crop frame, ends the step and saves: each save after a change of the picture
+// in a second run moves the event's pan/crop frame, ends the step and saves, and
+// in a third makes that move after the step ended, outside undo: each save after a change of the picture
 // lists no segment, so the range is rendered again instead of served from a
 // file that no longer shows it.
 #include <gtest/gtest.h>
@@ -142,6 +143,19 @@ TEST(PrerenderStaleJourney, MovingTheTrackMotionOrThePanCropFrameDropsTheSegment
                                    "if (!Tavro.SaveProjectAs(saves[0])) throw new Error('not saved');\r\n");
   ASSERT_NO_FATAL_FAILURE(RunStaleJourneyScript(saved, panScript, panned, panned));
   EXPECT_EQ(SegmentsListed(panned), 0u) << "the segment outlived a move of the pan/crop frame";
+
+  // The same move made after the run's undo step ended, with edits outside
+  // undo allowed: no step end checks it, the edit itself must.
+  const std::wstring outside = work + L"panned outside undo.tav", outsideScript = work + L"outside undo.js";
+  StaleJourneyWrite(outsideScript, std::string(kFindVideo) +
+                                       "Tavro.EndUndo();\r\n"
+                                       "Tavro.AllowEditsOutsideUndo = true;\r\n"
+                                       "var pc = E.PanCrop(video, T.EventId(video, 0)), k = pc.AddKeyframe(0);\r\n"
+                                       "pc.Move(k, -30, 16);\r\n"
+                                       "Tavro.AllowEditsOutsideUndo = false;\r\n"
+                                       "if (!Tavro.SaveProjectAs(saves[0])) throw new Error('not saved');\r\n");
+  ASSERT_NO_FATAL_FAILURE(RunStaleJourneyScript(saved, outsideScript, outside, outside));
+  EXPECT_EQ(SegmentsListed(outside), 0u) << "the segment outlived a pan/crop move made outside an undo step";
 }
 
 }  // namespace
