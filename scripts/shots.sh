@@ -31,15 +31,29 @@ win() { echo "Z:${1//\//\\}"; }
 "$TAVRO_WINE64" explorer /desktop=Tavro,"$screen" "$build/shell/tavro.exe" \
   "$(win "$media/hd.mp4")" "$(win "$media/pal.avi")" "$(win "$media/still.png")" "$(win "$media/tone.wav")" >/dev/null 2>&1 &
 sleep "${TAVRO_SCREENSHOT_DELAY:-25}"
-# A notice the program shows over the frame (the audio proxy's) is answered with Enter.
-if xdotool search --onlyvisible --name '^Tavro$' >/dev/null 2>&1; then
-  xvfb_grab "$out/00-notice.png"
-  xdotool key Return
-  sleep 2
-fi
+# The notices and questions the program shows over the frame on a first run
+# (the file types' association, the audio proxy's notice) are shot and
+# answered with Enter, each as it comes, until none has come for a while.
+boxes=0
+answer_boxes() {
+  local quiet=0
+  while [ $quiet -lt "${1:-4}" ]; do
+    if xdotool search --onlyvisible --name '^Tavro( Raz)?$' >/dev/null 2>&1; then
+      boxes=$((boxes + 1))
+      xvfb_grab "$out/00-notice-$boxes.png"
+      xdotool key Return
+      quiet=0
+    else
+      quiet=$((quiet + 1))
+    fi
+    sleep 1
+  done
+}
+answer_boxes 8
 xvfb_grab "$out/00-default-layout.png"
 xdotool key Home
 sleep 2
+answer_boxes 2
 xvfb_grab "$out/01-cursor-at-start.png"
 xdotool key space
 sleep 2
