@@ -10,8 +10,9 @@
 #include <string>
 
 #include "model/core/track.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/prerenderkeys.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -21,14 +22,12 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kPrerenderJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kPrerenderTitle[] = L"Prerender Video";
 constexpr wchar_t kMenuClass[] = L"#32768";
 // The prerendered strip runs along the top of the marker bar, at the
 // strip's top.
 constexpr int kSegmentStripY = 4;
 constexpr int kScanStepPixels = 6;
 constexpr DWORD kPrerenderJourneyMenuWaitMs = 3000;
-constexpr DWORD kPrerenderJourneyRenderTimeoutMs = 120000;
 // The segment's menu has four items and a separator; the bar's own menu
 // and the bars' other menus hold more.
 constexpr int kSegmentMenuMostItems = 5;
@@ -80,12 +79,7 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   const std::wstring camera = work + L"camera.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), camera.c_str(), FALSE));
   const std::wstring saved = work + L"prerender.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PrerenderJourneyQuoted(camera) + L" -SAVEAS:" + PrerenderJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PrerenderJourneyQuoted(camera), saved));
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
@@ -96,27 +90,7 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});  // the view starts at the project's start
 
-  // Shift+M: the prerender's format dialog; its OK renders the whole project.
-  program.AllowBoxes(true);
-  HWND dialog = nullptr;
-  for (int tries = 0; tries < 3 && !dialog; ++tries) {
-    program.PressKeys({VK_SHIFT, 'M'});
-    program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kPrerenderTitle)) != nullptr; }, kPrerenderJourneyMenuWaitMs * 2);
-  }
-  ASSERT_NE(dialog, nullptr) << "Shift+M opened no prerender dialog";
-  program.ClickBoxButton(dialog, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
-  // The render's progress window offers Close once the render is done.
-  HWND progress = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    progress = program.OpenBox();
-    return progress && GetDlgItem(progress, IDCANCEL) && WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close";
-  }, kPrerenderJourneyRenderTimeoutMs), program) << "no render ended";
-  ASSERT_STEP(program.WaitUntil([&] {
-    if (IsWindow(progress)) program.ClickBoxButton(progress, IDCANCEL);
-    return !IsWindow(progress);
-  }), program);
-  program.AllowBoxes(false);
+  ASSERT_NO_FATAL_FAILURE(PrerenderWholeProjectByKey(program));
 
   ProjectSeen rendered;
   ASSERT_TRUE(program.WaitUntil([&] {

@@ -19,6 +19,8 @@
 #include "motion/trackmotionmodelservice.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/prerenderkeys.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -27,10 +29,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kStaleJourneyPrerenderTitle[] = L"Prerender Video";
-constexpr DWORD kStaleJourneyDialogWaitMs = 6000;
-constexpr DWORD kStaleJourneyRenderTimeoutMs = 120000;
-constexpr int kStaleJourneyShiftMTries = 3;
 
 std::wstring StaleJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -80,39 +78,14 @@ TEST(PrerenderStaleJourney, MovingTheTrackMotionOrThePanCropFrameDropsTheSegment
   const std::wstring camera = work + L"camera.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), camera.c_str(), FALSE));
   const std::wstring saved = work + L"prerendered.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(StaleJourneyQuoted(camera) + L" -SAVEAS:" + StaleJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(StaleJourneyQuoted(camera), saved));
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
     ASSERT_TRUE(program.Start(StaleJourneyQuoted(saved))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    // Shift+M: the prerender's format dialog; its OK renders the whole project.
-    program.AllowBoxes(true);
-    HWND dialog = nullptr;
-    for (int tries = 0; tries < kStaleJourneyShiftMTries && !dialog; ++tries) {
-      program.PressKeys({VK_SHIFT, 'M'});
-      program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kStaleJourneyPrerenderTitle)) != nullptr; },
-                        kStaleJourneyDialogWaitMs);
-    }
-    ASSERT_NE(dialog, nullptr) << "Shift+M opened no prerender dialog";
-    program.ClickBoxButton(dialog, IDOK);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
-    HWND progress = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] {
-      progress = program.OpenBox();
-      return progress && GetDlgItem(progress, IDCANCEL) && WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close";
-    }, kStaleJourneyRenderTimeoutMs), program) << "no render ended";
-    ASSERT_STEP(program.WaitUntil([&] {
-      if (IsWindow(progress)) program.ClickBoxButton(progress, IDCANCEL);
-      return !IsWindow(progress);
-    }), program);
-    program.AllowBoxes(false);
+    ASSERT_NO_FATAL_FAILURE(PrerenderWholeProjectByKey(program));
     ASSERT_TRUE(program.WaitUntil([&] {
       EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
       const ProjectSeen seen = ReadProject(saved);

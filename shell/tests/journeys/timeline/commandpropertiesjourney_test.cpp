@@ -1,11 +1,14 @@
 // The Command Properties dialog of a command marker inserted with its key (C
-// in the timeline) is the program's modeless dialog while it is up: the frame
-// takes no input, the dialog keys reach it through the program's own loop
-// (Tab moves to its next control, Escape is its Cancel), and the frame takes
-// input again once it is gone.
+// in the timeline), as a user meets it: it runs in the program's own loop, so
+// Tab moves through its controls and Escape is its Cancel while the frame
+// takes no input; F1 names its help topic in the status bar (there is no help
+// viewer) and the dialog stays open. (The caption's help button is checked on
+// the dialog itself, in cmdtemplates_tests.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
 
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -15,13 +18,17 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kKeysTrackView[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kCommandTrackView[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kCommandHelpShown[] = L"Help topic 90019";
 constexpr int kPositionBox = 1861;  // the dialog's one-line position box
 
-TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) {
-  RunningProgram program;
+// Starts the program, gives the timeline the keyboard with a click in its
+// event area and presses C: the dialog, shown with the focus in it (boxes
+// allowed from then on).
+void OpenCommandPropertiesByKey(RunningProgram& program, HWND* dialog) {
+  *dialog = nullptr;
   ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
-  HWND view = program.FindChild(kKeysTrackView);
+  HWND view = program.FindChild(kCommandTrackView);
   ASSERT_NE(view, nullptr);
   RECT client{};
   GetClientRect(view, &client);
@@ -33,11 +40,16 @@ TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) 
   }), program);
   program.AllowBoxes(true);
   TapKeys({'C'});
-  HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.FindOwnWindow(L"Command Properties");
-    return dialog && IsWindowVisible(dialog) && IsChild(dialog, program.FocusWindow());
+    *dialog = program.FindOwnWindow(L"Command Properties");
+    return *dialog && IsWindowVisible(*dialog) && IsChild(*dialog, program.FocusWindow());
   }), program);
+}
+
+TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) {
+  RunningProgram program;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));
   EXPECT_FALSE(IsWindowEnabled(program.Frame())) << "the frame takes no input while the dialog is up";
   HWND position = GetDlgItem(dialog, kPositionBox);
   ASSERT_NE(position, nullptr);
@@ -53,6 +65,22 @@ TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) 
       << "Escape is the dialog's Cancel";
   ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) != FALSE; }), program)
       << "the frame takes input again";
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(CommandMarkerHelpJourney, F1NamesTheDialogsTopic) {
+  RunningProgram program;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  TapKeys({VK_F1});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(kCommandHelpShown, 0) == 0; }), program)
+      << Narrow(WindowText(bar));
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
