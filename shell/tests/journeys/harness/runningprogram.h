@@ -176,5 +176,7 @@ class RunningProgram {
 std::string Narrow(const std::wstring& text);
 // A window's text, asked across processes.
 std::wstring WindowText(HWND window);
+// A pop-up menu (of any program) is shown.
+bool PopupMenuUp();
 
 }  // namespace journey

@@ -19,6 +19,8 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/trimmerdrop.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -26,56 +28,19 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kTrimmerMarkersApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kSnapToMarkersValue[] = L"10193";
-constexpr WPARAM kTrimmerMarkersViewTrimmer = 32220;  // View > Trimmer
-constexpr wchar_t kTrimmerMarkersPaneClass[] = L"Tavro.Class.Trimmer";
-constexpr wchar_t kTrimmerMarkersStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr int kTrimmerMarkersHistoryCombo = 1210;
 constexpr uint32_t kMarkerLineColour = 0xFF8C00;  // the marker bar's marker pen, 0x00RRGGBB
 constexpr int kLookAside = 4;                     // pixels either side of the click: the marker sits on a frame
 constexpr int kLookAbove = 10;                    // rows of the look above and below the click
 constexpr int kLeastLinePixels = 6;               // a dotted line shows every other pixel
 
-void TrimmerMarkersDeleteStored(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kTrimmerMarkersApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, name);
-  RegCloseKey(key);
-}
-
 // Snapping to markers as a new user has it (on), before and after.
 struct SnapToMarkersForgotten {
-  SnapToMarkersForgotten() { TrimmerMarkersDeleteStored(kSnapToMarkersValue); }
-  ~SnapToMarkersForgotten() { TrimmerMarkersDeleteStored(kSnapToMarkersValue); }
+  SnapToMarkersForgotten() { DeleteStored(kSnapToMarkersValue); }
+  ~SnapToMarkersForgotten() { DeleteStored(kSnapToMarkersValue); }
 };
 
 // Pixels of the marker's colour the screen shows round the point of the strip.
-bool TrimmerMarkersMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
-// The Trimmer shown (View > Trimmer when it is not) with the WAV file dropped
-// on it; its strip, or null.
-HWND TrimmerWithFile(RunningProgram& program, const std::wstring& file) {
-  HWND pane = program.FindChild(kTrimmerMarkersPaneClass);
-  if (!pane || !IsWindowVisible(pane)) {
-    PostMessageW(program.Frame(), WM_COMMAND, kTrimmerMarkersViewTrimmer, 0);
-    if (!program.WaitUntil([&] {
-          return (pane = program.FindChild(kTrimmerMarkersPaneClass)) != nullptr && IsWindowVisible(pane);
-        }))
-      return nullptr;
-  }
-  RECT area{};
-  GetClientRect(pane, &area);
-  if (program.DropFiles(pane, {area.right / 2, area.bottom / 2}, {file}) != S_OK) return nullptr;
-  HWND history = GetDlgItem(pane, kTrimmerMarkersHistoryCombo);
-  HWND strip = FindWindowExW(pane, nullptr, kTrimmerMarkersStripClass, nullptr);
-  if (!strip || !program.WaitUntil([&] { return SendMessageW(history, CB_GETCURSEL, 0, 0) > 0; })) return nullptr;
-  return strip;
-}
-
 int MarkerPixelsAt(RunningProgram& program, HWND strip, POINT at) {
   RECT part{at.x - kLookAside, at.y - kLookAbove, at.x + kLookAside + 1, at.y + kLookAbove + 1};
   MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
@@ -94,7 +59,7 @@ TEST(TrimmerMarkersJourney, TheMarkersLineLiesOverTheRowsWhileSnappingToMarkersI
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = TrimmerWithFile(program, tone);
+  HWND strip = ShowTrimmerWithFile(program, tone);
   ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
 
   RECT r{};
@@ -127,7 +92,7 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = TrimmerWithFile(program, tone);
+  HWND strip = ShowTrimmerWithFile(program, tone);
   ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
   HWND pool = PoolList(program);
   ASSERT_NE(pool, nullptr) << "no Project Media window";
@@ -146,9 +111,9 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
   // (A file shown in the Trimmer is not the project's until a subclip or an add takes it there.)
   const LRESULT before = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
   ASSERT_STEP(program.WaitUntil([&] {
-    if (TrimmerMarkersMenuUp()) return true;
+    if (PopupMenuUp()) return true;
     program.RightClick(strip, at);
-    return program.WaitUntil(TrimmerMarkersMenuUp, 3000);
+    return program.WaitUntil(PopupMenuUp, 3000);
   }),
               program)
       << "no menu on the region's flag";
