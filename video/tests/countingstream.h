@@ -18,14 +18,14 @@
 
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/qzreadvideoplaces.h"
+#include "video/tests/forwardingvideostream.h"
 
 namespace frametest {
 
-class CountingStream final : public IQzReadVideoStream, public IQzReadVideoPlaces {
+class CountingStream final : public ForwardingVideoStream, public IQzReadVideoPlaces {
  public:
   // Takes a reference on `inner`.
-  explicit CountingStream(IQzReadVideoStream* inner) : inner_(inner) {
-    inner_->AddRef();
+  explicit CountingStream(IQzReadVideoStream* inner) : ForwardingVideoStream(inner) {
     gate_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     entered_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   }
@@ -56,47 +56,13 @@ class CountingStream final : public IQzReadVideoStream, public IQzReadVideoPlace
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream) {
-      *out = static_cast<IQzReadVideoStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (iid == IID_IQzReadVideoPlaces) {
-      *out = static_cast<IQzReadVideoPlaces*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    if (iid != IID_IQzReadVideoPlaces) return ForwardingVideoStream::QueryInterface(iid, out);
+    *out = static_cast<IQzReadVideoPlaces*>(this);
+    AddRef();
+    return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = --refs_;
-    if (left == 0) delete this;
-    return ULONG(left);
-  }
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override { return inner_->GetFileClass(c); }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** f) override { return inner_->GetFile(f); }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* f) override { return inner_->GetStreamFlags(f); }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* t, int32_t* o, int32_t* s) override {
-    return inner_->GetStreamId(t, o, s);
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* l) override { return inner_->GetLength(l); }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* s) override { return inner_->GetStart(s); }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD w) override { return inner_->ReservedC(w); }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return inner_->ReservedD(); }
-  HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* f) override { return inner_->GetFrameCount(f); }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* f) override { return inner_->GetFormat(f); }
-  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* f) override {
-    return inner_->GetNativeFormat(f);
-  }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* f) override { return inner_->SetFormat(f); }
-  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* r, int32_t* b) override {
-    return inner_->GetFrameBufferSize(frame, r, b);
-  }
-  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* r, QzFrameRecord* rec) override {
-    return inner_->GetFrameInfo(frame, r, rec);
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ForwardingVideoStream::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ForwardingVideoStream::Release(); }
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* r, _qzmemorytoken buffer,
                                       QzFrameRecord* rec, int32_t* written) override {
     const int now = ++atOnce_;
@@ -131,22 +97,13 @@ class CountingStream final : public IQzReadVideoStream, public IQzReadVideoPlace
     std::lock_guard<std::mutex> hold(lock_);
     return prepared_;
   }
-  LONG References() const { return refs_; }
-  HRESULT STDMETHODCALLTYPE ReservedE(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedE(a, b, c); }
-  HRESULT STDMETHODCALLTYPE ReservedF(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedF(a, b, c); }
-  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double r) override { return inner_->SetPlaybackRate(r); }
-  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double* r) override { return inner_->GetPlaybackRate(r); }
-  HRESULT STDMETHODCALLTYPE GetFrameRate(double* r) override { return inner_->GetFrameRate(r); }
 
  private:
-  ~CountingStream() {
-    inner_->Release();
+  ~CountingStream() override {
     CloseHandle(gate_);
     CloseHandle(entered_);
   }
 
-  IQzReadVideoStream* inner_;
-  std::atomic<LONG> refs_{1};
   std::atomic<int> reads_{0};
   std::atomic<int> atOnce_{0};
   std::atomic<int> mostAtOnce_{0};

@@ -27,6 +27,7 @@
 #include "video/frames/frameentry.h"
 #include "video/frames/renderservices.h"
 #include "video/tests/engineproject.h"
+#include "video/tests/forwardingvideostream.h"
 
 namespace {
 
@@ -75,12 +76,10 @@ class StillPicture final : public IQzLentPicture {
 // chooses, offering to lend or not, and lending every frame (the one
 // picture) or none; counts the reads and lends by the kind of thread that
 // made them.
-class ThreadTellingStream final : public IQzReadVideoStream, public IQzReadVideoLend {
+class ThreadTellingStream final : public frametest::ForwardingVideoStream, public IQzReadVideoLend {
  public:
   ThreadTellingStream(IQzReadVideoStream* inner, DWORD compression, Lending lending, DWORD testThread)
-      : inner_(inner), compression_(compression), lending_(lending), testThread_(testThread) {
-    inner_->AddRef();
-  }
+      : ForwardingVideoStream(inner), compression_(compression), lending_(lending), testThread_(testThread) {}
   int ByRenderThreads() const { return byRenderThreads_; }
   int ByCaller() const { return byCaller_; }
   int ByOthers() const { return byOthers_; }
@@ -89,45 +88,20 @@ class ThreadTellingStream final : public IQzReadVideoStream, public IQzReadVideo
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
+    if (iid != IID_IQzReadVideoLend) return ForwardingVideoStream::QueryInterface(iid, out);
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream)
-      *out = static_cast<IQzReadVideoStream*>(this);
-    else if (iid == IID_IQzReadVideoLend && lending_ != Lending::kNone)
-      *out = static_cast<IQzReadVideoLend*>(this);
-    if (!*out) return E_NOINTERFACE;
+    if (lending_ == Lending::kNone) return E_NOINTERFACE;
+    *out = static_cast<IQzReadVideoLend*>(this);
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = --refs_;
-    if (left == 0) delete this;
-    return ULONG(left);
-  }
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override { return inner_->GetFileClass(c); }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** f) override { return inner_->GetFile(f); }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* f) override { return inner_->GetStreamFlags(f); }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* t, int32_t* o, int32_t* s) override {
-    return inner_->GetStreamId(t, o, s);
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* l) override { return inner_->GetLength(l); }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* s) override { return inner_->GetStart(s); }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD w) override { return inner_->ReservedC(w); }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return inner_->ReservedD(); }
-  HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* f) override { return inner_->GetFrameCount(f); }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* f) override { return inner_->GetFormat(f); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ForwardingVideoStream::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ForwardingVideoStream::Release(); }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* f) override {
     ++questions_;
     const HRESULT hr = inner_->GetNativeFormat(f);
     if (SUCCEEDED(hr)) f->format.header.biCompression = compression_;
     return hr;
-  }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* f) override { return inner_->SetFormat(f); }
-  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* r, int32_t* b) override {
-    return inner_->GetFrameBufferSize(frame, r, b);
-  }
-  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* r, QzFrameRecord* rec) override {
-    return inner_->GetFrameInfo(frame, r, rec);
   }
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* r, _qzmemorytoken buffer,
                                       QzFrameRecord* rec, int32_t* written) override {
@@ -156,17 +130,9 @@ class ThreadTellingStream final : public IQzReadVideoStream, public IQzReadVideo
     rec->stride = StillPicture::kStride;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ReservedE(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedE(a, b, c); }
-  HRESULT STDMETHODCALLTYPE ReservedF(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedF(a, b, c); }
-  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double r) override { return inner_->SetPlaybackRate(r); }
-  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double* r) override { return inner_->GetPlaybackRate(r); }
-  HRESULT STDMETHODCALLTYPE GetFrameRate(double* r) override { return inner_->GetFrameRate(r); }
 
  private:
-  ~ThreadTellingStream() {
-    picture_->Release();
-    inner_->Release();
-  }
+  ~ThreadTellingStream() override { picture_->Release(); }
   void Count() {
     if (GetCurrentThreadId() == testThread_)
       ++byCaller_;
@@ -175,12 +141,10 @@ class ThreadTellingStream final : public IQzReadVideoStream, public IQzReadVideo
     else
       ++byOthers_;
   }
-  IQzReadVideoStream* inner_;
   StillPicture* picture_ = new StillPicture();
   const DWORD compression_;
   const Lending lending_;
   const DWORD testThread_;
-  std::atomic<LONG> refs_{1};
   std::atomic<int> byRenderThreads_{0}, byCaller_{0}, byOthers_{0}, questions_{0};
 };
 
