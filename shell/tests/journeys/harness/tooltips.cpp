@@ -28,6 +28,19 @@ std::wstring ToolTipText(HWND tip) {
   return text;
 }
 
+std::wstring ShownToolTipText(RunningProgram& program) {
+  const DWORD process = GetProcessId(program.Process());
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != process || !IsWindowVisible(w)) continue;
+    const std::wstring text = ToolTipText(w);
+    if (!text.empty()) return text;
+  }
+  return L"";
+}
+
 std::wstring RestAndReadToolTip(RunningProgram& program, HWND window, POINT at, DWORD restMs, RECT* shownAt) {
   program.MoveMouse(window, at);
   WaitForInputIdle(program.Process(), kInputStepMs);

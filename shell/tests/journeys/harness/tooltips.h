@@ -14,6 +14,8 @@ namespace journey {
 HWND ShownToolTip(RunningProgram& program);
 // The text the tooltip window shows (empty when it shows none).
 std::wstring ToolTipText(HWND tip);
+// The text of the program's tooltip that shows one; empty when none does.
+std::wstring ShownToolTipText(RunningProgram& program);
 // The pointer moved to `at` (client coordinates of `window`) and left there
 // up to `restMs`: the text of the tooltip that shows by then (empty for
 // none); `shownAt`, when given, takes the tooltip window's rectangle.

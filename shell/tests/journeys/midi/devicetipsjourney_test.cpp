@@ -10,6 +10,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 
 namespace journey {
@@ -50,22 +51,6 @@ bool DeviceTipsHasLoopback() {
       return true;
   }
   return false;
-}
-
-// The program's tooltip window that shows, and its text.
-std::wstring DeviceTipsShownTip(RunningProgram& program) {
-  const DWORD process = GetProcessId(program.Process());
-  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
-       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner != process || !IsWindowVisible(w)) continue;
-    wchar_t text[256] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
-    return text;
-  }
-  return L"";
 }
 
 bool DeviceTipsIsCellEditor(HWND window) {
@@ -134,7 +119,7 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
     std::wstring shown;
     program.MoveMouse(button, POINT{r.right / 2, r.bottom / 2});
     program.MoveMouse(button, POINT{r.right / 2 + 1, r.bottom / 2});
-    EXPECT_TRUE(program.WaitUntil([&] { return (shown = DeviceTipsShownTip(program)) == c.tip; }, kDeviceTipsTipWaitMs))
+    EXPECT_TRUE(program.WaitUntil([&] { return (shown = ShownToolTipText(program)) == c.tip; }, kDeviceTipsTipWaitMs))
         << "command " << c.command << " showed [" << Narrow(shown) << "] " << program.Failure();
   }
 

@@ -37,6 +37,7 @@
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
@@ -143,22 +144,6 @@ std::vector<std::string> ViewText(RunningProgram& program, HWND view, RECT part)
     rows.push_back(row);
   }
   return rows;
-}
-
-// The text of the program's tooltip that shows; empty when none shows.
-std::wstring ShownTipText(RunningProgram& program) {
-  const DWORD process = GetProcessId(program.Process());
-  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
-       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner != process || !IsWindowVisible(w)) continue;
-    wchar_t text[256] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
-    if (text[0]) return text;
-  }
-  return L"";
 }
 
 // Track 1's volume in a saved project; -1 when it cannot be read.
@@ -348,7 +333,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   std::wstring tip, before;
   constexpr DWORD kTipSettleMs = 250;
   EXPECT_TRUE(program.WaitUntil([&] {
-    tip = ShownTipText(program);
+    tip = ShownToolTipText(program);
     if (tip.empty() || tip != before) {
       before = tip;
       Sleep(kTipSettleMs);
