@@ -32,6 +32,7 @@ constexpr wchar_t kToolsVideoInvertName[] = L"Invert";  // the test plug-ins' in
 constexpr double kToolsVideoInvertedBelowDb = 15.0;  // the inverted ramp against the plain one
 constexpr DWORD kToolsVideoNoWindowMs = 2000;       // how long a grayed item is watched for a window
 constexpr int kToolsVideoEscapes = 4;               // enough to leave the bar's menus
+constexpr DWORD kToolsVideoMenuOpensMs = 2000;      // from Alt+T to the Tools menu on screen
 
 std::wstring ToolsVideoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -96,11 +97,39 @@ void ChooseInvert(RunningProgram& program, HWND chooser) {
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "the chooser stayed open";
 }
 
-// Alt+T, I (Tools > Video), then the item's key.
+struct ToolsVideoMenuCount {
+  DWORD process;
+  int open;
+};
+
+BOOL CALLBACK ToolsVideoCountMenu(HWND window, LPARAM param) {
+  auto* count = reinterpret_cast<ToolsVideoMenuCount*>(param);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == count->process && lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(window)) ++count->open;
+  return TRUE;
+}
+
+// The program's popup menus on screen.
+int ToolsVideoOpenMenus(const RunningProgram& program) {
+  ToolsVideoMenuCount count{GetProcessId(program.Process()), 0};
+  EnumWindows(&ToolsVideoCountMenu, reinterpret_cast<LPARAM>(&count));
+  return count.open;
+}
+
+// Alt+T (again when the first was lost), I (Tools > Video), then the item's key.
 void ChooseToolsVideo(RunningProgram& program, WORD item) {
-  program.PressKeys({VK_MENU, 'T'});
-  ASSERT_STEP(program.WaitUntil(ToolsVideoMenuUp), program) << "Alt+T opened no Tools menu";
+  ASSERT_STEP(program.WaitUntil([&] {
+    program.PressKeys({VK_MENU, 'T'});
+    return program.WaitUntil([&] { return ToolsVideoOpenMenus(program) == 1; }, kToolsVideoMenuOpensMs);
+  }),
+              program)
+      << "Alt+T opened no Tools menu";
   program.PressKeysHere({'I'});
+  ASSERT_STEP(program.WaitUntil([&] { return ToolsVideoOpenMenus(program) == 2; }), program)
+      << "I opened no Video submenu";
   program.PressKeysHere({item});
 }
 
