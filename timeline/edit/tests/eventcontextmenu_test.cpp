@@ -335,7 +335,7 @@ TEST_F(EventMenuTest, InsertEmptyEventIsOfferedWithoutSelectedEventsOrNearTheTim
     EXPECT_EQ(StepsTo(X(c.at), RowY(1), kCmdZoomToSelection) > 0, c.zoom);
   }
   // Chosen from the keys on the empty video track: the inserts are asked for
-  // that track, which the right press selected.
+  // that track, which the choice made the selected one.
   TrackCommands_InstallEventInserts(&inserts);
   TrackView_ClearSelection(ctx);
   TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
