@@ -28,9 +28,11 @@
 #include "shell/layouts/windowlayouts.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/clipboard/rangeedits.h"
+#include "timeline/edit/eventselection.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 
@@ -184,7 +186,23 @@ void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
   ControlSurface_UpdateViewMenu(popup, CMD_VIEW_SCRIPT_EDIT);
 }
 
+// Tools > Video, wherever the items are in the popup: the event's windows
+// (pan/crop, its effects, its media's effects) need exactly one selected
+// event, a video one; the track's windows a video track with the focus.
+void UpdateVideoToolItems(HMENU popup, QZPROJECT* project) {
+  TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  const QZEVENT* only =
+      timeline && TrackView_GetSelectedEventCount(timeline) == 1 ? TrackView_SelectedEventAt(timeline, 0) : nullptr;
+  const bool oneVideoEvent = only && only->type == QZTRACK_VIDEO;
+  for (UINT id : {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, CMD_TOOLS_VIDEO_MEDIA_FX})
+    Enable(popup, id, oneVideoEvent);
+  const QZTRACK* focus = timeline && project ? Project_GetTrackAt(project, TrackView_GetFocusTrack(timeline)) : nullptr;
+  const bool videoFocus = focus && focus->type == QZTRACK_VIDEO;
+  for (UINT id : {CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, CMD_TOOLS_VIDEO_TRACK_MOTION}) Enable(popup, id, videoFocus);
+}
+
 void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
+  UpdateVideoToolItems(popup, project);
   const bool multicam = project && Project_IsMulticamEditing(project);
   Check(popup, CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, multicam);
   for (UINT id : {33209u, 33210u, 33211u, 33243u}) Enable(popup, id, multicam);
@@ -239,6 +257,7 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
     case MENUCLASS_EDIT: UpdateEditMenu(context, popup, project); break;
     case MENUCLASS_VIEW: UpdateViewMenu(popup, project); break;
     case MENUCLASS_TOOLS: UpdateToolsMenu(popup, project); break;
+    case MENUCLASS_TOOLS_VIDEO: UpdateVideoToolItems(popup, project); break;
     case MENUCLASS_OPTIONS: UpdateOptionsMenu(popup); break;
     case MENUCLASS_TIMECODE: UpdateSyncItems(popup); break;
     case MENUCLASS_HELP: UpdateHelpMenu(popup); break;

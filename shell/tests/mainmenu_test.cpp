@@ -20,6 +20,7 @@
 #include "shell/tests/framefixture.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace {
@@ -119,7 +120,7 @@ const Row kRows[] = {
     OUT(L"Tools>Audio", 32341, kNotOffered), OUT(L"Tools>Audio", 33421, kNotOffered),
     OUT(L"Tools>Audio", 33080, kNotBuilt),
     OUT(L"Tools>Video", 32066, kNotOffered), IN(L"Tools>Video", 32536),
-    OUT(L"Tools>Video", 32535, kNotOffered), OUT(L"Tools>Video", 32545, kNotOffered),
+    IN(L"Tools>Video", 32535), IN(L"Tools>Video", 32545),
     OUT(L"Tools>Video", 33282, kNotOffered), IN(L"Tools>Video", 32610),
     IN(L"Tools>Video", 32612), IN(L"Tools>Video", 32611),
     IN(L"Tools>Burn Disc", 32622), IN(L"Tools>Burn Disc", 32620),
@@ -287,6 +288,76 @@ TEST_F(EditMenuSplit, SplitIsOfferedInsideAnEventAndCutsItAtTheCursor) {
   EXPECT_EQ(right->start, 3 * kSecond);
   EXPECT_EQ(right->length, 2 * kSecond);
   EXPECT_FALSE(SplitOffered()) << "the cursor is now on the cut";
+}
+
+// Tools > Video as it opens: the event's windows are offered for one selected
+// video event, the track's for a video focus track, whatever else the
+// timeline holds.
+class ToolsVideoMenu : public framefixture::FrameTest {
+ protected:
+  HMENU OpenToolsVideo() {
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
+        HMENU sub = GetSubMenu(popup, j);
+        if (sub && Menu_ClassifyPopup(sub) == MENUCLASS_TOOLS_VIDEO) {
+          SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+          SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(j, FALSE));
+          return sub;
+        }
+      }
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ToolsVideoMenu, TheEventWindowsNeedOneSelectedVideoEventAndTheTrackWindowsAVideoFocusTrack) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_TRUE(context && context->timeline && context->timeline->ctx);
+  TrackViewContext* strip = context->timeline->ctx;
+  QZPROJECT* project = App_CurrentProject;
+  QZTRACK* video = nullptr;
+  QZTRACK* voice = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"Pictures", FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&voice, project, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
+  QZEVENT* first = nullptr;
+  QZEVENT* second = nullptr;
+  QZEVENT* sound = nullptr;
+  ASSERT_EQ(Track_AddEvent(&first, project, video, 0, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&second, project, video, 2 * kSecond, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&sound, project, voice, 0, kSecond), S_OK);
+
+  // Event FX and media FX; pan/crop follows the same rule once the motion
+  // windows are installed (the program's start-up does, this fixture not).
+  const UINT eventItems[] = {32535, 32545};
+  const UINT trackItems[] = {32610, 32612};         // track FX, track motion
+  struct Case {
+    const char* what;
+    std::vector<QZEVENT*> selected;
+    int focus;
+    bool eventWindows, trackWindows;
+  };
+  const Case cases[] = {
+      {"nothing selected, no focus track", {}, -1, false, false},
+      {"one video event, the video track focused", {first}, 0, true, true},
+      {"one audio event, the audio track focused", {sound}, 1, false, false},
+      {"two video events", {first, second}, 0, false, true},
+      {"a video and an audio event", {first, sound}, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (QZEVENT* e : {first, second, sound}) e->flags &= ~kEventSelected;
+    for (QZEVENT* e : c.selected) e->flags |= kEventSelected;
+    ASSERT_EQ(TrackView_SyncSelectedEvents(strip), S_OK);
+    strip->focusTrack = c.focus;
+    HMENU menu = OpenToolsVideo();
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : eventItems)
+      EXPECT_EQ(!(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED), c.eventWindows) << "item " << id;
+    for (UINT id : trackItems)
+      EXPECT_EQ(!(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED), c.trackWindows) << "item " << id;
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackeventinserts.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -544,7 +545,14 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
   }
   if (TrackView_RunViewCommand(ctx, id, result, repaintHits)) return true;
   if ((id >= kCmdInsertEmptyEvent && id <= kCmdInsertGeneratedMedia) || id == kCmdInsertGeneratedMusic) {
-    // The track list's dispatcher answers these (and shows its own box).
+    // The track list's dispatcher answers these (and shows its own box). An
+    // empty event chosen from the menu of a track's row goes on that track:
+    // it becomes the focus track and, unless it is selected already, the
+    // selection, as a right press on its header makes it.
+    if (id == kCmdInsertEmptyEvent && target && target->track) {
+      for (int i = 0, n = TrackView_TrackCount(ctx); i < n; ++i)
+        if (TrackView_TrackAt(ctx, i) == target->track) TrackView_SetFocusTrack(ctx, i, kFocusKeepSelected);
+    }
     TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, target ? target->track : nullptr);
     return true;
   }

@@ -12,6 +12,7 @@
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
+#include "timeline/headers/trackeventinserts.h"
 #include "model/core/videoeffectchain.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewselection.h"
@@ -145,17 +146,22 @@ void EventMenu_AddEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* c
 }
 
 void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu) {
-  if (ctx->selectionLength == 0) return;
+  const bool timeSelection = ctx->selectionLength != 0;
   if (TrackView_GetSelectedEventCount(ctx) > 0) {
-    // With selected events only a click near the time selection zooms it.
+    // With selected events only a click near the time selection inserts or zooms.
+    if (!timeSelection) return;
     const int64_t start = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
     const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
     const int left = TrackView_TimeToX(ctx, start) - (ctx->dragThresholdX + 3);
     const int right = TrackView_TimeToX(ctx, end) + ctx->dragThresholdX + 1;
     if (ctx->menuPoint.x < left || ctx->menuPoint.x > right) return;
   }
+  const bool inserts = TrackCommands_EventInserts() != nullptr;
+  if (!inserts && !timeSelection) return;
   if (GetMenuItemCount(menu) > 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kCmdZoomToSelection, L"&Zoom Selection");
+  // An empty event over the time selection (the default length at the cursor without one).
+  if (inserts) AppendMenuW(menu, MF_STRING, CMD_INSERT_EMPTY_EVENT, L"Insert &Empty Event");
+  if (timeSelection) AppendMenuW(menu, MF_STRING, kCmdZoomToSelection, L"&Zoom Selection");
 }
 
 void EventMenu_PrepareEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* clicked) {

@@ -21,8 +21,10 @@ enum : UINT {
 // Adds the submenus and items the clicked event asks for (audio: channels;
 // video: envelopes, and red-eye for a still image).
 void EventMenu_AddEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* clicked);
-// Adds the zoom item when there is a time selection and, with selected
-// events, the menu was opened near it.
+// Adds the insert items (an empty event, once the program has installed the
+// inserts) and, with a time selection, the zoom item: without selected
+// events always, with them only when there is a time selection and the menu
+// was opened near it.
 void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu);
 // Enables, checks and radio-checks the added items for the selection.
 void EventMenu_PrepareEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* clicked);

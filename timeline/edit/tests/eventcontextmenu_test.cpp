@@ -31,6 +31,7 @@
 #include "model/services/fxwindows.h"
 #include "timeline/edit/openers/eventopeners.h"
 #include "timeline/edit/transitionsatcuts.h"
+#include "timeline/headers/trackeventinserts.h"
 
 namespace edit_test {
 namespace {
@@ -288,6 +289,63 @@ TEST_F(EventMenuTest, ATimeSelectionOffersItsZoomAndItemsShowTheirKeys) {
   ASSERT_NE(keys, nullptr) << "no keys after the Copy item";
   EXPECT_NE(std::wstring(keys).find(L"C"), std::wstring::npos);
   DestroyMenu(menu);
+}
+
+// The inserts a test installs: the track each call names and whether it was
+// selected then (the program's inserts put the event on that track then).
+struct RecordingInserts final : ITrackEventInserts {
+  HRESULT InsertEmpty(TrackViewContext*, QZTRACK* track) override {
+    calls.push_back({track, track && (track->flags & QZTRACK_F_SELECTED) != 0});
+    return S_OK;
+  }
+  struct Call {
+    QZTRACK* track;
+    bool selected;
+  };
+  std::vector<Call> calls;
+};
+
+// Insert Empty Event is offered where the menu opens without selected events,
+// or near the time selection; the zoom item only with a time selection.
+TEST_F(EventMenuTest, InsertEmptyEventIsOfferedWithoutSelectedEventsOrNearTheTimeSelection) {
+  RecordingInserts inserts;
+  ITrackEventInserts* before = TrackCommands_InstallEventInserts(&inserts);
+  struct Case {
+    const char* name;
+    bool eventSelected;
+    int64_t selectionLength;
+    int64_t at;
+    bool installed, insert, zoom;
+  };
+  const Case cases[] = {
+      {"nothing selected", false, 0, 5 * kSecond, true, true, false},
+      {"a time selection", false, 2 * kSecond, 5 * kSecond, true, true, true},
+      {"a selected event", true, 0, 5 * kSecond, true, false, false},
+      {"a selected event, near the time selection", true, 2 * kSecond, 5 * kSecond, true, true, true},
+      {"a selected event, far from the time selection", true, 2 * kSecond, 12 * kSecond, true, false, false},
+      {"no inserts installed", false, 2 * kSecond, 5 * kSecond, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackView_ClearSelection(ctx);
+    if (c.eventSelected) TrackView_AddToSelection(ctx, a);
+    TrackView_SetCursorAndSelection(ctx, 4 * kSecond, c.selectionLength, 0);
+    TrackCommands_InstallEventInserts(c.installed ? &inserts : nullptr);
+    EXPECT_EQ(StepsTo(X(c.at), RowY(1), CMD_INSERT_EMPTY_EVENT) > 0, c.insert);
+    EXPECT_EQ(StepsTo(X(c.at), RowY(1), kCmdZoomToSelection) > 0, c.zoom);
+  }
+  // Chosen from the keys on the empty video track: the inserts are asked for
+  // that track, which the choice made the selected one.
+  TrackCommands_InstallEventInserts(&inserts);
+  TrackView_ClearSelection(ctx);
+  TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
+  const int steps = StepsTo(X(5 * kSecond), RowY(1), CMD_INSERT_EMPTY_EVENT);
+  ASSERT_GT(steps, 0);
+  RightClickChoose(X(5 * kSecond), RowY(1), steps);
+  ASSERT_EQ(inserts.calls.size(), 1u);
+  EXPECT_EQ(inserts.calls[0].track, Track(1));
+  EXPECT_TRUE(inserts.calls[0].selected);
+  TrackCommands_InstallEventInserts(before);
 }
 
 // Items whose window is not in this build say so in the error box and change
