@@ -259,6 +259,7 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   } restore{port, g_appPrefs.midiSync};
   wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
   g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
+  g_appPrefs.midiSync.syncDelay = kSecond;       // the shortest synchronisation delay
 
   const LONG busyBefore = App_GetBusyCount();
   EXPECT_EQ(kTransportNotDone, TransportClient_ToggleExternalSync()) << "no input port yet";
@@ -271,6 +272,9 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_TRUE(IsEqualGUID(identity, record.inputPort));
   EXPECT_STREQ(L"Loopback MTC", record.inputDeviceName);
   EXPECT_EQ(8, record.quarterFramesToLock);
+  EXPECT_EQ(1, record.frameOffset.seconds) << "the delay as a time code record";
+  EXPECT_EQ(0, record.frameOffset.frames);
+  EXPECT_EQ(record.smpteFormat, record.frameOffset.format);
   ASSERT_EQ(S_OK, TransportClient_CanEnableExternalSync(kMidiSyncTimeCode));
 
   ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
@@ -284,18 +288,23 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_EQ(QZTS_SYNC_WRONG_FORMAT, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_FALSE(Playing());
 
-  // 00:00:20:00 complete: the transport starts two frames later, where the master is by then.
+  // The code from 00:00:20:00 locks at once but starts nothing for the
+  // delay's second; 00:00:21:00 complete starts the transport two frames
+  // later, where the master is by then.
   Master master(port, kMidiTimeCode30);
-  master.SendCode(600);
+  for (int64_t frame = 600; frame < 630; frame += 2) master.SendCode(frame);
+  EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_FALSE(Playing()) << "started before the master ran the delay";
+  master.SendCode(630);
   ASSERT_TRUE(WaitStarted());
   EXPECT_TRUE(Playing());
   EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
   // The start is reported before its first block is rendered.
   ASSERT_TRUE(WaitUntil([&] { return !Blocks().empty(); }));
   const std::vector<BlockSeen> blocks = Blocks();
-  EXPECT_EQ(Transport_TimeToSamples(20 * kSecond + std::llround(2e7 / 30)), blocks.front().timeline);
+  EXPECT_EQ(Transport_TimeToSamples(21 * kSecond + std::llround(2e7 / 30)), blocks.front().timeline);
   EXPECT_EQ(0, blocks.front().stream);
-  master.SendCode(602);
+  master.SendCode(632);
   EXPECT_TRUE(Playing());
 
   // Silence from the master ends the run; the transport listens again.

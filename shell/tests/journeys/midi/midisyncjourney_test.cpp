@@ -49,7 +49,7 @@ constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTim
 constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
-constexpr wchar_t kThruPort[] = L"11331";
+constexpr wchar_t kThruPort[] = L"11331", kSyncDelay[] = L"10319";
 constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
 constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
 // Where the program keeps each MIDI port's settings, and the value of its switch.
@@ -78,6 +78,13 @@ class StoredPrefs {
 
  private:
   std::vector<const wchar_t*> names_;
+};
+
+// The stored preference is taken away after the journey.
+struct ForgetStored {
+  explicit ForgetStored(const wchar_t* name) : name_(name) { DeleteStored(name_); }
+  ~ForgetStored() { DeleteStored(name_); }
+  const wchar_t* name_;
 };
 
 // Starts the program on the project (with more of a command line after it)
@@ -578,7 +585,7 @@ TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain)
 
 // Outside gear's sync as mido makes it, played into the loopback device's
 // input. "mtc": a full frame of 00:00:01:00 at 25 fps with a clock byte
-// inside it (a cable may carry one anywhere), then three seconds of
+// inside it (a cable may carry one anywhere), then five seconds of
 // quarter-frame cycles from that code, each cycle two frames on, with active
 // sensing and a running-status note between them; then silence. "clock": the
 // song position of bar 2 (sixteenth 16), continue, three seconds of clocks
@@ -595,7 +602,7 @@ if mode == 'mtc':
     full = mido.Message('sysex', data=[0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0]).bytes()
     put(0, full[:5] + [0xF8] + full[5:])
     first = 25  # 00:00:01:00
-    for cycle in range(38):
+    for cycle in range(63):
         frame = first + 2 * cycle
         seconds, frames = divmod(frame, 25)
         nibbles = [frames & 15, frames >> 4, seconds & 15, seconds >> 4, 0, 0, 0, 1 << 1]
@@ -624,6 +631,7 @@ struct MasterCase {
   const char* name;
   const char* mode;      // the master script's
   DWORD useClock;        // "MTC Input Use as Mst Clk"
+  int64_t delay;         // "MTC Input FrameOffSet": the synchronisation delay (100 ns)
   int firstSixteenth;    // the song position the clock sent on names this one, or the next
   double shortestRun;    // seconds from the start to the stop the program sends on
   double longestRun;
@@ -635,21 +643,27 @@ struct MasterCase {
 // > Timecode > Trigger from MIDI Timecode listens. The master starts playback
 // where it says and keeps it running, and the transport stops after the
 // master: time code ends and the transport free-wheels 2 s, then stops by
-// itself; a clock master's stop stops it at once. What the user gets is read
+// itself; a clock master's stop stops it at once. Time code starts playback
+// only once it has run the stored synchronisation delay (1 s or 2 s); a
+// clock master starts it at once whatever the delay. What the user gets is read
 // back from the clock the program sends on: the song position of the first
 // sixteenth at or after the master's place, the start, clocks through the
-// run, the stop. The time code's place is 00:00:01:00 and the two frames of
-// its first cycle, 1.08 s: the sixteenth at 1.125 s is sixteenth 9; the
+// run, the stop. The time code begins at 00:00:01:00: after a second's
+// delay its first whole code from 00:00:02:00 is 00:00:02:01 (a cycle is two
+// frames), and with its two frames, 2.12 s: the sixteenth at 2.125 s is
+// sixteenth 17; after two seconds, 00:00:03:00 and 3.08 s, sixteenth 25. The
 // clock master's is bar 2, sixteenth 16 (2 s at 120 bpm).
 TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const MasterCase cases[] = {
-      {"time code", "mtc", 0, 9, 3.5, 15.0},  // 2.9 s of code and 2 s of free-wheel
-      {"clock", "clock", 1, 16, 2.5, 6.0},    // 3 s of clocks, then the master's stop
+      {"time code, 1 s delay", "mtc", 0, 10000000, 17, 5.0, 15.0},  // 3.9 s of code and 2 s of free-wheel
+      {"time code, 2 s delay", "mtc", 0, 20000000, 25, 4.0, 15.0},  // 2.9 s of code and 2 s of free-wheel
+      {"clock, 2 s delay", "clock", 1, 20000000, 16, 2.5, 6.0},     // 3 s of clocks, then the master's stop
   };
   for (const MasterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code"));
+    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code") +
+                                         std::to_wstring(c.delay / 10000000));
     const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
@@ -657,6 +671,8 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
     StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
                       {kClockPort, kTimeCodeInput});
+    ForgetStored delay(kSyncDelay);
+    StoreTime(kSyncDelay, c.delay);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
     RunningProgram program;
@@ -778,13 +794,6 @@ if got != want:
 print('mido read', len(got), 'messages as sent')
 )";
 
-
-// The stored preference is taken away after the journey.
-struct ForgetStored {
-  explicit ForgetStored(const wchar_t* name) : name_(name) { DeleteStored(name_); }
-  ~ForgetStored() { DeleteStored(name_); }
-  const wchar_t* name_;
-};
 
 // A MIDI port's switch as the program keeps it (-1: none stored); the
 // stored settings of the loopback's two ports are taken away after the journey.
