@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/tests/transportfixture.h"
+#include "audio/transportoperations.h"
 #include "audio/transportsync.h"
 #include "framework/appstate.h"
 #include "midi/tests/midicapture.h"
@@ -317,6 +318,15 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
   EXPECT_EQ(busyBefore, App_GetBusyCount()) << "switched off, the busy operation ends";
+
+  // Stopping everything (a new project, a render) ends the listening and its busy operation.
+  ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+  EXPECT_EQ(busyBefore + 1, App_GetBusyCount());
+  EXPECT_EQ(S_OK, TransportClient_StopAll(FALSE, FALSE, TRUE));
+  EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_EQ(busyBefore, App_GetBusyCount()) << "stopping everything leaves the program busy";
+  EXPECT_EQ(S_FALSE, TransportClient_StopExternalSync()) << "nothing listens";
+  EXPECT_EQ(busyBefore, App_GetBusyCount());
 }
 
 // The sync preferences, the port and the tempo map go back however a test ends.

@@ -13,7 +13,8 @@
 // the outputs and the inputs; an input switched off there is not heard, one
 // switched on is, and the metronome clicks on the outputs switched on; an
 // input routed through an output from its MIDI Thru To menu comes out of it.
-// Listening for a master is a busy operation: Cut waits for its end.
+// Listening for a master is a busy operation: Cut waits for its end, which
+// File > New brings too.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -50,6 +51,7 @@ constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClo
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr wchar_t kThruPort[] = L"11331", kSyncDelay[] = L"10319";
+constexpr wchar_t kSyncJourneyTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
 constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
 // Where the program keeps each MIDI port's settings, and the value of its switch.
@@ -840,7 +842,8 @@ BOOL CALLBACK FindCutBar(HWND window, LPARAM lParam) {
 
 // While external sync listens (Options > Timecode's trigger from time code)
 // the program is busy: the selected events cannot be cut, and can be again
-// once it listens no more.
+// once it listens no more, switched off or stopped with the rest by File >
+// New.
 TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi sync busy");
@@ -868,6 +871,39 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
   EXPECT_TRUE(program.WaitUntil([&] { return !cutEnabled(); })) << "Cut waits while the program listens";
   ASSERT_TRUE(listen());
   EXPECT_TRUE(program.WaitUntil(cutEnabled)) << "listening no more, the event can be cut again";
+
+  // Listening again, then File > New (Shift skips its dialog): what ran
+  // stops, the listening with it, and the busy operation ends: the new
+  // project's event, dropped from the shell, can be cut.
+  ASSERT_TRUE(listen());
+  ASSERT_TRUE(program.WaitUntil([&] { return !cutEnabled(); })) << "Cut waits while the program listens";
+  const auto title = [&] {
+    wchar_t text[256] = {};
+    GetWindowTextW(program.Frame(), text, 256);
+    return std::wstring(text);
+  };
+  ASSERT_NE(std::wstring::npos, title().find(L"tone")) << Narrow(title());
+  program.PressKeys({VK_SHIFT, VK_CONTROL, 'N'});
+  ASSERT_STEP(program.WaitUntil([&] { return title().find(L"tone") == std::wstring::npos; }), program)
+      << "no new project: " << Narrow(title());
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kSyncJourneyTrackView);
+  ASSERT_NE(nullptr, strip);
+  RECT client{};
+  GetClientRect(strip, &client);
+  POINT at{client.right * 2 / 3, client.bottom * 3 / 4};
+  for (;; at.y -= 10) {
+    ASSERT_GT(at.y, client.bottom / 4) << "the event area is covered";
+    POINT screen = at;
+    ClientToScreen(strip, &screen);
+    if (WindowFromPoint(screen) == strip) break;
+  }
+  ASSERT_EQ(program.DropFiles(strip, at, {work + L"tone.wav"}), S_OK) << program.Failure();
+  program.PressKeys({VK_MENU, '0'});
+  program.PressKeys({VK_CONTROL, 'A'});
+  EXPECT_TRUE(program.WaitUntil(cutEnabled)) << "the new project's event cannot be cut: the program stayed busy";
+  // The dropped event is not kept.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
