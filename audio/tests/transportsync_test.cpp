@@ -398,6 +398,45 @@ TEST_F(TransportSyncTest, AMidiClockMasterStartsAtItsSongPositionOnTheTempoMapLo
   EXPECT_TRUE(TransportClient_IsExternalSyncListening());
 }
 
+// A play the user started while external sync listens: with "MTC Input
+// Always Listen" the master's code takes it over (it moves to where the
+// master is and stops once the master falls silent); without, the play goes
+// on where it was and the master's silence is nothing to it.
+TEST_F(TransportSyncTest, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
+  for (const int32_t alwaysListen : {1, 0}) {
+    SCOPED_TRACE(alwaysListen ? "always listen" : "listen only while stopped");
+    IMIDIOut* port = nullptr;
+    ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &port));
+    SyncPrefsRestore restore{port};
+    wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
+    g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
+    g_appPrefs.midiSync.syncDelay = 0;
+    g_appPrefs.midiSync.freeWheel = 0;
+    g_appPrefs.midiSync.alwaysListen = alwaysListen;
+    ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+    ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+    PlayFrom(5 * kSecond);
+    Master master(port, kMidiTimeCode30);
+    for (int64_t frame = 600; frame <= 610; frame += 2) master.SendCode(frame);
+    ASSERT_TRUE(WaitBlocks(4));
+    const int64_t at = Blocks().back().timeline;
+    if (alwaysListen) {
+      EXPECT_GE(at, Transport_TimeToSamples(20 * kSecond)) << "the play did not move to the master";
+      EXPECT_LT(at, Transport_TimeToSamples(25 * kSecond));
+      ASSERT_TRUE(WaitStopped()) << "the master's silence did not stop the play it took over";
+      EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS) << "listening again";
+    } else {
+      EXPECT_LT(at, Transport_TimeToSamples(10 * kSecond)) << "the master moved a play it did not start";
+      // Longer than the four frames of slack the master's silence may last.
+      const size_t seen = Blocks().size();
+      ASSERT_TRUE(WaitUntil([&] { return Blocks().size() > seen + 50; }));
+      EXPECT_TRUE(Playing()) << "the master's silence stopped a play it did not start";
+      EXPECT_LT(Blocks().back().timeline, Transport_TimeToSamples(20 * kSecond));
+      StopPlayback();
+    }
+  }
+}
+
 TEST_F(TransportSyncTest, ToolbarButtonsShowTheGeneratorsAndExternalSyncAndKeepTheirPressedBit) {
   INITCOMMONCONTROLSEX init = {sizeof init, ICC_BAR_CLASSES};
   InitCommonControlsEx(&init);

@@ -50,7 +50,7 @@ constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTim
 constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
-constexpr wchar_t kThruPort[] = L"11331", kSyncDelay[] = L"10319";
+constexpr wchar_t kThruPort[] = L"11331", kSyncDelay[] = L"10319", kAlwaysListen[] = L"10325";
 constexpr wchar_t kSyncJourneyTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
 constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
@@ -745,6 +745,93 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     EXPECT_GT(run, c.shortestRun) << Describe(got);
     EXPECT_LT(run, c.longestRun) << Describe(got);
     EXPECT_GT(double(clocks), 2.0 * 1e6 / kClockMicros) << "fewer clocks than two seconds of playback";
+  }
+}
+
+// A play the user started while the program listens for a master (Options >
+// Timecode > Trigger from MIDI Timecode), with and without "MTC Input Always
+// Listen" (stored; the Internal page edits it): the 20 s project plays from
+// its start with the space bar, then the master's time code (from
+// 00:00:01:00, five seconds, the stored delay 1 s) arrives. Always listening,
+// the master takes the play over: the clock the program sends stops, names
+// the master's place (sixteenth 17, as a start there would) and starts
+// again, and the play stops by itself once the master has been silent for
+// the free-wheel time, long before the project's end. Otherwise the master
+// is nothing to the play: no run begins at its place, and the play goes on
+// after the master's silence until the user stops it.
+TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  for (const DWORD alwaysListen : {1u, 0u}) {
+    SCOPED_TRACE(alwaysListen ? "always listen" : "listen only while stopped");
+    const std::wstring work = WorkFolder(alwaysListen ? L"midi sync always listen" : L"midi sync listen stopped");
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    DeleteFileW(capture.c_str());
+    DeleteFileW(feed.c_str());
+    std::wstring project;
+    ASSERT_TRUE(SaveSilenceProject(work, 20, &project)) << "the silent project was not saved";
+    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kAlwaysListen, alwaysListen}},
+                      {kClockPort, kTimeCodeInput});
+    ForgetStored delay(kSyncDelay);
+    StoreTime(kSyncDelay, 10000000);
+    CaptureNamed named(capture);
+    FeedNamed fed(feed);
+    RunningProgram program;
+    ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
+    program.PressKeys({VK_SPACE});
+    ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), kStartMessage) >= 1; }), program)
+        << "the play did not start; " << Describe(ReadCapture(capture));
+    WriteText(work + L"master.py", kMasterScript);
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), "mtc", UnixPath(feed)}, work))
+        << ReadText(work + L"peer.log");
+    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
+    const DWORD fedAt = GetTickCount();
+    // The master's five seconds, its two of free-wheel and a quiet second.
+    constexpr DWORD kMasterAndFreeWheelMs = 5000 + 2000 + kQuietMs;
+    if (alwaysListen) {
+      size_t seen = 0;
+      DWORD changed = GetTickCount();
+      ASSERT_STEP(program.WaitUntil([&] {
+        const std::vector<Received> got = ReadCapture(capture);
+        if (got.size() != seen) seen = got.size(), changed = GetTickCount();
+        return !got.empty() && got.back().bytes[0] != 0xF8 && GetTickCount() - changed > kQuietMs;
+      }, 30000),
+                  program)
+          << Describe(ReadCapture(capture));
+      EXPECT_LT(GetTickCount() - fedAt, 12000u) << "the play did not stop with the master";
+    } else {
+      Sleep(kMasterAndFreeWheelMs);
+      const size_t clocks = CountOf(ReadCapture(capture), 0xF8);
+      Sleep(500);
+      EXPECT_GT(CountOf(ReadCapture(capture), 0xF8), clocks) << "the master's silence stopped a play it did not start";
+      program.PressKeys({VK_SPACE});
+      ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) >= 1; }), program);
+    }
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+    const std::vector<Received> got = ReadCapture(capture);
+    // The runs the clock names: a song position followed by a clock or a start.
+    std::vector<int> places;
+    for (size_t i = 0; i + 1 < got.size(); ++i)
+      if (got[i].bytes[0] == 0xF2 && got[i].bytes.size() == 3 &&
+          (got[i + 1].bytes[0] == 0xF8 || got[i + 1].bytes[0] == kStartMessage))
+        places.push_back(got[i].bytes[1] | (got[i].bytes[2] << 7));
+    ASSERT_FALSE(places.empty()) << Describe(got);
+    EXPECT_EQ(0, places.front()) << "the user's play begins at the project's start";
+    const bool atMaster = std::any_of(places.begin(), places.end(), [](int p) { return p >= 17 && p <= 18; });
+    std::string list;
+    for (int p : places) list += std::to_string(p) + " ";
+    printf("%s: runs from sixteenths %s\n", alwaysListen ? "always listen" : "listen only while stopped", list.c_str());
+    EXPECT_EQ(alwaysListen != 0, atMaster) << "runs from " << list << Describe(got);
+    if (!alwaysListen) {
+      // One run, the user's: nothing moved it to the master.
+      EXPECT_EQ(1u, places.size()) << "runs from " << list;
+    }
   }
 }
 
