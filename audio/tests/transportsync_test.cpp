@@ -400,11 +400,22 @@ TEST_F(TransportSyncTest, AMidiClockMasterStartsAtItsSongPositionOnTheTempoMapLo
 
 // A play the user started while external sync listens: with "MTC Input
 // Always Listen" the master's code takes it over (it moves to where the
-// master is and stops once the master falls silent); without, the play goes
-// on where it was and the master's silence is nothing to it.
+// master is and stops once the master falls silent); without, or when the
+// play runs at another rate, the play goes on where it was and the master's
+// silence is nothing to it.
 TEST_F(TransportSyncTest, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
-  for (const int32_t alwaysListen : {1, 0}) {
-    SCOPED_TRACE(alwaysListen ? "always listen" : "listen only while stopped");
+  const struct {
+    const char* name;
+    int32_t alwaysListen;
+    double rate;
+    bool takenOver;
+  } cases[] = {
+      {"always listen", 1, 1.0, true},
+      {"listen only while stopped", 0, 1.0, false},
+      {"always listen, a play at twice the rate", 1, 2.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     IMIDIOut* port = nullptr;
     ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &port));
     SyncPrefsRestore restore{port};
@@ -412,15 +423,19 @@ TEST_F(TransportSyncTest, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted)
     g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
     g_appPrefs.midiSync.syncDelay = 0;
     g_appPrefs.midiSync.freeWheel = 0;
-    g_appPrefs.midiSync.alwaysListen = alwaysListen;
+    g_appPrefs.midiSync.alwaysListen = c.alwaysListen;
     ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
     ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
     PlayFrom(5 * kSecond);
+    struct RateBack {
+      ~RateBack() { TransportClient_SetRate(1.0); }
+    } rateBack;
+    ASSERT_EQ(S_OK, TransportClient_SetRate(c.rate));
     Master master(port, kMidiTimeCode30);
     for (int64_t frame = 600; frame <= 610; frame += 2) master.SendCode(frame);
     ASSERT_TRUE(WaitBlocks(4));
     const int64_t at = Blocks().back().timeline;
-    if (alwaysListen) {
+    if (c.takenOver) {
       EXPECT_GE(at, Transport_TimeToSamples(20 * kSecond)) << "the play did not move to the master";
       EXPECT_LT(at, Transport_TimeToSamples(25 * kSecond));
       ASSERT_TRUE(WaitStopped()) << "the master's silence did not stop the play it took over";

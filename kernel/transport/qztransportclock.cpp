@@ -438,10 +438,11 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     const bool running = publishedRunning_.load();
     const bool driven = running && publishedSyncDriven_.load();
     // With "MTC Input Always Listen" the master is heard while the transport
-    // plays by itself too (not while it records): the follower decides as for
-    // a stopped transport, and its start takes the play over where it says.
+    // plays by itself too (at the normal rate, not while it records or
+    // scrubs): the follower decides as for a stopped transport, and its start
+    // takes the play over where it says.
     const bool mayTakeOver = running && !driven && syncSettings_.alwaysListen && !publishedRecording_.load() &&
-                             !punchRecord_.load() && !asked_.stop;
+                             !punchRecord_.load() && !scrub_.load() && rate_.load() == 1.0 && !asked_.stop;
     const QzSyncDecision d = follower_.OnMessage(data, size, driven, NextTimeLocked(),
                                                  Transport_SamplesToTime(publishedClock_.load()));
     SyncChangedLocked();
