@@ -1,5 +1,6 @@
 // What the external sync follower asks of the transport for the MIDI a master
-// sends: time code with offset, quarter-frame adjustment and chase, MIDI clock
+// sends: time code with offset, quarter-frame adjustment, the synchronisation
+// delay before a start and chase, MIDI clock
 // as the master, and the slack and free-wheel time after the master falls
 // silent. Every time is the fed code's or the clock time handed in.
 #include <gtest/gtest.h>

@@ -13,8 +13,10 @@
 // the outputs and the inputs; an input switched off there is not heard, one
 // switched on is, and the metronome clicks on the outputs switched on; an
 // input routed through an output from its MIDI Thru To menu comes out of it.
-// Listening for a master is a busy operation: Cut waits for its end, which
-// File > New brings too.
+// Outside gear as the master: time code starts playback after the stored
+// synchronisation delay, and with "MTC Input Always Listen" takes over a play
+// the user started. Listening for a master is a busy operation: Cut waits
+// for its end, which File > New brings too.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
