@@ -1,8 +1,7 @@
 // What the external sync follower asks of the transport for the MIDI a master
 // sends: time code with offset, quarter-frame adjustment, the synchronisation
-// delay before a start and chase, MIDI clock
-// as the master, and the slack and free-wheel time after the master falls
-// silent. Every time is the fed code's or the clock time handed in.
+// delay before a start and chase, MIDI clock as the master, and the slack and
+// free-wheel time after the master falls silent. Every time is the fed code's or the clock time handed in.
 #include <gtest/gtest.h>
 
 #include <cmath>
