@@ -431,8 +431,8 @@ HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL /*r
     if (stopMonitoring && HostMixer_IsMonitoringLive()) HostMixer_StopMonitoring();
   }
   if (resetOutputs) TransportClient_StopSyncOutputs();
-  // A listening external sync is switched off too.
-  if (Transport_GetStatus() & QZTS_SYNC_BITS) Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
+  // A listening external sync is switched off too, and its busy operation ends.
+  TransportClient_StopExternalSync();
   return S_OK;
 }
 

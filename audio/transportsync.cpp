@@ -35,6 +35,9 @@ QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
   return QzSmpteRecord{format, code.hours, code.minutes, code.seconds, code.frames, 0};
 }
 
+// The transport state's bits of what is active; with none the idle update may go.
+constexpr uint32_t kActiveStateBits = 0x3F;
+
 // Toolbar button state bits.
 constexpr BYTE kButtonChecked = 1, kButtonEnabled = 4;
 
@@ -160,12 +163,25 @@ HRESULT TransportClient_ToggleExternalSync() {
     Transport_SetLength(kUnboundedLength);
     TransportClient_InstallIdleUpdate();
   } else {
-    if (!(TransportClient_GetState() & 0x3F)) TransportClient_RemoveIdleUpdate();
+    if (!(TransportClient_GetState() & kActiveStateBits)) TransportClient_RemoveIdleUpdate();
   }
   // Listening is a busy operation: the devices stay open while the program is in the background.
   HoldBusyForSync(on);
   TransportView_RefreshTimeDisplay(FALSE);
   return S_OK;
+}
+
+HRESULT TransportClient_StopExternalSync() {
+  const bool listening = (Transport_GetStatus() & kStatusExternalSyncBits) != 0;
+  if (listening) {
+    const HRESULT hr = Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
+    if (FAILED(hr)) return hr;
+    if (!(TransportClient_GetState() & kActiveStateBits)) TransportClient_RemoveIdleUpdate();
+  }
+  // The busy operation ends with the listening, however it ended.
+  HoldBusyForSync(false);
+  if (listening) TransportView_RefreshTimeDisplay(FALSE);
+  return listening ? S_OK : S_FALSE;
 }
 
 int32_t TransportClient_MtcRateOf(int32_t format) {

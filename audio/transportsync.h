@@ -64,6 +64,9 @@ HRESULT TransportClient_EnableExternalSync(BOOL on, int32_t kind);
 // runs or records, or when the transport cannot follow (no input port).
 HRESULT TransportClient_ToggleExternalSync();
 BOOL TransportClient_IsExternalSyncListening();
+// Switches a listening external sync off as its toggle does: the busy
+// operation ends and the time display shows it. S_FALSE: it did not listen.
+HRESULT TransportClient_StopExternalSync();
 // Hands the MTC input preferences (g_appPrefs.midiSync) and the input port's
 // identity to the transport, then has the MIDI engine give its generators
 // their output ports and settings.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/tests/transportfixture.h"
+#include "audio/transportoperations.h"
 #include "audio/transportsync.h"
 #include "framework/appstate.h"
 #include "midi/tests/midicapture.h"
@@ -259,6 +260,7 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   } restore{port, g_appPrefs.midiSync};
   wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
   g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
+  g_appPrefs.midiSync.syncDelay = kSecond;       // the shortest synchronisation delay
 
   const LONG busyBefore = App_GetBusyCount();
   EXPECT_EQ(kTransportNotDone, TransportClient_ToggleExternalSync()) << "no input port yet";
@@ -271,6 +273,9 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_TRUE(IsEqualGUID(identity, record.inputPort));
   EXPECT_STREQ(L"Loopback MTC", record.inputDeviceName);
   EXPECT_EQ(8, record.quarterFramesToLock);
+  EXPECT_EQ(1, record.frameOffset.seconds) << "the delay as a time code record";
+  EXPECT_EQ(0, record.frameOffset.frames);
+  EXPECT_EQ(record.smpteFormat, record.frameOffset.format);
   ASSERT_EQ(S_OK, TransportClient_CanEnableExternalSync(kMidiSyncTimeCode));
 
   ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
@@ -284,18 +289,23 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_EQ(QZTS_SYNC_WRONG_FORMAT, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_FALSE(Playing());
 
-  // 00:00:20:00 complete: the transport starts two frames later, where the master is by then.
+  // The code from 00:00:20:00 locks at once but starts nothing for the
+  // delay's second; 00:00:21:00 complete starts the transport two frames
+  // later, where the master is by then.
   Master master(port, kMidiTimeCode30);
-  master.SendCode(600);
+  for (int64_t frame = 600; frame < 630; frame += 2) master.SendCode(frame);
+  EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_FALSE(Playing()) << "started before the master ran the delay";
+  master.SendCode(630);
   ASSERT_TRUE(WaitStarted());
   EXPECT_TRUE(Playing());
   EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
   // The start is reported before its first block is rendered.
   ASSERT_TRUE(WaitUntil([&] { return !Blocks().empty(); }));
   const std::vector<BlockSeen> blocks = Blocks();
-  EXPECT_EQ(Transport_TimeToSamples(20 * kSecond + std::llround(2e7 / 30)), blocks.front().timeline);
+  EXPECT_EQ(Transport_TimeToSamples(21 * kSecond + std::llround(2e7 / 30)), blocks.front().timeline);
   EXPECT_EQ(0, blocks.front().stream);
-  master.SendCode(602);
+  master.SendCode(632);
   EXPECT_TRUE(Playing());
 
   // Silence from the master ends the run; the transport listens again.
@@ -308,6 +318,15 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
   EXPECT_EQ(busyBefore, App_GetBusyCount()) << "switched off, the busy operation ends";
+
+  // Stopping everything (a new project, a render) ends the listening and its busy operation.
+  ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+  EXPECT_EQ(busyBefore + 1, App_GetBusyCount());
+  EXPECT_EQ(S_OK, TransportClient_StopAll(FALSE, FALSE, TRUE));
+  EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_EQ(busyBefore, App_GetBusyCount()) << "stopping everything leaves the program busy";
+  EXPECT_EQ(S_FALSE, TransportClient_StopExternalSync()) << "nothing listens";
+  EXPECT_EQ(busyBefore, App_GetBusyCount());
 }
 
 // The sync preferences, the port and the tempo map go back however a test ends.
@@ -377,6 +396,60 @@ TEST_F(TransportSyncTest, AMidiClockMasterStartsAtItsSongPositionOnTheTempoMapLo
   ASSERT_TRUE(WaitStopped());
   EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_TRUE(TransportClient_IsExternalSyncListening());
+}
+
+// A play the user started while external sync listens: with "MTC Input
+// Always Listen" the master's code takes it over (it moves to where the
+// master is and stops once the master falls silent); without, or when the
+// play runs at another rate, the play goes on where it was and the master's
+// silence is nothing to it.
+TEST_F(TransportSyncTest, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
+  const struct {
+    const char* name;
+    int32_t alwaysListen;
+    double rate;
+    bool takenOver;
+  } cases[] = {
+      {"always listen", 1, 1.0, true},
+      {"listen only while stopped", 0, 1.0, false},
+      {"always listen, a play at twice the rate", 1, 2.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IMIDIOut* port = nullptr;
+    ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &port));
+    SyncPrefsRestore restore{port};
+    wcscpy_s(g_appPrefs.midiSync.timeCodeInputName, L"Loopback MTC");
+    g_appPrefs.midiSync.timeCodeInputFormat = 1;  // 30 fps
+    g_appPrefs.midiSync.syncDelay = 0;
+    g_appPrefs.midiSync.freeWheel = 0;
+    g_appPrefs.midiSync.alwaysListen = c.alwaysListen;
+    ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+    ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+    PlayFrom(5 * kSecond);
+    struct RateBack {
+      ~RateBack() { TransportClient_SetRate(1.0); }
+    } rateBack;
+    ASSERT_EQ(S_OK, TransportClient_SetRate(c.rate));
+    Master master(port, kMidiTimeCode30);
+    for (int64_t frame = 600; frame <= 610; frame += 2) master.SendCode(frame);
+    ASSERT_TRUE(WaitBlocks(4));
+    const int64_t at = Blocks().back().timeline;
+    if (c.takenOver) {
+      EXPECT_GE(at, Transport_TimeToSamples(20 * kSecond)) << "the play did not move to the master";
+      EXPECT_LT(at, Transport_TimeToSamples(25 * kSecond));
+      ASSERT_TRUE(WaitStopped()) << "the master's silence did not stop the play it took over";
+      EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS) << "listening again";
+    } else {
+      EXPECT_LT(at, Transport_TimeToSamples(10 * kSecond)) << "the master moved a play it did not start";
+      // Longer than the four frames of slack the master's silence may last.
+      const size_t seen = Blocks().size();
+      ASSERT_TRUE(WaitUntil([&] { return Blocks().size() > seen + 50; }));
+      EXPECT_TRUE(Playing()) << "the master's silence stopped a play it did not start";
+      EXPECT_LT(Blocks().back().timeline, Transport_TimeToSamples(20 * kSecond));
+      StopPlayback();
+    }
+  }
 }
 
 TEST_F(TransportSyncTest, ToolbarButtonsShowTheGeneratorsAndExternalSyncAndKeepTheirPressedBit) {

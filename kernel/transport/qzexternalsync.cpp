@@ -67,6 +67,7 @@ void QzExternalSync::Relisten() {
   locked_ = false;
   pieces_ = 0;
   run_ = 0;
+  waitFrom_ = kNoCode;
   clockRunning_ = false;
 }
 
@@ -107,6 +108,18 @@ QzSyncDecision QzExternalSync::OnBlock(bool driven, int64_t clockTime) {
   return {QzSyncDecision::kStop, 0};
 }
 
+int64_t QzExternalSync::Delay() const {
+  return std::max<int64_t>(QzTimeCode_RecordToTime(settings_.frameOffset), 0);
+}
+
+bool QzExternalSync::WaitedFor(int64_t code) {
+  // A master that went back, or leapt further on than a lost piece explains,
+  // began a run of its own: the wait counts from it.
+  if (waitFrom_ == kNoCode || code < lastCode_ || code - lastCode_ > Slack()) waitFrom_ = code;
+  lastCode_ = code;
+  return code - waitFrom_ >= Delay();
+}
+
 int64_t QzExternalSync::MasterToTimeline(int64_t masterTime) const {
   const int32_t adjust = std::clamp(settings_.quarterFrameAdjust, -kMaxQuarterFrameAdjust, kMaxQuarterFrameAdjust);
   return masterTime - QzTimeCode_RecordToTime(settings_.offset) +
@@ -142,6 +155,7 @@ QzSyncDecision QzExternalSync::TimeCode(const BYTE* data, DWORD size, bool drive
   if (piece != 0 && !(pieces_ & (1u << (piece - 1)))) {
     pieces_ = 0;  // a piece out of turn: wait for the next code
     run_ = 0;
+    waitFrom_ = kNoCode;
     return {};
   }
   pieces_ |= 1u << piece;
@@ -156,15 +170,18 @@ QzSyncDecision QzExternalSync::TimeCode(const BYTE* data, DWORD size, bool drive
   wrongFormat_ = format != settings_.smpteFormat;
   if (wrongFormat_) return {};
   // The code names the frame its first piece began; the last piece ends two frames later.
-  const int64_t target = MasterToTimeline(QzTimeCode_ToTime(format, hours, minutes, seconds, frames) + 2 * frame);
+  const int64_t code = QzTimeCode_ToTime(format, hours, minutes, seconds, frames);
+  const int64_t target = MasterToTimeline(code + 2 * frame);
+  const bool waited = WaitedFor(code);
   const int32_t toLock =
       settings_.quarterFramesToLock > 0 ? settings_.quarterFramesToLock : kDefaultQuarterFramesToLock;
   if (!locked_) {
     if (run_ < toLock) return {};
     locked_ = true;
   }
-  // A master still before the offset is followed once it reaches it.
-  if (!driven) return target >= 0 ? QzSyncDecision{QzSyncDecision::kStart, target} : QzSyncDecision{};
+  // A stopped transport starts once the master has run the synchronisation
+  // delay; a master still before the offset is followed once it reaches it.
+  if (!driven) return waited && target >= 0 ? QzSyncDecision{QzSyncDecision::kStart, target} : QzSyncDecision{};
   return Follow(driven, timeline, target, frame);
 }
 

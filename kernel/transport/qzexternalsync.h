@@ -6,6 +6,11 @@
 // hands over). The follower only decides; the transport's clock applies the
 // decisions under its own lock, which also guards the follower.
 //
+// A stopped transport starts on time code once the master's code has run
+// the synchronisation delay ("MTC Input FrameOffSet") since the first code
+// of its run, counted on the code itself: a master that goes back, leaps on
+// or breaks its pieces begins the wait again. MIDI clock starts at once.
+//
 // Times are 100-ns units. `heard` arguments are the transport clock's own
 // time (its samples run), so silence is measured in the clock's time and
 // never in wall-clock time.
@@ -53,6 +58,9 @@ class QzExternalSync {
   QzSyncDecision TimeCode(const BYTE* data, DWORD size, bool driven, int64_t timeline);
   QzSyncDecision Clock(const BYTE* data, DWORD size, bool driven, int64_t timeline);
   int64_t MasterToTimeline(int64_t masterTime) const;
+  int64_t Delay() const;
+  // Notes a whole code of the master's: whether its run has lasted the delay.
+  bool WaitedFor(int64_t code);
   int64_t ClockTicksToTime(int64_t ticks) const;
   QzSyncDecision Follow(bool driven, int64_t timeline, int64_t target, int64_t tolerance) const;
 
@@ -65,6 +73,9 @@ class QzExternalSync {
   bool clockRunning_ = false; // the clock master sent start or continue and no stop
   int64_t clockTicks_ = 0;    // the clock master's position at its next clock
   int64_t lastHeard_ = 0;
+  static constexpr int64_t kNoCode = INT64_MIN;
+  int64_t waitFrom_ = kNoCode;  // the master's first code of the run waited on
+  int64_t lastCode_ = 0;        // the master's last whole code
   QzSmpteRecord heard_ = {};
   bool heardCode_ = false;
 };

@@ -80,6 +80,7 @@ struct Requests {
   // The timeline moved (a cue of the running play, a position, the master's jump).
   bool move = false, moveCued = false;
   int64_t moveTime = 0;
+  bool takeOver = false;  // the move hands the running play to the master
   QzMixerNodeLayout cueLayout;
   bool previewStart = false, previewStop = false, previewRange = false;
   uint32_t previewStartStatus = 0, previewStopStatus = 0;
@@ -436,11 +437,24 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
     const bool running = publishedRunning_.load();
     const bool driven = running && publishedSyncDriven_.load();
+    // With "MTC Input Always Listen" the master is heard while the transport
+    // plays by itself too (at the normal rate, not while it records or
+    // scrubs): the follower decides as for a stopped transport, and its start
+    // takes the play over where it says.
+    const bool mayTakeOver = running && !driven && syncSettings_.alwaysListen && !publishedRecording_.load() &&
+                             !punchRecord_.load() && !scrub_.load() && rate_.load() == 1.0 && !asked_.stop;
     const QzSyncDecision d = follower_.OnMessage(data, size, driven, NextTimeLocked(),
                                                  Transport_SamplesToTime(publishedClock_.load()));
     SyncChangedLocked();
     switch (d.kind) {
       case QzSyncDecision::kStart:
+        if (mayTakeOver) {
+          asked_.move = true;
+          asked_.moveCued = false;
+          asked_.moveTime = d.time;
+          asked_.takeOver = true;
+          break;
+        }
         if (running || starting_.load() || asked_.start) break;
         asked_.start = true;
         asked_.startCued = false;
@@ -676,7 +690,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, liveMonitorDevices_);
     bool runs = taken->start || running_;
     if (taken->stop) runs = false;
-    const bool driven = runs && (taken->start ? taken->startBySync : syncDriven_);
+    const bool driven = runs && (taken->start ? taken->startBySync : syncDriven_ || taken->takeOver);
     *masterLost = follower_.OnBlock(driven, Transport_SamplesToTime(clockSamples_ + frames)).kind ==
                   QzSyncDecision::kStop;
     SyncChangedLocked();
@@ -688,6 +702,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   void ApplyMoves(const Requests& r) {
     if (r.recordStop && running_) recordStopped_ = true;
     if (r.move) {
+      if (r.takeOver && running_) syncDriven_ = true;  // the master's silence stops it from now on
       timeline_ = Transport_TimeToSamples(r.moveTime);
       fraction_ = 0;
       if (r.moveCued && running_) {

@@ -189,13 +189,26 @@ class DeviceEditor final : public CQzDialog {
       const wchar_t* source = tip.text ? tip.text : QzGetString(language, tip.stringId);
       wchar_t text[kTipChars] = L"";
       lstrcpynW(text, source ? source : L"", static_cast<int>(kTipChars));
+      HWND button = Item(tip.command);
       TTTOOLINFOW tool{};
       tool.cbSize = sizeof(tool);
       tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
       tool.hwnd = dialog;
-      tool.uId = reinterpret_cast<UINT_PTR>(Item(tip.command));
+      tool.uId = reinterpret_cast<UINT_PTR>(button);
       tool.lpszText = text;
       SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      // A disabled button hears no mouse: the dialog does, over the button's
+      // place, and shows the same tip there.
+      TTTOOLINFOW place{};
+      place.cbSize = sizeof(place);
+      place.uFlags = TTF_SUBCLASS;
+      place.hwnd = dialog;
+      place.uId = static_cast<UINT_PTR>(tip.command);
+      place.lpszText = text;
+      if (button && GetWindowRect(button, &place.rect)) {
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place.rect), 2);
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&place));
+      }
     }
   }
 

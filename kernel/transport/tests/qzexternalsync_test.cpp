@@ -1,7 +1,7 @@
 // What the external sync follower asks of the transport for the MIDI a master
-// sends: time code with offset, quarter-frame adjustment and chase, MIDI clock
-// as the master, and the slack and free-wheel time after the master falls
-// silent. Every time is the fed code's or the clock time handed in.
+// sends: time code with offset, quarter-frame adjustment, the synchronisation
+// delay before a start and chase, MIDI clock as the master, and the slack and
+// free-wheel time after the master falls silent. Every time is the fed code's or the clock time handed in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +85,63 @@ TEST(ExternalSyncFollower, TheMastersCodeLessTheOffsetAndTheAdjustmentIsWhereThe
     }
     ASSERT_EQ(QzSyncDecision::kStart, d.kind);
     EXPECT_NEAR(double(c.start), double(d.time), 2.0);
+  }
+}
+
+// The master's codes (30 fps) fed one cycle after another, two frames on each;
+// kBreak feeds pieces out of turn instead of a code.
+constexpr int64_t kBreak = -1;
+std::vector<int64_t> Codes(int64_t from, int64_t to) {
+  std::vector<int64_t> codes;
+  for (int64_t frame = from; frame <= to; frame += 2) codes.push_back(frame);
+  return codes;
+}
+std::vector<int64_t> Then(std::vector<int64_t> a, const std::vector<int64_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(ExternalSyncFollower, AStoppedTransportStartsOnceTheMasterRanTheSynchronisationDelay) {
+  const struct {
+    const char* name;
+    QzSmpteRecord delay;
+    std::vector<int64_t> codes;
+    int64_t startsOn;  // the code the transport starts on (-1: none)
+  } cases[] = {
+      {"no delay: the lock starts it", Code(kFormat30, 0, 0, 0, 0), Codes(600, 640), 600},
+      {"a second after the run's first code", Code(kFormat30, 0, 0, 1, 0), Codes(600, 700), 630},
+      {"a delay longer than the run", Code(kFormat30, 0, 0, 5, 0), Codes(600, 700), -1},
+      {"the delay is a record in the input's format", Code(kFormat30, 0, 0, 0, 15), Codes(600, 700), 616},
+      {"a master that went back waits again", Code(kFormat30, 0, 0, 1, 0), Then(Codes(600, 620), Codes(300, 400)),
+       330},
+      {"a leap on waits again", Code(kFormat30, 0, 0, 1, 0), Then(Codes(600, 620), Codes(900, 1000)), 930},
+      {"pieces out of turn wait again", Code(kFormat30, 0, 0, 1, 0),
+       Then(Then(Codes(600, 620), {kBreak}), Codes(622, 700)), 652},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzSyncSettings settings = Settings();
+    settings.frameOffset = c.delay;
+    QzExternalSync sync;
+    sync.Configure(settings);
+    sync.Listen(true);
+    int64_t started = -1;
+    for (int64_t frame : c.codes) {
+      if (frame == kBreak) {
+        for (int piece : {0, 1, 3}) {
+          const BYTE m[2] = {0xF1, BYTE(piece << 4)};
+          sync.OnMessage(m, 2, false, 0, 0);
+        }
+        continue;
+      }
+      const QzSyncDecision d = FeedCode(sync, kFormat30, frame, false, 0);
+      if (d.kind != QzSyncDecision::kStart) continue;
+      started = frame;
+      EXPECT_NEAR(double(QzTimeCode_ToTime(kFormat30, 0, 0, 0, int32_t(frame + 2))), double(d.time), 2.0);
+      break;
+    }
+    EXPECT_EQ(c.startsOn, started);
+    EXPECT_EQ(QZTS_SYNC_LOCKED, sync.StatusBits()) << "locked while it waits";
   }
 }
 

@@ -1,5 +1,6 @@
 // Options > MIDI Devices: each file and program command names itself in a
-// tip while the user's pointer rests on it (the port's definition listed, a
+// tip while the user's pointer rests on it, offered or not (Delete and Save
+// first, with nothing chosen or changed; then the port's definition listed, a
 // program chosen and one added, so that every command is offered).
 #include <gtest/gtest.h>
 
@@ -85,6 +86,25 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }))
       << program.Failure();
   SetForegroundWindow(dialog);
+  // Before anything is chosen or changed, Delete and Save are not offered,
+  // and still name themselves under the pointer.
+  const auto tipShown = [&](int command, const wchar_t* tip) {
+    HWND button = GetDlgItem(dialog, command);
+    RECT r{};
+    GetClientRect(button, &r);
+    std::wstring shown;
+    program.MoveMouse(button, POINT{r.right / 2, r.bottom / 2});
+    program.MoveMouse(button, POINT{r.right / 2 + 1, r.bottom / 2});
+    const bool seen = program.WaitUntil([&] { return (shown = DeviceTipsShownTip(program)) == tip; }, kDeviceTipsTipWaitMs);
+    // Away from the buttons, so that the next tip is one of its own.
+    program.MoveMouse(dialog, POINT{4, 4});
+    return seen ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure() << "command " << command << " showed [" << Narrow(shown) << "]";
+  };
+  for (const DeviceTipsCommandTipCase& c : {kDeviceTipsCommandTipCases[6], kDeviceTipsCommandTipCases[2]}) {
+    ASSERT_FALSE(IsWindowEnabled(GetDlgItem(dialog, c.command))) << "command " << c.command << " offered at first";
+    EXPECT_TRUE(tipShown(c.command, c.tip)) << "(disabled) " << program.Failure();
+  }
   // A program chosen offers Delete; one added makes the device modified, which offers Save.
   HWND list = GetDlgItem(dialog, kTipsProgramsList);
   DeviceTipsPress(list, VK_END);

@@ -13,7 +13,10 @@
 // the outputs and the inputs; an input switched off there is not heard, one
 // switched on is, and the metronome clicks on the outputs switched on; an
 // input routed through an output from its MIDI Thru To menu comes out of it.
-// Listening for a master is a busy operation: Cut waits for its end.
+// Outside gear as the master: time code starts playback after the stored
+// synchronisation delay, and with "MTC Input Always Listen" takes over a play
+// the user started. Listening for a master is a busy operation: Cut waits
+// for its end, which File > New brings too.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -49,7 +52,8 @@ constexpr wchar_t kTimeCodePort[] = L"10327", kTimeCodeFormat[] = L"10328", kTim
 constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClockSendSongPosition[] = L"10340";
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
-constexpr wchar_t kThruPort[] = L"11331";
+constexpr wchar_t kThruPort[] = L"11331", kSyncDelay[] = L"10319", kAlwaysListen[] = L"10325";
+constexpr wchar_t kSyncJourneyTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
 constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
 // Where the program keeps each MIDI port's settings, and the value of its switch.
@@ -78,6 +82,13 @@ class StoredPrefs {
 
  private:
   std::vector<const wchar_t*> names_;
+};
+
+// The stored preference is taken away after the journey.
+struct ForgetStored {
+  explicit ForgetStored(const wchar_t* name) : name_(name) { DeleteStored(name_); }
+  ~ForgetStored() { DeleteStored(name_); }
+  const wchar_t* name_;
 };
 
 // Starts the program on the project (with more of a command line after it)
@@ -578,7 +589,7 @@ TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain)
 
 // Outside gear's sync as mido makes it, played into the loopback device's
 // input. "mtc": a full frame of 00:00:01:00 at 25 fps with a clock byte
-// inside it (a cable may carry one anywhere), then three seconds of
+// inside it (a cable may carry one anywhere), then five seconds of
 // quarter-frame cycles from that code, each cycle two frames on, with active
 // sensing and a running-status note between them; then silence. "clock": the
 // song position of bar 2 (sixteenth 16), continue, three seconds of clocks
@@ -595,7 +606,7 @@ if mode == 'mtc':
     full = mido.Message('sysex', data=[0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 1, 0]).bytes()
     put(0, full[:5] + [0xF8] + full[5:])
     first = 25  # 00:00:01:00
-    for cycle in range(38):
+    for cycle in range(63):
         frame = first + 2 * cycle
         seconds, frames = divmod(frame, 25)
         nibbles = [frames & 15, frames >> 4, seconds & 15, seconds >> 4, 0, 0, 0, 1 << 1]
@@ -624,6 +635,7 @@ struct MasterCase {
   const char* name;
   const char* mode;      // the master script's
   DWORD useClock;        // "MTC Input Use as Mst Clk"
+  int64_t delay;         // "MTC Input FrameOffSet": the synchronisation delay (100 ns)
   int firstSixteenth;    // the song position the clock sent on names this one, or the next
   double shortestRun;    // seconds from the start to the stop the program sends on
   double longestRun;
@@ -635,21 +647,27 @@ struct MasterCase {
 // > Timecode > Trigger from MIDI Timecode listens. The master starts playback
 // where it says and keeps it running, and the transport stops after the
 // master: time code ends and the transport free-wheels 2 s, then stops by
-// itself; a clock master's stop stops it at once. What the user gets is read
+// itself; a clock master's stop stops it at once. Time code starts playback
+// only once it has run the stored synchronisation delay (1 s or 2 s); a
+// clock master starts it at once whatever the delay. What the user gets is read
 // back from the clock the program sends on: the song position of the first
 // sixteenth at or after the master's place, the start, clocks through the
-// run, the stop. The time code's place is 00:00:01:00 and the two frames of
-// its first cycle, 1.08 s: the sixteenth at 1.125 s is sixteenth 9; the
+// run, the stop. The time code begins at 00:00:01:00: after a second's
+// delay its first whole code from 00:00:02:00 is 00:00:02:01 (a cycle is two
+// frames), and with its two frames, 2.12 s: the sixteenth at 2.125 s is
+// sixteenth 17; after two seconds, 00:00:03:00 and 3.08 s, sixteenth 25. The
 // clock master's is bar 2, sixteenth 16 (2 s at 120 bpm).
 TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const MasterCase cases[] = {
-      {"time code", "mtc", 0, 9, 3.5, 15.0},  // 2.9 s of code and 2 s of free-wheel
-      {"clock", "clock", 1, 16, 2.5, 6.0},    // 3 s of clocks, then the master's stop
+      {"time code, 1 s delay", "mtc", 0, 10000000, 17, 5.0, 15.0},  // 3.9 s of code and 2 s of free-wheel
+      {"time code, 2 s delay", "mtc", 0, 20000000, 25, 4.0, 15.0},  // 2.9 s of code and 2 s of free-wheel
+      {"clock, 2 s delay", "clock", 1, 20000000, 16, 2.5, 6.0},     // 3 s of clocks, then the master's stop
   };
   for (const MasterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code"));
+    const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code") +
+                                         std::to_wstring(c.delay / 10000000));
     const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
@@ -657,6 +675,8 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
     StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
                       {kClockPort, kTimeCodeInput});
+    ForgetStored delay(kSyncDelay);
+    StoreTime(kSyncDelay, c.delay);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
     RunningProgram program;
@@ -730,6 +750,93 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
   }
 }
 
+// A play the user started while the program listens for a master (Options >
+// Timecode > Trigger from MIDI Timecode), with and without "MTC Input Always
+// Listen" (stored; the Internal page edits it): the 20 s project plays from
+// its start with the space bar, then the master's time code (from
+// 00:00:01:00, five seconds, the stored delay 1 s) arrives. Always listening,
+// the master takes the play over: the clock the program sends stops, names
+// the master's place (sixteenth 17, as a start there would) and starts
+// again, and the play stops by itself once the master has been silent for
+// the free-wheel time, long before the project's end. Otherwise the master
+// is nothing to the play: no run begins at its place, and the play goes on
+// after the master's silence until the user stops it.
+TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  for (const DWORD alwaysListen : {1u, 0u}) {
+    SCOPED_TRACE(alwaysListen ? "always listen" : "listen only while stopped");
+    const std::wstring work = WorkFolder(alwaysListen ? L"midi sync always listen" : L"midi sync listen stopped");
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    DeleteFileW(capture.c_str());
+    DeleteFileW(feed.c_str());
+    std::wstring project;
+    ASSERT_TRUE(SaveSilenceProject(work, 20, &project)) << "the silent project was not saved";
+    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kAlwaysListen, alwaysListen}},
+                      {kClockPort, kTimeCodeInput});
+    ForgetStored delay(kSyncDelay);
+    StoreTime(kSyncDelay, 10000000);
+    CaptureNamed named(capture);
+    FeedNamed fed(feed);
+    RunningProgram program;
+    ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_LISTEN_TO_MTC, 0), 0, SMTO_NORMAL,
+                                    kStepTimeoutMs, &answer));
+    program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
+    program.PressKeys({VK_SPACE});
+    ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), kStartMessage) >= 1; }), program)
+        << "the play did not start; " << Describe(ReadCapture(capture));
+    WriteText(work + L"master.py", kMasterScript);
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), "mtc", UnixPath(feed)}, work))
+        << ReadText(work + L"peer.log");
+    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
+    const DWORD fedAt = GetTickCount();
+    // The master's five seconds, its two of free-wheel and a quiet second.
+    constexpr DWORD kMasterAndFreeWheelMs = 5000 + 2000 + kQuietMs;
+    if (alwaysListen) {
+      size_t seen = 0;
+      DWORD changed = GetTickCount();
+      ASSERT_STEP(program.WaitUntil([&] {
+        const std::vector<Received> got = ReadCapture(capture);
+        if (got.size() != seen) seen = got.size(), changed = GetTickCount();
+        return !got.empty() && got.back().bytes[0] != 0xF8 && GetTickCount() - changed > kQuietMs;
+      }, 30000),
+                  program)
+          << Describe(ReadCapture(capture));
+      EXPECT_LT(GetTickCount() - fedAt, 12000u) << "the play did not stop with the master";
+    } else {
+      Sleep(kMasterAndFreeWheelMs);
+      const size_t clocks = CountOf(ReadCapture(capture), 0xF8);
+      Sleep(500);
+      EXPECT_GT(CountOf(ReadCapture(capture), 0xF8), clocks) << "the master's silence stopped a play it did not start";
+      program.PressKeys({VK_SPACE});
+      ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) >= 1; }), program);
+    }
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+    const std::vector<Received> got = ReadCapture(capture);
+    // The runs the clock names: a song position followed by a clock or a start.
+    std::vector<int> places;
+    for (size_t i = 0; i + 1 < got.size(); ++i)
+      if (got[i].bytes[0] == 0xF2 && got[i].bytes.size() == 3 &&
+          (got[i + 1].bytes[0] == 0xF8 || got[i + 1].bytes[0] == kStartMessage))
+        places.push_back(got[i].bytes[1] | (got[i].bytes[2] << 7));
+    ASSERT_FALSE(places.empty()) << Describe(got);
+    EXPECT_EQ(0, places.front()) << "the user's play begins at the project's start";
+    const bool atMaster = std::any_of(places.begin(), places.end(), [](int p) { return p >= 17 && p <= 18; });
+    std::string list;
+    for (int p : places) list += std::to_string(p) + " ";
+    printf("%s: runs from sixteenths %s\n", alwaysListen ? "always listen" : "listen only while stopped", list.c_str());
+    EXPECT_EQ(alwaysListen != 0, atMaster) << "runs from " << list << Describe(got);
+    if (!alwaysListen) {
+      // One run, the user's: nothing moved it to the master.
+      EXPECT_EQ(1u, places.size()) << "runs from " << list;
+    }
+  }
+}
+
 // The outside gear of the thru journey, by mido. "feed": the lines the
 // loopback device plays into its input, 100 ms apart: a note on, a second on
 // running status, a clock, the first note's off, a system-exclusive message
@@ -779,13 +886,6 @@ print('mido read', len(got), 'messages as sent')
 )";
 
 
-// The stored preference is taken away after the journey.
-struct ForgetStored {
-  explicit ForgetStored(const wchar_t* name) : name_(name) { DeleteStored(name_); }
-  ~ForgetStored() { DeleteStored(name_); }
-  const wchar_t* name_;
-};
-
 // A MIDI port's switch as the program keeps it (-1: none stored); the
 // stored settings of the loopback's two ports are taken away after the journey.
 long PortSwitch(const wchar_t* key) {
@@ -831,7 +931,8 @@ BOOL CALLBACK FindCutBar(HWND window, LPARAM lParam) {
 
 // While external sync listens (Options > Timecode's trigger from time code)
 // the program is busy: the selected events cannot be cut, and can be again
-// once it listens no more.
+// once it listens no more, switched off or stopped with the rest by File >
+// New.
 TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi sync busy");
@@ -859,6 +960,39 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
   EXPECT_TRUE(program.WaitUntil([&] { return !cutEnabled(); })) << "Cut waits while the program listens";
   ASSERT_TRUE(listen());
   EXPECT_TRUE(program.WaitUntil(cutEnabled)) << "listening no more, the event can be cut again";
+
+  // Listening again, then File > New (Shift skips its dialog): what ran
+  // stops, the listening with it, and the busy operation ends: the new
+  // project's event, dropped from the shell, can be cut.
+  ASSERT_TRUE(listen());
+  ASSERT_TRUE(program.WaitUntil([&] { return !cutEnabled(); })) << "Cut waits while the program listens";
+  const auto title = [&] {
+    wchar_t text[256] = {};
+    GetWindowTextW(program.Frame(), text, 256);
+    return std::wstring(text);
+  };
+  ASSERT_NE(std::wstring::npos, title().find(L"tone")) << Narrow(title());
+  program.PressKeys({VK_SHIFT, VK_CONTROL, 'N'});
+  ASSERT_STEP(program.WaitUntil([&] { return title().find(L"tone") == std::wstring::npos; }), program)
+      << "no new project: " << Narrow(title());
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kSyncJourneyTrackView);
+  ASSERT_NE(nullptr, strip);
+  RECT client{};
+  GetClientRect(strip, &client);
+  POINT at{client.right * 2 / 3, client.bottom * 3 / 4};
+  for (;; at.y -= 10) {
+    ASSERT_GT(at.y, client.bottom / 4) << "the event area is covered";
+    POINT screen = at;
+    ClientToScreen(strip, &screen);
+    if (WindowFromPoint(screen) == strip) break;
+  }
+  ASSERT_EQ(program.DropFiles(strip, at, {work + L"tone.wav"}), S_OK) << program.Failure();
+  program.PressKeys({VK_MENU, '0'});
+  program.PressKeys({VK_CONTROL, 'A'});
+  EXPECT_TRUE(program.WaitUntil(cutEnabled)) << "the new project's event cannot be cut: the program stayed busy";
+  // The dropped event is not kept.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
