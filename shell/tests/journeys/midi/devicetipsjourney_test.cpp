@@ -95,7 +95,7 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
     std::wstring shown;
     program.MoveMouse(button, POINT{r.right / 2, r.bottom / 2});
     program.MoveMouse(button, POINT{r.right / 2 + 1, r.bottom / 2});
-    const bool seen = program.WaitUntil([&] { return (shown = DeviceTipsShownTip(program)) == tip; }, kDeviceTipsTipWaitMs);
+    const bool seen = program.WaitUntil([&] { return (shown = ShownToolTipText(program)) == tip; }, kDeviceTipsTipWaitMs);
     // Away from the buttons, so that the next tip is one of its own.
     program.MoveMouse(dialog, POINT{4, 4});
     return seen ? ::testing::AssertionSuccess()
