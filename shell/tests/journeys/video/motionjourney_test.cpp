@@ -283,6 +283,26 @@ TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
               L"PanCropDv");
 }
 
+// An NTSC DV clip whose fields differ (the upper field ramps up across the
+// frame, the lower down): a zoom on the middle of an interlaced project's
+// frame is made field by field, each output field from its own field of the
+// media, so it is ffmpeg's crop and scale of each field on its own. Scaled
+// as one frame, the zoom's output rows would come in pairs from each media
+// row, each output field showing both of the media's (about 11 dB).
+const Clip kFieldsDv{L"fields.dv", 720, 480, 10.0 / 11.0, 30, L"NTSC Uncompressed", kDvFieldChain};
+// Each field of the media deinterleaved, its middle quarter scaled to a field
+// of the output, and woven again.
+constexpr char kFieldZoomPeer[] =
+    "il=l=d:c=d,split[fu][fl];[fu]crop=360:120:180:60,scale=720:240[zu];[fl]crop=360:120:180:300,scale=720:240[zl];"
+    "[zu][zl]vstack,il=l=i:c=i";
+
+TEST(MotionJourney, PanCropOfInterlacedMediaIsMadeFieldByFieldAsFfmpegsZoomOfEachField) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kFieldsDv, {{"DV fields zoomed on the middle quarter", 180, 120, 360, 240, false, kFieldZoomPeer,
+                           kScaledPsnr}},
+              L"PanCropFieldsDv");
+}
+
 // With "Stretch to fill frame" off the part shown stays where it lies in the
 // media (the rest of the frame black): the middle of the DV frame, straight
 // or turned half round over the same pixels, is ffmpeg's crop padded back to
