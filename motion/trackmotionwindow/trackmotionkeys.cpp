@@ -3,12 +3,14 @@
 // toggles and the 3-D layouts) the first chance, then: Tab and Shift+Tab
 // open the next or previous video track's own motion (wrapping), the
 // clipboard keys (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert, Shift+Insert,
-// Shift+Delete, Delete) and Ctrl+A act on the keyframe strip's keyframes,
+// Shift+Delete, Delete, Ctrl+Shift+V: the strip's paste insert, which for
+// keyframes is a paste) and Ctrl+A act on the keyframe strip's keyframes,
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z are the frame's undo and redo, Shift+F10
 // and the menu key open the focused view's menu; the cursor and page keys
 // stay in the window (the window hands every other key on to the main
-// timeline, so Space plays). Ctrl+A is taken before the frame's key map,
-// which would select the timeline's events.
+// timeline, so Space plays). Ctrl+A and Ctrl+Shift+V are taken before the
+// frame's key map, which would select the timeline's events or paste into
+// the timeline.
 #include <windows.h>
 
 #include "kernel/base/qzlist.h"
@@ -110,7 +112,7 @@ bool TrackMotionWindow_OnKey(TrackMotionWindow* w, UINT key, LPARAM lParam) {
       if (ctrl) return ToStrip(w, WM_CUT);
       break;
     case 'V':
-      if (ctrl) return ToStrip(w, WM_PASTE);
+      if (ctrl) return ToStrip(w, shift ? kMsgPasteInsert : WM_PASTE);
       break;
     case 'Z':
       if (ctrl) return ToFrame(shift ? CMD_EDIT_REDO : CMD_EDIT_UNDO);
@@ -140,6 +142,10 @@ bool TrackMotionWindow_PreTranslateKey(const MSG* message) {
   wchar_t cls[16] = {};
   GetClassNameW(message->hwnd, cls, 16);
   if (lstrcmpiW(cls, L"Edit") == 0 || lstrcmpiW(cls, L"ComboBox") == 0) return false;
-  if (message->wParam != 'A' || !Held(VK_CONTROL) || Held(VK_MENU)) return false;
+  // Ctrl+A and Ctrl+Shift+V are the window's before the Global list's
+  // select-all of events and paste insert of the timeline.
+  const bool selectAll = message->wParam == 'A';
+  const bool pasteInsert = message->wParam == 'V' && Held(VK_SHIFT);
+  if (!(selectAll || pasteInsert) || !Held(VK_CONTROL) || Held(VK_MENU)) return false;
   return TrackMotionWindow_OnKey(w, static_cast<UINT>(message->wParam), message->lParam);
 }
