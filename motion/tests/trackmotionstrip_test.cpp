@@ -499,9 +499,7 @@ TEST_F(TrackMotionStripTest, TheClipboardKeysOnAViewCopyCutPasteAndDeleteTheStri
 
 // Ctrl+Shift+V is the paste insert of the focused control; keyframes have
 // no time to make room in, so the strip pastes the keyframe at its cursor,
-// one undo step, whether the key reaches a view, the strip itself, or the
-// frame's key map first (which hands it to the window before its Global
-// list's paste into the timeline).
+// one undo step, whether the key reaches a view or the strip itself.
 TEST_F(TrackMotionStripTest, CtrlShiftVPastesTheCopiedKeyframeAtTheStripsCursor) {
   Keyframe(2 * kSecond, 0);
   Click(X(2 * kSecond), Y(0));
@@ -518,12 +516,6 @@ TEST_F(TrackMotionStripTest, CtrlShiftVPastesTheCopiedKeyframeAtTheStripsCursor)
   const Case cases[] = {
       {"on a view", 7 * kSecond, [&] { Press(w->views[0], 'V', true, true); }},
       {"on the strip", 8 * kSecond, [&] { Press(stripWindow, 'V', true, true); }},
-      {"through the frame's key map", 9 * kSecond,
-       [&] {
-         const strip_input::ScopedModifiers held(true, true);
-         MSG message{w->views[0], WM_KEYDOWN, 'V', 1};
-         EXPECT_TRUE(TrackMotionWindow_PreTranslateKey(&message)) << "the window takes the key first";
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

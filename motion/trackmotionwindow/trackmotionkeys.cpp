@@ -8,9 +8,8 @@
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z are the frame's undo and redo, Shift+F10
 // and the menu key open the focused view's menu; the cursor and page keys
 // stay in the window (the window hands every other key on to the main
-// timeline, so Space plays). Ctrl+A and Ctrl+Shift+V are taken before the
-// frame's key map, which would select the timeline's events or paste into
-// the timeline.
+// timeline, so Space plays). Ctrl+A is taken before the frame's key map,
+// which would select the timeline's events.
 #include <windows.h>
 
 #include "kernel/base/qzlist.h"
@@ -142,10 +141,6 @@ bool TrackMotionWindow_PreTranslateKey(const MSG* message) {
   wchar_t cls[16] = {};
   GetClassNameW(message->hwnd, cls, 16);
   if (lstrcmpiW(cls, L"Edit") == 0 || lstrcmpiW(cls, L"ComboBox") == 0) return false;
-  // Ctrl+A and Ctrl+Shift+V are the window's before the Global list's
-  // select-all of events and paste insert of the timeline.
-  const bool selectAll = message->wParam == 'A';
-  const bool pasteInsert = message->wParam == 'V' && Held(VK_SHIFT);
-  if (!(selectAll || pasteInsert) || !Held(VK_CONTROL) || Held(VK_MENU)) return false;
+  if (message->wParam != 'A' || !Held(VK_CONTROL) || Held(VK_MENU)) return false;
   return TrackMotionWindow_OnKey(w, static_cast<UINT>(message->wParam), message->lParam);
 }
