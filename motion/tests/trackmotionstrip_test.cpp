@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,36 @@ TEST_F(TrackMotionStripTest, TheClipboardKeysOnAViewCopyCutPasteAndDeleteTheStri
   // Ctrl+A selects every keyframe of the row.
   Press(view, 'A', false, true);
   for (int i = 0; i < Set()->rows[0]->count; ++i) EXPECT_TRUE(Position(i)->flags & kTrackMotionKeySelected) << i;
+}
+
+// Ctrl+Shift+V is the paste insert of the focused control; keyframes have
+// no time to make room in, so the strip pastes the keyframe at its cursor,
+// one undo step, whether the key reaches a view or the strip itself.
+TEST_F(TrackMotionStripTest, CtrlShiftVPastesTheCopiedKeyframeAtTheStripsCursor) {
+  Keyframe(2 * kSecond, 0);
+  Click(X(2 * kSecond), Y(0));
+  SetFocus(w->views[0]);
+  Press(w->views[0], 'C', false, true);
+  ASSERT_EQ(ClipboardCount(), 1u);
+  HWND stripWindow = KeyframeStrip_Window(TrackMotionWindow_Strip(w));
+  ASSERT_TRUE(stripWindow);
+  struct Case {
+    const char* name;
+    int64_t at;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"on a view", 7 * kSecond, [&] { Press(w->views[0], 'V', true, true); }},
+      {"on the strip", 8 * kSecond, [&] { Press(stripWindow, 'V', true, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackView_SetCursorAndSelection(strip->ctx, c.at, 0, kSelectNoHistory);
+    const std::string before = Stored();
+    c.press();
+    EXPECT_GE(TrackMotion_FindKeyframe(Set()->rows[0], c.at), 0) << "pasted at the strip's cursor";
+    ExpectOneStep(before, Stored());
+  }
 }
 
 TEST_F(TrackMotionStripTest, TabOpensTheNextVideoTracksMotionAndWraps) {

@@ -3,7 +3,8 @@
 // toggles and the 3-D layouts) the first chance, then: Tab and Shift+Tab
 // open the next or previous video track's own motion (wrapping), the
 // clipboard keys (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert, Shift+Insert,
-// Shift+Delete, Delete) and Ctrl+A act on the keyframe strip's keyframes,
+// Shift+Delete, Delete, Ctrl+Shift+V: the strip's paste insert, which for
+// keyframes is a paste) and Ctrl+A act on the keyframe strip's keyframes,
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z are the frame's undo and redo, Shift+F10
 // and the menu key open the focused view's menu; the cursor and page keys
 // stay in the window (the window hands every other key on to the main
@@ -110,7 +111,7 @@ bool TrackMotionWindow_OnKey(TrackMotionWindow* w, UINT key, LPARAM lParam) {
       if (ctrl) return ToStrip(w, WM_CUT);
       break;
     case 'V':
-      if (ctrl) return ToStrip(w, WM_PASTE);
+      if (ctrl) return ToStrip(w, shift ? kMsgPasteInsert : WM_PASTE);
       break;
     case 'Z':
       if (ctrl) return ToFrame(shift ? CMD_EDIT_REDO : CMD_EDIT_UNDO);

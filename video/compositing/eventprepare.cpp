@@ -177,9 +177,9 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video)
     panCrop->PrepareLayer(layer, event, time, output, context->format.pixelAspect);
   // Fitted by the shown part's aspect when the event keeps it.
-  if (video)
-    EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
-                     context->format.pixelAspect);
+  if (video && EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
+                                context->format.pixelAspect))
+    *perField = 1;
   // In a reduced preview, or where the pan/crop shows the media smaller, the
   // media is read reduced where nothing works on it in media pixels before
   // its fit (effects before the fit do).

@@ -152,16 +152,16 @@ void PlacePolygon(EventLayerRecord* layer, bool maintainAspect, SIZE output, dou
 
 }  // namespace
 
-void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect) {
-  if (!layer || output.cx <= 0 || output.cy <= 0 || layer->mediaSize.cx <= 0 || layer->mediaSize.cy <= 0) return;
+bool EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect) {
+  if (!layer || output.cx <= 0 || output.cy <= 0 || layer->mediaSize.cx <= 0 || layer->mediaSize.cy <= 0) return false;
   const double outputAspect = Sane(outputPixelAspect);
   const RECT full{0, 0, output.cx << kLayerPlacementFixedShift, output.cy << kLayerPlacementFixedShift};
   if (layer->flags & kLayerPolygon) {
-    // A turned part is always drawn, whatever the sizes.
+    // A turned part is always drawn, whatever the sizes, and each field on its own.
     layer->flags |= kLayerForceFit;
     layer->destination = full;
     PlacePolygon(layer, maintainAspect, output, outputAspect);
-    return;
+    return true;
   }
   const RECT media{0, 0, layer->mediaSize.cx << kLayerPlacementFixedShift, layer->mediaSize.cy << kLayerPlacementFixedShift};
   RECT source = layer->source;
@@ -184,4 +184,9 @@ void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output,
   layer->source = source;
   layer->destination = destination;
   if (!whole || !NearlyEqual(destination, full)) layer->flags |= kLayerForceFit;
+  // A part of the media is made field by field, and so is interlaced media
+  // moved or scaled on its way to the output: scaled as one frame, a row of
+  // one field would land on rows of the other.
+  const bool interlaced = layer->mediaFieldOrder != 0;
+  return !whole || (interlaced && !NearlyEqual(destination, source));
 }

@@ -18,5 +18,7 @@ struct EventLayerRecord;
 // Sets the layer's source, destination (18.14 fixed point) and polygon
 // corners, and asks for the fit (kLayerForceFit) whenever the picture does
 // not land one to one on the whole output. `output` is the output frame size,
-// `outputPixelAspect` its pixel aspect.
-void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect);
+// `outputPixelAspect` its pixel aspect. True when the layer's picture must be
+// made field by field: a turned part, a part of the media, or interlaced
+// media (the layer's field order) whose place differs from its source.
+bool EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect);

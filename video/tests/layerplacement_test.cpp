@@ -99,6 +99,58 @@ TEST(LayerPlacement, PlacesTheShownPartAsTheTableSays) {
   }
 }
 
+// Which layers are made field by field: a part of the media (progressive or
+// not), a turned part, and interlaced media whose place in the output is not
+// its own frame (kept in its aspect, or stretched onto a frame of another
+// size). The whole media landing on its own frame is made as one, whatever
+// its field order, and so is progressive media merely fitted.
+TEST(LayerPlacement, PartsAndMovedInterlacedMediaAreMadeFieldByField) {
+  struct Case {
+    const char* name;
+    SIZE media;
+    int32_t fieldOrder;
+    RECT source;  // 18.14 units
+    uint32_t flags;
+    bool keepAspect;
+    SIZE output;
+    bool fields;
+  };
+  constexpr LONG k = kLayerPlacementOne;
+  const Case cases[] = {
+      {"whole progressive media", {720, 480}, 0, {0, 0, 720 * k, 480 * k}, 0, false, {720, 480}, false},
+      {"whole interlaced media", {720, 480}, 2, {0, 0, 720 * k, 480 * k}, 0, false, {720, 480}, false},
+      {"interlaced media within the slack of the whole", {720, 480}, 1, {2, 0, 720 * k - 3, 480 * k}, 0, false,
+       {720, 480}, false},
+      {"progressive crop", {720, 480}, 0, {180 * k, 120 * k, 540 * k, 360 * k}, 0, false, {720, 480}, true},
+      {"interlaced crop", {720, 480}, 2, {180 * k, 120 * k, 540 * k, 360 * k}, 0, false, {720, 480}, true},
+      {"interlaced crop placed", {720, 480}, 2, {180 * k, 120 * k, 540 * k, 360 * k}, kLayerPlacement, false,
+       {720, 480}, true},
+      {"progressive 4:3 media kept in 16:9", {1440, 1080}, 0, {0, 0, 1440 * k, 1080 * k}, 0, true, {1920, 1080},
+       false},
+      {"interlaced 4:3 media kept in 16:9", {1440, 1080}, 1, {0, 0, 1440 * k, 1080 * k}, 0, true, {1920, 1080},
+       true},
+      {"interlaced media stretched to a larger frame", {720, 480}, 2, {0, 0, 720 * k, 480 * k}, 0, false,
+       {1920, 1080}, true},
+      {"turned part", {720, 480}, 0, {0, 0, 720 * k, 480 * k}, kLayerPolygon, false, {720, 480}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventLayerRecord layer{};
+    layer.mediaSize = c.media;
+    layer.mediaPixelAspect = 1.0;
+    layer.mediaFieldOrder = c.fieldOrder;
+    layer.flags = c.flags;
+    layer.source = c.source;
+    if (c.flags & kLayerPolygon) {
+      const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int i = 0; i < 4; ++i)
+        layer.polygon.vertices[i][kU] = corners[i][0], layer.polygon.vertices[i][kV] = corners[i][1];
+      layer.polygon.count = 4;
+    }
+    EXPECT_EQ(EventLayer_Place(&layer, c.keepAspect, c.output, 1.0), c.fields);
+  }
+}
+
 // A turned crop keeps its texture; kept in aspect it takes the centred place
 // of its own display shape (here a square quad turned a quarter: 480 x 480 in
 // the middle of 720 x 480), stretched it keeps the whole output.

@@ -348,6 +348,13 @@ LRESULT KeyframeStrip_EditMessage(TrackViewContext* ctx, UINT message, WPARAM wp
   if (GetCapture() == ctx->window) SendMessageW(ctx->window, WM_CANCELMODE, 0, 0);
   KeyframeStripState* keys = &strip->keys;
   HRESULT hr = S_FALSE;
+  // The strip's Ctrl+Shift+V: keyframes have no time to make room in, so
+  // its paste is the plain one; its paste-repeat form (wParam 1) has no
+  // keyframe counterpart.
+  if (message == kMsgPasteInsert) {
+    if (wparam != 0) return 0;
+    message = WM_PASTE;
+  }
   const bool editsKeyframes = message == WM_CUT || message == WM_COPY || message == WM_PASTE || message == WM_CLEAR;
   if (editsKeyframes && !HasRows(strip)) return 0;
   switch (message) {

@@ -283,6 +283,26 @@ TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
               L"PanCropDv");
 }
 
+// An NTSC DV clip whose fields differ (the upper field ramps up across the
+// frame, the lower down): a zoom on the middle of an interlaced project's
+// frame is made field by field, each output field from its own field of the
+// media, so it is ffmpeg's crop and scale of each field on its own. Scaled
+// as one frame, the zoom's output rows would come in pairs from each media
+// row, each output field showing both of the media's (about 11 dB).
+const Clip kFieldsDv{L"fields.dv", 720, 480, 10.0 / 11.0, 30, L"NTSC Uncompressed", kDvFieldChain};
+// Each field of the media deinterleaved, its middle quarter scaled to a field
+// of the output, and woven again.
+constexpr char kFieldZoomPeer[] =
+    "il=l=d:c=d,split[fu][fl];[fu]crop=360:120:180:60,scale=720:240[zu];[fl]crop=360:120:180:300,scale=720:240[zl];"
+    "[zu][zl]vstack,il=l=i:c=i";
+
+TEST(MotionJourney, PanCropOfInterlacedMediaIsMadeFieldByFieldAsFfmpegsZoomOfEachField) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kFieldsDv, {{"DV fields zoomed on the middle quarter", 180, 120, 360, 240, false, kFieldZoomPeer,
+                           kScaledPsnr}},
+              L"PanCropFieldsDv");
+}
+
 // With "Stretch to fill frame" off the part shown stays where it lies in the
 // media (the rest of the frame black): the middle of the DV frame, straight
 // or turned half round over the same pixels, is ffmpeg's crop padded back to
@@ -878,7 +898,8 @@ INSTANTIATE_TEST_SUITE_P(Journeys, GlowJourney, ::testing::ValuesIn(kGlowCases),
 // Video > Track Motion, the view's menu flipping the box at the start, Ctrl+A
 // and Ctrl+C on the view copying that keyframe, Restore Box putting the
 // start back, a click in the window's keyframe strip moving the cursor on,
-// Ctrl+V on the view pasting the flipped keyframe there, File > Save. The
+// Ctrl+V on the view (or Ctrl+Shift+V on the strip) pasting the flipped
+// keyframe there, File > Save. The
 // saved project holds the two keyframes; tavro.exe renders it, and after the
 // pasted keyframe the frames are ffmpeg's mirror of the clip, before it the
 // clip as it is.
@@ -995,10 +1016,20 @@ void OpenTrackMotion(RunningProgram& program, HWND* window) {
   ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
 }
 
-TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+// The paste keys: Ctrl+V on the view, and Ctrl+Shift+V, the paste insert,
+// on the keyframe strip just clicked (keyframes have no time to make room
+// in: it is the same paste).
+struct PasteKeys {
+  const char* name;
+  std::vector<WORD> keys;
+  const wchar_t* work;
+  bool onStrip;  // the keys go to the strip, not the view
+};
+
+void CopyPasteAndRender(const PasteKeys& paste) {
+  SCOPED_TRACE(paste.name);
   DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
-  const std::wstring work = WorkFolder(L"TrackMotionPaste");
+  const std::wstring work = WorkFolder(paste.work);
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
   {
@@ -1028,11 +1059,12 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
     RECT area{};
     GetClientRect(strip, &area);
     program.Click(strip, POINT{area.right / 2, area.bottom / 2});
-    program.Click(view, POINT{2, 2});
-    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == view; })) << "the view has no focus";
+    HWND pasteOn = paste.onStrip ? strip : view;
+    if (!paste.onStrip) program.Click(view, POINT{2, 2});
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == pasteOn; })) << "no focus where the keys go";
     // Ctrl+S after Ctrl+V in the same input queue: the save comes after the paste.
     const ULONGLONG before = WriteTime(made);
-    program.PressKeysHere({VK_CONTROL, 'V'});
+    program.PressKeysHere(paste.keys);
     program.PressKeysHere({VK_CONTROL, 'S'});
     ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -1071,6 +1103,14 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
   }
   DeleteFileW(start.c_str());
   ForgetProjects(made, made, rendered);
+}
+
+TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  for (const PasteKeys& paste :
+       {PasteKeys{"Ctrl+V on the view", {VK_CONTROL, 'V'}, L"TrackMotionPaste", false},
+        PasteKeys{"Ctrl+Shift+V on the strip", {VK_CONTROL, VK_SHIFT, 'V'}, L"TrackMotionPasteInsert", true}})
+    CopyPasteAndRender(paste);
 }
 
 // A video track's keyframe lane in the main timeline takes the right button:
