@@ -44,10 +44,11 @@ ResetChoice ResetQuestion_AskAtStart() {
   const std::wstring checkText = QzGetString(nullptr, IDS_RESET_DELETE_CACHE);
   const wchar_t* title = g_appState.title[0] ? g_appState.title : kProductName;
   TASKDIALOGCONFIG config{sizeof(config)};
+  config.dwFlags = TDF_USE_HICON_MAIN;
   config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
   config.nDefaultButton = IDNO;
   config.pszWindowTitle = title;
-  config.pszMainIcon = TD_WARNING_ICON;
+  config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
   config.pszContent = question.c_str();
   config.pszVerificationText = checkText.c_str();
   BOOL deleteAll = FALSE;
