@@ -25,11 +25,11 @@
 #include "preview/previewwindow/previewviewstore.h"
 #include "render/rendertemplates.h"
 #include "shell/startup/instancehandover.h"
+#include "shell/startup/resetquestion.h"
 #include "shell/app/palette.h"
 #include "shell/prefs/prefsstore.h"
 #include "prefs/prefapply.h"
 #include "shell/app/programstate.h"
-#include "shell/app/questionbox.h"
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
 #include "shell/app/startuptrace.h"
@@ -134,13 +134,6 @@ HRESULT OpenSettings() {
   return QzMetric_OpenSubKey(g_appState.applicationKey, kPluginManagerKey, &g_appState.pluginManagerKey);
 }
 
-// Shift and Ctrl held at start: offer to reset the preferences.
-bool AskResetPreferences() {
-  if (App_HasFlag(APPF_NO_WINDOW)) return false;
-  if (!(GetAsyncKeyState(VK_SHIFT) & 0x8000) || !(GetAsyncKeyState(VK_CONTROL) & 0x8000)) return false;
-  return App_AskQuestion(nullptr, IDS_RESET_PREFERENCES, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
-
 WINDOWPLACEMENT LoadFramePlacement() {
   WINDOWPLACEMENT placement{sizeof(placement)};
   placement.showCmd = SW_SHOWNORMAL;
@@ -238,7 +231,9 @@ HWND App_InitInstance(HINSTANCE instance) {
   if (other && InstanceHandover_Send(other, GetCommandLineW()) == S_OK) return nullptr;
 
   StartupTrace_Mark(L"command line and other instance");
-  const bool resetAsked = AskResetPreferences();
+  // Shift and Ctrl held at start: the offer to reset the preferences, or to
+  // delete every stored setting, before any is read.
+  const bool resetAsked = ResetQuestion_Apply(ResetQuestion_AskAtStart());
   if (FAILED(OpenSettings())) {
     FailStartup(QZ_E_SYSOBJECT);
     return nullptr;
