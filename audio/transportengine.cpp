@@ -14,6 +14,7 @@
 #include "audio/transportmeters.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
+#include "audio/transportrate.h"
 #include "audio/transportresume.h"
 #include "audio/transportview.h"
 #include "audio/vsthosthelper.h"
@@ -408,6 +409,10 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   else if (status & kStopBySync) Transport_ResumeListenForSync();
   InterlockedExchange(&g_context.stopPending, 0);
   InterlockedExchange(&g_context.recordStopAsked, 0);
+  // A play stopped for its project's new rate starts again now: the UI tick
+  // does not run while a modal window (the sheet whose Apply made the change)
+  // holds the message loop, but this message is dispatched there too.
+  TransportClient_FinishRateRestart();
 }
 
 void TransportClient_FinishRecordStop(DWORD timeoutMs) {

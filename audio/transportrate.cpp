@@ -32,18 +32,22 @@ HRESULT TransportClient_UseProjectRate(const QZPROJECT* project) {
   return hr;
 }
 
-HRESULT TransportClient_FollowProjectRate() {
-  TransportPlayContext* context = TransportClient_GetPlayContext();
-  if (g_restartPending) {
-    if (!TransportResumeState_IsSuspended()) {
-      g_restartPending = false;  // restored by another
-      return S_FALSE;
-    }
-    if (TransportState_IsPlayingAny() || (context && InterlockedCompareExchange(&context->stopPending, 0, 0)))
-      return S_FALSE;
-    g_restartPending = false;
-    return TransportClient_RestoreAfterEngine(0);
+HRESULT TransportClient_FinishRateRestart() {
+  if (!g_restartPending) return S_FALSE;
+  if (!TransportResumeState_IsSuspended()) {
+    g_restartPending = false;  // restored by another
+    return S_FALSE;
   }
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  if (TransportState_IsPlayingAny() || (context && InterlockedCompareExchange(&context->stopPending, 0, 0)))
+    return S_FALSE;
+  g_restartPending = false;
+  return TransportClient_RestoreAfterEngine(0);
+}
+
+HRESULT TransportClient_FollowProjectRate() {
+  if (g_restartPending) return TransportClient_FinishRateRestart();
+  TransportPlayContext* context = TransportClient_GetPlayContext();
   if (TransportResumeState_IsSuspended()) return S_FALSE;  // a change of the engine is under way
   // Chasing a master: a restart would lose the lock; the rate is taken when sync is switched on again.
   if (TransportClient_IsExternalSyncListening()) return S_FALSE;

@@ -4,7 +4,9 @@
 // transport's times count at that rate. Record monitoring starts at its
 // project's rate too (HostMixer_StartMonitoring), and afresh at a new one.
 // A project whose rate changes while it plays (its audio properties, an
-// undo of them) is followed at the next UI tick.
+// undo of them) is followed at the next UI tick, and started again as soon
+// as its stop has run (also while a modal window, such as the properties
+// sheet whose Apply changed the rate, holds the message loop).
 #pragma once
 
 #include <windows.h>
@@ -27,3 +29,9 @@ HRESULT TransportClient_UseProjectRate(const QZPROJECT* project);
 // S_FALSE when there was nothing to do (or it waits for the stop); otherwise
 // the result of the stop, the start again or the monitoring's new start.
 HRESULT TransportClient_FollowProjectRate();
+
+// Called once a stop of the timeline has run (GUI thread): a play stopped
+// for a new rate starts again from where it stood, at once. S_FALSE when no
+// such play waits (or its stop is still under way); otherwise the start's
+// result.
+HRESULT TransportClient_FinishRateRestart();

@@ -109,8 +109,9 @@ TEST_F(TransportResumeTest, TheDispatcherOverThePlayContextAnswersAsTheClientsOw
 
 // A play follows its project to each new sample rate (the project's audio
 // properties write it while the play runs): the UI tick stops it where it
-// stands and, once the stop has run, starts it again from there with the
-// clock at the new rate.
+// stands and, once the stop has run, it starts again from there with the
+// clock at the new rate: at the frame's handling of the stop, with no tick
+// (a modal sheet holds the message loop), or at the tick after it.
 TEST_F(TransportResumeTest, APlayWhoseProjectChangesRateGoesOnWhereItStoodAtTheNewRate) {
   project_->audioProps->sampleRate = 44100;
   PlayAWhile();
@@ -122,10 +123,14 @@ TEST_F(TransportResumeTest, APlayWhoseProjectChangesRateGoesOnWhereItStoodAtTheN
     ASSERT_EQ(S_OK, TransportClient_FollowProjectRate());
     const int64_t stoppedAt = TransportResumeState_Get()->start;
     EXPECT_GT(stoppedAt, kSecond / 2);
-    ASSERT_TRUE(WaitStopped());
+    // The clock's last block of the play is seen before the stop's message.
+    const DWORD asked = GetTickCount();
+    while (Transport_IsRunning() && GetTickCount() - asked < kWaitMs) Sleep(5);
+    ASSERT_FALSE(Transport_IsRunning());
     ClearSeen();
-    ASSERT_EQ(S_OK, TransportClient_FollowProjectRate()) << "the stop has run: the play starts again";
-    EXPECT_FALSE(TransportResumeState_IsSuspended());
+    ASSERT_TRUE(WaitUntil([&] { return Count(WM_TRANSPORT_STOPPED) > 0; }));
+    EXPECT_FALSE(TransportResumeState_IsSuspended()) << "the stop has run: the play starts again";
+    EXPECT_EQ(S_FALSE, TransportClient_FollowProjectRate()) << "nothing is left for the tick";
     EXPECT_FALSE(HostMixerEngine_IsHeld());
     ASSERT_TRUE(WaitStarted());
     ASSERT_TRUE(WaitBlocks(20));

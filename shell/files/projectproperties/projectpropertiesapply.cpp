@@ -103,7 +103,7 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
                                after.masterBusMode != now.masterBusMode || after.busCount != now.busCount));
     if (FAILED(hr)) QzErrorHandler_MsgBox(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_AUDIO_PROPERTIES_FAILED, hr, nullptr, 0);
     // What plays goes on at the new rate: stopped now (the sheet may stay
-    // open after Apply), started again by the UI tick.
+    // open after Apply), started again once the frame has handled the stop.
     if (block.sampleRate != now.sampleRate) TransportClient_FollowProjectRate();
   }
   const ProjectSurroundSettings& s = work->surround;

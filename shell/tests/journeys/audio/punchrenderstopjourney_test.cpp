@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/audio/qzaudioinput.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
@@ -49,7 +50,10 @@ constexpr uint32_t kMonitorWhileRecording = 2u << 2;  // monitor mode 2, bits 2 
 constexpr double kToneHz = 300;
 constexpr int kToneSeconds = 8;
 constexpr int64_t kRate = 48000;  // the tone's and the project's
-constexpr int64_t kWaveHeader = 44, kFrameBytes = 4;  // the render's 16-bit stereo
+constexpr int64_t kFrameBytes = 4;  // the render's 16-bit stereo
+// While it is written the render's file keeps room for its header, which is
+// written at its end: where the samples begin is read from the file then.
+constexpr int64_t kLeastHeader = 44;
 constexpr int64_t kBeforePunch = kRate;               // the play in the file before the punch-in
 constexpr DWORD kPunchedMs = 1200;
 constexpr int64_t kBeforeStop = kRate;  // the play in the file after the punch-out
@@ -58,6 +62,11 @@ constexpr double kStopSpreadSeconds = 0.6;  // the file's end against where the 
 constexpr double kPlayPastEndSeconds = 2.0;  // "Play past end of project" as it stands
 constexpr double kRounding = 2.0 / 32768;   // the file's 16 bits
 constexpr double kLeastGain = 0.1;
+// Where a monitored input is looked for after the punch-in (the command
+// lands within a block or two), and the level it is heard at: the test
+// signal at half scale through the centred track's pan law is about -9 dB.
+constexpr double kHeardFromSeconds = 0.3, kHeardToSeconds = 0.8;
+constexpr double kHeardDb = -20.0;
 
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kFirstHeaderButtons = 56;  // the first track's row of header buttons in the track view
@@ -140,10 +149,18 @@ int64_t FileBytes(const std::wstring& path) {
   return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
+// The frames the render's file held at `bytes`, once the finished file says
+// where its samples begin (its header is larger than the plain 44 bytes).
+int64_t FramesAt(int64_t bytes, int64_t dataStart) { return std::max<int64_t>(0, bytes - dataStart) / kFrameBytes; }
+
+// At least the frames the render's file holds so far.
+int64_t LeastFramesOnDisk(const std::wstring& path) { return FramesAt(FileBytes(path), kLeastHeader); }
+
 // The gain that takes the peer's samples of a channel to the render's, and
 // the worst difference left.
 struct Fit {
   double gain = 0, worst = 1;
+  int64_t worstAt = -1;  // the frame of the worst difference
 };
 
 Fit FitGain(const Sound& render, const Sound& peer, int channel, int64_t from, int64_t to) {
@@ -160,7 +177,11 @@ Fit FitGain(const Sound& render, const Sound& peer, int channel, int64_t from, i
   for (int64_t i = from; i < to; ++i) {
     const double r = render.samples[size_t(i * render.channels + channel)];
     const double p = peer.samples[size_t(i * peer.channels + channel)];
-    fit.worst = std::max(fit.worst, std::fabs(r - fit.gain * p));
+    const double off = std::fabs(r - fit.gain * p);
+    if (off > fit.worst) {
+      fit.worst = off;
+      fit.worstAt = i;
+    }
   }
   return fit;
 }
@@ -194,7 +215,7 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddTheRecordingTrack(made, project, work, c.monitor));
 
-  int64_t stoppedAt = 0, punchedAt = 0;
+  int64_t stoppedBytes = 0, punchedBytes = 0;
   Sound render;
   {
     RunningProgram program;
@@ -223,26 +244,26 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
     }),
                 program);
     ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
-    ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= kWaveHeader + kBeforePunch * kFrameBytes; }), program);
+    ASSERT_STEP(program.WaitUntil([&] { return LeastFramesOnDisk(heard) >= kBeforePunch; }), program);
     HWND progress = program.FindOwnWindow(L"Render in Real Time");
     ASSERT_NE(progress, nullptr) << "the render's dialog while it plays";
     ASSERT_STEP(program.WaitUntil([&] { return TitleShowsAJob(program.Frame()); }), program)
         << "the frame's title while rendering: " << Narrow(WindowText(program.Frame()));
     if (c.punch) {
-      punchedAt = (FileBytes(heard) - kWaveHeader) / kFrameBytes;
+      punchedBytes = FileBytes(heard);
       PostMessageW(program.Frame(), WM_COMMAND, kTransportRecord, 0);  // punch in
       program.WaitUntil([] { return false; }, kPunchedMs);
       if (c.punchOut) PostMessageW(program.Frame(), WM_COMMAND, kTransportRecord, 0);
     }
-    const int64_t before = FileBytes(heard);
-    ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= before + kBeforeStop * kFrameBytes; }), program);
-    stoppedAt = c.stop ? (FileBytes(heard) - kWaveHeader) / kFrameBytes : kToneSeconds * kRate;
+    const int64_t before = LeastFramesOnDisk(heard);
+    ASSERT_STEP(program.WaitUntil([&] { return LeastFramesOnDisk(heard) >= before + kBeforeStop; }), program);
+    stoppedBytes = FileBytes(heard);
     if (c.stop) PostMessageW(program.Frame(), WM_COMMAND, kTransportStop, 0);
     // The dialog goes and the job ends, as at any end of the play.
     const DWORD endsWithin = c.stop ? kEndedMs : kEndedMs + kToneSeconds * 1000;
     EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(progress) || !IsWindowVisible(progress); }, endsWithin))
         << "the render's dialog still shows after the play ended: " << Narrow(DialogLine(progress)) << ", the file "
-        << (FileBytes(heard) - kWaveHeader) / kFrameBytes - stoppedAt << " frames longer than when it ended";
+        << (FileBytes(heard) - stoppedBytes) / kFrameBytes << " frames longer than when it ended";
     EXPECT_TRUE(program.WaitUntil([&] { return !TitleShowsAJob(program.Frame()); }, endsWithin))
         << "the job still runs: " << Narrow(WindowText(program.Frame()));
     render = ReadWave(heard);
@@ -255,6 +276,10 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 
+  const int64_t dataStart = WaveDataStart(heard);
+  ASSERT_GE(dataStart, kLeastHeader) << "the render's file has no samples";
+  const int64_t punchedAt = FramesAt(punchedBytes, dataStart);
+  const int64_t stoppedAt = c.stop ? FramesAt(stoppedBytes, dataStart) : kToneSeconds * kRate;
   // The file ends where the user stopped, well before the project's end, or
   // at the project's end.
   ASSERT_EQ(render.channels, 2);
@@ -282,13 +307,23 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
   for (int channel = 0; channel < 2; ++channel) {
     const Fit fit = FitGain(render, peer, channel, 0, toneAloneTo);
     EXPECT_GT(fit.gain, kLeastGain) << "channel " << channel;
-    EXPECT_LT(fit.worst, kRounding + 1e-3 * fit.gain) << "channel " << channel;
+    EXPECT_LT(fit.worst, kRounding + 1e-3 * fit.gain)
+        << "channel " << channel << ", worst at " << double(fit.worstAt) / kRate << " s of "
+        << double(toneAloneTo) / kRate << " s";
+  }
+  // The monitored input is heard while the take records.
+  if (c.monitor) {
+    const int64_t from = punchedAt + int64_t(kHeardFromSeconds * kRate), to = punchedAt + int64_t(kHeardToSeconds * kRate);
+    ASSERT_LE(to, render.Frames());
+    EXPECT_GT(ToneLevelDb(render, 0, QZTESTSIGNAL_BASE_HZ, from, to), kHeardDb) << "the input's left tone";
+    EXPECT_GT(ToneLevelDb(render, 1, 2 * QZTESTSIGNAL_BASE_HZ, from, to), kHeardDb) << "the input's right tone";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, PunchRenderStopJourney,
                          testing::Values(Case{"WithoutAPunch", false, false, false, true},
                                          Case{"AfterAPunch", true, true, false, true},
+                                         Case{"AfterAPunchHeardThrough", true, true, true, true},
                                          Case{"ToTheEndAfterAPunch", true, true, false, false},
                                          Case{"ToTheEndPunchedIn", true, false, false, false}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

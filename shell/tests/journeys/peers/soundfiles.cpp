@@ -63,6 +63,25 @@ Sound ReadWave(const std::wstring& path) {
   return sound;
 }
 
+int64_t WaveDataStart(const std::wstring& path) {
+  // The chunks before the samples lie within the file's first bytes.
+  constexpr size_t kHeaderReach = 65536;
+  std::vector<uint8_t> bytes(kHeaderReach);
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return -1;
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  fclose(f);
+  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return -1;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    if (memcmp(bytes.data() + at, "data", 4) == 0) return int64_t(at + 8);
+    uint32_t size = 0;
+    memcpy(&size, bytes.data() + at + 4, 4);
+    at += 8 + size_t(size) + (size & 1);
+  }
+  return -1;
+}
+
 Sound ReadRawFloats(const std::wstring& path, uint32_t rate, int channels) {
   Sound sound;
   const std::vector<uint8_t> bytes = Bytes(path);

@@ -18,6 +18,11 @@ struct Sound {
 
 // PCM of 16 or 24 bits or 32-bit floats; empty for anything else.
 Sound ReadWave(const std::wstring& path);
+// Where a wave file's samples begin: the byte after its data chunk's
+// header (writers put other chunks before it, such as a reserve for a
+// larger header); -1 while the file holds no data chunk yet (a writer that
+// keeps room for its header and writes it at the end: until then).
+int64_t WaveDataStart(const std::wstring& path);
 // Interleaved 32-bit floats of `channels` at `rate`, as sox writes them raw.
 Sound ReadRawFloats(const std::wstring& path, uint32_t rate, int channels);
 // The level in dB of a tone in one channel, through a Hann window over the

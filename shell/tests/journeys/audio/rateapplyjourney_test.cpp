@@ -1,0 +1,180 @@
+// A sample rate applied while the project plays is heard at once, with the
+// properties sheet still open. A project of a 1 kHz tone that sox made at
+// 48 kHz is made at 44.1 kHz and played on a real sound device (the
+// journey's own PulseAudio null sink, the wave device the stored preferences
+// choose) with Space; the user opens File > Properties, types 48000 on its
+// Audio page, clicks Apply and leaves the sheet open. The play stops for the
+// new rate and starts again while the sheet stays open: the sink hears the
+// tone at its pitch and sox's level with the sheet still showing (a play
+// left stopped until the sheet closes is heard as silence). The user cancels
+// the sheet and stops the play; the sheet opened again shows the new rate.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/pulsesink.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace rate_apply_journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr double kToneHz = 1000;
+constexpr int kToneSeconds = 20;
+constexpr long kProjectRate = 44100;  // the rate the project is made at
+constexpr wchar_t kAppliedRate[] = L"48000";
+constexpr WPARAM kFileProperties = 32141;  // File > Properties...
+constexpr int kAudioPage = 1, kRateCombo = 1341, kDepthCombo = 1342;
+constexpr int kApplyButton = 0x3021;  // the property sheet's Apply
+constexpr DWORD kPlayedMs = 1500;     // the play before the sheet opens
+// The sink's stream of the new play starts late (PulseAudio's loose clock):
+// what it hears is recorded only after this, and for so long.
+constexpr DWORD kRestartMs = 2000, kHeardMs = 1500;
+constexpr int64_t kMeasured = kPulseSinkRate / 2;
+constexpr double kLevelSpread = 1.0;     // dB between the tone heard and sox's
+constexpr double kPitchSpread = 0.01;    // of the tone's rising crossings a second
+constexpr float kSilence = 1.0f / 65536;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+int64_t FirstSoundFrame(const Sound& sound) {
+  for (size_t i = 0; i < sound.samples.size(); ++i)
+    if (std::fabs(sound.samples[i]) > kSilence) return int64_t(i) / sound.channels;
+  return -1;
+}
+
+double RisingCrossingsPerSecond(const Sound& sound, int channel, int64_t from, int64_t to) {
+  int64_t first = -1, last = -1, count = 0;
+  for (int64_t f = from + 1; f < to; ++f) {
+    const float before = sound.samples[size_t((f - 1) * sound.channels + channel)];
+    const float now = sound.samples[size_t(f * sound.channels + channel)];
+    if (before < 0 && now >= 0) {
+      if (first < 0) first = f;
+      last = f;
+      ++count;
+    }
+  }
+  return count > 1 ? double(count - 1) * sound.rate / double(last - first) : 0;
+}
+
+// File > Properties opened on its Audio page: the sheet and its rate field.
+void OpenTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
+  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return (*sheet = program.FindOwnWindow(L"Project Properties")) != nullptr; }),
+              program);
+  SendMessageW(*sheet, PSM_SETCURSEL, kAudioPage, 0);
+  ASSERT_STEP(program.WaitUntil([&] {
+    *page = reinterpret_cast<HWND>(SendMessageW(*sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return *page && GetDlgItem(*page, kRateCombo);
+  }),
+              program);
+}
+
+// 48000 typed into the page's rate field as keys, then the field left.
+void TypeTheRate(HWND page) {
+  HWND combo = GetDlgItem(page, kRateCombo);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (const wchar_t* ch = kAppliedRate; *ch; ++ch) SendMessageW(edit, WM_CHAR, *ch, 1);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kDepthCombo)), TRUE);
+  EXPECT_EQ(WindowText(combo), kAppliedRate);
+}
+
+TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen) {
+  if (!PulseSink_ToolsInstalled())
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  const std::string socket = PulseSink_NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::wstring work = WorkFolder(L"rate apply journey");
+  PulseSink sink(socket, work);
+  ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
+
+  const std::wstring tone = work + L"tone.wav";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kPulseSinkRate), "-b", "16", "-c", "2", UnixPath(tone),
+                                   "synth", std::to_string(kToneSeconds), "sine", std::to_string(int(kToneHz)), "vol",
+                                   "0.25"},
+                           work),
+            0u);
+  const Sound peer = ReadWave(tone);
+  ASSERT_GT(peer.Frames(), kMeasured);
+
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kProjectRate);          // new projects at 44.1 kHz
+  StoreNumber(L"10480", kPulseWaveModelKind);  // the system's wave devices ...
+  StoreText(L"10525", kPulseSinkTitle);        // ... the sink among them
+  const std::wstring project = work + L"rate.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
+
+  const std::wstring capture = work + L"sink.f32";
+  DeleteFileW(capture.c_str());
+  bool sheetOpenThroughout = false;
+  {
+    RunningProgram program;
+    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    program.PressKeys({VK_SPACE});
+    program.WaitUntil([] { return false; }, kPlayedMs);
+    // The sheet is a dialog of the program's: the waits go on while it shows.
+    program.AllowBoxes(true);
+    HWND sheet = nullptr, page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTheAudioPage(program, &sheet, &page));
+    EXPECT_EQ(WindowText(GetDlgItem(page, kRateCombo)), std::to_wstring(kProjectRate)) << "the project's rate";
+    ASSERT_NO_FATAL_FAILURE(TypeTheRate(page));
+    program.ClickBoxButton(sheet, kApplyButton);
+    program.WaitUntil([] { return false; }, kRestartMs);
+    ASSERT_TRUE(sink.Record(capture));
+    program.WaitUntil([] { return false; }, kHeardMs);
+    sink.StopRecording();
+    sheetOpenThroughout = IsWindow(sheet) && IsWindowVisible(sheet) && program.OpenBox() == sheet;
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.PressKeys({VK_SPACE});
+    // Cancel left what Apply took: the project is at the new rate.
+    ASSERT_NO_FATAL_FAILURE(OpenTheAudioPage(program, &sheet, &page));
+    EXPECT_EQ(WindowText(GetDlgItem(page, kRateCombo)), kAppliedRate) << "the project's rate after Apply";
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_TRUE(sheetOpenThroughout) << "the sheet closed while the sink was heard";
+
+  const Sound heard = ReadRawFloats(capture, kPulseSinkRate, kPulseSinkChannels);
+  const int64_t first = FirstSoundFrame(heard);
+  ASSERT_GE(first, 0) << "the sink heard nothing after Apply (" << heard.Frames() << " frames recorded)";
+  ASSERT_LE(first + kMeasured, heard.Frames()) << "the tone was heard for less than " << kMeasured << " frames";
+  // The last of what was recorded: the play goes on, not a tail of the old one.
+  const int64_t to = heard.Frames(), from = to - kMeasured;
+  for (int channel = 0; channel < 2; ++channel) {
+    SCOPED_TRACE(testing::Message() << "channel " << channel);
+    const double level = ToneLevelDb(heard, channel, kToneHz, from, to);
+    const double soxLevel = ToneLevelDb(peer, channel, kToneHz, 0, kMeasured);
+    const double pitch = RisingCrossingsPerSecond(heard, channel, from, to);
+    std::printf("channel %d: %.2f dB at %.0f Hz (sox %.2f dB), %.1f rising crossings a second\n", channel, level,
+                kToneHz, soxLevel, pitch);
+    EXPECT_NEAR(level, soxLevel, kLevelSpread) << "the tone is heard at sox's level";
+    EXPECT_NEAR(pitch, kToneHz, kToneHz * kPitchSpread) << "the tone is heard at its own pitch";
+  }
+}
+
+}  // namespace
+}  // namespace rate_apply_journey
+}  // namespace journey
