@@ -694,7 +694,10 @@ TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) 
 // click on the status bar's Cancel ends the import with the media registered
 // so far in Project Media and no track; one Ctrl+Z takes those media away.
 // Escape does the same as the click.
-constexpr int kManySources = 4000;
+// Enough that the registering outlasts the wait that tells it by seconds
+// (about 2,500 register before a cancel given then is taken; with 4,000 a
+// slow poll on busy processors gave the cancel after the last one).
+constexpr int kManySources = 10000;
 // How many job timer intervals of 0% tell that the sources register.
 constexpr DWORD kRegisteringZeroIntervals = 8;
 
