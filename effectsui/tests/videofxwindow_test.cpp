@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effectsui/chains/fxchainhelpers.h"
@@ -18,6 +19,9 @@
 #include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "model/edit/trackremoval.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "model/core/videoeffectchain.h"
 #include "model/video/videocontext.h"
 #include "model/core/videoplugininstance.h"
@@ -577,6 +581,62 @@ TEST_F(VideoFxWindowTest, ARemovedTrackTakesItsOwnAndItsEventsChainsOutOfTheWind
     // The next case opens on a track of its own.
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kVideoFxWindowSecond, 10 * kVideoFxWindowSecond), S_OK);
+  }
+}
+
+// An event deleted while the window shows its chain (from the timeline, or
+// by a job on its own thread) leaves the window empty; undoing the deletion
+// brings the event back as a new record of the same identity, which the
+// window takes up at its next paint, with the chain the event had.
+TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShowsItAgain) {
+  constexpr int kDeleteStepOp = 21;
+  const struct {
+    const char* name;
+    bool onOwnThread;
+  } cases[] = {{"deleted on the window's thread", false}, {"deleted by a job's thread", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    OpenOnEvent();
+    ASSERT_EQ(View().tabs, 1);
+    const int64_t identity = event->identity;
+    const int32_t steps = Steps();
+    ASSERT_EQ(UndoBegin(project, kDeleteStepOp, L"Delete"), S_OK);
+    ASSERT_EQ(UndoRecordTrack(project, video, kUndoKindEventList, 0), S_OK);
+    UndoMarkModified(project);
+    HRESULT deleted = E_FAIL;
+    if (k.onOwnThread) {
+      std::thread job([&] { deleted = Track_DeleteEvent(project, event, 0); });
+      job.join();
+    } else {
+      deleted = Track_DeleteEvent(project, event, 0);
+    }
+    ASSERT_EQ(deleted, S_OK);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    event = nullptr;
+    Pump();
+    EXPECT_EQ(View().owner, nullptr) << "the window kept the deleted event's chain";
+    EXPECT_EQ(View().tabs, 0);
+    InvalidateRect(View().client, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(View().owner, nullptr) << "a paint took up an owner that is not there";
+
+    ASSERT_EQ(Steps(), steps + 1);
+    Undo();
+    ASSERT_EQ(video->events->count, 1);
+    event = *QzList_Item<QZEVENT*>(video->events, 0);
+    ASSERT_EQ(event->identity, identity);
+    InvalidateRect(View().client, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(View().owner, event) << "the window did not take the restored event up";
+    EXPECT_EQ(View().kind, kVideoFxEventChain);
+    EXPECT_EQ(View().tabs, 1);
+    ASSERT_NE(Chain(), nullptr);
+    EXPECT_EQ(Chain()->Count(), 1);
+    wchar_t title[200] = {};
+    GetWindowTextW(View().frame, title, 200);
+    EXPECT_NE(std::wstring(title).find(L"Invert"), std::wstring::npos) << std::string(title, title + wcslen(title));
+    VideoFxView_Close();
+    Pump();
   }
 }
 

@@ -27,9 +27,13 @@ struct VideoFxOwner {
   IQzVideoGeneratorPrivate* generator = nullptr;
   // Media records (kind 6): the record's id and the project whose media list
   // holds it. The record is looked up by its id at each use, so a record
-  // that left the list is never read through the pointer kept above.
+  // that left the list is never read through the pointer kept above. For
+  // the other kinds `project` is the owner's project, kept when bound.
   int32_t mediaId = 0;
   QZPROJECT* project = nullptr;
+  // Events and tracks: the identity the owner is found again by (an event's
+  // identity pair, a track's id) in `project`; see videofxownerfind.h.
+  int64_t identity = 0;
 };
 
 // Generated media: finds the generator of the medium the owner event's

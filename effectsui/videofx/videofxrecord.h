@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "effectsui/videofx/videofxowner.h"
@@ -38,9 +39,13 @@ struct VideoFxRecord {
   bool undoOpen = false;
   bool closing = false;
   bool dropFrame = false;  // the drop frame is drawn round the tab row
-  // A media chain whose record left the project's list: the window is empty
-  // and binds again once the record is back under its id.
+  // An owner that left the project (a media record gone from the list, an
+  // event or track deleted, or let go while an undo or redo runs): the
+  // window is empty and binds again once an owner of the kept identity is back.
   bool unbound = false;
+  // An owner deleted on another thread: the window lets go of it on its own
+  // thread before it reads the owner again.
+  std::atomic<void*> goneOwner{nullptr};
   bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
   std::vector<VideoFxParamRow> rows;
