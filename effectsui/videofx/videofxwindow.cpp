@@ -130,15 +130,15 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v) VideoFxView_Layout(v);
       return 0;
     case WM_COMMAND:
-      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      if (v && !v->closing) VideoFxView_CheckOwner(v, false);
       if (v && !v->closing) return VideoFxView_OnCommand(v, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_NOTIFY:
-      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      if (v && !v->closing) VideoFxView_CheckOwner(v, false);
       if (v && !v->closing) return VideoFxView_OnNotify(v, reinterpret_cast<const NMHDR*>(lp));
       return 0;
     case WM_PAINT:
-      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      if (v && !v->closing) VideoFxView_CheckOwner(v, true);
       break;
     case WM_ERASEBKGND: {
       RECT r{};
@@ -587,6 +587,7 @@ BOOL ReleaseOwner(void* owner, bool findAgain) {
     PostMessageW(v->frame, kMsgVideoFxOwnerDeleted, 0, reinterpret_cast<LPARAM>(v->owner.owner));
     return TRUE;
   }
+  v->releasing = true;
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
   VideoFxShown_Set(v->owner.kind, nullptr);
   // A media record is found again by its id, an event or a track by its identity (kept with its project).
@@ -605,6 +606,7 @@ BOOL ReleaseOwner(void* owner, bool findAgain) {
   }
   UpdateTitle(v);  // the title names no plug-in of the gone owner
   VideoFxView_Layout(v);
+  v->releasing = false;
   return TRUE;
 }
 
@@ -618,12 +620,14 @@ void VideoFxView_ReleaseForJob() {
   if (VideoFxRecord* v = VideoFxView_Record(); v && v->owner.owner) ReleaseOwner(v->owner.owner, true);
 }
 
-void VideoFxView_CheckOwner(VideoFxRecord* v) {
-  if (!v) return;
+void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain) {
+  if (!v || v->releasing) return;
   if (void* gone = v->goneOwner.load(); gone && gone == v->owner.owner) VideoFxView_OwnerDeleted(gone);
   if (v->owner.kind != kVideoFxOwnerMedia) {
-    // Nothing is taken up while an undo or redo puts the project back.
-    if (!v->unbound || Undo_ProgramState) return;
+    // Nothing is taken up while an undo or redo puts the project back, nor
+    // from a message the release itself sends (the deleted event is still
+    // listed while it is freed).
+    if (!findAgain || !v->unbound || Undo_ProgramState) return;
     if (v->owner.project != App_CurrentProject) {
       v->unbound = false;
       PostMessageW(Outer(v), WM_CLOSE, 0, 0);
@@ -667,7 +671,7 @@ LRESULT VideoFxPane_Notify(int32_t, WPARAM, LPARAM) { return 0; }
 void VideoFxView_OnRefresh(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t) {
   VideoFxRecord* v = VideoFxView_Record();
   if (!v || !v->frame) return;
-  VideoFxView_CheckOwner(v);
+  VideoFxView_CheckOwner(v, true);
   if (!VideoFxView_Record()) return;
   const int32_t kind = v->owner.kind;
   const bool trackOrOutput = kind == kVideoFxTrackChain || kind == kVideoFxMaskChain || kind == kVideoFxOutputChain ||
