@@ -17,6 +17,7 @@
 #include "effectsui/listchooser.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/invertreference.h"
+#include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/eventfree.h"
@@ -128,6 +129,7 @@ class VideoFxWindowTest : public FxChainTest {
   void TearDown() override {
     VideoFxView_Close();
     Pump();
+    VideoFxOwner_ForgetCurrentIndexes();  // the next test's owners may take these identities
     FxHelp_InstallViewer(nullptr);
     ModelServices_SetFxWindows(nullptr);
     if (event && event->video.fxChain) {
@@ -587,7 +589,8 @@ TEST_F(VideoFxWindowTest, ARemovedTrackTakesItsOwnAndItsEventsChainsOutOfTheWind
 // An event deleted while the window shows its chain (from the timeline, or
 // by a job on its own thread) leaves the window empty; undoing the deletion
 // brings the event back as a new record of the same identity, which the
-// window takes up at its next paint, with the chain the event had.
+// window takes up at its next paint, with the chain the event had and the
+// plug-in that was current.
 TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShowsItAgain) {
   constexpr int kDeleteStepOp = 21;
   const struct {
@@ -597,7 +600,14 @@ TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShow
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     OpenOnEvent();
-    ASSERT_EQ(View().tabs, 1);
+    if (Chain()->Count() < 2) {
+      videoChooser.count = 1;
+      ClickControl(kVfxIdChain);  // a second invert
+    }
+    ASSERT_EQ(View().tabs, 2);
+    ClickTab(0, false);
+    ClickTab(1, false);
+    ASSERT_EQ(View().current, 1);
     const int64_t identity = event->identity;
     const int32_t steps = Steps();
     ASSERT_EQ(UndoBegin(project, kDeleteStepOp, L"Delete"), S_OK);
@@ -629,9 +639,10 @@ TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShow
     Pump();
     EXPECT_EQ(View().owner, event) << "the window did not take the restored event up";
     EXPECT_EQ(View().kind, kVideoFxEventChain);
-    EXPECT_EQ(View().tabs, 1);
+    EXPECT_EQ(View().tabs, 2);
+    EXPECT_EQ(View().current, 1) << "the restored event's current plug-in was not remembered";
     ASSERT_NE(Chain(), nullptr);
-    EXPECT_EQ(Chain()->Count(), 1);
+    EXPECT_EQ(Chain()->Count(), 2);
     wchar_t title[200] = {};
     GetWindowTextW(View().frame, title, 200);
     EXPECT_NE(std::wstring(title).find(L"Invert"), std::wstring::npos) << std::string(title, title + wcslen(title));

@@ -75,7 +75,8 @@ BOOL VideoFxOwner_IsSupported(int32_t kind);
 // Records the owner's state into the open undo step.
 HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& owner);
 // The remembered current plug-in of the owner (one per owner kind while the
-// program runs; a media record keeps its own).
+// program runs, an event's or track's under its identity; a media record
+// keeps its own).
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& owner);
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& owner, int32_t index);
 // Forgets every remembered index (the owners they were kept for are gone:
