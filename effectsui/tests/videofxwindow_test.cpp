@@ -37,6 +37,7 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcompositingmode.h"
 #include "model/core/compositing.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -649,6 +650,31 @@ TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShow
     VideoFxView_Close();
     Pump();
   }
+}
+
+// A track deleted from the track list while the window shows its chain
+// leaves the window empty; undoing the deletion brings the track back under
+// its id and the window shows its chain again at its next paint.
+TEST_F(VideoFxWindowTest, ADeletedTrackEmptiesTheWindowAndUndoingTheDeletionShowsItsChainAgain) {
+  const VideoFxTarget target{kVideoFxTrackChain, video, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  ASSERT_EQ(View().tabs, 1);
+  const int32_t id = video->id;
+  ASSERT_EQ(Track_DeleteSelected(project, video, nullptr), S_OK);
+  InvalidateRect(View().client, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(View().owner, nullptr) << "the window kept the deleted track's chain";
+  EXPECT_EQ(View().tabs, 0);
+
+  Undo();
+  video = Project_FindTrackById(project, id);
+  ASSERT_NE(video, nullptr);
+  event = video->events && video->events->count ? *QzList_Item<QZEVENT*>(video->events, 0) : nullptr;
+  InvalidateRect(View().client, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(View().owner, video) << "the window did not take the restored track up";
+  EXPECT_EQ(View().kind, kVideoFxTrackChain);
+  EXPECT_EQ(View().tabs, 1);
 }
 
 TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing) {
