@@ -677,6 +677,34 @@ TEST_F(VideoFxWindowTest, ADeletedTrackEmptiesTheWindowAndUndoingTheDeletionShow
   EXPECT_EQ(View().tabs, 1);
 }
 
+// A project closed while the window shows a chain of its track or of its
+// event: the window lets go of the owner as the project goes, and closes at
+// its next paint.
+TEST_F(VideoFxWindowTest, AClosedProjectsTrackOrEventChainLeavesTheWindowWhichThenCloses) {
+  const int32_t kinds[] = {kVideoFxTrackChain, kVideoFxEventChain};
+  for (const int32_t kind : kinds) {
+    SCOPED_TRACE(kind == kVideoFxTrackChain ? "track chain" : "event chain");
+    QZPROJECT* another = Project_Create(TRUE, 0);
+    ASSERT_NE(another, nullptr);
+    QZTRACK* track = nullptr;
+    QZEVENT* owned = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, another, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&owned, another, track, 0, 2 * kVideoFxWindowSecond), S_OK);
+    QZPROJECT* saved = App_CurrentProject;
+    App_CurrentProject = another;
+    const VideoFxTarget target{kind, kind == kVideoFxTrackChain ? static_cast<void*>(track) : owned, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    ASSERT_EQ(View().tabs, 1);
+    App_CurrentProject = saved;
+    Project_Destroy(another, TRUE, TRUE);
+    EXPECT_EQ(View().owner, nullptr) << "the window kept a chain of the closed project";
+    InvalidateRect(View().client, nullptr, TRUE);
+    UpdateWindow(View().client);
+    Pump();
+    EXPECT_EQ(VideoFxView_Window(), nullptr) << "the window stayed open on the closed project";
+  }
+}
+
 TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing) {
   OpenOnEvent();
   Type(MixEdit(), L"0.3");

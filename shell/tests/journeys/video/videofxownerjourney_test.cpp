@@ -3,7 +3,8 @@
 // event's FX button opens the window on it (moved aside); the event clicked and deleted
 // with the Delete key, the window names no effect any more (it shows no chain) and the
 // Video Preview no frame of the event; Edit > Undo brings the event back,
-// the window shows its invert again and the Video Preview the inverted ramp.
+// the window shows its invert again and the Video Preview the inverted ramp;
+// File > Close takes the window away with the project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -165,7 +166,11 @@ TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAg
   ASSERT_STEP(program.WaitUntil([&] { return VideoFxWindowTitle(program) == kVideoFxOwnerShowsInvert; }), program)
       << "the window did not take the restored event up: " << testing::PrintToString(VideoFxWindowTitle(program));
 
+  // The project closed (not saved): the window goes with it.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return VideoFxWindowOf(program) == nullptr; }))
+      << "the window stayed open after its project closed: " << testing::PrintToString(VideoFxWindowTitle(program));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
