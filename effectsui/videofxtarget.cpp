@@ -30,7 +30,7 @@ HRESULT VideoFxWindow_Retarget(const VideoFxTarget* target) {
   VideoFxViewState state{};
   if (VideoFxView_GetState(&state) && state.kind == target->kind) {
     if (!target->owner) {
-      VideoFxView_OwnerDeleted(state.owner);
+      VideoFxView_LetGo(state.owner);
     } else if (target->owner != state.owner || target->chainIndex != state.current) {
       return VideoFxView_Open(target, VideoFxView_CursorTime(), FALSE);
     }

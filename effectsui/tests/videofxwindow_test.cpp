@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effectsui/chains/fxchainhelpers.h"
@@ -16,8 +17,12 @@
 #include "effectsui/listchooser.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/invertreference.h"
+#include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "model/edit/trackremoval.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "model/core/videoeffectchain.h"
 #include "model/video/videocontext.h"
 #include "model/core/videoplugininstance.h"
@@ -32,6 +37,7 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcompositingmode.h"
 #include "model/core/compositing.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -124,6 +130,7 @@ class VideoFxWindowTest : public FxChainTest {
   void TearDown() override {
     VideoFxView_Close();
     Pump();
+    VideoFxOwner_ForgetCurrentIndexes();  // the next test's owners may take these identities
     FxHelp_InstallViewer(nullptr);
     ModelServices_SetFxWindows(nullptr);
     if (event && event->video.fxChain) {
@@ -577,6 +584,124 @@ TEST_F(VideoFxWindowTest, ARemovedTrackTakesItsOwnAndItsEventsChainsOutOfTheWind
     // The next case opens on a track of its own.
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kVideoFxWindowSecond, 10 * kVideoFxWindowSecond), S_OK);
+  }
+}
+
+// An event deleted while the window shows its chain (from the timeline, or
+// by a job on its own thread) leaves the window empty; undoing the deletion
+// brings the event back as a new record of the same identity, which the
+// window takes up at its next paint, with the chain the event had and the
+// plug-in that was current.
+TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShowsItAgain) {
+  constexpr int kDeleteStepOp = 21;
+  const struct {
+    const char* name;
+    bool onOwnThread;
+  } cases[] = {{"deleted on the window's thread", false}, {"deleted by a job's thread", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    OpenOnEvent();
+    if (Chain()->Count() < 2) {
+      videoChooser.count = 1;
+      ClickControl(kVfxIdChain);  // a second invert
+    }
+    ASSERT_EQ(View().tabs, 2);
+    ClickTab(0, false);
+    ClickTab(1, false);
+    ASSERT_EQ(View().current, 1);
+    const int64_t identity = event->identity;
+    const int32_t steps = Steps();
+    ASSERT_EQ(UndoBegin(project, kDeleteStepOp, L"Delete"), S_OK);
+    ASSERT_EQ(UndoRecordTrack(project, video, kUndoKindEventList, 0), S_OK);
+    UndoMarkModified(project);
+    HRESULT deleted = E_FAIL;
+    if (k.onOwnThread) {
+      std::thread job([&] { deleted = Track_DeleteEvent(project, event, 0); });
+      job.join();
+    } else {
+      deleted = Track_DeleteEvent(project, event, 0);
+    }
+    ASSERT_EQ(deleted, S_OK);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    event = nullptr;
+    Pump();
+    EXPECT_EQ(View().owner, nullptr) << "the window kept the deleted event's chain";
+    EXPECT_EQ(View().tabs, 0);
+    InvalidateRect(View().client, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(View().owner, nullptr) << "a paint took up an owner that is not there";
+
+    ASSERT_EQ(Steps(), steps + 1);
+    Undo();
+    ASSERT_EQ(video->events->count, 1);
+    event = *QzList_Item<QZEVENT*>(video->events, 0);
+    ASSERT_EQ(event->identity, identity);
+    InvalidateRect(View().client, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(View().owner, event) << "the window did not take the restored event up";
+    EXPECT_EQ(View().kind, kVideoFxEventChain);
+    EXPECT_EQ(View().tabs, 2);
+    EXPECT_EQ(View().current, 1) << "the restored event's current plug-in was not remembered";
+    ASSERT_NE(Chain(), nullptr);
+    EXPECT_EQ(Chain()->Count(), 2);
+    wchar_t title[200] = {};
+    GetWindowTextW(View().frame, title, 200);
+    EXPECT_NE(std::wstring(title).find(L"Invert"), std::wstring::npos) << std::string(title, title + wcslen(title));
+    VideoFxView_Close();
+    Pump();
+  }
+}
+
+// A track deleted from the track list while the window shows its chain
+// leaves the window empty; undoing the deletion brings the track back under
+// its id and the window shows its chain again at its next paint.
+TEST_F(VideoFxWindowTest, ADeletedTrackEmptiesTheWindowAndUndoingTheDeletionShowsItsChainAgain) {
+  const VideoFxTarget target{kVideoFxTrackChain, video, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  ASSERT_EQ(View().tabs, 1);
+  const int32_t id = video->id;
+  ASSERT_EQ(Track_DeleteSelected(project, video, nullptr), S_OK);
+  InvalidateRect(View().client, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(View().owner, nullptr) << "the window kept the deleted track's chain";
+  EXPECT_EQ(View().tabs, 0);
+
+  Undo();
+  video = Project_FindTrackById(project, id);
+  ASSERT_NE(video, nullptr);
+  event = video->events && video->events->count ? *QzList_Item<QZEVENT*>(video->events, 0) : nullptr;
+  InvalidateRect(View().client, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(View().owner, video) << "the window did not take the restored track up";
+  EXPECT_EQ(View().kind, kVideoFxTrackChain);
+  EXPECT_EQ(View().tabs, 1);
+}
+
+// A project closed while the window shows a chain of its track or of its
+// event: the window lets go of the owner as the project goes, and closes at
+// its next paint.
+TEST_F(VideoFxWindowTest, AClosedProjectsTrackOrEventChainLeavesTheWindowWhichThenCloses) {
+  const int32_t kinds[] = {kVideoFxTrackChain, kVideoFxEventChain};
+  for (const int32_t kind : kinds) {
+    SCOPED_TRACE(kind == kVideoFxTrackChain ? "track chain" : "event chain");
+    QZPROJECT* another = Project_Create(TRUE, 0);
+    ASSERT_NE(another, nullptr);
+    QZTRACK* track = nullptr;
+    QZEVENT* owned = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, another, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&owned, another, track, 0, 2 * kVideoFxWindowSecond), S_OK);
+    QZPROJECT* saved = App_CurrentProject;
+    App_CurrentProject = another;
+    const VideoFxTarget target{kind, kind == kVideoFxTrackChain ? static_cast<void*>(track) : owned, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    ASSERT_EQ(View().tabs, 1);
+    App_CurrentProject = saved;
+    Project_Destroy(another, TRUE, TRUE);
+    EXPECT_EQ(View().owner, nullptr) << "the window kept a chain of the closed project";
+    InvalidateRect(View().client, nullptr, TRUE);
+    UpdateWindow(View().client);
+    Pump();
+    EXPECT_EQ(VideoFxView_Window(), nullptr) << "the window stayed open on the closed project";
   }
 }
 

@@ -57,7 +57,7 @@ HRESULT VideoFxChainMenu_Run(const VideoFxTarget* target, UINT command) {
   if (!chain || chain->Count() == 0 || !project) return S_FALSE;
   // The window lets go of the chain first: its page may hold plug-ins that go.
   const bool shown = Shows(owner);
-  if (shown) VideoFxView_OwnerDeleted(owner.owner);
+  if (shown) VideoFxView_LetGo(owner.owner);
   HRESULT hr = UndoBegin(project, kVfxUndoChain, nullptr);
   if (SUCCEEDED(hr)) hr = VideoFxOwner_RecordUndo(owner);
   if (SUCCEEDED(hr)) {

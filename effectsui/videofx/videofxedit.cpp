@@ -565,7 +565,7 @@ void ShowMediaProperties(VideoFxRecord* v) {
   if (VideoFxView_Record() != v) return;  // the window went while the sheet ran
   SendMessageW(v->mediaProperties, BM_SETSTATE, FALSE, 0);
   if (FAILED(hr)) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
-  if (VideoFxView_Open(&target, VideoFxView_CursorTime(), FALSE) != S_OK) VideoFxView_OwnerDeleted(target.owner);
+  if (VideoFxView_Open(&target, VideoFxView_CursorTime(), FALSE) != S_OK) VideoFxView_LetGo(target.owner);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "effectsui/videofx/videofxowner.h"
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/videofx/videofxownerfind.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/fileio/qzreadinterfaces.h"
@@ -75,10 +77,21 @@ IVideoFxChainHolder* HolderOf(const VideoFxOwner& o) {
   return holder;
 }
 
-// The remembered index per owner and kind.
-std::map<std::pair<void*, int32_t>, int32_t>& Indexes() {
-  static std::map<std::pair<void*, int32_t>, int32_t> indexes;
+// The remembered index per owner and kind. Events and tracks are named by
+// their project and identity, which an undone deletion brings back and a new
+// event or track made at a deleted one's address does not take; the other
+// owners by their address.
+using IndexKey = std::tuple<const void*, int64_t, int32_t>;
+std::map<IndexKey, int32_t>& Indexes() {
+  static std::map<IndexKey, int32_t> indexes;
   return indexes;
+}
+
+IndexKey KeyOf(const VideoFxOwner& o) {
+  VideoFxOwner named = o;
+  VideoFxOwner_KeepIdentity(&named);
+  if (named.identity && named.project) return {named.project, named.identity, o.kind};
+  return {o.owner, 0, o.kind};
 }
 
 }  // namespace
@@ -305,7 +318,7 @@ int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& o) {
     return media && media->currentEffect > 0 ? media->currentEffect : 0;
   }
 
-  auto it = Indexes().find({o.owner, o.kind});
+  auto it = Indexes().find(KeyOf(o));
   return it == Indexes().end() ? 0 : it->second;
 }
 
@@ -315,7 +328,7 @@ void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& o, int32_t index) {
     if (QZMEDIA* media = VideoFxOwner_Media(o)) media->currentEffect = index;
     return;
   }
-  Indexes()[{o.owner, o.kind}] = index;
+  Indexes()[KeyOf(o)] = index;
 }
 
 void VideoFxOwner_ForgetCurrentIndexes() { Indexes().clear(); }

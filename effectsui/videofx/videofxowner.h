@@ -27,9 +27,13 @@ struct VideoFxOwner {
   IQzVideoGeneratorPrivate* generator = nullptr;
   // Media records (kind 6): the record's id and the project whose media list
   // holds it. The record is looked up by its id at each use, so a record
-  // that left the list is never read through the pointer kept above.
+  // that left the list is never read through the pointer kept above. For
+  // the other kinds `project` is the owner's project, kept when bound.
   int32_t mediaId = 0;
   QZPROJECT* project = nullptr;
+  // Events and tracks: the identity the owner is found again by (an event's
+  // identity pair, a track's id) in `project`; see videofxownerfind.h.
+  int64_t identity = 0;
 };
 
 // Generated media: finds the generator of the medium the owner event's
@@ -71,7 +75,8 @@ BOOL VideoFxOwner_IsSupported(int32_t kind);
 // Records the owner's state into the open undo step.
 HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& owner);
 // The remembered current plug-in of the owner (one per owner kind while the
-// program runs; a media record keeps its own).
+// program runs, an event's or track's under its identity; a media record
+// keeps its own).
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& owner);
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& owner, int32_t index);
 // Forgets every remembered index (the owners they were kept for are gone:

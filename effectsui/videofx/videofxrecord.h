@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "effectsui/videofx/videofxowner.h"
@@ -38,9 +39,14 @@ struct VideoFxRecord {
   bool undoOpen = false;
   bool closing = false;
   bool dropFrame = false;  // the drop frame is drawn round the tab row
-  // A media chain whose record left the project's list: the window is empty
-  // and binds again once the record is back under its id.
+  // An owner that left the project (a media record gone from the list, an
+  // event or track deleted, or let go while an undo or redo runs): the
+  // window is empty and binds again once an owner of the kept identity is back.
   bool unbound = false;
+  // An owner deleted on another thread: the window lets go of it on its own
+  // thread before it reads the owner again.
+  std::atomic<void*> goneOwner{nullptr};
+  bool releasing = false;  // while the window lets go of its owner
   bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
   std::vector<VideoFxParamRow> rows;
@@ -79,8 +85,10 @@ HRESULT VideoFxPage_Apply(VideoFxRecord* v, int row);
 void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* desc);
 
 // A media owner whose record left the project's list is let go of; a record
-// back under its id is shown again, and in another project the window closes.
-void VideoFxView_CheckOwner(VideoFxRecord* v);
+// back under its id is shown again, an event or track of the kept identity
+// only with `findAgain` (a paint or the idle refresh); in another project
+// the window closes.
+void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain);
 
 // Layout (videofxwindow.cpp).
 void VideoFxView_Layout(VideoFxRecord* v);

@@ -12,6 +12,7 @@
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/videofx/generatorpanel.h"
+#include "effectsui/videofx/videofxownerfind.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
 #include "framework/appprefs.h"
@@ -21,6 +22,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/toolwindows.h"
+#include "model/services/undorecorder.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/trackviewwindow.h"
@@ -128,15 +130,15 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v) VideoFxView_Layout(v);
       return 0;
     case WM_COMMAND:
-      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      if (v && !v->closing) VideoFxView_CheckOwner(v, false);
       if (v && !v->closing) return VideoFxView_OnCommand(v, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_NOTIFY:
-      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      if (v && !v->closing) VideoFxView_CheckOwner(v, false);
       if (v && !v->closing) return VideoFxView_OnNotify(v, reinterpret_cast<const NMHDR*>(lp));
       return 0;
     case WM_PAINT:
-      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      if (v && !v->closing) VideoFxView_CheckOwner(v, true);
       break;
     case WM_ERASEBKGND: {
       RECT r{};
@@ -432,7 +434,9 @@ void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time) 
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
   if (v->owner.kind) VideoFxShown_Set(v->owner.kind, nullptr);
   v->owner = owner;
+  VideoFxOwner_KeepIdentity(&v->owner);
   v->unbound = false;
+  v->goneOwner = nullptr;
   CVideoEffectChain* chain = VideoFxOwner_GetChain(owner);
   const int count = chain ? chain->Count() : 0;
   if (index < 0) index = VideoFxOwner_GetCurrentIndex(owner);
@@ -568,14 +572,27 @@ BOOL VideoFxView_GetState(VideoFxViewState* state) {
   return TRUE;
 }
 
-BOOL VideoFxView_OwnerDeleted(void* owner) {
+namespace {
+
+// Empties the window of the owner (1: of any owner). `findAgain`: the owner
+// left the project and the window binds again to the owner of its identity
+// when one is back; otherwise only a media record is found again.
+BOOL ReleaseOwner(void* owner, bool findAgain) {
   VideoFxRecord* v = VideoFxView_Record();
   if (!v || !v->owner.owner) return FALSE;
   if (owner != reinterpret_cast<void*>(1) && owner != v->owner.owner) return FALSE;
+  if (findAgain && v->frame && GetWindowThreadProcessId(v->frame, nullptr) != GetCurrentThreadId()) {
+    // Deleted by a job's thread: the window lets go on its own thread.
+    v->goneOwner = v->owner.owner;
+    PostMessageW(v->frame, kMsgVideoFxOwnerDeleted, 0, reinterpret_cast<LPARAM>(v->owner.owner));
+    return TRUE;
+  }
+  v->releasing = true;
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
   VideoFxShown_Set(v->owner.kind, nullptr);
-  // A media record is found again by its id (kept with its project).
-  v->unbound = v->owner.kind == kVideoFxOwnerMedia;
+  // A media record is found again by its id, an event or a track by its identity (kept with its project).
+  v->unbound = v->owner.kind == kVideoFxOwnerMedia || (findAgain && VideoFxOwner_HasIdentity(v->owner));
+  v->goneOwner = nullptr;
   v->owner.owner = nullptr;
   v->owner.generator = nullptr;
   RemakeGeneratorPanel(v);
@@ -589,11 +606,37 @@ BOOL VideoFxView_OwnerDeleted(void* owner) {
   }
   UpdateTitle(v);  // the title names no plug-in of the gone owner
   VideoFxView_Layout(v);
+  v->releasing = false;
   return TRUE;
 }
 
-void VideoFxView_CheckOwner(VideoFxRecord* v) {
-  if (!v || v->owner.kind != kVideoFxOwnerMedia) return;
+}  // namespace
+
+BOOL VideoFxView_OwnerDeleted(void* owner) { return ReleaseOwner(owner, true); }
+
+BOOL VideoFxView_LetGo(void* owner) { return ReleaseOwner(owner, false); }
+
+void VideoFxView_ReleaseForJob() {
+  if (VideoFxRecord* v = VideoFxView_Record(); v && v->owner.owner) ReleaseOwner(v->owner.owner, true);
+}
+
+void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain) {
+  if (!v || v->releasing) return;
+  if (void* gone = v->goneOwner.load(); gone && gone == v->owner.owner) VideoFxView_OwnerDeleted(gone);
+  if (v->owner.kind != kVideoFxOwnerMedia) {
+    // Nothing is taken up while an undo or redo puts the project back, nor
+    // from a message the release itself sends (the deleted event is still
+    // listed while it is freed).
+    if (!findAgain || !v->unbound || Undo_ProgramState) return;
+    if (v->owner.project != App_CurrentProject) {
+      v->unbound = false;
+      PostMessageW(Outer(v), WM_CLOSE, 0, 0);
+      return;
+    }
+    VideoFxOwner found = v->owner;
+    if (VideoFxOwner_FindAgain(&found)) Bind(v, found, -1, 0);
+    return;  // still gone: the window stays empty
+  }
   if (v->owner.owner && !v->unbound) {
     if (VideoFxOwner_Media(v->owner)) return;  // still listed
     VideoFxView_OwnerDeleted(v->owner.owner);
@@ -628,7 +671,7 @@ LRESULT VideoFxPane_Notify(int32_t, WPARAM, LPARAM) { return 0; }
 void VideoFxView_OnRefresh(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t) {
   VideoFxRecord* v = VideoFxView_Record();
   if (!v || !v->frame) return;
-  VideoFxView_CheckOwner(v);
+  VideoFxView_CheckOwner(v, true);
   if (!VideoFxView_Record()) return;
   const int32_t kind = v->owner.kind;
   const bool trackOrOutput = kind == kVideoFxTrackChain || kind == kVideoFxMaskChain || kind == kVideoFxOutputChain ||

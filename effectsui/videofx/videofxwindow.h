@@ -83,8 +83,16 @@ struct IVideoFxWindowHost {
 };
 // Installed by the frame at start-up (null takes it back); windows opened from then on use it.
 void VideoFxView_InstallHost(IVideoFxWindowHost* host);
-// Lets go of the owner when it is the one shown (1 for any); TRUE when it did.
+// The owner left the project: the window lets go of it when it is the one
+// shown (1 for any; TRUE when it did) and binds again, at its next refresh or
+// paint, to the owner of the same identity once the project holds one (an
+// undone deletion). Called on another thread, the window lets go on its own.
 BOOL VideoFxView_OwnerDeleted(void* owner);
+// Lets go of the owner when it is the one shown, to stay empty.
+BOOL VideoFxView_LetGo(void* owner);
+// Before an undo or redo: the window lets go of its owner, which the steps
+// may replace, and takes it up again by its identity after them.
+void VideoFxView_ReleaseForJob();
 
 struct VideoFxViewState {
   int32_t kind;

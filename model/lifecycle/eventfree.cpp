@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/audioengine.h"
+#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videocache.h"
 #include "model/services/videoengine.h"
@@ -24,7 +25,10 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
   if (event->groupCount && project && !Undo_ProgramState) Event_RemoveFromAllGroups(project, event, TRUE);
   event->groupCount = 0;
   if (event->callbackRecord.notify) event->callbackRecord.notify(event);
-  if (event->type == 3) VideoEvent_ReleaseCachedSource(event);
+  if (event->type == 3) {
+    VideoEvent_ReleaseCachedSource(event);
+    VideoFxWindow_ReleaseOwner(event);  // a window showing one of its chains lets go of it
+  }
   // Every take, the last first; each releases its media reference.
   for (;;) {
     QZTAKE* take = event->takes && event->takes->count > 0

@@ -24,6 +24,7 @@
 #include "model/services/audioengine.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
+#include "model/services/fxwindows.h"
 #include "model/services/hostmixer.h"
 #include "model/services/keyframehost.h"
 #include "model/services/recordarm.h"
@@ -349,6 +350,7 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
     if (project) Project_RefreshArmedInputs(project, TrackView_Current);
   }
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  if (track->type == QZTRACK_VIDEO) VideoFxWindow_ReleaseOwner(track);  // a window showing one of its chains lets go
   if (track->callbacks) {
     if (track->callbacks->destroy[0]) track->callbacks->destroy[0](track);
     if (track->callbacks->destroy[1]) track->callbacks->destroy[1](track);

@@ -83,10 +83,14 @@ class Windows final : public IUndoJobWindows {
     VideoFxUIPane_FinishAllEdits();
     if (EventPanCropWindow* w = EventPanCrop_GetWindow(); w && w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
   }
-  // The Event Pan/Crop window lets go of its event while the steps run and
-  // takes it up again by its identity at the refresh after the job (closing
-  // when it is gone).
-  void ReleaseTargets() override { EventPanCrop_ReleaseTargetOf(EventPanCrop_GetWindow()); }
+  // The Event Pan/Crop window and the video FX window let go of their owners
+  // while the steps run and take them up again by their identity at the
+  // refresh after the job (the pan/crop window closes when its event is gone;
+  // the video FX window stays empty).
+  void ReleaseTargets() override {
+    EventPanCrop_ReleaseTargetOf(EventPanCrop_GetWindow());
+    VideoFxView_ReleaseForJob();
+  }
   // An armed track with its input monitoring on is heard; any other is not.
   void ReapplyMonitorModes(QZPROJECT* project) override {
     for (int32_t i = 0; project && project->tracks && i < project->tracks->count; ++i) {
