@@ -76,7 +76,8 @@ HRESULT Read(DISPID id, const MediaStream& s, VARIANT* result) {
     case kVideoWidth: return ScriptResult_Long(result, s.width);
     case kVideoHeight: return ScriptResult_Long(result, s.height);
     case kStreamFrameRate: return ScriptResult_Double(result, s.frameRate);
-    case kFieldOrder: return ScriptResult_Long(result, s.fieldOrder);
+    // As the media properties dialog shows it: the stored word of the stream's format.
+    case kFieldOrder: return ScriptResult_Long(result, s.videoExtension.fieldWord);
     case kPixelAspect: return ScriptResult_Double(result, s.pixelAspect);
     case kRotation: return ScriptResult_Long(result, ((s.rotation / kDegreesPerQuarter) % kQuarterTurns + kQuarterTurns) % kQuarterTurns);
     case kAlphaType: return ScriptResult_Long(result, MediaStream_AlphaType(&s));
