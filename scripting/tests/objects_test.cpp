@@ -1033,4 +1033,60 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
   EXPECT_TRUE(reachedAround) << "no run changed a marker, bin or envelope";
 }
 
+// One setter of a video stream's settings: the script's assignment and what
+// the stream then holds.
+struct StreamSetterRow {
+  const char* name;
+  const wchar_t* assignment;  // on media m's stream 0
+  int32_t MediaStream::*word;  // the stream's word it changes, or null for the pixel aspect
+  int32_t wordAfter;
+  double aspectAfter;
+};
+
+TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUndoTakesThemBack) {
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\picture.avi", &media)) && media);
+  MediaStream* stream = media->AddStream(QZTRACK_VIDEO, 20 * kSecond);
+  ASSERT_NE(stream, nullptr);
+  stream->flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_NOTOPENED);
+  stream->hasVideoFormat = 1;
+  stream->width = 720;
+  stream->height = 480;
+  stream->pixelAspect = stream->videoExtension.pixelAspect = 0.9;
+  const MediaStream before = *stream;
+  const StreamSetterRow rows[] = {
+      {"rotation", L"M.Rotation(m, 0) = 3", &MediaStream::rotation, 270, 0.9},
+      {"field order", L"M.FieldOrder(m, 0) = 2", &MediaStream::fieldOrder, 2, 0.9},
+      {"pixel aspect", L"M.PixelAspect(m, 0) = 1.2", nullptr, 0, 1.2},
+  };
+  for (const StreamSetterRow& row : rows) {
+    const std::wstring text = std::wstring(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n") +
+                              row.assignment + L";\n";
+    ASSERT_EQ(Run(text, L"", L"stream.js"), S_OK) << row.name << ": " << Narrow(Details());
+    if (row.word) EXPECT_EQ(stream->*row.word, row.wordAfter) << row.name;
+    EXPECT_EQ(stream->pixelAspect, row.aspectAfter) << row.name;
+    EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED) << row.name;
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << row.name;
+    // The undo brings back the media record as it was (the record is found again: it may be a new one).
+    ASSERT_EQ(project->mediaList.FindByPath(L"C:\\media\\picture.avi", &media), S_OK);
+    stream = media->GetStreamOfType(QZTRACK_VIDEO, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->rotation, before.rotation) << row.name;
+    EXPECT_EQ(stream->videoExtension.fieldWord, before.videoExtension.fieldWord) << row.name;
+    EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
+  }
+  // Values outside their ranges change nothing.
+  const wchar_t* refused[] = {L"M.Rotation(m, 0) = 4", L"M.FieldOrder(m, 0) = -1", L"M.AlphaType(m, 0) = 4",
+                              L"M.PixelAspect(m, 0) = 0", L"M.PixelAspect(m, 0) = NaN"};
+  for (const wchar_t* assignment : refused) {
+    const std::wstring text = std::wstring(kCodes) +
+                              L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi'), code = 0;\n"
+                              L"try { " + assignment + L"; } catch (e) { code = e.number; }\n"
+                              L"if (code != E_INVALIDARG) throw new Error('not refused: ' + code);\n";
+    EXPECT_EQ(Run(text, L"", L"refused.js"), S_OK) << Narrow(assignment) << ": " << Narrow(Details());
+    EXPECT_EQ(stream->rotation, before.rotation);
+    EXPECT_EQ(stream->pixelAspect, before.pixelAspect);
+  }
+}
+
 }  // namespace
