@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 #include <new>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -24,7 +25,9 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/objectkeys.h"
+#include "scripting/objects/event.h"
 #include "scripting/paths.h"
+#include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopetoggles.h"
 
 namespace {
@@ -47,6 +50,7 @@ enum : DISPID {
   kDeletePoint,
   kValueAt,
   kOwnerText,
+  kMovePoint,
 };
 
 constexpr ScriptMember kEnvelopeMembers[] = {
@@ -55,7 +59,7 @@ constexpr ScriptMember kEnvelopeMembers[] = {
     {L"Maximum", kMaximum},       {L"Neutral", kNeutral},       {L"PointCount", kPointCount},
     {L"PointTime", kPointTime},   {L"PointValue", kPointValue}, {L"PointCurve", kPointCurve},
     {L"FindPoint", kFindPoint},   {L"AddPoint", kAddPoint},     {L"DeletePoint", kDeletePoint},
-    {L"ValueAt", kValueAt},       {L"OwnerText", kOwnerText},
+    {L"ValueAt", kValueAt},       {L"OwnerText", kOwnerText},   {L"MovePoint", kMovePoint},
 };
 
 // The views' refresh bit for changed envelopes.
@@ -93,6 +97,11 @@ ScriptEnvelopeObject* ScriptEnvelopeObject::CreateForBus(ScriptRoot* root, LONG 
   return new (std::nothrow) ScriptEnvelopeObject(root, bus, 0, true);
 }
 
+ScriptEnvelopeObject* ScriptEnvelopeObject::CreateForTransition(ScriptRoot* root, LONG trackId, int64_t eventId,
+                                                                LONG side) {
+  return new (std::nothrow) ScriptEnvelopeObject(root, trackId, eventId, false, side);
+}
+
 const ScriptMember* ScriptEnvelopeObject::Members(int* count) const {
   *count = static_cast<int>(sizeof(kEnvelopeMembers) / sizeof(kEnvelopeMembers[0]));
   return kEnvelopeMembers;
@@ -121,6 +130,12 @@ HRESULT ScriptEnvelopeObject::Resolve(Owner* owner) const {
     if (!owner->event) return E_FAIL;
     owner->track = owner->event->track;
     owner->list = &owner->event->envelopes;
+    if (side_) {
+      // Only a video event has transitions.
+      if (!owner->track || owner->track->type != QZTRACK_VIDEO) return E_UNEXPECTED;
+      if (side_ != kScriptFadeIn && side_ != kScriptFadeOut) return E_UNEXPECTED;
+      owner->list = &owner->event->video.transitionEnvelopes[side_ == kScriptFadeIn ? 0 : 1];
+    }
   } else {
     owner->track = ScriptKey_Track(owner->project, trackId_);
     if (!owner->track) return E_FAIL;
@@ -166,6 +181,8 @@ HRESULT ScriptEnvelopeObject::AddEnvelope(const Owner& owner, LONG key, VARIANT*
                         : Bus_AddEnvelope(owner.project, owner.bus, owner.list, key);
     if (FAILED(hr)) return E_FAIL;
   } else if (owner.event) {
+    // A transition's list holds only its progress envelope (added to both sides at once).
+    if (side_ && key != kEnvTransition) return E_FAIL;
     if (FAILED(Event_AddEnvelope(owner.project, owner.event, key))) return E_FAIL;
   } else {
     if (ScriptPath_UndoOpen(owner.project) && owner.track->type == QZTRACK_AUDIO)
@@ -199,6 +216,36 @@ HRESULT ScriptEnvelopeObject::RemoveEnvelope(const Owner& owner, LONG key) {
   return Commit(owner);
 }
 
+// MovePoint(key, index, time): the point goes to the time (kept within the
+// owner) and takes its place in time order; the answer is its new index, or
+// -1 with nothing changed when a point lies at that time already. A time the
+// owner's limits put on another point's goes one unit later.
+HRESULT ScriptEnvelopeObject::MovePoint(const Owner& owner, Envelope* envelope, const ScriptArgs& args, VARIANT* result) {
+  LONG index = 0;
+  int64_t time = 0;
+  HRESULT hr = args.Long(1, &index);
+  if (SUCCEEDED(hr)) hr = args.Int64(2, &time);
+  if (FAILED(hr)) return hr;
+  if (Envelope_HasPointAtTime(envelope, time)) return ScriptResult_Long(result, -1);
+  const int32_t count = Envelope_PointCount(envelope);
+  if (index < 0 || index >= count) return E_FAIL;
+  std::vector<tQZENVELOPE_PT> points(Envelope_Points(envelope), Envelope_Points(envelope) + count);
+  tQZENVELOPE_PT moved = points[index];
+  points.erase(points.begin() + index);
+  moved.time = LimitTime(owner.list, time);
+  auto taken = [&](int64_t at) {
+    return std::any_of(points.begin(), points.end(), [at](const tQZENVELOPE_PT& p) { return p.time == at; });
+  };
+  while (taken(moved.time)) ++moved.time;
+  const auto place = std::upper_bound(points.begin(), points.end(), moved.time,
+                                      [](int64_t at, const tQZENVELOPE_PT& p) { return at < p.time; });
+  const auto newIndex = static_cast<LONG>(place - points.begin());
+  points.insert(place, moved);
+  if (FAILED(hr = Envelope_ReplacePoints(envelope, points.data(), count))) return hr;
+  if (FAILED(hr = Commit(owner))) return hr;
+  return ScriptResult_Long(result, newIndex);
+}
+
 HRESULT ScriptEnvelopeObject::Change(DISPID id, const Owner& owner, const ScriptArgs& args, VARIANT* result) {
   LONG key = 0;
   HRESULT hr = args.Long(0, &key);
@@ -211,6 +258,7 @@ HRESULT ScriptEnvelopeObject::Change(DISPID id, const Owner& owner, const Script
   if (id == kEnvelopeRemove) return RemoveEnvelope(owner, key);
   Envelope* envelope = EnvelopeList_Find(owner.list, key);
   if (!envelope) return E_FAIL;
+  if (id == kMovePoint) return MovePoint(owner, envelope, args, result);
   const int32_t count = Envelope_PointCount(envelope);
   auto pointAt = [&](UINT argument, LONG* index) -> HRESULT {
     const HRESULT read = args.Long(argument, index);
@@ -277,7 +325,8 @@ HRESULT ScriptEnvelopeObject::Call(DISPID id, WORD flags, const ScriptArgs& args
   Owner owner;
   HRESULT hr = Resolve(&owner);
   if (FAILED(hr)) return hr;
-  if (put || id == kEnvelopeAdd || id == kEnvelopeRemove || id == kAddPoint || id == kDeletePoint) return Change(id, owner, args, result);
+  if (put || id == kEnvelopeAdd || id == kEnvelopeRemove || id == kAddPoint || id == kDeletePoint || id == kMovePoint)
+    return Change(id, owner, args, result);
   switch (id) {
     case kEnvelopeCount:
       return ScriptResult_Long(result, EnvelopeList_Count(owner.list));
@@ -285,6 +334,10 @@ HRESULT ScriptEnvelopeObject::Call(DISPID id, WORD flags, const ScriptArgs& args
       wchar_t text[96];
       if (ofBus_) {
         swprintf(text, 96, L"BusTrack:%ld", static_cast<long>(trackId_));
+      } else if (side_) {
+        swprintf(text, 96, L"Tx:%ld:%lu:%lu:%ld", static_cast<long>(trackId_),
+                 static_cast<unsigned long>(EventIdentity_Low(eventId_)), static_cast<unsigned long>(EventIdentity_High(eventId_)),
+                 static_cast<long>(side_));
       } else if (owner.event) {
         swprintf(text, 96, L"Event:%ld:%lu:%lu", static_cast<long>(trackId_),
                  static_cast<unsigned long>(EventIdentity_Low(eventId_)), static_cast<unsigned long>(EventIdentity_High(eventId_)));

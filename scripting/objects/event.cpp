@@ -59,6 +59,7 @@ enum : DISPID {
   kEventEnvelopes,
   kEventEffects,
   kEventTransitionEffects,
+  kEventTransitionEnvelopes,
   kEventPanCrop,
   kEventMetadata,
 };
@@ -89,6 +90,7 @@ constexpr ScriptMember kEventMembers[] = {
     {L"Envelopes", kEventEnvelopes},
     {L"Effects", kEventEffects},
     {L"TransitionEffects", kEventTransitionEffects},
+    {L"TransitionEnvelopes", kEventTransitionEnvelopes},
     {L"PanCrop", kEventPanCrop},
     {L"Metadata", kEventMetadata},
 };
@@ -211,6 +213,17 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);
+    }
+    case kEventTransitionEnvelopes: {
+      // The envelopes of a video event's fade-in (7) or fade-out (8) transition.
+      LONG which = 0;
+      const HRESULT hr = args.Long(2, &which);
+      if (FAILED(hr)) return hr;
+      if (!key.track || key.track->type != QZTRACK_VIDEO) return E_UNEXPECTED;
+      if (which != kScriptFadeIn && which != kScriptFadeOut) return E_UNEXPECTED;
+      ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::CreateForTransition(Root(), key.trackId, key.eventId, which);
+      if (!envelopes) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, envelopes);
     }
     case kEventPanCrop: {
       // A video event's pan/crop.

@@ -20,6 +20,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/objectkeys.h"
 #include "scripting/objects/mediaedits.h"
+#include "scripting/objects/mediastreams.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
 
@@ -69,12 +70,15 @@ int64_t MediaLength(const QZMEDIA* media) {
 ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
 
 const ScriptMember* ScriptMediaObject::Members(int* count) const {
-  // The media object's own members, then those that change the media list.
+  // The media object's own members, then those that change the media list, then the streams'.
   static const std::vector<ScriptMember> all = [] {
     std::vector<ScriptMember> joined(std::begin(kMediaMembers), std::end(kMediaMembers));
     int editCount = 0;
     const ScriptMember* edits = ScriptMediaEdits_Members(&editCount);
     joined.insert(joined.end(), edits, edits + editCount);
+    int streamCount = 0;
+    const ScriptMember* streams = ScriptMediaStreams_Members(&streamCount);
+    joined.insert(joined.end(), streams, streams + streamCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -143,6 +147,11 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
   if (ScriptMediaEdits_Owns(id)) {
     bool changed = false;
     const HRESULT hr = ScriptMediaEdits_Call(id, flags, args, result, &changed);
+    return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
+  if (ScriptMediaStreams_Owns(id)) {
+    bool changed = false;
+    const HRESULT hr = ScriptMediaStreams_Call(id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
   }
   const bool put = flags == DISPATCH_PROPERTYPUT;

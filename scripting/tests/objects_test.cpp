@@ -351,6 +351,15 @@ const EdgeRow kEdgeRows[] = {
     {L"a negative inner offset is kept as 0", L"(E.InnerOffset(a, e) = -S, E.InnerOffset(a, e))", L"0", nullptr},
     {L"a media's path", L"M.Path(M.FindByPath(path))", L"path", nullptr},
     {L"no such media", L"M.Path(424242)", nullptr, L"E_FAIL"},
+    {L"an audio stream's type", L"M.StreamType(M.FindByPath(path), 0)", L"2", nullptr},
+    {L"a stream's length is the media's", L"(mid = M.FindByPath(path), M.StreamLength(mid, 0) == M.Length(mid))", L"true",
+     nullptr},
+    {L"a video member of an audio stream", L"M.VideoWidth(M.FindByPath(path), 0)", nullptr, L"E_FAIL"},
+    {L"an audio stream turned", L"M.Rotation(M.FindByPath(path), 0) = 1", nullptr, L"E_FAIL"},
+    {L"a stream past the media's last", L"(mid = M.FindByPath(path), M.StreamType(mid, M.StreamCount(mid)))", nullptr,
+     L"E_FAIL"},
+    {L"a stream of no media", L"M.StreamType(424242, 0)", nullptr, L"E_FAIL"},
+    {L"a stream's type is not set", L"M.StreamType(M.FindByPath(path), 0) = 3", nullptr, L"any"},
     {L"a deleted event", L"(T.DeleteEvent(a, e), E.Start(a, e))", nullptr, L"E_FAIL"},
     {L"a track name is kept", L"(T.Name(a) = 'Dialogue', T.Name(a))", L"'Dialogue'", nullptr},
     {L"solo is read back", L"(T.Solo(b) = true, T.Solo(b))", L"true", nullptr},
@@ -382,6 +391,38 @@ const EdgeRow kEdgeRows[] = {
     {L"the pan takes the front/back pan with it", L"(V.Add(1), V.Add(96), V.Remove(1), V.Count)", L"0", nullptr},
     {L"the position of a missing envelope", L"V.Position(29)", L"-1", nullptr},
     {L"a point's curve is read back", L"(V.Add(0), V.PointCurve(0, 0) = 4, V.PointCurve(0, 0))", L"4", nullptr},
+    {L"a point moved past another takes its place in time order",
+     L"(V.Add(0), V.AddPoint(0, S, 0.5), V.AddPoint(0, 3 * S, 0.75), V.MovePoint(0, 1, 5 * S))", L"2", nullptr},
+    {L"a moved point keeps its value and the other keeps its own",
+     L"(V.Add(0), V.AddPoint(0, S, 0.5), V.AddPoint(0, 3 * S, 0.75), V.MovePoint(0, 1, 5 * S),"
+     L" V.PointTime(0, 1) + ':' + V.PointValue(0, 1) + ':' + V.PointTime(0, 2) + ':' + V.PointValue(0, 2))",
+     L"'30000000:0.75:50000000:0.5'", nullptr},
+    {L"a point moved onto another's time stays",
+     L"(V.Add(0), V.AddPoint(0, S, 0.5), V.MovePoint(0, 1, 0) + ':' + V.PointTime(0, 1))", L"'-1:' + S", nullptr},
+    {L"a point moved past the owner's end lands on its last unit",
+     L"(W.Add(0), W.PointTime(0, W.MovePoint(0, 0, 100 * S)))", L"8 * S - 1", nullptr},
+    {L"a point moved before the owner goes just after the first",
+     L"(W.Add(0), W.AddPoint(0, S, 0.5), W.MovePoint(0, 1, -S) + ':' + W.PointTime(0, 1))",
+     L"'1:1'", nullptr},
+    {L"a move of no point", L"(V.Add(0), V.MovePoint(0, 5, S))", nullptr, L"E_FAIL"},
+    {L"a video event's fade-in progress runs up",
+     L"(mid = E.TransitionEnvelopes(v, T.AddEvent(v, 0, 4 * S), 7), mid.Add(200),"
+     L" mid.PointCount(200) + ':' + mid.PointValue(200, 0) + ':' + mid.PointValue(200, 1))",
+     L"'2:0:1'", nullptr},
+    {L"its fade-out progress runs down",
+     L"(mid = T.AddEvent(v, 0, 4 * S), E.TransitionEnvelopes(v, mid, 7).Add(200),"
+     L" E.TransitionEnvelopes(v, mid, 8).PointValue(200, 0) + ':' + E.Envelopes(v, mid).Count)",
+     L"'1:0'", nullptr},
+    {L"a transition's point moved",
+     L"(mid = E.TransitionEnvelopes(v, T.AddEvent(v, 0, 4 * S), 8), mid.Add(200), mid.MovePoint(200, 1, S / 20),"
+     L" mid.PointTime(200, 1))", L"S / 20", nullptr},
+    {L"a transition holds only its progress",
+     L"E.TransitionEnvelopes(v, T.AddEvent(v, 0, 4 * S), 7).Add(0)", nullptr, L"E_FAIL"},
+    {L"an audio event's transition", L"E.TransitionEnvelopes(a, e, 7)", nullptr, L"E_UNEXPECTED"},
+    {L"a transition side of neither", L"E.TransitionEnvelopes(v, T.AddEvent(v, 0, 4 * S), 9)", nullptr, L"E_UNEXPECTED"},
+    {L"a transition's owner text names its side",
+     L"(mid = T.AddEvent(v, 0, 4 * S), E.TransitionEnvelopes(v, mid, 8).OwnerText.split(':')[0] + "
+     L"E.TransitionEnvelopes(v, mid, 8).OwnerText.split(':')[4])", L"'Tx8'", nullptr},
     {L"an event's envelopes are its own", L"(W.Add(0), W.Count + ':' + V.Count)", L"'1:0'", nullptr},
     {L"the envelopes of a deleted event", L"(T.DeleteEvent(a, e), W.Count)", nullptr, L"E_FAIL"},
     {L"the first marker is number 1", L"MK.Number(MK.Add(S))", L"1", nullptr},
@@ -990,6 +1031,62 @@ TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObject
     EXPECT_EQ(DescribeMarkersBinsAndEnvelopes(project), startAround) << "seed " << seed << " undone";
   }
   EXPECT_TRUE(reachedAround) << "no run changed a marker, bin or envelope";
+}
+
+// One setter of a video stream's settings: the script's assignment and what
+// the stream then holds.
+struct StreamSetterRow {
+  const char* name;
+  const wchar_t* assignment;  // on media m's stream 0
+  int32_t MediaStream::*word;  // the stream's word it changes, or null for the pixel aspect
+  int32_t wordAfter;
+  double aspectAfter;
+};
+
+TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUndoTakesThemBack) {
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\picture.avi", &media)) && media);
+  MediaStream* stream = media->AddStream(QZTRACK_VIDEO, 20 * kSecond);
+  ASSERT_NE(stream, nullptr);
+  stream->flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_NOTOPENED);
+  stream->hasVideoFormat = 1;
+  stream->width = 720;
+  stream->height = 480;
+  stream->pixelAspect = stream->videoExtension.pixelAspect = 0.9;
+  const MediaStream before = *stream;
+  const StreamSetterRow rows[] = {
+      {"rotation", L"M.Rotation(m, 0) = 3", &MediaStream::rotation, 270, 0.9},
+      {"field order", L"M.FieldOrder(m, 0) = 2", &MediaStream::fieldOrder, 2, 0.9},
+      {"pixel aspect", L"M.PixelAspect(m, 0) = 1.2", nullptr, 0, 1.2},
+  };
+  for (const StreamSetterRow& row : rows) {
+    const std::wstring text = std::wstring(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n") +
+                              row.assignment + L";\n";
+    ASSERT_EQ(Run(text, L"", L"stream.js"), S_OK) << row.name << ": " << Narrow(Details());
+    if (row.word) EXPECT_EQ(stream->*row.word, row.wordAfter) << row.name;
+    EXPECT_EQ(stream->pixelAspect, row.aspectAfter) << row.name;
+    EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED) << row.name;
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << row.name;
+    // The undo brings back the media record as it was (the record is found again: it may be a new one).
+    ASSERT_EQ(project->mediaList.FindByPath(L"C:\\media\\picture.avi", &media), S_OK);
+    stream = media->GetStreamOfType(QZTRACK_VIDEO, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->rotation, before.rotation) << row.name;
+    EXPECT_EQ(stream->videoExtension.fieldWord, before.videoExtension.fieldWord) << row.name;
+    EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
+  }
+  // Values outside their ranges change nothing.
+  const wchar_t* refused[] = {L"M.Rotation(m, 0) = 4", L"M.FieldOrder(m, 0) = -1", L"M.AlphaType(m, 0) = 4",
+                              L"M.PixelAspect(m, 0) = 0", L"M.PixelAspect(m, 0) = NaN"};
+  for (const wchar_t* assignment : refused) {
+    const std::wstring text = std::wstring(kCodes) +
+                              L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi'), code = 0;\n"
+                              L"try { " + assignment + L"; } catch (e) { code = e.number; }\n"
+                              L"if (code != E_INVALIDARG) throw new Error('not refused: ' + code);\n";
+    EXPECT_EQ(Run(text, L"", L"refused.js"), S_OK) << Narrow(assignment) << ": " << Narrow(Details());
+    EXPECT_EQ(stream->rotation, before.rotation);
+    EXPECT_EQ(stream->pixelAspect, before.pixelAspect);
+  }
 }
 
 }  // namespace

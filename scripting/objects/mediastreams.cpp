@@ -1,0 +1,170 @@
+#include "scripting/objects/mediastreams.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/mediarecord.h"
+#include "media/mediastreamopen.h"
+#include "media/streamsettings.h"
+#include "model/core/project.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/services/videocache.h"
+#include "scripting/objectkeys.h"
+#include "scripting/paths.h"
+
+namespace {
+
+enum : DISPID {
+  kStreamType = kScriptMediaStreamsFirstId,
+  kStreamStart,
+  kStreamLength,
+  kVideoWidth,
+  kVideoHeight,
+  kStreamFrameRate,
+  kFieldOrder,
+  kPixelAspect,
+  kRotation,
+  kAlphaType,
+  kStereo3DLayout,
+  kStreamSampleRate,
+  kStreamChannels,
+};
+
+constexpr ScriptMember kMediaStreamsMembers[] = {
+    {L"StreamType", kStreamType},       {L"StreamStart", kStreamStart},   {L"StreamLength", kStreamLength},
+    {L"VideoWidth", kVideoWidth},       {L"VideoHeight", kVideoHeight},   {L"FrameRate", kStreamFrameRate},
+    {L"FieldOrder", kFieldOrder},       {L"PixelAspect", kPixelAspect},   {L"Rotation", kRotation},
+    {L"AlphaType", kAlphaType},         {L"Stereo3DLayout", kStereo3DLayout}, {L"SampleRate", kStreamSampleRate},
+    {L"ChannelCount", kStreamChannels},
+};
+
+// The field orders a video stream takes: 0 progressive, 1 upper field first, 2 lower field first.
+constexpr LONG kLastFieldOrder = 2;
+// The alpha types: -1 undefined, 0 none, 1 straight, 2 premultiplied, 3 premultiplied dirty.
+constexpr LONG kFirstAlphaType = -1, kLastAlphaType = 3;
+constexpr LONG kQuarterTurns = 4;
+constexpr int32_t kDegreesPerQuarter = 90;
+// Pixel aspects a stream may carry.
+constexpr double kMinimumPixelAspect = 0.1, kMaximumPixelAspect = 10.0;
+// The project change word's bits for changed media (as the media pool's rotation sets them).
+constexpr uint32_t kChangeMediaStreams = 0x8 | 0x20000 | 0x10000;
+// The project refresh word's bit for changed media.
+constexpr uint32_t kRefreshMediaStreams = 0x20;
+
+bool Writable(DISPID id) { return id == kFieldOrder || id == kPixelAspect || id == kRotation || id == kAlphaType; }
+bool OfVideo(DISPID id) { return id >= kVideoWidth && id <= kStereo3DLayout; }
+bool OfAudio(DISPID id) { return id == kStreamSampleRate || id == kStreamChannels; }
+
+HRESULT FindStream(const ScriptArgs& args, QZMEDIA** media, MediaStream** stream) {
+  LONG id = 0, index = 0;
+  HRESULT hr = args.Long(0, &id);
+  if (SUCCEEDED(hr)) hr = args.Long(1, &index);
+  if (FAILED(hr)) return hr;
+  *media = ScriptKey_Media(ScriptPath_CurrentProject(), id);
+  if (!*media || index < 0 || index >= (*media)->streamCount) return E_FAIL;
+  *stream = &(*media)->streams[index];
+  return S_OK;
+}
+
+HRESULT Read(DISPID id, const MediaStream& s, VARIANT* result) {
+  switch (id) {
+    case kStreamType: return ScriptResult_Long(result, s.type);
+    case kStreamStart: return ScriptResult_Int64(result, s.start);
+    case kStreamLength: return ScriptResult_Int64(result, s.length);
+    case kVideoWidth: return ScriptResult_Long(result, s.width);
+    case kVideoHeight: return ScriptResult_Long(result, s.height);
+    case kStreamFrameRate: return ScriptResult_Double(result, s.frameRate);
+    // As the media properties dialog shows it: the stored word of the stream's format.
+    case kFieldOrder: return ScriptResult_Long(result, s.videoExtension.fieldWord);
+    case kPixelAspect: return ScriptResult_Double(result, s.pixelAspect);
+    case kRotation: return ScriptResult_Long(result, ((s.rotation / kDegreesPerQuarter) % kQuarterTurns + kQuarterTurns) % kQuarterTurns);
+    case kAlphaType: return ScriptResult_Long(result, MediaStream_AlphaType(&s));
+    case kStereo3DLayout: return ScriptResult_Long(result, s.stereoLayout);
+    case kStreamSampleRate: return ScriptResult_Long(result, s.sampleRate);
+    case kStreamChannels: return ScriptResult_Long(result, s.channels);
+    default: return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+// The value (argument 2) checked, then stored as the media properties dialog stores it.
+HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args) {
+  LONG whole = 0;
+  double real = 0;
+  HRESULT hr = id == kPixelAspect ? args.Double(2, &real) : args.Long(2, &whole);
+  if (FAILED(hr)) return hr;
+  switch (id) {
+    case kFieldOrder: if (whole < 0 || whole > kLastFieldOrder) return E_INVALIDARG; break;
+    case kRotation: if (whole < 0 || whole >= kQuarterTurns) return E_INVALIDARG; break;
+    case kAlphaType: if (whole < kFirstAlphaType || whole > kLastAlphaType) return E_INVALIDARG; break;
+    default:
+      if (!std::isfinite(real) || real < kMinimumPixelAspect || real > kMaximumPixelAspect) return E_INVALIDARG;
+      break;
+  }
+  if ((media->flags & QZMEDIA_F_OFFLINE) || (s->flags & MEDIASTREAM_F_NOTOPENED)) return E_FAIL;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  if (ScriptPath_UndoOpen(project) && FAILED(hr = UndoRecordMedia(project, kUndoKindMedia, media))) return hr;
+  VideoCache_Pause();
+  switch (id) {
+    case kFieldOrder:
+      s->videoExtension.fieldWord = whole;
+      s->fieldOrder = whole;
+      break;
+    case kRotation:
+      MediaStream_SetUserRotation(s, whole * kDegreesPerQuarter);
+      break;
+    case kAlphaType:
+      MediaStream_SetUserAlpha(s, whole);
+      break;
+    default:
+      s->videoExtension.pixelAspect = real;
+      s->pixelAspect = real;
+      break;
+  }
+  s->flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_USERSET);
+  media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
+  VideoCache_Resume();
+  RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshMediaStreams);
+  Project_SetChanged(project, kChangeMediaStreams);
+  Project_SetMediaChangedFlag(project, TRUE);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return S_OK;
+}
+
+}  // namespace
+
+const ScriptMember* ScriptMediaStreams_Members(int* count) {
+  *count = static_cast<int>(std::size(kMediaStreamsMembers));
+  return kMediaStreamsMembers;
+}
+
+bool ScriptMediaStreams_Owns(DISPID id) {
+  return id >= kScriptMediaStreamsFirstId &&
+         id < kScriptMediaStreamsFirstId + static_cast<DISPID>(std::size(kMediaStreamsMembers));
+}
+
+HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  *changed = false;
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  if (put && !Writable(id)) return DISP_E_MEMBERNOTFOUND;
+  QZMEDIA* media = nullptr;
+  MediaStream* stream = nullptr;
+  HRESULT hr = FindStream(args, &media, &stream);
+  if (FAILED(hr)) return hr;
+  // A video member of an audio stream, or the other way round.
+  if ((OfVideo(id) && stream->type != kMediaStreamVideo) || (OfAudio(id) && stream->type != kMediaStreamAudio)) return E_FAIL;
+  // A stream whose format is not known yet is opened first (as the media's background open would).
+  if ((OfAudio(id) && stream->sampleRate <= 0) || (OfVideo(id) && !stream->hasVideoFormat)) {
+    if (media->flags & QZMEDIA_F_OFFLINE) return E_FAIL;
+    IQzReadStream* opened = nullptr;
+    if (FAILED(hr = MediaStream_GetInterface(stream, &opened))) return hr;
+    opened->Release();
+  }
+  if (!put) return Read(id, *stream, result);
+  if (FAILED(hr = Write(id, media, stream, args))) return hr;
+  *changed = true;
+  return S_OK;
+}

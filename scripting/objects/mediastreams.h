@@ -1,0 +1,20 @@
+// The members of Tavro.Media that read and set a media's streams, each
+// named by the media id and the stream's index among the media's streams
+// (0 the first): its type, start and length; a video stream's frame size,
+// rate, field order, pixel aspect, rotation (quarter turns), alpha type and
+// stereoscopic 3-D layout; an audio stream's sample rate and channels.
+// Field order, pixel aspect, rotation and alpha type are set as the media
+// properties dialog sets them, recorded into the run's undo step.
+#pragma once
+
+#include <windows.h>
+
+#include "scripting/objectbase.h"
+
+// Their ids follow those of the media list's edits.
+constexpr DISPID kScriptMediaStreamsFirstId = kFirstMemberId + 200;
+
+const ScriptMember* ScriptMediaStreams_Members(int* count);
+bool ScriptMediaStreams_Owns(DISPID id);
+// `changed` is set when the project was changed (the caller then reports it).
+HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed);
