@@ -1456,7 +1456,10 @@ TEST_F(TrimmerMarkerTest, TheRegionMenusCreateSubclipMakesOneOfEachSelectedRegio
   auto flag = [&](int index) {
     RECT r{index, 0, 0, 0};
     EXPECT_EQ(SendMessageW(pane->strip, kMsgPaneItemRect, kPaneMarkerBar, reinterpret_cast<LPARAM>(&r)), 1) << index;
-    return POINT{r.left + 2, (r.top + r.bottom) / 2};
+    // On the flag's labels row: under it the bar's loop strip takes the
+    // clicks within the loop region.
+    constexpr int kIntoLabelsRow = 3;
+    return POINT{r.left + 2, r.top + kIntoLabelsRow};
   };
   // A right click on the flag, then the item's mnemonic in the popup's own loop.
   auto createFromMenu = [&](POINT at) {

@@ -255,8 +255,22 @@ void Trimmer_OnMarkersChanged(TrimmerPane* pane, int reason) {
         MainTimeline_InvalidateEvents(main);
     TrackView_RebuildMarkerLists(pane->ctx);
     TrackView_RelayoutPanes(pane->ctx);
+    Trimmer_KeepStripHeight(pane);
   }
   Trimmer_Relayout();
+}
+
+void Trimmer_KeepStripHeight(TrimmerPane* pane) {
+  if (!pane || !pane->ctx) return;
+  const int32_t now = std::max(pane->ctx->panes[kPaneMarkerBar]->height, 0);
+  int32_t& kept = g_trimmerSettings.keptMarkerBarHeight;
+  // The strip is the marker bar's height plus the splitter's offset: the
+  // offset takes what the bar gained or lost.
+  if (kept > 0 && kept != now) {
+    pane->splitterOffset += kept - now;
+    g_appPrefs.trimmer.splitterOffset = pane->splitterOffset;
+  }
+  if (Trimmer_IsPreviewShowing()) kept = now;
 }
 
 bool Trimmer_CanCreateSubclip(const TrimmerPane* pane) {

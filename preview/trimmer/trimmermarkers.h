@@ -36,6 +36,11 @@ HRESULT Trimmer_MergeMarkersIntoSource(QZMEDIA* source, const std::vector<QzStor
                                        int64_t L, BOOL reversed, std::vector<QzStoredMarker>* merged);
 // The strip's markers changed (marks the current history entry).
 void Trimmer_OnMarkersChanged(TrimmerPane* pane, int reason);
+// The strip's height kept while its marker bar grows or shrinks (the bar
+// shows its labels row only while it has markers): what the bar gained since
+// it was last seen with the picture on the monitor comes off the splitter's
+// offset. Called after the strip's panes were laid out again.
+void Trimmer_KeepStripHeight(TrimmerPane* pane);
 
 // A media is loaded and online, and it is no still image.
 bool Trimmer_CanCreateSubclip(const TrimmerPane* pane);

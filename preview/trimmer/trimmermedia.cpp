@@ -296,8 +296,9 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
   }
   if (media) global->Release(media);
   Trimmer_UpdateTitle(pane);
-  Trimmer_Relayout();
   TrackView_RelayoutPanes(ctx);
+  if (Trimmer_IsPreviewShowing()) Trimmer_KeepStripHeight(pane);
+  Trimmer_Relayout();
   return S_OK;
 }
 

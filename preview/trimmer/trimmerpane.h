@@ -131,6 +131,9 @@ struct TrimmerSettings {
   int32_t useMediaFrameRate = 0;      // the ruler counts the media's frames
   int32_t videoPreviewOn = 1;         // "Enable trimmer video preview"
   int32_t externalMonitor = 0;
+  // The marker bar's height as last seen with the media's picture on the
+  // monitor (0 before): the strip keeps its height while the bar grows.
+  int32_t keptMarkerBarHeight = 0;
 };
 // The session's trimmer settings; the splitter, the loop, the video monitor
 // and the switches the preference block holds (g_appPrefs.trimmer) are kept

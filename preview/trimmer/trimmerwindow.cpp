@@ -350,6 +350,12 @@ void Trimmer_KeepSwitches() {
 
 namespace {
 
+// The media's markers: a click on the bar's empty space places the cursor or
+// selects time, the loop region along it, numbered flags, the labels row
+// only while there are markers, and no bar at all in a strip too low for it.
+constexpr uint32_t kTrimmerMarkerBarFlags =
+    kBarClickSelectsTime | kBarLoopStrip | kBarNumberedFlags | kBarLabelsWhenFilled | kBarMayHide;
+
 void ConfigureStrip(TrimmerPane* pane) {
   TrackViewContext* ctx = pane->ctx;
   TrackView_InitContext(ctx, pane);
@@ -359,6 +365,7 @@ void ConfigureStrip(TrimmerPane* pane) {
   panes[kPaneEventArea]->data.eventArea.toolTables[0] = TrimmerStrip_AreaHandlers();
   panes[kPaneTitle]->handlers = TrimmerStrip_TitleHandlers();
   panes[kPaneMarkerBar]->handlers = MarkerBar_PaneHandlers(kPaneMarkerBar);
+  panes[kPaneMarkerBar]->flags |= kTrimmerMarkerBarFlags;
   panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
   panes[kPaneVerticalBar]->handlers = TrackView_DefaultPaneHandlers();
   panes[kPaneTrackList]->handlers = TrackView_DefaultPaneHandlers();

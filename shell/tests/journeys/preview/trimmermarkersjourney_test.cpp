@@ -33,6 +33,7 @@ constexpr uint32_t kMarkerLineColour = 0xFF8C00;  // the marker bar's marker pen
 constexpr int kLookAside = 4;                     // pixels either side of the click: the marker sits on a frame
 constexpr int kLookAbove = 10;                    // rows of the look above and below the click
 constexpr int kLeastLinePixels = 6;               // a dotted line shows every other pixel
+constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
 
 // Snapping to markers as a new user has it (on), before and after.
 struct SnapToMarkersForgotten {
@@ -107,7 +108,9 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
   ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag); }),
               program)
       << "R made no region in the Trimmer's marker bar";
-  const POINT at{flag.left + 2, (flag.top + flag.bottom) / 2};
+  // On the flag's labels row: under it the bar's loop strip takes the clicks
+  // within the loop region.
+  const POINT at{flag.left + 2, flag.top + kIntoLabelsRow};
   // (A file shown in the Trimmer is not the project's until a subclip or an add takes it there.)
   const LRESULT before = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
   ASSERT_STEP(program.WaitUntil([&] {
