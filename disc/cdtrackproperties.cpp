@@ -124,6 +124,7 @@ void Centre(HWND dialog, HWND owner) {
 }
 
 void PlainLoop(HWND dialog) {
+  ShowWindow(dialog, SW_SHOW);
   MSG msg;
   while (IsWindow(dialog) && IsWindowVisible(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(dialog, &msg)) continue;
@@ -168,7 +169,7 @@ HRESULT CdTrackProperties_Edit(HWND owner, CdTrackPropertiesRecord* record) {
   if (!dialog) return QZ_E_NOWINDOW;
   g_dialog = dialog;
   Centre(dialog, owner);
-  ShowWindow(dialog, SW_SHOW);
+  // Each loop shows the dialog once its owner takes no input.
   if (g_loop)
     g_loop->Run(dialog, owner);
   else

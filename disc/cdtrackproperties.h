@@ -9,9 +9,10 @@
 
 constexpr UINT IDD_CD_TRACK_PROPERTIES = 255;
 
-// Runs the open dialog until it is hidden or destroyed; the program installs
+// Runs the dialog until it is hidden or destroyed: it is handed over hidden,
+// and the loop shows it once its owner takes no input. The program installs
 // its own modal loop (the dialog as the main loop's modeless dialog). Without
-// one the dialog runs a plain message loop of its own.
+// one the dialog shows itself and runs a plain message loop of its own.
 struct ICdTrackPropertiesLoop {
   virtual void Run(HWND dialog, HWND owner) = 0;
 

@@ -292,10 +292,12 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-// The dialog's own loop, until it hides: the owner stays disabled meanwhile.
+// The dialog's own loop, until it hides: the owner is disabled before the
+// dialog shows and stays so meanwhile.
 void OwnLoop(HWND dialog, HWND owner) {
   const bool ownerEnabled = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
+  ShowWindow(dialog, SW_SHOW);
   MSG msg;
   while (IsWindow(dialog) && IsWindowVisible(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(dialog, &msg)) continue;
@@ -322,7 +324,7 @@ HRESULT CommandPropertiesDlg_Run(HWND owner, CommandEditRecord* record, const QZ
   HWND dialog = CreateDialogParamW(Toolkit_Instance(), MAKEINTRESOURCEW(IDD_COMMAND_PROPERTIES), owner, &Proc,
                                    reinterpret_cast<LPARAM>(&state));
   if (!dialog) return QZ_E_NOWINDOW;
-  ShowWindow(dialog, SW_SHOW);
+  // Each loop shows the dialog once its owner takes no input.
   if (ICommandPropertiesLoop* loop = g_loop.Installed())
     loop->Run(dialog, owner);
   else

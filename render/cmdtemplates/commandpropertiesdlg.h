@@ -21,9 +21,10 @@ struct ICommandPropertiesHelp {
 };
 // Installs the help (null takes it back); the one replaced.
 ICommandPropertiesHelp* CommandPropertiesDlg_InstallHelp(ICommandPropertiesHelp* help);
-// Who runs the open dialog until it hides (the program's main loop, with the
-// dialog as its modeless dialog); with none installed the dialog runs its own
-// loop with the owner disabled.
+// Who runs the dialog until it hides (the program's main loop, with the
+// dialog as its modeless dialog): it is handed over hidden, and the loop
+// shows it once its owner takes no input; with none installed the dialog
+// runs its own loop with the owner disabled.
 struct ICommandPropertiesLoop {
   virtual void Run(HWND dialog, HWND owner) = 0;
 

@@ -390,6 +390,9 @@ TEST_F(CommandDialogTest, TheDialogRunsModelessInTheInstalledLoopOrItsOwn) {
       dialog = d;
       owner = o;
       EnableWindow(o, FALSE);
+      // The dialog comes hidden: the loop shows it once the owner is off.
+      EXPECT_FALSE(IsWindowVisible(d));
+      ShowWindow(d, SW_SHOW);
       MSG msg;
       while (IsWindowVisible(d) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(d, &msg)) continue;

@@ -589,6 +589,7 @@ DWORD RunningProgram::Close() {
   constexpr wchar_t kStillWorking[] = L"background operation is currently in progress";
   constexpr int kCloses = 4;
   constexpr DWORD kJobEndMs = 2000;
+  constexpr DWORD kBoxGoneMs = 5000;
   const std::function<int(const std::wstring&)> answer = answer_;
   bool waited = false;
   // A journey's own answer comes first (one that stops the work answers Yes).
@@ -605,7 +606,19 @@ DWORD RunningProgram::Close() {
     waited = false;
     const size_t from = notices_.size();
     if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
-    ended = WaitUntil([&] { return waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }) &&
+    ended = WaitUntil([&] {
+              // Where the journey lets the program's boxes stand (it handles
+              // its render windows itself) the close's questions are still
+              // answered here; other boxes stay the journey's.
+              if (allowBoxes_)
+                if (HWND box = OpenBox())
+                  if (const int button = answer_(BoxText(box))) {
+                    ClickBoxButton(box, button);
+                    const DWORD clicked = GetTickCount();
+                    while (IsWindow(box) && GetTickCount() - clicked < kBoxGoneMs) Pump();
+                  }
+              return waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+            }) &&
             WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     if (!ended && waited) {
       // The job still running at the close says "Idle" when it is done; the

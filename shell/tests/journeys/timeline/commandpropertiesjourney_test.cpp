@@ -50,7 +50,9 @@ TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) 
   RunningProgram program;
   HWND dialog = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));
-  EXPECT_FALSE(IsWindowEnabled(program.Frame())) << "the frame takes no input while the dialog is up";
+  // The loop disables the frame as it starts, just after the dialog shows.
+  EXPECT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) == FALSE; }))
+      << "the frame takes no input while the dialog is up";
   HWND position = GetDlgItem(dialog, kPositionBox);
   ASSERT_NE(position, nullptr);
   program.Click(position, {4, 4});
