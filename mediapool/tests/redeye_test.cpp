@@ -310,6 +310,35 @@ TEST_F(RedEyeTest, ARegionDrawnInTheWindowIsCorrectedInTheRenderedFrames) {
   EXPECT_TRUE(!back->redEyeRecords || back->redEyeRecords->count == 0);
 }
 
+// The window shows the still upright: the still's white diagonal stripes
+// ((x + y) / 8 mod 4 = 0, from its top-left corner) are white on the painted
+// view exactly where the file has them, and the picture between them is not.
+TEST_F(RedEyeTest, TheWindowShowsTheStillUpright) {
+  int compared = 0, wrong = 0;
+  DialogDriver driver({[&](HWND dialog) {
+                         HWND view = GetDlgItem(dialog, kRedEyeViewId);
+                         CImageView* v = ImageView_FromWindow(view);
+                         ASSERT_NE(v, nullptr);
+                         RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                         HDC dc = GetDC(view);
+                         for (int y = 1; y < 48; y += 3)
+                           for (int x = 1; x < 64; x += 3) {
+                             if ((x + y) % 8 == 0 || (x + y) % 8 == 7) continue;  // a stripe's edge
+                             const int sx = (v->ImageToScreenX(x) + v->ImageToScreenX(x + 1)) / 2;
+                             const int sy = (v->ImageToScreenY(y) + v->ImageToScreenY(y + 1)) / 2;
+                             const bool stripe = ((x + y) / 8) % 4 == 0;
+                             ++compared;
+                             if ((GetGValue(GetPixel(dc, sx, sy)) > 128) != stripe) ++wrong;
+                           }
+                         ReleaseDC(view, dc);
+                         DialogDriver::Click(dialog, IDOK);
+                       }});
+  EXPECT_EQ(RedEye_ShowDialog(nullptr, still), 1);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_GT(compared, 100);
+  EXPECT_EQ(wrong, 0) << "of " << compared << " sampled pixels of the window";
+}
+
 TEST_F(RedEyeTest, ClosingWithoutChangesAnswersOneAndLeavesNoStep) {
   const int steps = UndoSteps();
   DialogDriver driver({[](HWND dialog) { DialogDriver::Click(dialog, IDOK); }});
