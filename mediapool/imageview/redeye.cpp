@@ -73,21 +73,13 @@ void MakeFrame(RedEyeWindow* w) {
         height = kRedEyeLargestSide;
       }
     }
-    // Drawn bottom-up, as the stream's frames are (a top-down destination
-    // would take the frame's rows in their memory order, upside down), then
-    // turned into the state's top-down rows.
     BITMAPINFOHEADER h{};
-    QzDibInfo(QZPIXEL_BGRA32, width, height, nullptr, 0, &h, nullptr, nullptr);
-    const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> pixels(row * height, 0);
+    QzDibInfo(QZPIXEL_BGRA32, width, -height, nullptr, 0, &h, nullptr, nullptr);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * 4 * height, 0);
     const HRESULT hr = VideoStream_DrawToDib(reader, 0, &h, pixels.data(), width * 4, kRenderQuality, 0, nullptr,
                                              nullptr, nullptr, 0, nullptr, 0);
     reader->Release();
     if (hr == S_OK) {
-      for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(top * row),
-                         pixels.begin() + static_cast<ptrdiff_t>((top + 1) * row),
-                         pixels.begin() + static_cast<ptrdiff_t>(bottom * row));
       w->frame.swap(pixels);
       w->frameWidth = width;
       w->frameHeight = height;
