@@ -335,16 +335,18 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   r->status = kStatusStart;
   const bool folder = PathIsDirectoryW(r->oldPath) != FALSE;
-  // The caller's flag shows them; else the user's shell setting decides.
-  const bool hidden = !showExtensions && QzIsExplorerFileExtHidden();
+  // The caller's flag shows them; else the user's shell setting decides, for
+  // the file types the system knows.
+  const std::wstring hiddenExtension =
+      showExtensions || folder ? L"" : QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false);
+  const bool hidden = !hiddenExtension.empty();
   if (!folder) {
     const std::wstring newName = PathFindFileNameW(r->newPath);
     if (newName.empty() || IsBlank(newName)) return kRenameRefused;
     const std::wstring oldExtension = ExtensionOf(r->oldPath), newExtension = ExtensionOf(r->newPath);
     if (hidden) {
       // The extension the list left out of the name the user edited.
-      const std::wstring kept =
-          std::wstring(r->newPath) + QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false);
+      const std::wstring kept = std::wstring(r->newPath) + hiddenExtension;
       if (kept.size() >= MAX_PATH - 1) {
         Ask(r->owner, IDS_PATH_TOO_LONG, L"The path is too long.", IDS_CANNOT_RENAME, L"Error Renaming File",
             MB_OK | MB_ICONSTOP);
@@ -361,8 +363,7 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   if (GetFileAttributesW(r->newPath) != INVALID_FILE_ATTRIBUTES) {
     // The name as the user typed it: without the extension they do not see.
     std::wstring named = PathFindFileNameW(r->newPath);
-    if (!folder && hidden)
-      named.resize(named.size() - QzExplorerHiddenExtension(PathFindFileNameW(r->oldPath), false).size());
+    if (hidden) named.resize(named.size() - hiddenExtension.size());
     Ask(r->owner, IDS_NAME_EXISTS, L"Cannot rename %s: a file with the name you specified already exists.",
         IDS_CANNOT_RENAME, L"Error Renaming File", MB_OK | MB_ICONSTOP, named.c_str());
     return kRenameRefused;

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <new>
 
+#include "framework/application.h"
+#include "framework/drawdibmanager.h"
+
 const wchar_t kImageViewClassName[] = L"UlvoFerrantInc_ImageView";
 
 namespace {
@@ -42,6 +45,9 @@ HBRUSH MarginBrush() {
 }  // namespace
 
 CImageView::CImageView(HWND window, ImageViewSource* source) : window_(window), source_(source) {
+  CQzDrawDibManager* pool = g_pQzApp ? g_pQzApp->DrawDibPool() : nullptr;
+  drawDibLent_ = pool && SUCCEEDED(pool->Acquire(&drawDib_)) && drawDib_;
+  if (!drawDibLent_) drawDib_ = DrawDibOpen();
   rows_[0] = ImageArea_Create(this);
   rows_[1] = ScrollRow_Create(true, kVerticalBarStyle);
   rows_[2] = ScrollRow_Create(false, kHorizontalBarStyle);
@@ -53,6 +59,12 @@ CImageView::~CImageView() {
     delete row;
     row = nullptr;
   }
+  CQzDrawDibManager* pool = g_pQzApp ? g_pQzApp->DrawDibPool() : nullptr;
+  if (drawDibLent_ && pool)
+    pool->Release(&drawDib_);
+  else if (drawDib_)
+    DrawDibClose(drawDib_);
+  drawDib_ = nullptr;
 }
 
 int CImageView::HorizontalBarHeight() { return std::max(GetSystemMetrics(SM_CYHSCROLL), kMinBarHeight); }
@@ -252,11 +264,10 @@ void CImageView::PaintImage(HDC dc, const RECT& area, const RECT& clip) {
     const RECT target{0, 0, w, h};
     const RECT picture{static_cast<LONG>(visX_), static_cast<LONG>(visY_), static_cast<LONG>(visX_ + visW_),
                        static_cast<LONG>(visY_ + visH_)};
-    if (source_->render(source_, &target, &picture) && !source_->pixels.empty()) {
-      BITMAPINFO info{};
-      info.bmiHeader = source_->bitmap;
-      SetDIBitsToDevice(dc, view_.left, view_.top, w, h, 0, 0, 0, static_cast<UINT>(std::abs(source_->bitmap.biHeight)),
-                        source_->pixels.data(), &info, DIB_RGB_COLORS);
+    if (source_->render(source_, &target, &picture) && !source_->pixels.empty() && drawDib_) {
+      // One bitmap pixel to one screen pixel: the source rendered at the view's size.
+      BITMAPINFOHEADER header = source_->bitmap;
+      DrawDibDraw(drawDib_, dc, view_.left, view_.top, w, h, &header, source_->pixels.data(), 0, 0, w, h, 0);
     }
   }
   // The margins between the area and the picture.

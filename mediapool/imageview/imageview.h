@@ -10,6 +10,7 @@
 #pragma once
 
 #include <windows.h>
+#include <vfw.h>
 
 #include <cstdint>
 #include <vector>
@@ -161,6 +162,10 @@ class CImageView final : public CView {
 
   HWND window_;
   ImageViewSource* source_;
+  // The DrawDib handle the picture is drawn with: lent by the framework's
+  // pool while the view lives, or opened by the view when there is none.
+  HDRAWDIB drawDib_ = nullptr;
+  bool drawDibLent_ = false;
   HFONT font_ = nullptr;
   RECT area_{};
   RECT client_{};

@@ -192,10 +192,12 @@ TEST_F(ExplorerFilesTest, RefusedRenamesLeaveEverythingAsItWas) {
 // With extensions hidden the Explorer's list shows "take" for take.wav: the
 // name typed there keeps the file's extension, a taken name is named as the
 // user typed it, and a caller that shows extensions (the pool's grid) renames
-// to the name as given.
+// to the name as given; the extension of a type the system does not know is
+// shown, so a rename that drops it asks.
 TEST_F(ExplorerFilesTest, HiddenExtensionsAreKeptByARename) {
   const std::wstring wav = Wav(L"take.wav");
   Write(Dir() + L"other.wav");
+  Write(Dir() + L"notes.tvxunknown");
   const HiddenExtensionsScope hidden(1);
   ASSERT_TRUE(hidden.Redirected());
   struct Case {
@@ -212,6 +214,9 @@ TEST_F(ExplorerFilesTest, HiddenExtensionsAreKeptByARename) {
       {L"scene.mp3.wav", L"other", FALSE, kRenameRefused, L"scene.mp3.wav", L"Cannot rename other:"},
       {L"scene.mp3.wav", L"final.wav", TRUE, kRenameDone, L"final.wav", nullptr},
       {L"final.wav", L"final.bin", TRUE, kRenameRefused, L"final.wav", L"extension"},
+      // A type the system does not know shows its extension: one typed away is asked about.
+      {L"notes.tvxunknown", L"memo", FALSE, kRenameRefused, L"notes.tvxunknown", L"extension"},
+      {L"notes.tvxunknown", L"memo.tvxunknown", FALSE, kRenameDone, L"memo.tvxunknown", nullptr},
   };
   answer = IDNO;
   for (const Case& c : cases) {

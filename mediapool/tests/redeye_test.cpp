@@ -36,6 +36,35 @@ namespace {
 // A picture source of a given size that renders nothing (the geometry tests).
 bool RenderNothing(ImageViewSource*, const RECT*, const RECT*) { return true; }
 
+// A picture source whose picture point (x, y) has the colour
+// (x mod 256, y mod 256, (x + y) mod 256): it renders the area asked for at
+// the target's size, each target pixel from the picture point under it.
+bool RenderRamp(ImageViewSource* source, const RECT* target, const RECT* area) {
+  const RECT whole{0, 0, source->width, source->height};
+  const RECT a = area ? *area : whole;
+  const int tw = target ? target->right - target->left : a.right - a.left;
+  const int th = target ? target->bottom - target->top : a.bottom - a.top;
+  if (tw <= 0 || th <= 0) return false;
+  const int stride = (tw * 3 + 3) & ~3;
+  source->bitmap = BITMAPINFOHEADER{};
+  source->bitmap.biSize = sizeof(BITMAPINFOHEADER);
+  source->bitmap.biWidth = tw;
+  source->bitmap.biHeight = th;  // bottom-up
+  source->bitmap.biPlanes = 1;
+  source->bitmap.biBitCount = 24;
+  source->bitmap.biSizeImage = static_cast<DWORD>(stride * th);
+  source->pixels.assign(static_cast<size_t>(stride) * th, 0);
+  for (int y = 0; y < th; ++y)
+    for (int x = 0; x < tw; ++x) {
+      const int px = a.left + x * (a.right - a.left) / tw, py = a.top + y * (a.bottom - a.top) / th;
+      uint8_t* out = source->pixels.data() + static_cast<size_t>(th - 1 - y) * stride + 3 * x;
+      out[0] = static_cast<uint8_t>(px + py);
+      out[1] = static_cast<uint8_t>(py);
+      out[2] = static_cast<uint8_t>(px);
+    }
+  return true;
+}
+
 class ImageViewTest : public ::testing::Test {
  protected:
   void Make(int pictureW, int pictureH, int areaW, int areaH) {
@@ -109,6 +138,46 @@ TEST_F(ImageViewTest, KeysScrollAndTheWheelZoomsAboutThePointer) {
   SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
   EXPECT_EQ(view->Level(), level - 1);
   EXPECT_NEAR(static_cast<double>(view->ScreenToImageX(client.x)), static_cast<double>(before), 4.0);
+}
+
+// What the window shows: at each zoom the view rectangle holds the visible
+// part of the picture pixel for pixel as the source rendered it at the
+// view's size, and the margins around it hold the two greys of their check.
+TEST_F(ImageViewTest, ThePaintedViewShowsTheRenderedPictureOneToOne) {
+  Make(300, 200, 400, 300);
+  source.render = &RenderRamp;
+  struct Case {
+    const char* name;
+    int32_t steps;  // zoom steps from the fit
+  };
+  const Case cases[] = {{"fitted", 0}, {"zoomed in", -3}, {"zoomed out past the fit", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->Zoom(kZoomFit, 0, 0, 0);
+    if (c.steps) ASSERT_TRUE(view->Zoom(c.steps, 0, 150, 100));
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const RECT shown = view->ViewRect();
+    const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(source.bitmap.biWidth, w) << "the source was asked for the view's size";
+    ASSERT_EQ(std::abs(source.bitmap.biHeight), h);
+    const int stride = (w * 3 + 3) & ~3;
+    HDC dc = GetDC(window);
+    int wrong = 0;
+    for (int y = 0; y < h; y += 7)
+      for (int x = 0; x < w; x += 5) {
+        const uint8_t* p = source.pixels.data() + static_cast<size_t>(h - 1 - y) * stride + 3 * x;
+        if (GetPixel(dc, shown.left + x, shown.top + y) != RGB(p[2], p[1], p[0])) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "pixels of the view that differ from the rendered picture";
+    const RECT& area = view->Area();
+    if (shown.left > area.left) {
+      const COLORREF margin = GetPixel(dc, area.left, (shown.top + shown.bottom) / 2);
+      EXPECT_TRUE(margin == RGB(0x80, 0x80, 0x80) || margin == RGB(0xA0, 0xA0, 0xA0)) << std::hex << margin;
+    }
+    ReleaseDC(window, dc);
+  }
 }
 
 // A 64 x 48 still with red "eyes": a red disc on grey.
@@ -239,6 +308,35 @@ TEST_F(RedEyeTest, ARegionDrawnInTheWindowIsCorrectedInTheRenderedFrames) {
   QZMEDIA* back = Media_FindInList(project, still->path);
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(!back->redEyeRecords || back->redEyeRecords->count == 0);
+}
+
+// The window shows the still upright: the still's white diagonal stripes
+// ((x + y) / 8 mod 4 = 0, from its top-left corner) are white on the painted
+// view exactly where the file has them, and the picture between them is not.
+TEST_F(RedEyeTest, TheWindowShowsTheStillUpright) {
+  int compared = 0, wrong = 0;
+  DialogDriver driver({[&](HWND dialog) {
+                         HWND view = GetDlgItem(dialog, kRedEyeViewId);
+                         CImageView* v = ImageView_FromWindow(view);
+                         ASSERT_NE(v, nullptr);
+                         RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                         HDC dc = GetDC(view);
+                         for (int y = 1; y < 48; y += 3)
+                           for (int x = 1; x < 64; x += 3) {
+                             if ((x + y) % 8 == 0 || (x + y) % 8 == 7) continue;  // a stripe's edge
+                             const int sx = (v->ImageToScreenX(x) + v->ImageToScreenX(x + 1)) / 2;
+                             const int sy = (v->ImageToScreenY(y) + v->ImageToScreenY(y + 1)) / 2;
+                             const bool stripe = ((x + y) / 8) % 4 == 0;
+                             ++compared;
+                             if ((GetGValue(GetPixel(dc, sx, sy)) > 128) != stripe) ++wrong;
+                           }
+                         ReleaseDC(view, dc);
+                         DialogDriver::Click(dialog, IDOK);
+                       }});
+  EXPECT_EQ(RedEye_ShowDialog(nullptr, still), 1);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_GT(compared, 100);
+  EXPECT_EQ(wrong, 0) << "of " << compared << " sampled pixels of the window";
 }
 
 TEST_F(RedEyeTest, ClosingWithoutChangesAnswersOneAndLeavesNoStep) {

@@ -1,5 +1,7 @@
 #include "video/sources/streamthumbnail.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,17 @@ HRESULT DrawUpright(const StreamThumbnailPicture& dst, const StreamThumbnailPict
   hr = QzDibCopy(&dst.header, dst.pixels, &memory, dst.stride, &src.header, src.pixels, nullptr, src.stride,
                  static_cast<DWORD>(quality), 0.0, gamma);
   if (FAILED(hr)) return hr;
+  // The copy keeps the rows' memory order: a picture whose rows run the
+  // other way from the frame's is turned over within its rectangle.
+  if ((dst.header.biHeight < 0) != (src.header.biHeight < 0)) {
+    const size_t left = static_cast<size_t>(memory.left) * (dst.header.biBitCount / 8);
+    const size_t bytes = static_cast<size_t>(memory.right - memory.left) * (dst.header.biBitCount / 8);
+    for (int32_t top = memory.top, bottom = memory.bottom - 1; top < bottom; ++top, --bottom) {
+      BYTE* a = dst.pixels + static_cast<ptrdiff_t>(top) * dst.stride + left;
+      BYTE* b = dst.pixels + static_cast<ptrdiff_t>(bottom) * dst.stride + left;
+      std::swap_ranges(a, a + bytes, b);
+    }
+  }
   return halfTurn ? QzDibRotate180InPlace(&dst.header, dst.pixels, dst.stride, 0) : S_OK;
 }
 

@@ -29,7 +29,8 @@ struct Dib {
   const uint8_t* Pixel(int x, int y) const {  // y from the top
     const int h = std::abs(header.biHeight), bpp = header.biBitCount / 8;
     const size_t stride = QzFrameStride(header.biBitCount, header.biWidth);
-    return pixels.data() + size_t(h - 1 - y) * stride + size_t(x) * bpp;
+    const int row = header.biHeight < 0 ? y : h - 1 - y;
+    return pixels.data() + size_t(row) * stride + size_t(x) * bpp;
   }
   BITMAPINFOHEADER header{};
   std::vector<uint8_t> pixels;
@@ -138,6 +139,28 @@ TEST_F(Thumbnails, ThePictureIsTheFrameAsked) {
   EXPECT_GE(psnr, 45.0);
   EXPECT_LT(se[1], se[0]);
   EXPECT_LT(se[1], se[2]);
+}
+
+// A top-down DIB shows the same picture as a bottom-up one, the frame's top
+// row at its top, letterboxed the same.
+TEST_F(Thumbnails, ATopDownDibShowsThePictureUpright) {
+  struct Case {
+    int width, height;
+    int32_t rotation;
+  };
+  const Case cases[] = {{160, 120, 0}, {200, 100, 0}, {160, 120, 2}, {120, 160, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " turned " << c.rotation);
+    Dib up(c.width, c.height), down(c.width, -c.height);
+    RECT upFit{}, downFit{};
+    ASSERT_EQ(Draw(&up, 42, 3, c.rotation, &upFit), S_OK);
+    ASSERT_EQ(Draw(&down, 42, 3, c.rotation, &downFit), S_OK);
+    EXPECT_TRUE(EqualRect(&upFit, &downFit));
+    int differ = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) differ += std::memcmp(up.Pixel(x, y), down.Pixel(x, y), 4) != 0;
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST_F(Thumbnails, TurnsDrawAsIfIntoTheTurnedDibAndTurnIt) {

@@ -15,8 +15,9 @@
 namespace {
 
 TEST(FileExtHidden, NamesShownAndExtensionsKeptFollowTheSetting) {
-  HiddenExtensionsScope setting(std::nullopt);
+  HiddenExtensionsScope setting(std::nullopt, {L".wav", L".avi"});
   ASSERT_TRUE(setting.Redirected());
+  setting.RegisterType(L".tvxshown", L"Tavro.TestShown", true);
   struct Case {
     std::optional<DWORD> setting;
     const wchar_t* name;
@@ -32,7 +33,10 @@ TEST(FileExtHidden, NamesShownAndExtensionsKeptFollowTheSetting) {
       {1, L"scene.one.avi", false, L"scene.one", L".avi"},  // only the last part
       {1, L"noextension", false, L"noextension", L""},
       {1, L".profile", false, L".profile", L""},            // a leading dot is the name
-      {1, L"trailing.", false, L"trailing", L"."},
+      {1, L"trailing.", false, L"trailing.", L""},         // no type to know
+      {1, L"notes.tvxunknown", false, L"notes.tvxunknown", L""},  // a type nobody registered
+      {1, L"cover.tvxshown", false, L"cover.tvxshown", L""},      // its class shows it always
+      {1, L"TAKE.WAV", false, L"TAKE", L".WAV"},           // types are found whatever their case
       {1, L"Media.2026", true, L"Media.2026", L""},         // folders keep their names
       {1, L"", false, L"", L""},
   };
@@ -53,6 +57,26 @@ TEST(FileExtHidden, AValueOfAnotherTypeShowsTheExtensions) {
   setting.SetText(L"1");
   EXPECT_FALSE(QzIsExplorerFileExtHidden());
   EXPECT_EQ(QzExplorerShownFileName(L"take.wav", false), L"take.wav");
+}
+
+// A type is known by a program id in the user's classes or the machine's;
+// an extension key without one leaves the type unknown.
+TEST(FileExtHidden, AKnownTypeNamesAProgramId) {
+  HiddenExtensionsScope setting(1, {});
+  ASSERT_TRUE(setting.Redirected());
+  EXPECT_FALSE(QzIsKnownFileType(L".wav"));
+  HKEY bare = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\.wav", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bare,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(bare);
+  EXPECT_FALSE(QzIsKnownFileType(L".wav"));
+  EXPECT_EQ(QzExplorerShownFileName(L"take.wav", false), L"take.wav");
+  setting.RegisterType(L".wav", L"Tavro.TestMedia");
+  EXPECT_TRUE(QzIsKnownFileType(L".wav"));
+  EXPECT_EQ(QzExplorerShownFileName(L"take.wav", false), L"take");
+  for (const wchar_t* odd : {L"", L".", L"wav"}) EXPECT_FALSE(QzIsKnownFileType(odd)) << odd;
+  EXPECT_FALSE(QzIsKnownFileType(nullptr));
 }
 
 // The setting a test writes is its own: the user's key is not touched.

@@ -43,6 +43,8 @@ ff -f lavfi -i "testsrc2=size=1280x544:rate=25:duration=1" -c:v libx264 -preset 
 ff -f lavfi -i "mandelbrot=size=1280x720" -frames:v 1 "$out/render_still.png"
 # A still of 75 % colour bars, for the vectorscope.
 ff -f lavfi -i "smptebars=size=720x480" -frames:v 1 "$out/bars75.png"
+# ffmpeg's decode of it, the peer of the Red-Eye Reduction window's picture.
+ff -i "$out/bars75.png" -f rawvideo -pix_fmt rgb24 "$out/bars75.ffmpeg.rgb"
 tones="0.05*(sin(2*PI*1000*t)+sin(2*PI*6000*t)+sin(2*PI*12000*t)+sin(2*PI*16000*t)+sin(2*PI*17000*t)"
 tones="$tones+sin(2*PI*18000*t)+sin(2*PI*19000*t)+sin(2*PI*19500*t)+sin(2*PI*20000*t))"
 ff -f lavfi -i "aevalsrc=$tones|$tones:s=48000:d=2" -c:a pcm_s16le "$out/tones48.wav"

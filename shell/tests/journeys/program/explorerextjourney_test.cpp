@@ -1,8 +1,10 @@
 // File name extensions in the Explorer of tavro.exe as the user's shell
 // setting (hide extensions of known file types) asks: with it on, the list
-// shows take.wav as "take", and a rename typed there (F2, a new name, Enter)
-// keeps the file's extension on disk, the sound untouched; the program started
-// again with the setting off lists the file under its whole name.
+// shows take.wav as "take" (the wave type registered for the user) and
+// notes.txt, of a type nothing registered here, whole; a rename typed there
+// (F2, a new name, Enter) keeps the file's extension on disk, the sound
+// untouched; the program started again with the setting off lists the file
+// under its whole name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -48,6 +50,33 @@ class ShellExtensionSetting {
 
  private:
   std::optional<DWORD> before_;
+};
+
+// A file type the user's classes know for the program's runs (the shell
+// hides only known types' extensions), taken away afterwards when the test
+// made it.
+class KnownFileType {
+ public:
+  explicit KnownFileType(const wchar_t* extension) : key_(std::wstring(kExtJourneyClasses) + extension) {
+    HKEY existing = nullptr;
+    made_ = RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &existing) != ERROR_SUCCESS;
+    if (existing) RegCloseKey(existing);
+    if (made_)
+      ok_ = RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), nullptr, REG_SZ, kExtJourneyProgId,
+                            sizeof kExtJourneyProgId) == ERROR_SUCCESS;
+    else
+      ok_ = true;
+  }
+  ~KnownFileType() {
+    if (made_) RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()), RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str());
+  }
+  bool Registered() const { return ok_; }
+
+ private:
+  static constexpr wchar_t kExtJourneyClasses[] = L"Software\\Classes\\";
+  static constexpr wchar_t kExtJourneyProgId[] = L"Tavro.JourneyMedia";
+  std::wstring key_;
+  bool made_ = false, ok_ = false;
 };
 
 // A tenth of a second of a rising ramp, 16-bit mono.
@@ -127,6 +156,8 @@ TEST(ExplorerExtensionsJourney, HiddenExtensionsAreLeftOutOfTheListAndKeptByARen
   ASSERT_TRUE(WriteBytes(work + L"take.wav", sound));
   const ShellExtensionSetting restore;
   ASSERT_TRUE(ShellExtensionSetting::Set(1));
+  const KnownFileType wave(L".wav");
+  ASSERT_TRUE(wave.Registered());
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartExtJourney(program));
@@ -151,6 +182,14 @@ TEST(ExplorerExtensionsJourney, HiddenExtensionsAreLeftOutOfTheListAndKeptByARen
     EXPECT_EQ(FileBytes(work + L"scene.wav"), sound) << "the renamed file's sound changed";
     EXPECT_TRUE(program.WaitUntil([&] { return FindListItem(program, list, L"scene") >= 0; }))
         << "the list does not show the new name without its extension";
+    // A file of a type nothing registered here, written beside it, is listed
+    // whole once F5 reads the folder again.
+    const char notes[] = "take 1: keep the second half";
+    ASSERT_TRUE(WriteBytes(work + L"notes.txt", std::vector<char>(notes, notes + sizeof notes - 1)));
+    program.PressKeys({VK_F5});
+    EXPECT_TRUE(program.WaitUntil([&] { return FindListItem(program, list, L"notes.txt") >= 0; }))
+        << "the list hides the extension of a type the system does not know";
+    EXPECT_LT(FindListItem(program, list, L"notes"), 0);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   ASSERT_TRUE(ShellExtensionSetting::Set(0));

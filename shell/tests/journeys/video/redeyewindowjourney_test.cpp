@@ -1,0 +1,187 @@
+// The Red-Eye Reduction window of tavro.exe as a user sees it on a display:
+// a still of colour bars opened from the command line, its media menu's
+// Red-Eye Reduction (a right click on it in the Project Media window, then
+// E) shows the still fitted in the window and upright, as ffmpeg decodes it
+// (in the studio levels the program holds stills in; read back from the
+// screen, compared by PSNR). A region
+// dragged with the mouse over the red bar takes the red out inside it, the
+// bars outside it unchanged.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/dib/qzvideolevels.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kRedEyeViewClass[] = L"UlvoFerrantInc_ImageView";
+constexpr wchar_t kRedEyeTitle[] = L"Red-Eye Reduction";
+constexpr int kBarsWidth = 720, kBarsHeight = 480;
+constexpr uint32_t kMarginDark = 0x808080, kMarginLight = 0xA0A0A0;
+constexpr int kMinBarSide = 16;             // the view's scroll bars are at least this thick
+constexpr double kLeastPsnr = 30.0;         // nearest-pixel scaling against ffmpeg's own nearest scale
+constexpr int kRedBar = 5;                  // the sixth of the seven bars
+constexpr int kChannelSlack = 3;
+
+std::wstring RedEyeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  CloseHandle(file);
+  return bytes;
+}
+
+struct Shown {
+  std::vector<uint32_t> pixels;  // the image area, 0x00RRGGBB, top row first
+  int width = 0, height = 0;
+  RECT picture{};                // where the still is drawn in it (not the margins' greys)
+};
+
+bool IsMargin(uint32_t p) { return p == kMarginDark || p == kMarginLight; }
+
+// The image area of the view (its client less the scroll bars) read from the screen.
+Shown ReadView(HWND view) {
+  Shown s;
+  RECT client{};
+  GetClientRect(view, &client);
+  s.width = client.right - std::max(GetSystemMetrics(SM_CXVSCROLL), kMinBarSide);
+  s.height = client.bottom - std::max(GetSystemMetrics(SM_CYHSCROLL), kMinBarSide);
+  if (s.width <= 0 || s.height <= 0) return s;
+  POINT origin{0, 0};
+  ClientToScreen(view, &origin);
+  s.pixels = ScreenPixels(origin.x, origin.y, s.width, s.height);
+  if (s.pixels.size() != static_cast<size_t>(s.width) * s.height) return s;
+  RECT r{s.width, s.height, 0, 0};
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (!IsMargin(s.pixels[static_cast<size_t>(y) * s.width + x])) {
+        r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+        r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+      }
+  s.picture = r;
+  return s;
+}
+
+// ffmpeg's pixel of the still under a point of the drawn picture, in the
+// studio levels the program reads stills into (the window shows the frame as
+// the engine holds it).
+uint32_t Reference(const std::vector<uint8_t>& rgb, const RECT& picture, int x, int y) {
+  const int w = picture.right - picture.left, h = picture.bottom - picture.top;
+  const int px = std::min(kBarsWidth - 1, static_cast<int>((x - picture.left + 0.5) * kBarsWidth / w));
+  const int py = std::min(kBarsHeight - 1, static_cast<int>((y - picture.top + 0.5) * kBarsHeight / h));
+  const uint8_t* p = rgb.data() + (static_cast<size_t>(py) * kBarsWidth + px) * 3;
+  const uint8_t bgr[3] = {p[2], p[1], p[0]};
+  uint8_t studio[3] = {};
+  QzLevels_FullToStudioReference(bgr, studio);
+  return (uint32_t{studio[2]} << 16) | (uint32_t{studio[1]} << 8) | studio[0];
+}
+
+double Psnr(const Shown& s, const std::vector<uint8_t>& rgb) {
+  double sum = 0;
+  size_t count = 0;
+  for (int y = s.picture.top; y < s.picture.bottom; ++y)
+    for (int x = s.picture.left; x < s.picture.right; ++x) {
+      const uint32_t a = s.pixels[static_cast<size_t>(y) * s.width + x], b = Reference(rgb, s.picture, x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const double d = static_cast<double>((a >> shift) & 0xff) - static_cast<double>((b >> shift) & 0xff);
+        sum += d * d;
+        ++count;
+      }
+    }
+  if (!count) return 0;
+  const double mse = sum / count;
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
+
+TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut) {
+  if (!OnADisplay()) GTEST_SKIP() << "the window's picture is read from the screen";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::vector<uint8_t> rgb = ReadAll(MediaFolder() + L"bars75.ffmpeg.rgb");
+  ASSERT_EQ(rgb.size(), static_cast<size_t>(kBarsWidth) * kBarsHeight * 3) << "ffmpeg's decode of the bars";
+  const std::wstring work = WorkFolder(L"RedEyeWindow"), still = work + L"bars.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(RedEyeQuoted(still))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+      << "the Project Media window shows the still; " << program.Failure();
+  POINT item{};
+  ASSERT_TRUE(ShownItemPoint(program, list, 0, &item));
+  program.Click(list, item);
+  HWND window = nullptr;
+  for (int i = 0; i < 5 && !window; ++i) {
+    program.RightClick(list, item);
+    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000)) continue;
+    program.PressKeysHere({'E'});
+    program.WaitUntil([&] { return (window = FindWindowW(nullptr, kRedEyeTitle)) != nullptr; }, 5000);
+  }
+  ASSERT_NE(window, nullptr) << "the media menu's E opened no Red-Eye Reduction window; " << program.Failure();
+  HWND view = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return (view = FindWindowExW(window, nullptr, kRedEyeViewClass, nullptr)) != nullptr && IsWindowVisible(view);
+  })) << "the window holds no image view";
+  // The still, fitted: the bars' aspect, as ffmpeg decodes them.
+  Shown shown;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    shown = ReadView(view);
+    return shown.picture.right - shown.picture.left > kBarsWidth / 4;
+  })) << "the view shows no picture";
+  const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
+  EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
+  EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
+  // A region dragged inside the red bar, from a quarter to three quarters of
+  // its width and over the middle third of the bars' height.
+  const double bar = static_cast<double>(w) / 7;
+  RECT viewClient{};
+  GetClientRect(view, &viewClient);
+  const POINT from{shown.picture.left + static_cast<LONG>(bar * (kRedBar + 0.25)), shown.picture.top + h / 5};
+  const POINT to{shown.picture.left + static_cast<LONG>(bar * (kRedBar + 0.75)), shown.picture.top + h / 2};
+  const POINT middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
+  const POINT outside{shown.picture.left + static_cast<LONG>(bar * (kRedBar - 0.5)), middle.y};  // the magenta bar
+  const uint32_t before = shown.pixels[static_cast<size_t>(middle.y) * shown.width + middle.x];
+  const uint32_t magenta = shown.pixels[static_cast<size_t>(outside.y) * shown.width + outside.x];
+  ASSERT_GT(Channel(before, 16), 150) << std::hex << before << ": the red bar is not where it was looked for";
+  program.Drag(view, from, to);
+  uint32_t after = before;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    const Shown again = ReadView(view);
+    if (again.pixels.empty()) return false;
+    after = again.pixels[static_cast<size_t>(middle.y) * again.width + middle.x];
+    return after != before;
+  })) << "the region changed nothing of the red bar";
+  // Inside, red becomes the mean of green and blue (0 on the red bar); green and blue stay.
+  EXPECT_LE(Channel(after, 16), (Channel(after, 8) + Channel(after, 0)) / 2 + kChannelSlack) << std::hex << after;
+  EXPECT_NEAR(Channel(after, 8), Channel(before, 8), kChannelSlack);
+  EXPECT_NEAR(Channel(after, 0), Channel(before, 0), kChannelSlack);
+  const Shown last = ReadView(view);
+  ASSERT_FALSE(last.pixels.empty());
+  EXPECT_EQ(last.pixels[static_cast<size_t>(outside.y) * last.width + outside.x], magenta)
+      << "the magenta bar outside the region changed";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open";
+  program.AnswerBoxes([](const std::wstring&) { return IDNO; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
