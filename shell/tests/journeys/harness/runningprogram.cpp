@@ -600,12 +600,27 @@ DWORD RunningProgram::Close() {
     }
     return 0;
   };
+  // A journey that allows boxes leaves them to itself, and the wait does not
+  // look at them: the close still answers its own question, or it would
+  // stay up until the wait times out.
+  const auto answerStillWorking = [&] {
+    if (!allowBoxes_) return false;
+    HWND box = OpenBox();
+    const std::wstring text = box ? BoxText(box) : std::wstring();
+    if (text.find(kStillWorking) == std::wstring::npos) return false;
+    ClickBoxButton(box, answer_(text));
+    const DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < kJobEndMs) Pump();
+    return waited;  // after a Yes of the journey's own the close goes on
+  };
   bool ended = false;
   for (int close = 0; close < kCloses && !ended; ++close) {
     waited = false;
     const size_t from = notices_.size();
     if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
-    ended = WaitUntil([&] { return waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }) &&
+    ended = WaitUntil([&] {
+              return answerStillWorking() || waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+            }) &&
             WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     if (!ended && waited) {
       // The job still running at the close says "Idle" when it is done; the

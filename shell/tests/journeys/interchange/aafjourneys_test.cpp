@@ -694,7 +694,11 @@ TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) 
 // click on the status bar's Cancel ends the import with the media registered
 // so far in Project Media and no track; one Ctrl+Z takes those media away.
 // Escape does the same as the click.
-constexpr int kManySources = 4000;
+// The sources register at about 0.7 ms each here, and the registering is
+// told only after the 0% has lasted kRegisteringZeroIntervals (2 s): with
+// 4,000 sources a journey process held back for 0.8 s on busy processors
+// gave its cancel after the last one.
+constexpr int kManySources = 8000;
 // How many job timer intervals of 0% tell that the sources register.
 constexpr DWORD kRegisteringZeroIntervals = 8;
 
