@@ -30,6 +30,7 @@ struct FrameContext {
   HWND tooltip;
   int busyCount;
   HWND busyOverlay;
+  HWND busyFocus;  // the frame's window that had the focus when the frame turned busy
   HWND jobProgressWindow;
   HWND statusBar;  // control id 100 along the bottom edge
   BOOL helpMode;     // the what's-this help mode is on

@@ -2,13 +2,16 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 
+#include "kernel/vocabulary/commandids.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
+#include "ui/keymap/keybinding.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"
@@ -56,6 +59,63 @@ class TrackMotionKeys : public CQzKeyContext {
 
 TrackMotionKeys g_trackMotionKeys;
 
+// The commands of the common keys that act on the project whatever window
+// has the focus; the other common keys (the clipboard, Delete, select all,
+// the transport's Space, Escape, Enter and page keys) are the focused
+// window's own.
+constexpr UINT kFrameWideCommonCommands[] = {CMD_EDIT_UNDO, CMD_EDIT_REDO, CMD_EDIT_UNDO_ALL, CMD_EDIT_CLEAR_EDIT_HISTORY};
+
+bool IsFrameWide(UINT command) {
+  for (const UINT c : kFrameWideCommonCommands) {
+    if (c == command) return true;
+  }
+  return false;
+}
+
+constexpr int kClassNameChars = 32;
+constexpr wchar_t kEditClass[] = L"Edit";
+constexpr wchar_t kRichEditClassPrefix[] = L"RichEdit";  // RichEdit20W, RICHEDIT50W...
+
+// A window that edits text (an edit or rich edit control, a cell's or a
+// name's editor, which may answer for all keys without the edit's own
+// dialog code) keeps Ctrl+Z and Ctrl+Y for its own text.
+bool EditsText(const MSG* message) {
+  wchar_t name[kClassNameChars] = {};
+  const int length = GetClassNameW(message->hwnd, name, kClassNameChars);
+  const int prefix = lstrlenW(kRichEditClassPrefix);
+  if (CompareStringOrdinal(name, length, kEditClass, -1, TRUE) == CSTR_EQUAL ||
+      CompareStringOrdinal(name, (std::min)(length, prefix), kRichEditClassPrefix, prefix, TRUE) == CSTR_EQUAL)
+    return true;
+  const LRESULT code = SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
+  return (code & DLGC_HASSETSEL) != 0;
+}
+
+// Every other window of the frame (Project Media's list, the Explorer, Edit
+// Details, the mixer, the trimmer, a floating tool window): the undo keys of
+// the common list reach the frame's commands, then the Global list's keys do.
+class ToolWindowKeys : public CQzKeyContext {
+ public:
+  tQZLIST* KeyBindings() const override { return nullptr; }
+  BOOL PreTranslateKey(const MSG* message) override {
+    // The second key of a chord started in this window is the chord's.
+    if (KeyMap_GetPendingChord()) return FALSE;
+    const UINT modifiers = KeyMap_CurrentModifiers();
+    const KeyBinding* found = KeyMap_FindBinding(KeyMap_BuiltInList(QZKEYCTX_COMMON),
+                                                 static_cast<UINT>(message->wParam), 0, modifiers);
+    if (!found || found->secondKey != 0 || !IsFrameWide(found->command) || EditsText(message)) return FALSE;
+    const HWND frame = KeyWindow();
+    if (!frame) return FALSE;
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(found->command, modifiers | 1), 0);
+    return TRUE;
+  }
+  HWND KeyWindow() const override {
+    const FrameContext* context = Frame_GetContext();
+    return context ? context->frame : nullptr;
+  }
+};
+
+ToolWindowKeys g_toolWindowKeys;
+
 std::wstring KeyMapFolder() {
   wchar_t appData[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || !appData[0]) return L"";
@@ -65,15 +125,15 @@ std::wstring KeyMapFolder() {
 }
 
 // The binding context of the window a key message goes to: the timeline's
-// windows and the Track Motion window have their own, every other window has
-// the Global list only.
+// windows and the Track Motion window have their own, every other window
+// takes the frame's undo keys and the Global list.
 CQzKeyContext* ContextOf(HWND window) {
   for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
                               static_cast<CQzKeyContext*>(&g_trackMotionKeys)}) {
     const HWND own = keys->KeyWindow();
     if (own && (window == own || IsChild(own, window))) return keys;
   }
-  return nullptr;
+  return &g_toolWindowKeys;
 }
 
 }  // namespace

@@ -12,6 +12,18 @@ namespace {
 
 FrameContext* Resolve(FrameContext* context) { return context ? context : Frame_GetContext(); }
 
+// Whether the window and each window it lies in, up to the frame or to its
+// own top-level window, is shown (whether the frame itself is shown is not
+// asked: the focus comes back only while the frame is active).
+bool ShownInFrame(HWND window, HWND frame) {
+  for (HWND w = window; w && w != frame; w = GetAncestor(w, GA_PARENT)) {
+    const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) return false;
+    if (!(style & WS_CHILD)) break;
+  }
+  return true;
+}
+
 // The status bar's Cancel button while it shows a job: the one control the
 // overlay leaves to the user's clicks and Escape.
 HWND ShownCancelButton() {
@@ -63,6 +75,11 @@ void Frame_BeginBusy(FrameContext* given) {
     return;
   }
   if (context->busyCount++ > 0) return;
+  // The focus goes back where it was (a tool window's list, not the main
+  // pane) when the frame is no longer busy.
+  HWND focus = GetFocus();
+  context->busyFocus =
+      focus && focus != context->frame && GetAncestor(focus, GA_ROOTOWNER) == context->frame ? focus : nullptr;
   UpdateWindow(context->frame);
   RECT client{};
   GetClientRect(context->frame, &client);
@@ -84,13 +101,25 @@ void Frame_EndBusy(FrameContext* given) {
   }
   if (context->busyCount <= 0) return;
   if (--context->busyCount > 0) return;
+  HWND back = context->busyFocus;
+  context->busyFocus = nullptr;
+  // A window the job closed, hid or disabled takes no keys: the frame's main pane does.
+  if (back && (!IsWindow(back) || !ShownInFrame(back, context->frame) || !IsWindowEnabled(back))) back = nullptr;
+  if (back) context->savedFocus = back;  // the frame's own focus hand-over while the overlay goes
   if (context->busyOverlay) {
     HWND overlay = context->busyOverlay;
     context->busyOverlay = nullptr;
     DestroyWindow(overlay);
   }
   Splash_Close();
-  if (App_HasFlag(APPF_FRAME_ACTIVE)) SetFocus(context->frame);
+  if (App_HasFlag(APPF_FRAME_ACTIVE)) {
+    const HWND focus = GetFocus();
+    if (!back) {
+      SetFocus(context->frame);
+    } else if (focus != back) {
+      SetFocus(back);
+    }
+  }
   EnableMenuItems(context->frame, true);
   if (context->activationPending) {
     context->activationPending = FALSE;

@@ -290,3 +290,54 @@ TEST_F(FrameActivationTest, SystemMessagesFollowTheTransport) {
 }
 
 }  // namespace
+
+// A job's busy overlay takes the focus while it runs and gives it back to the
+// window that had it: a docked child of the frame, or a list in a floating
+// tool window the frame owns (not the main pane, where the next key would
+// land on the timeline). A window the job hid or disabled meanwhile takes no
+// keys: the frame gets the focus, which its main pane takes.
+TEST_F(FrameActivationTest, BusyOverlayGivesTheFocusBackToTheWindowThatHadIt) {
+  enum Meanwhile { kKept, kHidden, kDisabled };
+  struct Case {
+    const char* name;
+    bool floating;
+    Meanwhile meanwhile;
+  };
+  const Case cases[] = {{"docked child", false, kKept},
+                        {"floating tool window", true, kKept},
+                        {"docked child hidden by the job", false, kHidden},
+                        {"floating tool window's list disabled by the job", true, kDisabled}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND tool = c.floating ? CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tool", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                             frame, nullptr, nullptr, nullptr)
+                           : nullptr;
+    HWND parent = tool ? tool : frame;
+    HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 50, parent, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    if (tool) SetActiveWindow(tool);
+    SetFocus(list);
+    Pump();
+    ASSERT_EQ(GetFocus(), list);
+    FrameContext* context = Frame_GetContext();
+    Frame_BeginBusy(context);
+    Pump();
+    EXPECT_NE(GetFocus(), list) << "the overlay holds the keys while the job runs";
+    if (c.meanwhile == kHidden) ShowWindow(list, SW_HIDE);
+    if (c.meanwhile == kDisabled) EnableWindow(list, FALSE);
+    Frame_EndBusy(context);
+    Pump();
+    if (c.meanwhile == kKept) {
+      EXPECT_EQ(GetFocus(), list);
+    } else {
+      EXPECT_NE(GetFocus(), list);
+      EXPECT_TRUE(GetFocus() == frame || IsChild(frame, GetFocus())) << "the frame has the focus";
+    }
+    DestroyWindow(list);
+    if (tool) DestroyWindow(tool);
+    SetActiveWindow(frame);
+    context->savedFocus = nullptr;
+    Pump();
+  }
+}

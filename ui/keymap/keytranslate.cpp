@@ -63,6 +63,7 @@ void Fire(const KeyBinding& binding, UINT modifiers, CQzKeyContext* context, con
 }  // namespace
 
 IKeyModifierSource* KeyMap_InstallModifierSource(IKeyModifierSource* source) { return g_modifiers.Install(source); }
+UINT KeyMap_CurrentModifiers() { return g_modifiers->Modifiers() & FHK_MODIFIERS; }
 
 void KeyMap_SetFrame(HWND mainFrame, CQzKeyContext* mainTimeline, tQZLIST* globalList) {
   g_mainFrame = mainFrame;

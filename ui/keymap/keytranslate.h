@@ -54,3 +54,5 @@ class IKeyModifierSource {
   ~IKeyModifierSource() = default;
 };
 IKeyModifierSource* KeyMap_InstallModifierSource(IKeyModifierSource* source);
+// The modifier word (FHK_SHIFT, FHK_CTRL, FHK_ALT) of the installed source.
+UINT KeyMap_CurrentModifiers();

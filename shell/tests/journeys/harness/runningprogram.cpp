@@ -589,7 +589,6 @@ DWORD RunningProgram::Close() {
   constexpr wchar_t kStillWorking[] = L"background operation is currently in progress";
   constexpr int kCloses = 4;
   constexpr DWORD kJobEndMs = 2000;
-  constexpr DWORD kBoxGoneMs = 5000;
   const std::function<int(const std::wstring&)> answer = answer_;
   bool waited = false;
   // A journey's own answer comes first (one that stops the work answers Yes).
@@ -601,23 +600,26 @@ DWORD RunningProgram::Close() {
     }
     return 0;
   };
+  // A journey that allows boxes leaves them to itself, and the wait does not
+  // look at them: the close still answers its own question, or it would
+  // stay up until the wait times out.
+  const auto answerStillWorking = [&] {
+    if (!allowBoxes_) return false;
+    HWND box = OpenBox();
+    const std::wstring text = box ? BoxText(box) : std::wstring();
+    if (text.find(kStillWorking) == std::wstring::npos) return false;
+    ClickBoxButton(box, answer_(text));
+    const DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < kJobEndMs) Pump();
+    return waited;  // after a Yes of the journey's own the close goes on
+  };
   bool ended = false;
   for (int close = 0; close < kCloses && !ended; ++close) {
     waited = false;
     const size_t from = notices_.size();
     if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
     ended = WaitUntil([&] {
-              // Where the journey lets the program's boxes stand (it handles
-              // its render windows itself) the close's questions are still
-              // answered here; other boxes stay the journey's.
-              if (allowBoxes_)
-                if (HWND box = OpenBox())
-                  if (const int button = answer_(BoxText(box))) {
-                    ClickBoxButton(box, button);
-                    const DWORD clicked = GetTickCount();
-                    while (IsWindow(box) && GetTickCount() - clicked < kBoxGoneMs) Pump();
-                  }
-              return waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+              return answerStillWorking() || waited || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
             }) &&
             WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     if (!ended && waited) {
@@ -822,11 +824,6 @@ HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
 }
 
 std::wstring WindowText(HWND window) { return TextOf(window); }
-
-bool PopupMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
 
 HWND RunningProgram::OpenBox() const {
   if (!process_) return nullptr;

@@ -694,9 +694,11 @@ TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) 
 // click on the status bar's Cancel ends the import with the media registered
 // so far in Project Media and no track; one Ctrl+Z takes those media away.
 // Escape does the same as the click.
-// Enough that the registering outlasts the wait that tells it by seconds
-// (about 2,500 register before a cancel given then is taken; with 4,000 a
-// slow poll on busy processors gave the cancel after the last one).
+// The sources register at about 0.7 ms each here, and the registering is
+// told only after the 0% has lasted kRegisteringZeroIntervals: with 4,000
+// sources a journey process held back for 0.8 s on busy processors gave its
+// cancel after the last one; with 10,000 about 2,500 have registered when
+// the cancel is taken.
 constexpr int kManySources = 10000;
 // How many job timer intervals of 0% tell that the sources register.
 constexpr DWORD kRegisteringZeroIntervals = 8;

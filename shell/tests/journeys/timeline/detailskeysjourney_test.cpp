@@ -1,0 +1,155 @@
+// The clipboard keys typed into the focused Edit Details window act on its
+// rows: with the whole grid selected, Ctrl+C copies the event row, Delete
+// takes the event out of the project and Ctrl+V puts it back, each seen in
+// the project saved with Ctrl+S. With the timeline focused afterwards,
+// Ctrl+A, Ctrl+C and Ctrl+V copy and paste the events on the timeline.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kDetailsKeysTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr DWORD kDetailsKeysSaveTryMs = 5000;
+
+std::wstring DetailsKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+struct KeyedEvent {
+  int track;
+  int64_t start;
+  int64_t length;
+  bool operator==(const KeyedEvent&) const = default;
+};
+
+// Every event of the saved project as (track, start, length); false until
+// the file opens.
+bool DetailsKeysSaved(const std::wstring& path, std::vector<KeyedEvent>* events) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  events->clear();
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = 0; track->events && e < track->events->count; ++e) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      events->push_back({t, event->start, event->length});
+    }
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+ULONGLONG DetailsKeysWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Ctrl+S until the saved file holds what `holds` wants; a box the keys
+// brought up ends the wait with its text. `here`: typed into the window in
+// front (the floating Edit Details window), else into the frame.
+template <typename Holds>
+bool DetailsKeysSaveHolds(RunningProgram& program, const std::wstring& path, bool here, Holds holds,
+                          std::vector<KeyedEvent>* seen, std::wstring* box) {
+  for (int i = 0; i < static_cast<int>(kStepTimeoutMs / kDetailsKeysSaveTryMs); ++i) {
+    if (HWND open = program.OpenBox()) {
+      *box = program.BoxText(open);
+      return false;
+    }
+    const ULONGLONG before = DetailsKeysWriteTime(path);
+    Sleep(20);  // a later write time
+    const size_t from = program.Notices().size();
+    if (here)
+      program.PressKeysHere({VK_CONTROL, 'S'});
+    else
+      program.PressKeys({VK_CONTROL, 'S'});
+    const bool written = program.WaitUntil([&] {
+      return DetailsKeysWriteTime(path) != before && program.HeardStatus(L"Idle", from) && !program.OpenBox();
+    }, kDetailsKeysSaveTryMs);
+    if (written && DetailsKeysSaved(path, seen) && holds(*seen)) return true;
+    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;
+  }
+  return false;
+}
+
+std::string DetailsKeysText(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+TEST(DetailsKeysJourney, CopyDeleteAndPasteTypedIntoTheFocusedWindowThenPasteOnTheTimeline) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring project = WorkFolder(L"DetailsKeys") + L"tone.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(DetailsKeysQuoted(MediaFolder() + L"tone.wav"), project));
+  std::vector<KeyedEvent> first;
+  ASSERT_TRUE(DetailsKeysSaved(project, &first));
+  ASSERT_EQ(first.size(), 1u);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(DetailsKeysQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
+  HWND grid = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
+    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
+    return grid && IsWindowVisible(grid);
+  })) << "no Edit Details window; " << program.Failure();
+  program.Click(grid, {4, 4});  // the corner: the whole grid
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << program.Failure();
+  ASSERT_NE(GetAncestor(grid, GA_ROOT), program.Frame()) << "the window floats: keys typed here are its own";
+
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  program.PressKeysHere({VK_CONTROL, 'C'});
+  const UINT rows = RegisterClipboardFormatW(L"Ulvo Tavro Data 5.0");
+  EXPECT_TRUE(program.WaitUntil([&] { return IsClipboardFormatAvailable(rows) != FALSE; }))
+      << "Ctrl+C put no rows on the clipboard; " << program.Failure();
+  ASSERT_EQ(program.FocusWindow(), grid) << program.Failure();
+  program.PressKeysHere({VK_DELETE});
+  std::vector<KeyedEvent> seen;
+  std::wstring box;
+  EXPECT_TRUE(DetailsKeysSaveHolds(program, project, true, [](const std::vector<KeyedEvent>& e) { return e.empty(); },
+                                   &seen, &box))
+      << seen.size() << " events saved after Delete; box: " << DetailsKeysText(box) << "; " << program.Failure();
+  ASSERT_TRUE(box.empty());
+  // Delete and the save (a job that covers the frame) kept the focus in the
+  // window: Ctrl+V is its own.
+  ASSERT_EQ(program.FocusWindow(), grid) << program.Failure();
+  program.PressKeysHere({VK_CONTROL, 'V'});
+  EXPECT_TRUE(DetailsKeysSaveHolds(program, project, true, [&](const std::vector<KeyedEvent>& e) { return e == first; },
+                                   &seen, &box))
+      << seen.size() << " events saved after Ctrl+V; box: " << DetailsKeysText(box) << "; " << program.Failure();
+  ASSERT_TRUE(box.empty());
+
+  // The timeline focused: its own copy and paste.
+  HWND trackView = FindProgramWindow(program, kDetailsKeysTrackViewClass);
+  ASSERT_NE(trackView, nullptr) << program.Failure();
+  RECT area{};
+  GetClientRect(trackView, &area);
+  program.Click(trackView, {area.right / 2, area.bottom - 8});
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == trackView; })) << program.Failure();
+  program.PressKeys({VK_CONTROL, 'A'});
+  program.PressKeys({VK_CONTROL, 'C'});
+  program.PressKeys({VK_CONTROL, 'V'});
+  EXPECT_TRUE(DetailsKeysSaveHolds(program, project, false, [](const std::vector<KeyedEvent>& e) { return e.size() == 2; },
+                                   &seen, &box))
+      << seen.size() << " events saved after Ctrl+V on the timeline; box: " << DetailsKeysText(box) << "; "
+      << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
