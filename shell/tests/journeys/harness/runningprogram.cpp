@@ -825,6 +825,11 @@ HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
 
 std::wstring WindowText(HWND window) { return TextOf(window); }
 
+bool PopupMenuUp() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu && IsWindowVisible(menu);
+}
+
 HWND RunningProgram::OpenBox() const {
   if (!process_) return nullptr;
   BoxSearch search{GetProcessId(process_), nullptr};
