@@ -25,8 +25,9 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
 // track routed to the master of a 5.1 project that is not panned to the LFE alone.
 bool AudioHeader_HasPanControl(const QZTRACK* track);
 
-// The width of one device's column of the surface strip (audio and video headers).
-constexpr int kSurfaceStripCell = 4;
+// The width of one device's column of the surface strip (audio and video headers):
+// the headers' spacing between elements.
+constexpr int kSurfaceStripCell = kHeaderSpacing;
 // The surface strip of a header: a column in the device's bank colour for
 // each device that shows the track, the other columns left as the header's
 // background.

@@ -147,7 +147,7 @@ void TrackList_ComputeMetrics(HDC dc, HeaderMetrics* m) {
   m->secondLine = m->charHeight + 2;
   m->lineHeight = std::max(m->labelHeight, m->buttonSize);
   m->buttonGap = 2;
-  m->buttonMargin = 4;
+  m->buttonMargin = kHeaderSpacing;
   m->fourChars = 4 * m->charWidth;
   m->anyWidth = TextWidth(dc, QzGetString(nullptr, 150)) + 4;
   wchar_t text[128];

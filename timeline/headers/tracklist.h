@@ -115,6 +115,9 @@ constexpr int kCompositingIndent = 22;
 constexpr UINT kTrackListHelpTopic = 38450;
 constexpr UINT kTimeDisplayHelpTopic = 38500;
 
+// The headers' spacing between elements.
+constexpr int kHeaderSpacing = 4;
+
 // Metrics of the headers, in pixels of the UI font.
 struct HeaderMetrics {
   int32_t charWidth, charHeight;

@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "timeline/view/layout/timelineediting.h"
 #include "timeline/rulers/markerbarcd.h"
+#include "timeline/rulers/markerbarcolours.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/markertimes.h"
@@ -37,23 +38,6 @@ constexpr int kCdRowExtra = 4;
 constexpr int kMaxFlagNumber = 99;
 constexpr int kMarkerBarLabelCapacity = 512;
 constexpr uint32_t kMarkerSelectedBit = 0x1;
-
-// Stand-ins for the kernel's UI colours of the bars, by the kernel's index.
-enum UiColour : int { kUiMarker = 130, kUiRegion = 131, kUiCdIndex = 136, kUiCdTrack = 137, kUiLoopOn = 138,
-                      kUiLoopGlyph = 139, kUiCommand = 140, kUiKeyframe = 142 };
-COLORREF UiColourValue(int index) {
-  switch (index) {
-    case kUiMarker: return RGB(255, 140, 0);
-    case kUiRegion: return RGB(0, 150, 90);
-    case kUiCdIndex: return RGB(110, 110, 255);
-    case kUiCdTrack: return RGB(0, 90, 200);
-    case kUiLoopOn: return RGB(60, 120, 255);
-    case kUiLoopGlyph: return RGB(120, 170, 255);
-    case kUiCommand: return RGB(220, 40, 40);
-    case kUiKeyframe: return RGB(150, 80, 200);
-    default: return RGB(0, 0, 0);
-  }
-}
 
 struct BarColours {
   int flag[2];  // markers (row 0), regions (row 1)
@@ -175,13 +159,13 @@ void DrawFlag(HDC dc, int x, int top, int width, int height, COLORREF colour, bo
 
 void DrawLoopStrip(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT& r, MarkerBarState* state) {
   const bool looping = (ctx->state & kStateLoopOn) != 0;
-  const COLORREF colour = looping ? UiColourValue(kUiLoopOn) : Skin_GetColor(COLOR_BTNSHADOW);
+  const COLORREF colour = looping ? MarkerBar_Colour(kUiLoopOn) : Skin_GetColor(COLOR_BTNSHADOW);
   const int startX = TrackView_TimeToX(ctx, ctx->loopStart);
   const int endX = TrackView_TimeToX(ctx, ctx->loopStart + ctx->loopLength);
   state->loopStartX = startX;
   state->loopEndX = endX;
   const int top = r.bottom - kLoopStripHeight;
-  HBRUSH glyphBrush = CreateSolidBrush(UiColourValue(kUiLoopGlyph));
+  HBRUSH glyphBrush = CreateSolidBrush(MarkerBar_Colour(kUiLoopGlyph));
   HGDIOBJ oldBrush = SelectObject(dc, glyphBrush);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   if (ctx->loopLength != 0) {
@@ -210,8 +194,8 @@ void DrawLoopStrip(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const REC
 void DrawLines(TrackViewContext* ctx, HDC dc, const RECT& area, const tQZLIST* list, int markerColour,
                int regionColour, bool markersOnly, int style) {
   if (!list) return;
-  HPEN markerPen = CreatePen(style, 1, UiColourValue(markerColour));
-  HPEN regionPen = CreatePen(style, 1, UiColourValue(regionColour));
+  HPEN markerPen = CreatePen(style, 1, MarkerBar_Colour(markerColour));
+  HPEN regionPen = CreatePen(style, 1, MarkerBar_Colour(regionColour));
   HGDIOBJ oldPen = SelectObject(dc, markerPen);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   auto line = [&](int64_t t) {
@@ -425,14 +409,14 @@ void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
         const int endX = TrackView_TimeToX(ctx, m->position + m->length);
         c.available = endX - c.x - w;
         if (endX >= r.left && endX < r.right + w)
-          DrawFlag(dc, endX, labelTop, w, flagHeight, UiColourValue(colours.flag[1]), selected, true,
+          DrawFlag(dc, endX, labelTop, w, flagHeight, MarkerBar_Colour(colours.flag[1]), selected, true,
                    hasNumber ? number : nullptr);
       }
       if (previous >= 0)
         state->cache[previous].available =
             std::max(0, std::min(state->cache[previous].available, c.x - state->cache[previous].x));
       if (c.x > r.left - w && c.x < r.right + w)
-        DrawFlag(dc, c.x, labelTop, w, flagHeight, UiColourValue(colours.flag[region ? 1 : 0]), selected, false,
+        DrawFlag(dc, c.x, labelTop, w, flagHeight, MarkerBar_Colour(colours.flag[region ? 1 : 0]), selected, false,
                  hasNumber ? number : nullptr);
       previous = i;
     }
@@ -496,7 +480,7 @@ void MarkerBar_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
       const int startX = TrackView_TimeToX(ctx, ctx->loopStart);
       const int endX = TrackView_TimeToX(ctx, ctx->loopStart + ctx->loopLength);
       if (endX >= startX) {
-        const COLORREF colour = looping || settings.snapping ? UiColourValue(kUiLoopOn) : Skin_GetColor(COLOR_BTNSHADOW);
+        const COLORREF colour = looping || settings.snapping ? MarkerBar_Colour(kUiLoopOn) : Skin_GetColor(COLOR_BTNSHADOW);
         for (int x : {startX, endX})
           if (x >= area.left && x < area.right) FillBox(dc, RECT{x, area.top, x + 1, area.bottom}, colour);
       }

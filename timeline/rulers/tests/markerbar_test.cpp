@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kernel/ui/qzuifont.h"
+#include "skins/skincolours.h"
+#include "timeline/rulers/markerbarcolours.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
@@ -41,6 +45,8 @@ class MarkerBarTest : public strip_test::StripTest {
       QzList_Destroy(list);
     }
     g_markerBarSettings = savedSettings_;
+    // The colour slots a case set are the process's: none stays set.
+    QzResetUIColors();
     StripTest::TearDown();
   }
 
@@ -71,6 +77,34 @@ class MarkerBarTest : public strip_test::StripTest {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+  }
+
+  // The pane painted into a 32-bit picture of the client's size (0x00RRGGBB).
+  std::vector<uint32_t> PaintedBar(int pane) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), strip_test::kClientWidth, -strip_test::kClientHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<uint32_t> pixels;
+    if (!bitmap || !bits) {
+      DeleteDC(dc);
+      return pixels;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ctx->panes[pane]->handlers->Paint(ctx, ctx->panes[pane], dc, nullptr);
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    pixels.assign(first, first + strip_test::kClientWidth * strip_test::kClientHeight);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+  }
+  static size_t CountOf(const std::vector<uint32_t>& pixels, COLORREF colour) {
+    const uint32_t rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    return static_cast<size_t>(std::count(pixels.begin(), pixels.end(), rgb));
   }
 
   tQZLIST* lists_[4] = {};  // combined, commands, keyframes, CD
@@ -207,6 +241,43 @@ TEST_F(MarkerBarTest, ReplacingListsFreesOnlyWhatTheStripOwns) {
   EXPECT_EQ(lists_[0]->count, 1);
   EXPECT_EQ(lists_[1]->count, 1);
   EXPECT_EQ(ctx->markerList, nullptr);
+}
+
+// The flags take their colours from the colour scheme's UI colour slots (what
+// a skins file's colours section sets); a slot left unset keeps the built-in
+// colour, so one set slot changes only its own kind of flag.
+TEST_F(MarkerBarTest, FlagsTakeTheColourSchemesMarkerAndRegionSlots) {
+  constexpr COLORREF kSchemeMarker = RGB(12, 200, 34), kSchemeRegion = RGB(201, 17, 190);
+  struct Case {
+    const char* name;
+    bool setMarker, setRegion;
+  };
+  const Case cases[] = {
+      {"no slot set: the built-in colours", false, false},
+      {"both slots set", true, true},
+      {"only the marker slot set", true, false},
+      {"only the region slot set", false, true},
+  };
+  TrackView_SetMarkerListPtr(ctx, lists_[0], true);
+  Fill(lists_[0], {{1, -1, 7, L"marker"}, {3, 2, 8, L"region"}});
+  Relayout();
+  ASSERT_GT(Height(kPaneMarkerBar), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzResetUIColors();
+    if (c.setMarker) QzSetUIColor(kUiMarker, kSchemeMarker);
+    if (c.setRegion) QzSetUIColor(kUiRegion, kSchemeRegion);
+    const std::vector<uint32_t> pixels = PaintedBar(kPaneMarkerBar);
+    ASSERT_FALSE(pixels.empty());
+    const COLORREF marker = c.setMarker ? kSchemeMarker : MarkerBar_BuiltInColour(kUiMarker);
+    const COLORREF region = c.setRegion ? kSchemeRegion : MarkerBar_BuiltInColour(kUiRegion);
+    EXPECT_EQ(MarkerBar_Colour(kUiMarker), marker);
+    EXPECT_EQ(MarkerBar_Colour(kUiRegion), region);
+    EXPECT_GT(CountOf(pixels, marker), 10u) << "the marker's flag";
+    EXPECT_GT(CountOf(pixels, region), 20u) << "the region's two flags";
+    EXPECT_EQ(CountOf(pixels, c.setMarker ? MarkerBar_BuiltInColour(kUiMarker) : kSchemeMarker), 0u);
+    EXPECT_EQ(CountOf(pixels, c.setRegion ? MarkerBar_BuiltInColour(kUiRegion) : kSchemeRegion), 0u);
+  }
 }
 
 }  // namespace
