@@ -7,3 +7,7 @@
 #pragma once
 
 void TavroTest_InstallCrashReport();
+// A test that runs longer than TAVRO_TEST_STALL_SECONDS (600 unless set; 0
+// turns the watch off) ends the program with the test's name and the test
+// thread's stack, as above.
+void TavroTest_InstallStallWatch();

@@ -1,5 +1,6 @@
 // The entry of the test programs: GoogleTest's own, after the note that names
-// the seed of a shuffled run, with a report of any fault nothing catches.
+// the seed of a shuffled run, with a report of any fault nothing catches and
+// of a test that stalls.
 #include <gtest/gtest.h>
 
 #include "cmake/testcrashreport.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   TavroTest_InstallCrashReport();
+  TavroTest_InstallStallWatch();
   TavroTest_PrintShuffleSeed(argc > 0 ? argv[0] : nullptr);
   return RUN_ALL_TESTS();
 }
