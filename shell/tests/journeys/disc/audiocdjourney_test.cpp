@@ -1120,10 +1120,11 @@ TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
       << program.Failure() << (program.FindOwnWindow(kExtractTitle) ? " the dialog is still open" : "")
       << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
   std::wstring wav;
-  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 02.wav", &wav)) << program.Failure();
+  // The file is named by the track's number and the title the burn gave it.
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\02 Two.wav", &wav)) << program.Failure();
   // The unchecked track was not extracted.
   const std::wstring folder = wav.substr(0, wav.find_last_of(L'\\') + 1);
-  EXPECT_FALSE(FileExists(folder + L"Track 01.wav"));
+  EXPECT_FALSE(FileExists(folder + L"01 One.wav"));
   EXPECT_TRUE(program.FindChild(L"Tavro.MediaPoolParent") != nullptr) << "the Project Media window is open";
   CloseWithoutSaving(program);
   DeleteStored(L"10509");
@@ -1159,7 +1160,7 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
   })) << "the save dialog; " << program.Failure()
        << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
   HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-  EXPECT_NE(WindowText(name).find(L"Track 01"), std::wstring::npos) << Narrow(WindowText(name));
+  EXPECT_NE(WindowText(name).find(L"01 One"), std::wstring::npos) << Narrow(WindowText(name));
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
   ASSERT_TRUE(program.WaitUntil([&] { return WindowText(name) == typed; })) << Narrow(WindowText(name));
   // Save, pressed again until the dialog has taken it.
@@ -1231,7 +1232,7 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
       if (HWND open = program.FindOwnWindow(kExtractTitle)) program.ClickBoxButton(open, IDOK);
       return !program.FindOwnWindow(kExtractTitle) && !program.OpenBox();
     })) << program.Failure();
-    ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 03.wav", &wav)) << program.Failure();
+    ASSERT_TRUE(SavedMediaHolds(program, project, L"\\03 Three.wav", &wav)) << program.Failure();
     CloseWithoutSaving(program);
   }
   DeleteStored(L"10509");
@@ -1775,9 +1776,9 @@ TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDi
   ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
       << program.Failure();
   program.AllowBoxes(false);
-  // The cue sheet carries the ISRC on the second track only (the burn writes
-  // no CD-TEXT, so the title stays in the project), and cdrdao reads it from
-  // the table of contents, which it takes without a warning.
+  // The cue sheet carries the ISRC on the second track only and the titles,
+  // and cdrdao reads the ISRC from the table of contents, which it takes
+  // without a warning; toc2cddb reads the titles from its CD-TEXT.
   const std::string cue = ReadAll(recorder.File(L"disc.cue"));
   const size_t second = cue.find("TRACK 02 AUDIO");
   ASSERT_NE(second, std::string::npos) << cue;
@@ -1794,6 +1795,12 @@ TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDi
   ASSERT_NE(secondInToc, std::string::npos) << toc;
   EXPECT_NE(toc.find("ISRC US S1Z 99 00001", secondInToc), std::string::npos) << toc;
   EXPECT_EQ(toc.find("ISRC"), toc.find("ISRC", secondInToc)) << toc;
+  EXPECT_NE(cue.find("TITLE \"Overture\"", second), std::string::npos) << cue;
+  ASSERT_EQ(RunHostProgram("toc2cddb", {UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string cddb = ReadAll(work + L"peer.log");
+  EXPECT_NE(cddb.find("TTITLE0=One\n"), std::string::npos) << cddb;
+  EXPECT_NE(cddb.find("TTITLE1=Overture\n"), std::string::npos) << cddb;
   // One undo step takes the name and the ISRC back together.
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == before; }))
