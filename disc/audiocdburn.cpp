@@ -59,8 +59,9 @@ std::vector<_qzmarker> AudioCd_DiscTrackList(QZPROJECT* project, int64_t* shortf
     int track = 0, index = 0;
     CdLayout_Number(list, first, m, &track, &index);
     if (track <= 0 || index <= 0) continue;
+    // The name is the project's own text, lent for the burn (it becomes the
+    // track's CD-TEXT title); the copy frees nothing.
     _qzmarker copy = *m;
-    copy.name = nullptr;
     copy.comment = nullptr;
     entries.push_back(copy);
   }

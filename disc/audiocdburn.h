@@ -14,7 +14,8 @@
 struct QZPROJECT;
 
 // The disc's track list from the project's CD list: copies of the entries
-// that number as tracks or valid index points (no name, no comment), each
+// that number as tracks or valid index points (no comment; the name is the
+// project's entry's text, valid while the project's list is unchanged), each
 // moved by the first track's pregap shortfall and one 100-ns unit, so that
 // their conversion to samples lands on their sector. `shortfall` out.
 std::vector<_qzmarker> AudioCd_DiscTrackList(QZPROJECT* project, int64_t* shortfall);

@@ -228,8 +228,8 @@ IQZCDIProgressEx* CNGBurnProgress_Create(HWND owner, const wchar_t* text, bool t
   return progress;
 }
 
-IQZCDIProgressEx* CNGBurnProgress_CreateForLibrary(HWND owner, const wchar_t* text) {
-  return CNGBurnProgress_Create(owner, text, false);
+IQZCDIProgressEx* CNGBurnProgress_CreateForLibrary(HWND owner, const wchar_t* text, BOOL testWrite) {
+  return CNGBurnProgress_Create(owner, text, testWrite != FALSE);
 }
 
 void CNGBurnProgress_StartElapsedTime(IQZCDIProgressEx* progress, DWORD now) {

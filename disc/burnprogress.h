@@ -39,8 +39,9 @@ int DiscProgress_Percent(uint32_t position, uint32_t range);
 // A progress object with its window (owner, text, test-write flag): one
 // reference, the caller's; null when it cannot be made.
 IQZCDIProgressEx* CNGBurnProgress_Create(HWND owner, const wchar_t* text, bool testWrite);
-// The drive library's factory of progress objects.
-IQZCDIProgressEx* CNGBurnProgress_CreateForLibrary(HWND owner, const wchar_t* text);
+// The drive library's factory of progress objects: a test write's Cancel asks
+// the test's question.
+IQZCDIProgressEx* CNGBurnProgress_CreateForLibrary(HWND owner, const wchar_t* text, BOOL testWrite);
 // The elapsed-time mode of the disc burns that cannot tell their remaining
 // time: from now on the time line shows the time since the start (refreshed
 // by UpdateElapsedTime at most once a second) in place of the remaining time.

@@ -23,6 +23,7 @@ struct IQZCDIProgressEx {
   virtual HRESULT STDMETHODCALLTYPE SetDone(HRESULT result) = 0;
 };
 
-// Makes the program's progress object for an operation (owner, text); null
-// when it cannot be made.
-typedef IQZCDIProgressEx* (*QzCdiCreateProgress)(HWND owner, const wchar_t* text);
+// Makes the program's progress object for an operation (owner, text, whether
+// it is a test write, which decides the question a Cancel asks); null when it
+// cannot be made.
+typedef IQZCDIProgressEx* (*QzCdiCreateProgress)(HWND owner, const wchar_t* text, BOOL testWrite);

@@ -35,6 +35,8 @@ struct QzDaoxBurn {
   // A test write: the drive simulates the whole burn and the disc stays as it
   // was. The dialog clears it for a drive that cannot simulate.
   BOOL testWrite = FALSE;
+  // With a test write: burn the disc once the test succeeded (test, then burn).
+  BOOL burnAfterTest = FALSE;
 };
 
 // The tracks of the disc: the sectors of each track's start, pregap and
@@ -64,13 +66,15 @@ struct QzTaoxBurn {
   BOOL useLoopRegion = FALSE;              // the user's choice, out
   QzCdiCreateProgress createProgress = nullptr;
   BOOL testWrite = FALSE;                  // as the disc-at-once block's
+  BOOL burnAfterTest = FALSE;              // as the disc-at-once block's
 };
 
 // The library's track-at-once dialog: the mix (or the loop region) as one track.
 HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block);
 
-// The library's dialog: recorder and speed, then Burn. The burn's result,
-// 0x8004E00C when the user closed the dialog.
+// The library's dialog: recorder, speed and burn mode (burn, test then burn,
+// test only), then Burn. The burn's result, 0x8004E00C when the user closed
+// the dialog.
 HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block);
 // The library's error box for an outcome (nothing for success or a cancel),
 // under the title given (null: the disc-at-once dialog's).

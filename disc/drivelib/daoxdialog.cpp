@@ -26,7 +26,10 @@ enum : WORD {
   kSpeedCombo = 1003,
   kDiscSummary = 1004,
   kLoopRegionOnly = 1005,
-  kTestWrite = 1006,
+  // The burn mode's radios.
+  kModeBurn = 1120,
+  kModeTestThenBurn = 1123,
+  kModeTestOnly = 1125,
 };
 
 constexpr wchar_t kTitle[] = L"Burn Disc-at-Once Audio CD";
@@ -49,17 +52,35 @@ struct DialogState {
   BOOL hasLoopRegion = FALSE;
   BOOL* useLoopRegion = nullptr;
   BOOL* testWrite = nullptr;
+  BOOL* burnAfterTest = nullptr;
 };
 
-// The test-write choice follows the chosen recorder: a drive that cannot
-// simulate a write has it cleared and grayed.
-void UpdateTestWrite(HWND dialog, DialogState* state) {
+bool ChosenCanTest(HWND dialog, const DialogState* state) {
   const LRESULT chosen = SendDlgItemMessageW(dialog, kRecorderCombo, CB_GETCURSEL, 0, 0);
-  const bool canTest = chosen >= 0 && size_t(chosen) < state->recorders.size() &&
-                       ImageRecorder_ReadState(state->recorders[size_t(chosen)].folder).canTestWrite;
-  if (!canTest) *state->testWrite = FALSE;
-  EnableWindow(GetDlgItem(dialog, kTestWrite), canTest);
-  CheckDlgButton(dialog, kTestWrite, canTest && *state->testWrite ? BST_CHECKED : BST_UNCHECKED);
+  return chosen >= 0 && size_t(chosen) < state->recorders.size() &&
+         ImageRecorder_ReadState(state->recorders[size_t(chosen)].folder).canTestWrite;
+}
+
+// The burn mode follows the chosen recorder: a drive that cannot simulate a
+// write has the two test modes grayed and the plain burn chosen.
+void UpdateBurnMode(HWND dialog, DialogState* state) {
+  const bool canTest = ChosenCanTest(dialog, state);
+  if (!canTest) *state->testWrite = *state->burnAfterTest = FALSE;
+  EnableWindow(GetDlgItem(dialog, kModeTestThenBurn), canTest);
+  EnableWindow(GetDlgItem(dialog, kModeTestOnly), canTest);
+  const int mode = !*state->testWrite ? kModeBurn : *state->burnAfterTest ? kModeTestThenBurn : kModeTestOnly;
+  CheckRadioButton(dialog, kModeBurn, kModeTestOnly, mode);
+}
+
+// A click on a mode radio: that mode alone is checked; a test only where the
+// drive can simulate one.
+void OnBurnModeClicked(HWND dialog, DialogState* state, int clicked) {
+  CheckRadioButton(dialog, kModeBurn, kModeTestOnly, clicked);
+  const bool canTest = ChosenCanTest(dialog, state);
+  const bool thenBurn = IsDlgButtonChecked(dialog, kModeTestThenBurn) == BST_CHECKED;
+  const bool test = canTest && (thenBurn || IsDlgButtonChecked(dialog, kModeTestOnly) == BST_CHECKED);
+  *state->testWrite = test;
+  *state->burnAfterTest = test && thenBurn;
 }
 
 std::wstring SpeedText(uint32_t speed) {
@@ -105,17 +126,18 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         EnableWindow(GetDlgItem(dialog, kLoopRegionOnly), state->hasLoopRegion);
         CheckDlgButton(dialog, kLoopRegionOnly, state->hasLoopRegion && *state->useLoopRegion ? BST_CHECKED : BST_UNCHECKED);
       }
-      UpdateTestWrite(dialog, state);
+      UpdateBurnMode(dialog, state);
       EnableWindow(GetDlgItem(dialog, IDOK), !state->recorders.empty());
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == kRecorderCombo && HIWORD(wParam) == CBN_SELCHANGE) {
-        UpdateTestWrite(dialog, state);
+        UpdateBurnMode(dialog, state);
         return TRUE;
       }
-      if (LOWORD(wParam) == kTestWrite && HIWORD(wParam) == BN_CLICKED) {
-        *state->testWrite = IsDlgButtonChecked(dialog, kTestWrite) == BST_CHECKED;
+      if ((LOWORD(wParam) == kModeBurn || LOWORD(wParam) == kModeTestThenBurn || LOWORD(wParam) == kModeTestOnly) &&
+          HIWORD(wParam) == BN_CLICKED) {
+        OnBurnModeClicked(dialog, state, LOWORD(wParam));
         return TRUE;
       }
       if (LOWORD(wParam) == IDOK) {
@@ -166,7 +188,9 @@ std::wstring CauseText(HRESULT result) {
 // Shows the dialog; IDOK when the user pressed Burn.
 INT_PTR RunDialog(HWND owner, DialogState* state) {
   if (g_answers) return SUCCEEDED(g_answers->AnswerBurnDialog(state->trackAtOnce)) ? IDOK : IDCANCEL;
-  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 106,
+  // The burn mode's radios below the options; the buttons below them.
+  const short modes = state->trackAtOnce ? 69 : 57, buttons = short(modes + 40);
+  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, short(buttons + 21),
                                state->trackAtOnce ? kTaoTitle : kTitle);
   layout.Add(L"Static", L"&Recorder:", kRecorderLabel, SS_LEFT, 7, 9, 50, 8);
   layout.Add(L"ComboBox", L"", kRecorderCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 60, 7, 193, 80);
@@ -175,10 +199,12 @@ INT_PTR RunDialog(HWND owner, DialogState* state) {
   layout.Add(L"Static", L"", kDiscSummary, SS_LEFT, 7, 45, 246, 8);
   if (state->trackAtOnce)
     layout.Add(L"Button", L"Burn the &loop region only", kLoopRegionOnly, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 57, 180, 10);
-  layout.Add(L"Button", L"&Test write only (nothing is written)", kTestWrite, BS_AUTOCHECKBOX | WS_TABSTOP, 7,
-             state->trackAtOnce ? 69 : 57, 180, 10);
-  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 142, 85, 54, 14);
-  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 199, 85, 54, 14);
+  layout.Add(L"Button", L"B&urn", kModeBurn, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, modes, 180, 10);
+  layout.Add(L"Button", L"&Test, then burn", kModeTestThenBurn, BS_AUTORADIOBUTTON, 7, short(modes + 12), 180, 10);
+  layout.Add(L"Button", L"Test &only (nothing is written)", kModeTestOnly, BS_AUTORADIOBUTTON, 7, short(modes + 24),
+             180, 10);
+  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 142, buttons, 54, 14);
+  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 199, buttons, 54, 14);
   if (layout.Failed() || !layout.Template()) return -1;
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &Proc,
                                  reinterpret_cast<LPARAM>(state));
@@ -256,14 +282,26 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
     const HRESULT fits = DiscMedia_CheckCdCapacity(owner, folder, false, sectors * kCdDataSectorBytes);
     if (FAILED(fits)) return fits;
   }
-  IQZCDIProgressEx* progress = create ? create(owner, block->testWrite ? kTestProgressText : kProgressText) : nullptr;
-  if (owner) EnableWindow(owner, FALSE);
-  const HRESULT hr = DaoxBurn_Run(block, folder, progress);
-  if (progress) {
-    progress->SetDone(hr);
-    progress->Release();
+  // Test, then burn: the test pass in a progress window of its own, and the
+  // burn only when the test succeeded (a cancel or a failure ends both).
+  const BOOL asked = block->testWrite;
+  const int passes = asked && block->burnAfterTest ? 2 : 1;
+  HRESULT hr = S_OK;
+  for (int pass = 0; pass < passes && SUCCEEDED(hr); ++pass) {
+    block->testWrite = asked && pass == 0;
+    // The burn after a test reads the mix again from its start.
+    if (pass > 0 && FAILED(hr = block->reader->Open())) break;
+    IQZCDIProgressEx* progress =
+        create ? create(owner, block->testWrite ? kTestProgressText : kProgressText, block->testWrite) : nullptr;
+    if (owner) EnableWindow(owner, FALSE);
+    hr = DaoxBurn_Run(block, folder, progress);
+    if (progress) {
+      progress->SetDone(hr);
+      progress->Release();
+    }
+    if (owner) EnableWindow(owner, TRUE);
   }
-  if (owner) EnableWindow(owner, TRUE);
+  block->testWrite = asked;
   QzCDUI_ShowErrorBox(owner, hr, nullptr);
   return hr;
 }
@@ -291,6 +329,7 @@ HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block) {
   CdLayout_Number(block->tracks, 1, nullptr, &tracks, &index);
   DialogState state{&block->recorder, &block->writeSpeed, ImageRecorder_List(), Summary(tracks, SampleCount(block->reader))};
   state.testWrite = &block->testWrite;
+  state.burnAfterTest = &block->burnAfterTest;
   const INT_PTR answer = RunDialog(owner, &state);
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK) return QZ_E_CANCELLED;
@@ -310,6 +349,7 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
   state.hasLoopRegion = block->hasLoopRegion;
   state.useLoopRegion = &block->useLoopRegion;
   state.testWrite = &block->testWrite;
+  state.burnAfterTest = &block->burnAfterTest;
   const INT_PTR answer = RunDialog(owner, &state);
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK) return QZ_E_CANCELLED;
@@ -333,6 +373,7 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
   disc.tracks = &list;
   disc.strictRedBook = 0;  // only disc-at-once layouts are verified
   disc.testWrite = block->testWrite;
+  disc.burnAfterTest = block->burnAfterTest;
   hr = BurnWithProgress(owner, &disc, state.recorders[size_t(block->recorder)].folder, block->createProgress);
   block->reader->Close();
   return hr;

@@ -22,6 +22,18 @@ std::string Quoted(const std::wstring& text) {
   return "\"" + out + "\"";
 }
 
+// The CD-TEXT block of a title, in language block 0 (English).
+std::string CdText(const std::string& quotedTitle) {
+  return "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE " + quotedTitle + "\n  }\n}\n";
+}
+
+// Whether any track has a title to write (the characters a table of contents takes).
+bool AnyTitle(const std::vector<CueTrack>& tracks) {
+  for (const CueTrack& t : tracks)
+    if (Quoted(t.title).size() > 2) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string TocFile_Text(const std::wstring& binName, const std::wstring& catalog, const std::vector<CueTrack>& tracks,
@@ -31,6 +43,10 @@ std::string TocFile_Text(const std::wstring& binName, const std::wstring& catalo
   bool digits = !mcn.empty();
   for (char c : mcn) digits = digits && c >= '0' && c <= '9';
   if (digits) toc += "CATALOG \"" + mcn + "\"\n";
+  // CD-TEXT with the tracks' titles: the disc's block maps language 0 to
+  // English, and every track then has a title (an empty one when untitled).
+  const bool cdText = AnyTitle(tracks);
+  if (cdText) toc += "CD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n  LANGUAGE 0 {\n    TITLE \"\"\n  }\n}\n";
   for (size_t i = 0; i < tracks.size(); ++i) {
     const CueTrack& t = tracks[i];
     const int64_t first = FirstSector(t);
@@ -41,6 +57,7 @@ std::string TocFile_Text(const std::wstring& binName, const std::wstring& catalo
     toc += "TWO_CHANNEL_AUDIO\n";
     const std::string isrc = Printable(t.isrc, 12);
     if (!isrc.empty()) toc += "ISRC \"" + isrc + "\"\n";
+    if (cdText) toc += CdText(Quoted(t.title));
     toc += "FILE " + Quoted(binName) + " " + (first ? CueSheet_Msf(first) : std::string("0")) + " " +
            CueSheet_Msf(end - first) + "\n";
     if (t.startSector > first) toc += "START " + CueSheet_Msf(t.startSector - first) + "\n";

@@ -1,7 +1,8 @@
 // The cdrdao table of contents of an audio-CD image, written beside the cue
 // sheet: each track's part of the image file (from its pregap on), its
 // pregap (START), index points (relative to the track's start), copy and
-// pre-emphasis flags and ISRC. The image's samples are little-endian, as the
+// pre-emphasis flags, ISRC and, when a track has a title, the CD-TEXT titles
+// (printable ASCII; the disc's own title empty). The image's samples are little-endian, as the
 // cue sheet's BINARY file says; cdrdao reads raw files big-endian unless it
 // is told --swap, which the file's first lines say.
 #pragma once

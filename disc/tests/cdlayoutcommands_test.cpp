@@ -102,7 +102,8 @@ TEST_F(CdLayoutCommands, OneTrackPerMarkerTheFirstAfterThePregap) {
 }
 
 // The disc's track list: every entry moved by the first track's pregap
-// shortfall and one unit; an index on its track's start frame left out.
+// shortfall and one unit, a track keeping its name; an index on its track's
+// start frame left out.
 TEST_F(CdLayoutCommands, TheDiscTrackListLeavesThePregapAndInvalidIndicesOut) {
   QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
   struct Case {
@@ -122,7 +123,7 @@ TEST_F(CdLayoutCommands, TheDiscTrackListLeavesThePregapAndInvalidIndicesOut) {
     for (const auto& e : entries) {
       _qzmarker* m = nullptr;
       ASSERT_EQ(Marker_Create(&m, e.at, e.length, static_cast<uint16_t>(e.isIndex ? 0u : uint32_t(QZMARKER_F_REGION)),
-                              nullptr, nullptr),
+                              e.isIndex ? nullptr : L"Song", nullptr),
                 S_OK);
       if (e.isIndex) {
         // A copy of the block the list owns (the markers free their blocks).
@@ -141,7 +142,8 @@ TEST_F(CdLayoutCommands, TheDiscTrackListLeavesThePregapAndInvalidIndicesOut) {
     EXPECT_EQ(disc[0].position, c.firstTrack + c.shortfall + 1);
     EXPECT_EQ(disc[1].position, c.firstTrack + 4 * kSecond + c.shortfall + 1);
     EXPECT_EQ(disc[2].position, c.firstTrack + 10 * kSecond + c.shortfall + 1);
-    EXPECT_EQ(disc[0].name, nullptr);
+    EXPECT_STREQ(disc[0].name, L"Song") << "a track's name goes to the disc as its title";
+    EXPECT_EQ(disc[1].name, nullptr);
   }
 }
 

@@ -70,4 +70,30 @@ TEST(TocFile, TracksAsCdrdaoReadsThem) {
             "FILE \"disc.bin\" 00:06:00 00:05:00\n");
 }
 
+// A title on any track gives the disc CD-TEXT: the language map and the
+// disc's block, and a title block on every track (empty where untitled),
+// after the ISRC; characters the file cannot quote are left out.
+TEST(TocFile, TitlesBecomeCdTextOfEveryTrack) {
+  std::vector<CueTrack> tracks(2);
+  tracks[0].pregapSector = 0;
+  tracks[0].startSector = 150;
+  tracks[0].title = L"Intro \"live\"";
+  tracks[1].number = 2;
+  tracks[1].startSector = 450;
+  tracks[1].isrc = L"USXYZ2600001";
+  const std::string text = TocFile_Text(L"disc.bin", L"", tracks, 825);
+  EXPECT_EQ(text,
+            "// Samples are 16-bit little-endian: write with cdrdao --swap.\nCD_DA\n"
+            "CD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n  LANGUAGE 0 {\n    TITLE \"\"\n  }\n}\n"
+            "\n// Track 1\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+            "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Intro live\"\n  }\n}\n"
+            "FILE \"disc.bin\" 0 00:06:00\nSTART 00:02:00\n"
+            "\n// Track 2\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\nISRC \"USXYZ2600001\"\n"
+            "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"\"\n  }\n}\n"
+            "FILE \"disc.bin\" 00:06:00 00:05:00\n");
+  tracks[0].title = L"\"\"";
+  EXPECT_EQ(TocFile_Text(L"disc.bin", L"", tracks, 825).find("CD_TEXT"), std::string::npos)
+      << "a title of nothing the file can quote gives no CD-TEXT";
+}
+
 }  // namespace

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/discanswers.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "disc/tests/imagedisc.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 
@@ -230,6 +232,77 @@ TEST_F(DaoxBurnOnImage, ATestWriteReadsTheMixAndLeavesTheDiscAsItWas) {
     EXPECT_EQ(after.blank, c.blank);
     EXPECT_EQ(after.canTestWrite, c.canTest);
   }
+}
+
+// The dialog's burn modes, the dialog answered in its place: a burn makes
+// one progress window, a test only one of a test (whose Cancel asks the
+// test's question) and writes nothing, test then burn a test's window and
+// then a burn's, writing the disc after the test; a test the drive cannot
+// make ends both. The block keeps the mode the user chose.
+struct BurnAnswers final : IDiscAnswers {
+  HRESULT AnswerBurnDialog(bool) override { return S_OK; }
+};
+// The library's error boxes, counted and closed with OK.
+struct CountedBoxes final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++shown, IDOK; }
+  int shown = 0;
+};
+
+std::vector<BOOL> g_progressTests;  // the test flag of each progress window made
+IQZCDIProgressEx* RecordProgress(HWND, const wchar_t*, BOOL testWrite) {
+  g_progressTests.push_back(testWrite);
+  return nullptr;
+}
+
+TEST_F(DaoxBurnOnImage, TheDialogsBurnModesTestBurnOrTestThenBurn) {
+  const struct {
+    const wchar_t* name;
+    BOOL test, burnAfterTest, canTest;
+    HRESULT result;
+    std::vector<BOOL> progress;
+    bool written;
+  } kCases[] = {
+      {L"mode burn", FALSE, FALSE, TRUE, S_OK, {FALSE}, true},
+      {L"mode test only", TRUE, FALSE, TRUE, S_OK, {TRUE}, false},
+      {L"mode test then burn", TRUE, TRUE, TRUE, S_OK, {TRUE, FALSE}, true},
+      {L"mode test then burn cannot", TRUE, TRUE, FALSE, kDiscE_NoTestWrite, {TRUE}, false},
+  };
+  BurnAnswers answers;
+  IDiscAnswers* previous = Disc_InstallAnswers(&answers);
+  CountedBoxes boxes;
+  IQzErrorBox* previousBox = QzErrorHandler_InstallBox(&boxes);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring folder = FreshFolder(c.name);
+    ImageRecorderState state{ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 0};
+    state.canTestWrite = c.canTest;
+    ASSERT_EQ(ImageRecorder_WriteState(folder, state), S_OK);
+    SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
+    RampReader reader(kSamples);
+    block_.reader = &reader;
+    block_.recorder = 0;
+    block_.testWrite = c.test;
+    block_.burnAfterTest = c.burnAfterTest;
+    block_.createProgress = &RecordProgress;
+    g_progressTests.clear();
+    boxes.shown = 0;
+    EXPECT_EQ(QzDAOX_Dialog(nullptr, &block_), c.result);
+    EXPECT_EQ(boxes.shown, SUCCEEDED(c.result) ? 0 : 1) << "a failure shows the library's box once";
+    EXPECT_EQ(g_progressTests, c.progress);
+    EXPECT_EQ(Exists(ImageRecorder_DiscFile(folder, kImageRecorderCue)), c.written);
+    if (c.written) {
+      const std::string bin = ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin));
+      ASSERT_EQ(int64_t(bin.size()), (kSamples + 587) / 588 * kCdBytesPerSector);
+      const auto* samples = reinterpret_cast<const int16_t*>(bin.data());
+      EXPECT_EQ(samples[2 * 1000], 1000) << "the burn after a test reads the mix from its start";
+    }
+    EXPECT_EQ(ImageRecorder_ReadState(folder).blank, !c.written);
+    EXPECT_EQ(block_.testWrite, c.test) << "the chosen mode stays in the block";
+  }
+  SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", nullptr);
+  QzErrorHandler_InstallBox(previousBox);
+  Disc_InstallAnswers(previous);
+  g_progressTests.clear();
 }
 
 TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {

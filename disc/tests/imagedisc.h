@@ -22,7 +22,8 @@ class RampReader final : public IQzCDAudioReaderStats {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
+  // Opening reads again from the first sample, as the program's readers do.
+  HRESULT STDMETHODCALLTYPE Open() override { return position_ = 0, S_OK; }
   // Every read after the first waits for `event` (a burn job's reads run on
   // its own thread; the test lets them go once it has cancelled), and then
   // takes a little while, so that the abort which follows the cancel finds

@@ -13,7 +13,9 @@
 // a track file ("TRACK01.CDA") opened goes through the save dialog.
 // A burn asks before its dialog when media are offline; a remembered speed
 // the recorder lacks opens the dialog on its slowest; a test write is offered
-// only where the recorder can simulate and leaves the disc blank. The burn
+// only where the recorder can simulate and leaves the disc blank; test, then
+// burn writes the disc once its test passed, and a Cancel in the test asks
+// the test's question. The burn
 // commands stop playback first. The tracks of both burns equal the engine's
 // own mixdown, rendered by the program to a wave file. A double click on a
 // track's start on the CD bar opens its properties, whose name and ISRC the
@@ -1118,10 +1120,11 @@ TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
       << program.Failure() << (program.FindOwnWindow(kExtractTitle) ? " the dialog is still open" : "")
       << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
   std::wstring wav;
-  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 02.wav", &wav)) << program.Failure();
+  // The file is named by the track's number and the title the burn gave it.
+  ASSERT_TRUE(SavedMediaHolds(program, project, L"\\02 Two.wav", &wav)) << program.Failure();
   // The unchecked track was not extracted.
   const std::wstring folder = wav.substr(0, wav.find_last_of(L'\\') + 1);
-  EXPECT_FALSE(FileExists(folder + L"Track 01.wav"));
+  EXPECT_FALSE(FileExists(folder + L"01 One.wav"));
   EXPECT_TRUE(program.FindChild(L"Tavro.MediaPoolParent") != nullptr) << "the Project Media window is open";
   CloseWithoutSaving(program);
   DeleteStored(L"10509");
@@ -1157,7 +1160,7 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
   })) << "the save dialog; " << program.Failure()
        << (program.OpenBox() ? " a box: " + Narrow(WindowText(program.OpenBox()) + L": " + program.BoxText(program.OpenBox())) : "");
   HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
-  EXPECT_NE(WindowText(name).find(L"Track 01"), std::wstring::npos) << Narrow(WindowText(name));
+  EXPECT_NE(WindowText(name).find(L"01 One"), std::wstring::npos) << Narrow(WindowText(name));
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
   ASSERT_TRUE(program.WaitUntil([&] { return WindowText(name) == typed; })) << Narrow(WindowText(name));
   // Save, pressed again until the dialog has taken it.
@@ -1229,7 +1232,7 @@ TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtrac
       if (HWND open = program.FindOwnWindow(kExtractTitle)) program.ClickBoxButton(open, IDOK);
       return !program.FindOwnWindow(kExtractTitle) && !program.OpenBox();
     })) << program.Failure();
-    ASSERT_TRUE(SavedMediaHolds(program, project, L"\\Track 03.wav", &wav)) << program.Failure();
+    ASSERT_TRUE(SavedMediaHolds(program, project, L"\\03 Three.wav", &wav)) << program.Failure();
     CloseWithoutSaving(program);
   }
   DeleteStored(L"10509");
@@ -1416,12 +1419,13 @@ TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
   DeleteFileW(away.c_str());
 }
 
-// The burn dialog's test write follows the recorder: one that cannot
-// simulate a write (its state file says test-write=0) has it grayed and
-// cleared; one that can burns a test at 4x, its progress showing the test's
-// steps, and the disc stays blank.
+// The burn dialog's mode follows the recorder: one that cannot simulate a
+// write (its state file says test-write=0) has the two test modes grayed and
+// the plain burn chosen; one that can burns a test only at 4x, its progress
+// showing the test's steps, and the disc stays blank.
+constexpr int kModeBurn = 1120, kModeTestThenBurn = 1123, kModeTestOnly = 1125;
+
 TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNothing) {
-  constexpr int kTestWrite = 1006;
   const std::wstring work = WorkFolder(L"audio cd test write");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1432,18 +1436,23 @@ TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNoth
   program.AllowBoxes(true);
   HWND dialog = OpenBurnDialog(program);
   ASSERT_NE(dialog, nullptr) << program.Failure();
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kTestWrite)));
-  EXPECT_EQ(IsDlgButtonChecked(dialog, kTestWrite), BST_UNCHECKED);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kModeTestThenBurn)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kModeTestOnly)));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, kModeBurn), BST_CHECKED);
   program.ClickBoxButton(dialog, IDCANCEL);
   ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kAudioCdJourneyDialogTitle); })) << program.Failure();
 
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
   ASSERT_NE(dialog = OpenBurnDialog(program), nullptr) << program.Failure();
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kTestWrite)));
-  EXPECT_EQ(IsDlgButtonChecked(dialog, kTestWrite), BST_UNCHECKED) << "a burn is not a test until asked";
-  program.ClickBoxButton(dialog, kTestWrite);
-  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(dialog, kTestWrite) == BST_CHECKED; }))
-      << program.Failure();
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kModeTestOnly)));
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kModeTestThenBurn)));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, kModeBurn), BST_CHECKED) << "a burn is not a test until asked";
+  program.ClickBoxButton(dialog, kModeTestOnly);
+  // The radios are one group: the burn's is cleared as the test's is chosen.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return IsDlgButtonChecked(dialog, kModeTestOnly) == BST_CHECKED &&
+           IsDlgButtonChecked(dialog, kModeBurn) == BST_UNCHECKED;
+  })) << program.Failure();
   ASSERT_TRUE(ChooseSpeed(dialog, L"4x"));
   program.ClickBoxButton(dialog, IDOK);
   HWND progress = nullptr;
@@ -1458,6 +1467,69 @@ TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNoth
   ASSERT_TRUE(BurnEnded(program, [] { return true; }, kBurnTimeoutMs)) << program.Failure();
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
+}
+
+// The step the open progress window shows, empty without one.
+std::wstring ProgressStep(RunningProgram& program) {
+  HWND progress = program.FindOwnWindow(kProgressTitle);
+  wchar_t text[64] = {};
+  if (progress) GetDlgItemTextW(progress, kProgressText, text, 64);
+  return text;
+}
+
+// Test, then burn, at 1x (11 seconds a pass): a Cancel during the test asks
+// the test's question, not the burn's, and No goes on; once the test passed
+// the disc is written, with sox's samples of the audio after the pregap.
+TEST(AudioCdJourney, TestThenBurnWritesTheDiscAfterItsTestAndCancelAsksTheTestsQuestion) {
+  const std::wstring work = WorkFolder(L"audio cd test then burn");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenBurnDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  program.ClickBoxButton(dialog, kModeTestThenBurn);
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(dialog, kModeTestThenBurn) == BST_CHECKED; }))
+      << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(dialog, L"1x"));
+  program.ClickBoxButton(dialog, IDOK);
+  std::wstring step;
+  ASSERT_TRUE(program.WaitUntil([&] { return (step = ProgressStep(program)) == L"Test-writing the tracks..."; }))
+      << Narrow(step) << "; " << program.Failure();
+  HWND progress = program.FindOwnWindow(kProgressTitle);
+  ASSERT_NE(progress, nullptr);
+  program.ClickBoxButton(progress, IDCANCEL);
+  HWND box = nullptr;
+  std::wstring question;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    if (!box || box == progress) return false;
+    question = program.BoxText(box);
+    return !question.empty();
+  })) << program.Failure();
+  EXPECT_NE(question.find(L"Canceling during a test burn"), std::wstring::npos) << Narrow(question);
+  EXPECT_EQ(question.find(L"unusable CD"), std::wstring::npos) << "the burn's question in a test: " << Narrow(question);
+  program.ClickBoxButton(box, IDNO);
+  EXPECT_FALSE(FileExists(recorder.File(L"disc.bin.writing~"))) << "the test writes nothing";
+  ASSERT_TRUE(program.WaitUntil([&] { return (step = ProgressStep(program)) == L"Writing the tracks..."; },
+                                kBurnTimeoutMs))
+      << "no burn after the test: " << Narrow(step) << "; " << program.Failure();
+  ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+      << program.Failure();
+  CloseWithoutSaving(program);
+
+  const std::wstring reference = work + L"reference.raw";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(reference), "pad", "2", "0"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
+  ASSERT_EQ(ours.size(), size_t((kPregapSectors + kFirstTrackSectors + kSecondTrackSectors) * kSectorBytes));
+  EXPECT_TRUE(ours == theirs) << "the burned disc differs from sox's samples of the audio after the pregap";
 }
 
 // Whether the timeline plays, as the program tells its preview's state.
@@ -1704,9 +1776,9 @@ TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDi
   ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
       << program.Failure();
   program.AllowBoxes(false);
-  // The cue sheet carries the ISRC on the second track only (the burn writes
-  // no CD-TEXT, so the title stays in the project), and cdrdao reads it from
-  // the table of contents, which it takes without a warning.
+  // The cue sheet carries the ISRC on the second track only and the titles,
+  // and cdrdao reads the ISRC from the table of contents, which it takes
+  // without a warning; toc2cddb reads the titles from its CD-TEXT.
   const std::string cue = ReadAll(recorder.File(L"disc.cue"));
   const size_t second = cue.find("TRACK 02 AUDIO");
   ASSERT_NE(second, std::string::npos) << cue;
@@ -1723,6 +1795,12 @@ TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDi
   ASSERT_NE(secondInToc, std::string::npos) << toc;
   EXPECT_NE(toc.find("ISRC US S1Z 99 00001", secondInToc), std::string::npos) << toc;
   EXPECT_EQ(toc.find("ISRC"), toc.find("ISRC", secondInToc)) << toc;
+  EXPECT_NE(cue.find("TITLE \"Overture\"", second), std::string::npos) << cue;
+  ASSERT_EQ(RunHostProgram("toc2cddb", {UnixPath(recorder.File(L"disc.toc"))}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string cddb = ReadAll(work + L"peer.log");
+  EXPECT_NE(cddb.find("TTITLE0=One\n"), std::string::npos) << cddb;
+  EXPECT_NE(cddb.find("TTITLE1=Overture\n"), std::string::npos) << cddb;
   // One undo step takes the name and the ISRC back together.
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   ASSERT_TRUE(SaveUntil(program, project, [&] { return SavedCdNames(project, &items) && items == before; }))
