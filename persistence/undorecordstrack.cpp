@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/streampeek.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
@@ -198,7 +199,8 @@ HRESULT RestoreEventList(UndoStore* store, const UndoItemHeader& item, IStream* 
   return FAILED(hr) ? hr : S_OK;
 }
 
-// ---- "tkau", "tkvh": the type data of a track (a video track's after its chains' ids) ----
+// ---- "tkau", "tkvh": the type data of a track (after the track's change counter
+// and, for a video track, its chains' ids) ----
 
 int TypeDataKind(const QZTRACK* track) {
   return track->type == QZTRACK_VIDEO ? kModelVideoTrackSettings : kModelAudioTrackSettings;
@@ -209,7 +211,8 @@ HRESULT WriteTypeData(UndoStore* store, UndoItemHeader* item, IStream* out) {
   if (!track) return E_INVALIDARG;
   const bool video = track->type == QZTRACK_VIDEO;
   const void* settings = video ? static_cast<const void*>(&track->video) : static_cast<const void*>(&track->audio);
-  HRESULT hr = video ? UndoChainIds_WriteTrack(track, out) : S_OK;
+  HRESULT hr = Stream_WriteAll(out, &track->revision, sizeof(track->revision));
+  if (SUCCEEDED(hr) && video) hr = UndoChainIds_WriteTrack(track, out);
   return FAILED(hr) ? hr : Model_PersistObject(settings, TypeDataKind(track), track, out, TRUE, nullptr);
 }
 
@@ -217,10 +220,14 @@ HRESULT RestoreTypeData(UndoStore* store, const UndoItemHeader& item, IStream* i
   QZTRACK* track = TrackOf(store, item);
   if (!track) return E_INVALIDARG;
   const bool video = track->type == QZTRACK_VIDEO;
+  int32_t revision = 0;
+  HRESULT hr = Stream_ReadExact(in, &revision, sizeof(revision), QZ_E_SHORTRECORD);
   UndoOwnerChainIds ids;
-  HRESULT hr = video ? UndoChainIds_ReadTrack(in, &ids) : S_OK;
+  if (SUCCEEDED(hr) && video) hr = UndoChainIds_ReadTrack(in, &ids);
   if (SUCCEEDED(hr)) hr = Model_LoadObject(TypeDataKind(track), ProjectOf(store), track, 0, in, TRUE, nullptr);
   if (SUCCEEDED(hr) && video) UndoChainIds_ApplyTrack(track, ids);
+  // The change counter goes back with the settings it counted (a stored 0 reads as 1).
+  if (SUCCEEDED(hr)) track->revision = revision > 0 ? revision : 1;
   return hr;
 }
 

@@ -9,6 +9,7 @@
 #include "audio/hostmixerengine.h"
 #include "framework/memorystream.h"
 #include "kernel/mixer/qzmixer.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"
@@ -353,6 +354,16 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          });
        },
        &UndoRecordsTest::OutputFx},
+      // The mode and the track's change counter go back together.
+      {"video track's compositing mode",
+       [](UndoRecordsTest* t) {
+         QZTRACK* video = nullptr;
+         ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, t->project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+       },
+       [](UndoRecordsTest* t) {
+         ASSERT_EQ(Track_SetCompositingModeByIndex(t->TrackAt(0), QZCOMPOSITE_OWN, 3, FALSE), S_OK);
+       },
+       &UndoRecordsTest::Stored},
       {"3-D camera", nullptr,
        [](UndoRecordsTest* t) {
          t->Step([t] {
