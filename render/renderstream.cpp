@@ -184,8 +184,11 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     if (options_.captions) options_.captions->Release();
   }
   // Under the frame lock: the frame with its captions into `pixels` (the
-  // writer's size of image). A YUV frame is made from the engine's RGB frame,
-  // its captions drawn into that frame first (UYVY's into the UYVY rows).
+  // writer's size of image). A YUV frame is made from the engine's RGB frame;
+  // a 4:2:2 frame's captions are drawn after into its own rows (the line-21
+  // waveform's samples as they are, not taken through an RGB row and back),
+  // an I420 frame's into the RGB frame first, so that the chroma rows line 21
+  // shares with the picture rows beside it keep the picture's half.
   HRESULT RenderInto(int64_t frame, uint8_t* pixels) {
     const bool yuv = out_.biCompression != BI_RGB;
     uint8_t* rendered = pixels;
@@ -198,7 +201,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
       rendered = rgb_.data();
     }
     HRESULT hr = RenderViews(frame, rendered);
-    const bool captionsAfter = out_.biCompression == QZFOURCC_UYVY;
+    const bool captionsAfter = yuv && out_.biCompression != QZFOURCC_I420;
     if (SUCCEEDED(hr) && captionSource_ && !captionsAfter)
       hr = InsertCaptions(frame, header_, rendered, QzFrameStride(header_.biBitCount, header_.biWidth));
     if (SUCCEEDED(hr) && yuv) hr = QzYUV_RGBToYUV(&out_, pixels, out_.biSizeImage, &header_, rendered, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "captions/files/captionfilewriter.h"
 #include "captions/files/captionformats.h"
 #include "captions/files/exchangefiles.h"
+#include "captions/files/sccreader.h"
 #include "captions/files/scclisting.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
@@ -176,6 +178,63 @@ HRESULT FinishFromScc(FileInTheMaking& scc, const wchar_t* path, CaptionExportFo
   return FAILED(placed) ? placed : hr;
 }
 
+// A caption file's CEA-608 records as read; its CEA-708 ones are left out
+// (an XCC file's are derived again from its CEA-608 captions).
+HRESULT KeepCea608(CCLib::CaptionData* record, void* user) {
+  if (!record) return S_OK;
+  if (record->standard != CCLib::kCaptionStandard608) {
+    std::free(record);
+    return S_OK;
+  }
+  try {
+    static_cast<OwnedRecords*>(user)->records.push_back(record);
+  } catch (const std::bad_alloc&) {
+    std::free(record);
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+constexpr char kXccHeader[] = "Ulvo_Tavro_XCC";
+
+bool IsXccFile(const std::vector<uint8_t>& bytes) {
+  const size_t n = sizeof(kXccHeader) - 1;
+  return bytes.size() >= n && std::memcmp(bytes.data(), kXccHeader, n) == 0;
+}
+
+// An SCC file as XCC (each caption followed by the CEA-708 caption derived
+// from it) or an XCC file as SCC (its CEA-608 lines); E_INVALIDARG for a
+// file asked for in its own form, or holding no CEA-608 caption.
+HRESULT ConvertBetweenSccForms(const std::vector<uint8_t>& bytes, const wchar_t* path, CaptionExportForm form,
+                               CaptionExportResult* result) {
+  const bool xcc = form == CaptionExportForm::kXcc;
+  if (IsXccFile(bytes) == xcc) return E_INVALIDARG;
+  OwnedRecords captions;
+  CCLib::CaptionReader reader;
+  reader.frameRate = kExchangeFrameRate;
+  reader.callback = KeepCea608;
+  reader.user = &captions;
+  HRESULT hr = CCLib::CaptionReader_ReadScc(reader, CCLib::CaptionFileBytes{bytes.data(), bytes.size()});
+  if (FAILED(hr)) return hr;
+  if (captions.records.empty()) return E_INVALIDARG;
+  std::stable_sort(captions.records.begin(), captions.records.end(),
+                   [](const CCLib::CaptionData* a, const CCLib::CaptionData* b) { return a->start < b->start; });
+  if (xcc) {
+    try {
+      hr = AddDerived708(&captions);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) return hr;
+  }
+  FileInTheMaking made(path, ExtensionOf(form));
+  hr = WriteScc(captions, made.Path(), xcc, kExchangeFrameRate, &result->captions);
+  if (FAILED(hr)) return hr;
+  if (result->captions == 0) return E_INVALIDARG;
+  result->overlapAt = FirstOverlap(made.Path(), kExchangeFrameRate);
+  return made.PutInPlace(path);
+}
+
 }  // namespace
 
 CaptionExportForm CaptionExport_FormOfType(int typeIndex, const wchar_t* path) {
@@ -224,7 +283,7 @@ HRESULT Captions_ConvertFile(const wchar_t* source, const wchar_t* path, Caption
   const CCLib::CaptionExchangeForm from = CCLib::CaptionExchange_FormOf(CCLib::CaptionFileBytes{bytes.data(), bytes.size()});
   if (from == CCLib::CaptionExchangeForm::kNone) {
     // An SCC or XCC file: its lines are what the other forms are made of.
-    if (IsSccForm(form)) return E_INVALIDARG;
+    if (IsSccForm(form)) return ConvertBetweenSccForms(bytes, path, form, result);
     result->overlapAt = FirstOverlap(source, kExchangeFrameRate);
     FileInTheMaking output(path, L"");
     const HRESULT hr = ConvertScc(source, output.Path(), form, kExchangeFrameRate);

@@ -42,8 +42,10 @@ HRESULT Captions_ExportProject(QZPROJECT* project, const wchar_t* path, CaptionE
 
 // Converts the caption file `source` (SCC or XCC, or an exchange file by its
 // header line) to `path` in `form`: an exchange file through an SCC or XCC
-// file of its captions. E_INVALIDARG for an SCC or XCC file asked for as SCC
-// or XCC (the forms hold the same lines) and for a source that cannot be
-// read; the conversion's failure with the old file kept.
+// file of its captions; an SCC file as XCC with the CEA-708 caption derived
+// from each of its captions, an XCC file as SCC with its CEA-608 lines.
+// E_INVALIDARG for an SCC or XCC file asked for in its own form, one without
+// CEA-608 captions, and a source that cannot be read; the conversion's
+// failure with the old file kept.
 HRESULT Captions_ConvertFile(const wchar_t* source, const wchar_t* path, CaptionExportForm form,
                              CaptionExportResult* result);

@@ -10,9 +10,11 @@
 // imported into a new project give its markers again. A read-only target
 // shows the error box naming it and keeps its bytes. Tools > Convert Caption
 // File makes the SCC again from the markup file, an XCC with CEA-708
-// captions from the text file, and the listing of an SCC file whose second
-// caption starts before the first is sent, with the box naming its time code;
-// a project without captions exports none and says so.
+// captions from the text file, the export's XCC from its SCC and the SCC
+// again from that XCC (an SCC file asked for as SCC is refused, the box
+// naming it), and the listing of an SCC file whose second caption starts
+// before the first is sent, with the box naming its time code; a project
+// without captions exports none and says so.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -288,6 +290,10 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   ASSERT_TRUE(WriteBytes(text, kShowText));
   ASSERT_TRUE(WriteBytes(early, kOverlappingScc));
   const std::wstring scc = work + L"from markup.scc", xcc = work + L"from text.xcc", listing = work + L"early.txt";
+  const std::wstring showScc = work + L"show.scc", showXcc = work + L"show.xcc", sccAsXcc = work + L"scc as.xcc",
+                     xccAsScc = work + L"xcc as.scc", sameForm = work + L"same form.scc";
+  ASSERT_TRUE(WriteBytes(showScc, kShowScc));
+  ASSERT_TRUE(WriteBytes(showXcc, kShowXcc));
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
@@ -302,6 +308,19 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   const std::wstring warning = TakeBox(program);
   EXPECT_NE(warning.find(L"00:00:01;03"), std::wstring::npos) << Narrow(warning);
   EXPECT_NE(warning.find(L"late"), std::wstring::npos) << Narrow(warning);
+  // An SCC file as XCC gets each caption's CEA-708 caption after it, as the
+  // export writes them; the XCC file as SCC its CEA-608 lines alone. An SCC
+  // file asked for as SCC is refused, the box naming it, and nothing written.
+  ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showScc, L"XCC", sccAsXcc));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(sccAsXcc); }), program);
+  ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showXcc, L"SCC", xccAsScc));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(xccAsScc); }), program);
+  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(TakeBox(program));
+  ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showScc, L"SCC", sameForm));
+  const std::wstring refused = TakeBox(program);
+  EXPECT_NE(refused.find(L"show.scc"), std::wstring::npos) << Narrow(refused);
+  EXPECT_FALSE(FileExists(sameForm));
+  EXPECT_FALSE(FileExists(sameForm + L".making.scc"));
   // The program's own new project holds no caption: the export says so and writes nothing.
   const std::wstring nothing = work + L"nothing.scc";
   DeleteFileW(nothing.c_str());
@@ -313,6 +332,8 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   EXPECT_SAME_BYTES(kShowScc, scc);
+  EXPECT_SAME_BYTES(kShowXcc, sccAsXcc);
+  EXPECT_SAME_BYTES(kShowScc, xccAsScc);
   EXPECT_SAME_BYTES(std::string(kOverlappingListing), listing);
   // The XCC file: each text caption as a CEA-608 pop-on caption, timed so
   // that it shows at its time code, and as a CEA-708 caption on the

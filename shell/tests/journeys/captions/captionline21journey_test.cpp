@@ -217,6 +217,59 @@ std::string SideFileOfPairs(const std::vector<Line21Frame>& frames, double rate,
   return bytes;
 }
 
+// The rows ffmpeg's readeia608 last read line 21 from (its file in the work
+// folder, left by PeerLine21).
+std::vector<int> PeerLine21Rows(const std::wstring& work) {
+  std::vector<int> rows;
+  FILE* in = _wfopen((work + L"eia608.txt").c_str(), L"r");
+  if (!in) return rows;
+  char line[256];
+  int index = 0, value = 0;
+  while (std::fgets(line, sizeof(line), in))
+    if (std::sscanf(line, "lavfi.readeia608.%d.line=%d", &index, &value) == 2 &&
+        std::find(rows.begin(), rows.end(), value) == rows.end())
+      rows.push_back(value);
+  std::fclose(in);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// The luma samples of one frame's rows as the file holds them: ffmpeg
+// decodes the frame into its decoder's own layout (no conversion), and the
+// luma is taken from it at the file's depth.
+struct LumaLayout {
+  const char* pixelFormat;  // the decoder's
+  int sampleBytes;          // 1, or 2 for 10-bit samples
+  int step, first;          // bytes from one luma sample to the next, and to the first
+};
+std::vector<std::vector<int>> FrameLumaRows(const std::wstring& file, const std::wstring& work, int frame,
+                                            const std::vector<int>& rows, const LumaLayout& layout, int width) {
+  std::vector<std::vector<int>> luma;
+  const std::wstring raw = work + L"frame.raw";
+  DeleteFileW(raw.c_str());
+  if (RunHostProgram("ffmpeg",
+                     {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf",
+                      "trim=start_frame=" + std::to_string(frame), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                      layout.pixelFormat, UnixPath(raw)},
+                     work) != 0)
+    return luma;
+  const std::string bytes = Contents(raw);
+  DeleteFileW(raw.c_str());
+  const size_t rowBytes = static_cast<size_t>(width) * layout.step;
+  for (int row : rows) {
+    std::vector<int> samples;
+    for (int x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(row) * rowBytes + static_cast<size_t>(x) * layout.step + layout.first;
+      if (at + layout.sampleBytes > bytes.size()) return {};
+      int sample = static_cast<uint8_t>(bytes[at]);
+      if (layout.sampleBytes == 2) sample |= static_cast<uint8_t>(bytes[at + 1]) << 8;
+      samples.push_back(sample);
+    }
+    luma.push_back(samples);
+  }
+  return luma;
+}
+
 // The user's AVI template of the 720 x 486 frame, made from the built-in
 // uncompressed NTSC one.
 constexpr wchar_t kD1TemplateName[] = L"Journey NTSC D1 Uncompressed";
@@ -332,9 +385,11 @@ TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSetting
 
 // The same project rendered to the user's 720 x 486 copies of the YUV
 // templates: the writer takes the frames in its layout (UYVY, v210, I420)
-// made from the engine's, with line 21 drawn into the engine's frame first
-// (UYVY's into its own rows); readeia608 reads every frame's line 21 as the
-// text stream's pairs, and ffmpeg reads each file as the picture of the
+// made from the engine's, with line 21 drawn into the 4:2:2 layouts' own rows
+// after, into the engine's frame first for I420 (whose chroma rows it shares
+// with the picture); readeia608 reads every frame's line 21 as the text
+// stream's pairs, the line-21 rows hold the UYVY render's luma samples (at
+// ten bits in v210), and ffmpeg reads each file as the picture of the
 // project's RGB render within what the halved chroma of the test picture's
 // sharp colour edges and the engine's unit-gain colour differences (ffmpeg
 // reads them at the standard's 224/219) take: measured 36.3 to 36.5 dB at
@@ -357,9 +412,16 @@ TEST(CaptionLine21Journey, YuvRendersCarryLine21AndTheProjectsPicture) {
     const wchar_t* name;
     const char* codec;
     double minPsnr;
-  } cases[] = {{L"NTSC Uncompressed YUV 4:2:2", L"Journey D1 UYVY", "rawvideo", 34.0},
-               {L"NTSC Uncompressed 10-bit YUV", L"Journey D1 v210", "v210", 34.0},
-               {L"NTSC Uncompressed YUV 4:2:0", L"Journey D1 I420", "rawvideo", 33.0}};
+    LumaLayout layout;
+    int shift;  // the file's luma samples against 8-bit ones
+  } cases[] = {{L"NTSC Uncompressed YUV 4:2:2", L"Journey D1 UYVY", "rawvideo", 34.0, {"uyvy422", 1, 2, 1}, 0},
+               {L"NTSC Uncompressed 10-bit YUV", L"Journey D1 v210", "v210", 34.0, {"yuv422p10le", 2, 2, 0}, 2},
+               {L"NTSC Uncompressed YUV 4:2:0", L"Journey D1 I420", "rawvideo", 33.0, {"yuv420p", 1, 1, 0}, 0}};
+  // The UYVY render's line-21 luma (the first case's), which every layout
+  // carries sample for sample: the waveform's levels and edges as the encoder
+  // draws them, whichever way they reach the writer's frame.
+  constexpr int kLumaFrame = 8;
+  std::vector<std::vector<int>> uyvyLine21;
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(c.name));
     const StoredTemplate d1(c.from, c.name, [](QZTEMPLATE* t) { t->height = kLine21Height; });
@@ -374,6 +436,22 @@ TEST(CaptionLine21Journey, YuvRendersCarryLine21AndTheProjectsPicture) {
     ASSERT_EQ(static_cast<int>(peer.size()), probed.frames);
     std::string first;
     EXPECT_EQ(Mismatches(peer, TextStreamLine21(project, probed.frames, rate), &first), 0) << first;
+    const std::vector<int> rows = PeerLine21Rows(work);
+    ASSERT_EQ(rows.size(), 2u) << "readeia608 read line 21 from " << rows.size() << " rows";
+    const std::vector<std::vector<int>> line21 = FrameLumaRows(out, work, kLumaFrame, rows, c.layout, kLine21Width);
+    ASSERT_EQ(line21.size(), rows.size()) << "ffmpeg gave no frame " << kLumaFrame;
+    if (uyvyLine21.empty()) {
+      uyvyLine21 = line21;
+    } else {
+      int differing = 0;
+      std::string firstDiffering;
+      for (size_t r = 0; r < rows.size(); ++r)
+        for (int x = 0; x < kLine21Width; ++x)
+          if (line21[r][x] != uyvyLine21[r][x] << c.shift && differing++ == 0)
+            firstDiffering = "row " + std::to_string(rows[r]) + " pixel " + std::to_string(x) + ": " +
+                             std::to_string(line21[r][x]) + ", UYVY's " + std::to_string(uyvyLine21[r][x]);
+      EXPECT_EQ(differing, 0) << "line-21 samples unlike the UYVY render's, first at " << firstDiffering;
+    }
     std::string why;
     const std::vector<FramePsnr> measured =
         ComparedFrames(out, rgb, "", SeededFrames(kSeed, probed.frames, kCompared), work, &why);
