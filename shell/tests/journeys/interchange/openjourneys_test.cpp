@@ -984,7 +984,13 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
-  const std::wstring title = WindowText(program.Frame());
+  // The title as it stands once the jobs of the load (the peaks) no longer
+  // show their share in front of it.
+  std::wstring title;
+  ASSERT_STEP(program.WaitUntil([&] {
+    title = WindowText(program.Frame());
+    return title.find(L'%') == std::wstring::npos;
+  }), program) << Narrow(title);
   program.AllowBoxes(true);
   for (const Damaged& d : damaged) {
     SCOPED_TRACE(Narrow(d.name));
