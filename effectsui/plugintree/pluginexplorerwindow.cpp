@@ -581,10 +581,10 @@ void PlugInExplorer_Refresh(PlugInExplorer* w) {
   if (const auto* current = reinterpret_cast<const ExplorerItem*>(SendMessageW(w->explorer, QZEXP_GETCURRENT, 0, 0)))
     if (current->node) folderId = static_cast<PlugInTreeNode*>(current->node)->id;
   // The new tree is the stored one: changes not saved yet are not in it.
+  // The old one goes only once the explorer shows the new one: until then its
+  // items (the folder chain, the tree's rows) name the old nodes, and taking
+  // the state below lays the tree out from them before it reads the new root.
   PlugInTreeNode* old = w->tree;
-  w->tree = nullptr;
-  w->viewRoot = nullptr;
-  if (old) PlugInTreeNode_Free(old);
   w->tree = PlugInTree_Create(FALSE);
   w->modified = false;
   w->viewRoot = PlugInExplorer_GetViewRoot(w);
@@ -598,6 +598,7 @@ void PlugInExplorer_Refresh(PlugInExplorer* w) {
     PlugInChooser_RefreshNames(w);
     PlugInChooser_UpdateButtons(w);
   }
+  if (old) PlugInTreeNode_Free(old);
 }
 
 void PlugInExplorer_Layout(PlugInExplorer* w) {
