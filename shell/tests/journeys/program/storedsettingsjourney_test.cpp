@@ -177,6 +177,14 @@ TEST(StoredSettingsJourney, TheSplashStaysUpForTheMinimumSplashTime) {
   // Less than the minimum: the first sight of the splash comes a little
   // after it opened, on a loaded machine perhaps much later.
   constexpr ULONGLONG kAtLeastMs = 4500;
+  // A store without the program's version is reset at the start, which
+  // would drop the stored minimum: a run first leaves its version.
+  std::vector<BYTE> version;
+  if (!ReadStored(kStoredVersion, &version)) {
+    RunningProgram first;
+    StartToIdle(first);
+    EXPECT_EQ(first.Close(), 0u) << first.Failure();
+  }
   StoreDword(kMinSplashTime, kMinimumMs);
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"-LOGO")) << program.Failure();
