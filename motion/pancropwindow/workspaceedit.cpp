@@ -842,10 +842,13 @@ void Workspace_SetCursor(EventPanCropWindow* w) {
   const int code = w->hit.code;
   if (w->data && w->data->currentRow == kRowMask && w->options.tool == kToolDeleteAnchor) {
     id = IDC_NO;
-  } else if (code >= kHitCorner0 && code <= kHitCorner0 + 3) {
-    id = (code == kHitCorner0 || code == kHitCorner0 + 2) ? IDC_SIZENWSE : IDC_SIZENESW;
-  } else if (code >= kHitSide0 && code <= kHitSide0 + 3) {
-    id = (code == kHitSide0 || code == kHitSide0 + 2) ? IDC_SIZENS : IDC_SIZEWE;
+  } else if ((code >= kHitCorner0 && code <= kHitCorner0 + 3) || (code >= kHitSide0 && code <= kHitSide0 + 3)) {
+    // The sizing cursors turn with the quad.
+    static const LPCWSTR kSizing[] = {IDC_SIZEWE, IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW};
+    PanCropPositionKeyframe k;
+    EventPanCropWnd_GetCurrentPositionKeyframe(w, &k);
+    const bool mirrored = (k.width < 0) != (k.height < 0);
+    id = kSizing[Workspace_SizingCursorStep(code, k.rotation, mirrored)];
   } else if (code == kHitPivot || code == kHitInside) {
     id = IDC_SIZEALL;
   } else if (code == kHitRing) {

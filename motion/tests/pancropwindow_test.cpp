@@ -414,6 +414,50 @@ TEST_F(PanCropWindowTest, ContextMenuFlipsRestoresAndMatchesAspect) {
   EXPECT_TRUE(PanCropKeyframe_IsDefault(&(k = Position()), kW, kH));
 }
 
+// The sizing cursor over a corner or side lies along the line from the
+// quad's centre to where that corner or side is on the screen, whatever the
+// quad's turn and mirroring: the pointer put there, the window asked for its
+// cursor as the system asks.
+TEST_F(PanCropWindowTest, SizingCursorsTurnWithTheQuad) {
+  // Along 0, 45, 90 and 135 degrees on the screen (y down).
+  const HCURSOR kAlong[4] = {LoadCursorW(nullptr, IDC_SIZEWE), LoadCursorW(nullptr, IDC_SIZENWSE),
+                             LoadCursorW(nullptr, IDC_SIZENS), LoadCursorW(nullptr, IDC_SIZENESW)};
+  struct Case {
+    double degrees;
+    int widthSign, heightSign;
+  } const cases[] = {{0, 1, 1},   {10, 1, 1},  {30, 1, 1},  {60, 1, 1},  {100, 1, 1}, {200, 1, 1},
+                     {-50, 1, 1}, {400, 1, 1}, {0, -1, 1},  {30, 1, -1}, {75, -1, -1}, {-120, -1, 1}};
+  const double side = 240;
+  for (const Case& c : cases) {
+    PanCropPositionKeyframe k = Position();
+    k.width = c.widthSign * side / Workspace_Map(w).aspect;
+    k.height = c.heightSign * side;
+    k.rotation = c.degrees * kPi / 180;
+    k.pivotX = k.centreX, k.pivotY = k.centreY;
+    Store(k);
+    double corners[4][2];
+    PanCropKeyframe_GetCorners(&k, corners);
+    const POINT centre = Win(k.centreX, k.centreY);
+    for (int code : {1, 2, 3, 4, 6, 7, 8, 9}) {
+      const int i = code <= 4 ? code - 1 : code - 6;
+      double x = corners[i][0], y = corners[i][1];
+      if (code >= 6) x = (x + corners[(i + 1) % 4][0]) / 2, y = (y + corners[(i + 1) % 4][1]) / 2;
+      const POINT p = Win(x, y);
+      POINT screen = p;
+      ClientToScreen(w->workspace, &screen);
+      ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+      Send(WM_MOUSEMOVE, 0, p.x, p.y);
+      SetCursor(nullptr);
+      SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      ASSERT_EQ(w->hit.code, code) << c.degrees << " degrees";
+      const double along = std::atan2(double(p.y - centre.y), double(p.x - centre.x));
+      const int step = ((int(std::lround(along / (kPi / 4))) % 4) + 4) % 4;
+      EXPECT_EQ(GetCursor(), kAlong[step]) << "code " << code << " at " << c.degrees << " degrees, signs "
+                                           << c.widthSign << " " << c.heightSign;
+    }
+  }
+}
+
 TEST_F(PanCropWindowTest, WheelZoomsAndEmptySpaceDragPans) {
   const double z = Zoom();
   SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 2), At(10, 10));
