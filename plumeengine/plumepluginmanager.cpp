@@ -354,7 +354,7 @@ int CPlumePlugInManager::SplitContexts(CPlumeModule* module, int index, CPlumePl
       delete one;
       continue;
     }
-    // A plug-in with its own log (one of the logged plug-ins) gets the dumps.
+    // Each context's own log gets the dumps.
     one->LogDumpPlugInInfo(one->plugin_log);
     one->LogDumpPlugInParams(one->plugin_log);
     one->scan_log = nullptr;
