@@ -839,9 +839,11 @@ void Workspace_UpdateHover(EventPanCropWindow* w, int x, int y, bool force) {
 
 void Workspace_SetCursor(EventPanCropWindow* w) {
   LPCWSTR id = IDC_ARROW;
+  int pen = -1;  // one of the mask row's own cursors
   const int code = w->hit.code;
+  const uint32_t action = w->hit.action, drag = w->hit.drag;
   if (w->data && w->data->currentRow == kRowMask && w->options.tool == kToolDeleteAnchor) {
-    id = IDC_NO;
+    pen = kPenCursorDelete;
   } else if ((code >= kHitCorner0 && code <= kHitCorner0 + 3) || (code >= kHitSide0 && code <= kHitSide0 + 3)) {
     // The sizing cursors turn with the quad.
     static const LPCWSTR kSizing[] = {IDC_SIZEWE, IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW};
@@ -854,11 +856,19 @@ void Workspace_SetCursor(EventPanCropWindow* w) {
   } else if (code == kHitRing) {
     id = IDC_CROSS;
   } else if (code == kHitEmpty) {
-    id = (w->hit.action & kActAddKindMask) ? IDC_CROSS : w->options.tool == kToolZoom ? IDC_UPARROW : IDC_HAND;
-  } else if (code >= kHitAnchor) {
-    id = IDC_HAND;
+    if (action & kActAddKindMask) pen = kPenCursorAdd;
+    else id = w->options.tool == kToolZoom ? IDC_UPARROW : IDC_HAND;
+  } else if (code == kHitAnchor) {
+    pen = (action & kActClose)                              ? kPenCursorClose
+          : (action & (kActPullTangents | kActHideTangents)) ? kPenCursorTangent
+                                                              : kPenCursorPlain;
+  } else if (code == kHitInHandle || code == kHitOutHandle) {
+    pen = (drag & kDragSplit) ? kPenCursorTangent : kPenCursorPlain;
+  } else if (code == kHitSegment) {
+    pen = (action & kActAddKindMask) ? kPenCursorAddOnSegment : kPenCursorPlain;
   }
-  SetCursor(SystemCursor(id));
+  HCURSOR cursor = pen >= 0 ? WorkspaceCursors_Get(&w->penCursors, pen) : nullptr;
+  SetCursor(cursor ? cursor : SystemCursor(pen >= 0 ? IDC_HAND : id));
 }
 
 HRESULT Workspace_StorePositionKeyframe(EventPanCropWindow* w, const PanCropPositionKeyframe& k) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,89 @@ TEST_F(PanCropMaskTest, TheCreationToolDrawsAndClosesAPath) {
   // Five clicks, five steps: undone five times the mask row is as it was.
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
   EXPECT_TRUE(Stored() == before);
+}
+
+// The mask row's cursor says what a click there does: over an open path of
+// three anchors (its last one selected), the pointer put on an anchor, a
+// segment or empty space with a tool and modifier keys, the window asked for
+// its cursor as the system asks. A click where the cursor says "close" closes
+// the path.
+TEST_F(PanCropMaskTest, TheCursorSaysWhatAClickDoes) {
+  SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
+  for (POINT p : {Win(100, 100), Win(300, 100), Win(300, 300)}) Click(p);
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  struct Case {
+    const char* what;
+    UINT tool;
+    std::initializer_list<int> keys;
+    double x, y;
+    int pen;  // -1: the system's hand
+  } const cases[] = {
+      {"empty space, creation tool: extend the path", kCmdToolAddAnchor, {}, 500, 450, kPenCursorAdd},
+      {"empty space, Ctrl: extend the path", kCmdToolNormal, {VK_CONTROL}, 500, 450, kPenCursorAdd},
+      {"empty space: deselect and pan", kCmdToolNormal, {}, 500, 450, -1},
+      {"an anchor: select it", kCmdToolNormal, {}, 300, 100, kPenCursorPlain},
+      {"an anchor, Ctrl: its tangents", kCmdToolNormal, {VK_CONTROL}, 300, 100, kPenCursorTangent},
+      {"a segment: select its ends", kCmdToolNormal, {}, 200, 100, kPenCursorPlain},
+      {"a segment, Ctrl: insert an anchor", kCmdToolNormal, {VK_CONTROL}, 200, 100, kPenCursorAddOnSegment},
+      {"a segment, creation tool: insert an anchor", kCmdToolAddAnchor, {}, 200, 100, kPenCursorAddOnSegment},
+      {"the deletion tool anywhere", kCmdToolDeleteAnchor, {}, 300, 100, kPenCursorDelete},
+      {"the first anchor, creation tool: close the path", kCmdToolAddAnchor, {}, 100, 100, kPenCursorClose},
+  };
+  auto hover = [&](double x, double y) {
+    const POINT p = Win(x, y);
+    POINT screen = p;
+    ClientToScreen(w->workspace, &screen);
+    EXPECT_TRUE(SetCursorPos(screen.x, screen.y));
+    Send(WM_MOUSEMOVE, 0, p.x, p.y);
+    SetCursor(nullptr);
+    SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  for (const Case& c : cases) {
+    SendMessageW(w->main, WM_COMMAND, c.tool, 0);
+    Keys held(c.keys);
+    hover(0, 0);  // elsewhere first, so that the hover is tested again
+    const HCURSOR got = hover(c.x, c.y);
+    const HCURSOR want = c.pen < 0 ? hand : WorkspaceCursors_Get(&w->penCursors, c.pen);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(got, want) << c.what;
+  }
+  // Where the cursor said so, the click closes the path.
+  Click(Win(100, 100));
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(mask->PathAt(0)->IsClosed());
+  delete mk.mask;
+}
+
+// Each pen cursor is a pen whose tip is the hot spot, and each tells its
+// click apart from the others by its mark.
+TEST(PanCropPenCursors, APenWithItsOwnMark) {
+  char pictures[kPenCursorCount][32][33];
+  for (int kind = 0; kind < kPenCursorCount; ++kind) {
+    ASSERT_TRUE(WorkspaceCursors_Picture(kind, pictures[kind]));
+    EXPECT_EQ(pictures[kind][1][1], '#') << kind << ": the tip is inked at the hot spot";
+    EXPECT_EQ(pictures[kind][31][0], ' ') << kind << ": the screen shows round the pen";
+    for (int other = 0; other < kind; ++other)
+      EXPECT_NE(std::memcmp(pictures[kind], pictures[other], sizeof(pictures[kind])), 0) << kind << " and " << other;
+  }
+  EXPECT_FALSE(WorkspaceCursors_Picture(kPenCursorCount, pictures[0]));
+  WorkspacePenCursors set;
+  for (int kind = 0; kind < kPenCursorCount; ++kind) {
+    HCURSOR c = WorkspaceCursors_Get(&set, kind);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(WorkspaceCursors_Get(&set, kind), c) << "made once";
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(c, &info));
+    EXPECT_EQ(info.xHotspot, 1u);
+    EXPECT_EQ(info.yHotspot, 1u);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+  }
+  WorkspaceCursors_Free(&set);
+  EXPECT_EQ(set.cursors[0], nullptr);
 }
 
 TEST_F(PanCropMaskTest, ThePaneMovesTheSelectedAnchorsAndEditsTheirPath) {
