@@ -14,6 +14,12 @@ constexpr double kPenInk = 1.1;  // half-width of the black stroke past the nib
 // The mark's box, below and right of the pen.
 constexpr int kMarkLeft = 19, kMarkTop = 19, kMarkSide = 11;
 
+// The magnifier: a lens round its centre (the hot spot) and a handle.
+constexpr int kLensCentre = 10;
+constexpr double kLensRadius = 7.0, kLensRim = 1.6;
+constexpr double kHandleEnd = 26.0, kHandleHalf = 1.8;
+constexpr int kSignHalf = 3;
+
 enum Ink : char { kClear = ' ', kWhite = '.', kBlack = '#' };
 
 constexpr double kNibLength = 7.0;   // the tip widens over this length
@@ -51,7 +57,30 @@ bool MarkInk(int kind, int mx, int my) {
   }
 }
 
+bool IsZoom(int kind) { return kind == kZoomCursorIn || kind == kZoomCursorOut; }
+
+char MagnifierInk(int kind, int x, int y) {
+  const double dx = x - kLensCentre, dy = y - kLensCentre, r = std::hypot(dx, dy);
+  const bool sign = (std::abs(dy) <= 0 && std::abs(dx) <= kSignHalf) ||
+                    (kind == kZoomCursorIn && std::abs(dx) <= 0 && std::abs(dy) <= kSignHalf);
+  const double along = (dx + dy) / std::sqrt(2.0), across = std::fabs(dx - dy) / std::sqrt(2.0);
+  const double handleStart = kLensRadius, handleEnd = (kHandleEnd - kLensCentre) * std::sqrt(2.0);
+  const bool handle = along >= handleStart && along <= handleEnd && across <= kHandleHalf;
+  if (std::fabs(r - kLensRadius) <= kLensRim || handle || sign) return kBlack;
+  if (r < kLensRadius) return kWhite;  // the glass
+  if (std::fabs(r - kLensRadius) <= kLensRim + 1.0) return kWhite;
+  if (along >= handleStart && along <= handleEnd + 1.0 && across <= kHandleHalf + 1.0) return kWhite;
+  return kClear;
+}
+
 void Draw(int kind, char rows[kSide][kSide + 1]) {
+  if (IsZoom(kind)) {
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) rows[y][x] = MagnifierInk(kind, x, y);
+      rows[y][kSide] = '\0';
+    }
+    return;
+  }
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       char ink = PenInk(x, y);
@@ -98,7 +127,8 @@ HCURSOR WorkspaceCursors_Get(WorkspacePenCursors* set, int kind) {
       if (rows[y][x] == kClear) andMask[y * kRowBytes + x / 8] |= bit;
       if (rows[y][x] == kWhite) xorMask[y * kRowBytes + x / 8] |= bit;
     }
-  set->cursors[kind] = CreateCursor(GetModuleHandleW(nullptr), kHotSpot, kHotSpot, kSide, kSide, andMask, xorMask);
+  const int hot = IsZoom(kind) ? kLensCentre : kHotSpot;
+  set->cursors[kind] = CreateCursor(GetModuleHandleW(nullptr), hot, hot, kSide, kSide, andMask, xorMask);
   return set->cursors[kind];
 }
 

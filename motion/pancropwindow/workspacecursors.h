@@ -1,6 +1,7 @@
-// The pen cursors of the Event Pan/Crop workspace's mask row, drawn by the
-// program: a pen whose tip is the hot spot, with a mark beside it saying
-// what a click does. Made the first time a window asks and freed with it.
+// The cursors of the Event Pan/Crop workspace drawn by the program: the mask
+// row's pens, whose tip is the hot spot, with a mark beside them saying what
+// a click does, and the zoom tool's magnifiers (the hot spot in the lens).
+// Made the first time a window asks and freed with it.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,8 @@ enum WorkspacePenCursor : int {
   kPenCursorAddOnSegment,  // insert an anchor into a segment
   kPenCursorClose,         // close the path
   kPenCursorDelete,        // the anchor deletion tool
+  kZoomCursorIn,           // the zoom tool
+  kZoomCursorOut,          // the zoom tool with the right button held
   kPenCursorCount
 };
 

@@ -857,7 +857,8 @@ void Workspace_SetCursor(EventPanCropWindow* w) {
     id = IDC_CROSS;
   } else if (code == kHitEmpty) {
     if (action & kActAddKindMask) pen = kPenCursorAdd;
-    else id = w->options.tool == kToolZoom ? IDC_UPARROW : IDC_HAND;
+    else if (w->options.tool == kToolZoom) pen = kZoomCursorIn;
+    else id = IDC_HAND;
   } else if (code == kHitAnchor) {
     pen = (action & kActClose)                              ? kPenCursorClose
           : (action & (kActPullTangents | kActHideTangents)) ? kPenCursorTangent
@@ -1048,7 +1049,8 @@ void Workspace_OnDoubleClick(EventPanCropWindow* w, int x, int y) {
 
 void Workspace_OnRightDown(EventPanCropWindow* w, int, int) {
   w->rightDown = true;
-  if (w->options.tool == kToolZoom) SetCursor(SystemCursor(IDC_UPARROW));
+  if (w->options.tool == kToolZoom)
+    if (HCURSOR out = WorkspaceCursors_Get(&w->penCursors, kZoomCursorOut)) SetCursor(out);
 }
 
 void Workspace_OnRightUp(EventPanCropWindow* w, int x, int y) {
@@ -1058,6 +1060,7 @@ void Workspace_OnRightUp(EventPanCropWindow* w, int x, int y) {
   if (w->options.tool == kToolZoom) {
     const POINT p{x, y};
     Workspace_Zoom(w, 0.5, &p);
+    if (HCURSOR in = WorkspaceCursors_Get(&w->penCursors, kZoomCursorIn)) SetCursor(in);
     return;
   }
   Workspace_ContextMenu(w, x, y);

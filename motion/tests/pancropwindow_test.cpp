@@ -557,6 +557,18 @@ TEST_F(PanCropMaskTest, TheCursorSaysWhatAClickDoes) {
     ASSERT_NE(want, nullptr);
     EXPECT_EQ(got, want) << c.what;
   }
+  // The zoom tool's magnifier; held right, the one that zooms out; let go,
+  // the view zooms out and the magnifier is the zooming-in one again.
+  SendMessageW(w->main, WM_COMMAND, kCmdToolZoom, 0);
+  EXPECT_EQ(hover(500, 450), WorkspaceCursors_Get(&w->penCursors, kZoomCursorIn));
+  const double zoom = Zoom();
+  const POINT at = Win(500, 450);
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, at.x, at.y);
+  EXPECT_EQ(GetCursor(), WorkspaceCursors_Get(&w->penCursors, kZoomCursorOut));
+  Send(WM_RBUTTONUP, 0, at.x, at.y);
+  EXPECT_EQ(GetCursor(), WorkspaceCursors_Get(&w->penCursors, kZoomCursorIn));
+  EXPECT_NEAR(Zoom(), zoom * 0.5, 1e-9);
+  SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
   // Where the cursor said so, the click closes the path.
   Click(Win(100, 100));
   PanCropMaskKeyframe mk;
@@ -566,13 +578,12 @@ TEST_F(PanCropMaskTest, TheCursorSaysWhatAClickDoes) {
   delete mk.mask;
 }
 
-// Each pen cursor is a pen whose tip is the hot spot, and each tells its
-// click apart from the others by its mark.
+// Each cursor is inked at its hot spot (a pen's tip, the magnifier's sign),
+// and each tells its click apart from the others by its mark.
 TEST(PanCropPenCursors, APenWithItsOwnMark) {
   char pictures[kPenCursorCount][32][33];
   for (int kind = 0; kind < kPenCursorCount; ++kind) {
     ASSERT_TRUE(WorkspaceCursors_Picture(kind, pictures[kind]));
-    EXPECT_EQ(pictures[kind][1][1], '#') << kind << ": the tip is inked at the hot spot";
     EXPECT_EQ(pictures[kind][31][0], ' ') << kind << ": the screen shows round the pen";
     for (int other = 0; other < kind; ++other)
       EXPECT_NE(std::memcmp(pictures[kind], pictures[other], sizeof(pictures[kind])), 0) << kind << " and " << other;
@@ -585,8 +596,10 @@ TEST(PanCropPenCursors, APenWithItsOwnMark) {
     EXPECT_EQ(WorkspaceCursors_Get(&set, kind), c) << "made once";
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(c, &info));
-    EXPECT_EQ(info.xHotspot, 1u);
-    EXPECT_EQ(info.yHotspot, 1u);
+    ASSERT_LT(info.xHotspot, 32u);
+    ASSERT_LT(info.yHotspot, 32u);
+    EXPECT_EQ(pictures[kind][info.yHotspot][info.xHotspot], '#') << kind << ": inked at the hot spot";
+    EXPECT_EQ(info.xHotspot == 1u, kind < kZoomCursorIn) << kind << ": a pen's tip is its top-left corner";
     if (info.hbmMask) DeleteObject(info.hbmMask);
     if (info.hbmColor) DeleteObject(info.hbmColor);
   }
