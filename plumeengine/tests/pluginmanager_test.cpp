@@ -296,6 +296,20 @@ TEST_F(PlugInManagerTest, PropertyCallsOfALoggedPlugInGoToItsLog) {
                               L"    --PLUMEPLUGIN_PARAMTYPE_DOUBLE\n"}) {
     EXPECT_NE(text.find(line), std::wstring::npos) << std::string(line, line + wcslen(line));
   }
+  // The developer setting names the plug-ins to log when the manager is made.
+  Stop();
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, L"net.tavro.test.wipe");
+  manager_ = new CPlumePlugInManager(&hr);
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, nullptr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+  const auto relisted = ListOf(*manager_);
+  EXPECT_EQ(relisted.at({L"net.tavro.test.wipe", kPlumeContextTransition})->property_logging, 1);
+  EXPECT_EQ(relisted.at({L"net.tavro.test.invert", kPlumeContextFilter})->property_logging, 0);
+  Stop();
+  Start();
+  wipe = ListOf(*manager_).at({L"net.tavro.test.wipe", kPlumeContextTransition});
+  EXPECT_EQ(wipe->property_logging, 0) << "without the setting nothing is logged";
   // A plug-in not logged has its log too, with the dumps but no property calls.
   ASSERT_NE(wipe->plugin_log, nullptr);
   const std::wstring quiet = wipe->plugin_log->Text();

@@ -4,7 +4,8 @@
 // log, the probe's own log with what the probe declared (its identifier,
 // label, description, file, render thread safety and clips). A start that
 // lists the probe from the plug-in cache does not describe it and leaves
-// that log as it was.
+// that log as it was; named in the developer setting TAVRO_OFX_LOG_PLUGINS,
+// its log holds the property calls it makes too.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -78,8 +79,22 @@ TEST(PlugInLogJourney, EachPlugInDescribedFromItsModuleLeavesItsOwnLog) {
   // Listed from the cache the second time: no log of its own, the first kept.
   SetEnvironmentVariableW(kPlugInLogSafety, nullptr);
   PlugInLogStartAndClose();
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
   EXPECT_EQ(PlugInLogFileText(log), first);
+  EXPECT_EQ(first.find("PropGetString"), std::string::npos) << "no property calls unless asked for";
+
+  // Named in the developer setting, described again: its property calls too.
+  DeleteFileW((PlugInLogHostData() + kPlugInLogCacheName).c_str());
+  SetEnvironmentVariableW(L"TAVRO_OFX_LOG_PLUGINS", L"net.tavro.other;net.tavro.test.probe");
+  PlugInLogStartAndClose();
+  SetEnvironmentVariableW(L"TAVRO_OFX_LOG_PLUGINS", nullptr);
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  const std::string logged = PlugInLogFileText(log);
+  // The probe's instance reads the project's size: the default project's 720 x 480.
+  EXPECT_NE(logged.find("    EffectInstance              PropGetDouble  OfxImageEffectPropProjectSize[0] -> 720.000000 "
+                        "kOfxStatOK\r\n"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("    Thread Safety                 = Fully Safe\r\n"), std::string::npos) << logged;
 }
 
 }  // namespace
