@@ -6,7 +6,7 @@
 
 CPlumeLog::~CPlumeLog() { Close(); }
 
-HRESULT CPlumeLog::Open(const wchar_t* path, unsigned /*mode*/, unsigned /*max_size*/) {
+HRESULT CPlumeLog::Open(const wchar_t* path, unsigned /*mode*/, unsigned max_size) {
   Close();
   if (path == nullptr) {
     return S_OK;
@@ -18,6 +18,9 @@ HRESULT CPlumeLog::Open(const wchar_t* path, unsigned /*mode*/, unsigned /*max_s
   }
   std::lock_guard<std::mutex> guard(lock_);
   file_ = file;
+  max_size_ = max_size;
+  file_bytes_ = 0;
+  full_ = false;
   return S_OK;
 }
 
@@ -40,17 +43,26 @@ void CPlumeLog::Write(unsigned /*flags*/, const wchar_t* format, ...) {
   }
   line[static_cast<size_t>(length)] = L'\0';
   std::lock_guard<std::mutex> guard(lock_);
-  text_.append(line.data(), static_cast<size_t>(length));
-  text_.push_back(L'\n');
-  if (file_ != INVALID_HANDLE_VALUE) {
+  if (file_ != INVALID_HANDLE_VALUE && text_.size() + static_cast<size_t>(length) >= kPlumeLogMemoryChars)
+    memory_full_ = true;
+  if (!memory_full_) {
+    text_.append(line.data(), static_cast<size_t>(length));
+    text_.push_back(L'\n');
+  }
+  if (file_ != INVALID_HANDLE_VALUE && !full_) {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.data(), length, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0) {
       WideCharToMultiByte(CP_UTF8, 0, line.data(), length, utf8.data(), bytes, nullptr, nullptr);
     }
     utf8 += "\r\n";
+    if (max_size_ > 0 && file_bytes_ + utf8.size() + (sizeof(kPlumeLogFullLine) - 1) > max_size_) {
+      utf8 = kPlumeLogFullLine;
+      full_ = true;
+    }
     DWORD written = 0;
     WriteFile(file_, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    file_bytes_ += written;
   }
 }
 
@@ -62,4 +74,5 @@ std::wstring CPlumeLog::Text() const {
 void CPlumeLog::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   text_.clear();
+  memory_full_ = false;
 }

@@ -18,6 +18,9 @@
 #include "plumeengine/plumeofxactionargs.h"
 
 #include <new>
+#include <string>
+
+#include "plumeengine/plumepluginlog.h"
 
 const wchar_t* PlumeContext_Name(int32_t context) {
   switch (context) {
@@ -63,10 +66,13 @@ CPlumePlugIn::CPlumePlugIn(CPlumeModule* module, int index, CPlumePlugInOfx1_1* 
     if (manager != nullptr && manager->IsLoggedPlugIn(GetIdentifier())) {
       property_logging = 1;
     }
-    if (property_logging) {
-      plugin_log = new CPlumeLog();
+    // Every plug-in and context described from its module has a log file of
+    // its own (one listed from the cache has none).
+    plugin_log = new CPlumeLog();
+    const std::wstring path = PlumePlugInLog_Path(manager, GetIdentifier(), index, context);
+    if (!path.empty()) DeleteFileW(path.c_str());
+    if (path.empty() || FAILED(plugin_log->Open(path.c_str(), kPlumeScanLogMode, kPlumeScanLogSize)))
       plugin_log->Open(nullptr);
-    }
   }
 }
 

@@ -60,6 +60,9 @@ CPlumePlugInManager::CPlumePlugInManager(HRESULT* hr) {
     DeleteFileW(path);
     scan_log_.Open(path, kPlumeScanLogMode, kPlumeScanLogSize);
   }
+  std::vector<wchar_t> logged(kPlumeLoggedPlugInsChars, L'\0');
+  const DWORD length = GetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, logged.data(), kPlumeLoggedPlugInsChars);
+  if (length > 0 && length < static_cast<DWORD>(kPlumeLoggedPlugInsChars)) SetLoggedPlugIns(logged.data());
   plugins_.reserve(64);
   modules_.reserve(32);
 }
@@ -354,7 +357,7 @@ int CPlumePlugInManager::SplitContexts(CPlumeModule* module, int index, CPlumePl
       delete one;
       continue;
     }
-    // A plug-in with its own log (one of the logged plug-ins) gets the dumps.
+    // Each context's own log gets the dumps.
     one->LogDumpPlugInInfo(one->plugin_log);
     one->LogDumpPlugInParams(one->plugin_log);
     one->scan_log = nullptr;

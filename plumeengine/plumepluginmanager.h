@@ -33,6 +33,10 @@ inline constexpr wchar_t kPlumeExeFolderPlugIns[] = L"OFX Video Plug-Ins";
 inline constexpr wchar_t kPlumeFixedCommonFolder[] = L"C:\\Program Files\\Common Files\\OFX\\Plugins";
 inline constexpr int kPlumeLanguageCodeChars = 20;
 inline constexpr int kPlumeHostNameChars = 80;
+// The developer setting naming the plug-ins whose property calls are logged
+// (identifiers separated by ";"): read when the manager is made.
+inline constexpr wchar_t kPlumeLoggedPlugInsVariable[] = L"TAVRO_OFX_LOG_PLUGINS";
+inline constexpr int kPlumeLoggedPlugInsChars = 4096;
 
 class CPlumePlugInManager final : public IPlumePlugInCatalog {
  public:
@@ -44,6 +48,8 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   void SetLanguageCode(const wchar_t* code);
   void SetHostName(const wchar_t* name, uint32_t major, uint32_t minor);
   void SetMainFrame(void* frame) { main_frame_ = frame; }
+  // The identifiers whose property calls go to their logs (the developer
+  // setting's when it is set; a later call replaces them).
   HRESULT SetLoggedPlugIns(const wchar_t* identifiers);
   // Reads and writes the cache file at the path (null: the host's data
   // folder); without a call no cache is used.

@@ -295,6 +295,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
         EventPanCropWnd_InvalidateCurrentKeyframes(w);
         delete w->maskObject;
+        WorkspaceCursors_Free(&w->penCursors);
         if (w->strip) KeyframeStrip_Destroy(w->strip);
         w->strip = nullptr;
         if (g_window == w) g_window = nullptr;

@@ -21,6 +21,7 @@
 #include "kernel/vocabulary/results.h"
 #include "motion/common/motionwindowhost.h"
 #include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancropwindow/workspacecursors.h"
 #include "motion/pancropwindow/workspacegeometry.h"
 
 struct QZEVENT;
@@ -166,6 +167,7 @@ struct EventPanCropWindow {
 
   WorkspaceHit hit{};
   uint32_t hoverKeys = 0;
+  WorkspacePenCursors penCursors;  // the mask row's cursors, freed with the window
   int lastX = INT32_MAX, lastY = INT32_MAX;
   double mouseAngle = 0;
   bool focus = false, leftDown = false, rightDown = false, dragging = false;

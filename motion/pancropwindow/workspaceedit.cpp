@@ -839,23 +839,37 @@ void Workspace_UpdateHover(EventPanCropWindow* w, int x, int y, bool force) {
 
 void Workspace_SetCursor(EventPanCropWindow* w) {
   LPCWSTR id = IDC_ARROW;
+  int pen = -1;  // one of the mask row's own cursors
   const int code = w->hit.code;
+  const uint32_t action = w->hit.action, drag = w->hit.drag;
   if (w->data && w->data->currentRow == kRowMask && w->options.tool == kToolDeleteAnchor) {
-    id = IDC_NO;
-  } else if (code >= kHitCorner0 && code <= kHitCorner0 + 3) {
-    id = (code == kHitCorner0 || code == kHitCorner0 + 2) ? IDC_SIZENWSE : IDC_SIZENESW;
-  } else if (code >= kHitSide0 && code <= kHitSide0 + 3) {
-    id = (code == kHitSide0 || code == kHitSide0 + 2) ? IDC_SIZENS : IDC_SIZEWE;
+    pen = kPenCursorDelete;
+  } else if ((code >= kHitCorner0 && code <= kHitCorner0 + 3) || (code >= kHitSide0 && code <= kHitSide0 + 3)) {
+    // The sizing cursors turn with the quad.
+    static const LPCWSTR kSizing[] = {IDC_SIZEWE, IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW};
+    PanCropPositionKeyframe k;
+    EventPanCropWnd_GetCurrentPositionKeyframe(w, &k);
+    const bool mirrored = (k.width < 0) != (k.height < 0);
+    id = kSizing[Workspace_SizingCursorStep(code, k.rotation, mirrored)];
   } else if (code == kHitPivot || code == kHitInside) {
     id = IDC_SIZEALL;
   } else if (code == kHitRing) {
     id = IDC_CROSS;
   } else if (code == kHitEmpty) {
-    id = (w->hit.action & kActAddKindMask) ? IDC_CROSS : w->options.tool == kToolZoom ? IDC_UPARROW : IDC_HAND;
-  } else if (code >= kHitAnchor) {
-    id = IDC_HAND;
+    if (action & kActAddKindMask) pen = kPenCursorAdd;
+    else if (w->options.tool == kToolZoom) pen = kZoomCursorIn;
+    else id = IDC_HAND;
+  } else if (code == kHitAnchor) {
+    pen = (action & kActClose)                              ? kPenCursorClose
+          : (action & (kActPullTangents | kActHideTangents)) ? kPenCursorTangent
+                                                              : kPenCursorPlain;
+  } else if (code == kHitInHandle || code == kHitOutHandle) {
+    pen = (drag & kDragSplit) ? kPenCursorTangent : kPenCursorPlain;
+  } else if (code == kHitSegment) {
+    pen = (action & kActAddKindMask) ? kPenCursorAddOnSegment : kPenCursorPlain;
   }
-  SetCursor(SystemCursor(id));
+  HCURSOR cursor = pen >= 0 ? WorkspaceCursors_Get(&w->penCursors, pen) : nullptr;
+  SetCursor(cursor ? cursor : SystemCursor(pen >= 0 ? IDC_HAND : id));
 }
 
 HRESULT Workspace_StorePositionKeyframe(EventPanCropWindow* w, const PanCropPositionKeyframe& k) {
@@ -1035,7 +1049,8 @@ void Workspace_OnDoubleClick(EventPanCropWindow* w, int x, int y) {
 
 void Workspace_OnRightDown(EventPanCropWindow* w, int, int) {
   w->rightDown = true;
-  if (w->options.tool == kToolZoom) SetCursor(SystemCursor(IDC_UPARROW));
+  if (w->options.tool == kToolZoom)
+    if (HCURSOR out = WorkspaceCursors_Get(&w->penCursors, kZoomCursorOut)) SetCursor(out);
 }
 
 void Workspace_OnRightUp(EventPanCropWindow* w, int x, int y) {
@@ -1045,6 +1060,7 @@ void Workspace_OnRightUp(EventPanCropWindow* w, int x, int y) {
   if (w->options.tool == kToolZoom) {
     const POINT p{x, y};
     Workspace_Zoom(w, 0.5, &p);
+    if (HCURSOR in = WorkspaceCursors_Get(&w->penCursors, kZoomCursorIn)) SetCursor(in);
     return;
   }
   Workspace_ContextMenu(w, x, y);

@@ -14,7 +14,29 @@ constexpr double kLongestMagnified = 30000.0;
 
 double Floor(double v) { return std::floor(v + kRoundBias); }
 
+constexpr double kHalfTurn = 3.14159265358979323846;
+constexpr int kSizingSteps = 4;       // directions a sizing cursor has (half a turn)
+constexpr int kMirroredCornerSteps = 2;
+
+// The unturned direction of each sizing hit: corners 1 to 4, then sides 6 to 9.
+constexpr int kCornerStep[4] = {1, 3, 1, 3};
+constexpr int kSideStep[4] = {2, 0, 2, 0};
+
 }  // namespace
+
+int Workspace_SizingCursorStep(int code, double rotation, bool mirrored) {
+  int base = 0;
+  if (code >= 1 && code <= 4) {
+    base = kCornerStep[code - 1] + (mirrored ? kMirroredCornerSteps : 0);
+  } else if (code >= 6 && code <= 9) {
+    base = kSideStep[code - 6];
+  } else {
+    return -1;
+  }
+  const double turn = std::isfinite(rotation) ? std::fmod(rotation, 2 * kHalfTurn) : 0.0;
+  const int steps = static_cast<int>(std::lround(kSizingSteps * turn / kHalfTurn));
+  return ((base + steps) % kSizingSteps + kSizingSteps) % kSizingSteps;
+}
 
 int Workspace_Round(double v) { return static_cast<int>(std::floor(v + 0.5 + kRoundBias)); }
 

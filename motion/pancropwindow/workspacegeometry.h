@@ -36,6 +36,15 @@ struct WorkspaceMap {
   double ToSquareY(double windowY) const { return (windowY - originY) / zoom; }
 };
 
+// The sizing cursor of a corner (codes 1 to 4) or side (6 to 9) of the
+// quad, turned with it: an index into the cursors of the sizing directions
+// in 45-degree steps clockwise on the screen (0 left-right, 1 top-left to
+// bottom-right, 2 up-down, 3 top-right to bottom-left). The quad's rotation
+// (radians, clockwise on the screen) moves it a step every 45 degrees, and a
+// mirrored quad (width and height of different signs) puts a corner's cursor
+// on the other diagonal. -1 for any other code.
+int Workspace_SizingCursorStep(int code, double rotation, bool mirrored);
+
 // Option bits of the workspace.
 enum : uint32_t { kOptionSnap = 0x1, kOptionLockAspect = 0x2, kOptionSizeAboutCentre = 0x4 };
 // Move constraints.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,50 @@ TEST_F(PanCropWindowTest, ContextMenuFlipsRestoresAndMatchesAspect) {
   EXPECT_TRUE(PanCropKeyframe_IsDefault(&(k = Position()), kW, kH));
 }
 
+// The sizing cursor over a corner or side lies along the line from the
+// quad's centre to where that corner or side is on the screen, whatever the
+// quad's turn and mirroring: the pointer put there, the window asked for its
+// cursor as the system asks.
+TEST_F(PanCropWindowTest, SizingCursorsTurnWithTheQuad) {
+  // Along 0, 45, 90 and 135 degrees on the screen (y down).
+  const HCURSOR kAlong[4] = {LoadCursorW(nullptr, IDC_SIZEWE), LoadCursorW(nullptr, IDC_SIZENWSE),
+                             LoadCursorW(nullptr, IDC_SIZENS), LoadCursorW(nullptr, IDC_SIZENESW)};
+  struct Case {
+    double degrees;
+    int widthSign, heightSign;
+  } const cases[] = {{0, 1, 1},   {10, 1, 1},  {30, 1, 1},  {60, 1, 1},  {100, 1, 1}, {200, 1, 1},
+                     {-50, 1, 1}, {400, 1, 1}, {0, -1, 1},  {30, 1, -1}, {75, -1, -1}, {-120, -1, 1}};
+  const double side = 240;
+  for (const Case& c : cases) {
+    PanCropPositionKeyframe k = Position();
+    k.width = c.widthSign * side / Workspace_Map(w).aspect;
+    k.height = c.heightSign * side;
+    k.rotation = c.degrees * kPi / 180;
+    k.pivotX = k.centreX, k.pivotY = k.centreY;
+    Store(k);
+    double corners[4][2];
+    PanCropKeyframe_GetCorners(&k, corners);
+    const POINT centre = Win(k.centreX, k.centreY);
+    for (int code : {1, 2, 3, 4, 6, 7, 8, 9}) {
+      const int i = code <= 4 ? code - 1 : code - 6;
+      double x = corners[i][0], y = corners[i][1];
+      if (code >= 6) x = (x + corners[(i + 1) % 4][0]) / 2, y = (y + corners[(i + 1) % 4][1]) / 2;
+      const POINT p = Win(x, y);
+      POINT screen = p;
+      ClientToScreen(w->workspace, &screen);
+      ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+      Send(WM_MOUSEMOVE, 0, p.x, p.y);
+      SetCursor(nullptr);
+      SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      ASSERT_EQ(w->hit.code, code) << c.degrees << " degrees";
+      const double along = std::atan2(double(p.y - centre.y), double(p.x - centre.x));
+      const int step = ((int(std::lround(along / (kPi / 4))) % 4) + 4) % 4;
+      EXPECT_EQ(GetCursor(), kAlong[step]) << "code " << code << " at " << c.degrees << " degrees, signs "
+                                           << c.widthSign << " " << c.heightSign;
+    }
+  }
+}
+
 TEST_F(PanCropWindowTest, WheelZoomsAndEmptySpaceDragPans) {
   const double z = Zoom();
   SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 2), At(10, 10));
@@ -464,6 +509,102 @@ TEST_F(PanCropMaskTest, TheCreationToolDrawsAndClosesAPath) {
   // Five clicks, five steps: undone five times the mask row is as it was.
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(SUCCEEDED(UndoAsTheFrame(project, kCmdEditUndo)));
   EXPECT_TRUE(Stored() == before);
+}
+
+// The mask row's cursor says what a click there does: over an open path of
+// three anchors (its last one selected), the pointer put on an anchor, a
+// segment or empty space with a tool and modifier keys, the window asked for
+// its cursor as the system asks. A click where the cursor says "close" closes
+// the path.
+TEST_F(PanCropMaskTest, TheCursorSaysWhatAClickDoes) {
+  SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
+  for (POINT p : {Win(100, 100), Win(300, 100), Win(300, 300)}) Click(p);
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  struct Case {
+    const char* what;
+    UINT tool;
+    std::initializer_list<int> keys;
+    double x, y;
+    int pen;  // -1: the system's hand
+  } const cases[] = {
+      {"empty space, creation tool: extend the path", kCmdToolAddAnchor, {}, 500, 450, kPenCursorAdd},
+      {"empty space, Ctrl: extend the path", kCmdToolNormal, {VK_CONTROL}, 500, 450, kPenCursorAdd},
+      {"empty space: deselect and pan", kCmdToolNormal, {}, 500, 450, -1},
+      {"an anchor: select it", kCmdToolNormal, {}, 300, 100, kPenCursorPlain},
+      {"an anchor, Ctrl: its tangents", kCmdToolNormal, {VK_CONTROL}, 300, 100, kPenCursorTangent},
+      {"a segment: select its ends", kCmdToolNormal, {}, 200, 100, kPenCursorPlain},
+      {"a segment, Ctrl: insert an anchor", kCmdToolNormal, {VK_CONTROL}, 200, 100, kPenCursorAddOnSegment},
+      {"a segment, creation tool: insert an anchor", kCmdToolAddAnchor, {}, 200, 100, kPenCursorAddOnSegment},
+      {"the deletion tool anywhere", kCmdToolDeleteAnchor, {}, 300, 100, kPenCursorDelete},
+      {"the first anchor, creation tool: close the path", kCmdToolAddAnchor, {}, 100, 100, kPenCursorClose},
+  };
+  auto hover = [&](double x, double y) {
+    const POINT p = Win(x, y);
+    POINT screen = p;
+    ClientToScreen(w->workspace, &screen);
+    EXPECT_TRUE(SetCursorPos(screen.x, screen.y));
+    Send(WM_MOUSEMOVE, 0, p.x, p.y);
+    SetCursor(nullptr);
+    SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  for (const Case& c : cases) {
+    SendMessageW(w->main, WM_COMMAND, c.tool, 0);
+    Keys held(c.keys);
+    hover(0, 0);  // elsewhere first, so that the hover is tested again
+    const HCURSOR got = hover(c.x, c.y);
+    const HCURSOR want = c.pen < 0 ? hand : WorkspaceCursors_Get(&w->penCursors, c.pen);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(got, want) << c.what;
+  }
+  // The zoom tool's magnifier; held right, the one that zooms out; let go,
+  // the view zooms out and the magnifier is the zooming-in one again.
+  SendMessageW(w->main, WM_COMMAND, kCmdToolZoom, 0);
+  EXPECT_EQ(hover(500, 450), WorkspaceCursors_Get(&w->penCursors, kZoomCursorIn));
+  const double zoom = Zoom();
+  const POINT at = Win(500, 450);
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, at.x, at.y);
+  EXPECT_EQ(GetCursor(), WorkspaceCursors_Get(&w->penCursors, kZoomCursorOut));
+  Send(WM_RBUTTONUP, 0, at.x, at.y);
+  EXPECT_EQ(GetCursor(), WorkspaceCursors_Get(&w->penCursors, kZoomCursorIn));
+  EXPECT_NEAR(Zoom(), zoom * 0.5, 1e-9);
+  SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
+  // Where the cursor said so, the click closes the path.
+  Click(Win(100, 100));
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(mask->PathAt(0)->IsClosed());
+  delete mk.mask;
+}
+
+// Each cursor is inked at its hot spot (a pen's tip, the magnifier's sign),
+// and each tells its click apart from the others by its mark.
+TEST(PanCropPenCursors, APenWithItsOwnMark) {
+  char pictures[kPenCursorCount][32][33];
+  for (int kind = 0; kind < kPenCursorCount; ++kind) {
+    ASSERT_TRUE(WorkspaceCursors_Picture(kind, pictures[kind]));
+    EXPECT_EQ(pictures[kind][31][0], ' ') << kind << ": the screen shows round the pen";
+    for (int other = 0; other < kind; ++other)
+      EXPECT_NE(std::memcmp(pictures[kind], pictures[other], sizeof(pictures[kind])), 0) << kind << " and " << other;
+  }
+  EXPECT_FALSE(WorkspaceCursors_Picture(kPenCursorCount, pictures[0]));
+  WorkspacePenCursors set;
+  for (int kind = 0; kind < kPenCursorCount; ++kind) {
+    HCURSOR c = WorkspaceCursors_Get(&set, kind);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(WorkspaceCursors_Get(&set, kind), c) << "made once";
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(c, &info));
+    ASSERT_LT(info.xHotspot, 32u);
+    ASSERT_LT(info.yHotspot, 32u);
+    EXPECT_EQ(pictures[kind][info.yHotspot][info.xHotspot], '#') << kind << ": inked at the hot spot";
+    EXPECT_EQ(info.xHotspot == 1u, kind < kZoomCursorIn) << kind << ": a pen's tip is its top-left corner";
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+  }
+  WorkspaceCursors_Free(&set);
+  EXPECT_EQ(set.cursors[0], nullptr);
 }
 
 TEST_F(PanCropMaskTest, ThePaneMovesTheSelectedAnchorsAndEditsTheirPath) {

@@ -11,9 +11,11 @@
 
 #include "model/tests/committedmemory.h"
 #include "plumeengine/plumeheap.h"
+#include "plumeengine/plumelog.h"
 #include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeofxmodule.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginlog.h"
 #include "plumeengine/plumepluginmanager.h"
 
 namespace {
@@ -294,7 +296,126 @@ TEST_F(PlugInManagerTest, PropertyCallsOfALoggedPlugInGoToItsLog) {
                               L"    --PLUMEPLUGIN_PARAMTYPE_DOUBLE\n"}) {
     EXPECT_NE(text.find(line), std::wstring::npos) << std::string(line, line + wcslen(line));
   }
-  EXPECT_EQ(wipe->plugin_log, nullptr);
+  // The developer setting names the plug-ins to log when the manager is made.
+  Stop();
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, L"net.tavro.test.wipe");
+  manager_ = new CPlumePlugInManager(&hr);
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, nullptr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+  const auto relisted = ListOf(*manager_);
+  EXPECT_EQ(relisted.at({L"net.tavro.test.wipe", kPlumeContextTransition})->property_logging, 1);
+  EXPECT_EQ(relisted.at({L"net.tavro.test.invert", kPlumeContextFilter})->property_logging, 0);
+  Stop();
+  Start();
+  wipe = ListOf(*manager_).at({L"net.tavro.test.wipe", kPlumeContextTransition});
+  EXPECT_EQ(wipe->property_logging, 0) << "without the setting nothing is logged";
+  // A plug-in not logged has its log too, with the dumps but no property calls.
+  ASSERT_NE(wipe->plugin_log, nullptr);
+  const std::wstring quiet = wipe->plugin_log->Text();
+  EXPECT_NE(quiet.find(L"    UniqueID                      = 'net.tavro.test.wipe'\n"), std::wstring::npos);
+  EXPECT_EQ(quiet.find(L"PropGetString"), std::wstring::npos);
+}
+
+std::string FileText(const std::wstring& path) {
+  std::string text;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  char block[4096];
+  DWORD read = 0;
+  while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0) text.append(block, read);
+  CloseHandle(file);
+  return text;
+}
+
+// Each plug-in and context described from its module writes its own log file
+// beside the scan log (one left from an earlier start is replaced), with the
+// scan's dumps of what the plug-in declared.
+TEST_F(PlugInManagerTest, EachPlugInAndContextHasItsOwnLogFileBesideTheScanLog) {
+  wchar_t scan[MAX_PATH];
+  ASSERT_EQ(manager_->GetScanLogPath(scan, MAX_PATH), S_OK);
+  std::wstring folder(scan);
+  folder.resize(folder.find_last_of(L'\\') + 1);
+  struct Case {
+    const wchar_t* file;
+    const char* lines[3];
+  } const cases[] = {
+      {L"plume_Ofx1_1_plugin_x86-'net.tavro.test.invert' (0, Filter).log",
+       {"    EffectType                    = Filter     \r\n", "    UniqueID                      = 'net.tavro.test.invert'\r\n",
+        "    Name               = 'mix'\r\n"}},
+      {L"plume_Ofx1_1_plugin_x86-'net.tavro.test.invert' (0, General).log",
+       {"    UniqueID                      = 'net.tavro.test.invert'\r\n", "**** 2 Clips defined ****\r\n", nullptr}},
+      {L"plume_Ofx1_1_plugin_x86-'net.tavro.test.wipe' (0, Transition).log",
+       {"**** 3 Clips defined ****\r\n", "    UniqueID                      = 'net.tavro.test.wipe'\r\n",
+        "    Thread Safety                 = Instance Safe\r\n"}},
+      {L"plume_Ofx1_1_plugin_x86-'net.tavro.test.colour' (0, Generator).log",
+       {"    UniqueID                      = 'net.tavro.test.colour'\r\n", nullptr, nullptr}},
+      {L"plume_Ofx1_1_plugin_x86-'net.tavro.test.bad.survivor' (5, Filter).log",
+       {"    UniqueID                      = 'net.tavro.test.bad.survivor'\r\n", nullptr, nullptr}},
+  };
+  // A file of an earlier start is deleted, not appended to.
+  {
+    Stop();
+    const std::wstring stale = folder + cases[0].file;
+    HANDLE file = CreateFileW(stale.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "stale\r\n", 7, &written, nullptr);
+    CloseHandle(file);
+    Start();
+  }
+  for (const Case& c : cases) {
+    const std::string text = FileText(folder + c.file);
+    ASSERT_FALSE(text.empty()) << std::string(c.file, c.file + wcslen(c.file));
+    EXPECT_EQ(text.find("stale"), std::string::npos);
+    for (const char* line : c.lines)
+      if (line) EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+  }
+}
+
+// A log file stops at its size with a last line saying so, whatever the
+// lines' lengths; its in-memory copy keeps the lines from the first on.
+TEST(PlugInLogSize, AFileStopsAtItsSizeWithALastLineSayingSo) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"tavro plug-in log size.log";
+  const std::string full(kPlumeLogFullLine);
+  for (unsigned limit : {120u, 200u, 1000u}) {
+    for (int width : {1, 7, 30}) {
+      {
+        CPlumeLog log;
+        ASSERT_EQ(log.Open(path.c_str(), kPlumeScanLogMode, limit), S_OK);
+        for (int i = 0; i < 200; ++i) log.Write(0, L"%d %.*hs", i, width, "..............................");
+        EXPECT_EQ(log.Text().rfind(L"0 ", 0), 0u);
+        EXPECT_NE(log.Text().find(L"\n199 "), std::wstring::npos) << "a short log keeps every line in memory";
+      }
+      const std::string text = FileText(path);
+      EXPECT_LE(text.size(), limit) << limit << " " << width;
+      ASSERT_GE(text.size(), full.size());
+      EXPECT_EQ(text.substr(text.size() - full.size()), full) << limit << " " << width;
+      EXPECT_EQ(text.rfind("0 ", 0), 0u) << "the first lines are kept";
+      EXPECT_GT(text.size() + 40 + width, size_t(limit)) << "lines are written up to the size";
+    }
+  }
+  DeleteFileW(path.c_str());
+}
+
+// What no file name may hold becomes "_"; the rest stays.
+TEST(PlugInLogNames, ReservedCharactersBecomeUnderscores) {
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+  } const cases[] = {{L"plain.id (0, Filter).log", L"plain.id (0, Filter).log"},
+                     {L"a/b\\c:d", L"a_b_c_d"},
+                     {L"q?s*\"<>|", L"q_s_____"},
+                     {L"tab\there'", L"tab_here'"},
+                     {L"", L""}};
+  for (const Case& c : cases) {
+    std::wstring name(c.in);
+    PlumePlugInLog_ValidateName(&name);
+    EXPECT_EQ(name, c.out) << std::string(c.in, c.in + wcslen(c.in));
+  }
 }
 
 }  // namespace
