@@ -10,6 +10,7 @@
 #include "shell/files/filedrop.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
+#include "shell/frame/contexthelp.h"
 #include "timeline/edit/details/editdetailswindow.h"
 
 namespace {
@@ -34,6 +35,10 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_SIZE:
       if (ours) MoveWindow(details->window, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      break;
+    case WM_HELP:
+      // What's This on the window, or help asked for inside it: the window's topic.
+      if (ours && ToolWindow_ShowContextHelp(window, kEditDetailsToolWindow)) return TRUE;
       break;
     case WM_SETFOCUS:
       if (ours) {

@@ -9,6 +9,7 @@
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
+#include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "ui/keymap/keybinding.h"
@@ -90,8 +91,8 @@ bool EditsText(const MSG* message) {
   return (code & DLGC_HASSETSEL) != 0;
 }
 
-// Every other window of the frame (Project Media's list, the Explorer, Edit
-// Details, the mixer, the trimmer, a floating tool window): the undo keys of
+// Every other window of the frame (Project Media's list, the Explorer, the
+// mixer, the trimmer, a floating tool window): the undo keys of
 // the common list reach the frame's commands, then the Global list's keys do.
 class ToolWindowKeys : public CQzKeyContext {
  public:
@@ -116,6 +117,28 @@ class ToolWindowKeys : public CQzKeyContext {
 
 ToolWindowKeys g_toolWindowKeys;
 
+// The Edit Details window translates the single keys of its binding list
+// itself, before the frame's undo keys and the Global list: a key the user
+// bound there is the window's even where those lists bind it too. Its other
+// keys go as for every tool window.
+class EditDetailsKeys : public CQzKeyContext {
+ public:
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_EDITDETAILS); }
+  DWORD KeyFlags() const override { return QZKEYCTX_F_OWN_SINGLE_KEYS; }
+  BOOL PreTranslateKey(const MSG* message) override {
+    if (!KeyMap_GetPendingChord() &&
+        KeyMap_FindBinding(KeyBindings(), static_cast<UINT>(message->wParam), 0, KeyMap_CurrentModifiers()))
+      return FALSE;
+    return g_toolWindowKeys.PreTranslateKey(message);
+  }
+  HWND KeyWindow() const override {
+    const EditDetailsWindow* w = EditDetails_Current();
+    return w ? w->window : nullptr;
+  }
+};
+
+EditDetailsKeys g_editDetailsKeys;
+
 std::wstring KeyMapFolder() {
   wchar_t appData[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || !appData[0]) return L"";
@@ -125,11 +148,11 @@ std::wstring KeyMapFolder() {
 }
 
 // The binding context of the window a key message goes to: the timeline's
-// windows and the Track Motion window have their own, every other window
+// windows, the Track Motion and Edit Details windows have their own, every other window
 // takes the frame's undo keys and the Global list.
 CQzKeyContext* ContextOf(HWND window) {
   for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
-                              static_cast<CQzKeyContext*>(&g_trackMotionKeys)}) {
+                              static_cast<CQzKeyContext*>(&g_trackMotionKeys), static_cast<CQzKeyContext*>(&g_editDetailsKeys)}) {
     const HWND own = keys->KeyWindow();
     if (own && (window == own || IsChild(own, window))) return keys;
   }

@@ -18,9 +18,12 @@
 #include "shell/frame/framekeys.h"
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framesettingsfixture.h"
+#include "framework/application.h"
+#include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keytranslate.h"
 
 namespace {
@@ -157,6 +160,49 @@ TEST_F(FrameKeysTest, UndoAndGlobalKeysReachTheFrameFromEveryToolWindow) {
   RemoveWindowSubclass(nameEditor, &AllKeys, 1);
   DestroyWindow(nameEditor);
   DestroyWindow(edit);
+  DestroyWindow(floating);
+}
+
+// The Edit Details window's own list comes first in its windows: a key the
+// user bound there (over the common list's Ctrl+Z, over the Global list's
+// Ctrl+Shift+T) goes to the window to translate; its other keys reach the
+// frame as in every tool window.
+TEST_F(FrameKeysTest, KeysBoundInTheEditDetailsListAreTheWindowsOwn) {
+  HWND floating = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tool", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, frame,
+                                  nullptr, nullptr, nullptr);
+  ASSERT_NE(floating, nullptr);
+  EditDetailsWindow* details = EditDetails_Create(floating, App_CurrentProject, nullptr);
+  ASSERT_NE(details, nullptr);
+  ASSERT_NE(details->grid, nullptr);
+  tQZLIST* own = KeyMap_BuiltInList(QZKEYCTX_EDITDETAILS);
+  ASSERT_NE(own, nullptr);
+  const KeyBinding bound[] = {{'Z', 0, FHK_CTRL, CMD_DETAILS_DELETE}, {'T', 0, FHK_CTRL | FHK_SHIFT, CMD_DETAILS_COPY}};
+  const struct Case {
+    const char* name;
+    bool bind;
+    UINT key;
+    UINT modifiers;
+    int taken;
+    std::vector<UINT> frameCommands;
+  } cases[] = {
+      {"Ctrl+Z unbound in the window is the frame's undo", false, 'Z', FHK_CTRL, 1, {CMD_EDIT_UNDO}},
+      {"Ctrl+Z bound in the window is the window's", true, 'Z', FHK_CTRL, 0, {}},
+      {"Ctrl+Shift+T bound in the window is the window's", true, 'T', FHK_CTRL | FHK_SHIFT, 0, {}},
+      {"Ctrl+Y is still the frame's redo", true, 'Y', FHK_CTRL, 1, {CMD_EDIT_REDO}},
+      {"Ctrl+S is still the frame's save", true, 'S', FHK_CTRL, 1, {CMD_FILE_SAVE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bind) ASSERT_EQ(KeyMap_ApplyOverrides(own, bound, 2), S_OK);
+    commands.clear();
+    EXPECT_EQ(Press(details->grid, c.key, c.modifiers), c.taken);
+    EXPECT_EQ(commands, c.frameCommands);
+    KeyBinding removed[] = {bound[0], bound[1]};
+    for (KeyBinding& b : removed) b.command = 0;
+    ASSERT_EQ(KeyMap_ApplyOverrides(own, removed, 2), S_OK);
+  }
+  EXPECT_EQ(KeyMap_FindBinding(own, 'Z', 0, FHK_CTRL), nullptr) << "the list is left as it was";
+  EditDetails_Destroy(details);
   DestroyWindow(floating);
 }
 

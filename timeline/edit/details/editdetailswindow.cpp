@@ -11,6 +11,7 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -167,10 +168,10 @@ void PaintStrip(EditDetailsWindow* w) {
   RECT client{};
   GetClientRect(w->window, &client);
   RECT strip{0, 0, client.right, StripHeight(w->window)};
-  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  FillRect(dc, &strip, Skin_GetBrush(QZSKINCOLOR_FACE));
   HGDIOBJ old = SelectObject(dc, UiFont());
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
   RECT text{2, 0, client.right, strip.bottom};
   DrawTextW(dc, kShowLabel, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   SelectObject(dc, old);
@@ -244,6 +245,16 @@ bool CreateChildren(EditDetailsWindow* w) {
   return true;
 }
 
+// The boxes' colours: an edit field (the layout box's) on the skin's window
+// colour; with a skin on, the drop-down lists too, in its text colour.
+LRESULT BoxColours(UINT message, HDC dc) {
+  const bool list = message == WM_CTLCOLORLISTBOX;
+  if (list && !Skin_IsOn(QZSKIN_ON)) return 0;
+  SetBkColor(dc, Skin_GetColor(QZSKINCOLOR_WINDOW));
+  if (list) SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(Skin_GetBrush(QZSKINCOLOR_WINDOW));
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EditDetailsWindow* w = WindowOf(window);
   if (message == WM_NCCREATE) {
@@ -263,6 +274,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SYSCOLORCHANGE:
       if (w->grid) SendMessageW(w->grid, message, wParam, lParam);
       return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      if (const LRESULT brush = BoxColours(message, reinterpret_cast<HDC>(wParam))) return brush;
+      break;
     case WM_COMMAND: OnCommand(w, wParam, lParam); return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);

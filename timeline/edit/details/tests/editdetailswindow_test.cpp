@@ -11,6 +11,7 @@
 #include "timeline/edit/openers/eventopeners.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/trackviewselection.h"
+#include "ui/skinlook.h"
 
 namespace details_test {
 namespace {
@@ -269,6 +270,74 @@ TEST_F(EditDetailsWindowTest, TheViewBoxSwitchesViewsAndKeepsTheChoiceInThePrefe
   EXPECT_EQ(g_editDetailsPrefs.view, kDetailsViewRegions);
   EXPECT_EQ(Rows(), 1);
   EXPECT_EQ(Cell(0, Column(kColName)), L"verse");
+}
+
+// A skin whose window, text and face colours no system scheme has; its
+// skinning switch as the case sets it.
+class BoxColoursLook final : public IQzSkinLook {
+ public:
+  static constexpr COLORREF kWindow = RGB(0x10, 0x30, 0xC0), kText = RGB(0xC0, 0x10, 0x10);
+  explicit BoxColoursLook(bool on) : on_(on), brush_(CreateSolidBrush(kWindow)) {}
+  ~BoxColoursLook() { DeleteObject(brush_); }
+  BOOL IsOn(QZSKINSWITCH which) override { return which == QZSKIN_ON && on_; }
+  COLORREF Color(int index) override {
+    return index == QZSKINCOLOR_WINDOW ? kWindow : index == QZSKINCOLOR_WINDOWTEXT ? kText : GetSysColor(index);
+  }
+  HBRUSH Brush(int index) override { return index == QZSKINCOLOR_WINDOW ? brush_ : nullptr; }
+  HFONT CreateTooltipFont() override { return nullptr; }
+  BOOL PaintFrame(HWND, QZSKINFRAME, DWORD) override { return FALSE; }
+  HBRUSH ButtonColours(HDC, HWND) override { return nullptr; }
+  HBRUSH ComboColours(HDC, HWND) override { return nullptr; }
+  HBRUSH WindowBrush() const { return brush_; }
+
+ private:
+  bool on_;
+  HBRUSH brush_;
+};
+
+// The layout box's edit field is on the skin's window colour; its drop-down
+// list takes the skin's window and text colours only while skinning is on
+// (the list's own colours otherwise). The colour messages come as the
+// combo boxes hand them on from their edit field and list.
+TEST_F(EditDetailsWindowTest, TheBoxesTakeTheSkinsColoursAndTheListsOnlyWithSkinningOn) {
+  Populate();
+  Open(kDetailsViewEvents);
+  COMBOBOXINFO combo{sizeof combo};
+  ASSERT_TRUE(GetComboBoxInfo(details->layoutBox, &combo));
+  ASSERT_NE(combo.hwndItem, nullptr) << "the layout box has an edit field";
+  struct Case {
+    const char* name;
+    bool skinning;
+    UINT message;
+    bool skinned;  // the skin's colours and brush, else the window leaves it to the default
+  };
+  const Case cases[] = {
+      {"edit field, skinning on", true, WM_CTLCOLOREDIT, true},
+      {"edit field, skinning off", false, WM_CTLCOLOREDIT, true},
+      {"list, skinning on", true, WM_CTLCOLORLISTBOX, true},
+      {"list, skinning off", false, WM_CTLCOLORLISTBOX, false},
+  };
+  HDC dc = GetDC(details->window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxColoursLook look(c.skinning);
+    CQzScopedSkinLook installed(&look);
+    SetBkColor(dc, RGB(1, 2, 3));
+    SetTextColor(dc, RGB(4, 5, 6));
+    HWND from = c.message == WM_CTLCOLOREDIT ? combo.hwndItem : combo.hwndList;
+    const LRESULT brush = SendMessageW(details->layoutBox, c.message, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(from));
+    if (c.skinned) {
+      EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), look.WindowBrush());
+      EXPECT_EQ(GetBkColor(dc), BoxColoursLook::kWindow);
+      if (c.message == WM_CTLCOLORLISTBOX) EXPECT_EQ(GetTextColor(dc), BoxColoursLook::kText);
+    } else {
+      EXPECT_NE(reinterpret_cast<HBRUSH>(brush), look.WindowBrush());
+      EXPECT_NE(GetBkColor(dc), BoxColoursLook::kWindow);
+      EXPECT_NE(GetTextColor(dc), BoxColoursLook::kText);
+    }
+  }
+  ReleaseDC(details->window, dc);
 }
 
 // The media window and the trimmer are not in this build: in the events view

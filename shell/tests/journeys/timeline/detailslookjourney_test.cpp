@@ -1,0 +1,147 @@
+// The Edit Details window as the user sees it: What's This (Shift+F1) and a
+// click anywhere on it, its grid or its top strip, names the window's help
+// topic in the status bar; under a skin, the strip behind the "Show:" label
+// takes the skin's face colour, the label its text colour and the layout
+// box's edit field its window colour.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kDetailsLookClass[] = L"Tavro.Class.EditDetails";
+constexpr wchar_t kDetailsLookGridClass[] = L"Tavro.Class.DetailsGrid";
+constexpr wchar_t kDetailsLookTopic[] = L"Help topic 99206";
+
+// Opens the window from the View menu's command; the window and its grid.
+bool OpenDetails(RunningProgram& program, HWND* details, HWND* grid) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
+  return program.WaitUntil([&] {
+    *details = FindProgramWindow(program, kDetailsLookClass);
+    *grid = *details ? FindDescendant(*details, kDetailsLookGridClass) : nullptr;
+    return *grid && IsWindowVisible(*grid);
+  });
+}
+
+bool DetailsLookHelpCaptured(RunningProgram& program) {
+  const DWORD thread = GetWindowThreadProcessId(program.Frame(), nullptr);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) && info.hwndCapture == program.Frame();
+}
+
+struct DetailsHelpCase {
+  const char* where;
+  bool onGrid;  // else the strip above it
+  POINT (*at)(const RECT& client);
+};
+
+const DetailsHelpCase kDetailsHelpCases[] = {
+    {"a grid cell", true, [](const RECT& c) { return POINT{c.right / 2, c.bottom / 2}; }},
+    {"the strip's label", false, [](const RECT&) { return POINT{6, 8}; }},
+};
+
+TEST(DetailsLookJourney, WhatsThisOnTheWindowNamesItsTopic) {
+  RunningProgram program;
+  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  HWND details = nullptr, grid = nullptr;
+  ASSERT_STEP(OpenDetails(program, &details, &grid), program);
+  for (const DetailsHelpCase& c : kDetailsHelpCases) {
+    SCOPED_TRACE(c.where);
+    HWND target = c.onGrid ? grid : details;
+    RECT client{};
+    GetClientRect(target, &client);
+    const POINT at = c.at(client);
+    POINT screen = at;
+    ClientToScreen(target, &screen);
+    ASSERT_EQ(WindowFromPoint(screen), target) << "another window covers the point";
+    program.PressKeys({VK_SHIFT, VK_F1});
+    ASSERT_STEP(program.WaitUntil([&] { return DetailsLookHelpCaptured(program); }), program)
+        << "What's This did not start";
+    program.Click(target, at);
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(bar).rfind(kDetailsLookTopic, 0) == 0; }), program)
+        << Narrow(WindowText(bar));
+    EXPECT_FALSE(DetailsLookHelpCaptured(program)) << "the help mode ends with the click";
+    SendMessageW(bar, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));  // the next case names it anew
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Colours no system scheme of the test desktop has.
+constexpr uint32_t kDetailsLookFace = 0x20A040;
+constexpr uint32_t kDetailsLookText = 0xC01010;
+constexpr uint32_t kDetailsLookWindow = 0x1030C0;
+const char kDetailsLookSkin[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<Skyns version=\"1.0\">\n"
+    "  <SKYN-LIST>\n"
+    "    <SKYN type=\"Color\" name=\"System.Color.ButtonFace\"><COLOR>#20A040</COLOR></SKYN>\n"
+    "    <SKYN type=\"Color\" name=\"System.Color.WindowText\"><COLOR>#C01010</COLOR></SKYN>\n"
+    "    <SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>#1030C0</COLOR></SKYN>\n"
+    "  </SKYN-LIST>\n"
+    "</Skyns>\n";
+
+// A child's rectangle in the client coordinates of `window`.
+RECT RectIn(HWND window, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(DetailsLookJourney, UnderASkinTheStripLabelAndLayoutBoxTakeTheSkinsColours) {
+  const std::wstring skins = SkinsFolder();
+  CreateDirectoryW(skins.c_str(), nullptr);
+  ASSERT_TRUE(WriteSkinFolder(L"Journey Details Look", kDetailsLookSkin));
+  struct RemovedAtTheEnd {
+    ~RemovedAtTheEnd() { RemoveSkinFolder(L"Journey Details Look"); }
+  } removed;
+  SkinPreference preference;
+  ASSERT_TRUE(preference.Name("Journey Details Look"));
+  for (uint32_t colour : {kDetailsLookFace, kDetailsLookText, kDetailsLookWindow}) {
+    ASSERT_NE(colour, SystemColour(COLOR_BTNFACE));
+    ASSERT_NE(colour, SystemColour(COLOR_WINDOW));
+    ASSERT_NE(colour, SystemColour(COLOR_BTNTEXT));
+  }
+
+  RunningProgram program;
+  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Idle"), program);
+  EXPECT_EQ(nullptr, program.OpenBox()) << "the skin loads without a box";
+  HWND details = nullptr, grid = nullptr;
+  ASSERT_STEP(OpenDetails(program, &details, &grid), program);
+  HWND viewBox = FindWindowExW(details, nullptr, L"COMBOBOX", nullptr);
+  HWND layoutBox = viewBox ? FindWindowExW(details, viewBox, L"COMBOBOX", nullptr) : nullptr;
+  HWND layoutEdit = layoutBox ? FindWindowExW(layoutBox, nullptr, L"Edit", nullptr) : nullptr;
+  ASSERT_NE(layoutEdit, nullptr) << "the layout box has no edit field";
+  const RECT box = RectIn(details, viewBox);
+  const RECT strip{0, 0, box.left, box.bottom};  // behind the label, left of the view box
+  RECT edit = RectIn(details, layoutEdit);
+
+  Picture picture;
+  ASSERT_STEP(ReadWindowUntil(program, details, [&](const Picture& p) {
+    return CountIn(p, strip, kDetailsLookFace) > static_cast<size_t>(Area(strip) / 2);
+  }, &picture), program) << CountIn(picture, strip, kDetailsLookFace) << " of " << Area(strip)
+                         << " pixels of the strip show the skin's face";
+  EXPECT_GT(CountIn(picture, strip, kDetailsLookText), 0u) << "the label is not drawn in the skin's text colour";
+  EXPECT_EQ(CountIn(picture, strip, SystemColour(COLOR_BTNFACE)), 0u) << "the system's face shows in the strip";
+  EXPECT_GT(CountIn(picture, edit, kDetailsLookWindow), static_cast<size_t>(Area(edit) / 2))
+      << "the layout box's edit field is not on the skin's window colour";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,168 @@
+// Keys the user bound in the Edit Details window's own list win there over
+// the frame's: with a key map file binding Details.Copy to Ctrl+Shift+T (the
+// Global list's Show Fade Lengths) and Details.Delete to Ctrl+Z (the common
+// list's Undo), those keys typed into the focused grid copy its rows and
+// take the event out of the project; Ctrl+S, which the window does not
+// bind, still saves, and Ctrl+Z typed on the timeline is still Undo.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kOwnKeysTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr DWORD kOwnKeysSaveTryMs = 5000;
+const char kOwnKeysMap[] =
+    "[QzKeyMap]\r\nName=Journey Details Keys\r\n"
+    "[EditDetails]\r\nDetails.Copy=Ctrl+Shift+T\r\nDetails.Delete=Ctrl+Z\r\n";
+
+std::wstring OwnKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The program's active key map file, put back as it was at the end.
+class OwnKeysMapFile {
+ public:
+  OwnKeysMapFile() {
+    wchar_t appData[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    const std::wstring folder = std::wstring(appData) + L"\\Tavro Raz\\10.0\\";
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    path_ = folder + L"keyboard.ini";
+    had_ = Read(&old_);
+  }
+  ~OwnKeysMapFile() {
+    if (had_)
+      Write(old_);
+    else
+      DeleteFileW(path_.c_str());
+  }
+  bool Write(const std::string& bytes) const {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+  }
+
+ private:
+  bool Read(std::string* bytes) const {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes->append(buffer, read);
+    CloseHandle(file);
+    return true;
+  }
+  std::wstring path_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The saved project's event count; -1 until the file opens.
+int OwnKeysSavedEvents(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  int count = 0;
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    count += track->events ? track->events->count : 0;
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return count;
+}
+
+ULONGLONG OwnKeysWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Ctrl+S until the saved file holds `events` events (typed into the window
+// in front when `here`, else into the frame); the last count read in *seen.
+bool OwnKeysSaveHolds(RunningProgram& program, const std::wstring& path, bool here, int events, int* seen) {
+  for (int i = 0; i < static_cast<int>(kStepTimeoutMs / kOwnKeysSaveTryMs); ++i) {
+    if (program.OpenBox()) return false;
+    const ULONGLONG before = OwnKeysWriteTime(path);
+    Sleep(20);  // a later write time
+    const size_t from = program.Notices().size();
+    if (here)
+      program.PressKeysHere({VK_CONTROL, 'S'});
+    else
+      program.PressKeys({VK_CONTROL, 'S'});
+    const bool written = program.WaitUntil([&] {
+      return OwnKeysWriteTime(path) != before && program.HeardStatus(L"Idle", from) && !program.OpenBox();
+    }, kOwnKeysSaveTryMs);
+    if (written && (*seen = OwnKeysSavedEvents(path)) == events) return true;
+    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;
+  }
+  return false;
+}
+
+TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring project = WorkFolder(L"DetailsOwnKeys") + L"tone.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(OwnKeysQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_EQ(OwnKeysSavedEvents(project), 1);
+  OwnKeysMapFile keyMap;
+  ASSERT_TRUE(keyMap.Write(kOwnKeysMap));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(OwnKeysQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_EQ(program.OpenBox(), nullptr) << "the key map file loads without a box";
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
+  HWND grid = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
+    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
+    return grid && IsWindowVisible(grid);
+  })) << "no Edit Details window; " << program.Failure();
+  program.Click(grid, {4, 4});  // the corner: the whole grid
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << program.Failure();
+
+  // Ctrl+Shift+T: the window's Copy, not the Global list's command.
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  program.PressKeysHere({VK_CONTROL, VK_SHIFT, 'T'});
+  const UINT rows = RegisterClipboardFormatW(L"Ulvo Tavro Data 5.0");
+  EXPECT_TRUE(program.WaitUntil([&] { return IsClipboardFormatAvailable(rows) != FALSE; }))
+      << "Ctrl+Shift+T put no rows on the clipboard; " << program.Failure();
+
+  // Ctrl+Z: the window's Delete, not the frame's Undo.
+  ASSERT_EQ(program.FocusWindow(), grid) << program.Failure();
+  program.PressKeysHere({VK_CONTROL, 'Z'});
+  int seen = -1;
+  EXPECT_TRUE(OwnKeysSaveHolds(program, project, true, 0, &seen))
+      << seen << " events saved after Ctrl+Z in the grid; " << program.Failure();
+
+  // On the timeline Ctrl+Z is the frame's Undo: the event is back.
+  HWND trackView = FindProgramWindow(program, kOwnKeysTrackViewClass);
+  ASSERT_NE(trackView, nullptr) << program.Failure();
+  RECT area{};
+  GetClientRect(trackView, &area);
+  program.Click(trackView, {area.right / 2, area.bottom - 8});
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == trackView; })) << program.Failure();
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  EXPECT_TRUE(OwnKeysSaveHolds(program, project, false, 1, &seen))
+      << seen << " events saved after Ctrl+Z on the timeline; " << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
