@@ -9,6 +9,7 @@
 #include "audio/transportoperations.h"
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/folderpaths.h"
@@ -71,6 +72,8 @@ HRESULT RealTimeRender_Begin(QZPROJECT* project, const wchar_t* path) {
     return hr;
   }
   g_renderProject = project;
+  // The track headers show their arm buttons disabled while it renders.
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
   RealTimeRenderDialog_Show(g_appState.frameWindow, path);
   return S_OK;
 }
