@@ -1,5 +1,6 @@
 #include "audio/transportmodelservice.h"
 
+#include "audio/hostmixerlive.h"
 #include "audio/transportactivity.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
@@ -19,6 +20,7 @@ class TransportService final : public IModelTransport {
   BOOL IsAnyActive() override { return TransportState_IsAnyActive(); }
   BOOL IsFollowingExternalSync() override { return TransportState_IsFollowingExternalSync(); }
   BOOL IsPreviewPlaying() override { return TransportState_IsPreviewPlaying(); }
+  BOOL IsRealTimeRendering() override { return HostMixer_IsRealTimeRendering(); }
   void StopPreview() override { TransportState_StopPreview(); }
   HRESULT Suspend() override { return TransportState_Suspend(); }
   HRESULT ResumeHeld() override { return TransportState_ResumeHeld(FALSE); }

@@ -39,6 +39,8 @@ BOOL TransportClient_IsFollowingExternalSync() { return g_transport->IsFollowing
 
 BOOL TransportClient_IsPreviewPlaying() { return g_transport->IsPreviewPlaying(); }
 
+BOOL TransportClient_IsRealTimeRendering() { return g_transport->IsRealTimeRendering(); }
+
 void TransportClient_StopPreview() { g_transport->StopPreview(); }
 
 void TransportClient_StopPlayback() { g_transport->StopPlayback(); }

@@ -42,6 +42,9 @@ struct IModelTransport {
   }
   // Stops the preview when `owner` started it; S_FALSE otherwise.
   virtual HRESULT StopPreviewStartedBy(void* /*owner*/) { return S_FALSE; }
+  // A render in real time writes what plays into a file (the track headers
+  // show their arm buttons disabled and off meanwhile).
+  virtual BOOL IsRealTimeRendering() { return FALSE; }
   // The project's length changed (100-ns units): a play to its end follows.
   virtual HRESULT OnProjectLengthChanged(QZPROJECT* /*project*/, int64_t /*oldLength*/, int64_t /*newLength*/) {
     return S_FALSE;
@@ -63,6 +66,7 @@ BOOL TransportClient_IsRecording();                 // FALSE
 BOOL TransportClient_IsAnyActive();                 // FALSE
 BOOL TransportClient_IsFollowingExternalSync();     // FALSE
 BOOL TransportClient_IsPreviewPlaying();            // FALSE
+BOOL TransportClient_IsRealTimeRendering();         // FALSE
 void TransportClient_StopPreview();                 // nothing
 void TransportClient_StopPlayback();                // nothing
 HRESULT TransportClient_PlayMediaPreview(QZMEDIA* media, int32_t audioIndex, int32_t videoIndex,

@@ -334,6 +334,92 @@ TEST_F(RealTimeRenderTest, TheRenderIsAJobOfTheJobManagerThatACancelThroughItEnd
   EXPECT_TRUE(Pump([] { return RealTimeRenderDialog_Get() == nullptr; })) << "the dialog goes with the render";
 }
 
+// A job queued before the render holds it back: the render's job waits its
+// turn with nothing playing and no file made, and its playback starts once
+// the job before it is done. One cancelled while it waits starts nothing; one
+// whose turn finds the project unable to render in real time (a 5.1 master
+// set meanwhile) shows the failure and makes no file.
+TEST_F(RealTimeRenderTest, TheRenderWaitsForTheJobsQueuedBeforeIt) {
+  ASSERT_EQ(1, JobManager_Start());
+  JobManager_SetFrameWindow(frame);
+  struct StopJobs {
+    ~StopJobs() { JobManager_Stop(); }
+  } stopJobs;
+  constexpr int64_t kFrames = int64_t(kRate);
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  // A job ahead that runs until it is let go.
+  static HANDLE release = nullptr;
+  release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(nullptr, release);
+  struct CloseRelease {
+    ~CloseRelease() {
+      SetEvent(release);
+      CloseHandle(release);
+      release = nullptr;
+    }
+  } closeRelease;
+  auto queueAhead = [this] {
+    Job* ahead = Job_Alloc(sizeof(Job));
+    ASSERT_NE(nullptr, ahead);
+    ahead->procedure = [](Job* job, int phase) -> HRESULT {
+      if (phase == JOB_PHASE_RUN) WaitForSingleObject(release, INFINITE);
+      return job->result;
+    };
+    ASSERT_EQ(S_OK, JobManager_Queue(ahead));
+    ASSERT_TRUE(Pump([] {
+      Job* running = nullptr;
+      JobManager_GetStatus(&running, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      return running != nullptr;
+    }));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Job*)> meanwhile;  // while the render's job waits
+    bool renders;
+    size_t boxes;  // error boxes shown
+  };
+  const Case cases[] = {
+      {"its turn comes", [](Job*) {}, true, 0},
+      {"cancelled while it waits", [](Job* job) { EXPECT_TRUE(JobManager_CancelJob(job)); }, false, 0},
+      {"a 5.1 master by its turn", [&](Job*) { project->audioProps->masterBusMode = 2; }, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEvent(release);
+    ASSERT_NO_FATAL_FAILURE(queueAhead());
+    const std::wstring path = TempPath((std::wstring(L"queued ") + std::wstring(c.name, c.name + strlen(c.name)) +
+                                        L".wav").c_str());
+    boxes.clear();
+    ASSERT_EQ(S_OK, RenderTo(path));
+    Job* job = RealTimeRenderJob_Current();
+    ASSERT_NE(nullptr, job) << "the render is queued as a job";
+    EXPECT_EQ(1, RenderTo(TempPath(L"second.wav"))) << "a second render is refused while one waits";
+    ASSERT_TRUE(PumpBlocks(10));
+    EXPECT_FALSE(Playing()) << "nothing plays while the job before it runs";
+    EXPECT_FALSE(HostMixer_HasRealTimeRender());
+    EXPECT_EQ(nullptr, RealTimeRenderDialog_Get());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "no file yet";
+    c.meanwhile(job);
+    SetEvent(release);
+    if (c.renders) {
+      ASSERT_TRUE(Pump([] { return Playing(); })) << "its playback starts at its turn";
+    }
+    ASSERT_TRUE(Pump([] { return Stopped() && !RealTimeRenderJob_Current() && !JobManager_IsBusy(); }));
+    project->audioProps->masterBusMode = 1;
+    EXPECT_EQ(c.boxes, boxes.size()) << "a render that cannot start says so";
+    if (!c.renders) {
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "no file is made";
+      EXPECT_FALSE(HostMixer_HasRealTimeRender());
+      continue;
+    }
+    WaveFile wave;
+    ASSERT_TRUE(ReadWave(path, &wave));
+    ASSERT_EQ(size_t(kFrames) * wave.format.nBlockAlign, wave.data.size()) << "the whole project";
+    EXPECT_TRUE(Mixdown(kFrames, wave.format) == wave.data) << "the file is the mix from the project's start";
+    if (HWND dialog = RealTimeRenderDialog_Get()) SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  }
+}
+
 // A skin that skins dialog controls reaches the dialog's bar: the bar's
 // fill, the percentage in the skin's text colour.
 TEST_F(RealTimeRenderTest, UnderASkinTheDialogsBarShowsTheSkinsFillAndText) {

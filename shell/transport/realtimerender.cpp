@@ -9,6 +9,7 @@
 #include "audio/transportoperations.h"
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/folderpaths.h"
@@ -18,6 +19,7 @@
 #include "shell/transport/realtimerenderdialog.h"
 #include "shell/transport/realtimerenderjob.h"
 #include "shell/files/filedialog/filedialog.h"
+#include "shell/jobs/jobmanager.h"
 
 namespace {
 
@@ -51,17 +53,13 @@ HRESULT RealTimeRender_ProposeFile(QZPROJECT* project, wchar_t* path, int capaci
   return S_OK;
 }
 
-HRESULT RealTimeRender_Start(QZPROJECT* project) {
-  if (!project || !TransportClient_CanRenderInRealTime(project) || HostMixer_IsRealTimeRendering()) return kNotDone;
+HRESULT RealTimeRender_Begin(QZPROJECT* project, const wchar_t* path) {
+  if (!project || !path || !*path) return E_INVALIDARG;
+  // Whatever played while the render waited its turn stops, as the command
+  // stopped it; a project that cannot render in real time now is not rendered.
   HRESULT hr = TransportClient_StopAll(FALSE, FALSE, FALSE);
   if (FAILED(hr)) return hr;
-  wchar_t path[MAX_PATH] = {};
-  wchar_t initial[MAX_PATH] = {};
-  RealTimeRender_ProposeFile(project, initial, MAX_PATH);
-  hr = FileDialog_Choose(g_appState.frameWindow, FILEDIALOG_SAVE_REAL_TIME_RENDER, initial, path, MAX_PATH);
-  if (hr != S_OK || !path[0]) return kNotDone;
-  // The file is a wave file whatever the user typed.
-  PathRenameExtensionW(path, L".wav");
+  if (!TransportClient_CanRenderInRealTime(project) || HostMixer_IsRealTimeRendering()) return E_UNEXPECTED;
   const int64_t length = Project_GetLength(project);
   hr = HostMixer_PrepareRealTimeRender(project, 0, length, path);
   if (FAILED(hr)) return hr;
@@ -74,11 +72,30 @@ HRESULT RealTimeRender_Start(QZPROJECT* project) {
     return hr;
   }
   g_renderProject = project;
-  // The job manager holds the render as a job of its own until the file is
-  // complete; without a started job manager the render runs on its own.
-  RealTimeRenderJob_Queue(project, path);
+  // The track headers show their arm buttons disabled while it renders.
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
   RealTimeRenderDialog_Show(g_appState.frameWindow, path);
-  return hr;
+  return S_OK;
+}
+
+HRESULT RealTimeRender_Start(QZPROJECT* project) {
+  if (!project || !TransportClient_CanRenderInRealTime(project) || HostMixer_IsRealTimeRendering() ||
+      RealTimeRenderJob_Current())
+    return kNotDone;
+  HRESULT hr = TransportClient_StopAll(FALSE, FALSE, FALSE);
+  if (FAILED(hr)) return hr;
+  wchar_t path[MAX_PATH] = {};
+  wchar_t initial[MAX_PATH] = {};
+  RealTimeRender_ProposeFile(project, initial, MAX_PATH);
+  hr = FileDialog_Choose(g_appState.frameWindow, FILEDIALOG_SAVE_REAL_TIME_RENDER, initial, path, MAX_PATH);
+  if (hr != S_OK || !path[0]) return kNotDone;
+  // The file is a wave file whatever the user typed.
+  PathRenameExtensionW(path, L".wav");
+  // The render is a job of the job manager: it waits behind the jobs queued
+  // before it, and its playback starts when its turn comes. Without a
+  // started job manager it starts at once.
+  if (JobManager_IsStarted()) return RealTimeRenderJob_Queue(project, path);
+  return RealTimeRender_Begin(project, path);
 }
 
 void RealTimeRender_Cancel() {

@@ -14,6 +14,7 @@
 #include "model/mixer/trackfx.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/controlsurfacefeed.h"
+#include "model/services/transport.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/headerroutines.h"
@@ -655,7 +656,11 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   DrawButton(dc, h->mute, L"M", (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40),
              readLocked ? GlyphLook::kDisabled : GlyphLook::kNormal);
   DrawButton(dc, h->solo, L"S", (track->flags & QZTRACK_F_SOLO) != 0, pressed == kPartSolo, RGB(220, 170, 0));
-  DrawButton(dc, h->arm, L"R", (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm, RGB(200, 0, 0));
+  // While a render in real time writes what plays, no track is armed or
+  // disarmed: every arm button shows disabled and off.
+  const bool rendering = TransportClient_IsRealTimeRendering() != FALSE;
+  DrawButton(dc, h->arm, L"R", !rendering && (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm && !rendering,
+             RGB(200, 0, 0), rendering ? GlyphLook::kDisabled : GlyphLook::kNormal);
   TrackHeader_PaintAutomationButton(dc, state, h);
   DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0,
              HasEffects(track) ? GlyphLook::kMarked : GlyphLook::kNormal);

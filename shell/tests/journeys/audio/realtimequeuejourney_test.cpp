@@ -1,0 +1,360 @@
+// Tools > Render in Real Time waits its turn: a long AAC file opened in a new
+// 48 kHz project has its audio proxy built by the job manager, and a render
+// in real time chosen while the proxy is still being built plays nothing and
+// makes no file until the proxy's job is done; then it plays from the
+// project's start. Stopped a few seconds in, the file holds what played: each
+// channel (two sines) at one gain ffmpeg's decode of the file's sound from
+// its first sample. While a render in real time plays, the track headers
+// show the arm button of an armed track disabled and off, and a click on it
+// arms or disarms nothing; once the file is complete the button shows the
+// track armed again, and the file is sox's sine.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/files/render/renderprogressdialog.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kQueueNewProjectRate[] = L"10115";  // the rate of a new project
+constexpr uint32_t kQueueRate = 48000;
+// Long enough that its proxy is still being built when the render is chosen.
+constexpr const char* kQueueSoundSeconds = "1200";
+constexpr int kQueuePlayedSeconds = 3;  // how far the render plays before the stop
+constexpr wchar_t kQueueProxyStatus[] = L"Building audio proxy";
+// A 16-bit file's rounding, the proxy's and the render's.
+constexpr double kQueueRounding = 3.0 / 32768.0;
+constexpr DWORD kQueueProxyMs = 300000;
+constexpr DWORD kQueueNoticeMs = 10000;
+// The status bar's refresh of a running job's text, with room for a busy machine.
+constexpr DWORD kQueueStatusRefreshMs = 1000;
+
+int64_t QueueFileBytes(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+TEST(RealTimeQueueJourney, ARenderChosenWhileAJobRunsStartsWhenTheJobIsDone) {
+  const std::wstring work = WorkFolder(L"RealTimeQueue");
+  const std::wstring sound = work + L"long.m4a", decoded = work + L"long.f32", heard = work + L"heard.wav";
+  ASSERT_EQ(RunHostProgram("ffmpeg",
+                           {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                            std::string("sine=frequency=700:sample_rate=48000:duration=") + kQueueSoundSeconds, "-f",
+                            "lavfi", "-i",
+                            std::string("sine=frequency=1100:sample_rate=48000:duration=") + kQueueSoundSeconds,
+                            "-filter_complex", "[0][1]amerge=inputs=2", "-c:a", "aac", "-b:a", "96k", "-y",
+                            UnixPath(sound)},
+                           work),
+            0u);
+  // ffmpeg's decode of the first seconds, the peer of what the render holds.
+  ASSERT_EQ(RunHostProgram("ffmpeg",
+                           {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(sound), "-t",
+                            std::to_string(kQueuePlayedSeconds + 5), "-f", "f32le", "-c:a", "pcm_f32le", "-y",
+                            UnixPath(decoded)},
+                           work),
+            0u);
+  const long rateBefore = StoredNumber(kQueueNewProjectRate);
+  StoreNumber(kQueueNewProjectRate, kQueueRate);
+  struct RestoreRate {
+    long before;
+    ~RestoreRate() {
+      if (before < 0) DeleteStored(kQueueNewProjectRate);
+      else StoreNumber(kQueueNewProjectRate, DWORD(before));
+    }
+  } restoreRate{rateBefore};
+
+  RunningProgram program;
+  // The notice that the proxy is being built is read and closed as a user does.
+  bool noticed = false;
+  auto answer = [&noticed](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) {
+      noticed = true;
+      return IDOK;
+    }
+    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
+  };
+  program.AnswerBoxes(answer);
+  ASSERT_TRUE(program.Start(L"\"" + sound + L"\"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  HWND bar = nullptr;
+  // The proxy's job shows in the status bar while it runs.
+  ASSERT_STEP(program.WaitUntil([&] {
+    bar = program.FindChild(L"QzStatusBar");
+    return bar && WindowText(bar).find(kQueueProxyStatus) == 0;
+  }),
+              program);
+  // Its notice comes as the build begins (unless a user chose not to see it again).
+  program.WaitUntil([&] { return noticed; }, kQueueNoticeMs);
+
+  // Tools > Render in Real Time, the file typed while the proxy is built.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && FileNameBox(dialog);
+  }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  // While the proxy's job runs the render waits: no file, no render dialog.
+  // The status bar shows the job's end at its next refresh, so a file that
+  // comes within that refresh of the proxy's status going is in its turn.
+  int looks = 0;
+  DWORD lastProxyTick = 0, fileTick = 0;
+  ASSERT_STEP(program.WaitUntil(
+                  [&] {
+                    const bool building = WindowText(bar).find(kQueueProxyStatus) == 0;
+                    const DWORD now = GetTickCount();
+                    if (!fileTick && FileExists(heard)) fileTick = now;
+                    if (!building) return true;
+                    lastProxyTick = now;
+                    ++looks;
+                    if (!fileTick) {
+                      HWND box = program.OpenBox();
+                      EXPECT_FALSE(box && GetDlgItem(box, kRenderDialogDoneBar))
+                          << "the render's dialog is up before its turn";
+                    }
+                    Sleep(50);
+                    return false;
+                  },
+                  kQueueProxyMs),
+              program);
+  std::printf("the render waited through %d looks while the proxy was built\n", looks);
+  ASSERT_GT(looks, 0) << "the proxy was built before the render was chosen: the journey saw no wait";
+  if (fileTick)
+    EXPECT_LE(int(lastProxyTick - fileTick), int(kQueueStatusRefreshMs))
+        << "the render's file was made while the job queued ahead of it ran";
+
+  // Its turn: the project plays from its start into the file; stopped a few seconds in.
+  const int64_t frameBytes = 2 * 2;
+  ASSERT_STEP(program.WaitUntil([&] { return QueueFileBytes(heard) > (kQueuePlayedSeconds * kQueueRate) * frameBytes; }),
+              program)
+      << " the file has " << QueueFileBytes(heard) << " bytes; the status bar says " << Narrow(WindowText(bar));
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TRANSPORT_STOP, 0);
+  HWND done = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    done = program.OpenBox();
+    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
+    return open && IsWindowVisible(open);
+  }),
+              program);
+
+  const Sound render = ReadWave(heard);
+  ASSERT_EQ(render.channels, 2);
+  EXPECT_EQ(render.rate, kQueueRate);
+  ASSERT_GE(render.Frames(), int64_t(kQueuePlayedSeconds) * kQueueRate);
+  const Sound peer = ReadRawFloats(decoded, kQueueRate, 2);
+  const int64_t frames = std::min(render.Frames(), peer.Frames());
+  ASSERT_GE(frames, int64_t(kQueuePlayedSeconds) * kQueueRate);
+  for (int channel = 0; channel < 2; ++channel) {
+    double cross = 0, power = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+      const double a = render.samples[size_t(2 * i + channel)], b = peer.samples[size_t(2 * i + channel)];
+      cross += a * b;
+      power += b * b;
+    }
+    ASSERT_GT(power, 0.0);
+    const double gain = cross / power;
+    double worst = 0;
+    for (int64_t i = 0; i < frames; ++i)
+      worst = std::max(worst, std::fabs(render.samples[size_t(2 * i + channel)] -
+                                        gain * peer.samples[size_t(2 * i + channel)]));
+    std::printf("channel %d: gain %.5f, worst difference %.6f over %lld frames\n", channel, gain, worst,
+                static_cast<long long>(frames));
+    EXPECT_GT(gain, 0.5) << "channel " << channel << " is heard at the master's gain";
+    EXPECT_LT(worst, kQueueRounding) << "channel " << channel << ": the file is the sound from the project's start";
+  }
+  program.ClickBoxButton(done, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// The track view's first header row, the track rows' top (below the time
+// display and the ruler), and the arm button's colours: its red while the
+// track is armed, the name box's white left of it.
+constexpr wchar_t kArmJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kArmJourneyFirstHeaderButtons = 56;
+constexpr int kArmJourneyTracksTop = 46;
+constexpr uint32_t kArmJourneyArmedRed = 0xC80000;
+constexpr uint32_t kArmJourneyNameBoxWhite = 0xFFFFFF;
+constexpr int kArmJourneyNameBoxMinWidth = 8;
+constexpr int kArmJourneyButtonHalfWidth = 7;
+constexpr uint32_t kArmJourneyRate = 44100;
+constexpr int kArmJourneySeconds = 3;  // the sine's, and the project's
+
+struct ArmJourneyPicture {
+  RECT part{};  // in the frame's client coordinates
+  std::vector<uint32_t> pixels;
+  int Width() const { return part.right - part.left; }
+  int Height() const { return part.bottom - part.top; }
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * Width() + x]; }
+};
+
+// The track view's rows as the frame shows them, painted afresh first.
+ArmJourneyPicture ArmJourneyPictureOf(RunningProgram& program, HWND view, const RECT& client) {
+  InvalidateRect(view, nullptr, FALSE);
+  Sleep(200);
+  ArmJourneyPicture picture;
+  picture.part = client;
+  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&picture.part), 2);
+  picture.pixels = program.AskFramePart(picture.part);
+  if (picture.pixels.size() != size_t(picture.Width()) * picture.Height()) picture.pixels.clear();
+  return picture;
+}
+
+// The arm button as a user finds it: the first button right of the track's
+// name box in the header's first row (view coordinates).
+bool ArmJourneyFindButton(const ArmJourneyPicture& picture, POINT* at) {
+  const int row = kArmJourneyFirstHeaderButtons - kArmJourneyTracksTop;
+  if (picture.pixels.empty() || row >= picture.Height()) return false;
+  int run = 0;
+  for (int x = 0; x < picture.Width(); ++x) {
+    if (picture.At(x, row) == kArmJourneyNameBoxWhite) {
+      ++run;
+      continue;
+    }
+    if (run >= kArmJourneyNameBoxMinWidth) {
+      *at = POINT{x + kArmJourneyButtonHalfWidth + 1, kArmJourneyFirstHeaderButtons};
+      return true;
+    }
+    run = 0;
+  }
+  return false;
+}
+
+// Pixels of the armed red in the button's square around `at`.
+int ArmJourneyRedAt(const ArmJourneyPicture& picture, POINT at) {
+  int red = 0;
+  for (int y = at.y - kArmJourneyTracksTop - 4; y <= at.y - kArmJourneyTracksTop + 4; ++y)
+    for (int x = at.x - 4; x <= at.x + 4; ++x)
+      if (y >= 0 && y < picture.Height() && x >= 0 && x < picture.Width() && picture.At(x, y) == kArmJourneyArmedRed)
+        ++red;
+  return red;
+}
+
+TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"RealTimeArm");
+  const std::wstring sine = work + L"sine1k.wav", project = work + L"arm.tav", heard = work + L"heard.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), sine.c_str(), FALSE));
+  StoreSnapshot snapshot;
+  StoreNumber(kQueueNewProjectRate, kArmJourneyRate);
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + sine + L"\"", project));
+  // Its recorded files go to the work folder, as a project made on this machine keeps them.
+  {
+    QZPROJECT* made = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &made, FALSE)) && made);
+    ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), made, QZFOLDER_RECORD));
+    ASSERT_EQ(Project_SaveToPath(made, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(made, TRUE, FALSE);
+  }
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND view = program.FindChild(kArmJourneyTrackViewClass);
+  ASSERT_NE(view, nullptr);
+  RECT client{};
+  GetClientRect(view, &client);
+  client.top = kArmJourneyTracksTop;
+  POINT arm{};
+  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyFindButton(ArmJourneyPictureOf(program, view, client), &arm); }),
+              program)
+      << "no arm button in the first header";
+  // The track armed with a click: its button shows red.
+  program.Click(view, arm);
+  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmJourneyPictureOf(program, view, client), arm) > 20; }),
+              program)
+      << "the click did not arm the track";
+  POINT away{client.right - 20, client.bottom - 20};
+  ClientToScreen(view, &away);
+  SetCursorPos(away.x, away.y);
+
+  // Tools > Render in Real Time: while it plays the button shows off, and a click on it does nothing.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && FileNameBox(dialog);
+  }),
+              program);
+  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  ASSERT_STEP(program.WaitUntil([&] { return QueueFileBytes(heard) > 0; }), program) << "the render did not begin";
+  int redWhileRendering = -1;
+  ASSERT_STEP(program.WaitUntil([&] {
+    redWhileRendering = ArmJourneyRedAt(ArmJourneyPictureOf(program, view, client), arm);
+    return redWhileRendering == 0;
+  }),
+              program)
+      << "the armed track's button shows " << redWhileRendering << " red pixels while it renders";
+  program.Click(view, arm);
+  SetCursorPos(away.x, away.y);
+  HWND done = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    done = program.OpenBox();
+    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
+    return open && IsWindowVisible(open);
+  }),
+              program);
+  // The render's end: the track is still armed, its button red again.
+  EXPECT_TRUE(program.WaitUntil([&] { return ArmJourneyRedAt(ArmJourneyPictureOf(program, view, client), arm) > 20; }))
+      << "the click while it rendered changed the arming, or the button stayed off";
+
+  const Sound render = ReadWave(heard);
+  ASSERT_EQ(render.channels, 2);
+  EXPECT_EQ(render.rate, kArmJourneyRate);
+  EXPECT_EQ(render.Frames(), int64_t(kArmJourneySeconds) * kArmJourneyRate) << "the file holds the project";
+  const Sound peer = ReadRawFloats(MediaFolder() + L"sine1k.sox44100.f32", kArmJourneyRate, 2);
+  const int64_t frames = std::min(render.Frames(), peer.Frames());
+  ASSERT_GT(frames, 0);
+  for (int channel = 0; channel < 2; ++channel) {
+    double cross = 0, power = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+      cross += double(render.samples[size_t(2 * i + channel)]) * peer.samples[size_t(2 * i + channel)];
+      power += double(peer.samples[size_t(2 * i + channel)]) * peer.samples[size_t(2 * i + channel)];
+    }
+    ASSERT_GT(power, 0.0);
+    const double gain = cross / power;
+    double worst = 0;
+    for (int64_t i = 0; i < frames; ++i)
+      worst = std::max(worst, std::fabs(render.samples[size_t(2 * i + channel)] -
+                                        gain * peer.samples[size_t(2 * i + channel)]));
+    std::printf("armed render, channel %d: gain %.5f, worst difference %.6f\n", channel, gain, worst);
+    EXPECT_GT(gain, 0.5);
+    EXPECT_LT(worst, kQueueRounding) << "channel " << channel << ": the file is sox's sine, nothing else";
+  }
+  program.ClickBoxButton(done, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
