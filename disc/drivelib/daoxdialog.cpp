@@ -39,10 +39,10 @@ constexpr wchar_t kTestProgressText[] = L"Test-writing the audio CD...";
 constexpr wchar_t kInsertDiscText[] = L"There is no disc in the recorder.\n\nInsert a blank disc and press Retry.";
 constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
 
-// What the dialog edits: the recorder and speed, for track-at-once the loop
-// region choice.
 QzService<IDiscAnswers> g_answers;
 
+// What the dialog edits: the recorder and speed, the burn mode, for
+// track-at-once the loop region choice.
 struct DialogState {
   int32_t* recorder;
   uint32_t* speed;
