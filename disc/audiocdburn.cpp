@@ -47,6 +47,31 @@ void RememberSpeed(uint32_t speed) {
   g_appPrefs.makeMovie.cdWriteSpeed = speed == kDaoxFastestSpeed ? 0 : static_cast<int32_t>(speed);
 }
 
+// The burn mode a dialog opens with is the one its last burn left (the
+// dialog clears a test for a recorder that cannot simulate).
+struct RememberedMode {
+  int32_t* testWrite;
+  int32_t* burnAfterTest;
+};
+
+RememberedMode DiscAtOnceMode() {
+  return {&g_appPrefs.disc.discAtOnceTestWrite, &g_appPrefs.disc.discAtOnceBurnAfterTest};
+}
+
+RememberedMode TrackAtOnceMode() {
+  return {&g_appPrefs.disc.trackAtOnceTestWrite, &g_appPrefs.disc.trackAtOnceBurnAfterTest};
+}
+
+void LoadMode(const RememberedMode& mode, BOOL* testWrite, BOOL* burnAfterTest) {
+  *testWrite = *mode.testWrite ? TRUE : FALSE;
+  *burnAfterTest = *testWrite && *mode.burnAfterTest ? TRUE : FALSE;
+}
+
+void StoreMode(const RememberedMode& mode, BOOL testWrite, BOOL burnAfterTest) {
+  *mode.testWrite = testWrite ? 1 : 0;
+  *mode.burnAfterTest = testWrite && burnAfterTest ? 1 : 0;
+}
+
 }  // namespace
 
 std::vector<_qzmarker> AudioCd_DiscTrackList(QZPROJECT* project, int64_t* shortfall) {
@@ -105,9 +130,11 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   }
   block.strictRedBook = g_appPrefs.disc.strictRedBook ? 1 : 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
+  LoadMode(DiscAtOnceMode(), &block.testWrite, &block.burnAfterTest);
   hr = QzDAOX_Dialog(owner, &block);
   RememberRecorder(block.recorder);
   RememberSpeed(block.writeSpeed);
+  StoreMode(DiscAtOnceMode(), block.testWrite, block.burnAfterTest);
   reader->Close();
   reader->Release();
   if (burnResult) *burnResult = hr;
@@ -131,9 +158,11 @@ HRESULT AudioCd_BurnTrackAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnRes
   block.hasLoopRegion = loopLength > 0;
   block.useLoopRegion = loopLength > 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
+  LoadMode(TrackAtOnceMode(), &block.testWrite, &block.burnAfterTest);
   const HRESULT hr = QzTAOX_Dialog(owner, &block);
   RememberRecorder(block.recorder);
   RememberSpeed(block.writeSpeed);
+  StoreMode(TrackAtOnceMode(), block.testWrite, block.burnAfterTest);
   if (reader) reader->Release();
   if (burnResult) *burnResult = hr;
   return S_OK;

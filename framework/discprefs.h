@@ -20,6 +20,12 @@ struct AppDiscPrefs {
   int32_t legacyDiscDrivers = 1;   // metric 11199: the DVD and Blu-ray burns use the drive library's dialogs
   int32_t pathAutoComplete = 0;    // metric 10871: path edits of the CD dialogs complete as typed
   int32_t trackGapFrames = 150;    // metric 10600: the gap before a file added as a CD track, in CD frames
+  // The burn mode the audio CD burn dialogs open with, as the last burn left
+  // it: a test write, and with it a burn once the test passed.
+  int32_t trackAtOnceTestWrite = 0;      // metric 10496
+  int32_t trackAtOnceBurnAfterTest = 0;  // metric 10497
+  int32_t discAtOnceTestWrite = 0;       // metric 10688
+  int32_t discAtOnceBurnAfterTest = 0;   // metric 10689
   // CD extraction: the drive last read from (metrics 10500 to 10505, as the
   // recorder above), the values the extraction dialog takes and gives back,
   // and the extraction's switches.

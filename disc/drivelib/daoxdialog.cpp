@@ -39,10 +39,10 @@ constexpr wchar_t kTestProgressText[] = L"Test-writing the audio CD...";
 constexpr wchar_t kInsertDiscText[] = L"There is no disc in the recorder.\n\nInsert a blank disc and press Retry.";
 constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
 
-// What the dialog edits: the recorder and speed, for track-at-once the loop
-// region choice.
 QzService<IDiscAnswers> g_answers;
 
+// What the dialog edits: the recorder and speed, the burn mode, for
+// track-at-once the loop region choice.
 struct DialogState {
   int32_t* recorder;
   uint32_t* speed;
@@ -51,8 +51,12 @@ struct DialogState {
   bool trackAtOnce = false;
   BOOL hasLoopRegion = FALSE;
   BOOL* useLoopRegion = nullptr;
+  // The burn mode: the block's, given back on Burn (a cancelled dialog keeps
+  // the block's mode, save that a recorder without test writes clears it).
   BOOL* testWrite = nullptr;
   BOOL* burnAfterTest = nullptr;
+  BOOL shownTest = FALSE;
+  BOOL shownBurnAfterTest = FALSE;
 };
 
 bool ChosenCanTest(HWND dialog, const DialogState* state) {
@@ -65,10 +69,10 @@ bool ChosenCanTest(HWND dialog, const DialogState* state) {
 // write has the two test modes grayed and the plain burn chosen.
 void UpdateBurnMode(HWND dialog, DialogState* state) {
   const bool canTest = ChosenCanTest(dialog, state);
-  if (!canTest) *state->testWrite = *state->burnAfterTest = FALSE;
+  if (!canTest) *state->testWrite = *state->burnAfterTest = state->shownTest = state->shownBurnAfterTest = FALSE;
   EnableWindow(GetDlgItem(dialog, kModeTestThenBurn), canTest);
   EnableWindow(GetDlgItem(dialog, kModeTestOnly), canTest);
-  const int mode = !*state->testWrite ? kModeBurn : *state->burnAfterTest ? kModeTestThenBurn : kModeTestOnly;
+  const int mode = !state->shownTest ? kModeBurn : state->shownBurnAfterTest ? kModeTestThenBurn : kModeTestOnly;
   CheckRadioButton(dialog, kModeBurn, kModeTestOnly, mode);
 }
 
@@ -79,8 +83,8 @@ void OnBurnModeClicked(HWND dialog, DialogState* state, int clicked) {
   const bool canTest = ChosenCanTest(dialog, state);
   const bool thenBurn = IsDlgButtonChecked(dialog, kModeTestThenBurn) == BST_CHECKED;
   const bool test = canTest && (thenBurn || IsDlgButtonChecked(dialog, kModeTestOnly) == BST_CHECKED);
-  *state->testWrite = test;
-  *state->burnAfterTest = test && thenBurn;
+  state->shownTest = test;
+  state->shownBurnAfterTest = test && thenBurn;
 }
 
 std::wstring SpeedText(uint32_t speed) {
@@ -106,6 +110,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       state = reinterpret_cast<DialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      state->shownTest = *state->testWrite;
+      state->shownBurnAfterTest = *state->testWrite && *state->burnAfterTest;
       HWND recorders = GetDlgItem(dialog, kRecorderCombo);
       for (const ImageRecorder& r : state->recorders)
         SendMessageW(recorders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.name.c_str()));
@@ -147,6 +153,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           *state->speed = static_cast<uint32_t>(SendDlgItemMessageW(dialog, kSpeedCombo, CB_GETITEMDATA, speed, 0));
         if (state->trackAtOnce)
           *state->useLoopRegion = state->hasLoopRegion && IsDlgButtonChecked(dialog, kLoopRegionOnly) == BST_CHECKED;
+        *state->testWrite = state->shownTest;
+        *state->burnAfterTest = state->shownBurnAfterTest;
         EndDialog(dialog, IDOK);
         return TRUE;
       }

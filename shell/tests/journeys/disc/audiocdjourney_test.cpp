@@ -104,6 +104,8 @@ class RecorderFolder {
                                 L"disc.toc.writing~", L"drive.state", L"Track01.cda", L"Track02.cda", L"Track03.cda"})
       DeleteFileW(File(name).c_str());
     SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
+    // The burn dialogs open on the plain burn, as for a new user.
+    for (const wchar_t* mode : {L"10496", L"10497", L"10688", L"10689"}) DeleteStored(mode);
   }
   ~RecorderFolder() { SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", nullptr); }
   std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
@@ -1530,6 +1532,97 @@ TEST(AudioCdJourney, TestThenBurnWritesTheDiscAfterItsTestAndCancelAsksTheTestsQ
   const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
   ASSERT_EQ(ours.size(), size_t((kPregapSectors + kFirstTrackSectors + kSecondTrackSectors) * kSectorBytes));
   EXPECT_TRUE(ours == theirs) << "the burned disc differs from sox's samples of the audio after the pregap";
+}
+
+// A burn dialog of Tools > Burn opened on the project, with no answer given.
+HWND OpenDialog(RunningProgram& program, UINT command, const wchar_t* title) {
+  PostMessageW(program.Frame(), WM_COMMAND, command, 0);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(title)) != nullptr; });
+  return dialog;
+}
+
+// The burn mode whose radio the dialog shows checked, 0 for none.
+int CheckedMode(HWND dialog) {
+  for (int mode : {kModeBurn, kModeTestThenBurn, kModeTestOnly})
+    if (IsDlgButtonChecked(dialog, mode) == BST_CHECKED) return mode;
+  return 0;
+}
+
+void CancelDialog(RunningProgram& program, HWND dialog, const wchar_t* title) {
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(title); })) << program.Failure();
+}
+
+// Each audio CD burn dialog opens, in the next run of the program, on the
+// burn mode its last burn took: a test only burned from the disc-at-once
+// dialog is its mode again, while the track-at-once dialog keeps its own; a
+// mode chosen and then cancelled is not kept; a recorder that cannot
+// simulate clears the remembered test, and the dialog opens on the plain
+// burn afterwards even for one that can.
+TEST(AudioCdJourney, EachBurnDialogOpensOnTheModeItsLastBurnTook) {
+  const std::wstring work = WorkFolder(L"audio cd remembered mode");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  constexpr wchar_t kTrackAtOnceTitle[] = L"Burn Track-at-Once Audio CD";
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+    program.AllowBoxes(true);
+    HWND dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
+    ASSERT_NE(dialog, nullptr) << program.Failure();
+    EXPECT_EQ(CheckedMode(dialog), kModeBurn);
+    program.ClickBoxButton(dialog, kModeTestOnly);
+    ASSERT_TRUE(program.WaitUntil([&] { return CheckedMode(dialog) == kModeTestOnly; })) << program.Failure();
+    ASSERT_TRUE(ChooseSpeed(dialog, L"Max"));
+    program.ClickBoxButton(dialog, IDOK);
+    ASSERT_TRUE(BurnEnded(program, [] { return true; }, kBurnTimeoutMs)) << program.Failure();
+    ExpectBlankDisc(recorder);
+
+    ASSERT_NE(dialog = OpenDialog(program, CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, kTrackAtOnceTitle), nullptr)
+        << program.Failure();
+    EXPECT_EQ(CheckedMode(dialog), kModeBurn) << "the track-at-once dialog has a mode of its own";
+    program.ClickBoxButton(dialog, kModeTestThenBurn);
+    ASSERT_TRUE(program.WaitUntil([&] { return CheckedMode(dialog) == kModeTestThenBurn; })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kTrackAtOnceTitle));
+    CloseWithoutSaving(program);
+  }
+  EXPECT_EQ(StoredNumber(L"10688"), 1);
+  EXPECT_NE(StoredNumber(L"10689"), 1) << "a test only burns nothing after its test";
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+    program.AllowBoxes(true);
+    HWND dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
+    ASSERT_NE(dialog, nullptr) << program.Failure();
+    EXPECT_EQ(CheckedMode(dialog), kModeTestOnly) << "the last burn's mode";
+    ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kAudioCdJourneyDialogTitle));
+    ASSERT_NE(dialog = OpenDialog(program, CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, kTrackAtOnceTitle), nullptr)
+        << program.Failure();
+    EXPECT_EQ(CheckedMode(dialog), kModeBurn) << "a cancelled choice is not kept";
+    ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kTrackAtOnceTitle));
+
+    WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\ntest-write=0\n");
+    ASSERT_NE(dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle), nullptr)
+        << program.Failure();
+    EXPECT_EQ(CheckedMode(dialog), kModeBurn);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kModeTestOnly)));
+    ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kAudioCdJourneyDialogTitle));
+    CloseWithoutSaving(program);
+  }
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kModeTestOnly)));
+  EXPECT_EQ(CheckedMode(dialog), kModeBurn) << "the recorder without test writes cleared the remembered test";
+  ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kAudioCdJourneyDialogTitle));
+  CloseWithoutSaving(program);
+  for (const wchar_t* mode : {L"10496", L"10497", L"10688", L"10689"}) DeleteStored(mode);
 }
 
 // Whether the timeline plays, as the program tells its preview's state.
