@@ -189,12 +189,17 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const uint32_t magenta = shown.pixels[static_cast<size_t>(outside.y) * shown.width + outside.x];
   ASSERT_GT(Channel(before, 16), 150) << std::hex << before << ": the red bar is not where it was looked for";
   program.Drag(view, from, to);
-  uint32_t after = before;
+  // A changed pixel that two reads in turn agree on: a read taken while the
+  // view is half repainted (its background not yet drawn over) does not count.
+  uint32_t after = before, seen = before;
   EXPECT_TRUE(program.WaitUntil([&] {
     const Shown again = ReadView(view);
     if (again.pixels.empty()) return false;
-    after = again.pixels[static_cast<size_t>(middle.y) * again.width + middle.x];
-    return after != before;
+    const uint32_t now = again.pixels[static_cast<size_t>(middle.y) * again.width + middle.x];
+    const bool settled = now != before && now == seen;
+    seen = now;
+    after = now;
+    return settled;
   })) << "the region changed nothing of the red bar";
   // Inside, red becomes the mean of green and blue (0 on the red bar); green and blue stay.
   EXPECT_LE(Channel(after, 16), (Channel(after, 8) + Channel(after, 0)) / 2 + kChannelSlack) << std::hex << after;
