@@ -10,7 +10,6 @@
 #include <cstdlib>
 
 #include "mediapool/imageview/imageview.h"
-#include "skins/skincolours.h"
 
 namespace {
 
@@ -113,12 +112,7 @@ class CScroll : public CRow {
     Divide();
     // Track.
     const RECT track = Span(trackStart_, trackEnd_);
-    // The dither of the highlight and face colours.
-    const COLORREF text = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    const COLORREF back = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &track, QzGetUIBrush(kUiBrushDither));
-    SetTextColor(dc, text);
-    SetBkColor(dc, back);
+    FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
     // Thumb.
     int thumbStart = 0, thumbEnd = 0;
     Thumb(view, &thumbStart, &thumbEnd);
