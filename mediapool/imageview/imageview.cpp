@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/drawdibmanager.h"
+#include "skins/skincolours.h"
 
 const wchar_t kImageViewClassName[] = L"UlvoFerrantInc_ImageView";
 
@@ -27,19 +28,6 @@ int64_t Round(double v) { return static_cast<int64_t>(std::llround(v)); }
 double LevelFactor(int32_t n) {
   if (n < 0) return 2;
   return (2 + (n % 2)) * std::ldexp(1.0, n / 2);
-}
-
-// A brush of two greys in a small check, the margins' pattern.
-HBRUSH MarginBrush() {
-  static HBRUSH brush = [] {
-    WORD bits[8];
-    for (int i = 0; i < 8; ++i) bits[i] = static_cast<WORD>(i % 2 ? 0xAA : 0x55);
-    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, bits);
-    HBRUSH b = CreatePatternBrush(pattern);
-    DeleteObject(pattern);
-    return b;
-  }();
-  return brush;
 }
 
 }  // namespace
@@ -278,7 +266,7 @@ void CImageView::PaintImage(HDC dc, const RECT& area, const RECT& clip) {
                            {area.left, view_.top, view_.left, view_.bottom},
                            {view_.right, view_.top, area.right, view_.bottom}};
   for (const RECT& m : margins)
-    if (m.right > m.left && m.bottom > m.top) FillRect(dc, &m, MarginBrush());
+    if (m.right > m.left && m.bottom > m.top) FillRect(dc, &m, QzGetUIBrush(kUiBrushEmptyArea));
   SetTextColor(dc, text);
   SetBkColor(dc, back);
 }

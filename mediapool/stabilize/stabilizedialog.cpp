@@ -30,6 +30,7 @@ constexpr UINT kMotionTexts[] = {18566, 18567, 18568};
 const wchar_t* const kMotionFallbacks[] = {L"Pan/tilt", L"Pan/tilt and roll", L"Pan/tilt, roll and zoom"};
 constexpr UINT IDS_ROLL = 18564, IDS_ROLL_ZOOM = 18565;
 constexpr int kSmoothingPage = 5;
+constexpr DWORD kStabilizeHelpContext = 90076;
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
@@ -176,6 +177,21 @@ BOOL OnCommand(HWND dialog, WORD id, WORD code, StabilizeDialogParams* p) {
   }
 }
 
+// F1 in the dialog: the program's main window shows the dialog's topic (it
+// reads the topic as the window's help context).
+void StabilizeShowHelp(HWND dialog, const HELPINFO* info) {
+  HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
+  if (!frame || frame == dialog) return;
+  HELPINFO forwarded{};
+  if (info) forwarded = *info;
+  forwarded.cbSize = sizeof(forwarded);
+  forwarded.iContextType = HELPINFO_WINDOW;
+  forwarded.iCtrlId = 0;
+  forwarded.hItemHandle = dialog;
+  forwarded.dwContextId = kStabilizeHelpContext;
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&forwarded));
+}
+
 }  // namespace
 
 int32_t StabilizeDialog_ProfileAt(int index) {
@@ -199,6 +215,9 @@ INT_PTR CALLBACK StabilizeMedia_DlgProc(HWND dialog, UINT message, WPARAM wParam
       return TRUE;
     case WM_COMMAND:
       return p ? OnCommand(dialog, LOWORD(wParam), HIWORD(wParam), p) : FALSE;
+    case WM_HELP:
+      StabilizeShowHelp(dialog, reinterpret_cast<const HELPINFO*>(lParam));
+      return TRUE;
     default:
       return FALSE;
   }

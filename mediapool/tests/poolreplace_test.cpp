@@ -14,6 +14,8 @@
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/readers/metamediapath.h"
+#include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/mediapoolcommands.h"
@@ -22,8 +24,10 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/mediaops.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/services/transport.h"
 #include "model/services/trimmer.h"
 #include "persistence/undocommands.h"
 #include "preview/trimmer/trimmerpane.h"
@@ -154,6 +158,88 @@ TEST_F(PoolReplaceTest, AFileWithoutTheStreamTakesTheEventsAlongAndACancelChange
   // The same file again changes nothing.
   QZMEDIA* same = Media_FindInList(project, voice.c_str());
   EXPECT_EQ(Media_ReplaceByFile(project, pool->window, same, voice.c_str(), nullptr), S_FALSE);
+}
+
+// A transport that is always busy: the replacement must hold it still.
+struct BusyTransport : IModelTransport {
+  int64_t GetPosition(int) override { return 0; }
+  BOOL IsPlaying() override { return TRUE; }
+  BOOL IsPlayingAny() override { return TRUE; }
+  BOOL IsRecording() override { return FALSE; }
+  BOOL IsAnyActive() override { return TRUE; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override {}
+  HRESULT Suspend() override { return S_OK; }
+  HRESULT ResumeHeld() override { return S_OK; }
+};
+
+// The source text of a sub-clip's path, or empty.
+std::wstring SourcesOf(const QZMEDIA* media) {
+  MetaMediaDescriptor d{};
+  if (!media || FAILED(MetaMediaPath_Parse(media->path, &d)) || d.kind != kMetaMediaSubClip) return L"";
+  return d.name;
+}
+
+TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoBringsItBack) {
+  const std::wstring first = Wav(L"interview.wav"), second = Wav(L"interview take 2.wav", 48000, 1);
+  QZMEDIA* old = Import(first);
+  ASSERT_NE(old, nullptr);
+  const int64_t range[2] = {2500000, 4000000};
+  const int32_t values[3] = {0, 0, 0};
+  QZMEDIA* subclip = nullptr;
+  ASSERT_EQ(Project_AddSubclip(project, first.c_str(), range, values, L"The answer", &subclip, FALSE, nullptr), S_OK);
+  ASSERT_EQ(subclip->SetComment(L"keep this one"), S_OK);
+  MediaBinEntry* bin = Bin(Root(), L"Answers");
+  Ref(bin, static_cast<uint32_t>(subclip->id));
+  QZEVENT* event = AddEvent(QZTRACK_AUDIO, subclip);
+  Refresh();
+  UndoBuffer_ClearHistory(project);
+  const int steps = UndoSteps();
+  const std::wstring oldPath = subclip->path;
+
+  BusyTransport busy;
+  ModelServices_SetTransport(&busy);
+  const LONG suspensions = Transport_GetSuspendCount();
+  const HRESULT replaced = Media_ReplaceByFile(project, pool->window, old, second.c_str(), nullptr);
+  EXPECT_EQ(Transport_GetSuspendCount(), suspensions + 1) << "the replacement holds the transport once";
+  EXPECT_EQ(Transport_GetSuspendDepth(), 0) << "and lets it go again";
+  EXPECT_EQ(Transport_GetLastResumeFailed(), FALSE);
+  // A file that does not open: the transport goes on with the failure told.
+  EXPECT_TRUE(FAILED(Media_ReplaceByFile(project, pool->window, Media_FindInList(project, second.c_str()),
+                                         (first.substr(0, first.rfind(L'\\') + 1) + L"not there.wav").c_str(), nullptr)));
+  EXPECT_EQ(Transport_GetSuspendDepth(), 0);
+  EXPECT_EQ(Transport_GetLastResumeFailed(), TRUE);
+  ModelServices_SetTransport(nullptr);
+  ASSERT_EQ(replaced, S_OK);
+
+  QZMEDIA* rebuilt = event->activeTake->media;
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(SourcesOf(rebuilt), second) << "the event's sub-clip plays the new file";
+  int64_t start = 0, length = 0;
+  int32_t reversed = 0;
+  QZMEDIA* parent = nullptr;
+  ASSERT_EQ(rebuilt->GetSourceMedia(&parent, &start, &length, &reversed), S_OK);
+  EXPECT_EQ(parent, Media_FindInList(project, second.c_str()));
+  EXPECT_EQ(start, range[0]);
+  EXPECT_EQ(length, range[1]);
+  ASSERT_NE(rebuilt->name, nullptr);
+  EXPECT_STREQ(rebuilt->name, L"The answer");
+  ASSERT_NE(rebuilt->comment, nullptr);
+  EXPECT_STREQ(rebuilt->comment, L"keep this one");
+  EXPECT_EQ(Media_FindInList(project, oldPath.c_str()), nullptr) << "the old sub-clip left the project";
+  EXPECT_EQ(Media_FindInList(project, first.c_str()), nullptr) << "nothing reads the old file any more";
+  bin = MediaPool_FindBinByName(project, Root(), L"Answers", TRUE);
+  ASSERT_NE(bin, nullptr);
+  EXPECT_EQ(Refs(bin), std::vector<uint32_t>{static_cast<uint32_t>(rebuilt->id)});
+  EXPECT_EQ(UndoSteps(), steps + 1);
+
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZMEDIA* back = Media_FindInList(project, oldPath.c_str());
+  ASSERT_NE(back, nullptr) << "undo brings the old sub-clip back";
+  EXPECT_NE(Media_FindInList(project, first.c_str()), nullptr);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->activeTake->media, back);
 }
 
 TEST_F(PoolReplaceTest, OpenInTrimmerShowsTheChosenMedia) {

@@ -142,7 +142,7 @@ TEST_F(ImageViewTest, KeysScrollAndTheWheelZoomsAboutThePointer) {
 
 // What the window shows: at each zoom the view rectangle holds the visible
 // part of the picture pixel for pixel as the source rendered it at the
-// view's size, and the margins around it hold the two greys of their check.
+// view's size, and the margins around it hold the two greys of their hatch.
 TEST_F(ImageViewTest, ThePaintedViewShowsTheRenderedPictureOneToOne) {
   Make(300, 200, 400, 300);
   source.render = &RenderRamp;
@@ -171,11 +171,20 @@ TEST_F(ImageViewTest, ThePaintedViewShowsTheRenderedPictureOneToOne) {
         if (GetPixel(dc, shown.left + x, shown.top + y) != RGB(p[2], p[1], p[0])) ++wrong;
       }
     EXPECT_EQ(wrong, 0) << "pixels of the view that differ from the rendered picture";
+    // The margins: the hatch of areas without data from the area's corner,
+    // a set bit in the light grey, a clear one in the dark.
+    constexpr uint8_t kHatch[8] = {0x7E, 0xBD, 0xDB, 0xE7, 0xE7, 0xDB, 0xBD, 0x7E};
     const RECT& area = view->Area();
-    if (shown.left > area.left) {
-      const COLORREF margin = GetPixel(dc, area.left, (shown.top + shown.bottom) / 2);
-      EXPECT_TRUE(margin == RGB(0x80, 0x80, 0x80) || margin == RGB(0xA0, 0xA0, 0xA0)) << std::hex << margin;
-    }
+    int margins = 0, stray = 0;
+    for (int y = area.top; y < area.bottom; y += 3)
+      for (int x = area.left; x < area.right; ++x) {
+        if (PtInRect(&shown, POINT{x, y})) continue;
+        const int dx = x - area.left, dy = y - area.top;
+        const COLORREF hatch = (kHatch[dy % 8] >> (7 - dx % 8)) & 1 ? RGB(0xA0, 0xA0, 0xA0) : RGB(0x80, 0x80, 0x80);
+        ++margins;
+        if (GetPixel(dc, x, y) != hatch) ++stray;
+      }
+    EXPECT_EQ(stray, 0) << "of " << margins << " margin pixels looked at";
     ReleaseDC(window, dc);
   }
 }

@@ -3,7 +3,7 @@
 // Red-Eye Reduction (a right click on it in the Project Media window, then
 // E) shows the still fitted in the window and upright, as ffmpeg decodes it
 // (in the studio levels the program holds stills in; read back from the
-// screen, compared by PSNR). A region
+// screen, compared by PSNR), in margins hatched as areas without data. A region
 // dragged with the mouse over the red bar takes the red out inside it, the
 // bars outside it unchanged.
 #include <gtest/gtest.h>
@@ -112,6 +112,26 @@ double Psnr(const Shown& s, const std::vector<uint8_t>& rgb) {
 
 int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
 
+// The margins' pattern: the kernel's brush of areas without data, a diagonal
+// hatch of eight rows (a set bit in the light grey, a clear one in the dark),
+// its first row at the image area's top.
+constexpr uint8_t kEmptyAreaHatch[8] = {0x7E, 0xBD, 0xDB, 0xE7, 0xE7, 0xDB, 0xBD, 0x7E};
+uint32_t HatchAt(int x, int y) {
+  return (kEmptyAreaHatch[y % 8] >> (7 - x % 8)) & 1 ? kMarginLight : kMarginDark;
+}
+
+// The margin pixels that are not the hatch's, with the first of them.
+int StrayMarginPixels(const Shown& s, POINT* first) {
+  int stray = 0;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const POINT p{x, y};
+      if (PtInRect(&s.picture, p) || s.pixels[static_cast<size_t>(y) * s.width + x] == HatchAt(x, y)) continue;
+      if (!stray++) *first = p;
+    }
+  return stray;
+}
+
 TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut) {
   if (!OnADisplay()) GTEST_SKIP() << "the window's picture is read from the screen";
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -149,6 +169,13 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
   EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
+  // Around the still, the margins in the hatch of areas without data.
+  const int margin = shown.width * shown.height - w * h;
+  EXPECT_GT(margin, 0) << "the fitted still leaves no margin to look at";
+  POINT stray{};
+  EXPECT_EQ(StrayMarginPixels(shown, &stray), 0) << "of " << margin << " margin pixels; the first at " << stray.x
+                                                  << "," << stray.y << " is " << std::hex
+                                                  << shown.pixels[static_cast<size_t>(stray.y) * shown.width + stray.x];
   // A region dragged inside the red bar, from a quarter to three quarters of
   // its width and over the middle third of the bars' height.
   const double bar = static_cast<double>(w) / 7;
@@ -162,12 +189,17 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const uint32_t magenta = shown.pixels[static_cast<size_t>(outside.y) * shown.width + outside.x];
   ASSERT_GT(Channel(before, 16), 150) << std::hex << before << ": the red bar is not where it was looked for";
   program.Drag(view, from, to);
-  uint32_t after = before;
+  // A changed pixel that two reads in turn agree on: a read taken while the
+  // view is half repainted (its background not yet drawn over) does not count.
+  uint32_t after = before, seen = before;
   EXPECT_TRUE(program.WaitUntil([&] {
     const Shown again = ReadView(view);
     if (again.pixels.empty()) return false;
-    after = again.pixels[static_cast<size_t>(middle.y) * again.width + middle.x];
-    return after != before;
+    const uint32_t now = again.pixels[static_cast<size_t>(middle.y) * again.width + middle.x];
+    const bool settled = now != before && now == seen;
+    seen = now;
+    after = now;
+    return settled;
   })) << "the region changed nothing of the red bar";
   // Inside, red becomes the mean of green and blue (0 on the red bar); green and blue stay.
   EXPECT_LE(Channel(after, 16), (Channel(after, 8) + Channel(after, 0)) / 2 + kChannelSlack) << std::hex << after;
