@@ -298,6 +298,7 @@ TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {
                         {"audio arm", 0, &HeaderLayout::arm, QZTRACK_F_ARMED},
                         {"video mute", 1, &HeaderLayout::mute, QZTRACK_F_MUTE},
                         {"automation controls", 3, &HeaderLayout::automation, QZTRACK_F_AUTOMATION_CTRLS}};
+  const ScopedInputPorts inputs(project, 1);  // arming waits for an audio input
   for (const Case& c : cases) {
     ClickAt(Centre(Header(c.row)->*c.button));
     EXPECT_TRUE(Track(c.row)->flags & c.flag) << c.name;
