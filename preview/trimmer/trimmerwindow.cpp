@@ -338,6 +338,20 @@ void ReadKeptSwitches() {
 }
 }  // namespace
 
+namespace {
+
+// The ruler's choice of frames (the media's or the project's): the session's
+// switch and its preference, and the ruler laid out again at once.
+bool UsesMediaFrameRate() { return g_trimmerSettings.useMediaFrameRate != 0; }
+void UseMediaFrameRate(bool media) {
+  g_trimmerSettings.useMediaFrameRate = media ? 1 : 0;
+  g_appPrefs.trimmer.useMediaFrameRate = g_trimmerSettings.useMediaFrameRate;
+  if (g_pane) Trimmer_ApplyTimeBase(g_pane);
+}
+constexpr TrimmerFrameRateChoice kFrameRateChoice{&UsesMediaFrameRate, &UseMediaFrameRate};
+
+}  // namespace
+
 void Trimmer_KeepSwitches() {
   AppTrimmerPrefs& kept = g_appPrefs.trimmer;
   kept.relativeHeights = g_trimmerSettings.relativeHeights;
@@ -455,6 +469,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
     return nullptr;
   }
   Trimmer_SetView(pane->ctx);
+  Trimmer_SetViewFrameRateChoice(&kFrameRateChoice);
   Trimmer_SetLengthFromMedia(pane, FALSE);
   Layout(pane);
   Trimmer_UpdateTitle(pane);
@@ -474,6 +489,7 @@ void Trimmer_DestroyPane() {
   Trimmer_KeepSwitches();
   HINSTANCE instance = pane->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(pane->window, GWLP_HINSTANCE))
                                     : GetModuleHandleW(nullptr);
+  Trimmer_SetViewFrameRateChoice(nullptr);
   Trimmer_SetView(nullptr);
   if (pane->strip) DestroyWindow(pane->strip);
   pane->strip = nullptr;
