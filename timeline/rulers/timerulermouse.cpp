@@ -198,7 +198,6 @@ void Release(TrackViewContext* ctx) {
 void PublishFormat(TrackViewContext* ctx) {
   g_appPrefs.defaultTime.timeFormat = ctx->timeFormat.timeFormat;
   g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
-  g_timeRulerSettings.rulerFormat = ctx->timeFormat.timeFormat;
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshRulerFormat);
   if (ctx->project) ctx->project->time = ctx->timeFormat;
 }
