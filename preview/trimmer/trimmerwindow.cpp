@@ -336,9 +336,6 @@ void ReadKeptSwitches() {
   g_trimmerSettings.useMediaFrameRate = kept.useMediaFrameRate;
   g_trimmerSettings.videoPreviewOn = kept.videoPreviewOn;
 }
-}  // namespace
-
-namespace {
 
 // The ruler's choice of frames (the media's or the project's): the session's
 // switch and its preference, and the ruler laid out again at once.
