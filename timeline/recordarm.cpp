@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/audioproperties.h"
 #include "model/services/hostmixer.h"
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
@@ -115,6 +116,8 @@ bool RecordArm_AnyAudioArmed(const QZPROJECT* project) {
 }
 
 bool RecordArm_CanChange(const QZPROJECT* project) {
+  // Nothing could be recorded without an audio input.
+  if (Project_GetInputPortCount(project) <= 0) return false;
   const bool playing = TransportClient_IsPlaying() != FALSE, recording = TransportClient_IsRecording() != FALSE;
   if (RecordArm_AnyAudioArmed(project)) return !playing && !recording;
   return playing == recording;

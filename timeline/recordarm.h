@@ -55,8 +55,9 @@ HRESULT RecordArm_EnsureFolder(QZPROJECT* project);
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm);
 // True when an audio track of the project is armed.
 bool RecordArm_AnyAudioArmed(const QZPROJECT* project);
-// Whether arm states may change now: while an audio track is armed only with
-// the transport standing; with none armed when it stands or records.
+// Whether arm states may change now: never without an audio input; while an
+// audio track is armed only with the transport standing; with none armed
+// when it stands or records.
 bool RecordArm_CanChange(const QZPROJECT* project);
 // The record-arm button: the track's state the other way. A selected track
 // (unless `thisTrackOnly`) takes every selected audio and MIDI track whose state

@@ -43,6 +43,7 @@ const PrefRow kRows[] = {
     {L"Enable Device Explorer", PREF_AT(startup.enableDeviceExplorer), PREF_BOOL, 11055},
     // The project model's preferences.
     {L"Default Tempo", PREF_AT(defaultTime.tempo), PREF_DOUBLE, 10014},
+    {nullptr, PREF_AT(defaultTime.timeFormat), PREF_INT, 10013},  // the main ruler's format code
     {nullptr, PREF_AT(normalizePeakLevel), PREF_FLOAT, 10142},
     {nullptr, PREF_AT(recordWaveformDisplay), PREF_INT, 10446},
     {L"Import audio at project tempo", PREF_AT(importAtProjectTempo), PREF_BOOL, 10823},

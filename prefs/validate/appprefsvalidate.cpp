@@ -62,6 +62,7 @@ const PrefRangeRule kRules[] = {
     {L"Enable ORVIK Explorer", 10963, AT(startup.enableOrvikExplorer), kRuleI32, 0, 1},
     {L"Enable Device Explorer", 11055, AT(startup.enableDeviceExplorer), kRuleI32, 0, 1},
     {L"Default Tempo", 10014, AT(defaultTime.tempo), kRuleF64, 1, 1000},
+    {nullptr, 10013, AT(defaultTime.timeFormat), kRuleI32, 0, 19},
     {nullptr, 10142, AT(normalizePeakLevel), kRuleF64, 0.25, 1},
     {nullptr, 10446, AT(recordWaveformDisplay), kRuleI32, 0, 2},
     {L"Import audio at project tempo", 10823, AT(importAtProjectTempo), kRuleI32, 0, 1},

@@ -336,6 +336,17 @@ void ReadKeptSwitches() {
   g_trimmerSettings.useMediaFrameRate = kept.useMediaFrameRate;
   g_trimmerSettings.videoPreviewOn = kept.videoPreviewOn;
 }
+
+// The ruler's choice of frames (the media's or the project's): the session's
+// switch and its preference, and the ruler laid out again at once.
+bool UsesMediaFrameRate() { return g_trimmerSettings.useMediaFrameRate != 0; }
+void UseMediaFrameRate(bool media) {
+  g_trimmerSettings.useMediaFrameRate = media ? 1 : 0;
+  g_appPrefs.trimmer.useMediaFrameRate = g_trimmerSettings.useMediaFrameRate;
+  if (g_pane) Trimmer_ApplyTimeBase(g_pane);
+}
+constexpr TrimmerFrameRateChoice kFrameRateChoice{&UsesMediaFrameRate, &UseMediaFrameRate};
+
 }  // namespace
 
 void Trimmer_KeepSwitches() {
@@ -455,6 +466,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
     return nullptr;
   }
   Trimmer_SetView(pane->ctx);
+  Trimmer_SetViewFrameRateChoice(&kFrameRateChoice);
   Trimmer_SetLengthFromMedia(pane, FALSE);
   Layout(pane);
   Trimmer_UpdateTitle(pane);
@@ -474,6 +486,7 @@ void Trimmer_DestroyPane() {
   Trimmer_KeepSwitches();
   HINSTANCE instance = pane->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(pane->window, GWLP_HINSTANCE))
                                     : GetModuleHandleW(nullptr);
+  Trimmer_SetViewFrameRateChoice(nullptr);
   Trimmer_SetView(nullptr);
   if (pane->strip) DestroyWindow(pane->strip);
   pane->strip = nullptr;

@@ -497,34 +497,51 @@ LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM wparam, L
   return TrackList_HelpTopicAt(ctx, static_cast<int>(wparam), static_cast<int>(lparam));
 }
 
-void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width) {
-  TrackListState* state = TrackList_GetState(ctx);
-  if (!state) return;
-  // Narrower than the least width minimises the list; the normal width is kept for restoring.
-  if (width < kListMinWidth) {
-    if (state->minimized) return;
-    state->minimized = TRUE;
-    g_appPrefs.editing.trackListMinimized = 1;
-  } else {
-    width = std::min(width, kListMaxWidth);
-    if (width == state->width && !state->minimized) return;
-    state->width = g_appPrefs.editing.trackListWidth = width;
-    state->minimized = FALSE;
-    g_appPrefs.editing.trackListMinimized = 0;
-  }
+namespace {
+
+// The panes take the column's new width and repaint.
+void TrackListWidthChanged(TrackViewContext* ctx) {
   RECT client{};
   GetClientRect(ctx->window, &client);
   TrackView_OnSize(ctx, SIZE_RESTORED, client.right, client.bottom);
   TrackView_InvalidateAll(ctx, 0);
 }
 
-void TrackView_ToggleTrackListMinimized(TrackViewContext* ctx) {
+// A list minimised to its splitter shows no header to take keys: when the
+// strip has the keys on a pane other than the event area, they go there.
+void TrackListGiveUpKeys(TrackViewContext* ctx) {
+  if (ctx->window && GetFocus() == ctx->window && TrackView_GetFocusPane(ctx) != kPaneEventArea)
+    TrackView_SetFocusPane(ctx, kPaneEventArea);
+}
+
+}  // namespace
+
+void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
-  state->minimized = !state->minimized;
-  g_appPrefs.editing.trackListMinimized = state->minimized ? 1 : 0;
-  RECT client{};
-  GetClientRect(ctx->window, &client);
-  TrackView_OnSize(ctx, SIZE_RESTORED, client.right, client.bottom);
-  TrackView_InvalidateAll(ctx, 0);
+  // Narrower than the least width minimises the list; the normal width is kept for restoring.
+  if (width < kListMinWidth) {
+    TrackView_SetTrackListMinimized(ctx, TRUE);
+    return;
+  }
+  width = std::min(width, kListMaxWidth);
+  if (width == state->width && !state->minimized) return;
+  state->width = g_appPrefs.editing.trackListWidth = width;
+  state->minimized = FALSE;
+  g_appPrefs.editing.trackListMinimized = 0;
+  TrackListWidthChanged(ctx);
+}
+
+void TrackView_SetTrackListMinimized(TrackViewContext* ctx, BOOL minimized) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || (state->minimized != FALSE) == (minimized != FALSE)) return;
+  state->minimized = minimized ? TRUE : FALSE;
+  g_appPrefs.editing.trackListMinimized = minimized ? 1 : 0;
+  if (minimized) TrackListGiveUpKeys(ctx);
+  TrackListWidthChanged(ctx);
+}
+
+void TrackView_ToggleTrackListMinimized(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (state) TrackView_SetTrackListMinimized(ctx, !state->minimized);
 }

@@ -326,6 +326,9 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx);
 HeaderLayout* TrackList_HeaderAt(TrackViewContext* ctx, int index);
 // Column width: resizing keeps it within 12..16384; minimising shows 3 pixels.
 void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width);
+// Minimising while the strip's keys are on the list (or another pane but the
+// event area) hands them to the event area.
+void TrackView_SetTrackListMinimized(TrackViewContext* ctx, BOOL minimized);
 void TrackView_ToggleTrackListMinimized(TrackViewContext* ctx);
 
 // Edits the track's name (or, with `group`, the name of the group it heads)

@@ -113,6 +113,18 @@ double FrameRateFromMedia(bool mediaRate) {
   return 0.0;
 }
 
+// Whether the trimmer's frame formats count the media's frames: the trimmer's
+// own choice, or its preference while no trimmer registered one.
+bool TrimmerUsesMediaRate() {
+  const TrimmerFrameRateChoice* choice = Trimmer_ViewFrameRateChoice();
+  return choice ? choice->usesMediaRate() : g_appPrefs.trimmer.useMediaFrameRate != 0;
+}
+
+void TrimmerUseMediaRate(bool media) {
+  if (const TrimmerFrameRateChoice* choice = Trimmer_ViewFrameRateChoice()) choice->useMediaRate(media);
+  else g_appPrefs.trimmer.useMediaFrameRate = media ? 1 : 0;
+}
+
 // Removes separators the menu would begin or end with, or show twice in a row.
 void CullSeparators(HMENU menu) {
   bool previousWasSeparator = true;
@@ -186,7 +198,6 @@ void Release(TrackViewContext* ctx) {
 void PublishFormat(TrackViewContext* ctx) {
   g_appPrefs.defaultTime.timeFormat = ctx->timeFormat.timeFormat;
   g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
-  g_timeRulerSettings.rulerFormat = ctx->timeFormat.timeFormat;
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshRulerFormat);
   if (ctx->project) ctx->project->time = ctx->timeFormat;
 }
@@ -204,6 +215,22 @@ void ScrubTo(TrackViewContext* ctx, int64_t samples) {
     delta -= piece;
   }
   g_state.reference = samples;
+}
+
+// Item 0 of the ruler for what drives the strip from outside: a one-pixel
+// place on the ruler, away from the cursor's handle, where a click is the
+// ruler's own (its pan, its menu). 0 when the ruler is too narrow for one.
+bool RulerItemRect(const TrackViewContext* ctx, const TrackViewPane* pane, RECT* rect) {
+  if (rect->left != 0 || pane->rect.right - pane->rect.left <= 0 || pane->rect.bottom <= pane->rect.top) return false;
+  const int hx = HandleX(ctx);
+  const int clearLeft = hx - kCursorHandleWidth / 2 - kRulerHandleSlackLeft;
+  const int clearRight = hx + kCursorHandleWidth / 2 + kRulerHandleSlackRight;
+  int x = static_cast<int>((pane->rect.left + pane->rect.right) / 2);
+  if (x >= clearLeft && x < clearRight) x = clearRight + 1 < pane->rect.right ? clearRight + 1 : clearLeft - 2;
+  if (x < pane->rect.left || x >= pane->rect.right) return false;
+  const int y = static_cast<int>((pane->rect.top + pane->rect.bottom) / 2);
+  *rect = RECT{x, y, x + 1, y + 1};
+  return true;
 }
 
 }  // namespace
@@ -299,6 +326,10 @@ void TimeRuler_PanView(TrackViewContext* ctx, TrackViewPane* pane, int x, int y)
 }
 
 LRESULT TimeRuler_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kMsgPaneItemRect) {
+    auto* rect = reinterpret_cast<RECT*>(lparam);
+    return rect && RulerItemRect(ctx, pane, rect) ? 1 : 0;
+  }
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const bool captured = ctx->window && GetCapture() == ctx->window;
   const uint32_t part = ctx->hitCode & 0xFFFF;
@@ -413,7 +444,7 @@ void TimeRuler_InitFormatMenu(TrackViewContext* ctx, HMENU menu) {
   if (IsTrimmer(ctx)) {
     // Only the trimmer shows media of its own, whose frames its formats may count.
     CheckMenuRadioItem(menu, kCmdUseMediaFrameRate, kCmdUseProjectFrameRate,
-                       g_timeRulerSettings.trimmerMediaFrameRate ? kCmdUseMediaFrameRate : kCmdUseProjectFrameRate,
+                       TrimmerUsesMediaRate() ? kCmdUseMediaFrameRate : kCmdUseProjectFrameRate,
                        MF_BYCOMMAND);
     return;
   }
@@ -437,7 +468,7 @@ int TimeRuler_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
   }
   if ((id == kCmdUseMediaFrameRate || id == kCmdUseProjectFrameRate) && IsTrimmer(ctx)) {
     const bool mediaRate = id == kCmdUseMediaFrameRate;
-    g_timeRulerSettings.trimmerMediaFrameRate = mediaRate ? 1 : 0;
+    TrimmerUseMediaRate(mediaRate);
     const double rate = FrameRateFromMedia(mediaRate);
     if (rate <= 0.0) return 0;
     ctx->timeFormat.frameRate = rate;

@@ -52,11 +52,9 @@ constexpr int kRulerOffsetTextChars = 40;
 constexpr int kRulerOffsetBoxChars = 16;
 
 struct TimeRulerSettings {
-  int32_t rulerFormat = 3;            // the main timeline's format code
   int32_t dragMode = kRulerCursorMove;
   double scrubUnitsPerPixel = 100000;  // the pace at which a scrub plays at normal speed
   double maxScrubRate = 0;             // 0: no limit
-  int32_t trimmerMediaFrameRate = 1;   // the trimmer's frame formats count the media's frames (0: the project's)
 };
 extern TimeRulerSettings g_timeRulerSettings;
 

@@ -3,6 +3,8 @@
 // leaves the track disarmed with no error box), the input monitoring modes do
 // nothing while input monitoring is off, and a new record input of an armed
 // track is taken disarmed and the track is armed again, in one undo step.
+#include <memory>
+
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectaccessors.h"
@@ -49,10 +51,12 @@ class RecordStateTest : public TrackListTest {
     g_prompts = 0;
     g_promptAnswer = S_OK;
     saved_ = g_appPrefs.noRecordFolderPrompt;
+    inputs_ = std::make_unique<ScopedInputPorts>(project, 1);
   }
   void TearDown() override {
     RecordArm_InstallFolderPrompt(nullptr);
     g_appPrefs.noRecordFolderPrompt = saved_;
+    inputs_.reset();
     TrackListTest::TearDown();
   }
   void ClickArm(int track, bool shift = false) {
@@ -66,7 +70,40 @@ class RecordStateTest : public TrackListTest {
   bool Armed(int track) { return (Track(track)->flags & QZTRACK_F_ARMED) != 0; }
 
   int32_t saved_ = 0;
+  std::unique_ptr<ScopedInputPorts> inputs_;
 };
+
+// Without an audio input nothing could be recorded: the arm button (alone or
+// with the selection) arms nothing, asks for no folder and shows no box; an
+// input makes it arm again, and a disarm is never refused for want of one.
+TEST_F(RecordStateTest, WithoutAnAudioInputTheArmButtonArmsNothing) {
+  Project_SetRecordFolderConfirmed(project);
+  const struct {
+    const char* name;
+    int32_t ports;
+    std::vector<int> selected;
+    bool armed0, armed1;
+  } cases[] = {{"no input, one track", 0, {}, false, false},
+               {"no input, the selection", 0, {0, 1}, false, false},
+               {"an input, one track", 1, {}, true, false},
+               {"an input, the selection", 1, {0, 1}, true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    inputs_->Set(k.ports);
+    ASSERT_EQ(Project_GetInputPortCount(project), k.ports);
+    Select({});
+    for (int t : k.selected) Track(t)->flags |= QZTRACK_F_SELECTED;
+    g_prompts = 0;
+    ScopedBoxCounter boxes;
+    ClickArm(0);
+    EXPECT_EQ(Armed(0), k.armed0);
+    EXPECT_EQ(Armed(1), k.armed1);
+    if (k.ports == 0) EXPECT_EQ(g_prompts, 0) << "a refused arm asks for no folder";
+    EXPECT_EQ(boxes.boxes, 0);
+    for (int t : {0, 1}) RecordArm_SetTrack(project, Track(t), FALSE);
+  }
+  Select({});
+}
 
 TEST_F(RecordStateTest, ArmingAsksForTheRecordFolderWhenItMust) {
   wchar_t temp[MAX_PATH] = {};

@@ -318,6 +318,7 @@ TEST_F(TrackCommandTest, TrackListEditsWaitWhileRecordedTakesAreAdded) {
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(SameStored(Stored(), before));
   // Arming waits unless punching in is allowed; other buttons work on.
+  const ScopedInputPorts inputs(project, 1);  // and for an audio input
   g_appPrefs.allowRecordPunchIn = 0;
   ClickAt(Centre(Header(0)->arm));
   EXPECT_FALSE(Track(0)->flags & QZTRACK_F_ARMED);

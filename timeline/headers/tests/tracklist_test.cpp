@@ -63,6 +63,59 @@ TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixe
   EXPECT_EQ(ctx->panes[kPaneTrackList]->width, 255);
 }
 
+// A list minimised to its splitter shows no header to take the keys: the
+// strip's keys leave the list (and the bus rows) for the event area, however
+// the list was minimised; a strip without the keys keeps its pane.
+TEST_F(TrackListTest, MinimisingTheListHandsItsKeysToTheEventArea) {
+  enum How { kDoubleClick, kDragNarrow, kToggle };
+  struct Case {
+    const char* name;
+    int pane;
+    How how;
+    bool stripHasKeys;
+    int paneAfter;
+  };
+  const Case cases[] = {{"double click on the splitter", kPaneTrackList, kDoubleClick, true, kPaneEventArea},
+                        {"splitter dragged below the least width", kPaneTrackList, kDragNarrow, true, kPaneEventArea},
+                        {"the view command's toggle", kPaneTrackList, kToggle, true, kPaneEventArea},
+                        {"keys on the bus rows", kPaneBusRows, kToggle, true, kPaneEventArea},
+                        {"keys already on the event area", kPaneEventArea, kDoubleClick, true, kPaneEventArea},
+                        {"the strip without the keys", kPaneTrackList, kToggle, false, kPaneTrackList}};
+  for (const Case& c : cases) {
+    TrackView_SetTrackListWidth(ctx, 250);
+    Pump();
+    ASSERT_FALSE(state->minimized) << c.name;
+    TrackView_SetFocusPane(ctx, c.pane);
+    if (!c.stripHasKeys) SetFocus(nullptr);
+    const int splitterX = ctx->panes[kPaneTrackList]->rect.right - 3;
+    switch (c.how) {
+      case kDoubleClick:
+        Mouse(WM_MOUSEMOVE, splitterX, RowY(0));
+        Mouse(WM_LBUTTONDBLCLK, splitterX, RowY(0), MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, splitterX, RowY(0));
+        break;
+      case kDragNarrow:
+        Mouse(WM_MOUSEMOVE, splitterX, RowY(0));
+        Mouse(WM_LBUTTONDOWN, splitterX, RowY(0), MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, splitterX - 120, RowY(0), MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, splitterX - 245, RowY(0), MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, splitterX - 245, RowY(0));
+        break;
+      case kToggle: TrackView_ToggleTrackListMinimized(ctx); break;
+    }
+    Pump();
+    EXPECT_TRUE(state->minimized) << c.name;
+    EXPECT_EQ(ctx->panes[kPaneTrackList]->width, 8) << c.name;
+    EXPECT_EQ(TrackView_GetFocusPane(ctx), c.paneAfter) << c.name;
+  }
+  // Restoring the list leaves the keys where they are.
+  TrackView_SetFocusPane(ctx, kPaneEventArea);
+  TrackView_ToggleTrackListMinimized(ctx);
+  EXPECT_FALSE(state->minimized);
+  EXPECT_EQ(TrackView_GetFocusPane(ctx), kPaneEventArea);
+  TrackView_SetTrackListWidth(ctx, 250);
+}
+
 // Other tracks in the same number (a project read again, an undo that made
 // its tracks anew): the headers take the tracks the project holds now, never
 // the ones that went (their tooltips and paint read the track).
@@ -245,6 +298,7 @@ TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {
                         {"audio arm", 0, &HeaderLayout::arm, QZTRACK_F_ARMED},
                         {"video mute", 1, &HeaderLayout::mute, QZTRACK_F_MUTE},
                         {"automation controls", 3, &HeaderLayout::automation, QZTRACK_F_AUTOMATION_CTRLS}};
+  const ScopedInputPorts inputs(project, 1);  // arming waits for an audio input
   for (const Case& c : cases) {
     ClickAt(Centre(Header(c.row)->*c.button));
     EXPECT_TRUE(Track(c.row)->flags & c.flag) << c.name;

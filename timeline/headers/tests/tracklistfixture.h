@@ -16,6 +16,9 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewwindow.h"
 #include "kernel/dib/qzdib.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
 
 namespace tracklist_test {
 
@@ -69,6 +72,41 @@ class MenuChooser {
   int downs_ = 0;
   std::atomic<bool> done_{false}, chose_{false};
   std::thread thread_;
+};
+
+// Audio inputs for the project while it lives: the input ports of a mixer of
+// its own (arming waits for an input). Ends before the project goes.
+class ScopedInputPorts {
+ public:
+  ScopedInputPorts(QZPROJECT* project, int32_t count) : project_(project) { Set(count); }
+  ~ScopedInputPorts() {
+    Set(0);
+    QzMixer::Destroy(mixer_);
+  }
+  ScopedInputPorts(const ScopedInputPorts&) = delete;
+  ScopedInputPorts& operator=(const ScopedInputPorts&) = delete;
+  // The ports the project has now (0 takes them all away).
+  void Set(int32_t count) {
+    tQZLIST*& ports = project_->audioProps->inputPorts;
+    if (ports) {
+      for (int32_t i = 0; i < ports->count; ++i) (*QzList_Item<MixerChannel*>(ports, i))->Release();
+      QzList_Destroy(ports);
+      ports = nullptr;
+    }
+    if (count == 0) return;
+    if (!mixer_ && FAILED(QzMixer::Create(&mixer_, 0, count))) return;
+    if (FAILED(QzList_CreateEx(&ports, sizeof(void*), 0, 8, QZLIST_F_ZEROED))) return;
+    for (int32_t i = 0; i < mixer_->GetObjectCount() && ports->count < count; ++i) {
+      MixerChannel* port = mixer_->GetObject(i);
+      if (port->GetKind() != kMixerInputPort) continue;
+      port->AddRef();
+      if (FAILED(QzList_InsertList(ports, -1, &port, 1))) port->Release();
+    }
+  }
+
+ private:
+  QZPROJECT* project_;
+  QzMixer* mixer_ = nullptr;
 };
 
 class TrackListTest : public MainTimelineTest {

@@ -477,6 +477,12 @@ TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
   TimeRuler_OnCommand(ctx, Ruler(), kCmdUseProjectFrameRate);
   EXPECT_EQ(ctx->timeFormat.frameRate, 25.0);
 
+  // The choice is the trimmer's preference "Trimmer Uses Media Frame Rate".
+  struct KeepPreference {
+    int32_t kept = g_appPrefs.trimmer.useMediaFrameRate;
+    ~KeepPreference() { g_appPrefs.trimmer.useMediaFrameRate = kept; }
+  } keep;
+  g_appPrefs.trimmer.useMediaFrameRate = 1;
   Trimmer_SetView(ctx);
   std::vector<UINT> want = {kCmdUseMediaFrameRate, kCmdUseProjectFrameRate, kSeparator};
   want.insert(want.end(), kFormatItems.begin(), kFormatItems.end());
@@ -502,7 +508,43 @@ TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
     EXPECT_EQ(ctx->timeFormat.frameRate, row.wantRate);
     MenuIds();
     EXPECT_EQ(checked, (std::vector<UINT>{row.wantChecked, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU}));
+    EXPECT_EQ(g_appPrefs.trimmer.useMediaFrameRate, row.wantChecked == kCmdUseMediaFrameRate ? 1 : 0);
   }
+}
+
+// A trimmer that registered its choice holds it: the ruler's menu shows it
+// and its commands go to it (not to the preference, which the trimmer keeps).
+TEST_F(TrimmerRulerTest, TheTrimmersOwnFrameRateChoiceIsTheOneTheRulerShowsAndChanges) {
+  static bool s_media = false;
+  static std::vector<bool> s_calls;
+  s_media = false;
+  s_calls.clear();
+  static const TrimmerFrameRateChoice kChoice{[] { return s_media; }, [](bool media) {
+                                                s_calls.push_back(media);
+                                                s_media = media;
+                                              }};
+  struct KeepPreference {
+    int32_t kept = g_appPrefs.trimmer.useMediaFrameRate;
+    ~KeepPreference() {
+      g_appPrefs.trimmer.useMediaFrameRate = kept;
+      Trimmer_SetViewFrameRateChoice(nullptr);
+      Trimmer_SetView(nullptr);
+    }
+  } keep;
+  g_appPrefs.trimmer.useMediaFrameRate = 1;
+  ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
+  Trimmer_SetView(ctx);
+  Trimmer_SetViewFrameRateChoice(&kChoice);
+  MenuIds();
+  EXPECT_EQ(checked, (std::vector<UINT>{kCmdUseProjectFrameRate, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU}));
+  EXPECT_EQ(TimeRuler_OnCommand(ctx, Ruler(), kCmdUseMediaFrameRate), 0);
+  EXPECT_EQ(s_calls, std::vector<bool>{true});
+  EXPECT_EQ(ctx->timeFormat.frameRate, 24.0);
+  MenuIds();
+  EXPECT_EQ(checked, (std::vector<UINT>{kCmdUseMediaFrameRate, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU}));
+  EXPECT_EQ(TimeRuler_OnCommand(ctx, Ruler(), kCmdUseProjectFrameRate), 0);
+  EXPECT_EQ(s_calls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(g_appPrefs.trimmer.useMediaFrameRate, 1) << "the trimmer keeps its preference itself";
 }
 
 TEST_F(TrimmerRulerTest, AnAltDragOnTheTrimmersRulerScrubsItsMediaInTheCurrentProject) {

@@ -116,7 +116,8 @@ enum : UINT {
 // area answers with an event's FX button (eventbuttons.h), the bus rows
 // with the video output row's name box (item 0), the track list with a
 // track's multipurpose value box (item 2n for track n) and its mode button
-// (item 2n + 1).
+// (item 2n + 1), the time ruler with a place of its own away from the
+// cursor's handle (item 0).
 constexpr UINT kMsgPaneItemRect = 0x7f10;
 
 // Wheel answer that tells the strip a pane took the wheel.

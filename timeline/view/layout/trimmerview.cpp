@@ -6,6 +6,7 @@
 namespace {
 TrackViewContext* g_trimmerView = nullptr;  // GUI thread only
 double g_playRate = 0.0;
+const TrimmerFrameRateChoice* g_frameRateChoice = nullptr;  // GUI thread only
 }  // namespace
 
 TrackViewContext* Trimmer_GetView() { return g_trimmerView; }
@@ -14,6 +15,9 @@ void Trimmer_SetView(TrackViewContext* view) {
   g_trimmerView = view;
   g_playRate = 0.0;
 }
+
+void Trimmer_SetViewFrameRateChoice(const TrimmerFrameRateChoice* choice) { g_frameRateChoice = choice; }
+const TrimmerFrameRateChoice* Trimmer_ViewFrameRateChoice() { return g_frameRateChoice; }
 
 void Trimmer_SetViewPlayRate(double rate) { g_playRate = rate; }
 double Trimmer_ViewPlayRate() { return g_playRate; }

@@ -11,6 +11,19 @@ TrackViewContext* Trimmer_GetView();
 // Registers the trimmer's strip (null takes it back).
 void Trimmer_SetView(TrackViewContext* view);
 
+// The trimmer's choice of the frames its ruler's frame formats count: the
+// media's own or the project's (its preference "Trimmer Uses Media Frame
+// Rate"). The trimmer registers it with its strip; the ruler's menu shows it
+// and changes it, and the trimmer lays its ruler out again at a change.
+struct TrimmerFrameRateChoice {
+  bool (*usesMediaRate)();
+  void (*useMediaRate)(bool media);
+};
+// Registers the choice (null takes it back).
+void Trimmer_SetViewFrameRateChoice(const TrimmerFrameRateChoice* choice);
+// The registered choice, or null while no trimmer registered one.
+const TrimmerFrameRateChoice* Trimmer_ViewFrameRateChoice();
+
 // The rate of the media preview the trimmer's strip plays (0 while it plays
 // none); its video thumbnails follow the play position unless it plays at
 // the normal rate.

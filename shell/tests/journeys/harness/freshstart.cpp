@@ -6,7 +6,8 @@
 // meet the window layout an earlier journey left (a mixer docked beside the
 // Video Preview leaves the preview's toolbar too narrow for all its
 // buttons): the stored placements and window set go as a reset of the
-// preferences removes them.
+// preferences removes them. Nor the main ruler's format an earlier journey
+// chose, which new projects would take.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kLastOpenProject[] = L"10006";
+constexpr wchar_t kRulerFormat[] = L"10013";
 constexpr wchar_t kApplicationSubKey[] = L"Application";  // below the product's key
 
 class ForgetTheLastProject final : public ::testing::EmptyTestEventListener {
@@ -27,6 +29,7 @@ class ForgetTheLastProject final : public ::testing::EmptyTestEventListener {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     RegDeleteValueW(key, kLastOpenProject);
+    RegDeleteValueW(key, kRulerFormat);
     RegCloseKey(key);
     HQZMETRIC root = nullptr, application = nullptr;
     if (SUCCEEDED(QzMetric_Open(kProductName, kProductVersion, nullptr, &root)) &&

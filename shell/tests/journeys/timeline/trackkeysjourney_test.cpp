@@ -242,5 +242,53 @@ TEST(TrackKeysJourney, DeleteAfterAClickOnAnyPointOfAHeaderDeletesTheSelectedTra
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The list minimised while it holds the keys gives them to the event area:
+// the user clicks the video track's header (the list takes the keys) and
+// double-clicks the splitter, which minimises the list. End then is the
+// event area's and takes the cursor to the end of the shown time, well past
+// the clip, where M puts a marker, as the saved project shows; the hidden
+// list's End would only move its focus to the last track and leave the
+// cursor at the start.
+constexpr int kTrackKeysMinimiseSplitterX = 252;  // a first run's splitter, beside the 250-pixel list
+constexpr DWORD kTrackKeysDoubleClickSlack = 100;
+constexpr int64_t kTrackKeysSecond = 10000000;
+constexpr int64_t kTrackKeysClipEnd = 2 * kTrackKeysSecond;  // the journeys' clip.dv
+
+TEST(TrackKeysJourney, MinimisingTheListHandsItsKeysToTheEventArea) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TrackKeysFirstRunColumn firstRun;
+  const std::wstring work = WorkFolder(L"ListMinimiseKeys");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring saved = work + L"minimise.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(clip) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.Click(strip, kFirstHeader);
+  // Apart from the header's click, so that the two make no double click.
+  Sleep(GetDoubleClickTime() + kTrackKeysDoubleClickSlack);
+  program.DoubleClick(strip, POINT{kTrackKeysMinimiseSplitterX, kFirstHeader.y});
+  program.PressKeys({VK_END});
+  program.PressKeys({'M'});
+  const ProjectSeen after = ProjectSaved(program, saved);
+  EXPECT_EQ(after.trackCount, 2);
+  ASSERT_EQ(after.markers.size(), 1u) << "M after End put no marker";
+  EXPECT_GT(after.markers[0], kTrackKeysClipEnd)
+      << "End after minimising the list did not take the cursor to the shown time's end";
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(StoredNumber(kTrackKeysStoredListMinimized), 1) << "the double click on the splitter did not minimise the list";
+}
+
 }  // namespace
 }  // namespace journey
