@@ -55,6 +55,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/lastproject.h"
 #include "shell/frame/mainloop.h"
+#include "shell/frame/mainmenuprep.h"
 #include "shell/frame/menustate.h"
 #include "shell/frame/modalloop.h"
 #include "shell/app/notifywindow.h"
@@ -210,6 +211,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   if (FAILED(Frame_InitMenuManager(window))) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
+    Frame_PrepareMainMenu(menu);
     if (!menu || !SetMenu(window, menu)) {
       if (menu) DestroyMenu(menu);
       return -1;
