@@ -19,6 +19,7 @@
 #include "shell/app/programstate.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/frame/mainmenuprep.h"
+#include "shell/frame/menuhelp.h"
 #include "shell/frame/menustate.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -290,6 +291,65 @@ TEST(MainMenuPreparation, TheAboutItemNamesTheProgramAndPublishSetupGoes) {
   EXPECT_EQ(std::wstring(text), std::wstring(L"&About ") + kProductName + L"...");
   EXPECT_EQ(GetMenuState(bar, CMD_FILE_PUBLISH_SETUP, MF_BYCOMMAND), static_cast<UINT>(-1));
   EXPECT_NE(GetMenuState(bar, CMD_FILE_PUBLISH, MF_BYCOMMAND), static_cast<UINT>(-1)) << "Publish itself stays";
+  DestroyMenu(bar);
+}
+
+// The status bar's help for a selected item: a command's own text, a
+// dynamic menu's shared text with the bus letter or envelope number, and
+// nothing for a popup, a system-menu item, a script command, an item whose
+// text under its id is its label, or a closed menu; a command named without a
+// menu (the keyboard dialog's) has its help.
+TEST(MenuHelp, EachItemGetsTheTextOfItsKind) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, CMD_FILE_NEW, L"&New...");
+  AppendMenuW(menu, MF_STRING, CMD_METER_FLOOR_FIRST, L"-&12 to 0 dB");
+  const struct {
+    HMENU menu;
+    UINT item, flags;
+    const wchar_t* text;
+  } cases[] = {
+      {menu, CMD_FILE_NEW, MF_HILITE, L"Creates a new project."},
+      {nullptr, CMD_FILE_OPEN, MF_HILITE, L"Opens an existing project."},
+      {menu, 40136, MF_HILITE, L"Hides or shows the envelopes of bus A on all tracks."},
+      {menu, 40237, MF_HILITE, L"Inserts or removes the envelopes of bus B on the selected tracks."},
+      {menu, 40105, MF_HILITE, L"Hides or shows FX envelope 3 on all tracks."},
+      {menu, 40234, MF_HILITE, L"Inserts or removes FX envelope 32 on the selected tracks."},
+      {menu, 43700, MF_HILITE, L"Changes the recording device of this track."},
+      {menu, 32110, MF_HILITE, L"Changes the active take."},
+      {menu, CMD_METER_FLOOR_FIRST, MF_HILITE, L""},
+      {menu, 2, MF_HILITE | MF_POPUP, L""},
+      {menu, SC_CLOSE, MF_HILITE | MF_SYSMENU, L""},
+      {menu, 40400, MF_HILITE, L""},
+      {menu, 0, MF_HILITE, L""},
+      {nullptr, 0xFFFF, 0xFFFF, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(Narrow(Frame_MenuHelpText(c.menu, c.item, c.flags)), Narrow(c.text));
+  }
+  DestroyMenu(menu);
+}
+
+// Every command of the main menu, as the frame sets it, has its help.
+void CollectCommands(HMENU menu, std::vector<std::pair<HMENU, UINT>>* items) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectCommands(sub, items);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != static_cast<UINT>(-1)) items->push_back({menu, id});
+  }
+}
+
+TEST(MenuHelp, EveryMainMenuCommandHasItsHelp) {
+  HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(bar, nullptr);
+  Frame_PrepareMainMenu(bar);
+  std::vector<std::pair<HMENU, UINT>> items;
+  CollectCommands(bar, &items);
+  EXPECT_GT(items.size(), 100u);
+  for (const auto& [menu, id] : items) EXPECT_NE(Frame_MenuHelpText(menu, id, MF_HILITE), L"") << "command " << id;
   DestroyMenu(bar);
 }
 
