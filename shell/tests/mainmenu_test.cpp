@@ -21,6 +21,8 @@
 #include "shell/frame/mainmenuprep.h"
 #include "shell/frame/menuhelp.h"
 #include "shell/frame/menustate.h"
+#include "shell/jobs/busyoverlay.h"
+#include "shell/jobs/statusbar.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -351,6 +353,27 @@ TEST(MenuHelp, EveryMainMenuCommandHasItsHelp) {
   EXPECT_GT(items.size(), 100u);
   for (const auto& [menu, id] : items) EXPECT_NE(Frame_MenuHelpText(menu, id, MF_HILITE), L"") << "command " << id;
   DestroyMenu(bar);
+}
+
+// The frame's WM_MENUSELECT: the help of the item goes to the status bar, a
+// command named without a menu (as the Keyboard dialog posts its selected
+// command) shows its help too, the menu's closing clears it, and nothing
+// changes while the busy overlay covers the frame.
+class MenuHelpFrame : public framefixture::FrameTest {};
+
+TEST_F(MenuHelpFrame, TheStatusBarFollowsTheSelectedItem) {
+  HMENU bar = GetMenu(frame);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(CMD_FILE_SAVE, MF_HILITE), reinterpret_cast<LPARAM>(bar));
+  EXPECT_STREQ(StatusBar_GetText(), L"Saves the project.");
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(CMD_EDIT_UNDO, MF_HILITE), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"Undoes the last action.");
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"");
+  Frame_BeginBusy(Frame_GetContext());
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(CMD_FILE_SAVE, MF_HILITE), reinterpret_cast<LPARAM>(bar));
+  EXPECT_STREQ(StatusBar_GetText(), L"") << "the busy overlay is up";
+  Frame_EndBusy(Frame_GetContext());
 }
 
 // Split in the Edit menu: offered while the cursor lies inside an event of the
