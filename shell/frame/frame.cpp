@@ -55,6 +55,8 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/lastproject.h"
 #include "shell/frame/mainloop.h"
+#include "shell/frame/mainmenuprep.h"
+#include "shell/frame/menuhelp.h"
 #include "shell/frame/menustate.h"
 #include "shell/frame/modalloop.h"
 #include "shell/app/notifywindow.h"
@@ -210,6 +212,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   if (FAILED(Frame_InitMenuManager(window))) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
+    Frame_PrepareMainMenu(menu);
     if (!menu || !SetMenu(window, menu)) {
       if (menu) DestroyMenu(menu);
       return -1;
@@ -733,6 +736,9 @@ std::optional<LRESULT> OnMenuMessage(FrameContext* context, HWND window, UINT me
       return 0;
     case WM_COMMAND:
       Frame_OnCommand(context, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+      return 0;
+    case WM_MENUSELECT:
+      Frame_ShowMenuHelp(context, reinterpret_cast<HMENU>(lParam), LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_INITMENUPOPUP:
       if (!HIWORD(lParam)) Frame_OnInitMenuPopup(context, reinterpret_cast<HMENU>(wParam));

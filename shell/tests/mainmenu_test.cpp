@@ -1,5 +1,6 @@
-// The main menu resource item by item against the table of where each command
-// belongs: every item of the resource is in the table at the popup it is in,
+// The main menu as the frame sets it (its resource, prepared) item by item
+// against the table of where each command belongs: every item is in the table
+// at the popup it is in,
 // every popup is recognised as the popup it stands for, and the commands the
 // table leaves out say why. Split in the Edit menu as the user meets it.
 #include <gtest/gtest.h>
@@ -15,8 +16,13 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "shell/app/framecontext.h"
+#include "shell/app/programstate.h"
 #include "shell/dispatch/commandtable.h"
+#include "shell/frame/mainmenuprep.h"
+#include "shell/frame/menuhelp.h"
 #include "shell/frame/menustate.h"
+#include "shell/jobs/busyoverlay.h"
+#include "shell/jobs/statusbar.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -32,6 +38,7 @@ const char kNotBuilt[] = "its subsystem is not built: the item would stay grayed
 const char kNotOffered[] = "the timeline carries it out; the menu does not offer it yet";
 const char kDynamic[] = "its items are made when the popup opens";
 const char kOnRuler[] = "the formats are on the time ruler's own menu";
+const char kPrepared[] = "the menu's preparation takes it out: nothing is built behind it";
 const char kOneItem[] = "the submenu's other items are not offered yet: the one item stays in the popup";
 
 struct Row {
@@ -48,7 +55,7 @@ struct Row {
 const Row kRows[] = {
     IN(L"File", 32129), IN(L"File", 32130), IN(L"File", 32131), IN(L"File", 32132), IN(L"File", 32133),
     IN(L"File", 32134), IN(L"File", 33420), IN(L"File", 32861), IN(L"File", 33241), IN(L"File", 32186),
-    IN(L"File", 32619), IN(L"File", 32862), IN(L"File", 40047), IN(L"File", 32156), IN(L"File", 32157),
+    IN(L"File", 32619), IN(L"File", 32862), IN(L"File", 40047), IN(L"File", 32156), OUT(L"File", 32157, kPrepared),
     IN(L"File", 32141), IN(L"File", 32142), IN(L"File", 32945),
     IN(L"File>Import", 32863), IN(L"File>Import", 32864), IN(L"File>Import", 32865), IN(L"File>Import", 32947),
     OUT(L"File>Import", 32868, kNotBuilt),
@@ -190,6 +197,7 @@ void Walk(HMENU menu, const std::wstring& path, std::vector<Found>* items, std::
 TEST(MainMenu, EveryItemIsWhereTheTableSaysAndEveryLeftOutCommandSaysWhy) {
   HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
   ASSERT_NE(bar, nullptr);
+  Frame_PrepareMainMenu(bar);  // as the frame sets it
   std::vector<Found> items;
   std::map<std::wstring, HMENU> popups;
   Walk(bar, L"", &items, &popups);
@@ -229,6 +237,143 @@ TEST(MainMenu, EveryItemIsWhereTheTableSaysAndEveryLeftOutCommandSaysWhy) {
   }
   EXPECT_EQ(popups.size(), kPopupClasses.size());
   DestroyMenu(bar);
+}
+
+// The preparation of a menu: the About item takes the program's name, and of
+// the separators only those between two runs of items stay (the cases give a
+// popup's items, "-" a separator, and what is left).
+struct SeparatorCase {
+  const char* items;
+  const char* left;
+};
+
+const SeparatorCase kSeparatorCases[] = {
+    {"a-b", "a-b"}, {"-a-b", "a-b"}, {"a-b-", "a-b"}, {"a--b", "a-b"}, {"--a---b--", "a-b"},
+    {"-", ""},      {"---", ""},     {"ab", "ab"},    {"a-b-c", "a-b-c"},
+};
+
+HMENU MenuOf(const char* items) {
+  HMENU menu = CreatePopupMenu();
+  UINT id = 100;
+  for (const char* c = items; *c; ++c) {
+    if (*c == '-') AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    else AppendMenuW(menu, MF_STRING, id++, std::wstring(1, wchar_t(*c)).c_str());
+  }
+  return menu;
+}
+
+std::string ItemsOf(HMENU menu) {
+  std::string items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[8] = {};
+    if (GetMenuStringW(menu, i, text, 8, MF_BYPOSITION) == 0) items += '-';
+    else items += char(text[0]);
+  }
+  return items;
+}
+
+TEST(MainMenuPreparation, OnlySeparatorsBetweenItemsStayInEveryPopup) {
+  for (const SeparatorCase& c : kSeparatorCases) {
+    SCOPED_TRACE(c.items);
+    HMENU bar = CreateMenu();
+    HMENU popup = MenuOf(c.items);
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Popup");
+    Frame_PrepareMainMenu(bar);
+    EXPECT_EQ(ItemsOf(popup), c.left);
+    DestroyMenu(bar);
+  }
+}
+
+TEST(MainMenuPreparation, TheAboutItemNamesTheProgramAndPublishSetupGoes) {
+  HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(bar, nullptr);
+  Frame_PrepareMainMenu(bar);
+  wchar_t text[128] = {};
+  GetMenuStringW(bar, CMD_HELP_ABOUT, text, 128, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), std::wstring(L"&About ") + kProductName + L"...");
+  EXPECT_EQ(GetMenuState(bar, CMD_FILE_PUBLISH_SETUP, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_NE(GetMenuState(bar, CMD_FILE_PUBLISH, MF_BYCOMMAND), static_cast<UINT>(-1)) << "Publish itself stays";
+  DestroyMenu(bar);
+}
+
+// The status bar's help for a selected item: a command's own text, a
+// dynamic menu's shared text with the bus letter or envelope number, and
+// nothing for a popup, a system-menu item, a script command, an item whose
+// text under its id is its label, or a closed menu; a command named without a
+// menu (the keyboard dialog's) has its help.
+TEST(MenuHelp, EachItemGetsTheTextOfItsKind) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, CMD_FILE_NEW, L"&New...");
+  AppendMenuW(menu, MF_STRING, CMD_METER_FLOOR_FIRST, L"-&12 to 0 dB");
+  const struct {
+    HMENU menu;
+    UINT item, flags;
+    const wchar_t* text;
+  } cases[] = {
+      {menu, CMD_FILE_NEW, MF_HILITE, L"Creates a new project."},
+      {nullptr, CMD_FILE_OPEN, MF_HILITE, L"Opens an existing project."},
+      {menu, 40136, MF_HILITE, L"Hides or shows the envelopes of bus A on all tracks."},
+      {menu, 40237, MF_HILITE, L"Inserts or removes the envelopes of bus B on the selected tracks."},
+      {menu, 40105, MF_HILITE, L"Hides or shows FX envelope 3 on all tracks."},
+      {menu, 40234, MF_HILITE, L"Inserts or removes FX envelope 32 on the selected tracks."},
+      {menu, 43700, MF_HILITE, L"Changes the recording device of this track."},
+      {menu, 32110, MF_HILITE, L"Changes the active take."},
+      {menu, CMD_METER_FLOOR_FIRST, MF_HILITE, L""},
+      {menu, 2, MF_HILITE | MF_POPUP, L""},
+      {menu, SC_CLOSE, MF_HILITE | MF_SYSMENU, L""},
+      {menu, 40400, MF_HILITE, L""},
+      {menu, 0, MF_HILITE, L""},
+      {nullptr, 0xFFFF, 0xFFFF, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(Narrow(Frame_MenuHelpText(c.menu, c.item, c.flags)), Narrow(c.text));
+  }
+  DestroyMenu(menu);
+}
+
+// Every command of the main menu, as the frame sets it, has its help.
+void CollectCommands(HMENU menu, std::vector<std::pair<HMENU, UINT>>* items) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectCommands(sub, items);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != static_cast<UINT>(-1)) items->push_back({menu, id});
+  }
+}
+
+TEST(MenuHelp, EveryMainMenuCommandHasItsHelp) {
+  HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(bar, nullptr);
+  Frame_PrepareMainMenu(bar);
+  std::vector<std::pair<HMENU, UINT>> items;
+  CollectCommands(bar, &items);
+  EXPECT_GT(items.size(), 100u);
+  for (const auto& [menu, id] : items) EXPECT_NE(Frame_MenuHelpText(menu, id, MF_HILITE), L"") << "command " << id;
+  DestroyMenu(bar);
+}
+
+// The frame's WM_MENUSELECT: the help of the item goes to the status bar, a
+// command named without a menu (as the Keyboard dialog posts its selected
+// command) shows its help too, the menu's closing clears it, and nothing
+// changes while the busy overlay covers the frame.
+class MenuHelpFrame : public framefixture::FrameTest {};
+
+TEST_F(MenuHelpFrame, TheStatusBarFollowsTheSelectedItem) {
+  HMENU bar = GetMenu(frame);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(CMD_FILE_SAVE, MF_HILITE), reinterpret_cast<LPARAM>(bar));
+  EXPECT_STREQ(StatusBar_GetText(), L"Saves the project.");
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(CMD_EDIT_UNDO, MF_HILITE), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"Undoes the last action.");
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"");
+  Frame_BeginBusy(Frame_GetContext());
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(CMD_FILE_SAVE, MF_HILITE), reinterpret_cast<LPARAM>(bar));
+  EXPECT_STREQ(StatusBar_GetText(), L"") << "the busy overlay is up";
+  Frame_EndBusy(Frame_GetContext());
 }
 
 // Split in the Edit menu: offered while the cursor lies inside an event of the

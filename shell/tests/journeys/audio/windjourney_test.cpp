@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/pulsesink.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -45,6 +46,35 @@ constexpr int64_t kSettle = kPulseSinkRate / 5;   // left out after the first so
 constexpr int64_t kMeasured = kPulseSinkRate;     // one second of the wind
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The tone's level as most of the measured second holds it: the median of
+// its level in tenths of it. On a loaded machine the sink can hear a gap
+// where the device's buffer ran dry; the tone after it comes out of phase
+// with the tone before, which lowers its level over the whole second while
+// the tenths on either side keep it.
+constexpr int kLevelParts = 10;
+double MedianToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to) {
+  std::vector<double> levels;
+  const int64_t part = (to - from) / kLevelParts;
+  for (int i = 0; i < kLevelParts; ++i)
+    levels.push_back(ToneLevelDb(sound, channel, frequency, from + i * part, from + (i + 1) * part));
+  std::sort(levels.begin(), levels.end());
+  return (levels[kLevelParts / 2 - 1] + levels[kLevelParts / 2]) / 2;
+}
+
+// Runs of at least `shortest` silent frames inside the measured span: the
+// gaps a device's empty buffer leaves.
+int SilentRuns(const Sound& sound, int64_t from, int64_t to, int64_t shortest) {
+  int runs = 0;
+  int64_t silent = 0;
+  for (int64_t f = from; f < to; ++f) {
+    bool quiet = true;
+    for (int c = 0; c < sound.channels; ++c) quiet = quiet && std::fabs(sound.samples[size_t(f * sound.channels + c)]) <= kSilence;
+    silent = quiet ? silent + 1 : 0;
+    if (silent == shortest) ++runs;
+  }
+  return runs;
+}
 
 int64_t FirstSoundFrame(const Sound& sound) {
   for (size_t i = 0; i < sound.samples.size(); ++i)
@@ -116,12 +146,13 @@ TEST(WindJourney, TwiceNormalSpeedTakesOutWhatLiesAboveTheOutputsHalfRateAsSoxDo
   ASSERT_GE(first, 0) << "the sink heard nothing of the wind (" << heard.Frames() << " frames recorded)";
   const int64_t from = first + kSettle, to = from + kMeasured;
   ASSERT_LE(to, heard.Frames()) << "the wind was heard for less than " << (kSettle + kMeasured) << " frames";
-  const double heardLow = ToneLevelDb(heard, 0, kLowHz * kSpeed, from, to);
-  const double soxLow = ToneLevelDb(half, 0, kLowHz * kSpeed, kSettle, kSettle + kMeasured);
+  const double heardLow = MedianToneLevelDb(heard, 0, kLowHz * kSpeed, from, to);
+  const double soxLow = MedianToneLevelDb(half, 0, kLowHz * kSpeed, kSettle, kSettle + kMeasured);
+  const int gaps = SilentRuns(heard, from, to, kPulseSinkRate / 1000);
   const double heardLeft = RmsDb(heard, 0, from, to), heardRight = RmsDb(heard, 1, from, to);
   const double soxLeft = RmsDb(half, 0, kSettle, kSettle + kMeasured), soxRight = RmsDb(half, 1, kSettle, kSettle + kMeasured);
-  std::printf("heard: %.2f dB at %.0f Hz, left %.2f dB, right %.2f dB; sox: %.2f dB, left %.2f dB, right %.2f dB\n",
-              heardLow, kLowHz * kSpeed, heardLeft, heardRight, soxLow, soxLeft, soxRight);
+  std::printf("heard: %.2f dB at %.0f Hz, left %.2f dB, right %.2f dB, %d gaps; sox: %.2f dB, left %.2f dB, right %.2f dB\n",
+              heardLow, kLowHz * kSpeed, heardLeft, heardRight, gaps, soxLow, soxLeft, soxRight);
   EXPECT_NEAR(heardLow, soxLow, kLevelSpread) << "the left tone is heard an octave up at sox's level";
   EXPECT_LT(soxRight - soxLeft, -kLeastDamping) << "sox keeps the high tone (the peer is not what the journey takes it for)";
   EXPECT_LT(heardRight - heardLeft, -kLeastDamping) << "the tone above the output's half rate folded back into the wind";

@@ -9,6 +9,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -163,6 +165,105 @@ TEST(AboutBoxJourney, WithShiftHeldTheReportNumbersThePlugInsWithTheirIds) {
   EXPECT_NE(report.find(L"Name (Eng): '", plugins), std::wstring::npos) << "a reader's or writer's names";
   program.ClickBoxButton(box, IDOK);
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(box); }));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// Help's last item as the display shows it (Alt+H opens the menu): it names
+// the program ("About Tavro Raz...", not a bare "About..."). The lines of
+// dark pixels in the menu, from the bottom: the About item's, then Validate
+// Disc-At-Once Markers', then Force Allocation Failures'; the About line's ink
+// stands to the Force line's as the two texts' widths do in the menu font.
+constexpr int kAboutMenuInkLevel = 240;   // channels summed: below is text ink
+constexpr int kAboutMenuLineGap = 2;      // blank rows inside one line (the mnemonic's underline)
+constexpr double kAboutMenuRatioSlack = 0.1;
+
+struct InkLine {
+  int top = -1, bottom = -1, left = -1, right = -1;
+  int Width() const { return right - left + 1; }
+};
+
+// The lines of rows holding ink, from the bottom up, with their columns' extent.
+std::vector<InkLine> AboutMenuInkLines(const std::vector<uint32_t>& pixels, int width, int height) {
+  const auto ink = [&](int x, int y) {
+    const uint32_t p = pixels[size_t(y) * width + x];
+    return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF) < kAboutMenuInkLevel;
+  };
+  std::vector<InkLine> lines;
+  int blank = kAboutMenuLineGap + 1;
+  for (int y = height - 1; y >= 0; --y) {
+    int left = -1, right = -1;
+    for (int x = 0; x < width; ++x) {
+      if (!ink(x, y)) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left < 0) {
+      ++blank;
+      continue;
+    }
+    if (blank > kAboutMenuLineGap) lines.push_back(InkLine{y, y, left, right});
+    InkLine& line = lines.back();
+    line.top = y;
+    line.left = std::min(line.left, left);
+    line.right = std::max(line.right, right);
+    blank = 0;
+  }
+  return lines;
+}
+
+int AboutMenuTextWidth(const wchar_t* text) {
+  NONCLIENTMETRICSW metrics{sizeof(metrics)};
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  HGDIOBJ old = SelectObject(screen, font);
+  SIZE size{};
+  GetTextExtentPoint32W(screen, text, lstrlenW(text), &size);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return size.cx;
+}
+
+TEST(AboutMenuJourney, HelpsLastItemNamesTheProgram) {
+  if (!OnADisplay()) GTEST_SKIP() << "the menu is read from the screen";
+  RunningProgram program;
+  AboutBoxStartToIdle(program);
+  program.PressKeys({VK_MENU, 'H'});
+  HWND popup = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    popup = FindWindowW(L"#32768", nullptr);
+    return popup && IsWindowVisible(popup);
+  })) << "Alt+H opened no menu";
+  const double force = AboutMenuTextWidth(L"Force Allocation Failures");
+  const double named = AboutMenuTextWidth(L"About Tavro Raz...") / force;
+  const double bare = AboutMenuTextWidth(L"About...") / force;
+  ASSERT_GT(named - bare, 4 * kAboutMenuRatioSlack) << "the two texts differ in width";
+  std::vector<InkLine> lines;
+  double ratio = 0;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const std::vector<uint32_t> pixels = ScreenPixels(r.left, r.top, width, height);
+    lines = pixels.empty() ? std::vector<InkLine>{} : AboutMenuInkLines(pixels, width, height);
+    if (lines.size() < 3) return false;
+    ratio = double(lines[0].Width()) / lines[2].Width();
+    return std::abs(ratio - named) < kAboutMenuRatioSlack;
+  })) << lines.size() << " lines of ink; the last one's width to the Force line's is " << ratio
+      << ": for \"About Tavro Raz...\" " << named << ", for \"About...\" " << bare;
+  // Up from the first item to the last, and Return: the box it names opens.
+  program.AllowBoxes(true);
+  program.PressKeysHere({VK_UP});
+  program.PressKeysHere({VK_RETURN});
+  HWND box = nullptr;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    box = program.FindOwnWindow(kAboutTitle);
+    return box && IsWindowVisible(box);
+  })) << "the item opened no about box";
+  if (box) program.ClickBoxButton(box, IDOK);
+  EXPECT_TRUE(program.WaitUntil([&] { return !box || !IsWindow(box); }));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
