@@ -131,8 +131,9 @@ std::atomic<bool> g_vectorRows{true};
 // while every load stays inside the rows (planar samples, or every other byte
 // of interleaved ones); the same integer sums, so the same results. Returns
 // the samples done.
-int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidth, const int* w, int16_t* out) {
-  if (step != 1 && step != 2) return 0;
+int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidth, const int* w, int16_t* out,
+                      int from) {
+  if (step != 1 && step != 2) return from;
   constexpr int shift = kTapBits - kChromaBits;
   const __m128i w01 = _mm_set1_epi32(int((uint32_t(w[1]) << 16) | (uint32_t(w[0]) & 0xffffu)));
   const __m128i w23 = _mm_set1_epi32(int((uint32_t(w[3]) << 16) | (uint32_t(w[2]) & 0xffffu)));
@@ -143,7 +144,7 @@ int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidt
     return step == 1 ? _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero)
                      : _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
   };
-  int x = 0;
+  int x = from;
   for (; x <= end; x += 8) {
     const ptrdiff_t at = ptrdiff_t(x) * step;
     const __m128i s0 = samples(rows[0] + at), s1 = samples(rows[1] + at);
@@ -157,6 +158,53 @@ int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidt
                                      _mm_srai_epi32(_mm_add_epi32(hi, half), shift)));
   }
   return x;
+}
+
+// Sixteen chroma samples as 16-bit values: planar bytes, or every other byte.
+__attribute__((target("avx2"))) inline __m256i ChromaSamples16(const uint8_t* p, int step, __m256i low) {
+  return step == 1 ? _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+                   : _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low);
+}
+
+// Two 16-bit weights side by side in each 32-bit lane, for _mm256_madd_epi16.
+__attribute__((target("avx2"))) inline __m256i WeightPair256(int a, int b) {
+  return _mm256_set1_epi32(int((uint32_t(uint16_t(b)) << 16) | uint16_t(a)));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load16x16(const int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same sums sixteen chroma samples at a time in AVX2: the unpacks and
+// packs work within each 128-bit half, so each half holds eight samples in
+// order, as the SSE2 loop makes them. Returns the samples done.
+__attribute__((target("avx2"))) int ChromaColumnsAvx2(const uint8_t* const rows[kTaps], int step, int chromaWidth,
+                                                      const int* w, int16_t* out) {
+  if (step != 1 && step != 2) return 0;
+  constexpr int shift = kTapBits - kChromaBits;
+  const __m256i w01 = WeightPair256(w[0], w[1]), w23 = WeightPair256(w[2], w[3]);
+  const __m256i half = _mm256_set1_epi32(1 << (shift - 1)), low = _mm256_set1_epi16(0xff);
+  // Interleaved rows read 32 bytes for 16 samples, the last of which is 31 bytes on.
+  const int end = step == 1 ? chromaWidth - 16 : chromaWidth - 17;
+  int x = 0;
+  for (; x <= end; x += 16) {
+    const ptrdiff_t at = ptrdiff_t(x) * step;
+    const __m256i s0 = ChromaSamples16(rows[0] + at, step, low), s1 = ChromaSamples16(rows[1] + at, step, low);
+    const __m256i s2 = ChromaSamples16(rows[2] + at, step, low), s3 = ChromaSamples16(rows[3] + at, step, low);
+    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(s0, s1), w01),
+                                        _mm256_madd_epi16(_mm256_unpacklo_epi16(s2, s3), w23));
+    const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(s0, s1), w01),
+                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(s2, s3), w23));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), shift),
+                                           _mm256_srai_epi32(_mm256_add_epi32(hi, half), shift)));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  return avx2;
 }
 
 // One chroma row at output row `row` (vertical interpolation across the
@@ -176,7 +224,10 @@ void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth,
   const int* w = taps.weights[phase];
   constexpr int shift = kTapBits - kChromaBits, half = 1 << (shift - 1);
   int x = 0;
-  if (g_vectorRows.load(std::memory_order_relaxed)) x = ChromaColumnsSse2(rows, step, chromaWidth, w, out);
+  if (g_vectorRows.load(std::memory_order_relaxed)) {
+    if (HasAvx2()) x = ChromaColumnsAvx2(rows, step, chromaWidth, w, out);
+    x = ChromaColumnsSse2(rows, step, chromaWidth, w, out, x);
+  }
   for (; x < chromaWidth; ++x) {
     const ptrdiff_t at = ptrdiff_t(x) * step;
     const int sum = w[0] * rows[0][at] + w[1] * rows[1][at] + w[2] * rows[2][at] + w[3] * rows[3][at];
@@ -200,10 +251,10 @@ inline int16_t WidenedAt(const int16_t* in, int chromaWidth, const AxisTaps& tap
 
 // A chroma row padded for the vector widening: the two samples before it and
 // the kWidenPadAfter after it hold its end samples, which is what WidenedAt's
-// clamped taps read there (eight chroma samples from k read k-2..k+9).
-constexpr int kWidenPadBefore = 2, kWidenPadAfter = 10;
+// clamped taps read there (sixteen chroma samples from k read k-2..k+17).
+constexpr int kWidenPadBefore = 2, kWidenPadAfter = 18;
 // The outputs a padded row's widening may write past the picture's width (its
-// last eight chroma samples make 16 or 32 outputs).
+// last eight or sixteen chroma samples make up to 32 outputs).
 constexpr int kWidenOutSlack = 32;
 
 void PadChromaRow(int16_t* row, int chromaWidth) {
@@ -268,6 +319,40 @@ void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& ta
   for (int x = std::max(x0, 4 * k); x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
 }
 
+// Sixteen sums of four taps at once in AVX2, as TapSums makes eight.
+__attribute__((target("avx2"))) inline __m256i TapSums256(__m256i a, __m256i b, __m256i c, __m256i d, __m256i w01,
+                                                          __m256i w23) {
+  const __m256i half = _mm256_set1_epi32(1 << (kTapBits - 1));
+  const __m256i lo = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w01),
+                                                       _mm256_madd_epi16(_mm256_unpacklo_epi16(c, d), w23)), half);
+  const __m256i hi = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w01),
+                                                       _mm256_madd_epi16(_mm256_unpackhi_epi16(c, d), w23)), half);
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, kTapBits), _mm256_srai_epi32(hi, kTapBits));
+}
+
+// A row doubled in AVX2 from chroma sample k on, sixteen chroma samples (32
+// outputs) at a time, under the same conditions as WidenRow's SSE2 loop: each
+// half of the registers holds eight chroma samples' outputs, put back in
+// order across the halves before they are stored. Returns where it stopped.
+__attribute__((target("avx2"))) int WidenRow2Avx2(const int16_t* in, int chromaWidth, int width,
+                                                  const AxisTaps& taps, int16_t* out, bool padded, int k) {
+  const __m256i even01 = WeightPair256(taps.weights[0][0], taps.weights[0][1]);
+  const __m256i even23 = WeightPair256(taps.weights[0][2], taps.weights[0][3]);
+  const __m256i odd01 = WeightPair256(taps.weights[1][0], taps.weights[1][1]);
+  const __m256i odd23 = WeightPair256(taps.weights[1][2], taps.weights[1][3]);
+  // Sixteen chroma samples k..k+15 read k-2..k+17 and write outputs 2k..2k+31.
+  for (; padded ? 2 * k < width : k + 17 < chromaWidth && 2 * k + 31 < width; k += 16) {
+    const __m256i m2 = Load16x16(in + k - 2), m1 = Load16x16(in + k - 1), c0 = Load16x16(in + k);
+    const __m256i p1 = Load16x16(in + k + 1), p2 = Load16x16(in + k + 2);
+    const __m256i even = TapSums256(m2, m1, c0, p1, even01, even23);
+    const __m256i odd = TapSums256(m1, c0, p1, p2, odd01, odd23);
+    const __m256i lo = _mm256_unpacklo_epi16(even, odd), hi = _mm256_unpackhi_epi16(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  return k;
+}
+
 // The same in SSE2, sixteen samples (eight chroma samples, both phases) at a
 // time where every tap lies inside the row; the same integers in the same
 // order of sums, so the same results. A padded row (PadChromaRow) holds the
@@ -286,6 +371,7 @@ void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& tap
   const __m128i even23 = WeightPair(taps.weights[0][2], taps.weights[0][3]);
   const __m128i odd01 = WeightPair(taps.weights[1][0], taps.weights[1][1]);
   const __m128i odd23 = WeightPair(taps.weights[1][2], taps.weights[1][3]);
+  if (HasAvx2()) k = WidenRow2Avx2(in, chromaWidth, width, taps, out, padded, k);
   const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
   // Eight chroma samples k..k+7 read k-2..k+9 and write outputs 2k..2k+15.
   for (; padded ? 2 * k < width : k + 9 < chromaWidth && 2 * k + 15 < width; k += 8) {

@@ -290,9 +290,11 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 
 }  // namespace
 
-// The vector row loops (SSE2, the pixels' SSE4.1 and AVX2 where the processor
-// has them) against their plain versions, byte for byte: seeded
-// pictures of every width up to 140 (the widening's vector loop covers each
+// The vector row loops (SSE2; the chroma rows' and the doubling's AVX2 and
+// the pixels' SSE4.1 and AVX2 where the processor has them) against their
+// plain versions, byte for byte: seeded pictures of every width up to 140
+// (each AVX2 loop runs and leaves tails of every length to the SSE2 one; the
+// widening's vector loop covers each
 // padded chroma row from its first sample, the padding standing for the
 // clamped edge taps; the pixels' loops leave tails of every length) in both
 // 4:2:0 layouts (planar and NV12), packed 4:2:2
