@@ -130,6 +130,26 @@ int main() {
     std::printf("%-48s %8.2f ns/pixel\n", layout.vector, NanosecondsPerPixel(convert));
   }
   QzYuvToBgra_SetVectorRows(was);
+  // A 1920x1080 NV12 picture (as the system decoder gives 1080p H.264)
+  // converted straight at a quarter of its size, as the preview reads it at
+  // 480x270; nanoseconds per source pixel.
+  {
+    constexpr int kHdWidth = 1920, kHdHeight = 1080, kQuarter = 2;
+    std::vector<uint8_t> hdLuma(size_t(kHdWidth) * kHdHeight), hdChroma(hdLuma.size() / 2);
+    for (uint8_t& v : hdLuma) v = uint8_t(code(random));
+    for (uint8_t& v : hdChroma) v = uint8_t(code(random));
+    std::vector<uint8_t> small(size_t(kHdWidth >> kQuarter) * (kHdHeight >> kQuarter) * 4);
+    QzYuv420Planes hd;
+    hd.y = hdLuma.data(), hd.yPitch = kHdWidth, hd.cb = hdChroma.data(), hd.cr = hdChroma.data() + 1;
+    hd.chromaPitch = kHdWidth, hd.chromaStep = 2;
+    const double perPicturePixel = NanosecondsPerPixel([&] {
+      QzYuv420ToBgraReduced(hd, kHdWidth, kHdHeight, kQuarter, QzYuvConversion{}, small.data(),
+                            (kHdWidth >> kQuarter) * 4);
+    });
+    // NanosecondsPerPixel divides by the 720x480 frame's pixels.
+    std::printf("%-48s %8.2f ns/pixel\n", "1080p NV12 to BGRA at a quarter (per source pixel)",
+                perPicturePixel * kPixels / (double(kHdWidth) * kHdHeight));
+  }
   BITMAPINFOHEADER source{}, target{};
   if (FAILED(QzDibInfo(QZPIXEL_BGRA32, kWidth, kHeight, nullptr, 0, &source, nullptr, nullptr)) ||
       FAILED(QzDibInfo(QZPIXEL_RGBAFLOAT, kWidth, kHeight, nullptr, 0, &target, nullptr, nullptr))) {

@@ -577,6 +577,80 @@ void SumReducedRow(const ReducedSource& s, int row, int factor, int outWidth, in
   }
 }
 
+// The vector form of SumReducedRow reads luma side by side and chroma in
+// planes or interleaved as NV12 (Cr the byte after Cb).
+bool SumsInVectors(const ReducedSource& s) {
+  return g_vectorRows.load(std::memory_order_relaxed) && s.lumaStep == 1 &&
+         (s.chromaStep == 1 || (s.chromaStep == 2 && s.cr == s.cb + 1));
+}
+
+// `rows` rows (at most eight: sums to 2040) of `count` bytes `pitch` apart
+// added into 16-bit sums, sixteen columns at a time in SSE2.
+void SumColumns(const uint8_t* first, ptrdiff_t pitch, int rows, int count, uint16_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i lo = zero, hi = zero;
+    for (int r = 0; r < rows; ++r) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + pitch * r + i));
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(b, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(b, zero));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), hi);
+  }
+  for (; i < count; ++i) {
+    int sum = 0;
+    for (int r = 0; r < rows; ++r) sum += first[pitch * r + i];
+    sums[i] = uint16_t(sum);
+  }
+}
+
+// Each pair of neighbouring sums added, `times` times over, in place: `count`
+// sums become count >> times (a luma row's eight-row sums stay below 32768).
+void PairSums(uint16_t* sums, int count, int times) {
+  const __m128i ones = _mm_set1_epi16(1);
+  for (int t = 0; t < times; ++t) {
+    count >>= 1;
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 2 * j));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 2 * j + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + j),
+                       _mm_packs_epi32(_mm_madd_epi16(a, ones), _mm_madd_epi16(b, ones)));
+    }
+    for (; j < count; ++j) sums[j] = uint16_t(sums[2 * j] + sums[2 * j + 1]);
+  }
+}
+
+// SumReducedRow's sums with the rows added in vectors first: the same
+// integers. `scratch` holds 2 x outWidth x factor sums.
+void SumReducedRowVector(const ReducedSource& s, int row, int factor, int shift, int outWidth, uint16_t* scratch,
+                         int* y, int* cb, int* cr) {
+  const int across = factor / s.chromaAcross, down = factor / s.chromaDown;
+  SumColumns(s.luma + s.lumaPitch * ptrdiff_t(row) * factor, s.lumaPitch, factor, outWidth * factor, scratch);
+  PairSums(scratch, outWidth * factor, shift);
+  for (int x = 0; x < outWidth; ++x) y[x] = scratch[x];
+  const ptrdiff_t offset = s.chromaPitch * ptrdiff_t(row) * down;
+  if (s.chromaStep == 2) {
+    // Cb and Cr side by side: each output's `across` pairs.
+    SumColumns(s.cb + offset, s.chromaPitch, down, 2 * outWidth * across, scratch);
+    for (int x = 0; x < outWidth; ++x) {
+      int su = 0, sv = 0;
+      for (int i = 0; i < across; ++i) su += scratch[2 * (x * across + i)], sv += scratch[2 * (x * across + i) + 1];
+      cb[x] = su, cr[x] = sv;
+    }
+    return;
+  }
+  const int levels = shift - (s.chromaAcross == 2 ? 1 : 2);
+  SumColumns(s.cb + offset, s.chromaPitch, down, outWidth * across, scratch);
+  PairSums(scratch, outWidth * across, levels);
+  for (int x = 0; x < outWidth; ++x) cb[x] = scratch[x];
+  SumColumns(s.cr + offset, s.chromaPitch, down, outWidth * across, scratch);
+  PairSums(scratch, outWidth * across, levels);
+  for (int x = 0; x < outWidth; ++x) cr[x] = scratch[x];
+}
+
 // Each output pixel from its averages, held with kChromaBits fraction bits,
 // in the fixed point of StoreRowPlain.
 void ConvertReduced(const ReducedSource& s, int width, int height, int shift, const QzYuvConversion& conversion,
@@ -591,8 +665,11 @@ void ConvertReduced(const ReducedSource& s, int width, int height, int shift, co
   const int chromaShift = lumaShift - (s.chromaAcross == 2 ? 1 : 2) - (s.chromaDown == 2 ? 1 : 0);
   std::vector<int> sums(size_t(outWidth) * 3);
   int *y = sums.data(), *cb = y + outWidth, *cr = cb + outWidth;
+  const bool vectors = SumsInVectors(s);
+  std::vector<uint16_t> scratch(vectors ? size_t(outWidth) * factor * 2 : 0);
   for (int row = 0; row < outHeight; ++row) {
-    SumReducedRow(s, row, factor, outWidth, y, cb, cr);
+    if (vectors) SumReducedRowVector(s, row, factor, shift, outWidth, scratch.data(), y, cb, cr);
+    else SumReducedRow(s, row, factor, outWidth, y, cb, cr);
     uint8_t* out = bgra + bgraPitch * row;
     for (int x = 0; x < outWidth; ++x) {
       const int l16 = ((y[x] << kChromaBits) + (1 << lumaShift >> 1)) >> lumaShift;

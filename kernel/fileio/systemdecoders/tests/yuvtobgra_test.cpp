@@ -344,3 +344,41 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
     }
   }
 }
+
+// The reduced conversions' vector sums (rows added sixteen columns at a time,
+// neighbours paired) against the plain sums, byte for byte: seeded pictures
+// of every width up to 70 and heights 8 to 16 (partial blocks at the right
+// and bottom edges left out), planar and NV12, every shift and conversion; a
+// failure names its seed.
+TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
+  for (unsigned seed : {9u, 4242u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(0, 255);
+    for (const ConversionCase& m : kConversions) {
+      for (int width = 1; width <= 70; ++width) {
+        const int height = 8 + width % 9, chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
+        std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * chromaRows), cr(cb.size());
+        for (uint8_t& v : luma) v = uint8_t(code(random));
+        for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+        std::vector<uint8_t> interleaved(cb.size() * 2);
+        for (size_t i = 0; i < cb.size(); ++i) interleaved[2 * i] = cb[i], interleaved[2 * i + 1] = cr[i];
+        const QzYuv420Planes planar = Planar(luma.data(), width, cb.data(), cr.data(), chromaWidth);
+        QzYuv420Planes nv12 = Planar(luma.data(), width, interleaved.data(), interleaved.data() + 1, chromaWidth * 2);
+        nv12.chromaStep = 2;
+        for (int shift = 1; shift <= kQzYuvMaxReduceShift; ++shift) {
+          const int pitch = (width >> shift) * 4 + 4;
+          for (const QzYuv420Planes* p : {&planar, static_cast<const QzYuv420Planes*>(&nv12)}) {
+            std::vector<uint8_t> plain(size_t(pitch) * (height >> shift), 0xAB), vector(plain.size(), 0xAB);
+            const bool was = QzYuvToBgra_SetVectorRows(false);
+            QzYuv420ToBgraReduced(*p, width, height, shift, m.conversion, plain.data(), pitch);
+            QzYuvToBgra_SetVectorRows(true);
+            QzYuv420ToBgraReduced(*p, width, height, shift, m.conversion, vector.data(), pitch);
+            QzYuvToBgra_SetVectorRows(was);
+            EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " width " << width << " shift " << shift
+                                     << " chroma step " << p->chromaStep;
+          }
+        }
+      }
+    }
+  }
+}
