@@ -651,16 +651,78 @@ void SumReducedRowVector(const ReducedSource& s, int row, int factor, int shift,
   for (int x = 0; x < outWidth; ++x) cr[x] = scratch[x];
 }
 
-// Each output pixel from its averages, held with kChromaBits fraction bits,
-// in the fixed point of StoreRowPlain.
+// One reduced row's box sums and the shifts that make their averages.
+struct ReducedSums {
+  const int* y;
+  const int* cb;
+  const int* cr;
+  int lumaShift, chromaShift;
+};
+
+// Output pixels [from, to) of a reduced row from their sums: each average
+// held with kChromaBits fraction bits, in the fixed point of StoreRowPlain.
+void ReducedPixelsPlain(const ReducedSums& s, int from, int to, const FixedCoefficients& k, uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
+  const int lumaRound = 1 << s.lumaShift >> 1, chromaRound = 1 << s.chromaShift >> 1;
+  for (int x = from; x < to; ++x) {
+    const int l16 = ((s.y[x] << kChromaBits) + lumaRound) >> s.lumaShift;
+    const int u = (((s.cb[x] << kChromaBits) + chromaRound) >> s.chromaShift) - kChromaZero16;
+    const int v = (((s.cr[x] << kChromaBits) + chromaRound) >> s.chromaShift) - kChromaZero16;
+    const int luma = k.luma * l16 + black;
+    uint8_t* p = out + x * 4;
+    p[0] = Clamp8((luma + k.cbToBlue * u + half) >> kSumBits);
+    p[1] = Clamp8((luma + k.cbToGreen * u + k.crToGreen * v + half) >> kSumBits);
+    p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
+    p[3] = kOpaque;
+  }
+}
+
+// The same eight pixels at a time in AVX2 (the packs hold the channels to
+// 0..255 as Clamp8 does); returns the pixels done, the rest left to the plain loop.
+__attribute__((target("avx2"))) int ReducedPixelsAvx2(const ReducedSums& s, int width, const FixedCoefficients& k,
+                                                      uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
+  const __m128i lumaShift = _mm_cvtsi32_si128(s.lumaShift), chromaShift = _mm_cvtsi32_si128(s.chromaShift);
+  const __m256i lumaRound = _mm256_set1_epi32(1 << s.lumaShift >> 1);
+  const __m256i chromaRound = _mm256_set1_epi32(1 << s.chromaShift >> 1);
+  const __m256i luma = _mm256_set1_epi32(k.luma), offset = _mm256_set1_epi32(black);
+  const __m256i zero = _mm256_set1_epi32(kChromaZero16);
+  const __m256i toBlue = _mm256_set1_epi32(k.cbToBlue), cbGreen = _mm256_set1_epi32(k.cbToGreen);
+  const __m256i crGreen = _mm256_set1_epi32(k.crToGreen), toRed = _mm256_set1_epi32(k.crToRed);
+  const __m256i rounding = _mm256_set1_epi32(half), opaque = _mm256_set1_epi32(kOpaque);
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i ys = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.y + x));
+    const __m256i us = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cb + x));
+    const __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cr + x));
+    const __m256i l16 = _mm256_sra_epi32(_mm256_add_epi32(_mm256_slli_epi32(ys, kChromaBits), lumaRound), lumaShift);
+    const __m256i u = _mm256_sub_epi32(
+        _mm256_sra_epi32(_mm256_add_epi32(_mm256_slli_epi32(us, kChromaBits), chromaRound), chromaShift), zero);
+    const __m256i v = _mm256_sub_epi32(
+        _mm256_sra_epi32(_mm256_add_epi32(_mm256_slli_epi32(vs, kChromaBits), chromaRound), chromaShift), zero);
+    const __m256i l = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(luma, l16), offset), rounding);
+    const __m256i b = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(toBlue, u)), kSumBits);
+    const __m256i g = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(cbGreen, u)), _mm256_mullo_epi32(crGreen, v)),
+        kSumBits);
+    const __m256i r = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(toRed, v)), kSumBits);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_shuffle_epi8(bytes, order));
+  }
+  return x;
+}
+
+// Each output row's box sums, then its pixels from their averages.
 void ConvertReduced(const ReducedSource& s, int width, int height, int shift, const QzYuvConversion& conversion,
                     uint8_t* bgra, ptrdiff_t bgraPitch) {
   const int factor = 1 << shift;
   const int outWidth = width >> shift, outHeight = height >> shift;
   if (outWidth <= 0 || outHeight <= 0) return;
   const FixedCoefficients k = FixedFor(conversion);
-  constexpr int half = 1 << (kSumBits - 1);
-  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
   const int lumaShift = 2 * shift;
   const int chromaShift = lumaShift - (s.chromaAcross == 2 ? 1 : 2) - (s.chromaDown == 2 ? 1 : 0);
   std::vector<int> sums(size_t(outWidth) * 3);
@@ -670,18 +732,11 @@ void ConvertReduced(const ReducedSource& s, int width, int height, int shift, co
   for (int row = 0; row < outHeight; ++row) {
     if (vectors) SumReducedRowVector(s, row, factor, shift, outWidth, scratch.data(), y, cb, cr);
     else SumReducedRow(s, row, factor, outWidth, y, cb, cr);
+    const ReducedSums rowSums{y, cb, cr, lumaShift, chromaShift};
     uint8_t* out = bgra + bgraPitch * row;
-    for (int x = 0; x < outWidth; ++x) {
-      const int l16 = ((y[x] << kChromaBits) + (1 << lumaShift >> 1)) >> lumaShift;
-      const int u = (((cb[x] << kChromaBits) + (1 << chromaShift >> 1)) >> chromaShift) - kChromaZero16;
-      const int v = (((cr[x] << kChromaBits) + (1 << chromaShift >> 1)) >> chromaShift) - kChromaZero16;
-      const int luma = k.luma * l16 + black;
-      uint8_t* p = out + x * 4;
-      p[0] = Clamp8((luma + k.cbToBlue * u + half) >> kSumBits);
-      p[1] = Clamp8((luma + k.cbToGreen * u + k.crToGreen * v + half) >> kSumBits);
-      p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
-      p[3] = kOpaque;
-    }
+    int x = 0;
+    if (g_vectorRows.load(std::memory_order_relaxed) && HasAvx2()) x = ReducedPixelsAvx2(rowSums, outWidth, k, out);
+    ReducedPixelsPlain(rowSums, x, outWidth, k, out);
   }
 }
 

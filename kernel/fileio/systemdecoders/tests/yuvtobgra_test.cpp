@@ -345,11 +345,11 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
   }
 }
 
-// The reduced conversions' vector sums (rows added sixteen columns at a time,
-// neighbours paired) against the plain sums, byte for byte: seeded pictures
-// of every width up to 70 and heights 8 to 16 (partial blocks at the right
-// and bottom edges left out), planar and NV12, every shift and conversion; a
-// failure names its seed.
+// The reduced conversions' vector loops (rows added sixteen columns at a
+// time, neighbours paired, the pixels eight at a time) against the plain
+// ones, byte for byte: seeded pictures of every width up to 70 and heights 8
+// to 16 (partial blocks at the right and bottom edges left out), planar, NV12
+// and packed 4:2:2, every shift and conversion; a failure names its seed.
 TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
   for (unsigned seed : {9u, 4242u}) {
     std::mt19937 random(seed);
@@ -365,6 +365,8 @@ TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
         const QzYuv420Planes planar = Planar(luma.data(), width, cb.data(), cr.data(), chromaWidth);
         QzYuv420Planes nv12 = Planar(luma.data(), width, interleaved.data(), interleaved.data() + 1, chromaWidth * 2);
         nv12.chromaStep = 2;
+        std::vector<uint8_t> yuy2(size_t(chromaWidth) * 4 * height);
+        for (uint8_t& v : yuy2) v = uint8_t(code(random));
         for (int shift = 1; shift <= kQzYuvMaxReduceShift; ++shift) {
           const int pitch = (width >> shift) * 4 + 4;
           for (const QzYuv420Planes* p : {&planar, static_cast<const QzYuv420Planes*>(&nv12)}) {
@@ -377,6 +379,17 @@ TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
             EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " width " << width << " shift " << shift
                                      << " chroma step " << p->chromaStep;
           }
+          // Packed 4:2:2: the plain sums, the pixels' vector loop.
+          std::vector<uint8_t> plain(size_t(pitch) * (height >> shift), 0xAB), vector(plain.size(), 0xAB);
+          const bool was = QzYuvToBgra_SetVectorRows(false);
+          QzYuy2ToBgraReduced(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, shift, m.conversion,
+                              plain.data(), pitch);
+          QzYuvToBgra_SetVectorRows(true);
+          QzYuy2ToBgraReduced(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, shift, m.conversion,
+                              vector.data(), pitch);
+          QzYuvToBgra_SetVectorRows(was);
+          EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " 4:2:2 width " << width << " shift "
+                                   << shift;
         }
       }
     }
