@@ -4,7 +4,8 @@
 // (QzGammaPow, QzGammaPowMany), a channel rounded by the runtime's lround and
 // by QzRoundToByte, studio to full levels over BGR rows (one pixel at a time)
 // and BGRA rows (SSE4.1), 4:1:1 pictures to BGRA with the plain and the
-// vector rows (QzYuvToBgra_SetVectorRows), and the whole copy of an 8-bit
+// vector rows (QzYuvToBgra_SetVectorRows), the same for 4:2:0 pictures in
+// planes and in NV12, and the whole copy of an 8-bit
 // frame into a float picture of gamma 1 (levels and gamma changed). Prints
 // nanoseconds per pixel of processor time.
 #include <windows.h>
@@ -99,7 +100,56 @@ int main() {
   std::printf("%-48s %8.2f ns/pixel\n", "4:1:1 to BGRA, plain rows", NanosecondsPerPixel(fourToOne));
   QzYuvToBgra_SetVectorRows(true);
   std::printf("%-48s %8.2f ns/pixel\n", "4:1:1 to BGRA, vector rows", NanosecondsPerPixel(fourToOne));
+  // 4:2:0 as the DV reader converts a PAL field (planar) and as the system
+  // decoder gives 1080p H.264 (NV12: Cb and Cr interleaved).
+  const int chromaWidth = kWidth / 2, chromaRows = kHeight / 2;
+  std::vector<uint8_t> cb420(size_t(chromaWidth) * chromaRows), cr420(cb420.size()), nv12(cb420.size() * 2);
+  for (size_t i = 0; i < cb420.size(); ++i) {
+    cb420[i] = uint8_t(code(random)), cr420[i] = uint8_t(code(random));
+    nv12[2 * i] = cb420[i], nv12[2 * i + 1] = cr420[i];
+  }
+  QzYuv420Planes planar;
+  planar.y = luma.data(), planar.yPitch = kWidth, planar.cb = cb420.data(), planar.cr = cr420.data();
+  planar.chromaPitch = chromaWidth;
+  QzYuv420Planes interleaved = planar;
+  interleaved.cb = nv12.data(), interleaved.cr = nv12.data() + 1, interleaved.chromaPitch = 2 * chromaWidth;
+  interleaved.chromaStep = 2;
+  const struct {
+    const char* plain;
+    const char* vector;
+    const QzYuv420Planes* planes;
+  } layouts[] = {{"4:2:0 planar to BGRA, plain rows", "4:2:0 planar to BGRA, vector rows", &planar},
+                 {"4:2:0 NV12 to BGRA, plain rows", "4:2:0 NV12 to BGRA, vector rows", &interleaved}};
+  for (const auto& layout : layouts) {
+    const auto convert = [&] {
+      QzYuv420ToBgra(*layout.planes, kWidth, kHeight, QzYuvConversion{}, out.data(), kWidth * 4);
+    };
+    QzYuvToBgra_SetVectorRows(false);
+    std::printf("%-48s %8.2f ns/pixel\n", layout.plain, NanosecondsPerPixel(convert));
+    QzYuvToBgra_SetVectorRows(true);
+    std::printf("%-48s %8.2f ns/pixel\n", layout.vector, NanosecondsPerPixel(convert));
+  }
   QzYuvToBgra_SetVectorRows(was);
+  // A 1920x1080 NV12 picture (as the system decoder gives 1080p H.264)
+  // converted straight at a quarter of its size, as the preview reads it at
+  // 480x270; nanoseconds per source pixel.
+  {
+    constexpr int kHdWidth = 1920, kHdHeight = 1080, kQuarter = 2;
+    std::vector<uint8_t> hdLuma(size_t(kHdWidth) * kHdHeight), hdChroma(hdLuma.size() / 2);
+    for (uint8_t& v : hdLuma) v = uint8_t(code(random));
+    for (uint8_t& v : hdChroma) v = uint8_t(code(random));
+    std::vector<uint8_t> small(size_t(kHdWidth >> kQuarter) * (kHdHeight >> kQuarter) * 4);
+    QzYuv420Planes hd;
+    hd.y = hdLuma.data(), hd.yPitch = kHdWidth, hd.cb = hdChroma.data(), hd.cr = hdChroma.data() + 1;
+    hd.chromaPitch = kHdWidth, hd.chromaStep = 2;
+    const double perPicturePixel = NanosecondsPerPixel([&] {
+      QzYuv420ToBgraReduced(hd, kHdWidth, kHdHeight, kQuarter, QzYuvConversion{}, small.data(),
+                            (kHdWidth >> kQuarter) * 4);
+    });
+    // NanosecondsPerPixel divides by the 720x480 frame's pixels.
+    std::printf("%-48s %8.2f ns/pixel\n", "1080p NV12 to BGRA at a quarter (per source pixel)",
+                perPicturePixel * kPixels / (double(kHdWidth) * kHdHeight));
+  }
   BITMAPINFOHEADER source{}, target{};
   if (FAILED(QzDibInfo(QZPIXEL_BGRA32, kWidth, kHeight, nullptr, 0, &source, nullptr, nullptr)) ||
       FAILED(QzDibInfo(QZPIXEL_RGBAFLOAT, kWidth, kHeight, nullptr, 0, &target, nullptr, nullptr))) {

@@ -131,8 +131,9 @@ std::atomic<bool> g_vectorRows{true};
 // while every load stays inside the rows (planar samples, or every other byte
 // of interleaved ones); the same integer sums, so the same results. Returns
 // the samples done.
-int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidth, const int* w, int16_t* out) {
-  if (step != 1 && step != 2) return 0;
+int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidth, const int* w, int16_t* out,
+                      int from) {
+  if (step != 1 && step != 2) return from;
   constexpr int shift = kTapBits - kChromaBits;
   const __m128i w01 = _mm_set1_epi32(int((uint32_t(w[1]) << 16) | (uint32_t(w[0]) & 0xffffu)));
   const __m128i w23 = _mm_set1_epi32(int((uint32_t(w[3]) << 16) | (uint32_t(w[2]) & 0xffffu)));
@@ -143,7 +144,7 @@ int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidt
     return step == 1 ? _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero)
                      : _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
   };
-  int x = 0;
+  int x = from;
   for (; x <= end; x += 8) {
     const ptrdiff_t at = ptrdiff_t(x) * step;
     const __m128i s0 = samples(rows[0] + at), s1 = samples(rows[1] + at);
@@ -157,6 +158,53 @@ int ChromaColumnsSse2(const uint8_t* const rows[kTaps], int step, int chromaWidt
                                      _mm_srai_epi32(_mm_add_epi32(hi, half), shift)));
   }
   return x;
+}
+
+// Sixteen chroma samples as 16-bit values: planar bytes, or every other byte.
+__attribute__((target("avx2"))) inline __m256i ChromaSamples16(const uint8_t* p, int step, __m256i low) {
+  return step == 1 ? _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+                   : _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low);
+}
+
+// Two 16-bit weights side by side in each 32-bit lane, for _mm256_madd_epi16.
+__attribute__((target("avx2"))) inline __m256i WeightPair256(int a, int b) {
+  return _mm256_set1_epi32(int((uint32_t(uint16_t(b)) << 16) | uint16_t(a)));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load16x16(const int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same sums sixteen chroma samples at a time in AVX2: the unpacks and
+// packs work within each 128-bit half, so each half holds eight samples in
+// order, as the SSE2 loop makes them. Returns the samples done.
+__attribute__((target("avx2"))) int ChromaColumnsAvx2(const uint8_t* const rows[kTaps], int step, int chromaWidth,
+                                                      const int* w, int16_t* out) {
+  if (step != 1 && step != 2) return 0;
+  constexpr int shift = kTapBits - kChromaBits;
+  const __m256i w01 = WeightPair256(w[0], w[1]), w23 = WeightPair256(w[2], w[3]);
+  const __m256i half = _mm256_set1_epi32(1 << (shift - 1)), low = _mm256_set1_epi16(0xff);
+  // Interleaved rows read 32 bytes for 16 samples, the last of which is 31 bytes on.
+  const int end = step == 1 ? chromaWidth - 16 : chromaWidth - 17;
+  int x = 0;
+  for (; x <= end; x += 16) {
+    const ptrdiff_t at = ptrdiff_t(x) * step;
+    const __m256i s0 = ChromaSamples16(rows[0] + at, step, low), s1 = ChromaSamples16(rows[1] + at, step, low);
+    const __m256i s2 = ChromaSamples16(rows[2] + at, step, low), s3 = ChromaSamples16(rows[3] + at, step, low);
+    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(s0, s1), w01),
+                                        _mm256_madd_epi16(_mm256_unpacklo_epi16(s2, s3), w23));
+    const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(s0, s1), w01),
+                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(s2, s3), w23));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), shift),
+                                           _mm256_srai_epi32(_mm256_add_epi32(hi, half), shift)));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  return avx2;
 }
 
 // One chroma row at output row `row` (vertical interpolation across the
@@ -176,7 +224,10 @@ void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth,
   const int* w = taps.weights[phase];
   constexpr int shift = kTapBits - kChromaBits, half = 1 << (shift - 1);
   int x = 0;
-  if (g_vectorRows.load(std::memory_order_relaxed)) x = ChromaColumnsSse2(rows, step, chromaWidth, w, out);
+  if (g_vectorRows.load(std::memory_order_relaxed)) {
+    if (HasAvx2()) x = ChromaColumnsAvx2(rows, step, chromaWidth, w, out);
+    x = ChromaColumnsSse2(rows, step, chromaWidth, w, out, x);
+  }
   for (; x < chromaWidth; ++x) {
     const ptrdiff_t at = ptrdiff_t(x) * step;
     const int sum = w[0] * rows[0][at] + w[1] * rows[1][at] + w[2] * rows[2][at] + w[3] * rows[3][at];
@@ -200,10 +251,10 @@ inline int16_t WidenedAt(const int16_t* in, int chromaWidth, const AxisTaps& tap
 
 // A chroma row padded for the vector widening: the two samples before it and
 // the kWidenPadAfter after it hold its end samples, which is what WidenedAt's
-// clamped taps read there (eight chroma samples from k read k-2..k+9).
-constexpr int kWidenPadBefore = 2, kWidenPadAfter = 10;
+// clamped taps read there (sixteen chroma samples from k read k-2..k+17).
+constexpr int kWidenPadBefore = 2, kWidenPadAfter = 18;
 // The outputs a padded row's widening may write past the picture's width (its
-// last eight chroma samples make 16 or 32 outputs).
+// last eight or sixteen chroma samples make up to 32 outputs).
 constexpr int kWidenOutSlack = 32;
 
 void PadChromaRow(int16_t* row, int chromaWidth) {
@@ -268,6 +319,40 @@ void WidenRow4(const int16_t* in, int chromaWidth, int width, const AxisTaps& ta
   for (int x = std::max(x0, 4 * k); x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
 }
 
+// Sixteen sums of four taps at once in AVX2, as TapSums makes eight.
+__attribute__((target("avx2"))) inline __m256i TapSums256(__m256i a, __m256i b, __m256i c, __m256i d, __m256i w01,
+                                                          __m256i w23) {
+  const __m256i half = _mm256_set1_epi32(1 << (kTapBits - 1));
+  const __m256i lo = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w01),
+                                                       _mm256_madd_epi16(_mm256_unpacklo_epi16(c, d), w23)), half);
+  const __m256i hi = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w01),
+                                                       _mm256_madd_epi16(_mm256_unpackhi_epi16(c, d), w23)), half);
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, kTapBits), _mm256_srai_epi32(hi, kTapBits));
+}
+
+// A row doubled in AVX2 from chroma sample k on, sixteen chroma samples (32
+// outputs) at a time, under the same conditions as WidenRow's SSE2 loop: each
+// half of the registers holds eight chroma samples' outputs, put back in
+// order across the halves before they are stored. Returns where it stopped.
+__attribute__((target("avx2"))) int WidenRow2Avx2(const int16_t* in, int chromaWidth, int width,
+                                                  const AxisTaps& taps, int16_t* out, bool padded, int k) {
+  const __m256i even01 = WeightPair256(taps.weights[0][0], taps.weights[0][1]);
+  const __m256i even23 = WeightPair256(taps.weights[0][2], taps.weights[0][3]);
+  const __m256i odd01 = WeightPair256(taps.weights[1][0], taps.weights[1][1]);
+  const __m256i odd23 = WeightPair256(taps.weights[1][2], taps.weights[1][3]);
+  // Sixteen chroma samples k..k+15 read k-2..k+17 and write outputs 2k..2k+31.
+  for (; padded ? 2 * k < width : k + 17 < chromaWidth && 2 * k + 31 < width; k += 16) {
+    const __m256i m2 = Load16x16(in + k - 2), m1 = Load16x16(in + k - 1), c0 = Load16x16(in + k);
+    const __m256i p1 = Load16x16(in + k + 1), p2 = Load16x16(in + k + 2);
+    const __m256i even = TapSums256(m2, m1, c0, p1, even01, even23);
+    const __m256i odd = TapSums256(m1, c0, p1, p2, odd01, odd23);
+    const __m256i lo = _mm256_unpacklo_epi16(even, odd), hi = _mm256_unpackhi_epi16(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  return k;
+}
+
 // The same in SSE2, sixteen samples (eight chroma samples, both phases) at a
 // time where every tap lies inside the row; the same integers in the same
 // order of sums, so the same results. A padded row (PadChromaRow) holds the
@@ -286,6 +371,7 @@ void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& tap
   const __m128i even23 = WeightPair(taps.weights[0][2], taps.weights[0][3]);
   const __m128i odd01 = WeightPair(taps.weights[1][0], taps.weights[1][1]);
   const __m128i odd23 = WeightPair(taps.weights[1][2], taps.weights[1][3]);
+  if (HasAvx2()) k = WidenRow2Avx2(in, chromaWidth, width, taps, out, padded, k);
   const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
   // Eight chroma samples k..k+7 read k-2..k+9 and write outputs 2k..2k+15.
   for (; padded ? 2 * k < width : k + 9 < chromaWidth && 2 * k + 15 < width; k += 8) {
@@ -491,34 +577,166 @@ void SumReducedRow(const ReducedSource& s, int row, int factor, int outWidth, in
   }
 }
 
-// Each output pixel from its averages, held with kChromaBits fraction bits,
-// in the fixed point of StoreRowPlain.
+// The vector form of SumReducedRow reads luma side by side and chroma in
+// planes or interleaved as NV12 (Cr the byte after Cb).
+bool SumsInVectors(const ReducedSource& s) {
+  return g_vectorRows.load(std::memory_order_relaxed) && s.lumaStep == 1 &&
+         (s.chromaStep == 1 || (s.chromaStep == 2 && s.cr == s.cb + 1));
+}
+
+// `rows` rows (at most eight: sums to 2040) of `count` bytes `pitch` apart
+// added into 16-bit sums, sixteen columns at a time in SSE2.
+void SumColumns(const uint8_t* first, ptrdiff_t pitch, int rows, int count, uint16_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i lo = zero, hi = zero;
+    for (int r = 0; r < rows; ++r) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + pitch * r + i));
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(b, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(b, zero));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), hi);
+  }
+  for (; i < count; ++i) {
+    int sum = 0;
+    for (int r = 0; r < rows; ++r) sum += first[pitch * r + i];
+    sums[i] = uint16_t(sum);
+  }
+}
+
+// Each pair of neighbouring sums added, `times` times over, in place: `count`
+// sums become count >> times (a luma row's eight-row sums stay below 32768).
+void PairSums(uint16_t* sums, int count, int times) {
+  const __m128i ones = _mm_set1_epi16(1);
+  for (int t = 0; t < times; ++t) {
+    count >>= 1;
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 2 * j));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 2 * j + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + j),
+                       _mm_packs_epi32(_mm_madd_epi16(a, ones), _mm_madd_epi16(b, ones)));
+    }
+    for (; j < count; ++j) sums[j] = uint16_t(sums[2 * j] + sums[2 * j + 1]);
+  }
+}
+
+// SumReducedRow's sums with the rows added in vectors first: the same
+// integers. `scratch` holds 2 x outWidth x factor sums.
+void SumReducedRowVector(const ReducedSource& s, int row, int factor, int shift, int outWidth, uint16_t* scratch,
+                         int* y, int* cb, int* cr) {
+  const int across = factor / s.chromaAcross, down = factor / s.chromaDown;
+  SumColumns(s.luma + s.lumaPitch * ptrdiff_t(row) * factor, s.lumaPitch, factor, outWidth * factor, scratch);
+  PairSums(scratch, outWidth * factor, shift);
+  for (int x = 0; x < outWidth; ++x) y[x] = scratch[x];
+  const ptrdiff_t offset = s.chromaPitch * ptrdiff_t(row) * down;
+  if (s.chromaStep == 2) {
+    // Cb and Cr side by side: each output's `across` pairs.
+    SumColumns(s.cb + offset, s.chromaPitch, down, 2 * outWidth * across, scratch);
+    for (int x = 0; x < outWidth; ++x) {
+      int su = 0, sv = 0;
+      for (int i = 0; i < across; ++i) su += scratch[2 * (x * across + i)], sv += scratch[2 * (x * across + i) + 1];
+      cb[x] = su, cr[x] = sv;
+    }
+    return;
+  }
+  const int levels = shift - (s.chromaAcross == 2 ? 1 : 2);
+  SumColumns(s.cb + offset, s.chromaPitch, down, outWidth * across, scratch);
+  PairSums(scratch, outWidth * across, levels);
+  for (int x = 0; x < outWidth; ++x) cb[x] = scratch[x];
+  SumColumns(s.cr + offset, s.chromaPitch, down, outWidth * across, scratch);
+  PairSums(scratch, outWidth * across, levels);
+  for (int x = 0; x < outWidth; ++x) cr[x] = scratch[x];
+}
+
+// One reduced row's box sums and the shifts that make their averages.
+struct ReducedSums {
+  const int* y;
+  const int* cb;
+  const int* cr;
+  int lumaShift, chromaShift;
+};
+
+// Output pixels [from, to) of a reduced row from their sums: each average
+// held with kChromaBits fraction bits, in the fixed point of StoreRowPlain.
+void ReducedPixelsPlain(const ReducedSums& s, int from, int to, const FixedCoefficients& k, uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
+  const int lumaRound = 1 << s.lumaShift >> 1, chromaRound = 1 << s.chromaShift >> 1;
+  for (int x = from; x < to; ++x) {
+    const int l16 = ((s.y[x] << kChromaBits) + lumaRound) >> s.lumaShift;
+    const int u = (((s.cb[x] << kChromaBits) + chromaRound) >> s.chromaShift) - kChromaZero16;
+    const int v = (((s.cr[x] << kChromaBits) + chromaRound) >> s.chromaShift) - kChromaZero16;
+    const int luma = k.luma * l16 + black;
+    uint8_t* p = out + x * 4;
+    p[0] = Clamp8((luma + k.cbToBlue * u + half) >> kSumBits);
+    p[1] = Clamp8((luma + k.cbToGreen * u + k.crToGreen * v + half) >> kSumBits);
+    p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
+    p[3] = kOpaque;
+  }
+}
+
+// The same eight pixels at a time in AVX2 (the packs hold the channels to
+// 0..255 as Clamp8 does); returns the pixels done, the rest left to the plain loop.
+__attribute__((target("avx2"))) int ReducedPixelsAvx2(const ReducedSums& s, int width, const FixedCoefficients& k,
+                                                      uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
+  const __m128i lumaShift = _mm_cvtsi32_si128(s.lumaShift), chromaShift = _mm_cvtsi32_si128(s.chromaShift);
+  const __m256i lumaRound = _mm256_set1_epi32(1 << s.lumaShift >> 1);
+  const __m256i chromaRound = _mm256_set1_epi32(1 << s.chromaShift >> 1);
+  const __m256i luma = _mm256_set1_epi32(k.luma), offset = _mm256_set1_epi32(black);
+  const __m256i zero = _mm256_set1_epi32(kChromaZero16);
+  const __m256i toBlue = _mm256_set1_epi32(k.cbToBlue), cbGreen = _mm256_set1_epi32(k.cbToGreen);
+  const __m256i crGreen = _mm256_set1_epi32(k.crToGreen), toRed = _mm256_set1_epi32(k.crToRed);
+  const __m256i rounding = _mm256_set1_epi32(half), opaque = _mm256_set1_epi32(kOpaque);
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i ys = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.y + x));
+    const __m256i us = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cb + x));
+    const __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.cr + x));
+    const __m256i l16 = _mm256_sra_epi32(_mm256_add_epi32(_mm256_slli_epi32(ys, kChromaBits), lumaRound), lumaShift);
+    const __m256i u = _mm256_sub_epi32(
+        _mm256_sra_epi32(_mm256_add_epi32(_mm256_slli_epi32(us, kChromaBits), chromaRound), chromaShift), zero);
+    const __m256i v = _mm256_sub_epi32(
+        _mm256_sra_epi32(_mm256_add_epi32(_mm256_slli_epi32(vs, kChromaBits), chromaRound), chromaShift), zero);
+    const __m256i l = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(luma, l16), offset), rounding);
+    const __m256i b = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(toBlue, u)), kSumBits);
+    const __m256i g = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(cbGreen, u)), _mm256_mullo_epi32(crGreen, v)),
+        kSumBits);
+    const __m256i r = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_mullo_epi32(toRed, v)), kSumBits);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_shuffle_epi8(bytes, order));
+  }
+  return x;
+}
+
+// Each output row's box sums, then its pixels from their averages.
 void ConvertReduced(const ReducedSource& s, int width, int height, int shift, const QzYuvConversion& conversion,
                     uint8_t* bgra, ptrdiff_t bgraPitch) {
   const int factor = 1 << shift;
   const int outWidth = width >> shift, outHeight = height >> shift;
   if (outWidth <= 0 || outHeight <= 0) return;
   const FixedCoefficients k = FixedFor(conversion);
-  constexpr int half = 1 << (kSumBits - 1);
-  const int black = ((k.outBlack << kCoefficientBits) - k.luma * k.inBlack) << kChromaBits;
   const int lumaShift = 2 * shift;
   const int chromaShift = lumaShift - (s.chromaAcross == 2 ? 1 : 2) - (s.chromaDown == 2 ? 1 : 0);
   std::vector<int> sums(size_t(outWidth) * 3);
   int *y = sums.data(), *cb = y + outWidth, *cr = cb + outWidth;
+  const bool vectors = SumsInVectors(s);
+  std::vector<uint16_t> scratch(vectors ? size_t(outWidth) * factor * 2 : 0);
   for (int row = 0; row < outHeight; ++row) {
-    SumReducedRow(s, row, factor, outWidth, y, cb, cr);
+    if (vectors) SumReducedRowVector(s, row, factor, shift, outWidth, scratch.data(), y, cb, cr);
+    else SumReducedRow(s, row, factor, outWidth, y, cb, cr);
+    const ReducedSums rowSums{y, cb, cr, lumaShift, chromaShift};
     uint8_t* out = bgra + bgraPitch * row;
-    for (int x = 0; x < outWidth; ++x) {
-      const int l16 = ((y[x] << kChromaBits) + (1 << lumaShift >> 1)) >> lumaShift;
-      const int u = (((cb[x] << kChromaBits) + (1 << chromaShift >> 1)) >> chromaShift) - kChromaZero16;
-      const int v = (((cr[x] << kChromaBits) + (1 << chromaShift >> 1)) >> chromaShift) - kChromaZero16;
-      const int luma = k.luma * l16 + black;
-      uint8_t* p = out + x * 4;
-      p[0] = Clamp8((luma + k.cbToBlue * u + half) >> kSumBits);
-      p[1] = Clamp8((luma + k.cbToGreen * u + k.crToGreen * v + half) >> kSumBits);
-      p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
-      p[3] = kOpaque;
-    }
+    int x = 0;
+    if (g_vectorRows.load(std::memory_order_relaxed) && HasAvx2()) x = ReducedPixelsAvx2(rowSums, outWidth, k, out);
+    ReducedPixelsPlain(rowSums, x, outWidth, k, out);
   }
 }
 

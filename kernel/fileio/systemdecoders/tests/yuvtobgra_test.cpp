@@ -290,9 +290,11 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 
 }  // namespace
 
-// The vector row loops (SSE2, the pixels' SSE4.1 and AVX2 where the processor
-// has them) against their plain versions, byte for byte: seeded
-// pictures of every width up to 140 (the widening's vector loop covers each
+// The vector row loops (SSE2; the chroma rows' and the doubling's AVX2 and
+// the pixels' SSE4.1 and AVX2 where the processor has them) against their
+// plain versions, byte for byte: seeded pictures of every width up to 140
+// (each AVX2 loop runs and leaves tails of every length to the SSE2 one; the
+// widening's vector loop covers each
 // padded chroma row from its first sample, the padding standing for the
 // clamped edge taps; the pixels' loops leave tails of every length) in both
 // 4:2:0 layouts (planar and NV12), packed 4:2:2
@@ -338,6 +340,57 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
         ASSERT_GE(yuy2.size(), size_t(fourToOne.chromaPitch) * height);
         EXPECT_TRUE(both([&](uint8_t* out) { QzYuv411ToBgra(fourToOne, width, height, m.conversion, out, pitch); }))
             << "seed " << seed << " " << m.name << " 4:1:1 width " << width;
+      }
+    }
+  }
+}
+
+// The reduced conversions' vector loops (rows added sixteen columns at a
+// time, neighbours paired, the pixels eight at a time) against the plain
+// ones, byte for byte: seeded pictures of every width up to 70 and heights 8
+// to 16 (partial blocks at the right and bottom edges left out), planar, NV12
+// and packed 4:2:2, every shift and conversion; a failure names its seed.
+TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
+  for (unsigned seed : {9u, 4242u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(0, 255);
+    for (const ConversionCase& m : kConversions) {
+      for (int width = 1; width <= 70; ++width) {
+        const int height = 8 + width % 9, chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
+        std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * chromaRows), cr(cb.size());
+        for (uint8_t& v : luma) v = uint8_t(code(random));
+        for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+        std::vector<uint8_t> interleaved(cb.size() * 2);
+        for (size_t i = 0; i < cb.size(); ++i) interleaved[2 * i] = cb[i], interleaved[2 * i + 1] = cr[i];
+        const QzYuv420Planes planar = Planar(luma.data(), width, cb.data(), cr.data(), chromaWidth);
+        QzYuv420Planes nv12 = Planar(luma.data(), width, interleaved.data(), interleaved.data() + 1, chromaWidth * 2);
+        nv12.chromaStep = 2;
+        std::vector<uint8_t> yuy2(size_t(chromaWidth) * 4 * height);
+        for (uint8_t& v : yuy2) v = uint8_t(code(random));
+        for (int shift = 1; shift <= kQzYuvMaxReduceShift; ++shift) {
+          const int pitch = (width >> shift) * 4 + 4;
+          for (const QzYuv420Planes* p : {&planar, static_cast<const QzYuv420Planes*>(&nv12)}) {
+            std::vector<uint8_t> plain(size_t(pitch) * (height >> shift), 0xAB), vector(plain.size(), 0xAB);
+            const bool was = QzYuvToBgra_SetVectorRows(false);
+            QzYuv420ToBgraReduced(*p, width, height, shift, m.conversion, plain.data(), pitch);
+            QzYuvToBgra_SetVectorRows(true);
+            QzYuv420ToBgraReduced(*p, width, height, shift, m.conversion, vector.data(), pitch);
+            QzYuvToBgra_SetVectorRows(was);
+            EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " width " << width << " shift " << shift
+                                     << " chroma step " << p->chromaStep;
+          }
+          // Packed 4:2:2: the plain sums, the pixels' vector loop.
+          std::vector<uint8_t> plain(size_t(pitch) * (height >> shift), 0xAB), vector(plain.size(), 0xAB);
+          const bool was = QzYuvToBgra_SetVectorRows(false);
+          QzYuy2ToBgraReduced(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, shift, m.conversion,
+                              plain.data(), pitch);
+          QzYuvToBgra_SetVectorRows(true);
+          QzYuy2ToBgraReduced(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, shift, m.conversion,
+                              vector.data(), pitch);
+          QzYuvToBgra_SetVectorRows(was);
+          EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " 4:2:2 width " << width << " shift "
+                                   << shift;
+        }
       }
     }
   }
