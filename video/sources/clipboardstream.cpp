@@ -6,14 +6,12 @@
 
 #include "kernel/base/qzmemorytoken.h"
 #include "kernel/dib/qzdibops.h"
-#include "kernel/dib/qzyuv.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
+#include "video/output/dibcompression.h"
 
 namespace {
 
-constexpr DWORD kClipboardStreamFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
-constexpr DWORD kClipboardStreamFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
 constexpr int kInitialSize = 2;
 constexpr DWORD kCopyFlags = 3;
 
@@ -194,8 +192,7 @@ class CQzVideoClipboardStream final : public IQzReadVideoStream {
     HANDLE data = GetClipboardData(CF_DIB);
     const auto* dib = data ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(data)) : nullptr;
     if (dib) {
-      const DWORD c = dib->biCompression;
-      const bool plain = c == BI_RGB || c == BI_BITFIELDS || c == kClipboardStreamFourCCQzdb || c == kClipboardStreamFourCCQzgs;
+      const bool plain = !DibCompression_IsUnsupported(dib->biCompression);
       if (plain && dib->biWidth > 0 && dib->biHeight != 0) {
         const int32_t rows = dib->biHeight < 0 ? -dib->biHeight : dib->biHeight;
         hr = S_OK;
