@@ -4,7 +4,9 @@
 // rate, field order, pixel aspect, rotation (quarter turns), alpha type and
 // stereoscopic 3-D layout; an audio stream's sample rate and channels.
 // Field order, pixel aspect, rotation and alpha type are set as the media
-// properties dialog sets them, recorded into the run's undo step.
+// properties dialog sets them, and so are a generated medium's
+// length and frame size (through its generator), recorded into the run's
+// undo step.
 #pragma once
 
 #include <windows.h>

@@ -1075,17 +1075,29 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->videoExtension.fieldWord, before.videoExtension.fieldWord) << row.name;
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
   }
-  // Values outside their ranges change nothing.
-  const wchar_t* refused[] = {L"M.Rotation(m, 0) = 4", L"M.FieldOrder(m, 0) = -1", L"M.AlphaType(m, 0) = 4",
-                              L"M.PixelAspect(m, 0) = 0", L"M.PixelAspect(m, 0) = NaN"};
-  for (const wchar_t* assignment : refused) {
+  // Values outside their ranges change nothing; nor do a generator's
+  // settings on a medium of a file.
+  struct Refusal {
+    const wchar_t* call;
+    const wchar_t* code;
+  };
+  const Refusal refused[] = {
+      {L"M.Rotation(m, 0) = 4", L"E_INVALIDARG"},        {L"M.FieldOrder(m, 0) = -1", L"E_INVALIDARG"},
+      {L"M.AlphaType(m, 0) = 4", L"E_INVALIDARG"},       {L"M.PixelAspect(m, 0) = 0", L"E_INVALIDARG"},
+      {L"M.PixelAspect(m, 0) = NaN", L"E_INVALIDARG"},   {L"M.SetGeneratedLength(m, 10000000)", L"E_FAIL"},
+      {L"M.SetGeneratedFrameSize(m, 0, 320, 240)", L"E_FAIL"},
+  };
+  for (const Refusal& refusal : refused) {
     const std::wstring text = std::wstring(kCodes) +
                               L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi'), code = 0;\n"
-                              L"try { " + assignment + L"; } catch (e) { code = e.number; }\n"
-                              L"if (code != E_INVALIDARG) throw new Error('not refused: ' + code);\n";
-    EXPECT_EQ(Run(text, L"", L"refused.js"), S_OK) << Narrow(assignment) << ": " << Narrow(Details());
+                              L"try { " + refusal.call + L"; } catch (e) { code = e.number; }\n"
+                              L"if (code != " + refusal.code + L") throw new Error('not refused: ' + code);\n";
+    EXPECT_EQ(Run(text, L"", L"refused.js"), S_OK) << Narrow(refusal.call) << ": " << Narrow(Details());
     EXPECT_EQ(stream->rotation, before.rotation);
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect);
+    EXPECT_EQ(stream->width, before.width);
+    EXPECT_EQ(stream->length, before.length);
+    EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << Narrow(refusal.call);
   }
 }
 

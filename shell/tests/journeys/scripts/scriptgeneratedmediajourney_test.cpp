@@ -1,0 +1,169 @@
+// A script sets a generated medium's frame size and length, as a user runs
+// it from the command line on an empty project tavro.exe made: a first
+// script makes a medium of the tests' colour generator from the generator's
+// node in the plug-in tree and puts it on a video track; a second sets its
+// frame size (each side held
+// to the generator's 8 to 4,096) and its length (none of 0 or less), and
+// saves. The saved project, read back with the test plug-ins loaded here,
+// holds the medium at the size and length the script gave it, through its
+// generator's own stored record; after the user's Ctrl+Z the medium is
+// back as it was before the run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "media/readers/metamediapath.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+namespace journey {
+namespace {
+
+constexpr int kSetWidth = 320, kSetHeight = 240;
+constexpr int64_t kSetLength = 3 * kSecond;
+
+// The test plug-ins beside the program, where it looks for OpenFX plug-ins
+// while the journey runs (the generators in their folder of their own).
+struct GeneratorPlugInPath {
+  GeneratorPlugInPath() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    const std::wstring plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", (plugIns + L";" + plugIns + L"\\Generators").c_str());
+  }
+  ~GeneratorPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  GeneratorPlugInPath(const GeneratorPlugInPath&) = delete;
+  GeneratorPlugInPath& operator=(const GeneratorPlugInPath&) = delete;
+};
+
+// The script that makes the medium, on a video track of its own, and saves.
+constexpr const char* kMakeScript =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, S = 10000000;\r\n"
+    "var path = Tavro.PlugIns(13).FindByIdString('{Plume:net.tavro.test.colour}').MediaPath, m = M.Add(path);\r\n"
+    "var t = P.AddTrack(3), e = T.AddEvent(t, 0, 2 * S);\r\n"
+    "E.AddTake(t, e, path);\r\n"
+    "if (m > 0) Tavro.SaveProjectAs(Tavro.Arguments);\r\n";
+
+// The script that sets the medium's size and length; a failure is saved as
+// the project's title, for the journey to name it.
+constexpr const char* kSetScript =
+    "var P = Tavro.Project, M = Tavro.Media, S = 10000000;\r\n"
+    "var E_FAIL = -2147467259, E_INVALIDARG = -2147024809;\r\n"
+    "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+    "function code(f) { try { f(); } catch (x) { return x.number; } return 0; }\r\n"
+    "try {\r\n"
+    "  check(M.Count == 1, 'one medium');\r\n"
+    "  var m = M.IdAt(0);\r\n"
+    "  M.SetGeneratedFrameSize(m, 0, 2, 9000);\r\n"
+    "  check(M.VideoWidth(m, 0) == 8 && M.VideoHeight(m, 0) == 4096, 'held to the sides: ' + M.VideoWidth(m, 0));\r\n"
+    "  M.SetGeneratedFrameSize(m, 0, 320, 240);\r\n"
+    "  check(M.VideoWidth(m, 0) == 320 && M.VideoHeight(m, 0) == 240, 'the size ' + M.VideoWidth(m, 0));\r\n"
+    "  M.SetGeneratedLength(m, 3 * S);\r\n"
+    "  check(M.Length(m) == 3 * S, 'the length ' + M.Length(m));\r\n"
+    "  check(code(function () { M.SetGeneratedLength(m, 0); }) == E_INVALIDARG && M.Length(m) == 3 * S, 'no length');\r\n"
+    "  check(code(function () { M.SetGeneratedFrameSize(m, 1, 64, 64); }) == E_FAIL, 'a stream it has not');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(Tavro.Arguments);\r\n";
+
+// Saves as its first path once the medium is back at the width its second
+// argument names (the undo key has run), else as its third.
+constexpr const char* kProbeScript =
+    "var M = Tavro.Media, a = Tavro.Arguments.split('|');\r\n"
+    "Tavro.SaveProjectAs(M.VideoWidth(M.IdAt(0), 0) == +a[1] ? a[0] : a[2]);\r\n";
+
+struct GeneratedSeen {
+  int found = 0;
+  int32_t width = 0, height = 0;
+  int64_t length = 0;
+  std::wstring title;
+};
+
+void GeneratedVideo(QZMEDIA* media, void* context) {
+  auto* seen = static_cast<GeneratedSeen*>(context);
+  MetaMediaDescriptor d;
+  if (MetaMediaPath_Parse(media->path, &d) != S_OK || d.kind != kMetaMediaGenerator) return;
+  ++seen->found;
+  if (const MediaStream* s = media->GetStreamOfType(kMediaStreamVideo, 0)) {
+    seen->width = s->width;
+    seen->height = s->height;
+    seen->length = s->length;
+  }
+}
+
+// The saved project's generated media, read with the test plug-ins loaded
+// here (the generator, for its medium's stored record).
+GeneratedSeen ReadGenerated(const std::wstring& path) {
+  GeneratedSeen seen;
+  const JourneyPlugIns loaded;
+  if (!loaded.ok) return seen;
+  const ProjectSeen contents = ReadProject(path);
+  if (FAILED(contents.opened)) return seen;
+  seen.title = contents.title;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
+  project->mediaList.ForEach(&GeneratedVideo, &seen);
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+TEST(ScriptGeneratedMediaJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthAndTheUndoKeyTakesThemBack) {
+  const std::wstring work = WorkFolder(L"script generated size");
+  const std::wstring empty = work + L"empty.tav", made = work + L"made.tav", set = work + L"set.tav",
+                     undone = work + L"undone.tav";
+  const std::wstring make = work + L"make.js", change = work + L"set.js", probe = work + L"probe.js";
+  for (const std::wstring& path : {made, set, undone}) DeleteFileW(path.c_str());
+  const GeneratorPlugInPath plugIns;
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(make, kMakeScript));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(change, kSetScript));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(probe, kProbeScript));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(made) + L" -SCRIPT:" +
+                              QuotedArgument(make)))
+        << program.Failure();
+    ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(made); })) << Narrow(program.BoxText(program.OpenBox()));
+    ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(set) + L" -SCRIPT:" + QuotedArgument(change)))
+        << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(set); })) << Narrow(program.BoxText(program.OpenBox()));
+    const GeneratedSeen before = ReadGenerated(made);
+    ASSERT_EQ(before.found, 1);
+    program.PressKeys({VK_CONTROL, 'Z'});
+    // Probed until the key has run.
+    int probes = 0;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      const std::wstring no = work + L"probe." + std::to_wstring(++probes) + L".tav";
+      if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(undone + L"|" + std::to_wstring(before.width) + L"|" + no) +
+                           L" -SCRIPT:" + QuotedArgument(probe)) != 0u)
+        return false;
+      return program.WaitUntil([&] { return FileExists(undone) || FileExists(no); }) && FileExists(undone);
+    })) << "the undo: " << program.Failure();
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  const GeneratedSeen before = ReadGenerated(made), after = ReadGenerated(set), back = ReadGenerated(undone);
+  ASSERT_EQ(after.title, L"") << Narrow(after.title);
+  ASSERT_EQ(after.found, 1);
+  EXPECT_EQ(after.width, kSetWidth);
+  EXPECT_EQ(after.height, kSetHeight);
+  EXPECT_EQ(after.length, kSetLength);
+  ASSERT_EQ(back.found, 1);
+  EXPECT_NE(before.width, kSetWidth);
+  EXPECT_EQ(back.width, before.width);
+  EXPECT_EQ(back.height, before.height);
+  EXPECT_EQ(back.length, before.length);
+}
+
+}  // namespace
+}  // namespace journey
