@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "kernel/vocabulary/refreshflags.h"
+#include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "media/streamsettings.h"
@@ -34,6 +35,7 @@ enum : DISPID {
   kStreamChannels,
   kSetGeneratedLength,
   kSetGeneratedFrameSize,
+  kAttributesText,
 };
 
 constexpr ScriptMember kMediaStreamsMembers[] = {
@@ -42,7 +44,7 @@ constexpr ScriptMember kMediaStreamsMembers[] = {
     {L"FieldOrder", kFieldOrder},       {L"PixelAspect", kPixelAspect},   {L"Rotation", kRotation},
     {L"AlphaType", kAlphaType},         {L"Stereo3DLayout", kStereo3DLayout}, {L"SampleRate", kStreamSampleRate},
     {L"ChannelCount", kStreamChannels}, {L"SetGeneratedLength", kSetGeneratedLength},
-    {L"SetGeneratedFrameSize", kSetGeneratedFrameSize},
+    {L"SetGeneratedFrameSize", kSetGeneratedFrameSize}, {L"AttributesText", kAttributesText},
 };
 
 // The field orders a video stream takes: 0 progressive, 1 upper field first, 2 lower field first.
@@ -52,6 +54,8 @@ constexpr LONG kFirstAlphaType = -1, kLastAlphaType = 3;
 constexpr LONG kQuarterTurns = 4;
 // A generated medium's frame sides, as its generator holds them.
 constexpr LONG kGeneratedSideMin = 8, kGeneratedSideMax = 4096;
+// The longest attributes text a script is given.
+constexpr size_t kAttributesTextChars = 259;
 constexpr int32_t kDegreesPerQuarter = 90;
 // Pixel aspects a stream may carry.
 constexpr double kMinimumPixelAspect = 0.1, kMaximumPixelAspect = 10.0;
@@ -75,7 +79,7 @@ HRESULT FindStream(const ScriptArgs& args, QZMEDIA** media, MediaStream** stream
   return S_OK;
 }
 
-HRESULT Read(DISPID id, const MediaStream& s, VARIANT* result) {
+HRESULT Read(DISPID id, MediaStream& s, VARIANT* result) {
   switch (id) {
     case kStreamType: return ScriptResult_Long(result, s.type);
     case kStreamStart: return ScriptResult_Int64(result, s.start);
@@ -91,6 +95,12 @@ HRESULT Read(DISPID id, const MediaStream& s, VARIANT* result) {
     case kStereo3DLayout: return ScriptResult_Long(result, s.stereoLayout);
     case kStreamSampleRate: return ScriptResult_Long(result, s.sampleRate);
     case kStreamChannels: return ScriptResult_Long(result, s.channels);
+    // As the media properties dialog shows it (a loop's own text for a loop);
+    // empty while the stream's format is not known.
+    case kAttributesText: {
+      const std::wstring text = MediaStream_GetLoopAwareAttributesText(&s);
+      return ScriptResult_Text(result, text.substr(0, kAttributesTextChars).c_str());
+    }
     default: return DISP_E_MEMBERNOTFOUND;
   }
 }
@@ -225,7 +235,9 @@ HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, V
   // A video member of an audio stream, or the other way round.
   if ((OfVideo(id) && stream->type != kMediaStreamVideo) || (OfAudio(id) && stream->type != kMediaStreamAudio)) return E_FAIL;
   // A stream whose format is not known yet is opened first (as the media's background open would).
-  if ((OfAudio(id) && stream->sampleRate <= 0) || (OfVideo(id) && !stream->hasVideoFormat)) {
+  const bool audioFormat = OfAudio(id) || (id == kAttributesText && stream->type == kMediaStreamAudio);
+  const bool videoFormat = OfVideo(id) || (id == kAttributesText && stream->type == kMediaStreamVideo);
+  if ((audioFormat && stream->sampleRate <= 0) || (videoFormat && !stream->hasVideoFormat)) {
     if (media->flags & QZMEDIA_F_OFFLINE) return E_FAIL;
     IQzReadStream* opened = nullptr;
     if (FAILED(hr = MediaStream_GetInterface(stream, &opened))) return hr;

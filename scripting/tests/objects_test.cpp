@@ -1075,6 +1075,12 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->videoExtension.fieldWord, before.videoExtension.fieldWord) << row.name;
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
   }
+  // The attributes text the media properties dialog shows.
+  EXPECT_EQ(Run(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n"
+                L"if (M.AttributesText(m, 0) != '720x480x32') throw new Error(M.AttributesText(m, 0));\n",
+                L"", L"attributes.js"),
+            S_OK)
+      << Narrow(Details());
   // Values outside their ranges change nothing; nor do a generator's
   // settings on a medium of a file.
   struct Refusal {

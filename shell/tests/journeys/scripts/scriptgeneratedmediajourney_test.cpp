@@ -24,6 +24,7 @@
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
@@ -67,6 +68,7 @@ constexpr const char* kSetScript =
     "  check(M.VideoWidth(m, 0) == 8 && M.VideoHeight(m, 0) == 4096, 'held to the sides: ' + M.VideoWidth(m, 0));\r\n"
     "  M.SetGeneratedFrameSize(m, 0, 320, 240);\r\n"
     "  check(M.VideoWidth(m, 0) == 320 && M.VideoHeight(m, 0) == 240, 'the size ' + M.VideoWidth(m, 0));\r\n"
+    "  check(M.AttributesText(m, 0) == '320x240x32', 'the attributes ' + M.AttributesText(m, 0));\r\n"
     "  M.SetGeneratedLength(m, 3 * S);\r\n"
     "  check(M.Length(m) == 3 * S, 'the length ' + M.Length(m));\r\n"
     "  check(code(function () { M.SetGeneratedLength(m, 0); }) == E_INVALIDARG && M.Length(m) == 3 * S, 'no length');\r\n"
@@ -163,6 +165,55 @@ TEST(ScriptGeneratedMediaJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLength
   EXPECT_EQ(back.width, before.width);
   EXPECT_EQ(back.height, before.height);
   EXPECT_EQ(back.length, before.length);
+}
+
+// A script reads the attributes text of each sound file's stream, as the
+// media properties dialog shows it, on a project tavro.exe made of three
+// files sox wrote in three formats; the texts name the formats sox wrote.
+struct SoxFormat {
+  int rate, bits, channels;
+  const char* text;
+};
+constexpr SoxFormat kSoxFormats[] = {
+    {44100, 16, 2, "44100 Hz, 16 Bit, Stereo"},
+    {48000, 24, 1, "48000 Hz, 24 Bit, Mono"},
+    {22050, 8, 2, "22050 Hz, 8 Bit, Stereo"},
+};
+
+// The arguments: the saved project's path, then each file's path and the
+// text wanted, all split by '|'; a text that differs is saved as the title.
+constexpr const char* kAttributesScript =
+    "var P = Tavro.Project, M = Tavro.Media, a = Tavro.Arguments.split('|'), wrong = [];\r\n"
+    "for (var i = 1; i + 1 < a.length; i += 2) {\r\n"
+    "  var m = M.FindByPath(a[i]), text = m > 0 ? M.AttributesText(m, 0) : 'no medium';\r\n"
+    "  if (m <= 0 || M.StreamType(m, 0) != 2 || text != a[i + 1]) wrong.push(text);\r\n"
+    "}\r\n"
+    "if (wrong.length) P.Summary(0) = 'read: ' + wrong.join('; ');\r\n"
+    "Tavro.SaveProjectAs(a[0]);\r\n";
+
+TEST(ScriptGeneratedMediaJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFormatSoxWrote) {
+  const std::wstring work = WorkFolder(L"script stream attributes");
+  const std::wstring made = work + L"sounds.tav", saved = work + L"read.tav", script = work + L"attributes.js";
+  DeleteFileW(saved.c_str());
+  std::wstring files, arguments = saved;
+  for (const SoxFormat& f : kSoxFormats) {
+    const std::wstring sound = work + L"tone " + std::to_wstring(f.rate) + L"-" + std::to_wstring(f.bits) + L"-" +
+                               std::to_wstring(f.channels) + L".wav";
+    ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(f.rate), "-b", std::to_string(f.bits), "-c",
+                                     std::to_string(f.channels), UnixPath(sound), "synth", "1", "sine", "440"},
+                             work),
+              0u)
+        << f.text;
+    files += (files.empty() ? L"" : L" ") + QuotedArgument(sound);
+    const std::string text = f.text;
+    arguments += L"|" + sound + L"|" + std::wstring(text.begin(), text.end());
+  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(files, made));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kAttributesScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, arguments, saved));
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.title, L"") << Narrow(seen.title);
 }
 
 }  // namespace
