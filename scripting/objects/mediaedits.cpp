@@ -30,6 +30,8 @@ enum : DISPID {
   kTapeName,
   kCanPairAsStereoscopic3D,
   kPairAsStereoscopic3DSubclip,
+  kTimeCodeIn,
+  kResetTimeCodeIn,
 };
 
 constexpr ScriptMember kMediaEditsMembers[] = {
@@ -39,6 +41,8 @@ constexpr ScriptMember kMediaEditsMembers[] = {
     {L"TapeName", kTapeName},
     {L"CanPairAsStereoscopic3D", kCanPairAsStereoscopic3D},
     {L"PairAsStereoscopic3DSubclip", kPairAsStereoscopic3DSubclip},
+    {L"TimeCodeIn", kTimeCodeIn},
+    {L"ResetTimeCodeIn", kResetTimeCodeIn},
 };
 
 
@@ -140,6 +144,34 @@ HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* re
   return hr;
 }
 
+// The media's time code in (100 ns), read, set (argument 1) or given back
+// from the file, as the media properties dialog's own time code: a time set
+// on online media overrides the file's, and on offline media becomes the
+// file's too. Written straight into the record, with no undo step (a script
+// may set it outside one); the media pool is told.
+HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  if (id == kTimeCodeIn && !put) return ScriptResult_Int64(result, media->timeCodeStart);
+  if (id == kTimeCodeIn) {
+    int64_t time = 0;
+    const HRESULT hr = args.Int64(1, &time);
+    if (FAILED(hr)) return hr;
+    media->timeCodeStart = time;
+    if (media->flags & QZMEDIA_F_OFFLINE) {
+      media->fileTimeCode = time;
+      media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE);
+    } else {
+      media->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
+    }
+  } else {
+    media->timeCodeStart = media->fileTimeCode;
+    media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE);
+  }
+  media->flags |= QZMEDIA_F_REFRESH;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZMEDIA::*setter)(const wchar_t*)) {
@@ -168,7 +200,7 @@ bool ScriptMediaEdits_Owns(DISPID id) {
 
 HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   *changed = false;
-  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName) return DISP_E_MEMBERNOTFOUND;
+  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn) return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
   if (id == kRemoveUnused) {
@@ -197,6 +229,9 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
     case kCanPairAsStereoscopic3D:
     case kPairAsStereoscopic3DSubclip:
       return Pair(id, media, args, result, changed);
+    case kTimeCodeIn:
+    case kResetTimeCodeIn:
+      return TimeCodeIn(id, media, flags, args, result);
   }
   return DISP_E_MEMBERNOTFOUND;
 }

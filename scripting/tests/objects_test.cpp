@@ -1107,4 +1107,41 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
   }
 }
 
+// A media's time code in a script sets and gives back: on online media the
+// time overrides the file's, which the reset brings back; on offline media
+// it becomes the file's too. Neither needs an undo step.
+TEST_F(ScriptProjectTest, AMediasTimeCodeInIsSetOverTheFilesAndGivenBack) {
+  struct Row {
+    const char* name;
+    bool offline;
+    const wchar_t* calls;
+    int64_t timeCode, fileTimeCode;
+    bool overridden;
+  };
+  constexpr int64_t kFile = 7 * kSecond;
+  const Row rows[] = {
+      {"online, set", false, L"M.TimeCodeIn(m) = 30000000;", 3 * kSecond, kFile, true},
+      {"online, set and reset", false, L"M.TimeCodeIn(m) = 30000000; M.ResetTimeCodeIn(m);", kFile, kFile, false},
+      {"offline, set", true, L"M.TimeCodeIn(m) = 30000000;", 3 * kSecond, 3 * kSecond, false},
+      {"offline, set and reset", true, L"M.TimeCodeIn(m) = 30000000; M.ResetTimeCodeIn(m);", 3 * kSecond, 3 * kSecond,
+       false},
+  };
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\timed.avi", &media)) && media);
+  for (const Row& row : rows) {
+    media->timeCodeStart = media->fileTimeCode = kFile;
+    media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE | QZMEDIA_F_OFFLINE);
+    if (row.offline) media->flags |= QZMEDIA_F_OFFLINE;
+    const std::wstring text = std::wstring(L"Tavro.AllowEditsOutsideUndo = true;\n"
+                                           L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\timed.avi');\n") +
+                              row.calls + L"\nif (M.TimeCodeIn(m) != " + std::to_wstring(row.timeCode) +
+                              L") throw new Error('read ' + M.TimeCodeIn(m));\n";
+    ASSERT_EQ(Run(text, L"", L"timecode.js"), S_OK) << row.name << ": " << Narrow(Details());
+    EXPECT_EQ(media->timeCodeStart, row.timeCode) << row.name;
+    EXPECT_EQ(media->fileTimeCode, row.fileTimeCode) << row.name;
+    EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, row.overridden) << row.name;
+  }
+  media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+}
+
 }  // namespace

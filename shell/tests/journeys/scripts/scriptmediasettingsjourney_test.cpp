@@ -1,4 +1,5 @@
-// A script sets a generated medium's frame size and length, as a user runs
+// Scripts set and read media as a user runs them from the command line. A
+// script sets a generated medium's frame size and length, as a user runs
 // it from the command line on an empty project tavro.exe made: a first
 // script makes a medium of the tests' colour generator from the generator's
 // node in the plug-in tree and puts it on a video track; a second sets its
@@ -7,7 +8,8 @@
 // saves. The saved project, read back with the test plug-ins loaded here,
 // holds the medium at the size and length the script gave it, through its
 // generator's own stored record; after the user's Ctrl+Z the medium is
-// back as it was before the run.
+// back as it was before the run. Other scripts read sound files' attributes
+// texts and set and give back a sound file's time code in.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -117,7 +119,7 @@ GeneratedSeen ReadGenerated(const std::wstring& path) {
   return seen;
 }
 
-TEST(ScriptGeneratedMediaJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthAndTheUndoKeyTakesThemBack) {
+TEST(ScriptMediaSettingsJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthAndTheUndoKeyTakesThemBack) {
   const std::wstring work = WorkFolder(L"script generated size");
   const std::wstring empty = work + L"empty.tav", made = work + L"made.tav", set = work + L"set.tav",
                      undone = work + L"undone.tav";
@@ -191,7 +193,7 @@ constexpr const char* kAttributesScript =
     "if (wrong.length) P.Summary(0) = 'read: ' + wrong.join('; ');\r\n"
     "Tavro.SaveProjectAs(a[0]);\r\n";
 
-TEST(ScriptGeneratedMediaJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFormatSoxWrote) {
+TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFormatSoxWrote) {
   const std::wstring work = WorkFolder(L"script stream attributes");
   const std::wstring made = work + L"sounds.tav", saved = work + L"read.tav", script = work + L"attributes.js";
   DeleteFileW(saved.c_str());
@@ -214,6 +216,65 @@ TEST(ScriptGeneratedMediaJourney, AScriptReadsEachSoundFilesAttributesTextAsTheF
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   EXPECT_EQ(seen.title, L"") << Narrow(seen.title);
+}
+
+// A script sets a sound file's time code in to 5 s on the project tavro.exe
+// made of it and saves; a second run on that project gives the file's own
+// time code back and saves again. Read back, the first holds the 5 s as the
+// user's time code over the file's, the second the file's (a WAV sox wrote
+// carries none: 0).
+constexpr int64_t kSetTimeCode = 5 * kSecond;
+constexpr const char* kTimeCodeScript =
+    "var P = Tavro.Project, M = Tavro.Media, a = Tavro.Arguments.split('|'), m = M.IdAt(0);\r\n"
+    "if (a[1] == 'set') M.TimeCodeIn(m) = 50000000; else M.ResetTimeCodeIn(m);\r\n"
+    "if (M.TimeCodeIn(m) != (a[1] == 'set' ? 50000000 : 0)) P.Summary(0) = 'read ' + M.TimeCodeIn(m);\r\n"
+    "Tavro.SaveProjectAs(a[0]);\r\n";
+
+struct TimeCodeSeen {
+  HRESULT opened = E_FAIL;
+  int media = 0;
+  int64_t timeCode = -1;
+  bool overridden = false;
+};
+
+void FirstMediaTimeCode(QZMEDIA* media, void* context) {
+  auto* seen = static_cast<TimeCodeSeen*>(context);
+  if (seen->media++) return;
+  seen->timeCode = media->timeCodeStart;
+  seen->overridden = (media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0;
+}
+
+TimeCodeSeen ReadTimeCode(const std::wstring& path) {
+  TimeCodeSeen seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  project->mediaList.ForEach(&FirstMediaTimeCode, &seen);
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+TEST(ScriptMediaSettingsJourney, AScriptSetsASoundFilesTimeCodeInAndASecondRunGivesTheFilesBack) {
+  const std::wstring work = WorkFolder(L"script time code");
+  const std::wstring tone = work + L"tone.wav", made = work + L"tone.tav", set = work + L"set.tav",
+                     reset = work + L"reset.tav", script = work + L"timecode.js";
+  for (const std::wstring& path : {set, reset}) DeleteFileW(path.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 440, made));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimeCodeScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, set + L"|set", set));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(set, script, reset + L"|reset", reset));
+  for (const std::wstring& path : {set, reset}) {
+    const ProjectSeen contents = ReadProject(path);
+    ASSERT_TRUE(SUCCEEDED(contents.opened)) << Narrow(path);
+    EXPECT_EQ(contents.title, L"") << Narrow(contents.title);
+  }
+  const TimeCodeSeen first = ReadTimeCode(set), second = ReadTimeCode(reset);
+  ASSERT_TRUE(SUCCEEDED(first.opened) && SUCCEEDED(second.opened));
+  ASSERT_EQ(first.media, 1);
+  EXPECT_EQ(first.timeCode, kSetTimeCode);
+  EXPECT_TRUE(first.overridden);
+  EXPECT_EQ(second.timeCode, 0);
+  EXPECT_FALSE(second.overridden);
 }
 
 }  // namespace
