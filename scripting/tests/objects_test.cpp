@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -1142,6 +1143,23 @@ TEST_F(ScriptProjectTest, AMediasTimeCodeInIsSetOverTheFilesAndGivenBack) {
     EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, row.overridden) << row.name;
   }
   media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+}
+
+// The texts of a file's own metadata, as the media record holds them from
+// the file's open: each member reads its own, and none reads another's.
+TEST_F(ScriptProjectTest, AMediasFileTextsReadTheFilesTitleRatingAndComment) {
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\texts.wav", &media)) && media);
+  ASSERT_EQ(media->SetRateText(L"4 stars"), S_OK);
+  ASSERT_EQ(media->SetFileComment(L"a quiet room"), S_OK);
+  ASSERT_EQ(media->SetComment(L"the user's own"), S_OK);
+  std::free(media->fileTitle);
+  media->fileTitle = _wcsdup(L"Morning take");
+  const std::wstring text =
+      L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\texts.wav');\n"
+      L"var seen = [M.FileTitle(m), M.FileRating(m), M.FileComment(m), M.Comment(m)].join('|');\n"
+      L"if (seen != \"Morning take|4 stars|a quiet room|the user's own\") throw new Error(seen);\n";
+  EXPECT_EQ(Run(text, L"", L"texts.js"), S_OK) << Narrow(Details());
 }
 
 }  // namespace

@@ -171,7 +171,9 @@ TEST(ScriptMediaSettingsJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthA
 
 // A script reads the attributes text of each sound file's stream, as the
 // media properties dialog shows it, on a project tavro.exe made of three
-// files sox wrote in three formats; the texts name the formats sox wrote.
+// files sox wrote in three formats; the texts name the formats sox wrote,
+// and those files carry no title, rating or comment texts. A fourth file,
+// which ffmpeg wrote with a title, gives that title.
 struct SoxFormat {
   int rate, bits, channels;
   const char* text;
@@ -182,18 +184,24 @@ constexpr SoxFormat kSoxFormats[] = {
     {22050, 8, 2, "22050 Hz, 8 Bit, Stereo"},
 };
 
+constexpr const char* kFileTitle = "Morning take";
+
 // The arguments: the saved project's path, then each file's path and the
-// text wanted, all split by '|'; a text that differs is saved as the title.
+// text wanted (its attributes, or "title:" and its file title), all split by
+// '|'; a text that differs is saved as the project's title.
 constexpr const char* kAttributesScript =
     "var P = Tavro.Project, M = Tavro.Media, a = Tavro.Arguments.split('|'), wrong = [];\r\n"
     "for (var i = 1; i + 1 < a.length; i += 2) {\r\n"
-    "  var m = M.FindByPath(a[i]), text = m > 0 ? M.AttributesText(m, 0) : 'no medium';\r\n"
+    "  var m = M.FindByPath(a[i]), byTitle = a[i + 1].indexOf('title:') == 0;\r\n"
+    "  var text = m <= 0 ? 'no medium' : byTitle ? 'title:' + M.FileTitle(m) : M.AttributesText(m, 0);\r\n"
     "  if (m <= 0 || M.StreamType(m, 0) != 2 || text != a[i + 1]) wrong.push(text);\r\n"
+    "  if (m > 0 && !byTitle && (M.FileTitle(m) != '' || M.FileComment(m) != '' || M.FileRating(m) != ''))\r\n"
+    "    wrong.push('texts of an untitled file: ' + M.FileTitle(m));\r\n"
     "}\r\n"
     "if (wrong.length) P.Summary(0) = 'read: ' + wrong.join('; ');\r\n"
     "Tavro.SaveProjectAs(a[0]);\r\n";
 
-TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFormatSoxWrote) {
+TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFormatSoxWroteAndItsTitle) {
   const std::wstring work = WorkFolder(L"script stream attributes");
   const std::wstring made = work + L"sounds.tav", saved = work + L"read.tav", script = work + L"attributes.js";
   DeleteFileW(saved.c_str());
@@ -210,6 +218,16 @@ TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFo
     const std::string text = f.text;
     arguments += L"|" + sound + L"|" + std::wstring(text.begin(), text.end());
   }
+  // And a file ffmpeg wrote with a title in its INFO list: its title reads back.
+  const std::wstring titled = work + L"titled.wav";
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:duration=1", "-metadata", std::string("title=") + kFileTitle,
+                                      "-y", UnixPath(titled)},
+                           work),
+            0u);
+  files += L" " + QuotedArgument(titled);
+  const std::string title = kFileTitle;
+  arguments += L"|" + titled + L"|title:" + std::wstring(title.begin(), title.end());
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(files, made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kAttributesScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, arguments, saved));
