@@ -15,6 +15,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
+#include "model/media/projectproxies.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
@@ -32,6 +33,7 @@ enum : DISPID {
   kPairAsStereoscopic3DSubclip,
   kTimeCodeIn,
   kResetTimeCodeIn,
+  kReopenOffline,
 };
 
 constexpr ScriptMember kMediaEditsMembers[] = {
@@ -43,6 +45,7 @@ constexpr ScriptMember kMediaEditsMembers[] = {
     {L"PairAsStereoscopic3DSubclip", kPairAsStereoscopic3DSubclip},
     {L"TimeCodeIn", kTimeCodeIn},
     {L"ResetTimeCodeIn", kResetTimeCodeIn},
+    {L"ReopenOffline", kReopenOffline},
 };
 
 
@@ -172,6 +175,28 @@ HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args
   return S_OK;
 }
 
+// The media views' refresh bits after offline media open again, and the
+// project's change bit for its media.
+constexpr uint32_t kReopenRefreshBits = 0x20 | 0x8041;
+constexpr uint32_t kReopenProjectChange = 0x400;
+
+// Every offline media the project still uses opened again (their files may
+// be back), under the busy cursor; the audio proxies are built for what
+// opened. Media whose files are still missing stay offline (no question is
+// asked: the script can read IsOffline).
+HRESULT ReopenOffline(QZPROJECT* project) {
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const HRESULT hr = project->mediaList.ReopenOffline();
+  SetCursor(previous);
+  if (FAILED(hr)) return hr;
+  Project_BuildAudioProxies(project);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kReopenRefreshBits);
+  Project_SetChanged(project, kReopenProjectChange);
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZMEDIA::*setter)(const wchar_t*)) {
@@ -203,6 +228,7 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
   if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn) return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
+  if (id == kReopenOffline) return ReopenOffline(project);
   if (id == kRemoveUnused) {
     {
       ScriptProjectChange change;

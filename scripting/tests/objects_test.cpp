@@ -882,7 +882,7 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
       L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
       L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
-      L"  function () { E.Envelopes(t, e).Add(0); }];\n"
+      L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
   const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);

@@ -9,13 +9,16 @@
 // holds the medium at the size and length the script gave it, through its
 // generator's own stored record; after the user's Ctrl+Z the medium is
 // back as it was before the run. Other scripts read sound files' attributes
-// texts and set and give back a sound file's time code in.
+// texts, set and give back a sound file's time code in, and open a sound
+// file again that arrived after it joined offline.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -23,6 +26,7 @@
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/app/framemessages.h"
+#include "shell/files/missingmediadialog.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -293,6 +297,84 @@ TEST(ScriptMediaSettingsJourney, AScriptSetsASoundFilesTimeCodeInAndASecondRunGi
   EXPECT_TRUE(first.overridden);
   EXPECT_EQ(second.timeCode, 0);
   EXPECT_FALSE(second.overridden);
+}
+
+// A project tavro.exe made of a sound file opens while the file is away:
+// the user leaves it offline in the missing-media dialog. The file comes
+// back, and a script opens the offline media again and renders through the
+// project's own template: the render holds the file's samples.
+constexpr const char* kReopenScript =
+    "var P = Tavro.Project, M = Tavro.Media, R = Tavro.Renderer, S = 10000000;\r\n"
+    "var a = Tavro.Arguments.split('|'), m = M.FindByPath(a[0]);\r\n"
+    "try {\r\n"
+    "  if (m <= 0 || !M.IsOffline(m)) throw new Error('not offline: ' + m);\r\n"
+    "  M.ReopenOffline();\r\n"
+    "  if (M.IsOffline(m)) throw new Error('still offline');\r\n"
+    "  R.Template(R.Find('.wav'), 0).Render(a[1], 0, 2 * S);\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(a[2]);\r\n";
+
+constexpr int kReopenToneRate = 44100;
+constexpr int kReopenToneSeconds = 4;
+constexpr int kReopenRenderSeconds = 2;
+constexpr DWORD kReopenRenderTimeoutMs = 180000;
+
+TEST(ScriptMediaSettingsJourney, AScriptOpensOfflineMediaAgainOnceTheFileIsBackAndTheRenderPlaysIt) {
+  const std::wstring work = WorkFolder(L"script reopen offline");
+  const std::wstring tone = work + L"tone.wav", away = work + L"tone away.wav", made = work + L"tone.tav",
+                     reopened = work + L"reopened.tav", out = work + L"reopened.wav", reopen = work + L"reopen.js";
+  for (const std::wstring& path : {tone, away, reopened, out}) DeleteFileW(path.c_str());
+  const std::vector<int16_t> wanted = WriteToneWav(tone, kReopenToneRate, kReopenToneSeconds);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(reopen, kReopenScript));
+  ASSERT_TRUE(MoveFileW(tone.c_str(), away.c_str()));
+  {
+    RunningProgram program;
+    program.AllowBoxes(true);
+    ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
+    // The missing file's question: left offline.
+    HWND asked = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      asked = program.OpenBox();
+      return asked && GetDlgItem(asked, kMissingMediaLeaveControl);
+    })) << program.Failure();
+    program.ClickBoxButton(asked, kMissingMediaLeaveControl);
+    program.ClickBoxButton(asked, IDOK);
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+    ASSERT_TRUE(MoveFileW(away.c_str(), tone.c_str()));
+    ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(tone + L"|" + out + L"|" + reopened) + L" -SCRIPT:" +
+                               QuotedArgument(reopen)),
+              0u)
+        << program.Failure();
+    // The render's progress window is closed once it says the render is done.
+    ASSERT_TRUE(program.WaitUntil(
+        [&] {
+          if (HWND box = program.OpenBox()) {
+            if (HWND close = GetDlgItem(box, IDCANCEL); close && WindowText(close) == L"Close")
+              program.ClickBoxButton(box, IDCANCEL);
+          }
+          return FileExists(reopened);
+        },
+        kReopenRenderTimeoutMs))
+        << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  {
+    const ProjectSeen contents = ReadProject(reopened);
+    ASSERT_TRUE(SUCCEEDED(contents.opened));
+    ASSERT_EQ(contents.title, L"") << Narrow(contents.title);
+  }
+  const std::vector<int16_t> rendered = ReadWavSamples(out);
+  const size_t count = static_cast<size_t>(kReopenRenderSeconds) * kReopenToneRate * 2;
+  ASSERT_GE(rendered.size(), count);
+  int wrong = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (std::abs(rendered[i] - wanted[i]) > 1 && wrong++ < 3)
+      ADD_FAILURE() << "sample " << i << ": " << rendered[i] << " not " << wanted[i];
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
