@@ -38,6 +38,9 @@ enum : DISPID {
   kComment,
   kGeneratorEffects,
   kMediaEffects,
+  kMediaFileTitle,
+  kMediaFileRating,
+  kMediaFileComment,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -46,6 +49,9 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
     {L"GeneratorEffects", kGeneratorEffects},
     {L"Effects", kMediaEffects},
+    {L"FileTitle", kMediaFileTitle},
+    {L"FileRating", kMediaFileRating},
+    {L"FileComment", kMediaFileComment},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -199,6 +205,14 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return ScriptResult_Bool(result, (media->flags & QZMEDIA_F_OFFLINE) != 0);
     case kComment:
       return Comment(media, flags, args, result);
+    // The texts read from the file's own metadata when it opened (its title,
+    // rating and comment, not the media's comment); empty when it has none.
+    case kMediaFileTitle:
+      return ScriptResult_Text(result, media->fileTitle);
+    case kMediaFileRating:
+      return ScriptResult_Text(result, media->rateText);
+    case kMediaFileComment:
+      return ScriptResult_Text(result, media->fileComment);
     case kGeneratorEffects: {
       // The chain of a generated medium's generator: its parameters, not a chain to add to.
       ScriptFxOwnerKey owner;

@@ -1,7 +1,8 @@
 // The media object scripts reach as Tavro.Media: the media of the current
 // project's media list, named by their 32-bit media id: counting and walking
 // them, adding a file, finding one by its path, and each one's path, length,
-// streams, offline state and comment.
+// streams, offline state, comment and the title, rating and comment texts of
+// the file's own metadata.
 // Walking by index (IdAt) reads a snapshot of the ids that index 0 takes.
 #pragma once
 

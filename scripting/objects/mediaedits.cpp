@@ -15,6 +15,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
+#include "model/media/projectproxies.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
@@ -30,6 +31,9 @@ enum : DISPID {
   kTapeName,
   kCanPairAsStereoscopic3D,
   kPairAsStereoscopic3DSubclip,
+  kTimeCodeIn,
+  kResetTimeCodeIn,
+  kReopenOffline,
 };
 
 constexpr ScriptMember kMediaEditsMembers[] = {
@@ -39,6 +43,9 @@ constexpr ScriptMember kMediaEditsMembers[] = {
     {L"TapeName", kTapeName},
     {L"CanPairAsStereoscopic3D", kCanPairAsStereoscopic3D},
     {L"PairAsStereoscopic3DSubclip", kPairAsStereoscopic3DSubclip},
+    {L"TimeCodeIn", kTimeCodeIn},
+    {L"ResetTimeCodeIn", kResetTimeCodeIn},
+    {L"ReopenOffline", kReopenOffline},
 };
 
 
@@ -140,6 +147,56 @@ HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* re
   return hr;
 }
 
+// The media's time code in (100 ns), read, set (argument 1) or given back
+// from the file, as the media properties dialog's own time code: a time set
+// on online media overrides the file's, and on offline media becomes the
+// file's too. Written straight into the record, with no undo step (a script
+// may set it outside one); the media pool is told.
+HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  if (id == kTimeCodeIn && !put) return ScriptResult_Int64(result, media->timeCodeStart);
+  if (id == kTimeCodeIn) {
+    int64_t time = 0;
+    const HRESULT hr = args.Int64(1, &time);
+    if (FAILED(hr)) return hr;
+    media->timeCodeStart = time;
+    if (media->flags & QZMEDIA_F_OFFLINE) {
+      media->fileTimeCode = time;
+      media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE);
+    } else {
+      media->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
+    }
+  } else {
+    media->timeCodeStart = media->fileTimeCode;
+    media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE);
+  }
+  media->flags |= QZMEDIA_F_REFRESH;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return S_OK;
+}
+
+// The media views' refresh bits after offline media open again, and the
+// project's change bit for its media.
+constexpr uint32_t kReopenRefreshBits = 0x20 | 0x8041;
+constexpr uint32_t kReopenProjectChange = 0x400;
+
+// Every offline media the project still uses opened again (their files may
+// be back), under the busy cursor; the audio proxies are built for what
+// opened. Media whose files are still missing stay offline (no question is
+// asked: the script can read IsOffline).
+HRESULT ReopenOffline(QZPROJECT* project) {
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const HRESULT hr = project->mediaList.ReopenOffline();
+  SetCursor(previous);
+  if (FAILED(hr)) return hr;
+  Project_BuildAudioProxies(project);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kReopenRefreshBits);
+  Project_SetChanged(project, kReopenProjectChange);
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT ScriptMedia_SetText(QZMEDIA* media, const ScriptArgs& args, HRESULT (QZMEDIA::*setter)(const wchar_t*)) {
@@ -168,9 +225,10 @@ bool ScriptMediaEdits_Owns(DISPID id) {
 
 HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   *changed = false;
-  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName) return DISP_E_MEMBERNOTFOUND;
+  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn) return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
+  if (id == kReopenOffline) return ReopenOffline(project);
   if (id == kRemoveUnused) {
     {
       ScriptProjectChange change;
@@ -197,6 +255,9 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
     case kCanPairAsStereoscopic3D:
     case kPairAsStereoscopic3DSubclip:
       return Pair(id, media, args, result, changed);
+    case kTimeCodeIn:
+    case kResetTimeCodeIn:
+      return TimeCodeIn(id, media, flags, args, result);
   }
   return DISP_E_MEMBERNOTFOUND;
 }

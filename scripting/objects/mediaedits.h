@@ -1,7 +1,8 @@
 // The members of Tavro.Media that change the project's media list: remove
 // the media no event uses, remove one media, make every take of one media
-// play another, the media's tape name, and two video media paired as the
-// views of one stereoscopic 3-D sub-clip.
+// play another, the media's tape name, two video media paired as the views
+// of one stereoscopic 3-D sub-clip, the media's time code in (set, or given
+// back from the file), and the offline media opened again.
 #pragma once
 
 #include <windows.h>

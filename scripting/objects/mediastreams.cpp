@@ -1,13 +1,16 @@
 #include "scripting/objects/mediastreams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "kernel/vocabulary/refreshflags.h"
+#include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "media/streamsettings.h"
 #include "model/core/project.h"
+#include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videocache.h"
@@ -30,6 +33,9 @@ enum : DISPID {
   kStereo3DLayout,
   kStreamSampleRate,
   kStreamChannels,
+  kSetGeneratedLength,
+  kSetGeneratedFrameSize,
+  kAttributesText,
 };
 
 constexpr ScriptMember kMediaStreamsMembers[] = {
@@ -37,7 +43,8 @@ constexpr ScriptMember kMediaStreamsMembers[] = {
     {L"VideoWidth", kVideoWidth},       {L"VideoHeight", kVideoHeight},   {L"FrameRate", kStreamFrameRate},
     {L"FieldOrder", kFieldOrder},       {L"PixelAspect", kPixelAspect},   {L"Rotation", kRotation},
     {L"AlphaType", kAlphaType},         {L"Stereo3DLayout", kStereo3DLayout}, {L"SampleRate", kStreamSampleRate},
-    {L"ChannelCount", kStreamChannels},
+    {L"ChannelCount", kStreamChannels}, {L"SetGeneratedLength", kSetGeneratedLength},
+    {L"SetGeneratedFrameSize", kSetGeneratedFrameSize}, {L"AttributesText", kAttributesText},
 };
 
 // The field orders a video stream takes: 0 progressive, 1 upper field first, 2 lower field first.
@@ -45,6 +52,10 @@ constexpr LONG kLastFieldOrder = 2;
 // The alpha types: -1 undefined, 0 none, 1 straight, 2 premultiplied, 3 premultiplied dirty.
 constexpr LONG kFirstAlphaType = -1, kLastAlphaType = 3;
 constexpr LONG kQuarterTurns = 4;
+// A generated medium's frame sides, as its generator holds them.
+constexpr LONG kGeneratedSideMin = 8, kGeneratedSideMax = 4096;
+// The longest attributes text a script is given.
+constexpr size_t kAttributesTextChars = 259;
 constexpr int32_t kDegreesPerQuarter = 90;
 // Pixel aspects a stream may carry.
 constexpr double kMinimumPixelAspect = 0.1, kMaximumPixelAspect = 10.0;
@@ -68,7 +79,7 @@ HRESULT FindStream(const ScriptArgs& args, QZMEDIA** media, MediaStream** stream
   return S_OK;
 }
 
-HRESULT Read(DISPID id, const MediaStream& s, VARIANT* result) {
+HRESULT Read(DISPID id, MediaStream& s, VARIANT* result) {
   switch (id) {
     case kStreamType: return ScriptResult_Long(result, s.type);
     case kStreamStart: return ScriptResult_Int64(result, s.start);
@@ -84,8 +95,26 @@ HRESULT Read(DISPID id, const MediaStream& s, VARIANT* result) {
     case kStereo3DLayout: return ScriptResult_Long(result, s.stereoLayout);
     case kStreamSampleRate: return ScriptResult_Long(result, s.sampleRate);
     case kStreamChannels: return ScriptResult_Long(result, s.channels);
+    // As the media properties dialog shows it (a loop's own text for a loop);
+    // empty while the stream's format is not known.
+    case kAttributesText: {
+      const std::wstring text = MediaStream_GetLoopAwareAttributesText(&s);
+      return ScriptResult_Text(result, text.substr(0, kAttributesTextChars).c_str());
+    }
     default: return DISP_E_MEMBERNOTFOUND;
   }
+}
+
+// A changed stream told to the views, the media pool and the project (the
+// video cache paused by the caller is let go).
+void Commit(QZPROJECT* project, QZMEDIA* media, MediaStream* s) {
+  s->flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_USERSET);
+  media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
+  VideoCache_Resume();
+  RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshMediaStreams);
+  Project_SetChanged(project, kChangeMediaStreams);
+  Project_SetMediaChangedFlag(project, TRUE);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
 }
 
 // The value (argument 2) checked, then stored as the media properties dialog stores it.
@@ -124,14 +153,57 @@ HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args)
       s->pixelAspect = real;
       break;
   }
-  s->flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_USERSET);
-  media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
-  VideoCache_Resume();
-  RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshMediaStreams);
-  Project_SetChanged(project, kChangeMediaStreams);
-  Project_SetMediaChangedFlag(project, TRUE);
-  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  Commit(project, media, s);
   return S_OK;
+}
+
+// A generated medium's length (arguments: media id, length) or the frame size
+// of its video stream (media id, stream index, width, height; each side held
+// to the generator's 8 to 4,096), set through its generator as the media
+// properties dialog sets them. Media that are not generated, offline media
+// and audio streams give E_FAIL; a length that is not above 0 E_INVALIDARG.
+HRESULT SetGenerated(DISPID id, const ScriptArgs& args) {
+  LONG mediaId = 0, index = 0, width = 0, height = 0;
+  int64_t length = 0;
+  HRESULT hr = args.Long(0, &mediaId);
+  if (SUCCEEDED(hr) && id == kSetGeneratedLength) hr = args.Int64(1, &length);
+  if (SUCCEEDED(hr) && id == kSetGeneratedFrameSize) hr = args.Long(1, &index);
+  if (SUCCEEDED(hr) && id == kSetGeneratedFrameSize) hr = args.Long(2, &width);
+  if (SUCCEEDED(hr) && id == kSetGeneratedFrameSize) hr = args.Long(3, &height);
+  if (FAILED(hr)) return hr;
+  QZMEDIA* media = ScriptKey_Media(ScriptPath_CurrentProject(), mediaId);
+  if (!media || index < 0 || index >= media->streamCount) return E_FAIL;
+  // The length is the first stream's.
+  MediaStream* s = &media->streams[index];
+  if (s->type != kMediaStreamVideo || (media->flags & QZMEDIA_F_OFFLINE)) return E_FAIL;
+  if (id == kSetGeneratedLength && length <= 0) return E_INVALIDARG;
+  IQzVideoGeneratorPrivate* generator = nullptr;
+  if (!(media->flags & QZMEDIA_F_GENERATED) || FAILED(GeneratedMedia_GetPrivate(media, &generator)) || !generator)
+    return E_FAIL;
+  ScriptProjectChange change;
+  if (FAILED(hr = change.Result())) {
+    generator->Release();
+    return hr;
+  }
+  QZPROJECT* project = change.Project();
+  if (ScriptPath_UndoOpen(project) && FAILED(hr = UndoRecordMedia(project, kUndoKindMedia, media))) {
+    generator->Release();
+    return hr;
+  }
+  VideoCache_Pause();
+  if (id == kSetGeneratedLength) {
+    hr = generator->SetLength(length, TRUE);
+    if (SUCCEEDED(hr)) s->length = length;
+  } else {
+    const SIZE size{std::clamp(width, kGeneratedSideMin, kGeneratedSideMax),
+                    std::clamp(height, kGeneratedSideMin, kGeneratedSideMax)};
+    hr = generator->SetFrameSize(&size, 0.0);
+    if (SUCCEEDED(hr)) s->width = size.cx, s->height = size.cy;
+  }
+  generator->Release();
+  if (SUCCEEDED(hr)) Commit(project, media, s);
+  else VideoCache_Resume();
+  return FAILED(hr) ? hr : S_OK;
 }
 
 }  // namespace
@@ -148,6 +220,12 @@ bool ScriptMediaStreams_Owns(DISPID id) {
 
 HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   *changed = false;
+  if (id == kSetGeneratedLength || id == kSetGeneratedFrameSize) {
+    if (flags & DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
+    const HRESULT hr = SetGenerated(id, args);
+    *changed = SUCCEEDED(hr);
+    return hr;
+  }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && !Writable(id)) return DISP_E_MEMBERNOTFOUND;
   QZMEDIA* media = nullptr;
@@ -157,7 +235,9 @@ HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, V
   // A video member of an audio stream, or the other way round.
   if ((OfVideo(id) && stream->type != kMediaStreamVideo) || (OfAudio(id) && stream->type != kMediaStreamAudio)) return E_FAIL;
   // A stream whose format is not known yet is opened first (as the media's background open would).
-  if ((OfAudio(id) && stream->sampleRate <= 0) || (OfVideo(id) && !stream->hasVideoFormat)) {
+  const bool audioFormat = OfAudio(id) || (id == kAttributesText && stream->type == kMediaStreamAudio);
+  const bool videoFormat = OfVideo(id) || (id == kAttributesText && stream->type == kMediaStreamVideo);
+  if ((audioFormat && stream->sampleRate <= 0) || (videoFormat && !stream->hasVideoFormat)) {
     if (media->flags & QZMEDIA_F_OFFLINE) return E_FAIL;
     IQzReadStream* opened = nullptr;
     if (FAILED(hr = MediaStream_GetInterface(stream, &opened))) return hr;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -881,7 +882,7 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
       L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
       L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
-      L"  function () { E.Envelopes(t, e).Add(0); }];\n"
+      L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
   const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);
@@ -1075,18 +1076,90 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->videoExtension.fieldWord, before.videoExtension.fieldWord) << row.name;
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
   }
-  // Values outside their ranges change nothing.
-  const wchar_t* refused[] = {L"M.Rotation(m, 0) = 4", L"M.FieldOrder(m, 0) = -1", L"M.AlphaType(m, 0) = 4",
-                              L"M.PixelAspect(m, 0) = 0", L"M.PixelAspect(m, 0) = NaN"};
-  for (const wchar_t* assignment : refused) {
+  // The attributes text the media properties dialog shows.
+  EXPECT_EQ(Run(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n"
+                L"if (M.AttributesText(m, 0) != '720x480x32') throw new Error(M.AttributesText(m, 0));\n",
+                L"", L"attributes.js"),
+            S_OK)
+      << Narrow(Details());
+  // Values outside their ranges change nothing; nor do a generator's
+  // settings on a medium of a file.
+  struct Refusal {
+    const wchar_t* call;
+    const wchar_t* code;
+  };
+  const Refusal refused[] = {
+      {L"M.Rotation(m, 0) = 4", L"E_INVALIDARG"},        {L"M.FieldOrder(m, 0) = -1", L"E_INVALIDARG"},
+      {L"M.AlphaType(m, 0) = 4", L"E_INVALIDARG"},       {L"M.PixelAspect(m, 0) = 0", L"E_INVALIDARG"},
+      {L"M.PixelAspect(m, 0) = NaN", L"E_INVALIDARG"},   {L"M.SetGeneratedLength(m, 10000000)", L"E_FAIL"},
+      {L"M.SetGeneratedFrameSize(m, 0, 320, 240)", L"E_FAIL"},
+  };
+  for (const Refusal& refusal : refused) {
     const std::wstring text = std::wstring(kCodes) +
                               L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi'), code = 0;\n"
-                              L"try { " + assignment + L"; } catch (e) { code = e.number; }\n"
-                              L"if (code != E_INVALIDARG) throw new Error('not refused: ' + code);\n";
-    EXPECT_EQ(Run(text, L"", L"refused.js"), S_OK) << Narrow(assignment) << ": " << Narrow(Details());
+                              L"try { " + refusal.call + L"; } catch (e) { code = e.number; }\n"
+                              L"if (code != " + refusal.code + L") throw new Error('not refused: ' + code);\n";
+    EXPECT_EQ(Run(text, L"", L"refused.js"), S_OK) << Narrow(refusal.call) << ": " << Narrow(Details());
     EXPECT_EQ(stream->rotation, before.rotation);
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect);
+    EXPECT_EQ(stream->width, before.width);
+    EXPECT_EQ(stream->length, before.length);
+    EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << Narrow(refusal.call);
   }
+}
+
+// A media's time code in a script sets and gives back: on online media the
+// time overrides the file's, which the reset brings back; on offline media
+// it becomes the file's too. Neither needs an undo step.
+TEST_F(ScriptProjectTest, AMediasTimeCodeInIsSetOverTheFilesAndGivenBack) {
+  struct Row {
+    const char* name;
+    bool offline;
+    const wchar_t* calls;
+    int64_t timeCode, fileTimeCode;
+    bool overridden;
+  };
+  constexpr int64_t kFile = 7 * kSecond;
+  const Row rows[] = {
+      {"online, set", false, L"M.TimeCodeIn(m) = 30000000;", 3 * kSecond, kFile, true},
+      {"online, set and reset", false, L"M.TimeCodeIn(m) = 30000000; M.ResetTimeCodeIn(m);", kFile, kFile, false},
+      {"offline, set", true, L"M.TimeCodeIn(m) = 30000000;", 3 * kSecond, 3 * kSecond, false},
+      {"offline, set and reset", true, L"M.TimeCodeIn(m) = 30000000; M.ResetTimeCodeIn(m);", 3 * kSecond, 3 * kSecond,
+       false},
+  };
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\timed.avi", &media)) && media);
+  for (const Row& row : rows) {
+    media->timeCodeStart = media->fileTimeCode = kFile;
+    media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE | QZMEDIA_F_OFFLINE);
+    if (row.offline) media->flags |= QZMEDIA_F_OFFLINE;
+    const std::wstring text = std::wstring(L"Tavro.AllowEditsOutsideUndo = true;\n"
+                                           L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\timed.avi');\n") +
+                              row.calls + L"\nif (M.TimeCodeIn(m) != " + std::to_wstring(row.timeCode) +
+                              L") throw new Error('read ' + M.TimeCodeIn(m));\n";
+    ASSERT_EQ(Run(text, L"", L"timecode.js"), S_OK) << row.name << ": " << Narrow(Details());
+    EXPECT_EQ(media->timeCodeStart, row.timeCode) << row.name;
+    EXPECT_EQ(media->fileTimeCode, row.fileTimeCode) << row.name;
+    EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, row.overridden) << row.name;
+  }
+  media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+}
+
+// The texts of a file's own metadata, as the media record holds them from
+// the file's open: each member reads its own, and none reads another's.
+TEST_F(ScriptProjectTest, AMediasFileTextsReadTheFilesTitleRatingAndComment) {
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\texts.wav", &media)) && media);
+  ASSERT_EQ(media->SetRateText(L"4 stars"), S_OK);
+  ASSERT_EQ(media->SetFileComment(L"a quiet room"), S_OK);
+  ASSERT_EQ(media->SetComment(L"the user's own"), S_OK);
+  std::free(media->fileTitle);
+  media->fileTitle = _wcsdup(L"Morning take");
+  const std::wstring text =
+      L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\texts.wav');\n"
+      L"var seen = [M.FileTitle(m), M.FileRating(m), M.FileComment(m), M.Comment(m)].join('|');\n"
+      L"if (seen != \"Morning take|4 stars|a quiet room|the user's own\") throw new Error(seen);\n";
+  EXPECT_EQ(Run(text, L"", L"texts.js"), S_OK) << Narrow(Details());
 }
 
 }  // namespace
