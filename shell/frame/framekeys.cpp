@@ -7,6 +7,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "preview/trimmer/trimmerpane.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "timeline/edit/details/editdetailswindow.h"
@@ -91,30 +92,52 @@ bool EditsText(const MSG* message) {
   return (code & DLGC_HASSETSEL) != 0;
 }
 
-// Every other window of the frame (Project Media's list, the Explorer, the
-// mixer, the trimmer, a floating tool window): the undo keys of
-// the common list reach the frame's commands, then the Global list's keys do.
+HWND FrameWindow() {
+  const FrameContext* context = Frame_GetContext();
+  return context ? context->frame : nullptr;
+}
+
+// The undo keys of the common list reach the frame's commands from a window
+// that is not the timeline's, unless it edits text or waits for a chord's
+// second key.
+BOOL SendFrameWideKey(const MSG* message) {
+  // The second key of a chord started in this window is the chord's.
+  if (KeyMap_GetPendingChord()) return FALSE;
+  const UINT modifiers = KeyMap_CurrentModifiers();
+  const KeyBinding* found = KeyMap_FindBinding(KeyMap_BuiltInList(QZKEYCTX_COMMON),
+                                               static_cast<UINT>(message->wParam), 0, modifiers);
+  if (!found || found->secondKey != 0 || !IsFrameWide(found->command) || EditsText(message)) return FALSE;
+  const HWND frame = FrameWindow();
+  if (!frame) return FALSE;
+  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(found->command, modifiers | 1), 0);
+  return TRUE;
+}
+
+// Every other window of the frame (Project Media's list, the Explorer, Edit
+// Details, the mixer, a floating tool window): the undo keys of the common
+// list reach the frame's commands, then the Global list's keys do.
 class ToolWindowKeys : public CQzKeyContext {
  public:
   tQZLIST* KeyBindings() const override { return nullptr; }
-  BOOL PreTranslateKey(const MSG* message) override {
-    // The second key of a chord started in this window is the chord's.
-    if (KeyMap_GetPendingChord()) return FALSE;
-    const UINT modifiers = KeyMap_CurrentModifiers();
-    const KeyBinding* found = KeyMap_FindBinding(KeyMap_BuiltInList(QZKEYCTX_COMMON),
-                                                 static_cast<UINT>(message->wParam), 0, modifiers);
-    if (!found || found->secondKey != 0 || !IsFrameWide(found->command) || EditsText(message)) return FALSE;
-    const HWND frame = KeyWindow();
-    if (!frame) return FALSE;
-    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(found->command, modifiers | 1), 0);
-    return TRUE;
-  }
+  BOOL PreTranslateKey(const MSG* message) override { return SendFrameWideKey(message); }
+  HWND KeyWindow() const override { return FrameWindow(); }
+};
+
+// The trimmer and its children translate the single keys of the "Trimmer"
+// list (the user's key map included) themselves, before the Global list
+// could take them; its other keys are as another tool window's.
+class TrimmerKeys : public CQzKeyContext {
+ public:
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_TRIMMER); }
+  DWORD KeyFlags() const override { return QZKEYCTX_F_OWN_SINGLE_KEYS; }
+  BOOL PreTranslateKey(const MSG* message) override { return SendFrameWideKey(message); }
   HWND KeyWindow() const override {
-    const FrameContext* context = Frame_GetContext();
-    return context ? context->frame : nullptr;
+    const TrimmerPane* pane = Trimmer_GetPane();
+    return pane ? pane->window : nullptr;
   }
 };
 
+TrimmerKeys g_trimmerKeys;
 ToolWindowKeys g_toolWindowKeys;
 
 // The Edit Details window translates the single keys of its binding list
@@ -148,11 +171,12 @@ std::wstring KeyMapFolder() {
 }
 
 // The binding context of the window a key message goes to: the timeline's
-// windows, the Track Motion and Edit Details windows have their own, every other window
-// takes the frame's undo keys and the Global list.
+// windows, the Track Motion and Edit Details windows and the trimmer have
+// their own, every other window takes the frame's undo keys and the Global list.
 CQzKeyContext* ContextOf(HWND window) {
   for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
-                              static_cast<CQzKeyContext*>(&g_trackMotionKeys), static_cast<CQzKeyContext*>(&g_editDetailsKeys)}) {
+                              static_cast<CQzKeyContext*>(&g_trackMotionKeys), static_cast<CQzKeyContext*>(&g_editDetailsKeys),
+                              static_cast<CQzKeyContext*>(&g_trimmerKeys)}) {
     const HWND own = keys->KeyWindow();
     if (own && (window == own || IsChild(own, window))) return keys;
   }

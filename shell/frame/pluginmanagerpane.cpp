@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "controlsurface/controlsurface.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framecontext.h"
@@ -20,13 +21,19 @@ constexpr UINT_PTR kPluginManagerPaneSubclassId = 0x504C4D47;  // keeps the expl
 bool g_pluginManagerPaneStarted = false;
 
 // While the modal chooser runs over the frame (its owner, which the dialog
-// disables itself), the floating tool windows are disabled too.
+// disables itself), the floating tool windows are disabled too, and the
+// control surfaces are in their modal state as under the program's other
+// modal dialogs.
 struct ChooserModalFrame final : IPlugInModalFrame {
   void Enter() override {
-    if (depth++ == 0) Frame_EnableFloatingWindows(Frame_GetContext(), FALSE);
+    if (depth++ != 0) return;
+    Frame_EnableFloatingWindows(Frame_GetContext(), FALSE);
+    ControlSurface_SetModalDialog(1, 0);
   }
   void Leave() override {
-    if (depth > 0 && --depth == 0) Frame_EnableFloatingWindows(Frame_GetContext(), TRUE);
+    if (depth <= 0 || --depth != 0) return;
+    ControlSurface_SetModalDialog(0, 0);
+    Frame_EnableFloatingWindows(Frame_GetContext(), TRUE);
   }
   int depth = 0;
 };

@@ -2,6 +2,8 @@
 // with the plug-in explorer over the whole tree filling the room below the
 // tool window's header, browsing by double-clicks reaches a registered audio
 // plug-in, and the command again closes the tool window and the explorer.
+// The modal chooser disables the floating tool windows and puts the control
+// surfaces in their modal state while it runs.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/controlsurface.h"
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "effectsui/plugintree/pluginlists.h"
@@ -161,20 +164,29 @@ TEST_F(PlugInManagerPaneTest, TheViewCommandOpensTheExplorerInItsToolWindowAndCl
 
 
 // While the modal chooser runs, the frame's floating tool windows take no input; afterwards they do again.
+// The control surfaces' modal notices, in order (the open word times 10 plus the second word).
+struct ModalNotices final : IControlSurfaceModal {
+  void ModalDialog(int open, int second) override { seen.push_back(open * 10 + second); }
+  std::vector<int> seen;
+};
+
 struct FloatingSeen {
   HWND floating = nullptr;
   bool enabledWhileShown = true;
   int runs = 0;
+  const ModalNotices* notices = nullptr;
+  std::vector<int> noticesWhileShown;
 };
 
 void CancelWhenShown(PlugInExplorer* w, FloatingSeen* seen) {
   ++seen->runs;
   seen->enabledWhileShown = IsWindowEnabled(seen->floating) != FALSE;
+  if (seen->notices) seen->noticesWhileShown = seen->notices->seen;
   PostMessageW(w->cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(w->cancel, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
-TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsWhileItRuns) {
+TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsAndTellsTheSurfacesWhileItRuns) {
   int kind = -1;
   for (int k = 0; k < kWindowSetKinds && kind < 0; ++k)
     if (WindowSet_KindCommand(k) == CMD_VIEW_PLUG_IN_MANAGER) kind = k;
@@ -185,6 +197,9 @@ TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsWhile
   ASSERT_TRUE(IsWindowEnabled(floating->window));
   FloatingSeen seen;
   seen.floating = floating->window;
+  ModalNotices notices;
+  seen.notices = &notices;
+  IControlSurfaceModal* previousModal = ControlSurface_InstallModal(&notices);
   QzWindowWatcherCall<PlugInExplorer*> cancel([&seen](PlugInExplorer* w) { CancelWhenShown(w, &seen); });
   PlugInExplorer_InstallWatcher(&cancel);
   struct OverTheFrame final : IModelToolWindows {
@@ -201,10 +216,13 @@ TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsWhile
                                         TRUE);
   ModelServices_SetToolWindows(previous);
   PlugInExplorer_InstallWatcher(nullptr);
+  ControlSurface_InstallModal(previousModal);
   PlugInChooser_FreeChain(chain, TRUE);
   EXPECT_EQ(hr, S_FALSE) << std::hex << hr;  // cancelled
   EXPECT_EQ(seen.runs, 1);
   EXPECT_FALSE(seen.enabledWhileShown);
+  EXPECT_EQ(seen.noticesWhileShown, std::vector<int>{10}) << "the surfaces were not in their modal state while it showed";
+  EXPECT_EQ(notices.seen, (std::vector<int>{10, 0})) << "the surfaces were not let out of their modal state";
   EXPECT_TRUE(IsWindowEnabled(floating->window));
   EXPECT_TRUE(IsWindowEnabled(frame));
 }
