@@ -92,7 +92,7 @@ bool EditsText(const MSG* message) {
   return (code & DLGC_HASSETSEL) != 0;
 }
 
-HWND FrameWindow() {
+HWND FrameForKeys() {
   const FrameContext* context = Frame_GetContext();
   return context ? context->frame : nullptr;
 }
@@ -107,7 +107,7 @@ BOOL SendFrameWideKey(const MSG* message) {
   const KeyBinding* found = KeyMap_FindBinding(KeyMap_BuiltInList(QZKEYCTX_COMMON),
                                                static_cast<UINT>(message->wParam), 0, modifiers);
   if (!found || found->secondKey != 0 || !IsFrameWide(found->command) || EditsText(message)) return FALSE;
-  const HWND frame = FrameWindow();
+  const HWND frame = FrameForKeys();
   if (!frame) return FALSE;
   SendMessageW(frame, WM_COMMAND, MAKEWPARAM(found->command, modifiers | 1), 0);
   return TRUE;
@@ -120,7 +120,7 @@ class ToolWindowKeys : public CQzKeyContext {
  public:
   tQZLIST* KeyBindings() const override { return nullptr; }
   BOOL PreTranslateKey(const MSG* message) override { return SendFrameWideKey(message); }
-  HWND KeyWindow() const override { return FrameWindow(); }
+  HWND KeyWindow() const override { return FrameForKeys(); }
 };
 
 // The trimmer and its children translate the single keys of the "Trimmer"

@@ -25,6 +25,7 @@
 #include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/files/missingmediadialog.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
