@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/hostmixer.h"
@@ -22,6 +23,7 @@
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
+#include "ui/renameinplace.h"
 
 namespace {
 
@@ -42,27 +44,43 @@ bool g_thruChanged = false;
 // port's device another file at once; cancelling the sheet puts back each
 // device whose file changed (edits saved to a device's own file stay).
 std::vector<MidiPatchDevice> g_devices;
+// The inputs' own names as the page found them (by port name), put back too.
+std::vector<std::pair<std::wstring, std::wstring>> g_inputNames;
 
-void KeepDevices() {
+// An input's own name (its alias), empty when it has none.
+std::wstring InputNameOf(const std::wstring& port) {
+  const MidiPortSettings* s = MidiPorts_FindSettings(FALSE, port.c_str());
+  return s ? s->displayName : std::wstring();
+}
+
+void KeepDevices(int32_t driverType) {
   g_devices.clear();
+  g_inputNames.clear();
   try {
     for (int32_t i = 0; i < MIDIDeviceManager_GetDeviceCount(); ++i)
       if (const MidiPatchDevice* d = MIDIDeviceManager_GetDevice(i); d->IsPort()) g_devices.push_back(*d);
+    for (const MidiPortNumber& input : MidiPortNumbers_List(false, driverType))
+      g_inputNames.emplace_back(input.name, InputNameOf(input.name));
   } catch (const std::bad_alloc&) {
     g_devices.clear();
+    g_inputNames.clear();
   }
 }
 
 void PutBackDevices() {
   for (const MidiPatchDevice& kept : g_devices) {
     MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(kept.PortName().c_str());
-    if (!device || device->FilePath() == kept.FilePath()) continue;
+    if (!device || (device->FilePath() == kept.FilePath() && device->Name() == kept.Name() &&
+                    device->DisplayName() == kept.DisplayName()))
+      continue;
     try {
       *device = kept;
     } catch (const std::bad_alloc&) {
     }
   }
+  for (const auto& [port, name] : g_inputNames) MidiPorts_SetDisplayName(FALSE, port.c_str(), name.c_str());
   g_devices.clear();
+  g_inputNames.clear();
 }
 
 uint8_t* MidiPageFlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
@@ -111,6 +129,14 @@ void DeviceColumn(const Port& port, wchar_t* text) {
   else Load(IDS_MIDI_NONE, text);
 }
 
+// The device column of an input: its own name, or the none text when it has
+// none or its own name is the port's.
+void InputColumn(const Port& port, wchar_t* text) {
+  const std::wstring name = InputNameOf(port.name);
+  if (!name.empty() && name != port.name) lstrcpynW(text, name.c_str(), kTextChars);
+  else Load(IDS_MIDI_NONE, text);
+}
+
 void SetColumns(HWND list, bool output) {
   const UINT titles[kColumns] = {IDS_MIDI_COLUMN_PORT, IDS_MIDI_COLUMN_DEVICE,
                                  output ? static_cast<UINT>(IDS_MIDI_COLUMN_THRU_FROM) : static_cast<UINT>(IDS_MIDI_COLUMN_THRU_TO)};
@@ -156,7 +182,7 @@ void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
     const int at = ListView_InsertItem(list, &item);
     const bool enabled = MidiPageFlagsOf(w, output)[port.number] != 0;
     if (output) DeviceColumn(port, text);
-    else Load(IDS_MIDI_NONE, text);
+    else InputColumn(port, text);
     ListView_SetItemText(list, at, 1, text);
     ThruColumn(w, output, port, text);
     ListView_SetItemText(list, at, 2, text);
@@ -354,6 +380,50 @@ void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACT
   else InputMenu(page, context, port);
 }
 
+// A double click on a device cell renames in place: an output's definition
+// (not one that has none: its name is kept with the port's settings), or an
+// input's own name (an empty text takes it away). Like the device menu the
+// change is live, so the sheet is not told; Cancel puts the names back.
+void RenameOutputDevice(const std::wstring& port, const wchar_t* text) {
+  MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(port.c_str());
+  if (!device || !text[0] || device->Name() == text) return;
+  device->SetName(text);
+  device->SetDisplayName(text);
+  Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+}
+
+void RenameInput(const std::wstring& port, const wchar_t* text, const wchar_t* shown) {
+  if (text[0] && lstrcmpW(text, shown) == 0) return;
+  MidiPorts_SetDisplayName(FALSE, port.c_str(), text);
+}
+
+void MidiPageOnDoubleClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
+  const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
+  if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iItem < 0 || click->iSubItem != 1) return;
+  const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, context->work->midiDriverType);
+  if (size_t(click->iItem) >= ports.size()) return;
+  const Port port = ports[size_t(click->iItem)];
+  if (output && !MIDIDeviceManager_FindPortDevice(port.name.c_str())) return;
+  HWND list = click->hdr.hwndFrom;
+  const int row = click->iItem;
+  RECT cell{};
+  if (!ListView_GetSubItemRect(list, row, 1, LVIR_LABEL, &cell)) return;
+  wchar_t shown[kTextChars];
+  if (output) DeviceColumn(port, shown);
+  else InputColumn(port, shown);
+  const std::wstring start = shown;
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+  RenameInPlace_Begin(list, cell, shown, kTextChars - 1, font, [page, list, row, port, output, start](const wchar_t* text) {
+    if (!IsWindow(page)) return;
+    if (output) RenameOutputDevice(port.name, text);
+    else RenameInput(port.name, text, start.c_str());
+    wchar_t now[kTextChars];
+    if (output) DeviceColumn(port, now);
+    else InputColumn(port, now);
+    ListView_SetItemText(list, row, 1, now);
+  });
+}
+
 // All to default: no port used, no thru route, and every output's
 // definition taken away (live, as the menu's Reset; Cancel puts them back).
 void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
@@ -382,7 +452,7 @@ void LoadThru(const AppPrefs& w) {
 
 void MidiPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
-  KeepDevices();  // a later Cancel keeps what was applied
+  KeepDevices(context->live->midiDriverType);  // a later Cancel keeps what was applied
   // The thru routes reach the host (an output switched off has none); the
   // host's port lists follow the committed flags (unless another page did it).
   if (g_thruChanged) {
@@ -417,7 +487,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     ShowWindow(PageControls_Item(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
     if (context) {
       LoadThru(*context->work);
-      KeepDevices();
+      KeepDevices(context->work->midiDriverType);
       MidiPageFillAll(page, context);
       context->filledAtInit = page;
     }
@@ -431,6 +501,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       if (header->idFrom == IDC_MIDI_OUTPUTS || header->idFrom == IDC_MIDI_INPUTS) {
         if (header->code == LVN_ITEMCHANGED) OnItemChanged(page, context, reinterpret_cast<const NMLISTVIEW*>(lParam));
         if (header->code == NM_RCLICK) MidiPageOnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
+        if (header->code == NM_DBLCLK) MidiPageOnDoubleClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
         return FALSE;
       }
       if (PrefsPage_SheetNotification(lParam) == PSN_RESET) PutBackDevices();

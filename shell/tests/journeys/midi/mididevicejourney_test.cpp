@@ -518,6 +518,91 @@ TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIs
   }
 }
 
+// A device cell of the MIDI page, renamed in place: a double click on the
+// output's definition and on the input's device cell opens an edit box over
+// the cell, where the typed name and Enter rename it at once. Cancel puts
+// both names back (the port's settings written at the end of the run keep
+// the file's name and no name for the input); OK keeps them, written with
+// the ports' settings and shown again by the next run.
+constexpr int kMidiDeviceJourneyInputs = 1663;
+constexpr wchar_t kMidiDeviceJourneyInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+
+RECT MidiDeviceJourneyCell(RunningProgram& program, HWND list, int row) {
+  RECT cell{};
+  cell.top = 1;  // the device column
+  cell.left = LVIR_LABEL;
+  return AskList(program.Process(), list, LVM_GETSUBITEMRECT, WPARAM(row), cell, [](RECT*, char*) {});
+}
+
+bool MidiDeviceJourneyRename(RunningProgram& program, HWND list, const std::wstring& name) {
+  const RECT cell = MidiDeviceJourneyCell(program, list, 0);
+  program.DoubleClick(list, POINT{cell.left + 6, (cell.top + cell.bottom) / 2});
+  HWND edit = nullptr;
+  if (!program.WaitUntil([&] { return (edit = FindWindowExW(list, nullptr, L"Edit", nullptr)) != nullptr; })) return false;
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  Type(edit, name);
+  Key(edit, VK_RETURN);
+  return program.WaitUntil([&] { return RowName(program, list, 0, 1) == name && !IsWindow(edit); });
+}
+
+std::wstring MidiDeviceJourneyInputName() {
+  wchar_t text[300] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return text;
+}
+
+TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnlessTheSheetIsCancelled) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device rename");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  struct Case {
+    const char* what;
+    int button;
+    const wchar_t *outputAfter, *inputAfter;
+  };
+  const Case cases[] = {{"Cancel", IDCANCEL, L"Studio Synth", L"<none>"}, {"OK", IDOK, L"Rack Synth", L"Keys In"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
+    {
+      RunningProgram program;
+      HWND sheet = nullptr;
+      HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+      ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+      HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
+      ASSERT_EQ(1, Count(outputs));
+      ASSERT_EQ(1, Count(inputs));
+      ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1));
+      ASSERT_EQ(L"None", RowName(program, inputs, 0, 1)) << "an input without a name of its own";
+      ASSERT_STEP(MidiDeviceJourneyRename(program, outputs, L"Rack Synth"), program)
+          << "the output's cell shows " << Narrow(RowName(program, outputs, 0, 1));
+      ASSERT_STEP(MidiDeviceJourneyRename(program, inputs, L"Keys In"), program)
+          << "the input's cell shows " << Narrow(RowName(program, inputs, 0, 1));
+      ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+      program.AllowBoxes(false);
+      EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    }
+    EXPECT_EQ(std::wstring(c.outputAfter), StoredPortDevice::Text(kDisplayNameValue));
+    EXPECT_EQ(std::wstring(c.inputAfter), MidiDeviceJourneyInputName());
+    EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue)) << "the definition keeps its file";
+    if (c.button != IDOK) continue;
+    RunningProgram again;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(again, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << again.Failure();
+    EXPECT_EQ(L"Rack Synth", RowName(again, GetDlgItem(page, kMidiDeviceJourneyOutputs), 0, 1));
+    EXPECT_EQ(L"Keys In", RowName(again, GetDlgItem(page, kMidiDeviceJourneyInputs), 0, 1));
+    ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+    again.AllowBoxes(false);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
+}
+
 // A definition ElementTree wrote (its declaration in single quotes, three
 // programs, one a drum kit, in two groups) is the port's: the editor shows
 // its programs cell by cell as the file gives them, and Save As writes the
