@@ -71,7 +71,8 @@ void PutBackDevices() {
   for (const MidiPatchDevice& kept : g_devices) {
     MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(kept.PortName().c_str());
     if (!device || (device->FilePath() == kept.FilePath() && device->Name() == kept.Name() &&
-                    device->DisplayName() == kept.DisplayName()))
+                    device->DisplayName() == kept.DisplayName() &&
+                    device->AttachedPortName() == kept.AttachedPortName()))
       continue;
     try {
       *device = kept;
@@ -323,12 +324,47 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
 // Right click on an output's device column: "Reset" takes the port's
 // definition away, "Load Device Template..." gives the port's device the
 // definition of a file the user chooses (kept with the port's settings),
+// An output's definition connected to an input (none for an empty name):
+// kept with the output's settings. The input list shows the connections
+// through its device menus only, so only the output's row is filled again.
+void ConnectDevice(MidiPatchDevice* device, const std::wstring& input) {
+  if (device->AttachedPortName() == input) return;
+  device->SetAttachedPortName(input);
+  device->SetModified(true);
+  Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+}
+
+// The "Input" submenu of an output's device menu: the none entry and each
+// input of the driver type, the definition's input marked.
+constexpr UINT kMenuConnectNone = 10, kMenuFirstConnect = 300;
+HMENU ConnectMenu(bool toInputs, int32_t driverType, const std::wstring& current) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  wchar_t text[kTextChars];
+  Load(IDS_MIDI_NONE, text);
+  const std::vector<Port> ports = PortsOf(toInputs ? FALSE : TRUE, driverType);
+  bool marked = false;
+  for (const Port& port : ports) marked = marked || port.name == current;
+  AppendMenuW(menu, MF_STRING | (marked ? 0 : MF_CHECKED), kMenuConnectNone, text);
+  for (const Port& port : ports)
+    AppendMenuW(menu, MF_STRING | (port.name == current ? MF_CHECKED : 0), kMenuFirstConnect + UINT(port.number),
+                port.name.c_str());
+  return menu;
+}
+
+// The port a connect menu's entry names (empty for the none entry).
+std::wstring ConnectChoice(bool toInputs, int32_t driverType, UINT chosen) {
+  for (const Port& port : PortsOf(toInputs ? FALSE : TRUE, driverType))
+    if (chosen == kMenuFirstConnect + UINT(port.number)) return port.name;
+  return std::wstring();
+}
+
 // "Edit Device Program Map..." (while the definition has a name) opens the
 // device editor on it. The changes are live (the files and the port's device
 // change at once; Cancel puts a port's definition back), so the sheet is not
 // told; the row's device column shows the name again.
 constexpr UINT kMenuLoadTemplate = 2, kMenuEditProgramMap = 3, kMenuReset = 4;
-void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
+void DeviceMenu(HWND page, HWND list, int row, const Port& output, int32_t driverType) {
   MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str());
   if (!device) return;
   HMENU menu = CreatePopupMenu();
@@ -342,9 +378,15 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
     Load(IDS_MIDI_EDIT_PROGRAM_MAP, text);
     AppendMenuW(menu, MF_STRING, kMenuEditProgramMap, text);
   }
+  if (HMENU inputs = ConnectMenu(true, driverType, device->AttachedPortName())) {
+    Load(IDS_MIDI_INPUT, text);
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(inputs), text);
+  }
   const std::wstring name = device->Name();
   const UINT chosen = ChooseFromMenu(page, menu);
-  if (chosen == kMenuEditProgramMap) {
+  if (chosen == kMenuConnectNone || chosen >= kMenuFirstConnect) {
+    ConnectDevice(device, ConnectChoice(true, driverType, chosen));
+  } else if (chosen == kMenuEditProgramMap) {
     MIDIDeviceDialog_Run(page, name.c_str());
   } else if (chosen == kMenuReset) {
     MIDIDeviceFile_ResetPort(device);
@@ -366,6 +408,36 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
   ListView_SetItemText(list, row, 1, text);
 }
 
+// Right click on an input's device cell: "Reset" lets go of the output
+// definitions connected to it and of its own name; the "Output" submenu
+// connects the chosen output's definition to it instead (the first output
+// connected to it marked).
+void InputDeviceMenu(HWND list, int row, const Port& input, int32_t driverType) {
+  std::vector<MidiPatchDevice*> connected;
+  for (const Port& output : PortsOf(TRUE, driverType))
+    if (MidiPatchDevice* d = MIDIDeviceManager_FindPortDevice(output.name.c_str()); d && d->AttachedPortName() == input.name)
+      connected.push_back(d);
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  wchar_t text[kTextChars];
+  Load(IDS_MIDI_RESET, text);
+  AppendMenuW(menu, MF_STRING, kMenuReset, text);
+  if (HMENU outputs = ConnectMenu(false, driverType, connected.empty() ? std::wstring() : connected[0]->PortName())) {
+    Load(IDS_MIDI_OUTPUT, text);
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(outputs), text);
+  }
+  const UINT chosen = ChooseFromMenu(GetParent(list), menu);
+  if (chosen != kMenuReset && chosen != kMenuConnectNone && chosen < kMenuFirstConnect) return;
+  const std::wstring output = chosen == kMenuReset ? std::wstring() : ConnectChoice(false, driverType, chosen);
+  MidiPatchDevice* target = output.empty() ? nullptr : MIDIDeviceManager_FindPortDevice(output.c_str());
+  for (MidiPatchDevice* d : connected)
+    if (d != target) ConnectDevice(d, std::wstring());
+  if (target) ConnectDevice(target, input.name);
+  if (chosen == kMenuReset) MidiPorts_SetDisplayName(FALSE, input.name.c_str(), L"");
+  InputColumn(input, text);
+  ListView_SetItemText(list, row, 1, text);
+}
+
 void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
   const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
   if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iItem < 0) return;
@@ -373,7 +445,11 @@ void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACT
   const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
   if (size_t(click->iItem) >= ports.size()) return;
   const Port& port = ports[size_t(click->iItem)];
-  if (output && click->iSubItem == 1) return DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port);
+  if (click->iSubItem == 1) {
+    if (output) DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port, w.midiDriverType);
+    else InputDeviceMenu(click->hdr.hwndFrom, click->iItem, port, w.midiDriverType);
+    return;
+  }
   if (click->iSubItem != 2) return;
   if (!MidiPageFlagsOf(w, output)[port.number]) return;
   if (output) OutputMenu(page, context, port);
@@ -424,8 +500,9 @@ void MidiPageOnDoubleClick(HWND page, PrefsSheetContext* context, const NMITEMAC
   });
 }
 
-// All to default: no port used, no thru route, and every output's
-// definition taken away (live, as the menu's Reset; Cancel puts them back).
+// All to default: no port used, no thru route, every output's definition
+// taken away and every input's own name (live, as the menus' Reset; Cancel
+// puts them back).
 void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
@@ -437,6 +514,7 @@ void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
     if (MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str()); device && !device->Name().empty())
       reset = MIDIDeviceFile_ResetPort(device) == S_OK || reset;
   if (reset) Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+  for (const Port& input : PortsOf(FALSE, w.midiDriverType)) MidiPorts_SetDisplayName(FALSE, input.name.c_str(), L"");
   MidiPageFillAll(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);

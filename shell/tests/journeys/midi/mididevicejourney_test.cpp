@@ -603,6 +603,69 @@ TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnle
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
 }
 
+// An output's definition connected to an input from either list's device
+// menu: the output's "Input" submenu names the input, the input's "Output"
+// submenu names the output, the input's "Reset" lets go of it. What the
+// port's settings hold at the end of the run: the connection chosen on OK,
+// the one there was on Cancel.
+constexpr wchar_t kAttachedPortValue[] = L"15";
+
+::testing::AssertionResult MidiDeviceJourneyMenuKeys(RunningProgram& program, HWND list, const std::vector<WORD>& keys) {
+  RECT cell{LVIR_BOUNDS, 1, 0, 0};
+  if (!program.AskRect(list, LVM_GETSUBITEMRECT, 0, &cell)) return ::testing::AssertionFailure() << "no device cell";
+  program.RightClick(list, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+  if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }))
+    return ::testing::AssertionFailure() << "no menu; " << program.Failure();
+  TapKeys(keys);
+  if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr; }))
+    return ::testing::AssertionFailure() << "the menu stays open; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MidiDevices, AnOutputsDefinitionIsConnectedToAnInputFromEitherListsDeviceMenu) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device connect");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  constexpr WORD kDown = VK_DOWN, kEnter = VK_RETURN;
+  struct Case {
+    const char* what;
+    bool onInputs;
+    const wchar_t* before;  // the stored connection, empty for none
+    std::vector<WORD> keys;
+    int button;
+    const wchar_t* after;
+  };
+  // The output's menu: Reset, Load Device Template..., Edit Device Program
+  // Map..., Input > (None, the input); the input's: Reset, Output > (None, the output).
+  const Case cases[] = {
+      {"output's Input menu, Cancel", false, L"", {kDown, kDown, kDown, kDown, kEnter, kDown, kEnter}, IDCANCEL, L"<none>"},
+      {"output's Input menu, OK", false, L"", {kDown, kDown, kDown, kDown, kEnter, kDown, kEnter}, IDOK, kMidiDeviceJourneyLoopbackDevice},
+      {"input's Output menu, OK", true, L"", {kDown, kDown, kEnter, kDown, kEnter}, IDOK, kMidiDeviceJourneyLoopbackDevice},
+      {"input's Output menu none, OK", true, kMidiDeviceJourneyLoopbackDevice, {kDown, kDown, kEnter, kEnter}, IDOK, L"<none>"},
+      {"input's Reset, Cancel", true, kMidiDeviceJourneyLoopbackDevice, {kDown, kEnter}, IDCANCEL, kMidiDeviceJourneyLoopbackDevice},
+      {"input's Reset, OK", true, kMidiDeviceJourneyLoopbackDevice, {kDown, kEnter}, IDOK, L"<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before[0]) RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedPortValue, REG_SZ, c.before, DWORD((wcslen(c.before) + 1) * 2));
+    else RegDeleteKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedPortValue);
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND list = GetDlgItem(page, c.onInputs ? kMidiDeviceJourneyInputs : kMidiDeviceJourneyOutputs);
+    ASSERT_EQ(1, Count(list));
+    ASSERT_TRUE(MidiDeviceJourneyMenuKeys(program, list, c.keys));
+    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(std::wstring(c.after), StoredPortDevice::Text(kAttachedPortValue));
+    EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue)) << "the definition keeps its file";
+  }
+}
+
 // A definition ElementTree wrote (its declaration in single quotes, three
 // programs, one a drum kit, in two groups) is the port's: the editor shows
 // its programs cell by cell as the file gives them, and Save As writes the
