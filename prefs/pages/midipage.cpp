@@ -11,6 +11,7 @@
 #include "audio/hostmixermidiports.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
+#include "kernel/midi/qzmidiports.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -84,6 +85,33 @@ void PutBackDevices() {
   g_inputNames.clear();
 }
 
+// What a control surface that claimed a port left on it: its use bits (bit 0
+// or 3: the page leaves the port alone; bit 2: a named device holds it) and
+// the name of what holds it. A port the host does not list is nobody's.
+constexpr uint32_t kUseReserved = 0x9, kUseHeldByName = 0x4, kUseFirstBit = 0x1;
+struct PortUse {
+  uint32_t bits = 0;
+  std::wstring holder;
+  bool Reserved() const { return (bits & kUseReserved) != 0; }
+};
+
+PortUse UseOf(bool output, const std::wstring& name) {
+  PortUse use;
+  IQzMidiPort* port = output ? HostMixer_FindMIDIOutPortByName(name.c_str()) : HostMixer_FindMIDIInPortByName(name.c_str());
+  IQzMidiPortUse* bits = nullptr;
+  if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&bits)))) return use;
+  use.bits = bits->GetUseBits();
+  for (int32_t which : {kMidiPortLabel, kMidiPortSecondName, kMidiPortFirstName}) {
+    wchar_t text[kTextChars] = {};
+    if (SUCCEEDED(bits->GetText(which, text, kTextChars)) && text[0]) {
+      use.holder = text;
+      break;
+    }
+  }
+  bits->Release();
+  return use;
+}
+
 uint8_t* MidiPageFlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
 
 void Load(UINT id, wchar_t* text) { PageControls_LoadText(id, text, kTextChars); }
@@ -100,7 +128,19 @@ const std::wstring& ThruOf(int32_t number) {
 
 // The thru column of a port: an enabled output names its source, an enabled
 // input the first output it passes through to ("..." after it for more).
+// "Reserved by" the device word, or by the holding device's name for an
+// input a named device holds.
+void ReservedText(bool output, const PortUse& use, wchar_t* text) {
+  wchar_t pattern[kTextChars], by[kTextChars];
+  Load(IDS_MIDI_RESERVED_BY, pattern);
+  Load(IDS_MIDI_COLUMN_DEVICE, by);
+  if (!output && !(use.bits & kUseFirstBit) && !use.holder.empty()) lstrcpynW(by, use.holder.c_str(), kTextChars);
+  wsprintfW(text, pattern, by);  // the resource pattern names wide texts with %s
+}
+
 void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text) {
+  const PortUse use = UseOf(output, port.name);
+  if (use.bits & (kUseFirstBit | kUseHeldByName)) return ReservedText(output, use, text);
   const bool enabled = MidiPageFlagsOf(const_cast<AppPrefs&>(w), output)[port.number] != 0;
   ThruText(w, enabled, text);
   if (!enabled) return;
@@ -231,6 +271,26 @@ void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* chan
   const uint8_t flag = ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
   AppPrefs& w = *context->work;
   if (MidiPageFlagsOf(w, output)[number] == flag) return;
+  // A port a control surface holds is switched only when the user agrees.
+  for (const Port& port : PortsOf(output ? TRUE : FALSE, w.midiDriverType)) {
+    if (port.number != number) continue;
+    const PortUse use = UseOf(output, port.name);
+    if (!use.Reserved()) break;
+    wchar_t pattern[kTextChars * 2];
+    PageControls_LoadText(IDS_MIDI_PORT_IN_USE, pattern, kTextChars * 2);
+    wchar_t asked[kTextChars * 4];  // within wsprintfW's 1,024 characters
+    wchar_t holder[kTextChars];
+    if (use.holder.empty()) Load(IDS_MIDI_COLUMN_DEVICE, holder);
+    else lstrcpynW(holder, use.holder.c_str(), kTextChars);
+    wsprintfW(asked, pattern, port.name.c_str(), holder);
+    if (QzErrorHandler_ShowText(page, nullptr, asked, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+      context->initialising = 1;
+      ListView_SetCheckState(change->hdr.hwndFrom, change->iItem, MidiPageFlagsOf(w, output)[number] != 0);
+      context->initialising = 0;
+      return;
+    }
+    break;
+  }
   MidiPageFlagsOf(w, output)[number] = flag;
   // An output switched off passes nothing through; an input switched off is nobody's source.
   if (!flag && output && size_t(number) < g_thru.size() && !g_thru[size_t(number)].empty()) {
@@ -445,6 +505,7 @@ void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACT
   const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
   if (size_t(click->iItem) >= ports.size()) return;
   const Port& port = ports[size_t(click->iItem)];
+  if (UseOf(output, port.name).Reserved()) return;  // a control surface holds it
   if (click->iSubItem == 1) {
     if (output) DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port, w.midiDriverType);
     else InputDeviceMenu(click->hdr.hwndFrom, click->iItem, port, w.midiDriverType);
@@ -480,6 +541,8 @@ void MidiPageOnDoubleClick(HWND page, PrefsSheetContext* context, const NMITEMAC
   if (size_t(click->iItem) >= ports.size()) return;
   const Port port = ports[size_t(click->iItem)];
   if (output && !MIDIDeviceManager_FindPortDevice(port.name.c_str())) return;
+  const PortUse use = UseOf(output, port.name);
+  if (output ? use.Reserved() : (use.bits & kUseFirstBit) != 0) return;  // a control surface holds it
   HWND list = click->hdr.hwndFrom;
   const int row = click->iItem;
   RECT cell{};

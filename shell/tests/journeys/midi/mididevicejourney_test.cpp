@@ -28,6 +28,7 @@
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -664,6 +665,112 @@ TEST(MidiDevices, AnOutputsDefinitionIsConnectedToAnInputFromEitherListsDeviceMe
     EXPECT_EQ(std::wstring(c.after), StoredPortDevice::Text(kAttachedPortValue));
     EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue)) << "the definition keeps its file";
   }
+}
+
+// A port a control surface holds, on the MIDI page: with the tests' MIDI
+// fader driver added on the External control page and switched on with
+// Options > External Control, it claims the loopback device both ways. The
+// MIDI page then says both ports are reserved, opens no menu on them, and
+// asks before the output is switched off: No leaves it on.
+constexpr wchar_t kMidiDeviceJourneyFirstSlot[] = L"10762", kMidiDeviceJourneyOnAtStart[] = L"10768";
+constexpr wchar_t kMidiDeviceJourneySurfaceState[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+constexpr wchar_t kMidiDeviceJourneyFader[] = L"MIDI Fader Device";
+constexpr int kMidiDeviceJourneyAvailable = 1210, kMidiDeviceJourneyAdd = 1263, kMidiDeviceJourneyDeviceList = 1222;
+
+class MidiDeviceJourneyHeldPorts {
+ public:
+  MidiDeviceJourneyHeldPorts(const std::wstring& log) {
+    Forget();
+    for (const wchar_t* key : {kPortKey, kMidiDeviceJourneyInputKey}) {
+      const DWORD on = 1;
+      RegSetKeyValueW(HKEY_CURRENT_USER, key, L"10", REG_DWORD, &on, sizeof on);
+    }
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  }
+  ~MidiDeviceJourneyHeldPorts() {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    Forget();
+  }
+
+ private:
+  static void Forget() {
+    DeleteStored(kMidiDeviceJourneyFirstSlot);
+    DeleteStored(kMidiDeviceJourneyOnAtStart);
+    for (const wchar_t* key : {kPortKey, kMidiDeviceJourneyInputKey, kMidiDeviceJourneySurfaceState})
+      RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  }
+};
+
+std::string MidiDeviceJourneyLog(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool MidiDeviceJourneyChecked(HWND list, int row) {
+  return ((SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+TEST(MidiDevices, PortsAControlSurfaceHoldsAreReservedOnTheMidiPageWhichAsksBeforeSwitchingThemOff) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi held ports");
+  const std::wstring log = work + L"driver", faderLog = log + L"-fader.txt";
+  DeleteFileW(faderLog.c_str());
+  MidiDeviceJourneyHeldPorts held(log);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyAdd, &sheet);
+  ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+  wchar_t driver[64] = {};
+  HWND available = GetDlgItem(page, kMidiDeviceJourneyAvailable);
+  const LRESULT chosen = SendMessageW(available, CB_GETCURSEL, 0, 0);
+  if (chosen >= 0 && SendMessageW(available, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
+    SendMessageW(available, CB_GETLBTEXT, WPARAM(chosen), LPARAM(driver));
+  ASSERT_EQ(std::wstring(driver), kMidiDeviceJourneyFader) << "the first driver offered";
+  ClickButton(program, page, kMidiDeviceJourneyAdd);
+  ASSERT_STEP(program.WaitUntil([&] { return Count(GetDlgItem(page, kMidiDeviceJourneyDeviceList)) == 1; }), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.PressKeys({VK_MENU, 'O'});
+  TapKeys({'X'});
+  ASSERT_STEP(program.WaitUntil([&] { return MidiDeviceJourneyLog(faderLog).find("active 1") != std::string::npos; }),
+              program)
+      << MidiDeviceJourneyLog(faderLog);
+
+  sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << program.Failure();
+  page = GoToPage(program, sheet, kMidiDeviceJourneyOutputs);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
+  EXPECT_EQ(L"Reserved by Device", RowName(program, outputs, 0, 2));
+  EXPECT_EQ(L"Reserved by Device", RowName(program, inputs, 0, 2));
+  ASSERT_TRUE(MidiDeviceJourneyChecked(outputs, 0));
+  // No menu on a held port's cells.
+  for (HWND list : {outputs, inputs}) {
+    RECT cell{LVIR_BOUNDS, 1, 0, 0};
+    ASSERT_TRUE(program.AskRect(list, LVM_GETSUBITEMRECT, 0, &cell));
+    program.RightClick(list, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    EXPECT_FALSE(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 1000)) << "a menu opened";
+    if (FindWindowW(L"#32768", nullptr)) TapKeys({VK_ESCAPE});
+  }
+  // Switching the output off asks first; No keeps it on.
+  RECT name{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(outputs, LVM_GETITEMRECT, 0, &name));
+  program.Click(outputs, {name.left + 8, (name.top + name.bottom) / 2});
+  TapKeys({VK_SPACE});
+  HWND box = nullptr;  // the program's box, titled with its name (the sheet is a dialog too)
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.FindOwnWindow(L"Tavro Raz")) != nullptr; }), program)
+      << "no question";
+  const std::wstring asked = program.BoxText(box);
+  EXPECT_NE(asked.find(L"The port Tavro Loopback 1 is in use by the"), std::wstring::npos) << Narrow(asked);
+  program.ClickBoxButton(box, IDNO);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+  Sleep(200);  // the answer's check box put back
+  EXPECT_TRUE(MidiDeviceJourneyChecked(outputs, 0)) << "the held port was switched off";
+  EXPECT_EQ(L"Reserved by Device", RowName(program, outputs, 0, 2));
+  ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // A definition ElementTree wrote (its declaration in single quotes, three
