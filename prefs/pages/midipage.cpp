@@ -126,8 +126,6 @@ const std::wstring& ThruOf(int32_t number) {
   return number >= 0 && size_t(number) < g_thru.size() ? g_thru[size_t(number)] : none;
 }
 
-// The thru column of a port: an enabled output names its source, an enabled
-// input the first output it passes through to ("..." after it for more).
 // "Reserved by" the device word, or by the holding device's name for an
 // input a named device holds.
 void ReservedText(bool output, const PortUse& use, wchar_t* text) {
@@ -138,6 +136,9 @@ void ReservedText(bool output, const PortUse& use, wchar_t* text) {
   wsprintfW(text, pattern, by);  // the resource pattern names wide texts with %s
 }
 
+// The thru column of a port: a port a control surface holds is reserved; an
+// enabled output names its source, an enabled input the first output it
+// passes through to ("..." after it for more).
 void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text) {
   const PortUse use = UseOf(output, port.name);
   if (use.bits & (kUseFirstBit | kUseHeldByName)) return ReservedText(output, use, text);
@@ -381,9 +382,6 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
   }
 }
 
-// Right click on an output's device column: "Reset" takes the port's
-// definition away, "Load Device Template..." gives the port's device the
-// definition of a file the user chooses (kept with the port's settings),
 // An output's definition connected to an input (none for an empty name):
 // kept with the output's settings. The input list shows the connections
 // through its device menus only, so only the output's row is filled again.
@@ -394,8 +392,9 @@ void ConnectDevice(MidiPatchDevice* device, const std::wstring& input) {
   Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
 }
 
-// The "Input" submenu of an output's device menu: the none entry and each
-// input of the driver type, the definition's input marked.
+// The submenu of the ports a definition connects to (the inputs for an
+// output's menu, the outputs for an input's): the none entry and each port of
+// the driver type, `current` marked.
 constexpr UINT kMenuConnectNone = 10, kMenuFirstConnect = 300;
 HMENU ConnectMenu(bool toInputs, int32_t driverType, const std::wstring& current) {
   HMENU menu = CreatePopupMenu();
@@ -419,8 +418,12 @@ std::wstring ConnectChoice(bool toInputs, int32_t driverType, UINT chosen) {
   return std::wstring();
 }
 
+// Right click on an output's device column: "Reset" takes the port's
+// definition away, "Load Device Template..." gives the port's device the
+// definition of a file the user chooses (kept with the port's settings),
 // "Edit Device Program Map..." (while the definition has a name) opens the
-// device editor on it. The changes are live (the files and the port's device
+// device editor on it, and "Input" connects the definition to an input (or
+// none). The changes are live (the files and the port's device
 // change at once; Cancel puts a port's definition back), so the sheet is not
 // told; the row's device column shows the name again.
 constexpr UINT kMenuLoadTemplate = 2, kMenuEditProgramMap = 3, kMenuReset = 4;
