@@ -33,4 +33,16 @@ struct AppMidiSyncPrefs {
   int32_t clockStartMessage = 0xFB;    // "MCLK Output Start Msg", metric 10338: 0xFA start, 0xFB continue
   int32_t clockStartSongPosition = 0xF2;  // "MCLK Output Start SPP", metric 10339: nonzero, a song position at start and stop
   int32_t clockSendSongPosition = 0;   // "MCLK Output Send SPP", metric 10340: a song position at every cursor change
+  // The generators' timer settings: kept and put back by All to default only.
+  // The generators run on their own pacing by the wall clock, which none of
+  // these changes.
+  int32_t timeCodeInternalTimer = 0;   // "MTC Output Use Internal Timer", metric 10330
+  int32_t timeCodeOnRecord = 1;        // "MTC Output Gen on Rec", metric 10332
+  int32_t timeCodeTimerResolution = 2; // "MTC Output TimerRes", metric 10334
+  int32_t timeCodeTimerPeriod = 4;     // "MTC Output TimerPer", metric 10335
+  int32_t clockTempo = 120;            // "MCLK Output Tempo", metric 10337
+  int32_t clockAlwaysOpen = 0;         // "MCLK Output Always Open", metric 10341
+  int32_t clockInternalTimer = 0;      // "MCLK Output Use Internal Timer", metric 10342
+  int32_t clockTimerResolution = 2;    // "MCLK Output TimerRes", metric 10343
+  int32_t clockTimerPeriod = 4;        // "MCLK Output TimerPer", metric 10344
 };

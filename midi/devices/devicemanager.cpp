@@ -166,14 +166,20 @@ int32_t MIDIDeviceManager_BindToOutputPorts(HQZMETRIC applicationKey, const std:
       auto device = std::make_unique<MidiPatchDevice>(portName.c_str());
       device->SetDisplayName(portName);
       HQZMETRIC key = nullptr;
+      std::wstring storedName;
       if (applicationKey && OpenPortKey(applicationKey, portName, &key) == S_OK) {
-        const std::wstring displayName = ReadText(key, kMidiPortMetricDisplayName);
-        if (!displayName.empty()) device->SetDisplayName(displayName);
+        storedName = ReadText(key, kMidiPortMetricDisplayName);
+        if (!storedName.empty()) device->SetDisplayName(storedName);
         device->SetFilePath(ReadText(key, kMidiPortMetricDefinitionFile));
         device->SetAttachedPortName(ReadText(key, kMidiPortMetricAttachedPort));
         QzMetric_Close(key);
       }
       LoadOrSayWhy(device.get(), portName);  // a file that fails leaves the device empty
+      // A name the user gave the port's definition is kept over its file's.
+      if (!storedName.empty() && storedName != device->Name()) {
+        device->SetName(storedName);
+        device->SetDisplayName(storedName);
+      }
       device->SetModified(false);
       made.push_back(device.get());
       g_manager->devices.push_back(std::move(device));

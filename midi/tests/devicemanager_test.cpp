@@ -164,6 +164,28 @@ TEST_F(PortSettingsTest, PortDevicesComeFromTheSettingsAndGoBackToThem) {
   EXPECT_EQ(S_FALSE, MIDIDeviceManager_SavePortSettings(nullptr));
 }
 
+// A name the user gave a port's definition is kept with the port's settings
+// and wins over the name its file gives, at the next start too.
+TEST_F(PortSettingsTest, ANameGivenToAPortsDefinitionOutlivesItsFilesName) {
+  {
+    MidiPatchDevice definition;
+    definition.SetName(L"Rack Synth");
+    ASSERT_EQ(S_OK, DeviceFile_Write(&definition, file_.c_str()));
+  }
+  HQZMETRIC key = PortKey(L"Out A");
+  QzSetMetricString(key, kMidiPortMetricDefinitionFile, file_.c_str());
+  QzSetMetricString(key, kMidiPortMetricDisplayName, L"Studio");
+  QzMetric_Close(key);
+  ASSERT_EQ(1, MIDIDeviceManager_BindToOutputPorts(key_, {L"Out A"}));
+  MidiPatchDevice* a = MIDIDeviceManager_FindPortDevice(L"Out A");
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ(L"Studio", a->Name());
+  EXPECT_EQ(L"Studio", a->DisplayName());
+  EXPECT_FALSE(a->IsModified());
+  ASSERT_EQ(S_OK, MIDIDeviceManager_SavePortSettings(key_));
+  EXPECT_EQ(L"Studio", Stored(L"Out A", kMidiPortMetricDisplayName));
+}
+
 TEST_F(PortSettingsTest, APortWhoseFileIsDamagedKeepsAnEmptyDevice) {
   HQZMETRIC key = PortKey(L"Out A");
   QzSetMetricString(key, kMidiPortMetricDefinitionFile, file_.c_str());

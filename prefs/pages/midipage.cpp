@@ -4,12 +4,14 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixermidiports.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
+#include "kernel/midi/qzmidiports.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -22,6 +24,7 @@
 #include "prefs/pages/pagecontrols.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
+#include "ui/renameinplace.h"
 
 namespace {
 
@@ -42,27 +45,71 @@ bool g_thruChanged = false;
 // port's device another file at once; cancelling the sheet puts back each
 // device whose file changed (edits saved to a device's own file stay).
 std::vector<MidiPatchDevice> g_devices;
+// The inputs' own names as the page found them (by port name), put back too.
+std::vector<std::pair<std::wstring, std::wstring>> g_inputNames;
 
-void KeepDevices() {
+// An input's own name (its alias), empty when it has none.
+std::wstring InputNameOf(const std::wstring& port) {
+  const MidiPortSettings* s = MidiPorts_FindSettings(FALSE, port.c_str());
+  return s ? s->displayName : std::wstring();
+}
+
+void KeepDevices(int32_t driverType) {
   g_devices.clear();
+  g_inputNames.clear();
   try {
     for (int32_t i = 0; i < MIDIDeviceManager_GetDeviceCount(); ++i)
       if (const MidiPatchDevice* d = MIDIDeviceManager_GetDevice(i); d->IsPort()) g_devices.push_back(*d);
+    for (const MidiPortNumber& input : MidiPortNumbers_List(false, driverType))
+      g_inputNames.emplace_back(input.name, InputNameOf(input.name));
   } catch (const std::bad_alloc&) {
     g_devices.clear();
+    g_inputNames.clear();
   }
 }
 
 void PutBackDevices() {
   for (const MidiPatchDevice& kept : g_devices) {
     MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(kept.PortName().c_str());
-    if (!device || device->FilePath() == kept.FilePath()) continue;
+    if (!device || (device->FilePath() == kept.FilePath() && device->Name() == kept.Name() &&
+                    device->DisplayName() == kept.DisplayName() &&
+                    device->AttachedPortName() == kept.AttachedPortName()))
+      continue;
     try {
       *device = kept;
     } catch (const std::bad_alloc&) {
     }
   }
+  for (const auto& [port, name] : g_inputNames) MidiPorts_SetDisplayName(FALSE, port.c_str(), name.c_str());
   g_devices.clear();
+  g_inputNames.clear();
+}
+
+// What a control surface that claimed a port left on it: its use bits (bit 0
+// or 3: the page leaves the port alone; bit 2: a named device holds it) and
+// the name of what holds it. A port the host does not list is nobody's.
+constexpr uint32_t kUseReserved = 0x9, kUseHeldByName = 0x4, kUseFirstBit = 0x1;
+struct PortUse {
+  uint32_t bits = 0;
+  std::wstring holder;
+  bool Reserved() const { return (bits & kUseReserved) != 0; }
+};
+
+PortUse UseOf(bool output, const std::wstring& name) {
+  PortUse use;
+  IQzMidiPort* port = output ? HostMixer_FindMIDIOutPortByName(name.c_str()) : HostMixer_FindMIDIInPortByName(name.c_str());
+  IQzMidiPortUse* bits = nullptr;
+  if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&bits)))) return use;
+  use.bits = bits->GetUseBits();
+  for (int32_t which : {kMidiPortLabel, kMidiPortSecondName, kMidiPortFirstName}) {
+    wchar_t text[kTextChars] = {};
+    if (SUCCEEDED(bits->GetText(which, text, kTextChars)) && text[0]) {
+      use.holder = text;
+      break;
+    }
+  }
+  bits->Release();
+  return use;
 }
 
 uint8_t* MidiPageFlagsOf(AppPrefs& w, bool output) { return output ? w.engine.midiOutEnabled : w.engine.midiInEnabled; }
@@ -79,9 +126,22 @@ const std::wstring& ThruOf(int32_t number) {
   return number >= 0 && size_t(number) < g_thru.size() ? g_thru[size_t(number)] : none;
 }
 
-// The thru column of a port: an enabled output names its source, an enabled
-// input the first output it passes through to ("..." after it for more).
+// "Reserved by" the device word, or by the holding device's name for an
+// input a named device holds.
+void ReservedText(bool output, const PortUse& use, wchar_t* text) {
+  wchar_t pattern[kTextChars], by[kTextChars];
+  Load(IDS_MIDI_RESERVED_BY, pattern);
+  Load(IDS_MIDI_COLUMN_DEVICE, by);
+  if (!output && !(use.bits & kUseFirstBit) && !use.holder.empty()) lstrcpynW(by, use.holder.c_str(), kTextChars);
+  wsprintfW(text, pattern, by);  // the resource pattern names wide texts with %s
+}
+
+// The thru column of a port: a port a control surface holds is reserved; an
+// enabled output names its source, an enabled input the first output it
+// passes through to ("..." after it for more).
 void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text) {
+  const PortUse use = UseOf(output, port.name);
+  if (use.bits & (kUseFirstBit | kUseHeldByName)) return ReservedText(output, use, text);
   const bool enabled = MidiPageFlagsOf(const_cast<AppPrefs&>(w), output)[port.number] != 0;
   ThruText(w, enabled, text);
   if (!enabled) return;
@@ -108,6 +168,14 @@ void ThruColumn(const AppPrefs& w, bool output, const Port& port, wchar_t* text)
 void DeviceColumn(const Port& port, wchar_t* text) {
   const MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(port.name.c_str());
   if (device && !device->Name().empty()) lstrcpynW(text, device->Name().c_str(), kTextChars);
+  else Load(IDS_MIDI_NONE, text);
+}
+
+// The device column of an input: its own name, or the none text when it has
+// none or its own name is the port's.
+void InputColumn(const Port& port, wchar_t* text) {
+  const std::wstring name = InputNameOf(port.name);
+  if (!name.empty() && name != port.name) lstrcpynW(text, name.c_str(), kTextChars);
   else Load(IDS_MIDI_NONE, text);
 }
 
@@ -156,7 +224,7 @@ void MidiPageFillList(HWND page, PrefsSheetContext* context, bool output) {
     const int at = ListView_InsertItem(list, &item);
     const bool enabled = MidiPageFlagsOf(w, output)[port.number] != 0;
     if (output) DeviceColumn(port, text);
-    else Load(IDS_MIDI_NONE, text);
+    else InputColumn(port, text);
     ListView_SetItemText(list, at, 1, text);
     ThruColumn(w, output, port, text);
     ListView_SetItemText(list, at, 2, text);
@@ -204,6 +272,26 @@ void OnItemChanged(HWND page, PrefsSheetContext* context, const NMLISTVIEW* chan
   const uint8_t flag = ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
   AppPrefs& w = *context->work;
   if (MidiPageFlagsOf(w, output)[number] == flag) return;
+  // A port a control surface holds is switched only when the user agrees.
+  for (const Port& port : PortsOf(output ? TRUE : FALSE, w.midiDriverType)) {
+    if (port.number != number) continue;
+    const PortUse use = UseOf(output, port.name);
+    if (!use.Reserved()) break;
+    wchar_t pattern[kTextChars * 2];
+    PageControls_LoadText(IDS_MIDI_PORT_IN_USE, pattern, kTextChars * 2);
+    wchar_t asked[kTextChars * 4];  // within wsprintfW's 1,024 characters
+    wchar_t holder[kTextChars];
+    if (use.holder.empty()) Load(IDS_MIDI_COLUMN_DEVICE, holder);
+    else lstrcpynW(holder, use.holder.c_str(), kTextChars);
+    wsprintfW(asked, pattern, port.name.c_str(), holder);
+    if (QzErrorHandler_ShowText(page, nullptr, asked, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+      context->initialising = 1;
+      ListView_SetCheckState(change->hdr.hwndFrom, change->iItem, MidiPageFlagsOf(w, output)[number] != 0);
+      context->initialising = 0;
+      return;
+    }
+    break;
+  }
   MidiPageFlagsOf(w, output)[number] = flag;
   // An output switched off passes nothing through; an input switched off is nobody's source.
   if (!flag && output && size_t(number) < g_thru.size() && !g_thru[size_t(number)].empty()) {
@@ -294,15 +382,52 @@ void InputMenu(HWND page, PrefsSheetContext* context, const Port& input) {
   }
 }
 
+// An output's definition connected to an input (none for an empty name):
+// kept with the output's settings. The input list shows the connections
+// through its device menus only, so only the output's row is filled again.
+void ConnectDevice(MidiPatchDevice* device, const std::wstring& input) {
+  if (device->AttachedPortName() == input) return;
+  device->SetAttachedPortName(input);
+  device->SetModified(true);
+  Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+}
+
+// The submenu of the ports a definition connects to (the inputs for an
+// output's menu, the outputs for an input's): the none entry and each port of
+// the driver type, `current` marked.
+constexpr UINT kMenuConnectNone = 10, kMenuFirstConnect = 300;
+HMENU ConnectMenu(bool toInputs, int32_t driverType, const std::wstring& current) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  wchar_t text[kTextChars];
+  Load(IDS_MIDI_NONE, text);
+  const std::vector<Port> ports = PortsOf(toInputs ? FALSE : TRUE, driverType);
+  bool marked = false;
+  for (const Port& port : ports) marked = marked || port.name == current;
+  AppendMenuW(menu, MF_STRING | (marked ? 0 : MF_CHECKED), kMenuConnectNone, text);
+  for (const Port& port : ports)
+    AppendMenuW(menu, MF_STRING | (port.name == current ? MF_CHECKED : 0), kMenuFirstConnect + UINT(port.number),
+                port.name.c_str());
+  return menu;
+}
+
+// The port a connect menu's entry names (empty for the none entry).
+std::wstring ConnectChoice(bool toInputs, int32_t driverType, UINT chosen) {
+  for (const Port& port : PortsOf(toInputs ? FALSE : TRUE, driverType))
+    if (chosen == kMenuFirstConnect + UINT(port.number)) return port.name;
+  return std::wstring();
+}
+
 // Right click on an output's device column: "Reset" takes the port's
 // definition away, "Load Device Template..." gives the port's device the
 // definition of a file the user chooses (kept with the port's settings),
 // "Edit Device Program Map..." (while the definition has a name) opens the
-// device editor on it. The changes are live (the files and the port's device
+// device editor on it, and "Input" connects the definition to an input (or
+// none). The changes are live (the files and the port's device
 // change at once; Cancel puts a port's definition back), so the sheet is not
 // told; the row's device column shows the name again.
 constexpr UINT kMenuLoadTemplate = 2, kMenuEditProgramMap = 3, kMenuReset = 4;
-void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
+void DeviceMenu(HWND page, HWND list, int row, const Port& output, int32_t driverType) {
   MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str());
   if (!device) return;
   HMENU menu = CreatePopupMenu();
@@ -316,9 +441,15 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
     Load(IDS_MIDI_EDIT_PROGRAM_MAP, text);
     AppendMenuW(menu, MF_STRING, kMenuEditProgramMap, text);
   }
+  if (HMENU inputs = ConnectMenu(true, driverType, device->AttachedPortName())) {
+    Load(IDS_MIDI_INPUT, text);
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(inputs), text);
+  }
   const std::wstring name = device->Name();
   const UINT chosen = ChooseFromMenu(page, menu);
-  if (chosen == kMenuEditProgramMap) {
+  if (chosen == kMenuConnectNone || chosen >= kMenuFirstConnect) {
+    ConnectDevice(device, ConnectChoice(true, driverType, chosen));
+  } else if (chosen == kMenuEditProgramMap) {
     MIDIDeviceDialog_Run(page, name.c_str());
   } else if (chosen == kMenuReset) {
     MIDIDeviceFile_ResetPort(device);
@@ -340,6 +471,36 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output) {
   ListView_SetItemText(list, row, 1, text);
 }
 
+// Right click on an input's device cell: "Reset" lets go of the output
+// definitions connected to it and of its own name; the "Output" submenu
+// connects the chosen output's definition to it instead (the first output
+// connected to it marked).
+void InputDeviceMenu(HWND list, int row, const Port& input, int32_t driverType) {
+  std::vector<MidiPatchDevice*> connected;
+  for (const Port& output : PortsOf(TRUE, driverType))
+    if (MidiPatchDevice* d = MIDIDeviceManager_FindPortDevice(output.name.c_str()); d && d->AttachedPortName() == input.name)
+      connected.push_back(d);
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  wchar_t text[kTextChars];
+  Load(IDS_MIDI_RESET, text);
+  AppendMenuW(menu, MF_STRING, kMenuReset, text);
+  if (HMENU outputs = ConnectMenu(false, driverType, connected.empty() ? std::wstring() : connected[0]->PortName())) {
+    Load(IDS_MIDI_OUTPUT, text);
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(outputs), text);
+  }
+  const UINT chosen = ChooseFromMenu(GetParent(list), menu);
+  if (chosen != kMenuReset && chosen != kMenuConnectNone && chosen < kMenuFirstConnect) return;
+  const std::wstring output = chosen == kMenuReset ? std::wstring() : ConnectChoice(false, driverType, chosen);
+  MidiPatchDevice* target = output.empty() ? nullptr : MIDIDeviceManager_FindPortDevice(output.c_str());
+  for (MidiPatchDevice* d : connected)
+    if (d != target) ConnectDevice(d, std::wstring());
+  if (target) ConnectDevice(target, input.name);
+  if (chosen == kMenuReset) MidiPorts_SetDisplayName(FALSE, input.name.c_str(), L"");
+  InputColumn(input, text);
+  ListView_SetItemText(list, row, 1, text);
+}
+
 void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
   const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
   if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iItem < 0) return;
@@ -347,15 +508,67 @@ void MidiPageOnRightClick(HWND page, PrefsSheetContext* context, const NMITEMACT
   const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, w.midiDriverType);
   if (size_t(click->iItem) >= ports.size()) return;
   const Port& port = ports[size_t(click->iItem)];
-  if (output && click->iSubItem == 1) return DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port);
+  if (UseOf(output, port.name).Reserved()) return;  // a control surface holds it
+  if (click->iSubItem == 1) {
+    if (output) DeviceMenu(page, click->hdr.hwndFrom, click->iItem, port, w.midiDriverType);
+    else InputDeviceMenu(click->hdr.hwndFrom, click->iItem, port, w.midiDriverType);
+    return;
+  }
   if (click->iSubItem != 2) return;
   if (!MidiPageFlagsOf(w, output)[port.number]) return;
   if (output) OutputMenu(page, context, port);
   else InputMenu(page, context, port);
 }
 
-// All to default: no port used, no thru route, and every output's
-// definition taken away (live, as the menu's Reset; Cancel puts them back).
+// A double click on a device cell renames in place: an output's definition
+// (not one that has none: its name is kept with the port's settings), or an
+// input's own name (an empty text takes it away). Like the device menu the
+// change is live, so the sheet is not told; Cancel puts the names back.
+void RenameOutputDevice(const std::wstring& port, const wchar_t* text) {
+  MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(port.c_str());
+  if (!device || !text[0] || device->Name() == text) return;
+  device->SetName(text);
+  device->SetDisplayName(text);
+  Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+}
+
+void RenameInput(const std::wstring& port, const wchar_t* text, const wchar_t* shown) {
+  if (text[0] && lstrcmpW(text, shown) == 0) return;
+  MidiPorts_SetDisplayName(FALSE, port.c_str(), text);
+}
+
+void MidiPageOnDoubleClick(HWND page, PrefsSheetContext* context, const NMITEMACTIVATE* click) {
+  const bool output = click->hdr.idFrom == IDC_MIDI_OUTPUTS;
+  if ((!output && click->hdr.idFrom != IDC_MIDI_INPUTS) || click->iItem < 0 || click->iSubItem != 1) return;
+  const std::vector<Port> ports = PortsOf(output ? TRUE : FALSE, context->work->midiDriverType);
+  if (size_t(click->iItem) >= ports.size()) return;
+  const Port port = ports[size_t(click->iItem)];
+  if (output && !MIDIDeviceManager_FindPortDevice(port.name.c_str())) return;
+  const PortUse use = UseOf(output, port.name);
+  if (output ? use.Reserved() : (use.bits & kUseFirstBit) != 0) return;  // a control surface holds it
+  HWND list = click->hdr.hwndFrom;
+  const int row = click->iItem;
+  RECT cell{};
+  if (!ListView_GetSubItemRect(list, row, 1, LVIR_LABEL, &cell)) return;
+  wchar_t shown[kTextChars];
+  if (output) DeviceColumn(port, shown);
+  else InputColumn(port, shown);
+  const std::wstring start = shown;
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+  RenameInPlace_Begin(list, cell, shown, kTextChars - 1, font, [page, list, row, port, output, start](const wchar_t* text) {
+    if (!IsWindow(page)) return;
+    if (output) RenameOutputDevice(port.name, text);
+    else RenameInput(port.name, text, start.c_str());
+    wchar_t now[kTextChars];
+    if (output) DeviceColumn(port, now);
+    else InputColumn(port, now);
+    ListView_SetItemText(list, row, 1, now);
+  });
+}
+
+// All to default: no port used, no thru route, every output's definition
+// taken away and every input's own name (live, as the menus' Reset; Cancel
+// puts them back).
 void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
   AppPrefs& w = *context->work;
   memset(w.engine.midiOutEnabled, 0, sizeof w.engine.midiOutEnabled);
@@ -367,6 +580,7 @@ void MidiPageResetDefaults(HWND page, PrefsSheetContext* context) {
     if (MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(output.name.c_str()); device && !device->Name().empty())
       reset = MIDIDeviceFile_ResetPort(device) == S_OK || reset;
   if (reset) Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
+  for (const Port& input : PortsOf(FALSE, w.midiDriverType)) MidiPorts_SetDisplayName(FALSE, input.name.c_str(), L"");
   MidiPageFillAll(page, context);
   context->midiPortsMark = 1;
   PrefsPage_MarkChanged(page, context);
@@ -382,7 +596,7 @@ void LoadThru(const AppPrefs& w) {
 
 void MidiPageApply(HWND, PrefsSheetContext* context) {
   PrefsPage_Commit(context);
-  KeepDevices();  // a later Cancel keeps what was applied
+  KeepDevices(context->live->midiDriverType);  // a later Cancel keeps what was applied
   // The thru routes reach the host (an output switched off has none); the
   // host's port lists follow the committed flags (unless another page did it).
   if (g_thruChanged) {
@@ -417,7 +631,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     ShowWindow(PageControls_Item(page, IDC_MIDI_AUTO_ROUTE), SW_HIDE);
     if (context) {
       LoadThru(*context->work);
-      KeepDevices();
+      KeepDevices(context->work->midiDriverType);
       MidiPageFillAll(page, context);
       context->filledAtInit = page;
     }
@@ -431,6 +645,7 @@ INT_PTR CALLBACK MidiPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       if (header->idFrom == IDC_MIDI_OUTPUTS || header->idFrom == IDC_MIDI_INPUTS) {
         if (header->code == LVN_ITEMCHANGED) OnItemChanged(page, context, reinterpret_cast<const NMLISTVIEW*>(lParam));
         if (header->code == NM_RCLICK) MidiPageOnRightClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
+        if (header->code == NM_DBLCLK) MidiPageOnDoubleClick(page, context, reinterpret_cast<const NMITEMACTIVATE*>(lParam));
         return FALSE;
       }
       if (PrefsPage_SheetNotification(lParam) == PSN_RESET) PutBackDevices();

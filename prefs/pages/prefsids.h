@@ -178,6 +178,10 @@
 #define IDS_MIDI_RESET 94
 #define IDS_MIDI_LOAD_TEMPLATE 95
 #define IDS_MIDI_EDIT_PROGRAM_MAP 96
+#define IDS_MIDI_RESERVED_BY 88
+#define IDS_MIDI_PORT_IN_USE 93
+#define IDS_MIDI_INPUT 97
+#define IDS_MIDI_OUTPUT 98
 #define IDS_MIDI_TEMPLATE_UNREAD 99
 
 // The Sync page and the advanced sync sheet.

@@ -28,6 +28,7 @@
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -516,6 +517,260 @@ TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIs
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
   }
+}
+
+// A device cell of the MIDI page, renamed in place: a double click on the
+// output's definition and on the input's device cell opens an edit box over
+// the cell, where the typed name and Enter rename it at once. Cancel puts
+// both names back (the port's settings written at the end of the run keep
+// the file's name and no name for the input); OK keeps them, written with
+// the ports' settings and shown again by the next run.
+constexpr int kMidiDeviceJourneyInputs = 1663;
+constexpr wchar_t kMidiDeviceJourneyInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+
+RECT MidiDeviceJourneyCell(RunningProgram& program, HWND list, int row) {
+  RECT cell{};
+  cell.top = 1;  // the device column
+  cell.left = LVIR_LABEL;
+  return AskList(program.Process(), list, LVM_GETSUBITEMRECT, WPARAM(row), cell, [](RECT*, char*) {});
+}
+
+bool MidiDeviceJourneyRename(RunningProgram& program, HWND list, const std::wstring& name) {
+  const RECT cell = MidiDeviceJourneyCell(program, list, 0);
+  program.DoubleClick(list, POINT{cell.left + 6, (cell.top + cell.bottom) / 2});
+  HWND edit = nullptr;
+  if (!program.WaitUntil([&] { return (edit = FindWindowExW(list, nullptr, L"Edit", nullptr)) != nullptr; })) return false;
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  Type(edit, name);
+  Key(edit, VK_RETURN);
+  return program.WaitUntil([&] { return RowName(program, list, 0, 1) == name && !IsWindow(edit); });
+}
+
+std::wstring MidiDeviceJourneyInputName() {
+  wchar_t text[300] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return text;
+}
+
+TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnlessTheSheetIsCancelled) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device rename");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  struct Case {
+    const char* what;
+    int button;
+    const wchar_t *outputAfter, *inputAfter;
+  };
+  const Case cases[] = {{"Cancel", IDCANCEL, L"Studio Synth", L"<none>"}, {"OK", IDOK, L"Rack Synth", L"Keys In"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
+    {
+      RunningProgram program;
+      HWND sheet = nullptr;
+      HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+      ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+      HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
+      ASSERT_EQ(1, Count(outputs));
+      ASSERT_EQ(1, Count(inputs));
+      ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1));
+      ASSERT_EQ(L"None", RowName(program, inputs, 0, 1)) << "an input without a name of its own";
+      ASSERT_STEP(MidiDeviceJourneyRename(program, outputs, L"Rack Synth"), program)
+          << "the output's cell shows " << Narrow(RowName(program, outputs, 0, 1));
+      ASSERT_STEP(MidiDeviceJourneyRename(program, inputs, L"Keys In"), program)
+          << "the input's cell shows " << Narrow(RowName(program, inputs, 0, 1));
+      ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+      program.AllowBoxes(false);
+      EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    }
+    EXPECT_EQ(std::wstring(c.outputAfter), StoredPortDevice::Text(kDisplayNameValue));
+    EXPECT_EQ(std::wstring(c.inputAfter), MidiDeviceJourneyInputName());
+    EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue)) << "the definition keeps its file";
+    if (c.button != IDOK) continue;
+    RunningProgram again;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(again, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << again.Failure();
+    EXPECT_EQ(L"Rack Synth", RowName(again, GetDlgItem(page, kMidiDeviceJourneyOutputs), 0, 1));
+    EXPECT_EQ(L"Keys In", RowName(again, GetDlgItem(page, kMidiDeviceJourneyInputs), 0, 1));
+    ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
+    again.AllowBoxes(false);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
+}
+
+// An output's definition connected to an input from either list's device
+// menu: the output's "Input" submenu names the input, the input's "Output"
+// submenu names the output, the input's "Reset" lets go of it. What the
+// port's settings hold at the end of the run: the connection chosen on OK,
+// the one there was on Cancel.
+constexpr wchar_t kAttachedPortValue[] = L"15";
+
+::testing::AssertionResult MidiDeviceJourneyMenuKeys(RunningProgram& program, HWND list, const std::vector<WORD>& keys) {
+  RECT cell{LVIR_BOUNDS, 1, 0, 0};
+  if (!program.AskRect(list, LVM_GETSUBITEMRECT, 0, &cell)) return ::testing::AssertionFailure() << "no device cell";
+  program.RightClick(list, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+  if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }))
+    return ::testing::AssertionFailure() << "no menu; " << program.Failure();
+  TapKeys(keys);
+  if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr; }))
+    return ::testing::AssertionFailure() << "the menu stays open; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MidiDevices, AnOutputsDefinitionIsConnectedToAnInputFromEitherListsDeviceMenu) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi device connect");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  constexpr WORD kDown = VK_DOWN, kEnter = VK_RETURN;
+  struct Case {
+    const char* what;
+    bool onInputs;
+    const wchar_t* before;  // the stored connection, empty for none
+    std::vector<WORD> keys;
+    int button;
+    const wchar_t* after;
+  };
+  // The output's menu: Reset, Load Device Template..., Edit Device Program
+  // Map..., Input > (None, the input); the input's: Reset, Output > (None, the output).
+  const Case cases[] = {
+      {"output's Input menu, Cancel", false, L"", {kDown, kDown, kDown, kDown, kEnter, kDown, kEnter}, IDCANCEL, L"<none>"},
+      {"output's Input menu, OK", false, L"", {kDown, kDown, kDown, kDown, kEnter, kDown, kEnter}, IDOK, kMidiDeviceJourneyLoopbackDevice},
+      {"input's Output menu, OK", true, L"", {kDown, kDown, kEnter, kDown, kEnter}, IDOK, kMidiDeviceJourneyLoopbackDevice},
+      {"input's Output menu none, OK", true, kMidiDeviceJourneyLoopbackDevice, {kDown, kDown, kEnter, kEnter}, IDOK, L"<none>"},
+      {"input's Reset, Cancel", true, kMidiDeviceJourneyLoopbackDevice, {kDown, kEnter}, IDCANCEL, kMidiDeviceJourneyLoopbackDevice},
+      {"input's Reset, OK", true, kMidiDeviceJourneyLoopbackDevice, {kDown, kEnter}, IDOK, L"<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before[0]) RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedPortValue, REG_SZ, c.before, DWORD((wcslen(c.before) + 1) * 2));
+    else RegDeleteKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedPortValue);
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND list = GetDlgItem(page, c.onInputs ? kMidiDeviceJourneyInputs : kMidiDeviceJourneyOutputs);
+    ASSERT_EQ(1, Count(list));
+    ASSERT_TRUE(MidiDeviceJourneyMenuKeys(program, list, c.keys));
+    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(std::wstring(c.after), StoredPortDevice::Text(kAttachedPortValue));
+    EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue)) << "the definition keeps its file";
+  }
+}
+
+// A port a control surface holds, on the MIDI page: with the tests' MIDI
+// fader driver added on the External control page and switched on with
+// Options > External Control, it claims the loopback device both ways. The
+// MIDI page then says both ports are reserved, opens no menu on them, and
+// asks before the output is switched off: No leaves it on.
+constexpr wchar_t kMidiDeviceJourneyFirstSlot[] = L"10762", kMidiDeviceJourneyOnAtStart[] = L"10768";
+constexpr wchar_t kMidiDeviceJourneySurfaceState[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+constexpr wchar_t kMidiDeviceJourneyFader[] = L"MIDI Fader Device";
+constexpr int kMidiDeviceJourneyAvailable = 1210, kMidiDeviceJourneyAdd = 1263, kMidiDeviceJourneyDeviceList = 1222;
+
+class MidiDeviceJourneyHeldPorts {
+ public:
+  MidiDeviceJourneyHeldPorts(const std::wstring& log) {
+    Forget();
+    for (const wchar_t* key : {kPortKey, kMidiDeviceJourneyInputKey}) {
+      const DWORD on = 1;
+      RegSetKeyValueW(HKEY_CURRENT_USER, key, L"10", REG_DWORD, &on, sizeof on);
+    }
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  }
+  ~MidiDeviceJourneyHeldPorts() {
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
+    Forget();
+  }
+
+ private:
+  static void Forget() {
+    DeleteStored(kMidiDeviceJourneyFirstSlot);
+    DeleteStored(kMidiDeviceJourneyOnAtStart);
+    for (const wchar_t* key : {kPortKey, kMidiDeviceJourneyInputKey, kMidiDeviceJourneySurfaceState})
+      RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  }
+};
+
+std::string MidiDeviceJourneyLog(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool MidiDeviceJourneyChecked(HWND list, int row) {
+  return ((SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+TEST(MidiDevices, PortsAControlSurfaceHoldsAreReservedOnTheMidiPageWhichAsksBeforeSwitchingThemOff) {
+  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi held ports");
+  const std::wstring log = work + L"driver", faderLog = log + L"-fader.txt";
+  DeleteFileW(faderLog.c_str());
+  MidiDeviceJourneyHeldPorts held(log);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyAdd, &sheet);
+  ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
+  wchar_t driver[64] = {};
+  HWND available = GetDlgItem(page, kMidiDeviceJourneyAvailable);
+  const LRESULT chosen = SendMessageW(available, CB_GETCURSEL, 0, 0);
+  if (chosen >= 0 && SendMessageW(available, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
+    SendMessageW(available, CB_GETLBTEXT, WPARAM(chosen), LPARAM(driver));
+  ASSERT_EQ(std::wstring(driver), kMidiDeviceJourneyFader) << "the first driver offered";
+  ClickButton(program, page, kMidiDeviceJourneyAdd);
+  ASSERT_STEP(program.WaitUntil([&] { return Count(GetDlgItem(page, kMidiDeviceJourneyDeviceList)) == 1; }), program);
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.PressKeys({VK_MENU, 'O'});
+  TapKeys({'X'});
+  ASSERT_STEP(program.WaitUntil([&] { return MidiDeviceJourneyLog(faderLog).find("active 1") != std::string::npos; }),
+              program)
+      << MidiDeviceJourneyLog(faderLog);
+
+  sheet = OpenPreferences(program);
+  ASSERT_NE(sheet, nullptr) << program.Failure();
+  page = GoToPage(program, sheet, kMidiDeviceJourneyOutputs);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
+  EXPECT_EQ(L"Reserved by Device", RowName(program, outputs, 0, 2));
+  EXPECT_EQ(L"Reserved by Device", RowName(program, inputs, 0, 2));
+  ASSERT_TRUE(MidiDeviceJourneyChecked(outputs, 0));
+  // No menu on a held port's cells.
+  for (HWND list : {outputs, inputs}) {
+    RECT cell{LVIR_BOUNDS, 1, 0, 0};
+    ASSERT_TRUE(program.AskRect(list, LVM_GETSUBITEMRECT, 0, &cell));
+    program.RightClick(list, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    EXPECT_FALSE(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 1000)) << "a menu opened";
+    if (FindWindowW(L"#32768", nullptr)) TapKeys({VK_ESCAPE});
+  }
+  // Switching the output off asks first; No keeps it on.
+  RECT name{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(outputs, LVM_GETITEMRECT, 0, &name));
+  program.Click(outputs, {name.left + 8, (name.top + name.bottom) / 2});
+  TapKeys({VK_SPACE});
+  HWND box = nullptr;  // the program's box, titled with its name (the sheet is a dialog too)
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.FindOwnWindow(L"Tavro Raz")) != nullptr; }), program)
+      << "no question";
+  const std::wstring asked = program.BoxText(box);
+  EXPECT_NE(asked.find(L"The port Tavro Loopback 1 is in use by the"), std::wstring::npos) << Narrow(asked);
+  program.ClickBoxButton(box, IDNO);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+  Sleep(200);  // the answer's check box put back
+  EXPECT_TRUE(MidiDeviceJourneyChecked(outputs, 0)) << "the held port was switched off";
+  EXPECT_EQ(L"Reserved by Device", RowName(program, outputs, 0, 2));
+  ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // A definition ElementTree wrote (its declaration in single quotes, three

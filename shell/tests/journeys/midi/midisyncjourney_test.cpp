@@ -1258,5 +1258,35 @@ TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
   }
 }
 
+// The generators' timer settings, stored under their own metrics: the Sync
+// page's All to default puts them back, and OK keeps what it put back (a
+// setting at its default is not written, so the stored values go).
+TEST(MidiSyncOut, TheSyncPagesAllToDefaultPutsTheGeneratorsTimerSettingsBack) {
+  struct Setting {
+    const wchar_t* metric;
+    DWORD stored, byDefault;
+  };
+  constexpr Setting kTimerSettings[] = {{L"10330", 1, 0}, {L"10332", 0, 1}, {L"10334", 7, 2},
+                                        {L"10335", 9, 4}, {L"10337", 90, 120}, {L"10341", 1, 0},
+                                        {L"10342", 1, 0}, {L"10343", 5, 2}, {L"10344", 8, 4}};
+  constexpr int kSyncDefaults = 1492;
+  for (const Setting& s : kTimerSettings) StoreNumber(s.metric, s.stored);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, std::wstring(), kSyncDefaults, &sheet);
+  ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
+  ClickButton(program, page, kSyncDefaults);
+  constexpr int kApplyNow = 0x3021;  // the sheet's Apply button, enabled by the change
+  ASSERT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(GetDlgItem(sheet, kApplyNow)) != FALSE; })) << program.Failure();
+  ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  for (const Setting& s : kTimerSettings) {
+    // A default is not written: the stored value goes.
+    const long now = StoredNumber(s.metric);
+    EXPECT_TRUE(now == -1 || now == long(s.byDefault)) << "metric " << Narrow(s.metric) << " holds " << now;
+    DeleteStored(s.metric);
+  }
+}
+
 }  // namespace
 }  // namespace journey
