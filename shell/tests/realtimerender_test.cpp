@@ -86,17 +86,22 @@ class RealTimeRenderTest : public FrameTransportFixture {
     return tools ? GetMenuState(tools, CMD_TOOLS_RENDER_IN_REAL_TIME, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED) : UINT(-1);
   }
   // What the engine mixes for the project's first `frames` frames, in the file's sample type.
+  // The project's mix as a render to a file makes it: its reads wait for
+  // the media (a live mix plays silence where a read on a loaded machine is
+  // late, which the real-time render's own reads are not).
   std::vector<uint8_t> Mixdown(int64_t frames, const WAVEFORMATEX& format) {
     EngineMixdown_Reset();
+    const AudioEngine_RenderCallbacks* mix = EngineMixdown_Callbacks();
     const QzSampleType type = QzAudio_GetSampleType(&format);
     std::vector<uint8_t> out(size_t(frames) * format.nBlockAlign);
     std::vector<float> block(size_t(2) * 4096);
     for (int64_t at = 0; at < frames; at += 4096) {
       const int32_t n = int32_t(std::min<int64_t>(4096, frames - at));
-      EXPECT_EQ(S_OK, EngineMixdown_RenderLive(project, at, block.data(), n, 2));
+      EXPECT_EQ(S_OK, mix->render(nullptr, project, 0, at, block.data(), n, 2));
       EXPECT_EQ(S_OK, QzAudio_Copy(out.data() + size_t(at) * format.nBlockAlign, type, block.data(), QZSAMPLE_FLOAT32,
                                    uint32_t(n), 2, 1.0f));
     }
+    if (mix->finished) mix->finished(project);
     EngineMixdown_Reset();
     return out;
   }
