@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "kernel/base/qzservice.h"
 #include "framework/streampeek.h"
@@ -14,6 +15,7 @@
 #include "media/readers/metamediapath.h"
 #include "media/stabilizedata.h"
 #include "media/streamsettings.h"
+#include "media/streamsettingsitem.h"
 
 namespace {
 
@@ -203,8 +205,10 @@ void ApplyStreamBlock(const MediaStreamBlock& b, MediaStream* s, bool values) {
 
 // `position` is the block's place among the record's stream blocks: a
 // stream's number among those of its type is never above it, so an offline
-// record makes no more streams than it holds blocks.
-HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, int32_t position, BOOL applyStreams, BOOL keepUserFlags) {
+// record makes no more streams than it holds blocks. `applied[i]` is set for
+// the record's stream i when the block's values went into it.
+HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, int32_t position, BOOL applyStreams, BOOL keepUserFlags,
+                         std::vector<bool>* applied) {
   uint32_t size = 0;
   HRESULT hr = PeekDword(stream, &size);
   if (FAILED(hr)) return hr == QZ_E_SHORTHEADER ? QZ_E_SHORTREAD : hr;
@@ -225,6 +229,9 @@ HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, int32_t position, BOOL
   if (!s) return S_OK;  // the file has no such stream any more
   if (offline || applyStreams || !b.userSet) {
     ApplyStreamBlock(b, s, true);
+    const auto i = static_cast<size_t>(s - media->streams);
+    if (applied->size() <= i) applied->resize(i + 1, false);
+    (*applied)[i] = true;
   } else if (keepUserFlags) {
     s->flags |= (b.userSet ? MEDIASTREAM_F_USERSET : 0u) | (b.persisted ? MEDIASTREAM_F_PERSISTED : 0u);
   }
@@ -340,6 +347,7 @@ HRESULT Media_Persist(QZMEDIA* media, IStream* stream, const wchar_t* otherPath,
   if (!media || !stream) return E_POINTER;
   const wchar_t* path = otherPath ? otherPath : media->path;
   HRESULT hr = UpdateStabilizationItem(media);
+  if (SUCCEEDED(hr)) hr = MediaStreamSettings_UpdateItem(media);
   if (FAILED(hr)) return hr;
   MediaBlockHeader h{};
   h.headerSize = kHeaderCurrent;
@@ -537,8 +545,9 @@ HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BO
   hr = ApplyStoredProperties(media, h, size, full, &texts);
   if (SUCCEEDED(hr)) hr = LoadPseudoSection(media, stream, texts.path, full);
   // 9. Stream records.
+  std::vector<bool> applied;
   for (int32_t i = 0; SUCCEEDED(hr) && full && i < h.streamCount; ++i)
-    hr = LoadStreamRecord(stream, media, i, applyStreams, keepUserFlags);
+    hr = LoadStreamRecord(stream, media, i, applyStreams, keepUserFlags, &applied);
   // 10. Effects.
   if (SUCCEEDED(hr) && full) {
     media->currentEffect = h.currentEffect;
@@ -546,6 +555,7 @@ HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BO
   }
   if (SUCCEEDED(hr) && (size > 64 || size == 56)) hr = LoadRedEyeRecords(media, stream, h.redEyeCount);
   if (SUCCEEDED(hr) && size > 72) hr = LoadMetadataSection(media, stream, h.metadataCount);
+  if (SUCCEEDED(hr)) MediaStreamSettings_TakeItem(media, applied);
   // 14. A failed read leaves no record behind.
   if (FAILED(hr)) {
     if (created) {

@@ -13,6 +13,7 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediapersist.h"
+#include "media/streamsettingsitem.h"
 #include "model/tests/readlimits.h"
 
 namespace {
@@ -22,6 +23,18 @@ const GUID kItemB = {0x11111111, 0x2222, 0x3333, {8, 7, 6, 5, 4, 3, 2, 1}};
 
 using test_streams::BytesOf;
 using test_streams::StreamOf;
+
+// The matte colour (blue, green, red) at video extension offset 44.
+std::vector<float> Matte(const MediaStream* s) {
+  std::vector<float> bgr(3);
+  std::memcpy(bgr.data(), s->videoExtension.reserved + 4, 3 * sizeof(float));
+  return bgr;
+}
+
+void SetMatte(MediaStream* s, float blue, float green, float red) {
+  const float bgr[3] = {blue, green, red};
+  std::memcpy(s->videoExtension.reserved + 4, bgr, sizeof(bgr));
+}
 
 // A missing file's record with every stored field set.
 QZMEDIA* FullRecord(const wchar_t* path) {
@@ -47,6 +60,9 @@ QZMEDIA* FullRecord(const wchar_t* path) {
   video->infoItem8 = 44;
   video->userWords[0] = 5;
   video->userWords[1] = -6;
+  video->stereoLayout = 4;
+  const float matte[3] = {0.25f, 0.5f, 0.75f};  // blue, green, red
+  std::memcpy(video->videoExtension.reserved + 4, matte, sizeof(matte));
   media->AddStream(kMediaStreamAudio, 0);
   QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, 2, 2, 0);
   const uint8_t eye[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -100,6 +116,8 @@ TEST(MediaPersist, RoundTripsEveryField) {
   EXPECT_DOUBLE_EQ(video->videoExtension.pixelAspect, 1.0925);
   EXPECT_EQ(video->infoItem8, 44);
   EXPECT_EQ(video->userWords[1], -6);
+  EXPECT_EQ(video->stereoLayout, 4);
+  EXPECT_EQ(Matte(video), (std::vector<float>{0.25f, 0.5f, 0.75f}));
   ASSERT_NE(back->redEyeRecords, nullptr);
   ASSERT_EQ(back->redEyeRecords->count, 1);
   EXPECT_EQ(*QzList_Item<uint8_t>(back->redEyeRecords, 0) , 1);
@@ -166,6 +184,101 @@ TEST(MediaPersist, ReadingIntoAListReusesTheListedRecord) {
   EXPECT_NE(second->id, stale);
   EXPECT_EQ(list.GetCount(), 1);
   list.DestroyTree();
+}
+
+// The 3-D layout and the whole matte colour of each video stream come back
+// from a stored record, into a new record (a reopened project) and into the
+// listed one that has since changed (an undo or redo); a stream stored with
+// neither gets both back as none.
+TEST(MediaPersist, StereoLayoutAndTheWholeMatteColourOfEachVideoStreamComeBack) {
+  struct Case {
+    const char* name;
+    int32_t layout[2];
+    float matte[2][3];
+  } const cases[] = {
+      {"first stream side by side, blue only", {3, 0}, {{1.0f, 0, 0}, {0, 0, 0}}},
+      {"second stream line alternate with a colour", {0, 6}, {{0, 0, 0}, {0.2f, 0.4f, 0.6f}}},
+      {"both set", {5, 1}, {{0.5f, 0.25f, 0.125f}, {0.75f, 0, 1.0f}}},
+      {"neither set", {0, 0}, {{0, 0, 0}, {0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediaList list{};
+    ASSERT_EQ(list.CreateTree(nullptr), S_OK);
+    QZMEDIA* media = nullptr;
+    Media_Create(L"C:\missing\stereo.avi", nullptr, &media, nullptr, 0);
+    ASSERT_NE(media, nullptr);
+    for (int v = 0; v < 2; ++v) {
+      MediaStream* s = media->AddStream(kMediaStreamVideo, 0);
+      s->stereoLayout = c.layout[v];
+      SetMatte(s, c.matte[v][0], c.matte[v][1], c.matte[v][2]);
+    }
+    const std::vector<uint8_t> bytes = Persisted(media);
+    QZMEDIA* back = nullptr;
+    ASSERT_EQ(Load(bytes, &back, &list), QZ_S_MEDIAOFFLINE);
+    for (int v = 0; v < 2; ++v) {
+      const MediaStream* s = back->GetStreamOfType(kMediaStreamVideo, v);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->stereoLayout, c.layout[v]) << "stream " << v << " reopened";
+      EXPECT_EQ(Matte(s), std::vector<float>(c.matte[v], c.matte[v] + 3)) << "stream " << v << " reopened";
+    }
+    EXPECT_EQ(Persisted(back), bytes) << "written again, the block changed";
+    // Changed since, then the stored record read back over it.
+    for (int v = 0; v < 2; ++v) {
+      MediaStream* s = back->GetStreamOfType(kMediaStreamVideo, v);
+      s->stereoLayout = 2;
+      SetMatte(s, 0.9f, 0.9f, 0.9f);
+    }
+    IStream* stream = StreamOf(bytes);
+    QZMEDIA* again = nullptr;
+    EXPECT_EQ(Media_LoadFromStream(stream, &list, &again, TRUE, FALSE, 0), QZ_S_MEDIAOFFLINE);
+    stream->Release();
+    EXPECT_EQ(again, back);
+    for (int v = 0; v < 2; ++v) {
+      const MediaStream* s = back->GetStreamOfType(kMediaStreamVideo, v);
+      EXPECT_EQ(s->stereoLayout, c.layout[v]) << "stream " << v << " read over a change";
+      EXPECT_EQ(Matte(s), std::vector<float>(c.matte[v], c.matte[v] + 3)) << "stream " << v << " read over a change";
+    }
+    Media_Destroy(media);
+    list.DestroyTree();
+  }
+}
+
+// A record with neither setting writes no item at all, so that it is stored
+// as before; a damaged item (a seed table of byte changes) changes no
+// stream's layout to a value out of range and fails no read.
+TEST(MediaPersist, TheStreamSettingsItemIsWrittenOnlyWhenSetAndADamagedOneIsIgnored) {
+  QZMEDIA* media = nullptr;
+  Media_Create(L"C:\missing\plain.avi", nullptr, &media, nullptr, 0);
+  MediaStream* video = media->AddStream(kMediaStreamVideo, 0);
+  std::vector<uint8_t> bytes = Persisted(media);
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + 72, 4);
+  EXPECT_EQ(count, 0u) << "a record without 3-D layout or matte wrote an item";
+  video->stereoLayout = 6;
+  SetMatte(video, 0.5f, 0, 0);
+  bytes = Persisted(media);
+  std::memcpy(&count, bytes.data() + 72, 4);
+  EXPECT_EQ(count, 1u);
+  ASSERT_NE(media->FindItem(MEDIAITEM_STREAMSETTINGS), nullptr);
+  const size_t item = bytes.size() - media->FindItem(MEDIAITEM_STREAMSETTINGS)->size;
+  Media_Destroy(media);
+  const uint32_t seeds[] = {3, 17, 2027, 65537};
+  for (uint32_t seed : seeds) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> damaged = bytes;
+      const int changes = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < changes; ++i)
+        damaged[item + random() % (damaged.size() - item)] = static_cast<uint8_t>(random());
+      QZMEDIA* back = nullptr;
+      ASSERT_EQ(Load(damaged, &back), QZ_S_MEDIAOFFLINE) << "seed " << seed << " round " << round;
+      const MediaStream* s = back->FindStream(kMediaStreamVideo);
+      ASSERT_NE(s, nullptr) << "seed " << seed << " round " << round;
+      EXPECT_TRUE(s->stereoLayout >= 0 && s->stereoLayout <= 6) << "seed " << seed << " round " << round;
+      Media_Destroy(back);
+    }
+  }
 }
 
 // Builds an older header of the given size by hand.

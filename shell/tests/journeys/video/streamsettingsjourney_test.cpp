@@ -1,0 +1,228 @@
+// A video clip's 3-D layout and alpha background colour as a user sets them in
+// tavro.exe: the Project Media window's menu, Properties..., the media page's
+// Stereoscopic 3D mode "Side by side (full)", alpha "Premultiplied" and the
+// background colour button's picker given red 64, green 128, blue 255; OK,
+// then Ctrl+S. The saved record holds the layout and the whole colour (its
+// blue too); Ctrl+Z and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone;
+// and in a new run the page and its picker show them again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/mediarecord.h"
+#include "mediapool/mediaprops/mediaproperties.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
+#include "ui/controls/colorpicker.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kSettingsLayoutText[] = L"Side by side (full)";
+constexpr int32_t kSettingsLayout = 3;  // side by side, full
+constexpr wchar_t kSettingsAlphaText[] = L"Premultiplied";
+constexpr int kSettingsRed = 64, kSettingsGreen = 128, kSettingsBlue = 255;
+constexpr float kSettingsChannel = 255.0f;
+constexpr float kSettingsTolerance = 0.5f / 255.0f;
+
+std::wstring SettingsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A shown dialog of the program's that holds the control, or null.
+HWND ProgramDialogWith(const RunningProgram& program, int control, const wchar_t* titlePart = nullptr) {
+  struct Look {
+    DWORD process;
+    int control;
+    const wchar_t* titlePart;
+    HWND found;
+  } look{GetProcessId(program.Process()), control, titlePart, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* l = reinterpret_cast<Look*>(param);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t cls[16] = {}, title[128] = {};
+        GetClassNameW(window, cls, 16);
+        GetWindowTextW(window, title, 128);
+        if (process == l->process && IsWindowVisible(window) && wcscmp(cls, L"#32770") == 0 &&
+            (!l->titlePart || wcsstr(title, l->titlePart)) && FindControl(window, l->control)) {
+          l->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
+// The clip clicked in the Project Media window, its menu opened with a right
+// click and Properties... chosen with its key; the media page's sheet.
+HWND OpenClipProperties(RunningProgram& program) {
+  HWND list = nullptr;
+  if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; })) return nullptr;
+  POINT at{};
+  if (!program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); })) return nullptr;
+  program.Click(list, at);
+  if (!program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; })) return nullptr;
+  HWND sheet = nullptr;
+  program.WaitUntil([&] {
+    if ((sheet = ProgramDialogWith(program, kMediaPageStereo, L"Properties"))) return true;
+    if (!MenuOpen()) {
+      program.RightClick(list, at);
+      if (!program.WaitUntil(MenuOpen, 3000)) return false;
+    }
+    TapKeys({'R'});  // P&roperties...
+    return program.WaitUntil([&] { return (sheet = ProgramDialogWith(program, kMediaPageStereo, L"Properties")); },
+                             5000);
+  });
+  return sheet;
+}
+
+// The background colour button clicked where it shows; its picker.
+HWND OpenBackgroundPicker(RunningProgram& program, HWND sheet) {
+  HWND button = FindControl(sheet, kMediaPageBackground);
+  if (!button || !program.WaitUntil([&] { return IsWindowEnabled(button) != FALSE; })) return nullptr;
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+  HWND picker = nullptr;
+  program.WaitUntil([&] { return (picker = ProgramDialogWith(program, kColorPickerRed)) != nullptr; });
+  return picker;
+}
+
+// The picker's colour typed as a user types it: each box filled, then left.
+void TypePickerColour(HWND picker, int red, int green, int blue) {
+  const struct {
+    int box;
+    int value;
+  } boxes[] = {{kColorPickerRed, red}, {kColorPickerGreen, green}, {kColorPickerBlue, blue}, {kColorPickerAlpha, 255}};
+  for (const auto& b : boxes) {
+    HWND edit = GetDlgItem(picker, b.box);
+    SetWindowTextW(edit, std::to_wstring(b.value).c_str());
+    SendMessageW(picker, WM_COMMAND, MAKEWPARAM(b.box, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  }
+}
+
+int PickerNumber(HWND picker, int box) { return _wtoi(WindowText(GetDlgItem(picker, box)).c_str()); }
+
+std::wstring ComboShown(HWND combo) {
+  return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+}
+
+// What the saved project's clip holds: its video stream's 3-D layout and
+// matte colour (blue, green, red).
+struct SavedSettings {
+  bool read = false;
+  int32_t layout = -1;
+  float matte[3] = {};
+};
+
+SavedSettings ReadSaved(const std::wstring& path) {
+  SavedSettings saved;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return saved;
+  project->mediaList.ForEach(
+      [](QZMEDIA* m, void* context) {
+        auto* s = static_cast<SavedSettings*>(context);
+        const MediaStream* video = m->GetStreamOfType(kMediaStreamVideo, 0);
+        if (!video || s->read) return;
+        s->read = true;
+        s->layout = video->stereoLayout;
+        std::memcpy(s->matte, video->videoExtension.reserved + 4, sizeof(s->matte));
+      },
+      &saved);
+  Project_Destroy(project, TRUE, FALSE);
+  return saved;
+}
+
+void ExpectSaved(const std::wstring& path, int32_t layout, float blue, float green, float red, const char* when) {
+  const SavedSettings saved = ReadSaved(path);
+  ASSERT_TRUE(saved.read) << when << ": the saved project holds no video clip";
+  EXPECT_EQ(saved.layout, layout) << when << ": the saved 3-D layout";
+  EXPECT_NEAR(saved.matte[0], blue, kSettingsTolerance) << when << ": the saved background blue";
+  EXPECT_NEAR(saved.matte[1], green, kSettingsTolerance) << when << ": the saved background green";
+  EXPECT_NEAR(saved.matte[2], red, kSettingsTolerance) << when << ": the saved background red";
+}
+
+TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUndoRedoAndANewRun) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"StreamSettings");
+  const std::wstring project = work + L"clip.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
+                            L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const float blue = kSettingsBlue / kSettingsChannel, green = kSettingsGreen / kSettingsChannel,
+              red = kSettingsRed / kSettingsChannel;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    HWND sheet = OpenClipProperties(program);
+    ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
+    ASSERT_TRUE(ChooseListItemWithKeys(program, FindControl(sheet, kMediaPageStereo), kSettingsLayoutText))
+        << "the 3-D layout list has no \"Side by side (full)\"";
+    ASSERT_TRUE(ChooseListItemWithKeys(program, FindControl(sheet, kMediaPageAlpha), kSettingsAlphaText));
+    HWND picker = OpenBackgroundPicker(program, sheet);
+    ASSERT_NE(picker, nullptr) << "the background colour button opened no colour picker";
+    TypePickerColour(picker, kSettingsRed, kSettingsGreen, kSettingsBlue);
+    program.ClickBoxButton(picker, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
+    program.ClickBoxButton(sheet, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program) << "the sheet stayed after OK";
+    program.AllowBoxes(false);
+
+    ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
+    ExpectSaved(project, kSettingsLayout, blue, green, red, "saved");
+    program.PressKeys({VK_CONTROL, 'Z'});
+    ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
+    ExpectSaved(project, 0, 0, 0, 0, "undone");
+    program.PressKeys({VK_CONTROL, 'Y'});
+    ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
+    ExpectSaved(project, kSettingsLayout, blue, green, red, "redone");
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(SettingsQuoted(project))) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  again.AllowBoxes(true);
+  HWND sheet = OpenClipProperties(again);
+  ASSERT_NE(sheet, nullptr) << "no properties sheet in the new run; " << again.Failure();
+  EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPageStereo)), kSettingsLayoutText) << "the 3-D layout in a new run";
+  EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPageAlpha)), kSettingsAlphaText) << "the alpha in a new run";
+  HWND picker = OpenBackgroundPicker(again, sheet);
+  ASSERT_NE(picker, nullptr) << "the background colour button opened no colour picker in the new run";
+  EXPECT_EQ(PickerNumber(picker, kColorPickerRed), kSettingsRed) << "the background red in a new run";
+  EXPECT_EQ(PickerNumber(picker, kColorPickerGreen), kSettingsGreen) << "the background green in a new run";
+  EXPECT_EQ(PickerNumber(picker, kColorPickerBlue), kSettingsBlue) << "the background blue in a new run";
+  again.ClickBoxButton(picker, IDCANCEL);
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(picker); }), again);
+  again.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(sheet); }), again);
+  again.AllowBoxes(false);
+  again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+}  // namespace
+}  // namespace journey
