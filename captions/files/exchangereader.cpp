@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,8 +83,27 @@ void StartAtTimecode(CaptionData* record, int64_t time) {
 // the receiver's failure and a lack of memory end it.
 bool EndsReading(HRESULT hr) { return hr == E_OUTOFMEMORY; }
 
+// A reader at a rate that differs from the files' by less than this counts
+// the same frames: a time code names the same frame number in both.
+constexpr double kSameFramesRateTolerance = 0.005;
+
+// The time of the reader's frame of the same number as the files' frame at
+// `time` (a time on the files' grid): a project of exactly 29.97 frames a
+// second keeps each caption on the frame its time code names, where the
+// files' time, a third of a unit a frame earlier, would lie in the frame
+// before it.
+int64_t OnReaderFrame(int64_t time, double rate) {
+  return FrameToTime(TimeToFrame(time, kExchangeFrameRate), rate);
+}
+
 HRESULT Deliver(const CaptionReader& reader, CaptionData* record) {
-  return record ? reader.callback(record, reader.user) : S_OK;
+  if (!record) return S_OK;
+  const double rate = CaptionReader_FrameRate(reader);
+  if (rate != kExchangeFrameRate && std::fabs(rate - kExchangeFrameRate) <= kSameFramesRateTolerance) {
+    record->start = OnReaderFrame(record->start, rate);
+    record->display = OnReaderFrame(record->display, rate);
+  }
+  return reader.callback(record, reader.user);
 }
 
 // What a caption the codec refused gives: too long, no memory, or damaged.

@@ -160,6 +160,45 @@ TEST(CaptionExchangeFiles, TextCaptionsStartAtTheirTimeCodeOnTheirChannel) {
   EXPECT_EQ(rolled[1].mode, CCLib::kCaptionModeRollUp);
 }
 
+TEST(CaptionExchangeFiles, CaptionsReadAtAProjectsRateStayOnTheFramesTheirTimeCodesName) {
+  // The files count 30000/1001 frames a second; a project of exactly 29.97
+  // puts their frame 1800 a third of a unit a frame later, which a plain
+  // conversion of the time would take for the frame before. A project of
+  // another rate counts other frames: the files' time is kept.
+  const std::string markup = "Ulvo_Tavro_Closed_Caption_Markup_V1.0\n\n00:01:00;02\\00\n{RCL}{ENM}{1500}Late{EOC}\n";
+  const std::string text = "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:01:00;02\\00\nLate\n";
+  struct Case {
+    const char* name;
+    double rate;
+    bool markupFile;
+    double gridRate;  // the rate whose frame 1800 the caption starts on
+  } const cases[] = {
+      {"markup at 30000/1001", kExchangeFilesNtsc, true, kExchangeFilesNtsc},
+      {"markup at 29.97", 29.97, true, 29.97},
+      {"text at 30000/1001", kExchangeFilesNtsc, false, kExchangeFilesNtsc},
+      {"text at 29.97", 29.97, false, 29.97},
+      {"markup at 25", 25.0, true, kExchangeFilesNtsc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Record> records;
+    CCLib::CaptionReader reader;
+    reader.callback = ExchangeFilesCollect;
+    reader.user = &records;
+    reader.frameRate = c.rate;
+    const HRESULT hr = c.markupFile ? CCLib::CaptionReader_ReadMarkupFile(reader, BytesOf(markup), false)
+                                    : CCLib::CaptionReader_ReadCaptionTextFile(reader, BytesOf(text), true, false);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(records.size(), 1u);
+    const int64_t pairs = static_cast<int64_t>(records[0].data.size() / 2);
+    EXPECT_EQ(records[0].start, FrameToTime(1800, c.gridRate));
+    EXPECT_EQ(records[0].display, FrameToTime(1800 + pairs + 1, c.gridRate));
+    if (c.gridRate == c.rate) {
+      EXPECT_EQ(TimeToFrame(records[0].start, c.rate), 1800);
+    }
+  }
+}
+
 TEST(CaptionExchangeFiles, DerivedCea708CaptionsTakeWindowsZeroAndOneInTurnOnTheChannelsService) {
   const std::string text = "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:01;00\\00\nOne\n\n00:00:03;00\\02\nTwo\n\n"
                            "00:00:05;00\\01\nThree\n";

@@ -257,18 +257,18 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
   EXPECT_EQ(ours[0].start, FrameToTime(60, rate)) << "00:00:02;00";
   for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].display, markers.commands[i].position) << i;
 
-  // The exported files imported into a new project give the markers again
-  // (the XCC's CEA-708 captions make none).
+  // The exported files imported into a new project give the markers again,
+  // at their positions (the XCC's CEA-708 captions make none; the markup
+  // file, which counts 30000/1001 frames a second, gives the project's
+  // frames of the numbers its time codes name).
   for (const std::wstring& file : {scc, xcc, markup}) {
     const std::wstring again = work + L"again.tav";
     ASSERT_NO_FATAL_FAILURE(MakeProject(L"", again));
     ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(again, file, 3));
     const CaptionsSeen read = ReadCommands(again);
     EXPECT_EQ(MarkerRows(read), MarkerRows(markers)) << Narrow(file);
-    if (file != markup) {
-      for (size_t i = 0; i < read.commands.size(); ++i)
-        EXPECT_EQ(read.commands[i].position, markers.commands[i].position) << i;
-    }
+    for (size_t i = 0; i < read.commands.size(); ++i)
+      EXPECT_EQ(read.commands[i].position, markers.commands[i].position) << Narrow(file) << " " << i;
   }
   // The text file holds the captions' text, laid out again as pop-on captions.
   const std::wstring fromText = work + L"from text.tav";

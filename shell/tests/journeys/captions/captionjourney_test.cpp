@@ -6,7 +6,8 @@
 // project, one Ctrl+Z takes the whole SCC file away and one more the SubRip
 // file. A damaged file shows the error box naming it and changes nothing.
 // The program's exchange files of caption markup and caption text import
-// with their own channels and times. The Video Preview, its caption channel
+// with their own channels and times, on the project's frames their time
+// codes name. The Video Preview, its caption channel
 // chosen from the overlays menu, shows CC1's caption on the bottom row,
 // CC3's near the top and CC4's in the middle, special and extended
 // characters drawn as themselves (not as asterisks). A render of a project
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "captions/cc608/cc608codec.h"
@@ -212,11 +214,15 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, text));
   const CaptionsSeen seen = SaveAndRead(program, saved);
   ASSERT_EQ(seen.commands.size(), 4u) << Describe(seen);
-  // The files count 29.97 frames a second; a caption starts at its time code
-  // and, as an SCC line's, shows the frame after the one that follows its
-  // last pair (one pair a frame).
-  constexpr double kExchangeRate = 30000.0 / 1001.0;
-  auto shownAt = [&](int64_t frame, int64_t pairs) { return FrameToTime(frame + pairs + 1, kExchangeRate); };
+  // A caption starts at its time code and, as an SCC line's, shows the frame
+  // after the one that follows its last pair (one pair a frame). The files
+  // count 30000/1001 frames a second, a new project exactly 29.97: the
+  // caption takes the project's frame of the number its time code names,
+  // not the frame before it, in which the files' time (a third of a unit a
+  // frame earlier) lies.
+  const double rate = seen.frameRate;
+  ASSERT_NEAR(rate, 30000.0 / 1001.0, 0.005);
+  auto shownAt = [&](int64_t frame, int64_t pairs) { return FrameToTime(frame + pairs + 1, rate); };
   EXPECT_EQ(seen.commands[0].command, L"608CC1");
   EXPECT_EQ(seen.commands[0].name, L"Hi");
   EXPECT_EQ(seen.commands[0].parameter, L"{RCL}{ENM}{R14In04Wh}Hi{EOC}");
@@ -227,6 +233,8 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
   EXPECT_EQ(seen.commands[2].command, L"608CC1");
   EXPECT_EQ(seen.commands[2].parameter, L"{EDM}");
   EXPECT_EQ(seen.commands[2].position, shownAt(150, 1));
+  for (const auto& [index, frame] : {std::pair<size_t, int64_t>{0, 66}, {1, 98}, {2, 152}})
+    EXPECT_EQ(TimeToFrame(seen.commands[index].position, rate), frame) << "at " << rate << Describe(seen);
   EXPECT_EQ(seen.commands[3].command, L"608CC2");
   EXPECT_EQ(seen.commands[3].name, L"Second channel\ntwo rows");
   EXPECT_EQ(seen.commands[3].parameter.rfind(L"{RCL}", 0), 0u) << Narrow(seen.commands[3].parameter);
