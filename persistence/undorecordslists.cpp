@@ -157,7 +157,7 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
     // A sub-clip gives back the use it holds on its source, so that a source
     // nothing else uses goes with the records added beside it.
     HRESULT hr = Media_ReleaseSubclipSource(media, &list);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr) && hr != QZ_E_MEDIANOTFOUND) return hr;  // a source already gone holds nothing
     return list.ReleaseEntry(media);
   }
   if (payloadBytes == 0) return E_INVALIDARG;

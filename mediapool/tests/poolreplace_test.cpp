@@ -197,6 +197,7 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
   UndoBuffer_ClearHistory(project);
   const int steps = UndoSteps();
   const std::wstring oldPath = subclip->path;
+  const int oldUses = project->mediaList.GetRefCount(old);
 
   BusyTransport busy;
   ModelServices_SetTransport(&busy);
@@ -244,7 +245,12 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
     ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
     QZMEDIA* back = Media_FindInList(project, oldPath.c_str());
     ASSERT_NE(back, nullptr) << "undo brings the old sub-clip back";
-    EXPECT_NE(Media_FindInList(project, first.c_str()), nullptr);
+    QZMEDIA* oldBack = Media_FindInList(project, first.c_str());
+    ASSERT_NE(oldBack, nullptr);
+    EXPECT_EQ(project->mediaList.GetRefCount(oldBack), oldUses) << "the old file's uses as before the replace";
+    QZMEDIA* backSource = nullptr;
+    ASSERT_EQ(back->GetSourceMedia(&backSource, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(backSource, oldBack) << "the old sub-clip plays the old file again";
     EXPECT_EQ(Media_FindInList(project, rebuiltPath.c_str()), nullptr);
     EXPECT_EQ(Media_FindInList(project, second.c_str()), nullptr) << "the new file stays with no uses";
     QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
