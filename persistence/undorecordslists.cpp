@@ -10,6 +10,7 @@
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
+#include "media/subclipmedia.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"
@@ -22,6 +23,7 @@
 #include "model/storage/persistbykind.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/undochainids.h"
+#include "persistence/undomediahold.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
@@ -152,6 +154,10 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   if (item.subKind == kUndoAdded) {
     QZMEDIA* media = nullptr;
     if (FAILED(list.FindById(static_cast<int32_t>(item.key[0]), &media))) return S_OK;  // already gone
+    // A sub-clip gives back the use it holds on its source, so that a source
+    // nothing else uses goes with the records added beside it.
+    HRESULT hr = Media_ReleaseSubclipSource(media, &list);
+    if (FAILED(hr) && hr != QZ_E_MEDIANOTFOUND) return hr;  // a source already gone holds nothing
     return list.ReleaseEntry(media);
   }
   if (payloadBytes == 0) return E_INVALIDARG;
@@ -176,6 +182,9 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   if (media && FAILED(list.FindByPath(media->path, &listed))) {
     hr = list.Add(media);
     if (SUCCEEDED(hr)) hr = list.AddRef(media);
+    // A sub-clip listed again holds its source once more, as when it was made.
+    if (SUCCEEDED(hr)) hr = UndoMediaHold_Take(media, &list);
+    if (FAILED(hr)) list.ReleaseEntry(media);
   }
   return FAILED(hr) ? hr : S_OK;
 }

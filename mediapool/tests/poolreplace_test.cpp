@@ -181,7 +181,7 @@ std::wstring SourcesOf(const QZMEDIA* media) {
   return d.name;
 }
 
-TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoBringsItBack) {
+TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKeepTheNewFilesUses) {
   const std::wstring first = Wav(L"interview.wav"), second = Wav(L"interview take 2.wav", 48000, 1);
   QZMEDIA* old = Import(first);
   ASSERT_NE(old, nullptr);
@@ -197,6 +197,7 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoBringsItB
   UndoBuffer_ClearHistory(project);
   const int steps = UndoSteps();
   const std::wstring oldPath = subclip->path;
+  const int oldUses = project->mediaList.GetRefCount(old);
 
   BusyTransport busy;
   ModelServices_SetTransport(&busy);
@@ -233,13 +234,41 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoBringsItB
   ASSERT_NE(bin, nullptr);
   EXPECT_EQ(Refs(bin), std::vector<uint32_t>{static_cast<uint32_t>(rebuilt->id)});
   EXPECT_EQ(UndoSteps(), steps + 1);
+  const std::wstring rebuiltPath = rebuilt->path;
+  const int freshUses = project->mediaList.GetRefCount(Media_FindInList(project, second.c_str()));
 
-  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
-  QZMEDIA* back = Media_FindInList(project, oldPath.c_str());
-  ASSERT_NE(back, nullptr) << "undo brings the old sub-clip back";
-  EXPECT_NE(Media_FindInList(project, first.c_str()), nullptr);
-  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
-  EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->activeTake->media, back);
+  // Undo and redo, twice: the sub-clip made over the new file gives its hold
+  // on it back with the undo, so the new file leaves the project, and takes it
+  // again with the redo.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+    QZMEDIA* back = Media_FindInList(project, oldPath.c_str());
+    ASSERT_NE(back, nullptr) << "undo brings the old sub-clip back";
+    QZMEDIA* oldBack = Media_FindInList(project, first.c_str());
+    ASSERT_NE(oldBack, nullptr);
+    EXPECT_EQ(project->mediaList.GetRefCount(oldBack), oldUses) << "the old file's uses as before the replace";
+    QZMEDIA* backSource = nullptr;
+    ASSERT_EQ(back->GetSourceMedia(&backSource, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(backSource, oldBack) << "the old sub-clip plays the old file again";
+    EXPECT_EQ(Media_FindInList(project, rebuiltPath.c_str()), nullptr);
+    EXPECT_EQ(Media_FindInList(project, second.c_str()), nullptr) << "the new file stays with no uses";
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+    EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->activeTake->media, back);
+
+    ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditRedo, 1, nullptr)));
+    QZMEDIA* again = Media_FindInList(project, rebuiltPath.c_str());
+    ASSERT_NE(again, nullptr) << "redo brings the rebuilt sub-clip back";
+    QZMEDIA* fresh = Media_FindInList(project, second.c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(project->mediaList.GetRefCount(fresh), freshUses) << "the new file's uses as the replace left them";
+    QZMEDIA* source = nullptr;
+    ASSERT_EQ(again->GetSourceMedia(&source, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(source, fresh);
+    EXPECT_EQ(Media_FindInList(project, oldPath.c_str()), nullptr);
+    EXPECT_EQ(Media_FindInList(project, first.c_str()), nullptr);
+    EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->activeTake->media, again);
+  }
 }
 
 TEST_F(PoolReplaceTest, OpenInTrimmerShowsTheChosenMedia) {

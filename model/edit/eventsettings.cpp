@@ -282,15 +282,14 @@ HRESULT Event_AddEnvelope(QZPROJECT* project, QZEVENT* event, int32_t key) {
   }
   float minimum = 0, maximum = 0, defaultValue = 0;
   tQZENVELOPE_PT point{0, 0.0f, curve, {}, 0};
-  int32_t count = 1;
   switch (key) {
     case kEnvEventKey199: minimum = 0, maximum = 2, defaultValue = 1, point.value = 1, point.curve = kCurveLinear; break;
     case kEnvEventKey201: minimum = -1, maximum = 1, defaultValue = 0, point.value = 0; break;
     case kEnvVelocity: minimum = -1, maximum = 3, defaultValue = 1, point.value = 1; break;
-    default: count = 0; break;
+    default: return E_INVALIDARG;  // an event has envelopes of these keys only
   }
-  return EnvelopeList_Add(&event->envelopes, event->start, event->length, minimum, maximum, defaultValue, key, count,
-                          count ? &point : nullptr);
+  return EnvelopeList_Add(&event->envelopes, event->start, event->length, minimum, maximum, defaultValue, key, 1,
+                          &point);
 }
 
 HRESULT Event_RemoveEnvelope(QZPROJECT* project, QZEVENT* event, int32_t key) {

@@ -35,6 +35,9 @@ HRESULT Event_SetVideoColour(QZPROJECT* project, QZEVENT* event, int kind, const
 // The stored colour of a kind (2, 3, 4) of a video event; false otherwise.
 bool Event_GetVideoColour(const QZEVENT* event, int kind, float colour[4]);
 
+// The envelope of the key with its default points: keys 199, 200 (transition
+// progress, video events only), 201 and 202 (velocity). S_FALSE when the event
+// has it already; E_INVALIDARG, with nothing made, for another key.
 HRESULT Event_AddEnvelope(QZPROJECT* project, QZEVENT* event, int32_t key);
 // 0 when an envelope was removed, 1 when there was none.
 HRESULT Event_RemoveEnvelope(QZPROJECT* project, QZEVENT* event, int32_t key);

@@ -337,7 +337,7 @@ TEST_F(EventSettingsTest, EnvelopesByKeyAndTheTransitionPair) {
     float minimum, maximum, defaultValue;
     int points;
     int32_t curve;
-  } cases[] = {{199, 0, 2, 1, 1, kCurveLinear}, {201, -1, 1, 0, 1, 4}, {202, -1, 3, 1, 1, 4}, {77, 0, 0, 0, 0, 0}};
+  } cases[] = {{199, 0, 2, 1, 1, kCurveLinear}, {201, -1, 1, 0, 1, 4}, {202, -1, 3, 1, 1, 4}};
   for (const auto& c : cases) {
     ASSERT_EQ(Event_AddEnvelope(project, clip, c.key), S_OK) << c.key;
     Envelope* e = EnvelopeList_Find(&clip->envelopes, c.key);
@@ -354,6 +354,17 @@ TEST_F(EventSettingsTest, EnvelopesByKeyAndTheTransitionPair) {
   EXPECT_EQ(clip->envelopes.start, 3 * kSecond);
   EXPECT_EQ(clip->envelopes.length, 4 * kSecond);
   EXPECT_EQ(Event_AddEnvelope(project, clip, 199), S_FALSE);  // one envelope per key
+  // A key outside the table is refused and makes nothing, on either kind of event.
+  QZEVENT* other = AddEvent(audio, 9 * kSecond, kSecond);
+  for (QZEVENT* event : {clip, other})
+    for (int32_t key : {77, 0, -1, 198, 203, 0x7fffffff}) {
+      const int before = EnvelopeList_Count(&event->envelopes), envelopes = Envelope_LiveCount();
+      EXPECT_EQ(Event_AddEnvelope(project, event, key), E_INVALIDARG) << key;
+      EXPECT_EQ(EnvelopeList_Find(&event->envelopes, key), nullptr) << key;
+      EXPECT_EQ(EnvelopeList_Count(&event->envelopes), before) << key;
+      EXPECT_EQ(Envelope_LiveCount(), envelopes) << key;
+    }
+  ASSERT_EQ(Track_DeleteEvent(project, other, 0), S_OK);
 
   EXPECT_EQ(Event_RemoveEnvelope(project, clip, kEnvTransition), S_OK);
   EXPECT_EQ(EnvelopeList_Count(&clip->video.transitionEnvelopes[0]), 0);

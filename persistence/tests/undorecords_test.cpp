@@ -28,6 +28,7 @@
 #include "framework/tests/streambytes.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/mediaadd.h"
+#include "model/edit/mediaops.h"
 #include "model/core/projectaccessors.h"
 
 namespace {
@@ -429,6 +430,74 @@ TEST_F(UndoTest, TracksAddedAtTheSameIndexInOneStepAllGoWithOneUndo) {
   EXPECT_EQ(Project_GetTrackCount(project), 0);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
   EXPECT_EQ(Project_GetTrackCount(project), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A sub-clip holds one use of its source. Undoing the sub-clip's making gives
+// that use back and redoing takes it again, round after round, so that the
+// source's count is always what the edits left; an unlisted source made for
+// the sub-clip is held the same way.
+TEST_F(UndoTest, UndoAndRedoOfASubclipKeepItsHoldOnTheSourceExact) {
+  struct Case {
+    const char* name;
+    int sourceUsesBefore;  // -1: the source is not listed before the sub-clip
+  };
+  const Case cases[] = {{"source used twice", 2}, {"source listed without uses", 0}, {"source not listed", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wchar_t* const sourcePath = L"C:\\held\\interview.wav";
+    if (c.sourceUsesBefore >= 0) {
+      QZMEDIA* listed = nullptr;
+      ASSERT_EQ(project->mediaList.FindOrCreateByPath(sourcePath, &listed), S_OK);
+      ASSERT_EQ(project->mediaList.AddRef(listed, c.sourceUsesBefore), S_OK);
+    }
+    const int before = c.sourceUsesBefore < 0 ? 0 : c.sourceUsesBefore;
+    auto source = [&]() {
+      QZMEDIA* found = nullptr;
+      return SUCCEEDED(project->mediaList.FindByPath(sourcePath, &found)) ? found : nullptr;
+    };
+    ASSERT_EQ(UndoBegin(project, kUndoOpAddMediaFile, L"sub-clip"), S_OK);
+    const int64_t range[2] = {kSecond, 2 * kSecond};
+    const int32_t values[3] = {0, 0, 0};
+    QZMEDIA* clip = nullptr;
+    ASSERT_EQ(Project_AddSubclip(project, sourcePath, range, values, L"answer", &clip, TRUE, nullptr), S_OK);
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    const std::wstring clipPath = clip->path;
+    ASSERT_NE(source(), nullptr);
+    EXPECT_EQ(project->mediaList.GetRefCount(source()), before + 1);
+
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+      EXPECT_EQ(Media_FindInList(project, clipPath.c_str()), nullptr);
+      ASSERT_NE(source(), nullptr);
+      EXPECT_EQ(project->mediaList.GetRefCount(source()), before) << "undo gives the source's use back";
+
+      ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+      QZMEDIA* back = Media_FindInList(project, clipPath.c_str());
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(project->mediaList.GetRefCount(source()), before + 1) << "redo holds the source again";
+      QZMEDIA* parent = nullptr;
+      int64_t start = 0, length = 0;
+      ASSERT_EQ(back->GetSourceMedia(&parent, &start, &length, nullptr), S_OK);
+      EXPECT_EQ(parent, source());
+      EXPECT_EQ(start, range[0]);
+      EXPECT_EQ(length, range[1]);
+    }
+    // The project as each case found it: the next begins without the records.
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    UndoBuffer_ClearHistory(project);
+    QZMEDIA* left = source();
+    if (left) {
+      while (project->mediaList.GetRefCount(left) > 0) project->mediaList.Release(left);
+      ASSERT_EQ(project->mediaList.ReleaseEntry(left), S_OK);
+    }
+    ASSERT_EQ(source(), nullptr);
+  }
 }
 
 }  // namespace
