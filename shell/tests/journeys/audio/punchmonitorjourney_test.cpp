@@ -119,9 +119,7 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
                 program);
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
-    HWND view = found.view;
-    const RECT client = found.client;
-    const POINT arm = found.arm;
+    const auto& [view, client, arm] = found;
     program.Click(view, arm);
     // The click is taken in before the menu's command below is posted.
     program.WaitUntil([] { return false; }, 1000);

@@ -192,9 +192,7 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
                 program);
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
-    HWND view = found.view;
-    const RECT client = found.client;
-    const POINT arm = found.arm;
+    const auto& [view, client, arm] = found;
     program.Click(view, arm);
     program.WaitUntil([] { return false; }, 1000);  // the click is taken in before the command
     POINT away{client.right - 20, client.bottom - 20};

@@ -232,9 +232,7 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   TrackViewArm found;
   ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
-  HWND view = found.view;
-  const RECT client = found.client;
-  const POINT arm = found.arm;
+  const auto& [view, client, arm] = found;
   // The track armed with a click: its button shows red.
   program.Click(view, arm);
   ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }),
