@@ -120,6 +120,19 @@ class PanCropWindowTest : public UndoTest {
     return {Workspace_Round(map.ToWindowX(x * map.aspect)), Workspace_Round(map.ToWindowY(y))};
   }
   void Send(UINT message, WPARAM wParam, double x, double y) { SendMessageW(w->workspace, message, wParam, At(x, y)); }
+  // The pointer put on the workspace's point `p` as a user moves it there,
+  // then the window asked for its cursor as the system asks; false when the
+  // pointer could not be put there.
+  bool HoverAt(POINT p, HCURSOR* cursor) {
+    POINT screen = p;
+    ClientToScreen(w->workspace, &screen);
+    const bool moved = SetCursorPos(screen.x, screen.y) != FALSE;
+    Send(WM_MOUSEMOVE, 0, p.x, p.y);
+    SetCursor(nullptr);
+    SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    *cursor = GetCursor();
+    return moved;
+  }
   // A left-button drag in steps.
   void Drag(POINT from, POINT to, int steps = 4) {
     Send(WM_MOUSEMOVE, 0, from.x, from.y);
@@ -444,16 +457,12 @@ TEST_F(PanCropWindowTest, SizingCursorsTurnWithTheQuad) {
       double x = corners[i][0], y = corners[i][1];
       if (code >= 6) x = (x + corners[(i + 1) % 4][0]) / 2, y = (y + corners[(i + 1) % 4][1]) / 2;
       const POINT p = Win(x, y);
-      POINT screen = p;
-      ClientToScreen(w->workspace, &screen);
-      ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
-      Send(WM_MOUSEMOVE, 0, p.x, p.y);
-      SetCursor(nullptr);
-      SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      HCURSOR cursor = nullptr;
+      ASSERT_TRUE(HoverAt(p, &cursor));
       ASSERT_EQ(w->hit.code, code) << c.degrees << " degrees";
       const double along = std::atan2(double(p.y - centre.y), double(p.x - centre.x));
       const int step = ((int(std::lround(along / (kPi / 4))) % 4) + 4) % 4;
-      EXPECT_EQ(GetCursor(), kAlong[step]) << "code " << code << " at " << c.degrees << " degrees, signs "
+      EXPECT_EQ(cursor, kAlong[step]) << "code " << code << " at " << c.degrees << " degrees, signs "
                                            << c.widthSign << " " << c.heightSign;
     }
   }
@@ -539,14 +548,9 @@ TEST_F(PanCropMaskTest, TheCursorSaysWhatAClickDoes) {
       {"the first anchor, creation tool: close the path", kCmdToolAddAnchor, {}, 100, 100, kPenCursorClose},
   };
   auto hover = [&](double x, double y) {
-    const POINT p = Win(x, y);
-    POINT screen = p;
-    ClientToScreen(w->workspace, &screen);
-    EXPECT_TRUE(SetCursorPos(screen.x, screen.y));
-    Send(WM_MOUSEMOVE, 0, p.x, p.y);
-    SetCursor(nullptr);
-    SendMessageW(w->workspace, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->workspace), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    return GetCursor();
+    HCURSOR cursor = nullptr;
+    EXPECT_TRUE(HoverAt(Win(x, y), &cursor));
+    return cursor;
   };
   for (const Case& c : cases) {
     SendMessageW(w->main, WM_COMMAND, c.tool, 0);

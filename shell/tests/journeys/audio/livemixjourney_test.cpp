@@ -21,8 +21,8 @@
 #include "kernel/ui/qzfader.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
-#include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -96,15 +96,7 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   ASSERT_STEP(program.WaitUntil([&] { return !(faders = MixerFaders(program)).empty(); }), program);
 
   // Tools > Render in Real Time asks for the file, then plays from the start.
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && FileNameBox(dialog);
-  }),
-              program);
-  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   // Once the play's first second is in the file the user pages the master's
   // fader down, a click below its thumb at a time (each taken in before the
   // next, which a double click would otherwise be).

@@ -29,8 +29,9 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
-#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -64,40 +65,7 @@ constexpr double kPunchSpreadSeconds = 0.6;  // the punch as heard against the t
 constexpr double kLeastAfterSeconds = 1.0;   // the play after the punch-out
 constexpr DWORD kSettleMs = 700;             // the file grows no more over this time once the play stopped
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr int kFirstHeaderButtons = 56;  // the first track's row of header buttons in the track view
-constexpr int kTracksTop = 46;
-constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
-constexpr int kNameBoxMinWidth = 8;
-constexpr int kArmButtonHalfWidth = 7;
-
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The first track's arm button, found as a user finds it: the first button
-// right of the track's name box (white) in the header's first row.
-bool FindArmButton(RunningProgram& program, HWND view, const RECT& client, POINT* at) {
-  InvalidateRect(view, nullptr, FALSE);
-  Sleep(300);
-  RECT part = client;
-  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
-  const int width = part.right - part.left, height = part.bottom - part.top;
-  const std::vector<uint32_t> pixels = program.AskFramePart(part);
-  const int row = kFirstHeaderButtons - client.top;
-  if (pixels.size() != size_t(width) * height || row < 0 || row >= height) return false;
-  int run = 0;
-  for (int x = 0; x < width; ++x) {
-    if (pixels[size_t(row) * width + x] == kNameBoxWhite) {
-      ++run;
-      continue;
-    }
-    if (run >= kNameBoxMinWidth) {
-      *at = POINT{x + kArmButtonHalfWidth + 1, kFirstHeaderButtons};
-      return true;
-    }
-    run = 0;
-  }
-  return false;
-}
 
 // The project of the tone, with a first track that records from the test
 // signal into the work folder and monitors it while recording (not armed).
@@ -149,14 +117,9 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
     ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
-    HWND view = program.FindChild(kTrackViewClass);
-    ASSERT_NE(view, nullptr);
-    RECT client{};
-    GetClientRect(view, &client);
-    client.top = kTracksTop;
-    POINT arm{};
-    ASSERT_STEP(program.WaitUntil([&] { return FindArmButton(program, view, client, &arm); }), program)
-        << "no arm button in the first header";
+    TrackViewArm found;
+    ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
+    const auto& [view, client, arm] = found;
     program.Click(view, arm);
     // The click is taken in before the menu's command below is posted.
     program.WaitUntil([] { return false; }, 1000);
@@ -164,15 +127,7 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
     ClientToScreen(view, &away);
     SetCursorPos(away.x, away.y);
     // Tools > Render in Real Time asks for the file, then plays from the start.
-    program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-    HWND dialog = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] {
-      dialog = program.OpenBox();
-      return dialog && FileNameBox(dialog);
-    }),
-                program);
-    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+    ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
     // The render's progress dialog stays open beside the frame while it plays.
     ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= kWaveHeader + kBeforePunch * kFrameBytes; }), program);
     // The commands go to the frame, whatever window is in front.

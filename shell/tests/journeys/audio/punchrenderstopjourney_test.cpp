@@ -30,8 +30,9 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -68,13 +69,6 @@ constexpr double kLeastGain = 0.1;
 constexpr double kHeardFromSeconds = 0.3, kHeardToSeconds = 0.8;
 constexpr double kHeardDb = -20.0;
 
-constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr int kFirstHeaderButtons = 56;  // the first track's row of header buttons in the track view
-constexpr int kTracksTop = 46;
-constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
-constexpr int kNameBoxMinWidth = 8;
-constexpr int kArmButtonHalfWidth = 7;
-
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -96,32 +90,6 @@ bool TitleShowsAJob(HWND frame) {
   const std::wstring title = WindowText(frame);
   const size_t percent = title.find(L'%');
   return percent != std::wstring::npos && percent > 0 && iswdigit(title[0]);
-}
-
-// The first track's arm button, found as a user finds it: the first button
-// right of the track's name box (white) in the header's first row.
-bool FindArmButton(RunningProgram& program, HWND view, const RECT& client, POINT* at) {
-  InvalidateRect(view, nullptr, FALSE);
-  Sleep(300);
-  RECT part = client;
-  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
-  const int width = part.right - part.left, height = part.bottom - part.top;
-  const std::vector<uint32_t> pixels = program.AskFramePart(part);
-  const int row = kFirstHeaderButtons - client.top;
-  if (pixels.size() != size_t(width) * height || row < 0 || row >= height) return false;
-  int run = 0;
-  for (int x = 0; x < width; ++x) {
-    if (pixels[size_t(row) * width + x] == kNameBoxWhite) {
-      ++run;
-      continue;
-    }
-    if (run >= kNameBoxMinWidth) {
-      *at = POINT{x + kArmButtonHalfWidth + 1, kFirstHeaderButtons};
-      return true;
-    }
-    run = 0;
-  }
-  return false;
 }
 
 // The project of the tone, with a first track that records from the test
@@ -222,28 +190,15 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
     ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
-    HWND view = program.FindChild(kTrackViewClass);
-    ASSERT_NE(view, nullptr);
-    RECT client{};
-    GetClientRect(view, &client);
-    client.top = kTracksTop;
-    POINT arm{};
-    ASSERT_STEP(program.WaitUntil([&] { return FindArmButton(program, view, client, &arm); }), program)
-        << "no arm button in the first header";
+    TrackViewArm found;
+    ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
+    const auto& [view, client, arm] = found;
     program.Click(view, arm);
     program.WaitUntil([] { return false; }, 1000);  // the click is taken in before the command
     POINT away{client.right - 20, client.bottom - 20};
     ClientToScreen(view, &away);
     SetCursorPos(away.x, away.y);
-    program.AllowBoxes(true);
-    PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-    HWND dialog = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] {
-      dialog = program.OpenBox();
-      return dialog && FileNameBox(dialog);
-    }),
-                program);
-    ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+    ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return LeastFramesOnDisk(heard) >= kBeforePunch; }), program);
     HWND progress = program.FindOwnWindow(L"Render in Real Time");
     ASSERT_NE(progress, nullptr) << "the render's dialog while it plays";

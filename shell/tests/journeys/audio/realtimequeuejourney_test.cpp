@@ -24,8 +24,9 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/files/render/renderprogressdialog.h"
-#include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -53,6 +54,27 @@ int64_t QueueFileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// One channel of the render against its peer over the first `frames`: the
+// gain that fits the peer best, and the largest difference left at that gain.
+struct QueueFit {
+  double power = 0, gain = 0, worst = 0;
+};
+QueueFit QueueFitOf(const Sound& render, const Sound& peer, int64_t frames, int channel) {
+  QueueFit fit;
+  double cross = 0;
+  for (int64_t i = 0; i < frames; ++i) {
+    const double a = render.samples[size_t(2 * i + channel)], b = peer.samples[size_t(2 * i + channel)];
+    cross += a * b;
+    fit.power += b * b;
+  }
+  if (fit.power <= 0) return fit;
+  fit.gain = cross / fit.power;
+  for (int64_t i = 0; i < frames; ++i)
+    fit.worst = std::max(fit.worst, std::fabs(render.samples[size_t(2 * i + channel)] -
+                                              fit.gain * peer.samples[size_t(2 * i + channel)]));
+  return fit;
 }
 
 TEST(RealTimeQueueJourney, ARenderChosenWhileAJobRunsStartsWhenTheJobIsDone) {
@@ -108,16 +130,7 @@ TEST(RealTimeQueueJourney, ARenderChosenWhileAJobRunsStartsWhenTheJobIsDone) {
   program.WaitUntil([&] { return noticed; }, kQueueNoticeMs);
 
   // Tools > Render in Real Time, the file typed while the proxy is built.
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && FileNameBox(dialog);
-  }),
-              program);
-  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   // While the proxy's job runs the render waits: no file, no render dialog.
   // The status bar shows the job's end at its next refresh, so a file that
   // comes within that refresh of the proxy's status going is in its turn.
@@ -153,13 +166,8 @@ TEST(RealTimeQueueJourney, ARenderChosenWhileAJobRunsStartsWhenTheJobIsDone) {
               program)
       << " the file has " << QueueFileBytes(heard) << " bytes; the status bar says " << Narrow(WindowText(bar));
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TRANSPORT_STOP, 0);
-  HWND done = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    done = program.OpenBox();
-    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
-    return open && IsWindowVisible(open);
-  }),
-              program);
+  HWND done = WaitForRealTimeRenderDone(program);
+  ASSERT_NE(done, nullptr) << "the render's dialog offers no Open: " << program.Failure();
 
   const Sound render = ReadWave(heard);
   ASSERT_EQ(render.channels, 2);
@@ -169,18 +177,9 @@ TEST(RealTimeQueueJourney, ARenderChosenWhileAJobRunsStartsWhenTheJobIsDone) {
   const int64_t frames = std::min(render.Frames(), peer.Frames());
   ASSERT_GE(frames, int64_t(kQueuePlayedSeconds) * kQueueRate);
   for (int channel = 0; channel < 2; ++channel) {
-    double cross = 0, power = 0;
-    for (int64_t i = 0; i < frames; ++i) {
-      const double a = render.samples[size_t(2 * i + channel)], b = peer.samples[size_t(2 * i + channel)];
-      cross += a * b;
-      power += b * b;
-    }
-    ASSERT_GT(power, 0.0);
-    const double gain = cross / power;
-    double worst = 0;
-    for (int64_t i = 0; i < frames; ++i)
-      worst = std::max(worst, std::fabs(render.samples[size_t(2 * i + channel)] -
-                                        gain * peer.samples[size_t(2 * i + channel)]));
+    const QueueFit fit = QueueFitOf(render, peer, frames, channel);
+    ASSERT_GT(fit.power, 0.0);
+    const double gain = fit.gain, worst = fit.worst;
     std::printf("channel %d: gain %.5f, worst difference %.6f over %lld frames\n", channel, gain, worst,
                 static_cast<long long>(frames));
     EXPECT_GT(gain, 0.5) << "channel " << channel << " is heard at the master's gain";
@@ -193,63 +192,16 @@ TEST(RealTimeQueueJourney, ARenderChosenWhileAJobRunsStartsWhenTheJobIsDone) {
 }
 
 
-// The track view's first header row, the track rows' top (below the time
-// display and the ruler), and the arm button's colours: its red while the
-// track is armed, the name box's white left of it.
-constexpr wchar_t kArmJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr int kArmJourneyFirstHeaderButtons = 56;
-constexpr int kArmJourneyTracksTop = 46;
+// The arm button's red while the track is armed.
 constexpr uint32_t kArmJourneyArmedRed = 0xC80000;
-constexpr uint32_t kArmJourneyNameBoxWhite = 0xFFFFFF;
-constexpr int kArmJourneyNameBoxMinWidth = 8;
-constexpr int kArmJourneyButtonHalfWidth = 7;
 constexpr uint32_t kArmJourneyRate = 44100;
 constexpr int kArmJourneySeconds = 3;  // the sine's, and the project's
 
-struct ArmJourneyPicture {
-  RECT part{};  // in the frame's client coordinates
-  std::vector<uint32_t> pixels;
-  int Width() const { return part.right - part.left; }
-  int Height() const { return part.bottom - part.top; }
-  uint32_t At(int x, int y) const { return pixels[size_t(y) * Width() + x]; }
-};
-
-// The track view's rows as the frame shows them, painted afresh first.
-ArmJourneyPicture ArmJourneyPictureOf(RunningProgram& program, HWND view, const RECT& client) {
-  InvalidateRect(view, nullptr, FALSE);
-  Sleep(200);
-  ArmJourneyPicture picture;
-  picture.part = client;
-  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&picture.part), 2);
-  picture.pixels = program.AskFramePart(picture.part);
-  if (picture.pixels.size() != size_t(picture.Width()) * picture.Height()) picture.pixels.clear();
-  return picture;
-}
-
-// The arm button as a user finds it: the first button right of the track's
-// name box in the header's first row (view coordinates).
-bool ArmJourneyFindButton(const ArmJourneyPicture& picture, POINT* at) {
-  const int row = kArmJourneyFirstHeaderButtons - kArmJourneyTracksTop;
-  if (picture.pixels.empty() || row >= picture.Height()) return false;
-  int run = 0;
-  for (int x = 0; x < picture.Width(); ++x) {
-    if (picture.At(x, row) == kArmJourneyNameBoxWhite) {
-      ++run;
-      continue;
-    }
-    if (run >= kArmJourneyNameBoxMinWidth) {
-      *at = POINT{x + kArmJourneyButtonHalfWidth + 1, kArmJourneyFirstHeaderButtons};
-      return true;
-    }
-    run = 0;
-  }
-  return false;
-}
-
 // Pixels of the armed red in the button's square around `at`.
-int ArmJourneyRedAt(const ArmJourneyPicture& picture, POINT at) {
+int ArmJourneyRedAt(const ArmViewPicture& picture, POINT at) {
+  if (picture.pixels.empty()) return 0;
   int red = 0;
-  for (int y = at.y - kArmJourneyTracksTop - 4; y <= at.y - kArmJourneyTracksTop + 4; ++y)
+  for (int y = at.y - picture.top - 4; y <= at.y - picture.top + 4; ++y)
     for (int x = at.x - 4; x <= at.x + 4; ++x)
       if (y >= 0 && y < picture.Height() && x >= 0 && x < picture.Width() && picture.At(x, y) == kArmJourneyArmedRed)
         ++red;
@@ -278,18 +230,12 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND view = program.FindChild(kArmJourneyTrackViewClass);
-  ASSERT_NE(view, nullptr);
-  RECT client{};
-  GetClientRect(view, &client);
-  client.top = kArmJourneyTracksTop;
-  POINT arm{};
-  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyFindButton(ArmJourneyPictureOf(program, view, client), &arm); }),
-              program)
-      << "no arm button in the first header";
+  TrackViewArm found;
+  ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
+  const auto& [view, client, arm] = found;
   // The track armed with a click: its button shows red.
   program.Click(view, arm);
-  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmJourneyPictureOf(program, view, client), arm) > 20; }),
+  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }),
               program)
       << "the click did not arm the track";
   POINT away{client.right - 20, client.bottom - 20};
@@ -297,34 +243,21 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   SetCursorPos(away.x, away.y);
 
   // Tools > Render in Real Time: while it plays the button shows off, and a click on it does nothing.
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && FileNameBox(dialog);
-  }),
-              program);
-  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   ASSERT_STEP(program.WaitUntil([&] { return QueueFileBytes(heard) > 0; }), program) << "the render did not begin";
   int redWhileRendering = -1;
   ASSERT_STEP(program.WaitUntil([&] {
-    redWhileRendering = ArmJourneyRedAt(ArmJourneyPictureOf(program, view, client), arm);
+    redWhileRendering = ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm);
     return redWhileRendering == 0;
   }),
               program)
       << "the armed track's button shows " << redWhileRendering << " red pixels while it renders";
   program.Click(view, arm);
   SetCursorPos(away.x, away.y);
-  HWND done = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    done = program.OpenBox();
-    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
-    return open && IsWindowVisible(open);
-  }),
-              program);
+  HWND done = WaitForRealTimeRenderDone(program);
+  ASSERT_NE(done, nullptr) << "the render's dialog offers no Open: " << program.Failure();
   // The render's end: the track is still armed, its button red again.
-  EXPECT_TRUE(program.WaitUntil([&] { return ArmJourneyRedAt(ArmJourneyPictureOf(program, view, client), arm) > 20; }))
+  EXPECT_TRUE(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }))
       << "the click while it rendered changed the arming, or the button stayed off";
 
   const Sound render = ReadWave(heard);
@@ -335,17 +268,9 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   const int64_t frames = std::min(render.Frames(), peer.Frames());
   ASSERT_GT(frames, 0);
   for (int channel = 0; channel < 2; ++channel) {
-    double cross = 0, power = 0;
-    for (int64_t i = 0; i < frames; ++i) {
-      cross += double(render.samples[size_t(2 * i + channel)]) * peer.samples[size_t(2 * i + channel)];
-      power += double(peer.samples[size_t(2 * i + channel)]) * peer.samples[size_t(2 * i + channel)];
-    }
-    ASSERT_GT(power, 0.0);
-    const double gain = cross / power;
-    double worst = 0;
-    for (int64_t i = 0; i < frames; ++i)
-      worst = std::max(worst, std::fabs(render.samples[size_t(2 * i + channel)] -
-                                        gain * peer.samples[size_t(2 * i + channel)]));
+    const QueueFit fit = QueueFitOf(render, peer, frames, channel);
+    ASSERT_GT(fit.power, 0.0);
+    const double gain = fit.gain, worst = fit.worst;
     std::printf("armed render, channel %d: gain %.5f, worst difference %.6f\n", channel, gain, worst);
     EXPECT_GT(gain, 0.5);
     EXPECT_LT(worst, kQueueRounding) << "channel " << channel << ": the file is sox's sine, nothing else";

@@ -1554,6 +1554,15 @@ void CancelDialog(RunningProgram& program, HWND dialog, const wchar_t* title) {
   ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(title); })) << program.Failure();
 }
 
+// The program started on the project, boxes allowed, and the disc-at-once
+// burn dialog opened from its command.
+void StartOnTheDiscAtOnceDialog(RunningProgram& program, const std::wstring& project, HWND* dialog) {
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  *dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
+  ASSERT_NE(*dialog, nullptr) << program.Failure();
+}
+
 // Each audio CD burn dialog opens, in the next run of the program, on the
 // burn mode its last burn took: a test only burned from the disc-at-once
 // dialog is its mode again, while the track-at-once dialog keeps its own; a
@@ -1569,10 +1578,8 @@ TEST(AudioCdJourney, EachBurnDialogOpensOnTheModeItsLastBurnTook) {
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
-    program.AllowBoxes(true);
-    HWND dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
-    ASSERT_NE(dialog, nullptr) << program.Failure();
+    HWND dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDiscAtOnceDialog(program, project, &dialog));
     EXPECT_EQ(CheckedMode(dialog), kModeBurn);
     program.ClickBoxButton(dialog, kModeTestOnly);
     ASSERT_TRUE(program.WaitUntil([&] { return CheckedMode(dialog) == kModeTestOnly; })) << program.Failure();
@@ -1593,10 +1600,8 @@ TEST(AudioCdJourney, EachBurnDialogOpensOnTheModeItsLastBurnTook) {
   EXPECT_NE(StoredNumber(L"10689"), 1) << "a test only burns nothing after its test";
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
-    program.AllowBoxes(true);
-    HWND dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
-    ASSERT_NE(dialog, nullptr) << program.Failure();
+    HWND dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDiscAtOnceDialog(program, project, &dialog));
     EXPECT_EQ(CheckedMode(dialog), kModeTestOnly) << "the last burn's mode";
     ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kAudioCdJourneyDialogTitle));
     ASSERT_NE(dialog = OpenDialog(program, CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, kTrackAtOnceTitle), nullptr)
@@ -1614,10 +1619,8 @@ TEST(AudioCdJourney, EachBurnDialogOpensOnTheModeItsLastBurnTook) {
   }
   WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
-  program.AllowBoxes(true);
-  HWND dialog = OpenDialog(program, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle);
-  ASSERT_NE(dialog, nullptr) << program.Failure();
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDiscAtOnceDialog(program, project, &dialog));
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kModeTestOnly)));
   EXPECT_EQ(CheckedMode(dialog), kModeBurn) << "the recorder without test writes cleared the remembered test";
   ASSERT_NO_FATAL_FAILURE(CancelDialog(program, dialog, kAudioCdJourneyDialogTitle));

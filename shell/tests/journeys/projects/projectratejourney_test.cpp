@@ -26,10 +26,9 @@
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
-#include "shell/files/render/renderprogressdialog.h"
-#include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -164,25 +163,11 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
 
   // Tools > Render in Real Time asks for the file, then plays from the start.
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && FileNameBox(dialog);
-  }),
-              program);
-  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   const DWORD started = GetTickCount();
   // The progress dialog offers to open the file once the play has ended.
-  HWND done = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    done = program.OpenBox();
-    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
-    return open && IsWindowVisible(open);
-  },
-                                kRenderMs),
-              program);
+  HWND done = WaitForRealTimeRenderDone(program, kRenderMs);
+  ASSERT_NE(done, nullptr) << "the render's dialog offers no Open: " << program.Failure();
   const DWORD took = GetTickCount() - started;
   EXPECT_GE(took, DWORD(kSeconds * 1000)) << "the play ran faster than real time";
 
@@ -247,15 +232,7 @@ void ProjectRateJourneyPlayTone(RunningProgram& program, const std::wstring& pro
   ASSERT_TRUE(program.Start(ProjectRateJourneyQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && FileNameBox(dialog);
-  }),
-              program);
-  ASSERT_TRUE(TypeIntoOpenDialog(program, dialog, heard));
+  ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   ASSERT_STEP(program.WaitUntil([&] { return ProjectRateJourneyFileBytes(heard) >= kRealTimeBeforeChange * kRealTimeToneFrameBytes; }),
               program);
 }
@@ -264,14 +241,8 @@ void ProjectRateJourneyPlayTone(RunningProgram& program, const std::wstring& pro
 // file, which holds sox's tone frame for frame at the rate the play began
 // at, up to where it ended. The dialog is closed.
 void ProjectRateJourneyExpectPlayEnded(RunningProgram& program, const std::wstring& heard) {
-  HWND done = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    done = program.OpenBox();
-    HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
-    return open && IsWindowVisible(open);
-  },
-                                kRenderMs),
-              program);
+  HWND done = WaitForRealTimeRenderDone(program, kRenderMs);
+  ASSERT_NE(done, nullptr) << "the render's dialog offers no Open: " << program.Failure();
   const Sound render = ReadWave(heard);
   ASSERT_EQ(render.channels, 2);
   EXPECT_EQ(render.rate, kRealTimeToneRate) << "the file keeps the rate its play began at";

@@ -11,20 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 namespace {
 
-constexpr wchar_t kDetailsKeysTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr DWORD kDetailsKeysSaveTryMs = 5000;
 
 std::wstring DetailsKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -52,37 +50,13 @@ bool DetailsKeysSaved(const std::wstring& path, std::vector<KeyedEvent>* events)
   return true;
 }
 
-ULONGLONG DetailsKeysWriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 // Ctrl+S until the saved file holds what `holds` wants; a box the keys
 // brought up ends the wait with its text. `here`: typed into the window in
 // front (the floating Edit Details window), else into the frame.
 template <typename Holds>
 bool DetailsKeysSaveHolds(RunningProgram& program, const std::wstring& path, bool here, Holds holds,
                           std::vector<KeyedEvent>* seen, std::wstring* box) {
-  for (int i = 0; i < static_cast<int>(kStepTimeoutMs / kDetailsKeysSaveTryMs); ++i) {
-    if (HWND open = program.OpenBox()) {
-      *box = program.BoxText(open);
-      return false;
-    }
-    const ULONGLONG before = DetailsKeysWriteTime(path);
-    Sleep(20);  // a later write time
-    const size_t from = program.Notices().size();
-    if (here)
-      program.PressKeysHere({VK_CONTROL, 'S'});
-    else
-      program.PressKeys({VK_CONTROL, 'S'});
-    const bool written = program.WaitUntil([&] {
-      return DetailsKeysWriteTime(path) != before && program.HeardStatus(L"Idle", from) && !program.OpenBox();
-    }, kDetailsKeysSaveTryMs);
-    if (written && DetailsKeysSaved(path, seen) && holds(*seen)) return true;
-    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;
-  }
-  return false;
+  return SaveUntilHolds(program, path, here, [&] { return DetailsKeysSaved(path, seen) && holds(*seen); }, box);
 }
 
 std::string DetailsKeysText(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -99,13 +73,8 @@ TEST(DetailsKeysJourney, CopyDeleteAndPasteTypedIntoTheFocusedWindowThenPasteOnT
   ASSERT_TRUE(program.Start(DetailsKeysQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
-  HWND grid = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    HWND details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
-    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
-    return grid && IsWindowVisible(grid);
-  })) << "no Edit Details window; " << program.Failure();
+  HWND grid = OpenDetailsGrid(program);
+  ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   program.Click(grid, {4, 4});  // the corner: the whole grid
   ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << program.Failure();
   ASSERT_NE(GetAncestor(grid, GA_ROOT), program.Frame()) << "the window floats: keys typed here are its own";
@@ -135,12 +104,7 @@ TEST(DetailsKeysJourney, CopyDeleteAndPasteTypedIntoTheFocusedWindowThenPasteOnT
   ASSERT_TRUE(box.empty());
 
   // The timeline focused: its own copy and paste.
-  HWND trackView = FindProgramWindow(program, kDetailsKeysTrackViewClass);
-  ASSERT_NE(trackView, nullptr) << program.Failure();
-  RECT area{};
-  GetClientRect(trackView, &area);
-  program.Click(trackView, {area.right / 2, area.bottom - 8});
-  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == trackView; })) << program.Failure();
+  ASSERT_NE(FocusTimeline(program), nullptr) << "the timeline did not take the keys; " << program.Failure();
   program.PressKeys({VK_CONTROL, 'A'});
   program.PressKeys({VK_CONTROL, 'C'});
   program.PressKeys({VK_CONTROL, 'V'});

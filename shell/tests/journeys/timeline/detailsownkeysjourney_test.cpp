@@ -12,20 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 namespace {
 
-constexpr wchar_t kOwnKeysTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr DWORD kOwnKeysSaveTryMs = 5000;
 const char kOwnKeysMap[] =
     "[QzKeyMap]\r\nName=Journey Details Keys\r\n"
     "[EditDetails]\r\nDetails.Copy=Ctrl+Shift+T\r\nDetails.Delete=Ctrl+Z\r\n";
@@ -86,31 +84,10 @@ int OwnKeysSavedEvents(const std::wstring& path) {
   return count;
 }
 
-ULONGLONG OwnKeysWriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 // Ctrl+S until the saved file holds `events` events (typed into the window
 // in front when `here`, else into the frame); the last count read in *seen.
 bool OwnKeysSaveHolds(RunningProgram& program, const std::wstring& path, bool here, int events, int* seen) {
-  for (int i = 0; i < static_cast<int>(kStepTimeoutMs / kOwnKeysSaveTryMs); ++i) {
-    if (program.OpenBox()) return false;
-    const ULONGLONG before = OwnKeysWriteTime(path);
-    Sleep(20);  // a later write time
-    const size_t from = program.Notices().size();
-    if (here)
-      program.PressKeysHere({VK_CONTROL, 'S'});
-    else
-      program.PressKeys({VK_CONTROL, 'S'});
-    const bool written = program.WaitUntil([&] {
-      return OwnKeysWriteTime(path) != before && program.HeardStatus(L"Idle", from) && !program.OpenBox();
-    }, kOwnKeysSaveTryMs);
-    if (written && (*seen = OwnKeysSavedEvents(path)) == events) return true;
-    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;
-  }
-  return false;
+  return SaveUntilHolds(program, path, here, [&] { return (*seen = OwnKeysSavedEvents(path)) == events; });
 }
 
 TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys) {
@@ -125,13 +102,8 @@ TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys
   ASSERT_TRUE(program.Start(OwnKeysQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   EXPECT_EQ(program.OpenBox(), nullptr) << "the key map file loads without a box";
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
-  HWND grid = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    HWND details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
-    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
-    return grid && IsWindowVisible(grid);
-  })) << "no Edit Details window; " << program.Failure();
+  HWND grid = OpenDetailsGrid(program);
+  ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   program.Click(grid, {4, 4});  // the corner: the whole grid
   ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << program.Failure();
 
@@ -152,12 +124,7 @@ TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys
       << seen << " events saved after Ctrl+Z in the grid; " << program.Failure();
 
   // On the timeline Ctrl+Z is the frame's Undo: the event is back.
-  HWND trackView = FindProgramWindow(program, kOwnKeysTrackViewClass);
-  ASSERT_NE(trackView, nullptr) << program.Failure();
-  RECT area{};
-  GetClientRect(trackView, &area);
-  program.Click(trackView, {area.right / 2, area.bottom - 8});
-  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == trackView; })) << program.Failure();
+  ASSERT_NE(FocusTimeline(program), nullptr) << "the timeline did not take the keys; " << program.Failure();
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   EXPECT_TRUE(OwnKeysSaveHolds(program, project, false, 1, &seen))
       << seen << " events saved after Ctrl+Z on the timeline; " << program.Failure();

@@ -19,9 +19,11 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "model/storage/eventstream.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -38,7 +40,6 @@ constexpr uint32_t kStoredEventsEventsView = 1;
 constexpr int32_t kStoredEventsUnknownId = 424242;
 constexpr int64_t kStoredEventsSecond = 10000000;
 constexpr int64_t kStoredEventsLaterStart = 3 * kStoredEventsSecond;
-constexpr DWORD kStoredEventsSaveTryMs = 5000;
 
 std::wstring StoredEventsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -118,28 +119,11 @@ bool PutOnClipboard(const std::vector<uint8_t>& clip) {
   return put;
 }
 
-ULONGLONG StoredEventsWriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 // Ctrl+S until the saved file holds `expected` (keys typed while the command
 // before them still runs can be lost on a loaded machine).
 bool SaveHolds(RunningProgram& program, const std::wstring& path, const std::vector<SeenEvent>& expected,
                std::vector<SeenEvent>* seen) {
-  for (int i = 0; i < static_cast<int>(kStepTimeoutMs / kStoredEventsSaveTryMs); ++i) {
-    const ULONGLONG before = StoredEventsWriteTime(path);
-    Sleep(20);  // a later write time
-    const size_t from = program.Notices().size();
-    program.PressKeys({VK_CONTROL, 'S'});
-    const bool written = program.WaitUntil([&] {
-      return StoredEventsWriteTime(path) != before && program.HeardStatus(L"Idle", from) && !program.OpenBox();
-    }, kStoredEventsSaveTryMs);
-    if (written && SavedEvents(path, seen) && *seen == expected) return true;
-    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;
-  }
-  return false;
+  return SaveUntilHolds(program, path, false, [&] { return SavedEvents(path, seen) && *seen == expected; });
 }
 
 TEST(DetailsStoredEventsJourney, EventsStoredOneByOnePasteOverTheRowsOntoTheTracksTheirIdsName) {
@@ -158,13 +142,8 @@ TEST(DetailsStoredEventsJourney, EventsStoredOneByOnePasteOverTheRowsOntoTheTrac
   ASSERT_TRUE(program.Start(StoredEventsQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
-  HWND grid = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    HWND details = FindProgramWindow(program, L"Tavro.Class.EditDetails");
-    grid = details ? FindDescendant(details, L"Tavro.Class.DetailsGrid") : nullptr;
-    return grid && IsWindowVisible(grid);
-  })) << "no Edit Details window; " << program.Failure();
+  HWND grid = OpenDetailsGrid(program);
+  ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   ASSERT_TRUE(PutOnClipboard(clip));
   program.Click(grid, {4, 4});  // the corner: the whole grid
   ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << program.Failure();

@@ -34,14 +34,39 @@ constexpr float kGainTolerance = 1e-3f;
 
 std::wstring TrackKeysJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-float VolumeSaved(RunningProgram& program, const std::wstring& saved) {
+// Ctrl+S, then the project as saved (read once the program has let the file go).
+ProjectSeen ProjectSaved(RunningProgram& program, const std::wstring& saved) {
   EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
   ProjectSeen project;
   EXPECT_TRUE(program.WaitUntil([&] {
     project = ReadProject(saved);
     return project.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
   })) << program.Failure();
+  return project;
+}
+
+float VolumeSaved(RunningProgram& program, const std::wstring& saved) {
+  const ProjectSeen project = ProjectSaved(program, saved);
   return project.tracks.empty() ? -1.0f : project.tracks[0].volume;
+}
+
+// The project of `media` (a copy in the work folder) as the program saves it
+// from its command line.
+void TrackKeysMakeProject(const std::wstring& media, const std::wstring& saved) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(media) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+// The program started on the saved project, idle, and its track view.
+void TrackKeysOpen(RunningProgram& program, const std::wstring& saved, HWND* strip) {
+  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  *strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
+  ASSERT_NE(*strip, nullptr);
 }
 
 TEST(TrackKeysJourney, CtrlLeftAndRightInTheTrackListStepTheFocusTracksVolume) {
@@ -50,18 +75,10 @@ TEST(TrackKeysJourney, CtrlLeftAndRightInTheTrackListStepTheFocusTracksVolume) {
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   const std::wstring saved = work + L"keys.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(tone) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(TrackKeysMakeProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrackKeysOpen(program, saved, &strip));
   program.Click(strip, kFirstHeader);
   const float before = VolumeSaved(program, saved);
   ASSERT_NEAR(before, 1.0f, kGainTolerance) << "the click changed the volume";
@@ -78,16 +95,6 @@ TEST(TrackKeysJourney, CtrlLeftAndRightInTheTrackListStepTheFocusTracksVolume) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-ProjectSeen ProjectSaved(RunningProgram& program, const std::wstring& saved) {
-  EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
-  ProjectSeen project;
-  EXPECT_TRUE(program.WaitUntil([&] {
-    project = ReadProject(saved);
-    return project.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
-  })) << program.Failure();
-  return project;
-}
-
 // A clip's video and audio tracks: the click on the video track's header and
 // Delete (the Edit menu's delete at the frame) take that track away with its
 // event; the audio track and its event stay.
@@ -97,24 +104,15 @@ TEST(TrackKeysJourney, DeleteInTheTrackListDeletesTheFocusTrack) {
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
   const std::wstring saved = work + L"delete.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(clip) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(TrackKeysMakeProject(clip, saved));
   const ProjectSeen made = ReadProject(saved);
   ASSERT_EQ(made.trackCount, 2);
   ASSERT_EQ(made.tracks[0].type, QZTRACK_VIDEO);
   ASSERT_EQ(made.events.size(), 2u);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrackKeysOpen(program, saved, &strip));
   program.Click(strip, kFirstHeader);
   program.PressKeys({VK_DELETE});
   const ProjectSeen deleted = ProjectSaved(program, saved);
@@ -184,19 +182,10 @@ TEST(TrackKeysJourney, DeleteAfterAClickOnAnyPointOfAHeaderDeletesTheSelectedTra
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
   const std::wstring saved = work + L"header.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(clip) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(TrackKeysMakeProject(clip, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrackKeysOpen(program, saved, &strip));
   size_t counted = 0;
   for (int y : kTrackKeysSweepRows) {
     for (int x = kTrackKeysSweepLeft; x < kTrackKeysSweepRight + kTrackKeysSweepStep; x += kTrackKeysSweepStep) {
@@ -261,19 +250,10 @@ TEST(TrackKeysJourney, MinimisingTheListHandsItsKeysToTheEventArea) {
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
   const std::wstring saved = work + L"minimise.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(clip) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(TrackKeysMakeProject(clip, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrackKeysOpen(program, saved, &strip));
   program.Click(strip, kFirstHeader);
   // Apart from the header's click, so that the two make no double click.
   Sleep(GetDoubleClickTime() + kTrackKeysDoubleClickSlack);

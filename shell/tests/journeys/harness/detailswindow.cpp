@@ -1,0 +1,67 @@
+#include "shell/tests/journeys/harness/detailswindow.h"
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kDetailsWindowClass[] = L"Tavro.Class.EditDetails";
+constexpr wchar_t kDetailsGridClass[] = L"Tavro.Class.DetailsGrid";
+constexpr wchar_t kTimelineTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kTimelineClickAboveBottom = 8;
+constexpr DWORD kSaveTryMs = 5000;
+constexpr DWORD kLaterWriteTimeMs = 20;
+
+}  // namespace
+
+HWND OpenDetailsGrid(RunningProgram& program) {
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_EDIT_DETAILS, 0);
+  HWND grid = nullptr;
+  const bool shown = program.WaitUntil([&] {
+    HWND details = FindProgramWindow(program, kDetailsWindowClass);
+    grid = details ? FindDescendant(details, kDetailsGridClass) : nullptr;
+    return grid && IsWindowVisible(grid);
+  });
+  return shown ? grid : nullptr;
+}
+
+HWND FocusTimeline(RunningProgram& program) {
+  HWND view = FindProgramWindow(program, kTimelineTrackViewClass);
+  if (!view) return nullptr;
+  RECT area{};
+  GetClientRect(view, &area);
+  program.Click(view, {area.right / 2, area.bottom - kTimelineClickAboveBottom});
+  return program.WaitUntil([&] { return program.FocusWindow() == view; }) ? view : nullptr;
+}
+
+ULONGLONG FileWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+bool SaveUntilHolds(RunningProgram& program, const std::wstring& path, bool here, const std::function<bool()>& holds,
+                    std::wstring* box) {
+  for (int i = 0; i < static_cast<int>(kStepTimeoutMs / kSaveTryMs); ++i) {
+    if (HWND open = program.OpenBox()) {
+      if (box) *box = program.BoxText(open);
+      return false;
+    }
+    const ULONGLONG before = FileWriteTime(path);
+    Sleep(kLaterWriteTimeMs);
+    const size_t from = program.Notices().size();
+    if (here)
+      program.PressKeysHere({VK_CONTROL, 'S'});
+    else
+      program.PressKeys({VK_CONTROL, 'S'});
+    const bool written = program.WaitUntil(
+        [&] { return FileWriteTime(path) != before && program.HeardStatus(L"Idle", from) && !program.OpenBox(); },
+        kSaveTryMs);
+    if (written && holds()) return true;
+    if (!written && program.Failure().rfind("timed out", 0) != 0) return false;
+  }
+  return false;
+}
+
+}  // namespace journey

@@ -1,0 +1,33 @@
+#include "shell/tests/journeys/harness/realtimerender.h"
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/files/render/renderprogressdialog.h"
+#include "shell/tests/journeys/harness/opendialog.h"
+
+namespace journey {
+
+::testing::AssertionResult ChooseRenderInRealTime(RunningProgram& program, const std::wstring& file) {
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
+  HWND dialog = nullptr;
+  if (!program.WaitUntil([&] {
+        dialog = program.OpenBox();
+        return dialog && FileNameBox(dialog);
+      }))
+    return ::testing::AssertionFailure() << "Render in Real Time showed no file dialog";
+  return TypeIntoOpenDialog(program, dialog, file);
+}
+
+HWND WaitForRealTimeRenderDone(RunningProgram& program, DWORD timeoutMs) {
+  HWND done = nullptr;
+  const bool shown = program.WaitUntil(
+      [&] {
+        done = program.OpenBox();
+        HWND open = done ? GetDlgItem(done, kRenderDialogOpen) : nullptr;
+        return open && IsWindowVisible(open);
+      },
+      timeoutMs);
+  return shown ? done : nullptr;
+}
+
+}  // namespace journey
