@@ -71,7 +71,6 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewtimeboxes.h"
-#include "ui/toolbars/toolbarhelpers.h"
 #include "ui/toolbars/toolbarshortcuts.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keycontexts.h"
@@ -1053,57 +1052,6 @@ TEST_F(TrimmerToolbarTest, ResetInTheDialogBringsBackTheButtonsItOpenedWithAndFo
   EXPECT_TRUE(added) << "the button was not added and stored before Reset";
   EXPECT_EQ(TrimmerToolbar_Layout(pane->toolbar), TrimmerToolbar_DefaultLayout());
   EXPECT_TRUE(Stored().empty()) << "the default layout is not kept";
-}
-
-// With the program's toolbar images the buttons show their images and no
-// text, each the image its command has; without them they show their texts.
-TEST_F(TrimmerToolbarTest, TheButtonsShowTheProgramsToolbarImagesWhenItHasThem) {
-  constexpr int kImages = 200, kImageSize = 16;
-  HIMAGELIST images = ImageList_Create(kImageSize, kImageSize, ILC_COLOR32, kImages, 0);
-  ASSERT_NE(images, nullptr);
-  HBITMAP strip = CreateBitmap(kImageSize * kImages, kImageSize, 1, 32, nullptr);
-  ASSERT_EQ(ImageList_Add(images, strip, nullptr), 0);
-  DeleteObject(strip);
-  ASSERT_EQ(ImageList_GetImageCount(images), kImages);
-  // Every row of the table, shown as the customise dialog shows them all.
-  std::vector<UINT> all;
-  const struct {
-    UINT command;
-    int image;
-  } rows[] = {
-      {CMD_TRIMMER_HISTORY_SORT, 97},       {CMD_TRIMMER_HISTORY_PURGE_UNUSED, 102},
-      {CMD_TRIMMER_HISTORY_DELETE, 17},     {CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 112},
-      {CMD_TRIMMER_SAVE_MARKERS, 189},      {CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, 27},
-      {CMD_TRIMMER_CREATE_SUBCLIP, 159},    {CMD_TRIMMER_SELECT_PARENT_MEDIA, 160},
-      {CMD_TRIMMER_SHOW_VIDEO_MONITOR, 107}, {CMD_TRIMMER_SHOW_VIDEO_FRAMES, 62},
-      {kPreviewCmdSnapshotClipboard, 15},   {kPreviewCmdSnapshotFile, 2},
-  };
-  for (const auto& row : rows) all.push_back(row.command);
-  ASSERT_EQ(QzSetMetricBinary(key_, kTrimmerToolbarMetric, all.data(), DWORD(all.size() * sizeof(UINT))), S_OK);
-  HWND host = pane->host;
-  for (const bool withImages : {true, false}) {
-    SCOPED_TRACE(withImages ? "with the program's images" : "without them");
-    Toolbar_SetSharedImageLists(withImages ? images : nullptr, nullptr, nullptr);
-    Trimmer_DestroyPane();
-    pane = Trimmer_CreatePane(host);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_EQ(TrimmerToolbar_Layout(pane->toolbar), all);
-    for (const auto& row : rows) {
-      SCOPED_TRACE(row.command);
-      TBBUTTONINFOW info{sizeof info, TBIF_IMAGE};
-      ASSERT_GE(SendMessageW(pane->toolbar, TB_GETBUTTONINFOW, row.command, reinterpret_cast<LPARAM>(&info)), 0);
-      const LRESULT text = SendMessageW(pane->toolbar, TB_GETBUTTONTEXTW, row.command, 0);
-      if (withImages) {
-        EXPECT_EQ(info.iImage, row.image);
-        EXPECT_LE(text, 0) << "an image button shows a text";
-      } else {
-        EXPECT_EQ(info.iImage, I_IMAGENONE);
-        EXPECT_GT(text, 0) << "a button without an image shows no text";
-      }
-    }
-  }
-  // The pane made last holds no image list: the images can go.
-  ImageList_Destroy(images);
 }
 
 // A stored layout read back from bytes a seeded generator spoils: whatever

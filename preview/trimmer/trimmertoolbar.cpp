@@ -12,7 +12,6 @@
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmersnapshot.h"
 #include "ui/keymap/shortcuttext.h"
-#include "ui/toolbars/toolbarhelpers.h"
 #include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
@@ -21,8 +20,7 @@ constexpr int kTooltipChars = 80;
 
 struct ToolButton {
   UINT command;
-  int image;            // the button's face among the program's toolbar images
-  const wchar_t* text;  // its face while the program has no toolbar images
+  const wchar_t* text;  // the button's face (the toolbar has no images)
   BYTE style;
   UINT tipString;       // 0: the tooltip is the fallback with the command's keys
   const wchar_t* tip;
@@ -31,20 +29,19 @@ struct ToolButton {
 
 // The rows in the order the customise dialog offers them.
 const ToolButton kButtons[kTrimmerToolbarButtons] = {
-    {CMD_TRIMMER_HISTORY_SORT, 97, L"Sort", BTNS_BUTTON, 17180, L"Sort History", true},
-    {CMD_TRIMMER_HISTORY_PURGE_UNUSED, 102, L"Clear", BTNS_BUTTON, 17175, L"Clear History", true},
-    {CMD_TRIMMER_HISTORY_DELETE, 17, L"Remove", BTNS_BUTTON, 17176, L"Remove from History", true},
-    {CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 112, L"External", BTNS_CHECK, 17618, L"Trimmer on External Monitor", true},
-    {CMD_TRIMMER_SAVE_MARKERS, 189, L"Save Markers", BTNS_BUTTON, 0, L"Save Markers", false},
-    {CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, 27, L"Audio Editor", BTNS_BUTTON, 0, L"Open in Audio Editor", false},
-    {CMD_TRIMMER_CREATE_SUBCLIP, 159, L"Subclip", BTNS_BUTTON, 0, L"Create Subclip", false},
-    {CMD_TRIMMER_SELECT_PARENT_MEDIA, 160, L"Parent", BTNS_BUTTON, 0, L"Select Parent Media", false},
-    {CMD_TRIMMER_SHOW_VIDEO_MONITOR, 107, L"Monitor", BTNS_CHECK, 0, L"Show Video Monitor", false},
-    {CMD_TRIMMER_SHOW_VIDEO_FRAMES, 62, L"Frames", BTNS_CHECK, 0, L"Show Video Frames", false},
-    {kPreviewCmdSnapshotClipboard, 15, L"Copy Frame", BTNS_BUTTON, 0, L"Copy Snapshot to Clipboard", false},
-    {kPreviewCmdSnapshotFile, 2, L"Save Frame", BTNS_BUTTON, 0, L"Save Snapshot to File", false},
+    {CMD_TRIMMER_HISTORY_SORT, L"Sort", BTNS_BUTTON, 17180, L"Sort History", true},
+    {CMD_TRIMMER_HISTORY_PURGE_UNUSED, L"Clear", BTNS_BUTTON, 17175, L"Clear History", true},
+    {CMD_TRIMMER_HISTORY_DELETE, L"Remove", BTNS_BUTTON, 17176, L"Remove from History", true},
+    {CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, L"External", BTNS_CHECK, 17618, L"Trimmer on External Monitor", true},
+    {CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", BTNS_BUTTON, 0, L"Save Markers", false},
+    {CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, L"Audio Editor", BTNS_BUTTON, 0, L"Open in Audio Editor", false},
+    {CMD_TRIMMER_CREATE_SUBCLIP, L"Subclip", BTNS_BUTTON, 0, L"Create Subclip", false},
+    {CMD_TRIMMER_SELECT_PARENT_MEDIA, L"Parent", BTNS_BUTTON, 0, L"Select Parent Media", false},
+    {CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Monitor", BTNS_CHECK, 0, L"Show Video Monitor", false},
+    {CMD_TRIMMER_SHOW_VIDEO_FRAMES, L"Frames", BTNS_CHECK, 0, L"Show Video Frames", false},
+    {kPreviewCmdSnapshotClipboard, L"Copy Frame", BTNS_BUTTON, 0, L"Copy Snapshot to Clipboard", false},
+    {kPreviewCmdSnapshotFile, L"Save Frame", BTNS_BUTTON, 0, L"Save Snapshot to File", false},
 };
-constexpr int kHighestImage = 189;  // Save Markers' image, the last of the table's
 constexpr int kFirstShownAfterSeparator = 3;  // the default layout's separator sits before this row
 
 HQZMETRIC g_settings = nullptr;
@@ -58,24 +55,14 @@ const ToolButton* RowOf(UINT command) {
   return nullptr;
 }
 
-// The buttons show the program's toolbar images when it has them (the
-// image list the toolbar was given), else their texts.
-bool HasImages(HWND toolbar) { return toolbar && SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0) != 0; }
-
-TBBUTTON ButtonOf(UINT command, bool images) {
+TBBUTTON ButtonOf(UINT command) {
   TBBUTTON button{};
   button.iBitmap = I_IMAGENONE;
   button.fsState = TBSTATE_ENABLED;
   if (const ToolButton* row = RowOf(command)) {
     button.idCommand = static_cast<int>(row->command);
-    if (images) {
-      button.iBitmap = row->image;
-      button.fsStyle = static_cast<BYTE>(row->style | BTNS_AUTOSIZE);
-      button.iString = -1;
-    } else {
-      button.fsStyle = static_cast<BYTE>(row->style | BTNS_AUTOSIZE | BTNS_SHOWTEXT);
-      button.iString = reinterpret_cast<INT_PTR>(row->text);
-    }
+    button.fsStyle = static_cast<BYTE>(row->style | BTNS_AUTOSIZE | BTNS_SHOWTEXT);
+    button.iString = reinterpret_cast<INT_PTR>(row->text);
   } else {
     button.fsStyle = BTNS_SEP;
   }
@@ -85,9 +72,8 @@ TBBUTTON ButtonOf(UINT command, bool images) {
 void SetButtons(HWND toolbar, const std::vector<UINT>& layout) {
   while (SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0) > 0)
     if (!SendMessageW(toolbar, TB_DELETEBUTTON, 0, 0)) break;
-  const bool images = HasImages(toolbar);
   for (UINT command : layout) {
-    const TBBUTTON button = ButtonOf(command, images);
+    const TBBUTTON button = ButtonOf(command);
     SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
   }
 }
@@ -130,7 +116,7 @@ void Tooltip(NMTTDISPINFOW* info) {
 LRESULT ButtonInfo(NMTOOLBARW* notify) {
   if (notify->iItem < 0 || notify->iItem >= kTrimmerToolbarButtons) return FALSE;
   const ToolButton& row = kButtons[notify->iItem];
-  notify->tbButton = ButtonOf(row.command, HasImages(notify->hdr.hwndFrom));
+  notify->tbButton = ButtonOf(row.command);
   if (notify->pszText && notify->cchText > 0) lstrcpynW(notify->pszText, row.tip, notify->cchText);
   return TRUE;
 }
@@ -191,15 +177,7 @@ HWND TrimmerToolbar_Create(HWND pane) {
                                  nullptr, nullptr);
   if (!toolbar) return nullptr;
   SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  // The program's toolbar images (a new skin's images replace them in place).
-  int width = 0, height = 0;
-  HIMAGELIST images = Toolbar_GetSharedImageList();
-  if (images && ImageList_GetImageCount(images) > kHighestImage && ImageList_GetIconSize(images, &width, &height)) {
-    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
-    Toolbar_AttachSharedImageLists(toolbar);
-  } else {
-    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-  }
+  SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
   std::vector<UINT> layout = StoredLayout();
   SetButtons(toolbar, layout.empty() ? TrimmerToolbar_DefaultLayout() : layout);
   return toolbar;

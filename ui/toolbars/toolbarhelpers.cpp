@@ -100,12 +100,6 @@ void Toolbar_SetSharedImageLists(HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST d
 
 HIMAGELIST Toolbar_GetSharedImageList() { return g_lists.normal; }
 
-bool Toolbar_AttachSharedImageLists(HWND toolbar) {
-  if (!toolbar || !g_lists.normal) return false;
-  AttachLists(toolbar, g_lists.normal, g_lists.hot, g_lists.disabled);
-  return true;
-}
-
 HWND Toolbar_Create(HWND parent, UINT id, const TBBUTTON* buttons, int count, HWND* tooltipOut) {
   if (tooltipOut) *tooltipOut = nullptr;
   HWND toolbar = QzCreateToolbarEmpty(ToolbarHelpersLanguage(), parent, kToolbarStyle, id);

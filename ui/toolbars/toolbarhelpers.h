@@ -28,9 +28,6 @@ void Toolbar_SetSharedImageLists(HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST d
 // The normal one of them (null before the application sets them); other
 // windows draw the program's images from it.
 HIMAGELIST Toolbar_GetSharedImageList();
-// Gives a toolbar made without Toolbar_Create the shared lists (normal, hot
-// and disabled); false, touching nothing, while there are none.
-bool Toolbar_AttachSharedImageLists(HWND toolbar);
 
 // The toolbar with the buttons; a string field other than 0 and -1 is a string
 // id whose text is loaded. The tooltip goes to tooltipOut (may be null).
