@@ -1026,8 +1026,8 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
   program.AllowBoxes(false);
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept)), 0u);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+  // Read once the line has run: the file is there before the save has written it whole.
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(kept))) << program.Failure();
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
   // Closed again, so that the window set this run leaves brings no editor to
