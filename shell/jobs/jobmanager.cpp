@@ -231,11 +231,14 @@ bool NotifyGuiAndWait(JobManagerData& m, UINT message, Job* job) {
 
 bool IsStopping(const JobManagerData& m) { return WaitForSingleObject(m.stopEvent, 0) == WAIT_OBJECT_0; }
 
+// The next job, running from the moment it leaves the queue: a cancel given
+// between the two (Escape in a wait) finds it in one place or the other.
 Job* TakeNext(JobManagerData& m) {
   JobLock lock;
   if (m.runQueue.empty()) return nullptr;
   Job* job = m.runQueue.front();
   m.runQueue.pop_front();
+  if (!IsStopRecord(job) && job->state != JOB_STATE_SKIP) m.running = job;
   return job;
 }
 
@@ -751,6 +754,19 @@ bool WaitIsOver(BOOL modalOnly) {
   return jobsDone && g_manager->modalCount <= 0;
 }
 
+// Escape in a wait cancels the job waited for: the running one, or, before the
+// worker has taken it, the next to run (it then does not run).
+void CancelWaitedFor() {
+  JobLock lock;
+  if (!g_manager) return;
+  if (JobManager_CancelCurrent()) return;
+  for (Job* job : g_manager->runQueue) {
+    if (IsStopRecord(job)) break;
+    InterlockedOr(&job->flags, JOB_F_CANCELLED);
+    return;
+  }
+}
+
 // Whether the wait takes this key when it is the next one: Escape, its cancel,
 // and a key's release. Releases run no shortcut, and one left queued leaves
 // its key held down for the thread (the Ctrl of a Ctrl+S that started the
@@ -799,9 +815,8 @@ void JobManager_WaitIdle(BOOL modalOnly) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         return;
       }
-      if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_CANCELMODE) {
-        JobManager_CancelCurrent();
-      }
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) CancelWaitedFor();
+      if (msg.message == WM_CANCELMODE) JobManager_CancelCurrent();
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
