@@ -66,6 +66,27 @@ VideoFxRenderFault Judge(HRESULT hr, const VideoFxImage& output) {
   return kVideoFxRenderFine;
 }
 
+// A generator's picture: every float value finite and within 0 to 1 (8-bit
+// pictures always are).
+bool GeneratorPixelsInRange(const VideoFxImage& image) {
+  Rows rows;
+  if (!RowsOf(image, &rows) || rows.type != QZPIXEL_RGBAFLOAT) return true;
+  constexpr float kSlack = 1e-4f;
+  for (int y = 0; y < rows.height; ++y) {
+    const auto* p = reinterpret_cast<const float*>(rows.first + static_cast<ptrdiff_t>(y) * rows.stride);
+    for (int x = 0; x < rows.width * 4; ++x)
+      if (!std::isfinite(p[x]) || p[x] < -kSlack || p[x] > 1.0f + kSlack) return false;
+  }
+  return true;
+}
+
+void ClearRows(const VideoFxImage& image) {
+  Rows rows;
+  if (!RowsOf(image, &rows)) return;
+  for (int y = 0; y < rows.height; ++y)
+    std::memset(rows.first + static_cast<ptrdiff_t>(y) * rows.stride, 0, static_cast<size_t>(rows.width) * rows.bytes);
+}
+
 // The output's rectangle kept before an in-place render.
 struct KeptRows {
   Rows rows;
@@ -177,6 +198,32 @@ HRESULT VideoFx_ApplyFilterGuarded(CVideoPluginCookedInfo* cooked, const wchar_t
     kept.Restore();
   else
     CopyInto(output, input);
+  LogFault(pluginName, found, hr, output.time);
+  return S_FALSE;
+}
+
+HRESULT VideoFx_RenderGeneratorGuarded(CVideoPluginCookedInfo* cooked, const wchar_t* pluginName,
+                                       const VideoFxImage& output, VideoFxRenderFault* fault) {
+  if (fault) *fault = kVideoFxRenderFine;
+  if (!cooked) return E_POINTER;
+  VideoFxImage none{};
+  none.time = output.time;
+  HRESULT hr = E_FAIL;
+  VideoFxRenderFault found = kVideoFxRenderFine;
+  try {
+    hr = cooked->ApplyFilter(output, none, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0);
+    if (FAILED(hr))
+      found = kVideoFxRenderError;
+    else if (hr == S_FALSE)
+      found = kVideoFxRenderNoImage;
+    else if (!GeneratorPixelsInRange(output))
+      found = kVideoFxRenderOutOfRange;
+  } catch (...) {
+    found = kVideoFxRenderThrew;
+  }
+  if (fault) *fault = found;
+  if (found == kVideoFxRenderFine) return S_OK;
+  ClearRows(output);
   LogFault(pluginName, found, hr, output.time);
   return S_FALSE;
 }

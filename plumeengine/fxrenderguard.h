@@ -44,6 +44,14 @@ HRESULT VideoFx_ApplyFilterGuarded(CVideoPluginCookedInfo* cooked, const wchar_t
                                    const VideoFxImage& output, const VideoFxImage& input, BOOL inputTagged,
                                    IUnknown* frameSource, int view, int viewCount, int fieldMode, double gamma,
                                    DWORD quality, VideoFxRenderFault* fault);
+// A generator's render in place (the frames of generated media), its
+// picture handed on as drawn: the colours are not brought down to the
+// alpha, and a float picture is in range when every value is finite and
+// within 0 to 1. A fault leaves the output's rectangle empty (transparent
+// black) and is logged as an effect's is. S_OK after a good render, S_FALSE
+// when the picture was left empty; `fault` (may be null) says why.
+HRESULT VideoFx_RenderGeneratorGuarded(CVideoPluginCookedInfo* cooked, const wchar_t* pluginName,
+                                       const VideoFxImage& output, VideoFxRenderFault* fault);
 // ApplyTransition of the cooked state; a bypassed transition shows the
 // `to` picture.
 HRESULT VideoFx_ApplyTransitionGuarded(CVideoPluginCookedInfo* cooked, const wchar_t* pluginName,

@@ -12,6 +12,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/cookedstate.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/videopluginlist.h"
 
 namespace {
@@ -65,9 +66,11 @@ class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxCh
     CVideoPluginInstance* i = Instance();
     if (!i) return 0;
     uint32_t caps = 0;
-    if (i->ProducesAlpha()) caps |= kGeneratorHasAlpha;
     if (i->IsFrameVarying() || i->HasAnimatedParams()) caps |= kGeneratorChangesOverTime;
     if (i->descriptor && (i->descriptor->Api().capabilities & kVideoPlugInApiOwnInterface)) caps |= kGeneratorIsPlume;
+    // An OpenFX generator's output is RGBA, premultiplied: what it leaves
+    // uncovered (or all of a frame it failed to draw) is transparent.
+    if (i->ProducesAlpha() || (caps & kGeneratorIsPlume)) caps |= kGeneratorHasAlpha;
     return caps;
   }
   HRESULT GetName(wchar_t* text, int32_t capacity) const override {
@@ -107,17 +110,21 @@ class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxCh
     out.rect = &all;
     out.stride = static_cast<int32_t>(QzFrameStride(header.biBitCount, width));
     out.time = time;
-    VideoFxImage none{};
-    none.time = time;
     // Rendered as the engine renders effects: through a state cooked at the
-    // time, which renders under the instance's render lock.
+    // time, which renders under the instance's render lock, and through the
+    // guard: a generator that fails leaves the frame empty and is named in
+    // the render log, and the frame reads on.
     const double rate = length_ > 0 && frames_ > 0 ? static_cast<double>(frames_) * kUnitsPerSecond / length_ : 0.0;
     CVideoPluginCookedInfo* cooked = nullptr;
     if (rate > 0 && SUCCEEDED(i->CreateCooked(&cooked, FALSE, time, 0, length_, rate)) && cooked) {
-      const HRESULT hr = cooked->ApplyFilter(out, none, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0);
+      wchar_t name[kNameChars] = {};
+      i->GetName(name, kNameChars);
+      const HRESULT hr = VideoFx_RenderGeneratorGuarded(cooked, name, out, nullptr);
       delete cooked;
-      return hr;
+      return SUCCEEDED(hr) ? S_OK : hr;
     }
+    VideoFxImage none{};
+    none.time = time;
     return i->ApplyFilter(out, none, position, nullptr);
   }
   HRESULT Save(IStream* stream) const override {

@@ -1,9 +1,11 @@
 // The scan's dumps of a described plug-in into its own log:
-// the information dump and the parameter dump.
+// the information dump and the parameter dump (each parameter's stored
+// values follow its kind line).
 #include <cwchar>
 
 #include "plumeengine/plumeclip.h"
 #include "plumeengine/plumelog.h"
+#include "plumeengine/plumeparamdump.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 
@@ -138,6 +140,7 @@ void CPlumePlugIn::LogDumpPlugInParams(CPlumeLog* log) const {
     log->Write(kPlumeLogCallTrace, L"    Evaluate On Change = %s", YesNo(param->flags, kPlumeParamEvaluateOnChange));
     if (param->kind >= kPlumeParamPage && param->kind <= kPlumeParamCustom) {
       log->Write(kPlumeLogCallTrace, L"    --PLUMEPLUGIN_PARAMTYPE_%s", kKindWords[param->kind - kPlumeParamPage]);
+      PlumeParamDump_Values(log, *param);
     } else {
       log->Write(kPlumeLogCallTrace, L"%hs: unknown parameter eType=%d", "CPlumePlugIn::LogDumpPlugInParams", param->kind);
     }

@@ -2,6 +2,7 @@
 
 #include <strsafe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -35,6 +36,23 @@ struct GeneratedMediaState {
 GeneratedMediaState g_generated = {{640, 480, 30.0, 1.0}, 1, 1};
 
 int64_t TakeStreamNumber() { return g_generated.streamCounter++; }
+
+// The pixels of a generator with alpha are premultiplied: studio black is
+// 16 times the alpha, so what a pixel leaves uncovered stays transparent.
+// Runs after the full-to-studio conversion, which lifts every pixel's
+// colour by the whole 16.
+void ScaleStudioBlackByAlpha(uint8_t* pixels, ptrdiff_t stride, int32_t width, int32_t height) {
+  constexpr int kOpaque = 255;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* p = pixels + stride * y;
+    for (int32_t x = 0; x < width; ++x, p += 4) {
+      const int alpha = p[3];
+      if (alpha == kOpaque) continue;
+      const int lift = (kQzStudioBlack * (kOpaque - alpha) + kOpaque / 2) / kOpaque;
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(std::max(p[c] - lift, 0), alpha));
+    }
+  }
+}
 
 uint32_t Fold(uint32_t key, const void* data, size_t bytes) {
   // FNV-1a over the bytes, folded into the running key.
@@ -638,6 +656,8 @@ HRESULT GeneratorStream::ReadFrame(int64_t frame, const QzFrameRequest* request,
     // The generator draws computer RGB, as a still holds it: the engine's
     // pictures are studio RGB (kernel/dib/qzvideolevels.h).
     QzLevels_FullToStudio(frame_.data(), static_cast<ptrdiff_t>(info.stride), width, height, 4);
+    if (generator_->Capabilities() & kGeneratorHasAlpha)
+      ScaleStudioBlackByAlpha(frame_.data(), static_cast<ptrdiff_t>(info.stride), width, height);
     frameKey_ = deliveredKey;
     haveFrame_ = true;
   }

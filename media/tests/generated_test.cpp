@@ -40,6 +40,8 @@ uint32_t Delivered(uint32_t drawn) {
 // A generator of one colour in each quarter of its rows: black, white, red
 // and mid grey, as the user picks them (computer RGB, opaque).
 constexpr uint32_t kQuarterColours[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF808080u};
+// With alpha (premultiplied): transparent, white at half alpha, opaque black and red at half alpha.
+constexpr uint32_t kAlphaQuarterColours[4] = {0x00000000u, 0x80808080u, 0xFF000000u, 0x80800000u};
 
 struct TestGenerator final : IMediaVideoGenerator {
   uint32_t caps = kGeneratorChangesOverTime;
@@ -60,7 +62,8 @@ struct TestGenerator final : IMediaVideoGenerator {
     uint32_t* p = static_cast<uint32_t*>(pixels);
     for (int y = 0; y < h.biHeight; ++y)
       for (int x = 0; x < h.biWidth; ++x)
-        p[size_t(y) * h.biWidth + x] = quarters ? kQuarterColours[y * 4 / h.biHeight]
+        p[size_t(y) * h.biWidth + x] = quarters ? ((caps & kGeneratorHasAlpha) ? kAlphaQuarterColours
+                                                                               : kQuarterColours)[y * 4 / h.biHeight]
                                                 : Pixel(caps & kGeneratorChangesOverTime ? time : 0, setting, x, y);
     return S_OK;
   }
@@ -145,27 +148,39 @@ TEST_F(GeneratedTest, FramesAreTheGeneratorsPictureOfTheirTime) {
 // The colours a generator draws are computer RGB: a frame holds them in the
 // engine's studio RGB, black at 16, white at 235, mid grey between, red with
 // its luma at 16 + 219 x 0.299; alpha as drawn.
+// With alpha the pixels are premultiplied: black is 16 times the alpha, so
+// a transparent pixel stays transparent black and none exceeds its alpha.
 TEST_F(GeneratedTest, DrawnColoursReachTheEngineInStudioRgb) {
-  host_.quarters = true;
-  IQzReadFile* reader = Make();
-  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
-  std::vector<uint32_t> pixels;
-  ASSERT_EQ(Read(v, 0, &pixels), S_OK);
   struct Expected {
-    int b, g, r;
+    int b, g, r, a;
   };
-  // B, G, R: 16 + 224 x the channel - 5 x the luma, over 255 (grey: 16 + 219 x 128 / 255).
-  const Expected kStudio[4] = {{16, 16, 16}, {235, 235, 235}, {15, 15, 238}, {126, 126, 126}};
-  for (int quarter = 0; quarter < 4; ++quarter) {
-    const uint32_t p = pixels[size_t(quarter * 4 + 1) * 32 + 7];  // the quarter's second row
-    const Expected& e = kStudio[quarter];
-    EXPECT_NEAR(int(p & 0xFF), e.b, 1) << "quarter " << quarter;
-    EXPECT_NEAR(int((p >> 8) & 0xFF), e.g, 1) << "quarter " << quarter;
-    EXPECT_NEAR(int((p >> 16) & 0xFF), e.r, 1) << "quarter " << quarter;
-    EXPECT_EQ(p >> 24, 0xFFu) << "quarter " << quarter;
+  struct Case {
+    uint32_t caps;
+    Expected studio[4];
+  };
+  // B, G, R: 16 x alpha + 224 x the channel - 5 x the luma, over 255 (grey: 16 + 219 x 128 / 255).
+  const Case cases[] = {
+      {0, {{16, 16, 16, 255}, {235, 235, 235, 255}, {15, 15, 238, 255}, {126, 126, 126, 255}}},
+      {kGeneratorHasAlpha, {{0, 0, 0, 0}, {118, 118, 118, 128}, {16, 16, 16, 255}, {7, 7, 120, 128}}},
+  };
+  for (const Case& c : cases) {
+    host_.quarters = true;
+    host_.caps = kGeneratorChangesOverTime | c.caps;
+    IQzReadFile* reader = Make();
+    IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(Read(v, 0, &pixels), S_OK);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const uint32_t p = pixels[size_t(quarter * 4 + 1) * 32 + 7];  // the quarter's second row
+      const Expected& e = c.studio[quarter];
+      EXPECT_NEAR(int(p & 0xFF), e.b, 1) << "caps " << c.caps << " quarter " << quarter;
+      EXPECT_NEAR(int((p >> 8) & 0xFF), e.g, 1) << "caps " << c.caps << " quarter " << quarter;
+      EXPECT_NEAR(int((p >> 16) & 0xFF), e.r, 1) << "caps " << c.caps << " quarter " << quarter;
+      EXPECT_EQ(int(p >> 24), e.a) << "caps " << c.caps << " quarter " << quarter;
+    }
+    v->Release();
+    reader->Release();
   }
-  v->Release();
-  reader->Release();
 }
 
 TEST_F(GeneratedTest, AStillGeneratorDrawsOnce) {

@@ -332,6 +332,51 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
   DeleteFileW(logPath.c_str());
 }
 
+// A generator's picture (a generated medium's frame): one that fails leaves
+// the picture empty, named in the render log, and one with colours above
+// their alpha keeps them as drawn (white over alpha 0 stays white).
+TEST_F(CookedStateTest, AFailingGeneratorLeavesItsPictureEmptyAndAGoodOneKeepsItsColours) {
+  const std::wstring logPath = folder_ + L"cookedstate_generator.log";
+  DeleteFileW(logPath.c_str());
+  ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
+  struct Case {
+    int32_t strength;
+    VideoFxRenderFault fault;
+    const char* text;
+  } cases[] = {{kTestTransformFails, kVideoFxRenderError, "returned a failure"},
+               {kTestTransformNoImage, kVideoFxRenderNoImage, "returned no image"},
+               {kTestTransformOutOfRange, kVideoFxRenderFine, nullptr},
+               {70, kVideoFxRenderFine, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strength);
+    CVideoPluginInstance* instance = NewInstance(c.strength);
+    CookedPtr cooked = Cook(instance, TRUE, 0);
+    const Frame before(33);
+    Frame output(33);
+    VideoFxRenderFault fault = kVideoFxRenderFine;
+    const HRESULT hr = VideoFx_RenderGeneratorGuarded(cooked.get(), L"Test Generator", output.Image(9), &fault);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(hr, c.text ? S_FALSE : S_OK);
+    std::vector<BYTE> expected(before.Bytes().size(), 0);
+    if (c.strength == kTestTransformOutOfRange) {
+      for (size_t i = 0; i < expected.size(); ++i) expected[i] = i % 4 == 3 ? 0 : 255;
+    } else if (!c.text) {
+      expected = Scaled(before.Bytes(), 70);
+    }
+    EXPECT_EQ(output.Bytes(), expected);
+  }
+  EXPECT_EQ(VideoFx_RenderGeneratorGuarded(nullptr, L"Test Generator", Frame().Image(), nullptr), E_POINTER);
+  VideoFx_RenderLog().Close();
+  std::ifstream file(std::string(logPath.begin(), logPath.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"Test Generator\" returned a failure"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("at 9;"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("returned no image"), std::string::npos) << lines[1];
+  DeleteFileW(logPath.c_str());
+}
+
 }  // namespace
 
 namespace {

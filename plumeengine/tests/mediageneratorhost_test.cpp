@@ -3,7 +3,7 @@
 // documented output, computed here), a change of the parameter shows in the
 // next frame, and the reader's stored block carries the frame size, length
 // and colour into a new reader; a generator that is not installed leaves the
-// medium empty, and a medium that outlives the plug-in list (and its
+// medium empty, one that fails leaves its frames empty, and a medium that outlives the plug-in list (and its
 // plug-ins' modules) draws nothing and goes without calling into them.
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -205,6 +205,30 @@ TEST_F(MediaGeneratorHostTest, AGeneratorThatIsNotInstalledLeavesTheMediumEmpty)
   HRESULT hr = S_OK;
   Frame(v, 0, &hr);
   EXPECT_EQ(hr, QZ_E_MEDIANOTFOUND);
+  v->Release();
+  reader->Release();
+}
+
+// A generator whose render fails: its frames still read, empty (transparent
+// black), and once it renders again (after a change) they are its colour.
+TEST_F(MediaGeneratorHostTest, AGeneratorThatFailsLeavesItsFramesEmptyAndTheyStillRead) {
+  IQzReadFile* reader = Make(kColourId);
+  IQzReadVideoStream* v = Video(reader);
+  ASSERT_NE(v, nullptr);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_COLOUR_FAILS", L"1");
+  const Pixel transparent{0, 0, 0, 0};  // premultiplied: no studio black where nothing is
+  for (int64_t frame : {0, 30}) {
+    HRESULT hr = E_FAIL;
+    EXPECT_TRUE(AllAre(Frame(v, frame, &hr), transparent)) << frame;
+    EXPECT_EQ(hr, S_OK) << frame;
+  }
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_COLOUR_FAILS", nullptr);
+  IQzVideoGeneratorPrivate* generator = nullptr;
+  ASSERT_EQ(v->QueryInterface(IID_IQzVideoGeneratorPrivate, reinterpret_cast<void**>(&generator)), S_OK);
+  generator->Invalidate();
+  const double red[4] = {1, 0, 0, 1};
+  EXPECT_TRUE(AllAre(Frame(v, 30), ColourPixel(red)));
+  generator->Release();
   v->Release();
   reader->Release();
 }

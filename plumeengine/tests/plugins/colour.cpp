@@ -1,5 +1,6 @@
 // Test OpenFX generator: fills its output with one colour, given by an RGBA
-// "colour" parameter.
+// "colour" parameter. While TAVRO_TEST_OFX_COLOUR_FAILS is set its render
+// answers kOfxStatFailed and draws nothing.
 #include "testplugin.h"
 
 using namespace testofx;
@@ -10,6 +11,7 @@ const char kWho[] = "colour";
 const char* const kContexts[] = {kOfxImageEffectContextGenerator};
 
 OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
+  if (GetEnvironmentVariableW(L"TAVRO_TEST_OFX_COLOUR_FAILS", nullptr, 0) > 0) return kOfxStatFailed;
   const double time = RenderTime(in_args);
   double rgba[4] = {1.0, 0.0, 0.0, 1.0};
   if (OfxParamHandle param = Param(handle, "colour")) {

@@ -26,6 +26,10 @@
 // so that renders a host runs at once meet, and one that starts while
 // another is running reports "render.overlap=1"; each reports the name
 // (the thread description) of the thread it runs on as "render.thread=name".
+// TAVRO_TEST_OFX_PROBE_PARAMS, when set, makes the probe define three
+// parameters in its context: "angle" (a double of the angle type, default
+// 45, from -360 to 360), "mode" (a choice of "Soft" and "Hard", default 1)
+// and "picture" (a file path string, default "C:\\probe.png").
 #include <windows.h>
 
 #include <atomic>
@@ -45,6 +49,7 @@ OfxHost* g_host = nullptr;
 const OfxPropertySuiteV1* g_props = nullptr;
 const OfxImageEffectSuiteV1* g_effects = nullptr;
 const OfxTavroStereoscopicImageEffectSuiteV1* g_stereo = nullptr;
+const OfxParameterSuiteV1* g_params = nullptr;
 
 constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
@@ -54,6 +59,7 @@ constexpr wchar_t kDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_DEPTH";
 constexpr wchar_t kPreferDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
 constexpr wchar_t kPremultiplicationVariable[] = L"TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION";
 constexpr wchar_t kSafetyVariable[] = L"TAVRO_TEST_OFX_PROBE_SAFETY";
+constexpr wchar_t kParamsVariable[] = L"TAVRO_TEST_OFX_PROBE_PARAMS";
 // How long a render lasts when the safety is set: far longer than a frame's
 // hand-over, so that frames a host renders on several threads overlap.
 constexpr DWORD kHeldRenderMs = 40;
@@ -131,6 +137,7 @@ void SetHost(OfxHost* host) {
   g_host = host;
   g_props = static_cast<const OfxPropertySuiteV1*>(host->fetchSuite(host->host, kPropertySuite, 1));
   g_effects = static_cast<const OfxImageEffectSuiteV1*>(host->fetchSuite(host->host, kImageEffectSuite, 1));
+  g_params = static_cast<const OfxParameterSuiteV1*>(host->fetchSuite(host->host, kParameterSuite, 1));
   g_stereo = static_cast<const OfxTavroStereoscopicImageEffectSuiteV1*>(
       host->fetchSuite(host->host, kStereoscopicImageEffectSuite, 1));
 }
@@ -160,6 +167,26 @@ OfxStatus Describe(const void* handle) {
   return status;
 }
 
+OfxStatus DefineParams(const void* handle) {
+  if (g_params == nullptr) return kErrMissingHostFeature;
+  OfxParamSetHandle set = nullptr;
+  g_effects->getParamSet(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), &set);
+  OfxPropertySetHandle props = nullptr;
+  OfxStatus status = g_params->paramDefine(set, kParamTypeDouble, "angle", &props);
+  if (status == kOK) status = g_props->propSetString(props, kParamPropDoubleType, 0, kParamDoubleTypeAngle);
+  if (status == kOK) status = g_props->propSetDouble(props, kParamPropDefault, 0, 45.0);
+  if (status == kOK) status = g_props->propSetDouble(props, kParamPropMin, 0, -360.0);
+  if (status == kOK) status = g_props->propSetDouble(props, kParamPropMax, 0, 360.0);
+  if (status == kOK) status = g_params->paramDefine(set, kParamTypeChoice, "mode", &props);
+  if (status == kOK) status = g_props->propSetString(props, kParamPropChoiceOption, 0, "Soft");
+  if (status == kOK) status = g_props->propSetString(props, kParamPropChoiceOption, 1, "Hard");
+  if (status == kOK) status = g_props->propSetInt(props, kParamPropDefault, 0, 1);
+  if (status == kOK) status = g_params->paramDefine(set, kParamTypeString, "picture", &props);
+  if (status == kOK) status = g_props->propSetString(props, kParamPropStringMode, 0, kParamStringIsFilePath);
+  if (status == kOK) status = g_props->propSetString(props, kParamPropDefault, 0, "C:\\probe.png");
+  return status;
+}
+
 OfxStatus DescribeInContext(const void* handle) {
   wchar_t wide[32] = {};
   std::string extraction;
@@ -175,6 +202,7 @@ OfxStatus DescribeInContext(const void* handle) {
     if (status != kOK) return status;
     Report(std::string("describe.") + name + ".extraction", Text(clip, kClipPropFieldExtraction));
   }
+  if (GetEnvironmentVariableW(kParamsVariable, nullptr, 0) > 0) return DefineParams(handle);
   return kOK;
 }
 

@@ -79,6 +79,12 @@ typedef struct OfxImageEffectSuiteV1 {
   OfxStatus (*imageMemoryUnlock)(OfxImageMemoryHandle memHandle);
 } OfxImageEffectSuiteV1;
 
+// Of the parameter suite only its first entry: the probe defines parameters and reads none.
+typedef struct OfxParameterSuiteV1 {
+  OfxStatus (*paramDefine)(OfxParamSetHandle paramSet, const char* paramType, const char* name,
+                           OfxPropertySetHandle* propertySet);
+} OfxParameterSuiteV1;
+
 // The host's own suite of one view of a stereoscopic clip image.
 typedef struct OfxTavroStereoscopicImageEffectSuiteV1 {
   OfxStatus (*clipGetStereoscopicImage)(OfxImageClipHandle clip, OfxTime time, int view, const OfxRectD* region,
@@ -99,6 +105,7 @@ constexpr OfxStatus kReplyDefault = 14;
 constexpr char kImageEffectPluginApi[] = "OfxImageEffectPluginAPI";
 constexpr char kPropertySuite[] = "OfxPropertySuite";
 constexpr char kImageEffectSuite[] = "OfxImageEffectSuite";
+constexpr char kParameterSuite[] = "OfxParameterSuite";
 constexpr char kStereoscopicImageEffectSuite[] = "OfxTavroStereoscopicImageEffectSuite";
 constexpr char kActionLoad[] = "OfxActionLoad";
 constexpr char kActionUnload[] = "OfxActionUnload";
@@ -145,6 +152,19 @@ constexpr char kImagePropData[] = "OfxImagePropData";
 constexpr char kImagePropBounds[] = "OfxImagePropBounds";
 constexpr char kImagePropRowBytes[] = "OfxImagePropRowBytes";
 constexpr char kImagePropField[] = "OfxImagePropField";
+
+// Parameters.
+constexpr char kParamTypeDouble[] = "OfxParamTypeDouble";
+constexpr char kParamTypeChoice[] = "OfxParamTypeChoice";
+constexpr char kParamTypeString[] = "OfxParamTypeString";
+constexpr char kParamPropDefault[] = "OfxParamPropDefault";
+constexpr char kParamPropMin[] = "OfxParamPropMin";
+constexpr char kParamPropMax[] = "OfxParamPropMax";
+constexpr char kParamPropDoubleType[] = "OfxParamPropDoubleType";
+constexpr char kParamPropChoiceOption[] = "OfxParamPropChoiceOption";
+constexpr char kParamPropStringMode[] = "OfxParamPropStringMode";
+constexpr char kParamDoubleTypeAngle[] = "OfxParamDoubleTypeAngle";
+constexpr char kParamStringIsFilePath[] = "OfxParamStringIsFilePath";
 
 // Values.
 constexpr char kBitDepthByte[] = "OfxBitDepthByte";

@@ -4,7 +4,8 @@
 // in OFX_PLUGIN_PATH and rendered to an uncompressed AVI. The generator draws
 // computer RGB: ffmpeg's decode of the render is red at half strength over
 // black, R 127.5 and G and B 0 (red taken as the engine's own studio numbers
-// come out at R 136). And the medium's length edited in the Video FX
+// come out at R 136). A generator that fails leaves the frames empty and is
+// named in the render log. And the medium's length edited in the Video FX
 // window's generator panel, as the saved project holds it.
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "persistence/projectsave.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxwindow.h"
+#include "plumeengine/plumepluginmanager.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
@@ -143,6 +145,36 @@ TEST(GeneratedColourJourney, AGeneratorsRedReachesTheRenderAsRed) {
   EXPECT_NEAR(mean[0], kExpectedRed, kTolerance);
   EXPECT_NEAR(mean[1], 0.0, kTolerance);
   EXPECT_NEAR(mean[2], 0.0, kTolerance);
+}
+
+// A generator that fails while the program renders: the render goes on and
+// ends well, the generated medium's frames empty (the track shows the black
+// below it), and the render log names the generator.
+TEST(GeneratedColourJourney, AFailingGeneratorLeavesItsFramesEmptyAndIsNamedInTheRenderLog) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"generated colour fails");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, project));
+  wchar_t logPath[MAX_PATH] = {};
+  {
+    HRESULT hr = E_FAIL;
+    CPlumePlugInManager paths(&hr);
+    ASSERT_EQ(paths.GetRenderLogPath(logPath, MAX_PATH), S_OK);
+  }
+  DeleteFileW(logPath);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_COLOUR_FAILS", L"1");
+  double mean[3] = {-1, -1, -1};
+  GeneratedColourJourneyRender(work, project, mean);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_COLOUR_FAILS", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  std::printf("failing generator at half level: R %.2f G %.2f B %.2f\n", mean[0], mean[1], mean[2]);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], 0.0, kTolerance) << "channel " << c;
+  const std::vector<uint8_t> log = GeneratedColourJourneyReadBytes(logPath);
+  std::string narrow;  // UTF-16 or 8-bit text: the name in either
+  for (uint8_t ch : log)
+    if (ch) narrow += static_cast<char>(ch);
+  EXPECT_NE(narrow.find("\"Solid Colour"), std::string::npos) << "the render log names the generator: " << narrow;
+  EXPECT_NE(narrow.find("returned a failure"), std::string::npos) << narrow;
 }
 
 ULONGLONG GeneratedColourJourneyWriteTime(const std::wstring& path) {

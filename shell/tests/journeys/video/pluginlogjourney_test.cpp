@@ -2,7 +2,8 @@
 // of a plug-in meets it: tavro.exe finds the tests' probe through
 // OFX_PLUGIN_PATH, describes it from its module and leaves, beside its scan
 // log, the probe's own log with what the probe declared (its identifier,
-// label, description, file, render thread safety and clips). A start that
+// label, description, file, render thread safety, clips and each parameter
+// with the values its kind keeps: type, default and limits). A start that
 // lists the probe from the plug-in cache does not describe it and leaves
 // that log as it was; named in the developer setting TAVRO_OFX_LOG_PLUGINS,
 // its log holds the property calls it makes too.
@@ -21,6 +22,7 @@ namespace {
 constexpr wchar_t kPlugInLogCacheName[] = L"plume_plugin_cache.bin";
 constexpr wchar_t kProbeLogName[] = L"plume_Ofx1_1_plugin_x86-'net.tavro.test.probe' (0, Filter).log";
 constexpr wchar_t kPlugInLogSafety[] = L"TAVRO_TEST_OFX_PROBE_SAFETY";
+constexpr wchar_t kPlugInLogParams[] = L"TAVRO_TEST_OFX_PROBE_PARAMS";
 
 std::wstring PlugInLogHostData() {
   wchar_t local[MAX_PATH] = {};
@@ -61,6 +63,7 @@ TEST(PlugInLogJourney, EachPlugInDescribedFromItsModuleLeavesItsOwnLog) {
   DeleteFileW(log.c_str());
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
   SetEnvironmentVariableW(kPlugInLogSafety, L"OfxImageEffectRenderInstanceSafe");
+  SetEnvironmentVariableW(kPlugInLogParams, L"1");
   PlugInLogStartAndClose();
   const std::string first = PlugInLogFileText(log);
   for (const std::string& line :
@@ -75,6 +78,25 @@ TEST(PlugInLogJourney, EachPlugInDescribedFromItsModuleLeavesItsOwnLog) {
         std::string("        Name             = 'Output'\r\n")}) {
     EXPECT_NE(first.find(line), std::string::npos) << line << "in " << Narrow(log) << ":\n" << first;
   }
+  // Each parameter the probe defined, with what its kind keeps after its kind line.
+  for (const std::string& block :
+       {std::string("    Name               = 'angle'\r\n"),
+        std::string("    --PLUMEPLUGIN_PARAMTYPE_DOUBLE\r\n"
+                    "         fPlain             = NO\r\n"
+                    "         fAngle             = YES\r\n"),
+        std::string("         Default            = (45)\r\n"),
+        std::string("         Minimum            = (-360)\r\n"
+                    "         Maximum            = (360)\r\n"),
+        std::string("    Name               = 'mode'\r\n"),
+        std::string("    --PLUMEPLUGIN_PARAMTYPE_CHOICE\r\n"
+                    "         Default            = 1\r\n"),
+        std::string("         Choice 0           = 'Soft'\r\n"
+                    "         Choice 1           = 'Hard'\r\n"),
+        std::string("    --PLUMEPLUGIN_PARAMTYPE_STRING\r\n"),
+        std::string("         Default            = 'C:\\probe.png'\r\n"
+                    "         String Mode        = File Path\r\n")}) {
+    EXPECT_NE(first.find(block), std::string::npos) << block << "in " << Narrow(log) << ":\n" << first;
+  }
 
   // Listed from the cache the second time: no log of its own, the first kept.
   SetEnvironmentVariableW(kPlugInLogSafety, nullptr);
@@ -88,6 +110,7 @@ TEST(PlugInLogJourney, EachPlugInDescribedFromItsModuleLeavesItsOwnLog) {
   PlugInLogStartAndClose();
   SetEnvironmentVariableW(L"TAVRO_OFX_LOG_PLUGINS", nullptr);
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  SetEnvironmentVariableW(kPlugInLogParams, nullptr);
   const std::string logged = PlugInLogFileText(log);
   // The probe's instance reads the project's size: the default project's 720 x 480.
   EXPECT_NE(logged.find("    EffectInstance              PropGetDouble  OfxImageEffectPropProjectSize[0] -> 720.000000 "
