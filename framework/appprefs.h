@@ -16,6 +16,7 @@
 #include "framework/generalprefs.h"
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
+#include "framework/timerulerprefs.h"
 #include "framework/transitionprefs.h"
 #include "framework/trackmeterprefs.h"
 #include "framework/trimmerprefs.h"
@@ -257,6 +258,8 @@ struct AppPrefs {
   AppTrimmerPrefs trimmer;
   // The track and bus header meters.
   AppTrackMeterPrefs trackMeters;
+  // The time ruler's cursor drags and scrubs.
+  AppTimeRulerPrefs timeRuler;
 };
 
 // The program's preference block.

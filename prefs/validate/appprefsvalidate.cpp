@@ -35,6 +35,8 @@ constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
 constexpr double kHourOfTime = 36000000000.0;   // 100-ns units
 constexpr double kDayOfTime = 864000000000.0;
 constexpr double kSafeAreaPercent = 100.0;
+constexpr double kScrubPaceMax = kHourOfTime;  // a pixel of ruler stands for at most an hour
+constexpr double kScrubRateMax = 1000.0;       // times normal speed
 // The point curves an envelope may start with: fast, slow, smooth, sharp, hold, linear.
 constexpr int32_t kEnvelopeCurves[] = {1, 2, -2, 4, -4, 0};
 
@@ -162,6 +164,9 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10079, AT(editing.trackListWidth), kRuleI32, 0, 16384},
     {nullptr, 10531, AT(editing.trackListMinimized), kRuleI32, 0, 1},
     {nullptr, 10738, AT(editing.keyChordTimeoutMs), kRuleI32, 1, 60000},
+    {nullptr, 10732, AT(timeRuler.dragMode), kRuleI32, 0, 2},
+    {nullptr, 10846, AT(timeRuler.scrubUnitsPerPixel), kRuleF64, 1, kScrubPaceMax},
+    {nullptr, 10856, AT(timeRuler.maxScrubRate), kRuleF64, 0, kScrubRateMax},
     {nullptr, 10682, AT(editing.showEventMediaMarkers), kRuleI32, 0, 1},
     {nullptr, 10887, AT(editing.showMediaMarkerLabels), kRuleI32, 0, 1},
     {nullptr, 10628, AT(editing.showEdgeFramesInEdits), kRuleI32, 0, 1},

@@ -34,8 +34,6 @@
 #include "timeline/view/trackviewwindow.h"
 #include "ui/edittextinplace.h"
 
-TimeRulerSettings g_timeRulerSettings;
-
 namespace {
 
 constexpr uint32_t kBandsAll = 0x7fff;
@@ -174,11 +172,11 @@ int PressMode(bool ctrl, bool alt) {
   if (ctrl && alt) return kRulerCursorMove;
   if (ctrl) return kRulerCursorPreview;
   if (alt) return kRulerCursorScrub;
-  return g_timeRulerSettings.dragMode;
+  return g_appPrefs.timeRuler.dragMode;
 }
 
 int SwappedMode() {
-  const int m = g_timeRulerSettings.dragMode;
+  const int m = g_appPrefs.timeRuler.dragMode;
   return m == kRulerCursorPreview ? kRulerCursorScrub : m == kRulerCursorScrub ? kRulerCursorPreview : m;
 }
 
@@ -205,10 +203,10 @@ void PublishFormat(TrackViewContext* ctx) {
 void ScrubTo(TrackViewContext* ctx, int64_t samples) {
   int64_t delta = samples - g_state.reference;
   double rate = ctx->width > 0 ? (static_cast<double>(ctx->visibleDuration) / ctx->width) /
-                                     std::max(g_timeRulerSettings.scrubUnitsPerPixel, 1.0)
+                                     std::max(g_appPrefs.timeRuler.scrubUnitsPerPixel, 1.0)
                                : 1.0;
   if (rate >= kNormalRateLow && rate <= kNormalRateHigh) rate = 1.0;
-  if (g_timeRulerSettings.maxScrubRate > 0) rate = std::min(rate, g_timeRulerSettings.maxScrubRate);
+  if (g_appPrefs.timeRuler.maxScrubRate > 0) rate = std::min(rate, g_appPrefs.timeRuler.maxScrubRate);
   while (delta != 0 && g_scrub.Installed()) {
     const int64_t piece = std::clamp<int64_t>(delta, -kScrubPieceLimit, kScrubPieceLimit);
     g_scrub->ScrubBy(ScrubProject(ctx), piece, rate);

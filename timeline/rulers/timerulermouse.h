@@ -51,12 +51,8 @@ constexpr UINT IDS_RULER_FORMAT_FIRST = 46750;
 constexpr int kRulerOffsetTextChars = 40;
 constexpr int kRulerOffsetBoxChars = 16;
 
-struct TimeRulerSettings {
-  int32_t dragMode = kRulerCursorMove;
-  double scrubUnitsPerPixel = 100000;  // the pace at which a scrub plays at normal speed
-  double maxScrubRate = 0;             // 0: no limit
-};
-extern TimeRulerSettings g_timeRulerSettings;
+// The drag mode a plain press on the handle starts, the scrub's pace and its
+// fastest rate are the program's preferences (g_appPrefs.timeRuler).
 
 // What a scrub plays: the timeline (no source record), or an audio stream of
 // the media the trimmer shows.

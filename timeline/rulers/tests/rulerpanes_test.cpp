@@ -54,7 +54,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedRuler_ = g_timeRulerSettings;
+    savedRuler_ = g_appPrefs.timeRuler;
     savedDrag_ = g_cursorDragSettings;
     savedBars_ = g_markerBarSettings;
     savedDefault_ = g_appPrefs.defaultTime;
@@ -64,7 +64,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
   void TearDown() override {
     TimeRuler_InstallScrub(nullptr);
     MainTimelineTest::TearDown();
-    g_timeRulerSettings = savedRuler_;
+    g_appPrefs.timeRuler = savedRuler_;
     g_cursorDragSettings = savedDrag_;
     g_markerBarSettings = savedBars_;
     g_appPrefs.defaultTime = savedDefault_;
@@ -82,7 +82,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
   RecordingScrub scrub_;
 
  private:
-  TimeRulerSettings savedRuler_;
+  AppTimeRulerPrefs savedRuler_;
   CursorDragSettings savedDrag_;
   MarkerBarSettings savedBars_;
   QZTIMESETTINGS savedDefault_;
@@ -155,7 +155,7 @@ TEST_F(RulerPanesTest, DraggingTheHandleMovesOrScrubsTheCursorByTheHeldKeys) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    g_timeRulerSettings.dragMode = row.preference;
+    g_appPrefs.timeRuler.dragMode = row.preference;
     scrub_ = RecordingScrub{};
     Select(2 * kSecond, 0);
     ScopedModifiers keys(false, row.ctrl, row.alt);
@@ -198,8 +198,8 @@ TEST_F(RulerPanesTest, ScrubRatesNearNormalPlayAtNormalSpeedAndKeepTheLimit) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.expected);
-    g_timeRulerSettings.scrubUnitsPerPixel = row.unitsPerPixel;
-    g_timeRulerSettings.maxScrubRate = row.limit;
+    g_appPrefs.timeRuler.scrubUnitsPerPixel = row.unitsPerPixel;
+    g_appPrefs.timeRuler.maxScrubRate = row.limit;
     scrub_ = RecordingScrub{};
     Select(2 * kSecond, 0);
     ScopedModifiers keys(false, false, true);

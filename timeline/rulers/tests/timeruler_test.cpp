@@ -424,7 +424,7 @@ class TrimmerRulerTest : public TimeRulerTest {
     TimeRulerTest::SetUp();
     savedTrimmer_ = ModelServices_GetTrimmer();
     savedDefault_ = g_appPrefs.defaultTime;
-    savedRuler_ = g_timeRulerSettings;
+    savedRuler_ = g_appPrefs.timeRuler;
     savedProject_ = App_CurrentProject;
     clip = Media_Create(L"C:\\clip.avi");
     clip->AddStream(kMediaStreamAudio, 10 * kSecond)->streamIndex = 1;
@@ -440,7 +440,7 @@ class TrimmerRulerTest : public TimeRulerTest {
     ModelServices_SetTrimmer(savedTrimmer_);
     Media_Destroy(clip);
     g_appPrefs.defaultTime = savedDefault_;
-    g_timeRulerSettings = savedRuler_;
+    g_appPrefs.timeRuler = savedRuler_;
     App_CurrentProject = savedProject_;
     TimeRulerTest::TearDown();
   }
@@ -462,7 +462,7 @@ class TrimmerRulerTest : public TimeRulerTest {
  private:
   IModelTrimmer* savedTrimmer_ = nullptr;
   QZTIMESETTINGS savedDefault_{};
-  TimeRulerSettings savedRuler_;
+  AppTimeRulerPrefs savedRuler_;
   QZPROJECT* savedProject_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "skins/skincolours.h"
 #include "timeline/view/paint/drawhelpers.h"
 #include "timeline/view/paint/eventlabels.h"
 #include "timeline/view/paint/eventpaintsettings.h"
@@ -108,6 +109,8 @@ constexpr int kStretchedNotchGap = 7;
 }  // namespace
 
 COLORREF QzGetUIColorAbsolute(int index) {
+  // A colour scheme that sets the slot colours the marks; else the built-in colours.
+  if (index >= 0 && index < kUiColourSlots && QzIsUIColorSet(index)) return QzGetSysColor(static_cast<DWORD>(index));
   switch (index) {
     case kUiColourMarker: return RGB(255, 140, 0);
     case kUiColourRegion: return RGB(0, 150, 90);

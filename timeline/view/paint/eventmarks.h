@@ -19,8 +19,9 @@ enum : int {
   kUiColourMarker = 0x82,
   kUiColourRegion = 0x83,
 };
-// The kernel's UI colour of an index (the marker, region and bar colours);
-// black for an index it does not know.
+// The colour scheme's UI colour of an index (the marker and region colours)
+// when the scheme sets that slot, else the built-in colour; black for an
+// unset index that has none.
 COLORREF QzGetUIColorAbsolute(int index);
 
 // Per-channel brightening towards white: (c + 255) / 2.

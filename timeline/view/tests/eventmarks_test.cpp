@@ -27,6 +27,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/edit/takeedit.h"
+#include "skins/skincolours.h"
 
 namespace strip_test {
 namespace {
@@ -233,6 +234,47 @@ TEST_F(EventMarksTest, MarkersFromTheVisibleStartAndNoLabelForRegionEnds) {
   bool afterEnd = false;
   for (int x = X(4) + 4; x < X(4) + 30; ++x) afterEnd = afterEnd || marks.At(x, top + 4) == regionLabel;
   EXPECT_FALSE(afterEnd) << "a region end gets no label";
+}
+
+// The colour scheme's marker and region slots colour the media marks inside
+// events; a slot the scheme leaves unset keeps the built-in colour.
+TEST_F(EventMarksTest, MediaMarksTakeTheSchemesSlotsAndTheBuiltInColoursWhileUnset) {
+  constexpr COLORREF kBuiltInMarker = RGB(255, 140, 0), kBuiltInRegion = RGB(0, 150, 90);
+  constexpr COLORREF kSchemeMarker = RGB(34, 200, 12), kSchemeRegion = RGB(200, 20, 180);
+  const struct {
+    const char* what;
+    bool setMarker, setRegion;
+    COLORREF marker, region;
+  } cases[] = {
+      {"no slot set", false, false, kBuiltInMarker, kBuiltInRegion},
+      {"the marker slot set", true, false, kSchemeMarker, kBuiltInRegion},
+      {"both slots set", true, true, kSchemeMarker, kSchemeRegion},
+  };
+  QZEVENT* e = AddEvent(1, 6, 10, 0, false);
+  g_eventPaintSettings.eventOutlineColor = kNoOutlineColor;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* piece = Piece(e);
+  ASSERT_NE(piece, nullptr);
+  MediaMarkerTable table;
+  table.resize(2);
+  table[0].position = 2 * kSecond;
+  table[0].kind = kMarkerTableMarker;
+  table[1].position = 4 * kSecond;
+  table[1].kind = kMarkerTableRegionStart;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QzResetUIColors();
+    if (c.setMarker) QzSetUIColor(kUiColourMarker, kSchemeMarker);
+    if (c.setRegion) QzSetUIColor(kUiColourRegion, kSchemeRegion);
+    PaintBitmap marks(kClientWidth, kClientHeight, kBody);
+    const RECT clip = {0, 0, kClientWidth, kClientHeight};
+    TrackView_DrawPieceMediaMarkers(ctx, marks.dc(), &clip, piece, ctx->visibleItems, &table);
+    const int bottom = piece->view->visible.bottom - 2;
+    EXPECT_EQ(marks.At(X(3), bottom), c.marker) << "the marker's line";
+    EXPECT_EQ(marks.At(X(5), bottom), c.region) << "the region's line";
+  }
+  QzResetUIColors();
 }
 
 // Events whose velocity envelope plays their 10-second media faster or
