@@ -29,9 +29,9 @@
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
-#include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/armbutton.h"
@@ -53,7 +53,9 @@ constexpr float kFxAutomationRoundingSteps = 1.0f;
 // The monitored track's input: the test signal, which follows the system's
 // recording devices, of which there are none here.
 constexpr int32_t kFxAutomationTestSignalInput = 0;
-constexpr uint32_t kFxAutomationMonitorOn = 0x2;  // the track's input monitoring, mode 0 (always)
+constexpr uint32_t kFxAutomationMonitorOn = 0x2;          // the track's input monitoring
+constexpr uint32_t kFxAutomationMonitorAlways = 1u << 2;  // monitor mode 1 (always), bits 2 to 4
+constexpr uint32_t kFxAutomationMonitorBits = 0x1Eu;      // the switch and the mode
 constexpr DWORD kFxAutomationArmedMs = 1000;       // the devices hear the input a while before the render
 
 std::wstring FxAutomationQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -97,7 +99,8 @@ void AddAutomatedGain(const std::wstring& made, const std::wstring& saved, const
     voice->audio.recordInput = kFxAutomationTestSignalInput;
     voice->audio.recordInputKind = QZINPUT_DEVICE;
     voice->audio.recordChannelMode = 0;  // both channels
-    voice->audio.monitorPhase |= kFxAutomationMonitorOn;
+    voice->audio.monitorPhase =
+        (voice->audio.monitorPhase & ~kFxAutomationMonitorBits) | kFxAutomationMonitorOn | kFxAutomationMonitorAlways;
     ASSERT_EQ(S_OK, Project_SetFolderPath(monitoredInto.c_str(), project, QZFOLDER_RECORD));
   }
   ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
