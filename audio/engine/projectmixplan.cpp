@@ -365,7 +365,10 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live, MixP
              (!t.muteEnvelope && AutomationValue(track, kParamMute, 0, 0.0f) != 0.0f);
     t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
     const uint32_t monitorWord = track->audio.monitorPhase;
-    t.monitor.active = g_appPrefs.enableRecordInputMonitoring != 0 && (monitorWord & kMonitorInputOn) &&
+    // A render to a file runs ahead of the devices' clock: what its tracks
+    // would read of their inputs is whatever the monitoring left in their
+    // rings at that moment, so it hears none.
+    t.monitor.active = live_ && g_appPrefs.enableRecordInputMonitoring != 0 && (monitorWord & kMonitorInputOn) &&
                        (track->flags & QZTRACK_F_ARMED);
     t.monitor.inputDevice = Track_GetRecordDevice(track);
     t.monitor.inputKind = Track_GetRecordInputKind(track);

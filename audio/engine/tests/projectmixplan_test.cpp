@@ -169,6 +169,33 @@ TEST_F(ProjectPlanTest, TracksBringTheirPanLawSpeakersAndMuteEnvelopeUnlessBypas
   EXPECT_EQ(nullptr, plan.Plan().tracks[0].muteEnvelope) << "a bypassed envelope is not played";
 }
 
+// A track hears its input where it is armed and monitors it, with record
+// monitoring on, and only in a play: a render to a file runs ahead of the
+// devices and hears no input.
+TEST_F(ProjectPlanTest, AnArmedMonitoredTrackHearsItsInputInAPlayOnly) {
+  constexpr uint32_t kMonitorOn = 0x2, kModeAlways = 1u << 2;
+  struct Case {
+    bool live, armed, monitored, preference, heard;
+  } cases[] = {{true, true, true, true, true},    {false, true, true, true, false},
+               {true, false, true, true, false},  {true, true, false, true, false},
+               {true, true, true, false, false}};
+  const int32_t preference = g_appPrefs.enableRecordInputMonitoring;
+  QZTRACK* track = AddAudioTrack();
+  ASSERT_NE(nullptr, track);
+  for (const Case& c : cases) {
+    track->flags = c.armed ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;
+    track->audio.monitorPhase = c.monitored ? kMonitorOn | kModeAlways : kModeAlways;
+    g_appPrefs.enableRecordInputMonitoring = c.preference ? 1 : 0;
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, 48000, c.live));
+    ASSERT_EQ(1u, plan.Plan().tracks.size());
+    EXPECT_EQ(c.heard, plan.Plan().tracks[0].monitor.active)
+        << "live " << c.live << ", armed " << c.armed << ", monitored " << c.monitored << ", preference "
+        << c.preference;
+  }
+  g_appPrefs.enableRecordInputMonitoring = preference;
+}
+
 TEST_F(ProjectPlanTest, TimesRoundToTheNearestFrame) {
   struct Case {
     int64_t time;
