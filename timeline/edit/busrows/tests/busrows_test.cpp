@@ -8,6 +8,7 @@
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "kernel/ui/qzslider.h"
 #include "kernel/vocabulary/commandids.h"
@@ -176,6 +177,72 @@ TEST_F(BusRowsTest, MuteAndSoloButtonsActOnTheReleaseOverThem) {
   context->automation->SetAutomationState(kAutomationRead, FALSE);
   ClickAt(Centre(Header(a).mute));
   EXPECT_EQ(context->automation->GetValue(kParamMute, 0), 0.0f);
+}
+
+// A header button under the pointer (no button held) gets a hover frame: its
+// edge drawn over the button, taken away (the button painted again) when the
+// pointer goes to another button, another row, the row's body or presses.
+TEST_F(BusRowsTest, TheButtonUnderThePointerShowsAHoverFrame) {
+  MixerChannel* a = Bus(0);
+  MixerChannel* b = Bus(1);
+  const RECT mute = Header(a).mute, solo = Header(a).solo, otherMute = Header(b).mute;
+  ASSERT_TRUE(Shown(mute) && Shown(solo) && Shown(otherMute));
+  Pump();
+  auto pixels = [&](const RECT& r) {
+    std::vector<COLORREF> out;
+    HDC dc = GetDC(window);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return out;
+  };
+  const std::vector<COLORREF> plain = pixels(mute);
+  struct Step {
+    const char* name;
+    POINT at;
+    const RECT* framed;  // null: no frame
+  };
+  const POINT rowBody{Header(a).mute.left - 2, Header(a).mute.bottom + 4};
+  const Step steps[] = {
+      {"over a's mute", Centre(mute), &mute},
+      {"over a's solo", Centre(solo), &solo},
+      {"over b's mute", Centre(otherMute), &otherMute},
+      {"back over a's mute", Centre(mute), &mute},
+      {"off the buttons", rowBody, nullptr},
+  };
+  uint32_t lastId = 0;
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.name);
+    Mouse(WM_MOUSEMOVE, k.at.x, k.at.y);
+    Pump();
+    if (!k.framed) {
+      EXPECT_EQ(ctx->hoverId, 0u);
+      continue;
+    }
+    EXPECT_NE(ctx->hoverId, 0u);
+    EXPECT_NE(ctx->hoverId, lastId) << "each button of each row has a frame of its own";
+    lastId = ctx->hoverId;
+    EXPECT_TRUE(EqualRect(&ctx->hoverRect, k.framed));
+  }
+  // On screen: a's mute framed shows its edge changed and its inside as it was.
+  Mouse(WM_MOUSEMOVE, Centre(mute).x, Centre(mute).y);
+  Pump();
+  const std::vector<COLORREF> framed = pixels(mute);
+  const int w = mute.right - mute.left, h = mute.bottom - mute.top;
+  int edgeChanged = 0;
+  for (int x = 0; x < w; ++x) edgeChanged += framed[x] != plain[x];
+  EXPECT_GT(edgeChanged, w / 2) << "the frame's top edge";
+  EXPECT_EQ(framed[(h / 2) * w + w / 2], plain[(h / 2) * w + w / 2]) << "the button's inside";
+  // Off the button the frame goes and the button is painted as it was.
+  Mouse(WM_MOUSEMOVE, rowBody.x, rowBody.y);
+  Pump();
+  EXPECT_TRUE(pixels(mute) == plain);
+  // A press takes the frame away.
+  Mouse(WM_MOUSEMOVE, Centre(mute).x, Centre(mute).y);
+  ASSERT_NE(ctx->hoverId, 0u);
+  Press(Centre(mute));
+  EXPECT_EQ(ctx->hoverId, 0u);
+  Release(rowBody);
 }
 
 TEST_F(BusRowsTest, ClicksSelectAndFocusRowsAndTheEdgesSizeThem) {
