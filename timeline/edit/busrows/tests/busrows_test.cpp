@@ -348,6 +348,39 @@ TEST_F(BusRowsTest, TheHeadersRefreshLetsImplicitTouchesGo) {
   g_appPrefs.automationNonTouchReleaseMs = savedRelease;
 }
 
+// The refresh at the meter pass repaints a slider whose value changed since
+// it was shown: here the multipurpose slider with its label showing bus A's
+// send to bus B; the fader, unchanged, is left alone.
+TEST_F(BusRowsTest, TheHeadersRefreshRepaintsTheSendSliderWhoseValueChanged) {
+  MixerChannel* a = Bus(0);
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kBusSliderBusSend + 1, 0, a);
+  TrackView_SetBusRowHeight(ctx, a, 0, 3 * BusRows_RowHeight(ctx, RowOf(a)), FALSE);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  ASSERT_TRUE(Shown(Header(a).slider.rect) && Shown(Header(a).sliderLabel) && Shown(Header(a).fader.rect));
+  auto invalid = [&](const RECT& r) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(window, region, FALSE);
+    const bool in = RectInRegion(region, &r) != FALSE;
+    DeleteObject(region);
+    return in;
+  };
+  for (int32_t tenths : {-120, -30}) {
+    SCOPED_TRACE(tenths);
+    TrackView_UpdateControlsAtTime(ctx, 0, FALSE);  // what changed before is shown
+    Pump();
+    ValidateRect(window, nullptr);
+    BusHeader_SetSliderValue(Context(a), Header(a), kBusPartMultiSlider, tenths);
+    ValidateRect(window, nullptr);
+    TrackView_UpdateControlsAtTime(ctx, 0, FALSE);
+    const BusHeader& h = Header(a);
+    EXPECT_TRUE(invalid(h.slider.rect)) << "the send slider is painted again";
+    EXPECT_TRUE(invalid(h.sliderLabel)) << "and its label";
+    EXPECT_FALSE(invalid(h.fader.rect)) << "the unchanged fader stays";
+  }
+}
+
 TEST_F(BusRowsTest, DraggingAHeaderMovesTheSelectedBusesInOneUndoStep) {
   MixerChannel* a = Bus(0);
   MixerChannel* c = Bus(2);
