@@ -389,15 +389,17 @@ uint32_t SelectModifiers() {
   return shift ? static_cast<uint32_t>(kBusSelectRange) : 0u;
 }
 
-// The frame around the header button under the pointer: drawn over the
-// button's edge, gone by repainting the button.
-void HoverPainter(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t, int draw) {
-  if (!rect) return;
-  if (!draw) {
-    if (ctx->window) InvalidateRect(ctx->window, rect, FALSE);
-    return;
-  }
-  RECT edge = *rect;
+// The frame around the header button under the pointer is drawn by the
+// headers' paint (so that a repaint keeps it): its coming and going repaint
+// the button.
+bool IsHeaderHover(const TrackViewContext* ctx) {
+  return ctx->hoverId != 0 && ctx->hoverPainter == TrackView_RepaintHoverItem &&
+         (ctx->hoverId >> kHoverRowShift) != 0 && ((ctx->hoverId >> 16) & 0xFF) == kPaneTrackList &&
+         IsButton(ctx->hoverId & 0xFFFF);
+}
+void PaintHoverFrame(const TrackViewContext* ctx, HDC dc) {
+  if (!IsHeaderHover(ctx)) return;
+  RECT edge = ctx->hoverRect;
   DrawEdge(dc, &edge, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
 }
 
@@ -415,7 +417,7 @@ void Hover(TrackViewContext* ctx, int x, int y) {
   const uint32_t id = (static_cast<uint32_t>(kPaneTrackList) << 16) | part |
                       ((static_cast<uint32_t>(s->hitRow) & kHoverRowMask) + 1) << kHoverRowShift;
   const RECT area = BusHeaderArea_Rect(ctx);
-  TrackView_SetHoverFrame(ctx, &s->hitRect, id, HoverPainter, &area);
+  TrackView_SetHoverFrame(ctx, &s->hitRect, id, TrackView_RepaintHoverItem, &area);
 }
 
 // A press that holds the mouse takes the hover frame away first.
@@ -707,6 +709,7 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     RECT frame = body;
     DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
   }
+  PaintHoverFrame(ctx, dc);
   BusHeader_PaintDropMarker(ctx, dc);
   RestoreDC(dc, save);
 }

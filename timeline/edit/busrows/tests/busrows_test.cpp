@@ -180,8 +180,9 @@ TEST_F(BusRowsTest, MuteAndSoloButtonsActOnTheReleaseOverThem) {
 }
 
 // A header button under the pointer (no button held) gets a hover frame: its
-// edge drawn over the button, taken away (the button painted again) when the
-// pointer goes to another button, another row, the row's body or presses.
+// edge drawn over the button (a repaint keeps it), taken away (the button
+// painted again) when the pointer goes to another button, another row, the
+// row's body or presses.
 TEST_F(BusRowsTest, TheButtonUnderThePointerShowsAHoverFrame) {
   MixerChannel* a = Bus(0);
   MixerChannel* b = Bus(1);
@@ -233,6 +234,10 @@ TEST_F(BusRowsTest, TheButtonUnderThePointerShowsAHoverFrame) {
   for (int x = 0; x < w; ++x) edgeChanged += framed[x] != plain[x];
   EXPECT_GT(edgeChanged, w / 2) << "the frame's top edge";
   EXPECT_EQ(framed[(h / 2) * w + w / 2], plain[(h / 2) * w + w / 2]) << "the button's inside";
+  // A repaint of the whole strip keeps it.
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_TRUE(pixels(mute) == framed) << "the repaint took the frame away";
   // Off the button the frame goes and the button is painted as it was.
   Mouse(WM_MOUSEMOVE, rowBody.x, rowBody.y);
   Pump();
