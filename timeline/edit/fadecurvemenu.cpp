@@ -10,6 +10,7 @@
 #include "model/core/track.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/trackmenuitems.h"
+#include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -59,6 +60,16 @@ void Append(HMENU menu, UINT command, const std::wstring& text, bool checked, bo
   AppendMenuW(menu, flags, command, text.c_str());
 }
 
+// Whether the event is the second event of the overlap the track's current
+// segments hold at the time: the crossfade there is the first event's, and
+// its menu is the first event's.
+bool SecondOfOverlapAt(const QZEVENT* event, int64_t time) {
+  const QZTRACK* track = event->track;
+  const int index = track ? TrackOverlaps_IndexAt(track, time) : -1;
+  OverlapSpan span{};
+  return index >= 0 && TrackOverlaps_Span(track, index, &span) && span.second == event && span.first != event;
+}
+
 }  // namespace
 
 int64_t FadeCurveMenu_TimeForPart(const QZEVENT* event, int part, int64_t t) {
@@ -76,6 +87,7 @@ HMENU TrackView_BuildFadeCurveMenu(TrackViewContext* ctx, const QZEVENT* event, 
   if (crossfade) *crossfade = FALSE;
   if (side) *side = kFadePartNone;
   if (!event || event->length <= 0) return nullptr;
+  if (SecondOfOverlapAt(event, event->start + t)) return nullptr;
   const QZFADERECORD& fade = event->fade;
   const int64_t fadeIn = std::clamp<int64_t>(fade.fadeIn, 0, event->length);
   const int64_t fadeOut = std::clamp<int64_t>(fade.fadeOut, 0, event->length);

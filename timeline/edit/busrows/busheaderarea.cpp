@@ -26,6 +26,7 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/skinlook.h"
@@ -40,6 +41,8 @@ constexpr int kFitExtra = 7;         // a splitter double click fits the first r
 constexpr int kTooltipOffset = 18;
 constexpr int kSliderPage = 10;
 constexpr int kDropDownWidth = 10;
+// A hover frame's code: the hit code with the row above the pane's bits.
+constexpr uint32_t kHoverRowShift = 24, kHoverRowMask = 0x7F;
 constexpr int32_t kModeArmed = 1, kModeButton = 3, kModeReorder = 4, kModeHeight = 15, kModeRightDrag = 19;
 
 bool BusHeaderAreaShown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
@@ -386,7 +389,40 @@ uint32_t SelectModifiers() {
   return shift ? static_cast<uint32_t>(kBusSelectRange) : 0u;
 }
 
+// The frame around the header button under the pointer is drawn by the
+// headers' paint (so that a repaint keeps it): its coming and going repaint
+// the button.
+bool IsHeaderHover(const TrackViewContext* ctx) {
+  return ctx->hoverId != 0 && ctx->hoverPainter == TrackView_RepaintHoverItem &&
+         (ctx->hoverId >> kHoverRowShift) != 0 && ((ctx->hoverId >> 16) & 0xFF) == kPaneTrackList &&
+         IsButton(ctx->hoverId & 0xFFFF);
+}
+void PaintHoverFrame(const TrackViewContext* ctx, HDC dc) {
+  if (!IsHeaderHover(ctx)) return;
+  RECT edge = ctx->hoverRect;
+  DrawEdge(dc, &edge, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
+}
+
+// Without the mouse held: a hover frame around the header button under the
+// pointer (its code with the row), none elsewhere.
+void Hover(TrackViewContext* ctx, int x, int y) {
+  const BusRowsState* s = BusRows_State(ctx);
+  // The strip may have looked at the old frame's place since its hit test:
+  // the row and the rectangle are the pointer's again.
+  const uint32_t part = BusHeaderArea_HitTest(ctx, x, y);
+  if (!s || !IsButton(part) || s->hitRow < 0 || IsRectEmpty(&s->hitRect)) {
+    TrackView_SetHoverFrame(ctx, nullptr, 0, nullptr, nullptr);
+    return;
+  }
+  const uint32_t id = (static_cast<uint32_t>(kPaneTrackList) << 16) | part |
+                      ((static_cast<uint32_t>(s->hitRow) & kHoverRowMask) + 1) << kHoverRowShift;
+  const RECT area = BusHeaderArea_Rect(ctx);
+  TrackView_SetHoverFrame(ctx, &s->hitRect, id, TrackView_RepaintHoverItem, &area);
+}
+
+// A press that holds the mouse takes the hover frame away first.
 void Capture(TrackViewContext* ctx) {
+  TrackView_SetHoverFrame(ctx, nullptr, 0, nullptr, nullptr);
   if (ctx->window) SetCapture(ctx->window);
 }
 
@@ -673,6 +709,7 @@ void BusHeaderArea_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     RECT frame = body;
     DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
   }
+  PaintHoverFrame(ctx, dc);
   BusHeader_PaintDropMarker(ctx, dc);
   RestoreDC(dc, save);
 }
@@ -743,7 +780,10 @@ LRESULT BusHeaderArea_OnMouse(TrackViewContext* ctx, TrackViewPane*, UINT messag
   switch (message) {
     case WM_LBUTTONDOWN: return LeftPress(ctx, x, y, false);
     case WM_LBUTTONDBLCLK: return LeftPress(ctx, x, y, true);
-    case WM_MOUSEMOVE: return GetCapture() == ctx->window ? Move(ctx, x, y, wParam) : 0;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == ctx->window) return Move(ctx, x, y, wParam);
+      Hover(ctx, x, y);
+      return 0;
     case WM_LBUTTONUP: return Release(ctx, x, y);
     case WM_CANCELMODE: return Cancel(ctx);
     case WM_RBUTTONDOWN:

@@ -29,6 +29,7 @@
 #include "timeline/edit/busrows/busheader.h"
 #include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/envelopes/fxautomationmenu.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/view/layout/trackviewpaint.h"
 
@@ -36,7 +37,7 @@ namespace {
 
 constexpr UINT IDS_MENU_ENVELOPES = 46979;
 constexpr UINT IDS_ENV_VOLUME = 46954, IDS_ENV_PAN = 18059, IDS_ENV_SURROUND_PAN = 18060, IDS_ENV_MUTE = 46955;
-constexpr UINT IDS_FX_AUTOMATION = 18082;
+constexpr wchar_t kFxAutomationEnvelopesText[] = L"F&X Automation Envelopes";
 constexpr UINT IDS_ENV_BUS = 46956;
 constexpr UINT IDS_ENV_FX_SEND = 16515, IDS_ENV_FX_SEND_TEN = 16516, IDS_ENV_FX_SEND_MORE = 16517;
 constexpr UINT IDS_SHOW_AUTOMATION = 48232, IDS_HIDE_IN_MIXER = 48233, IDS_DELETE_BUS = 48234;
@@ -120,8 +121,25 @@ void AppendModes(HMENU menu) {
   for (int i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, commands[i], BusHeaderMenusText(IDS_BUS_HEADER_MENUS_AUTOMATION_MODES[i]));
 }
 
+// Item kCmdFxAutomationEnvelopes of `menu` carries the automation menu of the
+// bus row's envelope list (its plug-ins' parameter envelopes, show and hide
+// all, the chooser) when the bus's effects can be automated; otherwise it is greyed.
+void SetFxAutomationSubmenu(HMENU menu, STrackViewBusContext* context) {
+  MixerChannel* bus = context ? context->channel : nullptr;
+  HMENU popup = bus && Bus_FxSupportsAutomation(bus) ? EnvelopeList_BuildFxAutomationMenu(&context->envelopes) : nullptr;
+  MENUITEMINFOW info{sizeof(info), MIIM_SUBMENU | MIIM_STATE};
+  if (!GetMenuItemInfoW(menu, kCmdFxAutomationEnvelopes, FALSE, &info)) {
+    if (popup) DestroyMenu(popup);
+    return;
+  }
+  info.hSubMenu = popup;
+  info.fState = popup ? (info.fState & ~MFS_GRAYED) : (info.fState | MFS_GRAYED);
+  SetMenuItemInfoW(menu, kCmdFxAutomationEnvelopes, FALSE, &info);
+}
+
 // The insert/remove envelope items of a bus: volume, pan, mute, then a
-// column of the buses and one of the FX sends the bus may send to.
+// column of the buses and one of the FX sends the bus may send to, and the
+// FX automation envelopes.
 HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
@@ -158,10 +176,9 @@ HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
     add(CMD_INSERT_ENVELOPE_FX_SEND_FIRST + static_cast<UINT>(n), text, kBusHeaderMenusKeyFxSendFirst + n, first ? MF_MENUBARBREAK : 0);
     first = false;
   }
-  if (Bus_FxSupportsAutomation(bus)) {
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION, BusHeaderMenusText(IDS_FX_AUTOMATION));
-  }
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kCmdFxAutomationEnvelopes, kFxAutomationEnvelopesText);
+  SetFxAutomationSubmenu(menu, context);
   return menu;
 }
 

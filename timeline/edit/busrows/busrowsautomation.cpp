@@ -61,7 +61,8 @@ bool RefreshBusRow(TrackViewContext* ctx, STrackViewBusContext* context, int64_t
     const RECT* slider;
     const RECT* label;
   } sliders[] = {{kBusPartFader, header ? &header->fader.rect : nullptr, header ? &header->volumeText : nullptr},
-                 {kBusPartPanSlider, header ? &header->pan.rect : nullptr, header ? &header->panText : nullptr}};
+                 {kBusPartPanSlider, header ? &header->pan.rect : nullptr, header ? &header->panText : nullptr},
+                 {kBusPartMultiSlider, header ? &header->slider.rect : nullptr, header ? &header->sliderLabel : nullptr}};
   for (const auto& k : sliders) {
     int32_t parameter = 0, index = 0;
     if (!header || !BusHeader_SliderParameter(context, *header, k.part, &parameter, &index)) continue;

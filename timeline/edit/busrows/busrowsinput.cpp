@@ -12,6 +12,7 @@
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busheaderarea.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/busrowspane.h"
@@ -184,14 +185,31 @@ LRESULT ContextMenu(TrackViewContext* ctx, LPARAM lParam) {
   return 0;
 }
 
+// The mute button of the first audio bus row shown (item 1 of the pane's items).
+constexpr LONG kItemFirstMute = 1;
+LRESULT FirstMuteRect(TrackViewContext* ctx, RECT* rect) {
+  BusHeaderArea_LayoutHeaders(ctx);
+  const int count = BusRows_Count(ctx, TRUE);
+  for (int row = 0; row < count; ++row) {
+    if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) continue;
+    STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
+    const BusRowRecord* record = context ? BusRows_RecordOfContext(context) : nullptr;
+    if (!record || IsRectEmpty(&record->header.mute)) return 0;
+    *rect = record->header.mute;
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
   BusRowsState* s = BusRows_State(ctx);
   if (!s) return ctx->window ? DefWindowProcW(ctx->window, message, wParam, lParam) : 0;
   if (message == kMsgPaneItemRect) {
-    // Item 0: the video output row's name box, where its menu opens.
     auto* rect = reinterpret_cast<RECT*>(lParam);
+    if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
+    // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;
     *rect = s->video.nameBox;
     return 1;

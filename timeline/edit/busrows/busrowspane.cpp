@@ -63,7 +63,7 @@ VideoOutputFxHost* VideoHost(TrackViewContext* ctx) {
 }
 
 // The bus-row bar scrolls and zooms the rows. The rows' visible height is the
-// pane's: a drag of the thumb's edges moves the rows like its body.
+// pane's; the main timeline's bar has no thumb edges to resize it with.
 void BarRange(const TrackViewContext* ctx, TrackViewBusBarRange* range) {
   const BusRowsState* s = BusRows_State(ctx);
   if (!s || !range) return;

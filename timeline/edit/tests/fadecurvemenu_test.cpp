@@ -18,6 +18,8 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/paint/visibleitems.h"
+#include "timeline/view/layout/overlapsegments.h"
+#include "timeline/edit/eventareahit.h"
 
 namespace {
 
@@ -240,6 +242,37 @@ TEST_F(FadeCurveMenuTest, EachItemIsOwnerDrawnAndDrawsItsCurvesWithTheChoiceMark
                                   << dx << ": want y " << want;
         }
     }
+  }
+}
+
+// Where b's fade-out and d's fade-in cross (from 7.5 s to 8 s) the track's
+// segments show d with b as the overlap's second event: the crossfade's
+// curves are d's to offer (the pointer over the crossfade names d), and b
+// offers none there; b's fade-out before d begins is b's own, as the pair.
+TEST_F(FadeCurveMenuTest, TheSecondEventOfACrossfadeOffersNoCurvesInsideIt) {
+  ASSERT_TRUE(TrackOverlaps_Update(b->track));
+  Mouse(WM_MOUSEMOVE, X(78 * kSecond / 10), BelowGainLine(b));
+  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->event, d) << "the pointer over the crossfade names the event shown there";
+  struct Case {
+    const char* name;
+    QZEVENT* event;
+    int64_t at;  // timeline time
+    int items;   // 0: no menu
+  };
+  const Case cases[] = {
+      {"d inside the crossfade", d, 78 * kSecond / 10, 25},
+      {"b inside the crossfade", b, 78 * kSecond / 10, 0},
+      {"b's fade-out before d begins", b, 72 * kSecond / 10, 25},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    BOOL crossfade = FALSE;
+    HMENU menu = TrackView_BuildFadeCurveMenu(ctx, k.event, k.at - k.event->start, kFadePartNone, &crossfade, nullptr);
+    EXPECT_EQ(menu ? GetMenuItemCount(menu) : 0, k.items);
+    EXPECT_EQ(crossfade != FALSE, k.items == 25);
+    if (menu) DestroyMenu(menu);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
 
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/vocabulary/commandids.h"
@@ -120,15 +121,16 @@ class BusFxAutomationTest : public BusRowsTest {
 };
 
 // The last item of the envelope submenu (the first item of the header's
-// menu) opens the chooser on the bus and its row's envelopes; a bus without
-// automatable plug-ins has no such item, so the same keys pick another.
+// menu), FX Automation Envelopes, carries the row's automation menu, whose
+// last item opens the chooser on the bus and its row's envelopes; for a bus
+// without automatable plug-ins the item is greyed and opens nothing.
 TEST_F(BusFxAutomationTest, TheHeadersEnvelopeMenuOpensTheChooserOnTheBus) {
   MixerChannel* a = Bus(0);
   MixerChannel* b = Bus(1);
   GivePlugIn(a);
   ASSERT_TRUE(Bus_FxSupportsAutomation(a));
   ASSERT_FALSE(Bus_FxSupportsAutomation(b));
-  const std::vector<WPARAM> lastEnvelopeItem = {VK_DOWN, VK_RIGHT, VK_UP, VK_RETURN};
+  const std::vector<WPARAM> lastEnvelopeItem = {VK_DOWN, VK_RIGHT, VK_UP, VK_RIGHT, VK_UP, VK_RETURN};
   ChooseFromHeaderMenu(a, lastEnvelopeItem);
   ASSERT_EQ(chooser.calls.size(), 1u);
   EXPECT_EQ(chooser.calls[0].bus, a);
@@ -137,6 +139,36 @@ TEST_F(BusFxAutomationTest, TheHeadersEnvelopeMenuOpensTheChooserOnTheBus) {
   EXPECT_EQ(chooser.calls[0].firstPlugIn, 0);
   ChooseFromHeaderMenu(b, lastEnvelopeItem);
   EXPECT_EQ(chooser.calls.size(), 1u) << "bus B's chain has nothing to automate";
+}
+
+// The item as the real menu shows it: a submenu on a bus with automatable
+// plug-ins, holding the chooser; greyed on a bus without.
+TEST_F(BusFxAutomationTest, TheFxAutomationEnvelopesItemCarriesTheRowsAutomationMenu) {
+  MixerChannel* a = Bus(0);
+  MixerChannel* b = Bus(1);
+  GivePlugIn(a);
+  const struct {
+    const char* name;
+    MixerChannel* bus;
+    bool submenu;
+  } cases[] = {{"bus A, a plug-in to automate", a, true}, {"bus B, nothing to automate", b, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    MenuPicker read(0);
+    const POINT at = Centre(Header(k.bus).nameBox);
+    Mouse(WM_MOUSEMOVE, at.x, at.y);
+    Mouse(WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, at.x, at.y);
+    Pump();
+    ASSERT_TRUE(read.Shown());
+    const ShownItem* item = read.FindText(L"F&X Automation Envelopes");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->submenu, k.submenu);
+    EXPECT_EQ(item->grayed, !k.submenu);
+    const ShownItem* chooserItem = read.Find(CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION);
+    EXPECT_EQ(chooserItem != nullptr, k.submenu);
+    if (chooserItem) EXPECT_EQ(chooserItem->depth, item->depth + 1) << "inside the item's submenu";
+  }
 }
 
 // The command answers 0 when the chooser ran (applied or cancelled), the

@@ -1,9 +1,12 @@
 // The bus-row bar by real mouse messages: it stands in the track bar's column
 // beside the bus rows from their splitter down, its divider band is level
 // with the splitter and takes no press, its zoom buttons make the rows taller,
-// its arrows, pages and thumb scroll the bus rows (never the tracks), and it
+// its arrows, pages and thumb scroll the bus rows (never the tracks), its
+// thumb has no edges to drag (the main timeline's bars have none), and it
 // follows the splitter when the divider between tracks and bus rows is dragged.
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
+
+#include <string>
 
 #include "timeline/edit/busrows/busrowsstate.h"
 #include "timeline/view/layout/trackviewbars.h"
@@ -101,6 +104,36 @@ TEST_F(BusRowBarTest, ZoomButtonsArrowsAndTheThumbWorkOnTheBusRowsAlone) {
   EXPECT_EQ(State().scrollOffset, top);
   EXPECT_EQ(ctx->verticalPosition, trackPosition) << "the tracks did not scroll";
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The main timeline gives both vertical bars the flag that leaves out the
+// thumb's edge zones: from above the thumb to below it the bus-row bar
+// answers a page, the thumb's body and a page again, and a drag that starts
+// on the thumb's last pixel moves the rows without resizing them.
+TEST_F(BusRowBarTest, TheThumbHasNoEdgesAndADragFromItsEndScrollsTheRows) {
+  for (int i = 0; i < 40 && State().totalHeight <= 2 * State().visibleHeight; ++i) ClickAt(ZoomIn());
+  ASSERT_GT(State().totalHeight, 2 * State().visibleHeight) << "the rows overflow the pane";
+  Pump();
+  TrackView_VBarComputeThumb(ctx, &Bar());
+  const RECT thumb = Bar().data.vertical.thumb;
+  ASSERT_GT(thumb.bottom, thumb.top);
+  const int x = Thumb().x;
+  for (int y = thumb.top - 6; y < thumb.bottom + 6; ++y) {
+    const uint32_t part = HitAt(POINT{x, y}) & 0xffff;
+    SCOPED_TRACE("y " + std::to_string(y));
+    if (y < thumb.top) EXPECT_TRUE(part == kBarPageBack || part == kBarArrowBack) << part;
+    else if (y < thumb.bottom) EXPECT_EQ(part, static_cast<uint32_t>(kBarThumbBody));
+    else EXPECT_EQ(part, static_cast<uint32_t>(kBarPageForward));
+  }
+  const int32_t rowHeight = BusRows_RowHeight(ctx, 1), level = State().zoomLevel;
+  const POINT last{x, static_cast<int>(thumb.bottom) - 1};
+  Press(last);
+  const int end = Bar().data.vertical.trackEndY;
+  MoveHeld(POINT{x, (last.y + end) / 2});
+  Release(POINT{x, end});
+  EXPECT_GT(State().scrollOffset, 0) << "the rows scrolled";
+  EXPECT_EQ(BusRows_RowHeight(ctx, 1), rowHeight) << "and kept their height";
+  EXPECT_EQ(State().zoomLevel, level);
 }
 
 }  // namespace

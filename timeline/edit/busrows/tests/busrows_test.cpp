@@ -8,6 +8,7 @@
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "kernel/ui/qzslider.h"
 #include "kernel/vocabulary/commandids.h"
@@ -178,6 +179,77 @@ TEST_F(BusRowsTest, MuteAndSoloButtonsActOnTheReleaseOverThem) {
   EXPECT_EQ(context->automation->GetValue(kParamMute, 0), 0.0f);
 }
 
+// A header button under the pointer (no button held) gets a hover frame: its
+// edge drawn over the button (a repaint keeps it), taken away (the button
+// painted again) when the pointer goes to another button, another row, the
+// row's body or presses.
+TEST_F(BusRowsTest, TheButtonUnderThePointerShowsAHoverFrame) {
+  MixerChannel* a = Bus(0);
+  MixerChannel* b = Bus(1);
+  const RECT mute = Header(a).mute, solo = Header(a).solo, otherMute = Header(b).mute;
+  ASSERT_TRUE(Shown(mute) && Shown(solo) && Shown(otherMute));
+  Pump();
+  auto pixels = [&](const RECT& r) {
+    std::vector<COLORREF> out;
+    HDC dc = GetDC(window);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return out;
+  };
+  const std::vector<COLORREF> plain = pixels(mute);
+  struct Step {
+    const char* name;
+    POINT at;
+    const RECT* framed;  // null: no frame
+  };
+  const POINT rowBody{Header(a).mute.left - 2, Header(a).mute.bottom + 4};
+  const Step steps[] = {
+      {"over a's mute", Centre(mute), &mute},
+      {"over a's solo", Centre(solo), &solo},
+      {"over b's mute", Centre(otherMute), &otherMute},
+      {"back over a's mute", Centre(mute), &mute},
+      {"off the buttons", rowBody, nullptr},
+  };
+  uint32_t lastId = 0;
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.name);
+    Mouse(WM_MOUSEMOVE, k.at.x, k.at.y);
+    Pump();
+    if (!k.framed) {
+      EXPECT_EQ(ctx->hoverId, 0u);
+      continue;
+    }
+    EXPECT_NE(ctx->hoverId, 0u);
+    EXPECT_NE(ctx->hoverId, lastId) << "each button of each row has a frame of its own";
+    lastId = ctx->hoverId;
+    EXPECT_TRUE(EqualRect(&ctx->hoverRect, k.framed));
+  }
+  // On screen: a's mute framed shows its edge changed and its inside as it was.
+  Mouse(WM_MOUSEMOVE, Centre(mute).x, Centre(mute).y);
+  Pump();
+  const std::vector<COLORREF> framed = pixels(mute);
+  const int w = mute.right - mute.left, h = mute.bottom - mute.top;
+  int edgeChanged = 0;
+  for (int x = 0; x < w; ++x) edgeChanged += framed[x] != plain[x];
+  EXPECT_GT(edgeChanged, w / 2) << "the frame's top edge";
+  EXPECT_EQ(framed[(h / 2) * w + w / 2], plain[(h / 2) * w + w / 2]) << "the button's inside";
+  // A repaint of the whole strip keeps it.
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_TRUE(pixels(mute) == framed) << "the repaint took the frame away";
+  // Off the button the frame goes and the button is painted as it was.
+  Mouse(WM_MOUSEMOVE, rowBody.x, rowBody.y);
+  Pump();
+  EXPECT_TRUE(pixels(mute) == plain);
+  // A press takes the frame away.
+  Mouse(WM_MOUSEMOVE, Centre(mute).x, Centre(mute).y);
+  ASSERT_NE(ctx->hoverId, 0u);
+  Press(Centre(mute));
+  EXPECT_EQ(ctx->hoverId, 0u);
+  Release(rowBody);
+}
+
 TEST_F(BusRowsTest, ClicksSelectAndFocusRowsAndTheEdgesSizeThem) {
   MixerChannel* a = Bus(0);
   MixerChannel* b = Bus(1);
@@ -279,6 +351,39 @@ TEST_F(BusRowsTest, TheHeadersRefreshLetsImplicitTouchesGo) {
   }
   TransportClient_SetState(0);
   g_appPrefs.automationNonTouchReleaseMs = savedRelease;
+}
+
+// The refresh at the meter pass repaints a slider whose value changed since
+// it was shown: here the multipurpose slider with its label showing bus A's
+// send to bus B; the fader, unchanged, is left alone.
+TEST_F(BusRowsTest, TheHeadersRefreshRepaintsTheSendSliderWhoseValueChanged) {
+  MixerChannel* a = Bus(0);
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kBusSliderBusSend + 1, 0, a);
+  TrackView_SetBusRowHeight(ctx, a, 0, 3 * BusRows_RowHeight(ctx, RowOf(a)), FALSE);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  ASSERT_TRUE(Shown(Header(a).slider.rect) && Shown(Header(a).sliderLabel) && Shown(Header(a).fader.rect));
+  auto invalid = [&](const RECT& r) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(window, region, FALSE);
+    const bool in = RectInRegion(region, &r) != FALSE;
+    DeleteObject(region);
+    return in;
+  };
+  for (int32_t tenths : {-120, -30}) {
+    SCOPED_TRACE(tenths);
+    TrackView_UpdateControlsAtTime(ctx, 0, FALSE);  // what changed before is shown
+    Pump();
+    ValidateRect(window, nullptr);
+    BusHeader_SetSliderValue(Context(a), Header(a), kBusPartMultiSlider, tenths);
+    ValidateRect(window, nullptr);
+    TrackView_UpdateControlsAtTime(ctx, 0, FALSE);
+    const BusHeader& h = Header(a);
+    EXPECT_TRUE(invalid(h.slider.rect)) << "the send slider is painted again";
+    EXPECT_TRUE(invalid(h.sliderLabel)) << "and its label";
+    EXPECT_FALSE(invalid(h.fader.rect)) << "the unchanged fader stays";
+  }
 }
 
 TEST_F(BusRowsTest, DraggingAHeaderMovesTheSelectedBusesInOneUndoStep) {
