@@ -758,3 +758,9 @@ void DockWindow_BeginDrag(DockWindow* w, POINT screen) {
   if (w->manager) w->manager->dragWindow = w;
   SetCapture(w->window);
 }
+
+DockWindow* DockWindow_FromWindow(HWND window) {
+  wchar_t name[32];
+  if (!window || !GetClassNameW(window, name, 32) || lstrcmpW(name, kDockWindowClassName) != 0) return nullptr;
+  return DockWindowRecordOf(window);
+}
