@@ -485,6 +485,14 @@ HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane) {
               L"Default Background Color");
   AppendMenuW(menu, MF_STRING | (skinBackground ? 0 : MF_CHECKED), kTimeDisplayCommandChooseBackground,
               L"Background Color...");
+  // The modes, and each colour's two items, are choices of one: their checks are bullets.
+  MENUITEMINFOW radio{sizeof(radio)};
+  radio.fMask = MIIM_FTYPE;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (GetSubMenu(menu, i) || !GetMenuItemInfoW(menu, UINT(i), TRUE, &radio) || (radio.fType & MFT_SEPARATOR)) continue;
+    radio.fType |= MFT_RADIOCHECK;
+    SetMenuItemInfoW(menu, UINT(i), TRUE, &radio);
+  }
   return menu;
 }
 
