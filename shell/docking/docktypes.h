@@ -111,6 +111,7 @@ struct DockWindow {
   // Messages of the client child go here (null: the default procedure).
   LRESULT (*clientHandler)(DockWindow* window, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
   void* clientData;
+  bool askingClientHelp;  // WM_HELP is with the client handler: one it passes back up goes on to the owner
 };
 
 struct DockColumn {

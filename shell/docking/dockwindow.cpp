@@ -443,6 +443,16 @@ std::optional<LRESULT> OnLifeMessage(DockWindow* w, HWND window, UINT message, W
     case kDockPlacementChangedMessage:
     case kDockFitToContentMessage:
       return TellContent(w, message, wParam, lParam);  // notices for the window's content
+    case WM_HELP:
+      // Help asked for in the window (What's This, F1) is its content's to give
+      // first; what the content does not answer goes to the owner as before.
+      if (w->clientHandler && w->client && !w->askingClientHelp) {
+        w->askingClientHelp = true;
+        const LRESULT given = TellContent(w, message, wParam, lParam);
+        w->askingClientHelp = false;
+        if (given) return given;
+      }
+      return std::nullopt;
     case WM_PAINT:
       PaintClient(w);
       return 0;
@@ -747,4 +757,10 @@ void DockWindow_BeginDrag(DockWindow* w, POINT screen) {
   w->slotB = 0;
   if (w->manager) w->manager->dragWindow = w;
   SetCapture(w->window);
+}
+
+DockWindow* DockWindow_FromWindow(HWND window) {
+  wchar_t name[32];
+  if (!window || !GetClassNameW(window, name, 32) || lstrcmpW(name, kDockWindowClassName) != 0) return nullptr;
+  return DockWindowRecordOf(window);
 }

@@ -27,6 +27,8 @@ DockWindow* DockWindow_CreateToolWindow(DockManager* manager, uint16_t kind, con
 // are ignored.
 DockWindow* DockWindow_CreateWithFlags(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
                                        uint32_t flags);
+// The record of a tool window (a window of the tool-window class), or null.
+DockWindow* DockWindow_FromWindow(HWND window);
 // Sizes the window so that its client area is width by height: a floating
 // window moves to that size; a docked one keeps it as its dock size and asks
 // its area to grow (only a floating additional area does).

@@ -128,6 +128,9 @@ LRESULT OnClick(FrameContext* context, LPARAM lParam) {
     if (IsInMainPane(context, target)) SendWindowHelp(target, screen);
     return 1;
   }
+  // A window of a kind with a topic shows it; the others are asked for their help.
+  if (const DockWindow* record = DockWindow_FromWindow(tool); record && ToolWindow_ShowContextHelp(tool, record->kind))
+    return 1;
   POINT client = screen;
   ScreenToClient(tool, &client);
   HWND control = ChildWindowFromPointEx(tool, client, CWP_SKIPINVISIBLE);

@@ -734,6 +734,9 @@ std::optional<LRESULT> OnMenuMessage(FrameContext* context, HWND window, UINT me
       return 0;
     case WM_NOTIFY:
       return 0;
+    case WM_APPCOMMAND:
+      if (FrameKeys_ClaimsAppCommand(window, lParam)) return TRUE;
+      return std::nullopt;
     case WM_COMMAND:
       Frame_OnCommand(context, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;

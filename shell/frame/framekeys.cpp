@@ -215,6 +215,11 @@ int FrameKeys_Translate(const MSG* message) {
   return KeyMap_TranslateMessage(ContextOf(message->hwnd), message);
 }
 
+int FrameKeys_ClaimsAppCommand(HWND frame, LPARAM lParam) {
+  if (!KeyMap_IsLoaded()) return 0;
+  return KeyMap_ClaimsAppCommand(KeyMap_BuiltInList(QZKEYCTX_GLOBAL), frame, lParam);
+}
+
 void FrameKeys_Shutdown() {
   KeyMap_SetFrame(nullptr, nullptr, nullptr);
   if (KeyMap_IsLoaded()) KeyMap_Shutdown();

@@ -16,5 +16,9 @@ HRESULT FrameKeys_Load(FrameContext* context);
 void FrameKeys_AddShortcutTexts(HWND frame);
 // 1 when the key map consumed the message (the message is not dispatched).
 int FrameKeys_Translate(const MSG* message);
+// 1 when an application command (WM_APPCOMMAND's lParam) that reached the
+// frame is the Global list's: its key is translated as a key press, so the
+// frame answers it handled without acting on it again.
+int FrameKeys_ClaimsAppCommand(HWND frame, LPARAM lParam);
 // Saves the maps (unless running without a window) and frees them.
 void FrameKeys_Shutdown();

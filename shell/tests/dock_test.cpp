@@ -698,6 +698,42 @@ TEST_F(DockTest, TheTimeDisplaySnapsToTheViewWithinFortyPixelsAndClosesThere) {
 
 }  // namespace
 
+// Help asked of a tool window with a client child (What's This sends it the
+// tool window) is its content's first: content that answers gives the answer;
+// content that passes it on to the default procedure sends it up through the
+// tool window once, not round again to itself.
+TEST_F(DockTest, HelpAskedOfAToolWindowGoesToItsContentOnce) {
+  struct HelpCase {
+    const char* name;
+    bool answers;
+    LRESULT result;
+  };
+  const HelpCase cases[] = {{"content that answers", true, TRUE}, {"content that passes it on", false, FALSE}};
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Heard {
+      bool answers;
+      int helps;
+    } heard{c.answers, 0};
+    DockWindow* w = DockWindow_CreateWithFlags(manager, kMixer, L"Mixer", kFloatRect, DOCKF_ALLOWED | DOCKF_CLIENT_CHILD);
+    ASSERT_NE(w, nullptr);
+    w->clientData = &heard;
+    w->clientHandler = [](DockWindow* record, HWND client, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      auto* h = static_cast<Heard*>(record->clientData);
+      if (message == WM_HELP) {
+        ++h->helps;
+        if (h->answers) return TRUE;
+      }
+      return DefWindowProcW(client, message, wParam, lParam);
+    };
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, w->client, 0, POINT{}};
+    EXPECT_EQ(SendMessageW(w->window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), c.result);
+    EXPECT_EQ(heard.helps, 1);
+    EXPECT_FALSE(w->askingClientHelp);
+    DestroyWindow(w->window);
+  }
+}
+
 namespace {
 
 // What the content of each tool window heard, by kind.

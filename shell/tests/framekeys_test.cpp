@@ -221,4 +221,39 @@ TEST_F(FrameKeysTest, TheSecondKeyOfAChordIsTheChords) {
   EXPECT_EQ(commands, std::vector<UINT>{CMD_EDIT_UNDO});
 }
 
+// An application command that reaches the frame (a media key's, sent up from
+// the window that had it) is answered handled, without acting on it, when the
+// Global list binds its key: the key press is what runs the command. Another
+// command, or the key with other modifiers, goes on to the system.
+TEST_F(FrameKeysTest, TheFrameClaimsTheApplicationCommandsTheGlobalListBinds) {
+  tQZLIST* global = KeyMap_BuiltInList(QZKEYCTX_GLOBAL);
+  ASSERT_NE(global, nullptr);
+  const KeyBinding bound[] = {{VK_MEDIA_PLAY_PAUSE, 0, 0, CMD_TRANSPORT_PLAY_TOGGLE}};
+  ASSERT_EQ(KeyMap_ApplyOverrides(global, bound, 1), S_OK);
+  HeldKeys held;
+  IKeyModifierSource* previous = KeyMap_InstallModifierSource(&held);
+  const struct Case {
+    const char* name;
+    UINT appCommand;
+    WORD keys;
+    LRESULT answer;
+  } cases[] = {
+      {"the bound media key", APPCOMMAND_MEDIA_PLAY_PAUSE, 0, TRUE},
+      {"the media key with Shift", APPCOMMAND_MEDIA_PLAY_PAUSE, MK_SHIFT, FALSE},
+      {"a command no key of the list is", APPCOMMAND_BROWSER_HOME, 0, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commands.clear();
+    const LPARAM lParam = MAKELPARAM(c.keys, c.appCommand | FAPPCOMMAND_KEY);
+    EXPECT_EQ(SendMessageW(frame, WM_APPCOMMAND, reinterpret_cast<WPARAM>(frame), lParam), c.answer);
+    EXPECT_TRUE(commands.empty()) << "the frame runs no command for it";
+  }
+  KeyMap_InstallModifierSource(previous);
+  KeyBinding removed[] = {bound[0]};
+  removed[0].command = 0;
+  ASSERT_EQ(KeyMap_ApplyOverrides(global, removed, 1), S_OK);
+  EXPECT_EQ(KeyMap_FindBinding(global, VK_MEDIA_PLAY_PAUSE, 0, 0), nullptr) << "the list is left as it was";
+}
+
 }  // namespace

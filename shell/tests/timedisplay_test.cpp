@@ -445,9 +445,9 @@ TEST_F(TimeDisplayTest, EachModeShowsItsLabelItsSourcesStateAndItsFormat) {
   }
 }
 
-// The menu checks the mode; its format menu is the main timeline's, usable
-// only in the position mode, and a format chosen there reaches the timeline
-// and the display.
+// The menu checks the mode (and each colour's kind) with bullets; its format
+// menu is the main timeline's, usable only in the position mode, and a format
+// chosen there reaches the timeline and the display.
 TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheDisplay) {
   ASSERT_NE(nullptr, Strip());
   Strip()->timeFormat.timeFormat = kTimeFormatTime;
@@ -455,13 +455,24 @@ TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheD
   ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
   TimeDisplayPane* pane = TimeDisplay_GetPane();
   const auto stateOf = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
+  // Choices of one carry bullets, not ticks.
+  const auto IsRadioItem = [](HMENU menu, UINT id) {
+    MENUITEMINFOW item{sizeof(item)};
+    item.fMask = MIIM_FTYPE;
+    return GetMenuItemInfoW(menu, id, FALSE, &item) && (item.fType & MFT_RADIOCHECK) != 0;
+  };
   for (int32_t mode : {kTimeDisplayPosition, kTimeDisplayTimeCodeIn}) {
     SCOPED_TRACE(mode);
     TimeDisplay_SetMode(pane, mode);
     HMENU menu = TimeDisplay_BuildMenu(pane);
     ASSERT_NE(nullptr, menu);
-    for (int32_t m = 0; m < kTimeDisplayModeCount; ++m)
+    for (int32_t m = 0; m < kTimeDisplayModeCount; ++m) {
       EXPECT_EQ(m == mode, (stateOf(menu, kTimeDisplayCommandMode + UINT(m)) & MF_CHECKED) != 0) << m;
+      EXPECT_TRUE(IsRadioItem(menu, kTimeDisplayCommandMode + UINT(m))) << m;
+    }
+    for (UINT colour : {kTimeDisplayCommandDefaultText, kTimeDisplayCommandChooseText,
+                        kTimeDisplayCommandDefaultBackground, kTimeDisplayCommandChooseBackground})
+      EXPECT_TRUE(IsRadioItem(menu, colour)) << colour;
     HMENU formats = nullptr;
     UINT formatsState = 0;
     for (int i = 0; i < GetMenuItemCount(menu); ++i)

@@ -19,6 +19,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/statusbar.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/edit/maintimeline.h"
@@ -396,6 +397,11 @@ LRESULT TimeDisplay_WndProc(TimeDisplayPane* pane, HWND window, UINT message, WP
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_HELP:
+      // The display's own topic, for What's This on it and F1 in it.
+      if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam); !info || info->iContextType != HELPINFO_WINDOW) break;
+      QzHelp_ContextHelp(1, window, kTimeDisplayHelpId, kHelpContextTopic, 0);
+      return TRUE;
     // The text is the time shown, for screen readers and other programs.
     case WM_GETTEXTLENGTH:
       return pane->textLength;
@@ -479,6 +485,14 @@ HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane) {
               L"Default Background Color");
   AppendMenuW(menu, MF_STRING | (skinBackground ? 0 : MF_CHECKED), kTimeDisplayCommandChooseBackground,
               L"Background Color...");
+  // The modes, and each colour's two items, are choices of one: their checks are bullets.
+  MENUITEMINFOW radio{sizeof(radio)};
+  radio.fMask = MIIM_FTYPE;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (GetSubMenu(menu, i) || !GetMenuItemInfoW(menu, UINT(i), TRUE, &radio) || (radio.fType & MFT_SEPARATOR)) continue;
+    radio.fType |= MFT_RADIOCHECK;
+    SetMenuItemInfoW(menu, UINT(i), TRUE, &radio);
+  }
   return menu;
 }
 

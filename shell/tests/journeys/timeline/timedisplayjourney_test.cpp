@@ -5,6 +5,8 @@
 // Its menu's Background Color... opens the program's colour picker: each
 // colour typed into its fields shows in the display at once, Cancel takes it
 // back, OK keeps it, and Default Background Color gives the skin's back.
+// What's This (Shift+F1) and a click on the display's own window names the
+// display's help topic in the status bar, as it does on the box.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -238,6 +240,59 @@ TEST(TimeDisplayJourney, TheBackgroundColourPickerShowsEachColourAtOnceAndCancel
   for (WORD key : {VK_UP, VK_UP, VK_RETURN}) program.PressKeysHere({key});
   EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) == 0; }));
   program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+constexpr wchar_t kToolClientClass[] = L"Tavro.Class.DocClient";
+
+bool HelpModeCaptured(RunningProgram& program) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(program.Frame(), nullptr), &info) &&
+         info.hwndCapture == program.Frame();
+}
+
+// What's This on the box above the track list and then on the window dragged
+// out of it: both name the time display's topic, not the frame's nor none.
+TEST(TimeDisplayJourney, WhatsThisOnTheDisplayNamesItsTopicDockedInTheBoxAndInItsWindow) {
+  const FirstRunArrangement arrangement;
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program));
+  HWND strip = program.FindChild(kTrackViewClass);
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(strip, nullptr);
+  ASSERT_NE(bar, nullptr);
+  SetForegroundWindow(program.Frame());
+  const std::wstring displayTopic = L"Help topic 38500", barTopic = L"Help topic 1060";
+  const auto whatsThisOn = [&](HWND window, POINT at, const std::wstring& topic) {
+    program.PressKeys({VK_SHIFT, VK_F1});
+    if (!program.WaitUntil([&] { return HelpModeCaptured(program); })) return std::string("What's This did not start");
+    program.Click(window, at);
+    if (!program.WaitUntil([&] { return WindowText(bar).rfind(topic, 0) == 0; }))
+      return "the status bar shows \"" + Narrow(WindowText(bar)) + "\"";
+    return std::string();
+  };
+  EXPECT_EQ(whatsThisOn(strip, POINT{60, 18}, displayTopic), "") << "on the box above the track list";
+  // The status bar's own topic in between, so that the next one is seen to come.
+  RECT barRect{};
+  GetClientRect(bar, &barRect);
+  ASSERT_EQ(whatsThisOn(bar, POINT{barRect.right / 2, barRect.bottom / 2}, barTopic), "") << "on the status bar";
+
+  // Out by the grip into the middle of the event area: a window of its own.
+  RECT client{};
+  GetClientRect(strip, &client);
+  program.Drag(strip, POINT{8, 12}, POINT{client.right / 2, client.bottom / 2});
+  HWND tool = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (tool = program.FindOwnWindow(kTimeDisplayTitle)) != nullptr; }), program)
+      << "the time display did not float";
+  HWND display = FindWindowExW(tool, nullptr, kToolClientClass, nullptr);
+  ASSERT_NE(display, nullptr);
+  RECT shown{};
+  GetClientRect(display, &shown);
+  EXPECT_EQ(whatsThisOn(display, POINT{shown.right / 2, shown.bottom / 2}, displayTopic), "") << "on the display's window";
+  EXPECT_FALSE(HelpModeCaptured(program)) << "the help mode ends with the click";
+  PostMessageW(tool, WM_CLOSE, 0, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(tool); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
