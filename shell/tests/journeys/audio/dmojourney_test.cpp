@@ -818,6 +818,9 @@ IDataObject* TestGainDrag() {
 // back as the program's defaults have it when the journey ends.
 constexpr wchar_t kPreferencesSubKey[] = L"Application";
 constexpr int kAllowAnyFxAsTrackInsertMetric = 10453;
+// How long a drag over the chain window waits to be taken before it counts
+// as refused (a window that takes it does so as the pointer arrives).
+constexpr DWORD kDropRefusedAfterMs = 5000;
 void StoreAllowAnyFxAsTrackInsert(bool allow) {
   HQZMETRIC root = nullptr, application = nullptr;
   if (SUCCEEDED(QzMetric_Open(kProductName, kProductVersion, nullptr, &root)) &&
@@ -867,7 +870,8 @@ TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePre
     ASSERT_NE(strip, nullptr) << "the chain window shows no strip entry";
     IDataObject* data = TestGainDrag();
     ASSERT_NE(data, nullptr);
-    const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data);
+    const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data,
+                                        kDropRefusedAfterMs);
     data->Release();
     EXPECT_EQ(hr, c.dropped) << program.Failure();
     program.AllowBoxes(false);
