@@ -5,6 +5,9 @@
 // on an event's chain its plug-ins go in with their saved states as
 // dropped plug-ins do. While a package that would be applied is dragged
 // over the window, a frame round the strip shows that it takes the whole chain.
+// A track's chain takes the plug-ins fit to be track effects (every plug-in
+// while "Allow any FX as track insert" is on), as the timeline's track drop
+// does, and none once the chain is full.
 #include <ole2.h>
 
 #include <vector>
@@ -13,14 +16,28 @@
 #include "effectsui/chainwindow/fxviewrecord.h"
 #include "effectsui/controls/dropframe.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "framework/appprefs.h"
+#include "model/mixer/trackfx.h"
 #include "ui/plugindroptarget.h"
 
 namespace {
 
-std::vector<const PlugInDragItem*> AudioPlugIns(const PlugInDrag& drag) {
+// Whether the window's chain takes the dragged audio plug-in.
+bool ChainTakes(const FxViewRecord* v, const PlugInDragItem& item) {
+  if (v->kind != kFxTargetTrack) return true;
+  return g_appPrefs.editing.allowAnyFxAsTrackInsert || (item.record.flags & kPlugInDragTrackOptimized);
+}
+
+bool TrackChainFull(const FxViewRecord* v) {
+  return v->kind == kFxTargetTrack && v->graph && v->graph->Count() >= QZTRACK_MAX_AUDIO_FX;
+}
+
+// The dragged audio plug-ins the window's chain takes.
+std::vector<const PlugInDragItem*> AudioPlugIns(const FxViewRecord* v, const PlugInDrag& drag) {
   std::vector<const PlugInDragItem*> out;
+  if (TrackChainFull(v)) return out;
   for (const PlugInDragItem* item : PlugInDrag_PlugIns(drag))
-    if (!(item->record.flags & kPlugInDragVideo)) out.push_back(item);
+    if (!(item->record.flags & kPlugInDragVideo) && ChainTakes(v, *item)) out.push_back(item);
   return out;
 }
 
@@ -59,7 +76,7 @@ class FxViewDropTarget final : public PlugInDropTarget {
       return true;
     }
     ShowHighlight(v, false);
-    if (AudioPlugIns(drag).empty()) return false;
+    if (AudioPlugIns(v, drag).empty()) return false;
     SendMessageW(v->strip, kFxStripShowMark, static_cast<WPARAM>(PositionAt(v, point)), 0);
     return true;
   }
@@ -77,7 +94,7 @@ class FxViewDropTarget final : public PlugInDropTarget {
       return FxView_ApplyPackage(package->record.classId, package->record.name) == S_OK;
     std::vector<CLSID> classes;
     std::vector<FxViewDropState> states;
-    for (const PlugInDragItem* item : AudioPlugIns(drag)) {
+    for (const PlugInDragItem* item : AudioPlugIns(v, drag)) {
       classes.push_back(item->record.classId);
       states.push_back(FxViewDropState{item->state.empty() ? nullptr : item->state.data(),
                                        static_cast<uint32_t>(item->state.size())});

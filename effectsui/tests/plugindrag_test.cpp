@@ -22,10 +22,12 @@
 #include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "effectsui/videofxpanes/videofxpanedrop.h"
 #include "effectsui/videofxpanes/videofxuipane.h"
+#include "framework/appprefs.h"
 #include "media/mediarecord.h"
 #include "model/core/track.h"
 #include "model/media/generatedmedia.h"
 #include "model/core/videoeffectchain.h"
+#include "model/mixer/trackfx.h"
 #include "model/services/fxwindows.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
@@ -144,6 +146,52 @@ TEST_F(PlugInDragTest, APlugInDroppedOnTheChainWindowGoesBeforeTheEntryUnderTheP
   EXPECT_EQ(NewestStep(), L"Add Echo");
   Undo();
   EXPECT_EQ(TrackChainBytes(), before);
+}
+
+// A track's chain window takes a dragged plug-in as the timeline's track
+// drop does: one fit to be a track effect (Echo), any other (Gain) only
+// while "Allow any FX as track insert" is on, and none once the track's
+// chain is full. A refused drop changes nothing and records no step.
+TEST_F(PlugInDragTest, ATracksChainWindowTakesOnlyPlugInsMeantForTracksUnlessThePreferenceAllowsAny) {
+  struct Case {
+    const char* name;
+    const wchar_t* dragged;
+    int32_t allowAny;
+    int chainLength;  // Echoes on the track before the drop
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a track effect", L"Echo", 0, 1, true},
+      {"not a track effect", L"Gain", 0, 1, false},
+      {"not a track effect, any allowed", L"Gain", 1, 1, true},
+      {"a track effect on a full chain", L"Echo", 1, QZTRACK_MAX_AUDIO_FX, false},
+  };
+  struct RestorePreference {
+    int32_t kept = g_appPrefs.editing.allowAnyFxAsTrackInsert;
+    ~RestorePreference() { g_appPrefs.editing.allowAnyFxAsTrackInsert = kept; }
+  } restore;
+  Browse({L"Audio", L"All"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.editing.allowAnyFxAsTrackInsert = c.allowAny;
+    QZTRACK* target = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&target, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    for (int i = 0; i < c.chainLength; ++i)
+      ASSERT_EQ(Track_AddAudioFxByClassId(project, target, kEcho, FALSE, FALSE), S_OK);
+    ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, target, nullptr, 0, 0, 1, 1, 0), S_OK);
+    Pump();
+    const int32_t steps = Steps();
+    DWORD effect = DROPEFFECT_NONE;
+    DragItem(c.dragged, [&](IDataObject* data) {
+      IDropTarget* drop = FxView_GetDropTarget();
+      ASSERT_NE(drop, nullptr);
+      effect = DropAt(drop, data, EntryScreen(State().strip, 0));
+      drop->Release();
+    });
+    EXPECT_EQ(effect, static_cast<DWORD>(c.taken ? DROPEFFECT_COPY : DROPEFFECT_NONE));
+    EXPECT_EQ(Track_GetAudioFxCount(target), c.chainLength + (c.taken ? 1 : 0));
+    EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
+  }
 }
 
 // An audio FX package dragged from the Plug-In Manager onto a track's chain

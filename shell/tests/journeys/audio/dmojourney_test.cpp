@@ -35,6 +35,7 @@
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/qzdmoscan.h"
 #include "kernel/audio/tests/testgaindmo.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/videofx/qzfxpackage.h"
 #include "kernel/vocabulary/commandids.h"
@@ -51,6 +52,7 @@
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/app/programstate.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -777,6 +779,109 @@ TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
             0u);
   ASSERT_NO_FATAL_FAILURE(Render(dropped, out));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
+}
+
+// The chain window's strip once it shows an entry, with that entry's rectangle.
+HWND ChainStripWithEntry(RunningProgram& program, HWND chainWindow, RECT* entry) {
+  HWND strip = nullptr;
+  program.WaitUntil([&] {
+    EnumChildWindows(
+        chainWindow,
+        [](HWND w, LPARAM out) -> BOOL {
+          wchar_t name[64] = L"";
+          GetClassNameW(w, name, 64);
+          if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&strip));
+    return strip && program.AskRect(strip, kFxStripEntryRect, 0, entry);
+  });
+  return strip && program.AskRect(strip, kFxStripEntryRect, 0, entry) ? strip : nullptr;
+}
+
+// The Plug-In Manager's drag of the test gain as the program lists it: a
+// plug-in record without the mark of a track effect (the program's scan
+// finds none meant only for tracks).
+IDataObject* TestGainDrag() {
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.classId = testgain::kClassId;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, testgain::kName, kPlugInDragTextChars);
+  drag.items.push_back(item);
+  return PlugInDrag_CreateDataObject(drag);
+}
+
+// "Allow any FX as track insert" in the program's stored preferences, put
+// back as the program's defaults have it when the journey ends.
+constexpr wchar_t kPreferencesSubKey[] = L"Application";
+constexpr int kAllowAnyFxAsTrackInsertMetric = 10453;
+// How long a drag over the chain window waits to be taken before it counts
+// as refused (a window that takes it does so as the pointer arrives).
+constexpr DWORD kDropRefusedAfterMs = 5000;
+void StoreAllowAnyFxAsTrackInsert(bool allow) {
+  HQZMETRIC root = nullptr, application = nullptr;
+  if (SUCCEEDED(QzMetric_Open(kProductName, kProductVersion, nullptr, &root)) &&
+      SUCCEEDED(QzMetric_OpenSubKey(root, kPreferencesSubKey, &application)))
+    QzSetMetric(application, kAllowAnyFxAsTrackInsertMetric, allow ? 1 : 0);
+  QzMetric_Close(application);
+  QzMetric_Close(root);
+}
+
+// The user drags the test gain from the Plug-In Manager onto the chain
+// window of a track that already holds it. The test gain is no track effect:
+// the window refuses it and the saved project keeps the one plug-in; with
+// "Allow any FX as track insert" stored on, the window takes it, and the
+// saved project holds both, the dropped one first (it went before the
+// entry under the pointer) at its own gain of 1.
+TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePreferenceAllowsAny) {
+  struct Case {
+    const char* name;
+    bool allowAny;
+    HRESULT dropped;
+    int plugIns;
+  };
+  const Case cases[] = {
+      {"any FX not allowed", false, S_FALSE, 1},
+      {"any FX allowed", true, S_OK, 2},
+  };
+  struct ForgetPreference {
+    ~ForgetPreference() { StoreAllowAnyFxAsTrackInsert(false); }
+  } forget;
+  const std::wstring work = WorkFolder(L"dmo track insert");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreAllowAnyFxAsTrackInsert(c.allowAny);
+    const std::wstring saved = work + (c.allowAny ? L"allowed.tav" : L"refused.tav");
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    HWND chainWindow = OpenChainWindow(program);
+    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+    RECT entry{};
+    HWND strip = ChainStripWithEntry(program, chainWindow, &entry);
+    ASSERT_NE(strip, nullptr) << "the chain window shows no strip entry";
+    IDataObject* data = TestGainDrag();
+    ASSERT_NE(data, nullptr);
+    const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data,
+                                        kDropRefusedAfterMs);
+    data->Release();
+    EXPECT_EQ(hr, c.dropped) << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    EXPECT_EQ(seen.count, c.plugIns);
+    EXPECT_TRUE(IsEqualCLSID(seen.first, testgain::kClassId));
+    EXPECT_FLOAT_EQ(seen.gain, 1.0f / testgain::kGainMaximum);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
