@@ -3,7 +3,10 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
@@ -260,6 +263,76 @@ void HostMixer_ReleaseMIDIPorts() {
     if (HostMixerEngine_UpdateMIDIOutPort(port, FALSE) != S_OK) break;
   for (IQzMidiPort* port; (port = HostMixerEngine_GetMIDIInPort(0)) != nullptr;)
     if (HostMixerEngine_UpdateMIDIInPort(port, FALSE) != S_OK) break;
+}
+
+namespace {
+
+// What a driver left on a listed port, kept across a refresh.
+struct KeptPortUse {
+  BOOL output;
+  std::wstring name;
+  uint32_t bits;
+  std::wstring texts[3];  // the first and second names and the label
+};
+constexpr int32_t kPortTexts[] = {kMidiPortFirstName, kMidiPortSecondName, kMidiPortLabel};
+
+IQzMidiPortUse* PortUseOf(IQzMidiPort* port) {
+  IQzMidiPortUse* use = nullptr;
+  if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use)))) return nullptr;
+  return use;
+}
+
+std::vector<KeptPortUse> KeepPortUses() {
+  std::vector<KeptPortUse> kept;
+  for (BOOL output : {TRUE, FALSE}) {
+    const int32_t count = output ? HostMixerEngine_CountMIDIOutPorts(TRUE) : HostMixerEngine_CountMIDIInPorts(TRUE);
+    for (int32_t n = 0; n < count; ++n) {
+      IQzMidiPort* port = output ? HostMixerEngine_GetMIDIOutPort(n) : HostMixerEngine_GetMIDIInPort(n);
+      IQzMidiPortUse* use = PortUseOf(port);
+      if (!use) continue;
+      KeptPortUse entry{output, {}, use->GetUseBits(), {}};
+      bool any = entry.bits != 0;
+      for (size_t t = 0; t < std::size(kPortTexts); ++t) {
+        wchar_t text[kMidiPortNameChars] = {};
+        if (SUCCEEDED(use->GetText(kPortTexts[t], text, kMidiPortNameChars))) entry.texts[t] = text;
+        any = any || text[0];
+      }
+      use->Release();
+      wchar_t name[kMidiPortNameChars] = {};
+      if (!any || FAILED(port->GetName(name, kMidiPortNameChars)) || !name[0]) continue;
+      entry.name = name;
+      kept.push_back(std::move(entry));
+    }
+  }
+  return kept;
+}
+
+void PutBackPortUses(const std::vector<KeptPortUse>& kept) {
+  for (const KeptPortUse& entry : kept) {
+    IQzMidiPort* port = entry.output ? HostMixer_FindMIDIOutPortByName(entry.name.c_str())
+                                     : HostMixer_FindMIDIInPortByName(entry.name.c_str());
+    IQzMidiPortUse* use = PortUseOf(port);
+    if (!use) continue;  // the port is switched off now
+    use->SetUseBits(entry.bits);
+    for (size_t t = 0; t < std::size(kPortTexts); ++t)
+      use->SetText(kPortTexts[t], entry.texts[t].empty() ? nullptr : entry.texts[t].c_str());
+    use->Release();
+  }
+}
+
+}  // namespace
+
+int32_t HostMixer_RefreshMIDIPorts() {
+  std::vector<KeptPortUse> kept;
+  try {
+    kept = KeepPortUses();
+  } catch (const std::bad_alloc&) {
+    kept.clear();  // the ports are listed again without what the drivers left on them
+  }
+  HostMixer_ReleaseMIDIPorts();
+  const int32_t joined = HostMixer_EnumerateMIDIPorts();
+  PutBackPortUses(kept);
+  return joined;
 }
 
 int32_t HostMixer_SilenceMIDIOutputs() {

@@ -88,6 +88,12 @@ std::vector<std::wstring> HostMixer_MIDIOutPortNames();
 
 // The host's port lists are emptied (their ports released).
 void HostMixer_ReleaseMIDIPorts();
+// The host's ports listed again from the preferences (changed port
+// switches): released, then enumerated. What a control-surface driver left
+// on a port (its use bits and texts) stays on the port of that name when it
+// is listed again, so that the surface keeps it while it runs. The number of
+// ports that joined, as HostMixer_EnumerateMIDIPorts.
+int32_t HostMixer_RefreshMIDIPorts();
 
 // Every MIDI output port the host mixer lists hears all-notes-off on
 // its sixteen channels, so that nothing sounds on while the mixer is closed.
