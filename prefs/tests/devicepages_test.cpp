@@ -1122,3 +1122,55 @@ TEST_F(DevicePagesTest, APortAControlSurfaceReservedIsNotOfferedAndStaysSwitched
 }
 
 }  // namespace
+
+namespace {
+
+// F1 on each page of the advanced sync sheet shows that page's own topic.
+std::vector<int> g_syncHelpTopics;
+struct SyncHelpHost final : IPrefsPageHost {
+  void ReloadSkinImages(HWND) override {}
+  void ShowHelp(HWND, int topic) override { g_syncHelpTopics.push_back(topic); }
+};
+SyncHelpHost g_syncHelpHost;
+
+TEST_F(DevicePagesTest, F1OnEachAdvancedSyncPageShowsItsTopic) {
+  const std::vector<std::wstring> outputs = SyncPorts_Outputs();
+  ASSERT_FALSE(outputs.empty()) << "the test prefix has no MIDI output (scripts/lib.sh installs one)";
+  IMIDIOut* loopback = nullptr;  // an input the chase can listen to
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"In A", &loopback));
+  lstrcpyW(live->midiSync.timeCodeInputName, L"In A");
+  lstrcpyW(live->midiSync.timeCodePortName, outputs[0].c_str());
+  lstrcpyW(live->midiSync.clockPortName, outputs[0].c_str());
+  g_syncHelpTopics.clear();
+  PrefsPage_InstallHost(&g_syncHelpHost);
+  constexpr int kFocused[] = {IDC_SYNC_DELAY_EDIT, IDC_SYNC_FF_NEVER, IDC_SYNC_CLOCK_START};  // a control of each page
+  int pages = 0;
+  std::vector<DialogDriver::Step> steps = {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_SYNC_ADVANCED); },
+      [&](HWND sheet) { pages = PropSheet_GetTabControl(sheet) ? TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)) : 0; },
+  };
+  for (int i = 0; i < 3; ++i) {
+    steps.push_back([i](HWND sheet) { PropSheet_SetCurSel(sheet, nullptr, i); });
+    steps.push_back([&, i](HWND sheet) {
+      // F1 as the keyboard gives it, to the focused control.
+      SetForegroundWindow(sheet);
+      SetFocus(GetDlgItem(CurrentPage(sheet), kFocused[i]));
+      INPUT keys[2] = {};
+      keys[0].type = keys[1].type = INPUT_KEYBOARD;
+      keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+      keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, keys, sizeof(INPUT));
+    });
+    steps.push_back([](HWND) {});  // the key's turn
+  }
+  steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); });  // the advanced sheet
+  steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); });
+  Open(kPrefsPageSync, std::move(steps));
+  PrefsPage_InstallHost(nullptr);
+  QzMidiLoopback_Remove(loopback);
+  loopback->Release();
+  EXPECT_EQ(3, pages);
+  EXPECT_EQ(g_syncHelpTopics, (std::vector<int>{99059, 99060, 99061}));
+}
+
+}  // namespace
