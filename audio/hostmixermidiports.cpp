@@ -3,7 +3,6 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -159,7 +158,24 @@ HRESULT MidiPorts_SetDisplayName(BOOL output, const wchar_t* name, const wchar_t
   return S_OK;
 }
 
-int32_t HostMixer_EnumerateMIDIPorts() {
+namespace {
+
+// The listed port objects a refresh hands back to the lists in place of new
+// ones (with a reference each), by direction and name.
+struct KeptPort {
+  BOOL output;
+  std::wstring name;
+  IQzMidiPort* port;
+};
+
+IQzMidiPort* KeptPortOf(const std::vector<KeptPort>* kept, BOOL output, const wchar_t* name) {
+  if (kept)
+    for (const KeptPort& k : *kept)
+      if (k.output == output && k.name == name) return k.port;
+  return nullptr;
+}
+
+int32_t EnumeratePorts(const std::vector<KeptPort>* kept) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return 0;
   int32_t joined = 0;
@@ -174,8 +190,9 @@ int32_t HostMixer_EnumerateMIDIPorts() {
       // A port listed already (an earlier activation) is not listed twice.
       if (output ? HostMixer_FindMIDIOutPortByName(port.name) : HostMixer_FindMIDIInPortByName(port.name))
         return S_OK;
-      IQzMidiPort* object = nullptr;
-      if (FAILED(QzMidiPort_CreateDevicePort(port.driverType, -1, port.name, &object))) return S_OK;
+      IQzMidiPort* object = KeptPortOf(kept, output, port.name);
+      if (object) object->AddRef();
+      else if (FAILED(QzMidiPort_CreateDevicePort(port.driverType, -1, port.name, &object))) return S_OK;
       const HRESULT hr = output ? HostMixerEngine_UpdateMIDIOutPort(object, TRUE)
                                 : HostMixerEngine_UpdateMIDIInPort(object, TRUE);
       object->Release();
@@ -185,6 +202,10 @@ int32_t HostMixer_EnumerateMIDIPorts() {
   }
   return joined;
 }
+
+}  // namespace
+
+int32_t HostMixer_EnumerateMIDIPorts() { return EnumeratePorts(nullptr); }
 
 std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output) {
   std::vector<std::wstring> names;
@@ -267,71 +288,35 @@ void HostMixer_ReleaseMIDIPorts() {
 
 namespace {
 
-// What a driver left on a listed port, kept across a refresh.
-struct KeptPortUse {
-  BOOL output;
-  std::wstring name;
-  uint32_t bits;
-  std::wstring texts[3];  // the first and second names and the label
-};
-constexpr int32_t kPortTexts[] = {kMidiPortFirstName, kMidiPortSecondName, kMidiPortLabel};
-
-IQzMidiPortUse* PortUseOf(IQzMidiPort* port) {
+bool ClaimedByADriver(IQzMidiPort* port) {
   IQzMidiPortUse* use = nullptr;
-  if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use)))) return nullptr;
-  return use;
-}
-
-std::vector<KeptPortUse> KeepPortUses() {
-  std::vector<KeptPortUse> kept;
-  for (BOOL output : {TRUE, FALSE}) {
-    const int32_t count = output ? HostMixerEngine_CountMIDIOutPorts(TRUE) : HostMixerEngine_CountMIDIInPorts(TRUE);
-    for (int32_t n = 0; n < count; ++n) {
-      IQzMidiPort* port = output ? HostMixerEngine_GetMIDIOutPort(n) : HostMixerEngine_GetMIDIInPort(n);
-      IQzMidiPortUse* use = PortUseOf(port);
-      if (!use) continue;
-      KeptPortUse entry{output, {}, use->GetUseBits(), {}};
-      bool any = entry.bits != 0;
-      for (size_t t = 0; t < std::size(kPortTexts); ++t) {
-        wchar_t text[kMidiPortNameChars] = {};
-        if (SUCCEEDED(use->GetText(kPortTexts[t], text, kMidiPortNameChars))) entry.texts[t] = text;
-        any = any || text[0];
-      }
-      use->Release();
-      wchar_t name[kMidiPortNameChars] = {};
-      if (!any || FAILED(port->GetName(name, kMidiPortNameChars)) || !name[0]) continue;
-      entry.name = name;
-      kept.push_back(std::move(entry));
-    }
-  }
-  return kept;
-}
-
-void PutBackPortUses(const std::vector<KeptPortUse>& kept) {
-  for (const KeptPortUse& entry : kept) {
-    IQzMidiPort* port = entry.output ? HostMixer_FindMIDIOutPortByName(entry.name.c_str())
-                                     : HostMixer_FindMIDIInPortByName(entry.name.c_str());
-    IQzMidiPortUse* use = PortUseOf(port);
-    if (!use) continue;  // the port is switched off now
-    use->SetUseBits(entry.bits);
-    for (size_t t = 0; t < std::size(kPortTexts); ++t)
-      use->SetText(kPortTexts[t], entry.texts[t].empty() ? nullptr : entry.texts[t].c_str());
-    use->Release();
-  }
+  if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use))) || !use) return false;
+  const bool claimed = (use->GetUseBits() & kMidiPortUseClaimed) != 0;
+  use->Release();
+  return claimed;
 }
 
 }  // namespace
 
 int32_t HostMixer_RefreshMIDIPorts() {
-  std::vector<KeptPortUse> kept;
+  std::vector<KeptPort> kept;
   try {
-    kept = KeepPortUses();
+    for (BOOL output : {TRUE, FALSE}) {
+      const int32_t count = output ? HostMixerEngine_CountMIDIOutPorts(TRUE) : HostMixerEngine_CountMIDIInPorts(TRUE);
+      for (int32_t n = 0; n < count; ++n) {
+        IQzMidiPort* port = output ? HostMixerEngine_GetMIDIOutPort(n) : HostMixerEngine_GetMIDIInPort(n);
+        wchar_t name[kMidiPortNameChars] = {};
+        if (!ClaimedByADriver(port) || FAILED(port->GetName(name, kMidiPortNameChars)) || !name[0]) continue;
+        kept.push_back({output, name, port});
+        port->AddRef();
+      }
+    }
   } catch (const std::bad_alloc&) {
-    kept.clear();  // the ports are listed again without what the drivers left on them
+    // The ports are listed again as new ones: the drivers' claims are lost.
   }
   HostMixer_ReleaseMIDIPorts();
-  const int32_t joined = HostMixer_EnumerateMIDIPorts();
-  PutBackPortUses(kept);
+  const int32_t joined = EnumeratePorts(&kept);
+  for (const KeptPort& k : kept) k.port->Release();
   return joined;
 }
 

@@ -169,9 +169,10 @@ TEST_F(HostMixerMidiPortsTest, WithoutAKeyNothingIsReadOrWritten) {
 }
 
 // Listing the ports again (a port switched on or off in the preferences)
-// keeps what a control-surface driver left on a port that stays switched on:
-// its use bits and texts; a port switched off leaves with it, and a port no
-// driver touched comes back as it was made.
+// keeps a port a control-surface driver claimed that stays switched on: the
+// same object, with its use bits and texts, so that the driver's release
+// reaches it; a port switched off leaves with them, and a port no driver
+// touched comes back as it was made.
 TEST_F(HostMixerMidiPortsTest, ListingThePortsAgainKeepsWhatADriverLeftOnThem) {
   ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, g_appPrefs.midiDriverType, FALSE, nullptr, L"Out A"));
   ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, g_appPrefs.midiDriverType, FALSE, nullptr, L"Out B"));
@@ -206,7 +207,11 @@ TEST_F(HostMixerMidiPortsTest, ListingThePortsAgainKeepsWhatADriverLeftOnThem) {
     use->SetText(kMidiPortLabel, l.label);
     use->Release();
   }
+  IQzMidiPort* claimedOut = HostMixer_FindMIDIOutPortByName(L"Out A");
   EXPECT_EQ(3, HostMixer_RefreshMIDIPorts()) << "every port listed again";
+  EXPECT_EQ(claimedOut, HostMixer_FindMIDIOutPortByName(L"Out A")) << "the claimed port is the same object";
+  ASSERT_EQ(2, HostMixerEngine_CountMIDIOutPorts(TRUE));
+  EXPECT_EQ(L"Out A", NameOf(HostMixerEngine_GetMIDIOutPort(0))) << "in the mixer's order";
   for (const Left& l : left) {
     SCOPED_TRACE(std::string(l.name, l.name + wcslen(l.name)));
     IQzMidiPortUse* use = useOf(l.output, l.name);
@@ -223,7 +228,7 @@ TEST_F(HostMixerMidiPortsTest, ListingThePortsAgainKeepsWhatADriverLeftOnThem) {
   untouched->Release();
   // Switched off: the port leaves, and what was left on it with it.
   g_enginePrefs.midiOutEnabled[0] = 0;
-  EXPECT_EQ(2, HostMixer_RefreshMIDIPorts());
+  EXPECT_EQ(2, HostMixer_RefreshMIDIPorts()) << "Out B and In A";
   EXPECT_EQ(nullptr, HostMixer_FindMIDIOutPortByName(L"Out A"));
   g_enginePrefs.midiOutEnabled[0] = 1;
   EXPECT_EQ(3, HostMixer_RefreshMIDIPorts());
