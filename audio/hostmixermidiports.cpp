@@ -312,7 +312,7 @@ int32_t HostMixer_RefreshMIDIPorts() {
       }
     }
   } catch (const std::bad_alloc&) {
-    // The ports are listed again as new ones: the drivers' claims are lost.
+    // The claimed ports not kept yet are listed again as new ones, without their claims.
   }
   HostMixer_ReleaseMIDIPorts();
   const int32_t joined = EnumeratePorts(&kept);
