@@ -3,7 +3,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
@@ -156,7 +158,24 @@ HRESULT MidiPorts_SetDisplayName(BOOL output, const wchar_t* name, const wchar_t
   return S_OK;
 }
 
-int32_t HostMixer_EnumerateMIDIPorts() {
+namespace {
+
+// The listed port objects a refresh hands back to the lists in place of new
+// ones (with a reference each), by direction and name.
+struct KeptPort {
+  BOOL output;
+  std::wstring name;
+  IQzMidiPort* port;
+};
+
+IQzMidiPort* KeptPortOf(const std::vector<KeptPort>* kept, BOOL output, const wchar_t* name) {
+  if (kept)
+    for (const KeptPort& k : *kept)
+      if (k.output == output && k.name == name) return k.port;
+  return nullptr;
+}
+
+int32_t EnumeratePorts(const std::vector<KeptPort>* kept) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return 0;
   int32_t joined = 0;
@@ -171,8 +190,9 @@ int32_t HostMixer_EnumerateMIDIPorts() {
       // A port listed already (an earlier activation) is not listed twice.
       if (output ? HostMixer_FindMIDIOutPortByName(port.name) : HostMixer_FindMIDIInPortByName(port.name))
         return S_OK;
-      IQzMidiPort* object = nullptr;
-      if (FAILED(QzMidiPort_CreateDevicePort(port.driverType, -1, port.name, &object))) return S_OK;
+      IQzMidiPort* object = KeptPortOf(kept, output, port.name);
+      if (object) object->AddRef();
+      else if (FAILED(QzMidiPort_CreateDevicePort(port.driverType, -1, port.name, &object))) return S_OK;
       const HRESULT hr = output ? HostMixerEngine_UpdateMIDIOutPort(object, TRUE)
                                 : HostMixerEngine_UpdateMIDIInPort(object, TRUE);
       object->Release();
@@ -182,6 +202,10 @@ int32_t HostMixer_EnumerateMIDIPorts() {
   }
   return joined;
 }
+
+}  // namespace
+
+int32_t HostMixer_EnumerateMIDIPorts() { return EnumeratePorts(nullptr); }
 
 std::vector<std::wstring> HostMixer_EnabledMIDIPortNames(BOOL output) {
   std::vector<std::wstring> names;
@@ -260,6 +284,40 @@ void HostMixer_ReleaseMIDIPorts() {
     if (HostMixerEngine_UpdateMIDIOutPort(port, FALSE) != S_OK) break;
   for (IQzMidiPort* port; (port = HostMixerEngine_GetMIDIInPort(0)) != nullptr;)
     if (HostMixerEngine_UpdateMIDIInPort(port, FALSE) != S_OK) break;
+}
+
+namespace {
+
+bool ClaimedByADriver(IQzMidiPort* port) {
+  IQzMidiPortUse* use = nullptr;
+  if (!port || FAILED(port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use))) || !use) return false;
+  const bool claimed = (use->GetUseBits() & kMidiPortUseClaimed) != 0;
+  use->Release();
+  return claimed;
+}
+
+}  // namespace
+
+int32_t HostMixer_RefreshMIDIPorts() {
+  std::vector<KeptPort> kept;
+  try {
+    for (BOOL output : {TRUE, FALSE}) {
+      const int32_t count = output ? HostMixerEngine_CountMIDIOutPorts(TRUE) : HostMixerEngine_CountMIDIInPorts(TRUE);
+      for (int32_t n = 0; n < count; ++n) {
+        IQzMidiPort* port = output ? HostMixerEngine_GetMIDIOutPort(n) : HostMixerEngine_GetMIDIInPort(n);
+        wchar_t name[kMidiPortNameChars] = {};
+        if (!ClaimedByADriver(port) || FAILED(port->GetName(name, kMidiPortNameChars)) || !name[0]) continue;
+        kept.push_back({output, name, port});
+        port->AddRef();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The claimed ports not kept yet are listed again as new ones, without their claims.
+  }
+  HostMixer_ReleaseMIDIPorts();
+  const int32_t joined = EnumeratePorts(&kept);
+  for (const KeptPort& k : kept) k.port->Release();
+  return joined;
 }
 
 int32_t HostMixer_SilenceMIDIOutputs() {

@@ -88,6 +88,13 @@ std::vector<std::wstring> HostMixer_MIDIOutPortNames();
 
 // The host's port lists are emptied (their ports released).
 void HostMixer_ReleaseMIDIPorts();
+// The host's ports listed again from the preferences (changed port
+// switches): released, then enumerated. A port a control-surface driver
+// claimed (its low use bits) that stays switched on is listed again as the
+// same object, with what the driver left on it, so that the surface keeps it
+// and its release reaches the listed port. The number of ports that joined,
+// as HostMixer_EnumerateMIDIPorts.
+int32_t HostMixer_RefreshMIDIPorts();
 
 // Every MIDI output port the host mixer lists hears all-notes-off on
 // its sixteen channels, so that nothing sounds on while the mixer is closed.

@@ -168,6 +168,76 @@ TEST_F(HostMixerMidiPortsTest, WithoutAKeyNothingIsReadOrWritten) {
   EXPECT_EQ(E_UNEXPECTED, HostMixer_Activate(key_));
 }
 
+// Listing the ports again (a port switched on or off in the preferences)
+// keeps a port a control-surface driver claimed that stays switched on: the
+// same object, with its use bits and texts, so that the driver's release
+// reaches it; a port switched off leaves with them, and a port no driver
+// touched comes back as it was made.
+TEST_F(HostMixerMidiPortsTest, ListingThePortsAgainKeepsWhatADriverLeftOnThem) {
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, g_appPrefs.midiDriverType, FALSE, nullptr, L"Out A"));
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, g_appPrefs.midiDriverType, FALSE, nullptr, L"Out B"));
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(FALSE, g_appPrefs.midiDriverType, FALSE, nullptr, L"In A"));
+  g_enginePrefs.midiOutEnabled[0] = g_enginePrefs.midiOutEnabled[1] = 1;
+  g_enginePrefs.midiInEnabled[0] = 1;
+  ASSERT_EQ(3, HostMixer_EnumerateMIDIPorts());
+  struct Left {
+    BOOL output;
+    const wchar_t* name;
+    uint32_t bits;
+    const wchar_t* first;
+    const wchar_t* label;
+  };
+  const Left left[] = {{TRUE, L"Out A", 0x9, L"Faders", L"Faders"}, {FALSE, L"In A", 0xB, L"Faders", nullptr}};
+  auto useOf = [](BOOL output, const wchar_t* name) {
+    IQzMidiPort* port = output ? HostMixer_FindMIDIOutPortByName(name) : HostMixer_FindMIDIInPortByName(name);
+    IQzMidiPortUse* use = nullptr;
+    if (port) port->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use));
+    return use;
+  };
+  auto text = [](IQzMidiPortUse* use, int32_t which) {
+    wchar_t t[kMidiPortNameChars] = {};
+    use->GetText(which, t, kMidiPortNameChars);
+    return std::wstring(t);
+  };
+  for (const Left& l : left) {
+    IQzMidiPortUse* use = useOf(l.output, l.name);
+    ASSERT_NE(nullptr, use);
+    use->SetUseBits(l.bits);
+    use->SetText(kMidiPortFirstName, l.first);
+    use->SetText(kMidiPortLabel, l.label);
+    use->Release();
+  }
+  IQzMidiPort* claimedOut = HostMixer_FindMIDIOutPortByName(L"Out A");
+  EXPECT_EQ(3, HostMixer_RefreshMIDIPorts()) << "every port listed again";
+  EXPECT_EQ(claimedOut, HostMixer_FindMIDIOutPortByName(L"Out A")) << "the claimed port is the same object";
+  ASSERT_EQ(2, HostMixerEngine_CountMIDIOutPorts(TRUE));
+  EXPECT_EQ(L"Out A", NameOf(HostMixerEngine_GetMIDIOutPort(0))) << "in the mixer's order";
+  for (const Left& l : left) {
+    SCOPED_TRACE(std::string(l.name, l.name + wcslen(l.name)));
+    IQzMidiPortUse* use = useOf(l.output, l.name);
+    ASSERT_NE(nullptr, use);
+    EXPECT_EQ(l.bits, use->GetUseBits());
+    EXPECT_EQ(l.first, text(use, kMidiPortFirstName));
+    EXPECT_EQ(l.label ? l.label : L"", text(use, kMidiPortLabel));
+    EXPECT_EQ(L"", text(use, kMidiPortSecondName));
+    use->Release();
+  }
+  IQzMidiPortUse* untouched = useOf(TRUE, L"Out B");
+  ASSERT_NE(nullptr, untouched);
+  EXPECT_EQ(0u, untouched->GetUseBits());
+  untouched->Release();
+  // Switched off: the port leaves, and what was left on it with it.
+  g_enginePrefs.midiOutEnabled[0] = 0;
+  EXPECT_EQ(2, HostMixer_RefreshMIDIPorts()) << "Out B and In A";
+  EXPECT_EQ(nullptr, HostMixer_FindMIDIOutPortByName(L"Out A"));
+  g_enginePrefs.midiOutEnabled[0] = 1;
+  EXPECT_EQ(3, HostMixer_RefreshMIDIPorts());
+  IQzMidiPortUse* back = useOf(TRUE, L"Out A");
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(0u, back->GetUseBits());
+  back->Release();
+}
+
 // A driver model with the playback ports it is made with.
 class FakeModel final : public IQzDriverModel {
  public:

@@ -616,8 +616,7 @@ void MidiPageApply(HWND, PrefsSheetContext* context) {
 }  // namespace
 
 void MidiPage_RefreshPorts() {
-  HostMixer_ReleaseMIDIPorts();
-  HostMixer_EnumerateMIDIPorts();
+  HostMixer_RefreshMIDIPorts();
   // The metronome clicks on the outputs switched on and the thru routes take
   // their ports; then the MIDI input listens to the inputs switched on, so
   // that what an input hears at once finds its routes in place.

@@ -21,6 +21,8 @@ constexpr int64_t kSlackMaxMs = 1000;
 constexpr int32_t kAdjustSpan = 16;
 constexpr int kEditChars = 16;
 constexpr int kPageLimit = 10;
+// The help topics of the three pages.
+constexpr int kHelpMtcInput = 99059, kHelpMtcOutput = 99060, kHelpClockOutput = 99061;
 
 AppMidiSyncPrefs& Sync(PrefsSheetContext* context) { return context->work->midiSync; }
 
@@ -180,6 +182,11 @@ INT_PTR CALLBACK AdvancedPage_Proc(HWND page, UINT message, WPARAM wParam, LPARA
   if (!context) return FALSE;
   const int dialog = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(page, L"TavroSyncPage")));
   switch (message) {
+    case WM_HELP:  // F1: the page's own topic
+      PrefsPage_ShowHelp(page, dialog == IDD_SYNC_MTC_IN    ? kHelpMtcInput
+                               : dialog == IDD_SYNC_MTC_OUT ? kHelpMtcOutput
+                                                            : kHelpClockOutput);
+      return TRUE;
     case WM_COMMAND: {
       if (context->initialising) return TRUE;
       const int id = LOWORD(wParam);

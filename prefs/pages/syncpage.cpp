@@ -145,11 +145,15 @@ void SyncPageOnPortChosen(HWND page, PrefsSheetContext* context, const Group& g)
   const std::vector<std::wstring>& names = g.input ? g_inputs : g_outputs;
   const LPARAM chosen = PageControls_SelectedData(page, g.box, kNoPort);
   if (chosen == kMissingPort) return;  // the stored port again: it stays as it was
+  const std::wstring previous = g.name(p);
   g.name(p)[0] = L'\0';
-  // The port let go is switched off on the MIDI page unless the other generator keeps it.
+  // The port let go is switched off on the MIDI page unless the other
+  // generator or a control surface keeps it.
   if (g.index) {
     const int32_t old = *g.index(p);
-    if (old >= 0 && old < kMidiPortFlagCount && !HeldByAnother(p, g, old)) SyncPageFlagsOf(p, g)[old] = 0;
+    if (old >= 0 && old < kMidiPortFlagCount && !HeldByAnother(p, g, old) &&
+        !SyncPorts_HeldBySurface(!g.input, previous))
+      SyncPageFlagsOf(p, g)[old] = 0;
     *g.index(p) = -1;
   }
   if (chosen != kNoPort && static_cast<size_t>(chosen) <= names.size()) {

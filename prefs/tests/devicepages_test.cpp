@@ -1047,3 +1047,130 @@ TEST_F(DevicePagesTest, ASyncPortChosenIsSwitchedOnOnTheMidiPageUntilNoGenerator
 }
 
 }  // namespace
+
+#include "kernel/midi/qzmidiports.h"
+
+namespace {
+
+// A port a control surface reserved (use bit 0) is the surface's: the Sync
+// page offers it for no generator, and a generator that held it before lets
+// go of it without switching it off on the MIDI page, which the surface
+// needs; a surface's named hold without that bit leaves the port offered.
+TEST_F(DevicePagesTest, APortAControlSurfaceReservedIsNotOfferedAndStaysSwitchedOn) {
+  const std::vector<std::wstring> outputs = SyncPorts_Outputs();
+  ASSERT_FALSE(outputs.empty()) << "the test prefix has no MIDI output (scripts/lib.sh installs one)";
+  const std::wstring held = outputs[0];
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, held.c_str()));
+  struct Case {
+    uint32_t bits;  // what the surface left on the port
+    bool offered;
+    uint8_t switchAfterLettingGo;  // the MIDI page's switch once the time code lets go of the port
+  };
+  const Case cases[] = {
+      {0x0, true, 0},  // nobody's: the generator's port goes off with it
+      {0x9, false, 1},  // a surface's claim keeps it to itself
+      {0xB, false, 1},  // claimed under a name as well
+      {0xC, true, 0},  // a named device's share: still anyone's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "use bits " << c.bits);
+    // The host's port of the name (the OK before listed the ports again from
+    // the program's preferences, which switch none on here).
+    if (!HostMixer_FindMIDIOutPortByName(held.c_str())) {
+      IQzMidiPort* port = nullptr;
+      ASSERT_EQ(S_OK, QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, held.c_str(), &port));
+      ASSERT_EQ(S_OK, HostMixerEngine_UpdateMIDIOutPort(port, TRUE));
+      port->Release();
+    }
+    IQzMidiPortUse* use = nullptr;
+    ASSERT_EQ(S_OK, HostMixer_FindMIDIOutPortByName(held.c_str())
+                        ->QueryInterface(IID_IQzMidiPortUse, reinterpret_cast<void**>(&use)));
+    use->SetUseBits(c.bits);
+    use->Release();
+    const std::vector<std::wstring> offered = SyncPorts_Outputs();
+    EXPECT_EQ(c.offered, std::find(offered.begin(), offered.end(), held) != offered.end());
+    *live = AppPrefs_Defaults();
+    live->midiDriverType = 1;
+    lstrcpyW(live->midiSync.timeCodePortName, held.c_str());
+    live->midiSync.timeCodePortIndex = 0;
+    live->engine.midiOutEnabled[0] = 1;
+    std::vector<std::wstring> entries;
+    Open(kPrefsPageSync, {
+        [&](HWND sheet) {
+          HWND page = CurrentPage(sheet);
+          HWND box = GetDlgItem(page, IDC_SYNC_MTC_OUT);
+          for (LRESULT i = 0, n = SendMessageW(box, CB_GETCOUNT, 0, 0); i < n; ++i) {
+            wchar_t text[300] = {};
+            if (SendMessageW(box, CB_GETLBTEXTLEN, WPARAM(i), 0) < 300) SendMessageW(box, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            entries.emplace_back(text);
+          }
+          SendMessageW(box, CB_SETCURSEL, 0, 0);  // (none)
+          SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_SYNC_MTC_OUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+          DialogDriver::Click(sheet, IDOK);
+        },
+    });
+    EXPECT_EQ(c.offered, std::find(entries.begin(), entries.end(), held) != entries.end());
+    EXPECT_STREQ(live->midiSync.timeCodePortName, L"");
+    EXPECT_EQ(-1, live->midiSync.timeCodePortIndex);
+    EXPECT_EQ(c.switchAfterLettingGo, live->engine.midiOutEnabled[0]);
+  }
+  HostMixer_Shutdown();
+  engine->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// F1 on each page of the advanced sync sheet shows that page's own topic.
+std::vector<int> g_syncHelpTopics;
+struct SyncHelpHost final : IPrefsPageHost {
+  void ReloadSkinImages(HWND) override {}
+  void ShowHelp(HWND, int topic) override { g_syncHelpTopics.push_back(topic); }
+};
+SyncHelpHost g_syncHelpHost;
+
+TEST_F(DevicePagesTest, F1OnEachAdvancedSyncPageShowsItsTopic) {
+  const std::vector<std::wstring> outputs = SyncPorts_Outputs();
+  ASSERT_FALSE(outputs.empty()) << "the test prefix has no MIDI output (scripts/lib.sh installs one)";
+  IMIDIOut* loopback = nullptr;  // an input the chase can listen to
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"In A", &loopback));
+  lstrcpyW(live->midiSync.timeCodeInputName, L"In A");
+  lstrcpyW(live->midiSync.timeCodePortName, outputs[0].c_str());
+  lstrcpyW(live->midiSync.clockPortName, outputs[0].c_str());
+  g_syncHelpTopics.clear();
+  PrefsPage_InstallHost(&g_syncHelpHost);
+  constexpr int kFocused[] = {IDC_SYNC_DELAY_EDIT, IDC_SYNC_FF_NEVER, IDC_SYNC_CLOCK_START};  // a control of each page
+  int pages = 0;
+  std::vector<DialogDriver::Step> steps = {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_SYNC_ADVANCED); },
+      [&](HWND sheet) { pages = PropSheet_GetTabControl(sheet) ? TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet)) : 0; },
+  };
+  for (int i = 0; i < 3; ++i) {
+    steps.push_back([i](HWND sheet) { PropSheet_SetCurSel(sheet, nullptr, i); });
+    steps.push_back([&, i](HWND sheet) {
+      // F1 as the keyboard gives it, to the focused control.
+      SetForegroundWindow(sheet);
+      SetFocus(GetDlgItem(CurrentPage(sheet), kFocused[i]));
+      INPUT keys[2] = {};
+      keys[0].type = keys[1].type = INPUT_KEYBOARD;
+      keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+      keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, keys, sizeof(INPUT));
+    });
+    steps.push_back([](HWND) {});  // the key's turn
+  }
+  steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); });  // the advanced sheet
+  steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); });
+  Open(kPrefsPageSync, std::move(steps));
+  PrefsPage_InstallHost(nullptr);
+  QzMidiLoopback_Remove(loopback);
+  loopback->Release();
+  EXPECT_EQ(3, pages);
+  EXPECT_EQ(g_syncHelpTopics, (std::vector<int>{99059, 99060, 99061}));
+}
+
+}  // namespace
