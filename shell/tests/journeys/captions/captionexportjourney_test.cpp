@@ -10,7 +10,9 @@
 // imported into a new project give its markers again. A read-only target
 // shows the error box naming it and keeps its bytes. Tools > Convert Caption
 // File makes the SCC again from the markup file, an XCC with CEA-708
-// captions from the text file, the export's XCC from its SCC and the SCC
+// captions from the text file, the export's XCC from its SCC (and of an SCC
+// file of CC2 and CC4 captions, their CEA-708 captions on services 3 and 4)
+// and the SCC
 // again from that XCC (an SCC file asked for as SCC is refused, the box
 // naming it), and the listing of an SCC file whose second caption starts
 // before the first is sent, with the box naming its time code; a project
@@ -85,6 +87,21 @@ const char kShowXccText[] =
     "00:00:03;00\\02\nLower\n\n"
     "00:00:03;08/01\nLower\n\n";
 const char kShowListing[] = "\r\n00:00:02;00\\00\r\n    Hi\r\n\r\n00:00:03;00\\02\r\nLower\r\n";
+
+// The same captions on the second channel of each field (CC2 and CC4): as
+// XCC their CEA-708 captions go to services 3 and 4 ("/02", "/03"), each
+// channel's own service, not one shared.
+const std::string kSecondChannelsScc = std::string("Scenarist_SCC V1.0\r\n") +
+    "\r\n00:00:02;00\t1c20 1cae 1c52 c8e9 1c2f\r\n"
+    "\r\n00:00:03;00\t9d20 9dae 1c70 4cef f7e5 f280 9d2f\r\n"
+    "\r\n00:00:05;00\t1c2c\r\n";
+const std::string kSecondChannelsXcc = std::string("Ulvo_Tavro_XCC_V1.0\r\n") +
+    "\r\n00:00:02;00\t1c20 1cae 1c52 c8e9 1c2f\r\n"
+    "\r\n00:00:02;06/02\t8f  8cff  9800dc32721f11  97d5150e12  900501  913fc015  48  69  8aff  8901  \r\n"
+    "\r\n00:00:03;00\t9d20 9dae 1c70 4cef f7e5 f280 9d2f\r\n"
+    "\r\n00:00:03;08/03\t8f  8cff  9800dc32721f11  97d5150e12  900501  913fc015  4c  6f  77  65  72  8aff  8901  \r\n"
+    "\r\n00:00:05;00\t1c2c\r\n"
+    "\r\n00:00:05;02/02\t8cff  8aff  \r\n";
 
 // The second caption's first pair is sent while the first's pairs still go
 // (five pairs from frame 30 end at frame 35).
@@ -388,6 +405,10 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(sccAsXcc); }), program);
   ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showXcc, L"SCC", xccAsScc));
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(xccAsScc); }), program);
+  const std::wstring secondScc = work + L"second channels.scc", secondXcc = work + L"second channels.xcc";
+  ASSERT_TRUE(WriteBytes(secondScc, kSecondChannelsScc));
+  ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, secondScc, L"XCC", secondXcc));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(secondXcc); }), program);
   EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(TakeBox(program));
   ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showScc, L"SCC", sameForm));
   const std::wstring refused = TakeBox(program);
@@ -407,6 +428,7 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   EXPECT_SAME_BYTES(kShowScc, scc);
   EXPECT_SAME_BYTES(kShowXcc, sccAsXcc);
   EXPECT_SAME_BYTES(kShowScc, xccAsScc);
+  EXPECT_SAME_BYTES(kSecondChannelsXcc, secondXcc);
   EXPECT_SAME_BYTES(std::string(kOverlappingListing), listing);
   // The XCC file: each text caption as a CEA-608 pop-on caption, timed so
   // that it shows at its time code, and as a CEA-708 caption on the
