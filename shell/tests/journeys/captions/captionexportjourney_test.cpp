@@ -18,7 +18,8 @@
 // before the first is sent, with the box naming its time code; a project
 // without captions exports none and says so. A project of 25 frames a
 // second keeps a markup file's times and exports SCC and the listing on its
-// own frames, the markup file as it was.
+// own frames, the markup file as it was. Captions of one field that
+// overlap are exported as they are, and the box names the late one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -370,6 +371,26 @@ TEST(CaptionExportJourney, AProjectOfTwentyFiveFramesKeepsTheMarkupFilesTimesAnd
   ASSERT_EQ(read.size(), 2u);
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(read[i].display, FrameToTime(TimeToFrame(markers.commands[i].position, 25.0), 25.0)) << i;
+}
+
+TEST(CaptionExportJourney, AnExportOfCaptionsThatOverlapOnAFieldWritesThemAsTheyAreAndWarnsOfTheLateOne) {
+  const std::wstring work = WorkFolder(L"CaptionExportLate");
+  const std::wstring project = work + L"late.tav", input = work + L"late in.scc", scc = work + L"late.scc";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  ASSERT_TRUE(WriteBytes(input, kOverlappingScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, input, 2));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"SCC", scc));
+  // The file is written first, then the box names the caption sent too late.
+  const std::wstring warning = TakeBox(program);
+  EXPECT_NE(warning.find(L"00:00:01;03"), std::wstring::npos) << Narrow(warning);
+  EXPECT_NE(warning.find(L"late"), std::wstring::npos) << Narrow(warning);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_SAME_BYTES(std::string(kOverlappingScc), scc);
 }
 
 TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndListsAnEarlyCaption) {
