@@ -10,11 +10,16 @@
 // imported into a new project give its markers again. A read-only target
 // shows the error box naming it and keeps its bytes. Tools > Convert Caption
 // File makes the SCC again from the markup file, an XCC with CEA-708
-// captions from the text file, the export's XCC from its SCC and the SCC
+// captions from the text file, the export's XCC from its SCC (and of an SCC
+// file of CC2 and CC4 captions, their CEA-708 captions on services 3 and 4)
+// and the SCC
 // again from that XCC (an SCC file asked for as SCC is refused, the box
 // naming it), and the listing of an SCC file whose second caption starts
 // before the first is sent, with the box naming its time code; a project
-// without captions exports none and says so.
+// without captions exports none and says so. A project of 25 frames a
+// second keeps a markup file's times and exports SCC and the listing on its
+// own frames, the markup file as it was. Captions of one field that
+// overlap are exported as they are, and the box names the late one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +29,10 @@
 
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/captions/captionsteps.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/opendialog.h"
@@ -79,6 +88,21 @@ const char kShowXccText[] =
     "00:00:03;00\\02\nLower\n\n"
     "00:00:03;08/01\nLower\n\n";
 const char kShowListing[] = "\r\n00:00:02;00\\00\r\n    Hi\r\n\r\n00:00:03;00\\02\r\nLower\r\n";
+
+// The same captions on the second channel of each field (CC2 and CC4): as
+// XCC their CEA-708 captions go to services 3 and 4 ("/02", "/03"), each
+// channel's own service, not one shared.
+const std::string kSecondChannelsScc = std::string("Scenarist_SCC V1.0\r\n") +
+    "\r\n00:00:02;00\t1c20 1cae 1c52 c8e9 1c2f\r\n"
+    "\r\n00:00:03;00\t9d20 9dae 1c70 4cef f7e5 f280 9d2f\r\n"
+    "\r\n00:00:05;00\t1c2c\r\n";
+const std::string kSecondChannelsXcc = std::string("Ulvo_Tavro_XCC_V1.0\r\n") +
+    "\r\n00:00:02;00\t1c20 1cae 1c52 c8e9 1c2f\r\n"
+    "\r\n00:00:02;06/02\t8f  8cff  9800dc32721f11  97d5150e12  900501  913fc015  48  69  8aff  8901  \r\n"
+    "\r\n00:00:03;00\t9d20 9dae 1c70 4cef f7e5 f280 9d2f\r\n"
+    "\r\n00:00:03;08/03\t8f  8cff  9800dc32721f11  97d5150e12  900501  913fc015  4c  6f  77  65  72  8aff  8901  \r\n"
+    "\r\n00:00:05;00\t1c2c\r\n"
+    "\r\n00:00:05;02/02\t8cff  8aff  \r\n";
 
 // The second caption's first pair is sent while the first's pairs still go
 // (five pairs from frame 30 end at frame 35).
@@ -282,6 +306,93 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
   }
 }
 
+// The project's frame rate set as Project Properties sets it.
+void SetFrameRate(const std::wstring& project, double rate) {
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &opened, FALSE)));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(Project_SetVideoFormat(opened, Project_GetActiveVideoContext(opened, FALSE), 0, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, rate),
+            S_OK);
+  EXPECT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(opened, TRUE, FALSE);
+}
+
+// The export of a 25 frames a second project: the SCC file and the listing
+// count the project's frames (each line at the frame its first pair is
+// sent: the frame of its marker less its pairs and one; the separator is
+// ";" at any rate), the caption markup file 30000/1001 frames a second as
+// always.
+const char kShowScc25[] =
+    "Scenarist_SCC V1.0\r\n"
+    "\r\n00:00:01;24\t9420 94ae 9452 c8e9 942f\r\n"
+    "\r\n00:00:02;23\t1520 15ae 9470 4cef f7e5 f280 152f\r\n"
+    "\r\n00:00:04;24\t942c\r\n";
+const char kShowListing25[] = "\r\n00:00:01;24\\00\r\n    Hi\r\n\r\n00:00:02;23\\02\r\nLower\r\n";
+
+TEST(CaptionExportJourney, AProjectOfTwentyFiveFramesKeepsTheMarkupFilesTimesAndExportsSccAtItsOwnRate) {
+  const std::wstring work = WorkFolder(L"CaptionExport25");
+  const std::wstring pal = work + L"pal.tav", markup = work + L"show markup.txt";
+  ASSERT_TRUE(WriteBytes(markup, kShowMarkup));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", pal));
+  ASSERT_NO_FATAL_FAILURE(SetFrameRate(pal, 25.0));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(pal, markup, 3));
+  // The markup file's captions keep its times: each shows at its time
+  // code's frame plus its pairs and one, counted at 30000/1001 frames a
+  // second (not at the 25-a-second frame of that number, 2.64 s for the first).
+  const CaptionsSeen markers = ReadCommands(pal);
+  ASSERT_EQ(markers.commands.size(), 3u) << Describe(markers);
+  EXPECT_NEAR(markers.frameRate, 25.0, 1e-9);
+  const int64_t shownFrames[] = {60 + 5 + 1, 90 + 7 + 1, 150 + 1 + 1};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(markers.commands[i].position, FrameToTime(shownFrames[i], 30000.0 / 1001.0)) << i << Describe(markers);
+  EXPECT_EQ(markers.commands[1].command, L"608CC3");
+
+  const std::wstring scc = work + L"pal.scc", again = work + L"pal markup.txt", listing = work + L"pal listing.txt";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(pal))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"SCC", scc));
+    ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption markup", again));
+    ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption listing", listing));
+    if (HWND box = program.OpenBox()) ADD_FAILURE() << Narrow(program.BoxText(box));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_SAME_BYTES(std::string(kShowScc25), scc);
+  EXPECT_SAME_BYTES(std::string(kShowMarkup), again);
+  EXPECT_SAME_BYTES(std::string(kShowListing25), listing);
+  // Our reader at the project's rate shows the SCC's captions on the
+  // project's frames of the markers.
+  std::vector<SideCaption> read;
+  ASSERT_EQ(ReadSideCaptions(scc, 25.0, &read), S_OK);
+  ASSERT_EQ(read.size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(read[i].display, FrameToTime(TimeToFrame(markers.commands[i].position, 25.0), 25.0)) << i;
+}
+
+TEST(CaptionExportJourney, AnExportOfCaptionsThatOverlapOnAFieldWritesThemAsTheyAreAndWarnsOfTheLateOne) {
+  const std::wstring work = WorkFolder(L"CaptionExportLate");
+  const std::wstring project = work + L"late.tav", input = work + L"late in.scc", scc = work + L"late.scc";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  ASSERT_TRUE(WriteBytes(input, kOverlappingScc));
+  ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, input, 2));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"SCC", scc));
+  // The file is written first, then the box names the caption sent too late.
+  const std::wstring warning = TakeBox(program);
+  EXPECT_NE(warning.find(L"00:00:01;03"), std::wstring::npos) << Narrow(warning);
+  EXPECT_NE(warning.find(L"late"), std::wstring::npos) << Narrow(warning);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_SAME_BYTES(std::string(kOverlappingScc), scc);
+}
+
 TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndListsAnEarlyCaption) {
   const std::wstring work = WorkFolder(L"CaptionConvert");
   const std::wstring markup = work + L"show markup.txt", text = work + L"show text.txt",
@@ -315,6 +426,10 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(sccAsXcc); }), program);
   ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showXcc, L"SCC", xccAsScc));
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(xccAsScc); }), program);
+  const std::wstring secondScc = work + L"second channels.scc", secondXcc = work + L"second channels.xcc";
+  ASSERT_TRUE(WriteBytes(secondScc, kSecondChannelsScc));
+  ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, secondScc, L"XCC", secondXcc));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(secondXcc); }), program);
   EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(TakeBox(program));
   ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, showScc, L"SCC", sameForm));
   const std::wstring refused = TakeBox(program);
@@ -334,6 +449,7 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   EXPECT_SAME_BYTES(kShowScc, scc);
   EXPECT_SAME_BYTES(kShowXcc, sccAsXcc);
   EXPECT_SAME_BYTES(kShowScc, xccAsScc);
+  EXPECT_SAME_BYTES(kSecondChannelsXcc, secondXcc);
   EXPECT_SAME_BYTES(std::string(kOverlappingListing), listing);
   // The XCC file: each text caption as a CEA-608 pop-on caption, timed so
   // that it shows at its time code, and as a CEA-708 caption on the

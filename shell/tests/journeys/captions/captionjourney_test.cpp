@@ -7,7 +7,8 @@
 // file. A damaged file shows the error box naming it and changes nothing.
 // The program's exchange files of caption markup and caption text import
 // with their own channels and times, on the project's frames their time
-// codes name. The Video Preview, its caption channel
+// codes name; an MCC file of CEA-708 captions only imports them as
+// CEA-608 pop-on captions, service 1 on CC1 and service 2 on CC3. The Video Preview, its caption channel
 // chosen from the overlays menu, shows CC1's caption on the bottom row,
 // CC3's near the top and CC4's in the middle, special and extended
 // characters drawn as themselves (not as asterisks). A render of a project
@@ -244,6 +245,95 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
   const CaptionsSeen markupOnly = SaveAndRead(program, saved);
   ASSERT_EQ(markupOnly.commands.size(), 3u) << Describe(markupOnly);
   EXPECT_EQ(markupOnly.commands[1].command, L"608CC3");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// An MCC file whose CDPs carry no CEA-608 data (every line's first two
+// entries are the empty pairs, "QR"), one CEA-708 packet byte pair a frame
+// line at 30 frames a second: service 1 defines window 0, writes "Hi" and
+// shows it; service 2 writes "Lower", a carriage return and "half"; service
+// 1 deletes its window. Each packet's caption is complete at the line of its
+// last pair.
+struct Mcc708Caption {
+  int firstLine;  // frame of the time code the packet starts at
+  int service;    // 1-63
+  std::vector<uint8_t> block;
+};
+const Mcc708Caption kMcc708Captions[] = {
+    {60, 1, {0x98, 0x38, 0x00, 0x00, 0x02, 0x1F, 0x11, 'H', 'i', 0x89, 0x01}},
+    {90, 2, {0x98, 0x38, 0x00, 0x00, 0x02, 0x1F, 0x11, 'L', 'o', 'w', 'e', 'r', 0x0D, 'h', 'a', 'l', 'f', 0x89, 0x01}},
+    {150, 1, {0x8C, 0x01}},
+};
+
+// The frame line of the packet's last pair.
+int Mcc708LastLine(const Mcc708Caption& c) {
+  const size_t bytes = 2 + c.block.size();
+  return c.firstLine + static_cast<int>((bytes + 1) / 2) - 1;
+}
+
+std::string Mcc708Only() {
+  std::string mcc = "File Format=MacCaption_MCC V1.0\r\n\r\n// CEA-708 captions only\r\n\r\nTime Code Rate=30DF\r\n\r\n";
+  int sequence = 0;
+  for (const Mcc708Caption& c : kMcc708Captions) {
+    std::vector<uint8_t> packet = {0, static_cast<uint8_t>(c.service << 5 | c.block.size())};
+    packet.insert(packet.end(), c.block.begin(), c.block.end());
+    if (packet.size() % 2) packet.push_back(0);
+    packet[0] = static_cast<uint8_t>((sequence++ & 3) << 6 | packet.size() / 2);
+    for (size_t i = 0; i < packet.size(); i += 2) {
+      const int frame = c.firstLine + static_cast<int>(i / 2);
+      char line[128];
+      std::snprintf(line, sizeof(line), "00:00:%02d:%02d\tT52S524F67ZZ72F4QR%s%02X%02XOOOO74ZZBB\r\n", frame / 30,
+                    frame % 30, i == 0 ? "FF" : "FE", packet[i], packet[i + 1]);
+      mcc += line;
+    }
+  }
+  return mcc;
+}
+
+TEST(CaptionJourney, AnMccFileOfCea708CaptionsOnlyImportsAsPopOnCaptionsOnCc1AndCc3) {
+  const std::wstring work = WorkFolder(L"CaptionMcc708");
+  const std::wstring saved = work + L"mcc708.tav", mcc = work + L"service captions.mcc";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_TRUE(WriteBytes(mcc, Mcc708Only()));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, mcc));
+  if (HWND box = program.OpenBox()) ADD_FAILURE() << Narrow(program.BoxText(box));
+  const CaptionsSeen seen = SaveAndRead(program, saved);
+  ASSERT_EQ(seen.commands.size(), 3u) << Describe(seen);
+  // Each caption is a CEA-608 pop-on caption of its text (rows joined by a
+  // space), centred on row 15 (indent and tab offset: (32 - length) / 2
+  // columns), on CC1 for service 1 and CC3 for service 2, at the project's
+  // frame of its last line's time code (30 a second); a caption without
+  // text erases what is shown.
+  const double rate = seen.frameRate;
+  ASSERT_NEAR(rate, 30000.0 / 1001.0, 0.005);
+  const struct {
+    const wchar_t* command;
+    const wchar_t* name;
+    const wchar_t* markup;
+  } expected[] = {{L"608CC1", L"Hi", L"{RCL}{ENM}{R15In12Wh}{TabOff3}Hi{EDM}{EOC}"},
+                  {L"608CC3", L"Lower half", L"{RCL}{ENM}{R15In08Wh}{TabOff3}Lower half{EDM}{EOC}"},
+                  {L"608CC1", nullptr, L"{EDM}"}};
+  for (size_t i = 0; i < 3; ++i) {
+    const CommandSeen& c = seen.commands[i];
+    EXPECT_EQ(c.command, expected[i].command) << i << Describe(seen);
+    EXPECT_EQ(c.position, OnFrame(Mcc708LastLine(kMcc708Captions[i]) / 30.0, rate)) << i << Describe(seen);
+    EXPECT_EQ(c.parameter, expected[i].markup) << i;
+    if (expected[i].name) EXPECT_EQ(c.name, expected[i].name) << i;
+  }
+  // One Ctrl+Z takes the whole file away.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const CaptionsSeen undone = SaveAndRead(program, saved);
+  EXPECT_TRUE(undone.commands.empty()) << Describe(undone);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
