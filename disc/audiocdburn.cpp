@@ -15,6 +15,9 @@
 namespace {
 
 constexpr UINT IDS_DISC_NO_CD_TRACKS = 16283;
+// The burn dialogs' help topics.
+constexpr uint32_t kTrackAtOnceHelpContext = 6364;
+constexpr uint32_t kDiscAtOnceHelpContext = 6365;
 
 // The remembered recorder's place in the recorder list: the one whose folder
 // the preferences name, else the first.
@@ -130,6 +133,7 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   }
   block.strictRedBook = g_appPrefs.disc.strictRedBook ? 1 : 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
+  block.helpContext = kDiscAtOnceHelpContext;
   LoadMode(DiscAtOnceMode(), &block.testWrite, &block.burnAfterTest);
   hr = QzDAOX_Dialog(owner, &block);
   RememberRecorder(block.recorder);
@@ -158,6 +162,7 @@ HRESULT AudioCd_BurnTrackAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnRes
   block.hasLoopRegion = loopLength > 0;
   block.useLoopRegion = loopLength > 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
+  block.helpContext = kTrackAtOnceHelpContext;
   LoadMode(TrackAtOnceMode(), &block.testWrite, &block.burnAfterTest);
   const HRESULT hr = QzTAOX_Dialog(owner, &block);
   RememberRecorder(block.recorder);

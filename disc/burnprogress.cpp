@@ -48,16 +48,18 @@ class BurnProgress final : public IQZCDIProgressEx {
 
   bool Create(HWND owner, const wchar_t* text) {
     DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 198, 75, kDiscProgressTitle);
-    layout.Add(L"Static", L"", kDiscProgressText, SS_LEFT | SS_NOPREFIX, 7, 7, 184, 8);
-    layout.Add(PROGRESS_CLASSW, L"", kDiscProgressMeter, 0, 7, 19, 150, 10);
-    layout.Add(L"Static", L"0 %", kDiscProgressPercent, SS_RIGHT, 160, 20, 31, 8);
+    layout.Add(L"Static", L"", kDiscProgressText, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 7, 7, 184, 8);
+    layout.Add(PROGRESS_CLASSW, L"", kDiscProgressMeter, WS_VISIBLE, 7, 19, 150, 10);
+    layout.Add(L"Static", L"0 %", kDiscProgressPercent, SS_RIGHT | WS_VISIBLE, 160, 20, 31, 8);
     layout.Add(L"Static", Text(kDiscRemainingLabel, L"Approximate time remaining (mm:ss):"), kDiscRemainingLabel,
-               SS_LEFT, 7, 35, 140, 8);
-    layout.Add(L"Static", Text(kDiscElapsedLabel, L"Elapsed Time:"), kDiscElapsedLabel, SS_LEFT, 7, 35, 140, 8);
-    layout.Add(L"Static", L"00:00", kDiscRemainingValue, SS_RIGHT, 150, 35, 41, 8);
-    layout.Add(L"Static", Text(kDiscBufferLabel, L"Write Buffer:"), kDiscBufferLabel, SS_LEFT, 7, 47, 60, 8);
-    layout.Add(PROGRESS_CLASSW, L"", kDiscBufferMeter, 0, 70, 47, 121, 7);
-    layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 141, 57, 50, 14);
+               SS_LEFT | WS_VISIBLE, 7, 35, 140, 8);
+    layout.Add(L"Static", Text(kDiscElapsedLabel, L"Elapsed Time:"), kDiscElapsedLabel, SS_LEFT | WS_VISIBLE, 7, 35,
+               140, 8);
+    layout.Add(L"Static", L"00:00", kDiscRemainingValue, SS_RIGHT | WS_VISIBLE, 150, 35, 41, 8);
+    layout.Add(L"Static", Text(kDiscBufferLabel, L"Write Buffer:"), kDiscBufferLabel, SS_LEFT | WS_VISIBLE, 7, 47, 60,
+               8);
+    layout.Add(PROGRESS_CLASSW, L"", kDiscBufferMeter, WS_VISIBLE, 70, 47, 121, 7);
+    layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 141, 57, 50, 14);
     if (layout.Failed()) return false;
     window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &MeterProc,
                                          reinterpret_cast<LPARAM>(&meter_));

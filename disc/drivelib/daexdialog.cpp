@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disc/drivelib/daex.h"
+#include "disc/drivelib/dialoghelp.h"
 #include "disc/drivelib/discanswers.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "kernel/vocabulary/results.h"
@@ -136,11 +137,19 @@ INT_PTR CALLBACK DaexDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         EndDialog(dialog, IDOK);
         return TRUE;
       }
+      if (LOWORD(wParam) == kDiscDialogHelpButton) {
+        DiscDialog_AskHelp(dialog, state->params->helpContext);
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
       break;
+    case WM_HELP:
+      // F1 anywhere in the dialog: the dialog's topic.
+      DiscDialog_AskHelp(dialog, state ? state->params->helpContext : 0);
+      return TRUE;
     case WM_DEVICECHANGE:
       // A disc put in or taken out: the drive is read again.
       ShowDisc(dialog, state);
@@ -161,13 +170,18 @@ HRESULT QzDAEX_Dialog(HWND owner, QzDaexParams* params) {
   InitCommonControlsEx(&classes);
   DaexDialogDialogState state{params, ImageRecorder_List()};
   DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 300, 190, kDaexDialogTitle);
-  layout.Add(L"Static", L"&Drive:", kDriveLabel, SS_LEFT, 7, 9, 40, 8);
-  layout.Add(L"ComboBox", L"", kDriveCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 50, 7, 185, 80);
-  layout.Add(L"Button", L"&Refresh", kRefresh, BS_PUSHBUTTON | WS_TABSTOP, 239, 6, 54, 14);
-  layout.Add(WC_LISTVIEWW, L"", kTrackList, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 26, 286, 122);
-  layout.Add(L"Static", L"", kDiscText, SS_LEFT, 7, 153, 286, 8);
-  layout.Add(L"Button", L"&Extract", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 182, 169, 54, 14);
-  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 239, 169, 54, 14);
+  layout.Add(L"Static", L"&Drive:", kDriveLabel, SS_LEFT | WS_VISIBLE, 7, 9, 40, 8);
+  layout.Add(L"ComboBox", L"", kDriveCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL | WS_VISIBLE, 50, 7, 185, 80);
+  layout.Add(L"Button", L"&Refresh", kRefresh, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 239, 6, 54, 14);
+  layout.Add(WC_LISTVIEWW, L"", kTrackList, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7, 26,
+             286, 122);
+  layout.Add(L"Static", L"", kDiscText, SS_LEFT | WS_VISIBLE, 7, 153, 286, 8);
+  // Extract and Cancel, then Help at the right where the dialog has a topic.
+  const short help = params->helpContext ? 57 : 0;
+  layout.Add(L"Button", L"&Extract", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, short(182 - help), 169, 54, 14);
+  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, short(239 - help), 169, 54, 14);
+  if (help)
+    layout.Add(L"Button", L"&Help", kDiscDialogHelpButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 239, 169, 54, 14);
   if (layout.Failed() || !layout.Template()) return E_OUTOFMEMORY;
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &DaexDialogProc,
                                                  reinterpret_cast<LPARAM>(&state));

@@ -37,6 +37,8 @@ struct QzDaoxBurn {
   BOOL testWrite = FALSE;
   // With a test write: burn the disc once the test succeeded (test, then burn).
   BOOL burnAfterTest = FALSE;
+  // The dialog's help topic (0: no Help button).
+  uint32_t helpContext = 0;
 };
 
 // The tracks of the disc: the sectors of each track's start, pregap and
@@ -67,6 +69,7 @@ struct QzTaoxBurn {
   QzCdiCreateProgress createProgress = nullptr;
   BOOL testWrite = FALSE;                  // as the disc-at-once block's
   BOOL burnAfterTest = FALSE;              // as the disc-at-once block's
+  uint32_t helpContext = 0;                // as the disc-at-once block's
 };
 
 // The library's track-at-once dialog: the mix (or the loop region) as one track.

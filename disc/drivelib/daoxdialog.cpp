@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "disc/drivelib/daoxburn.h"
-#include "kernel/base/qzservice.h"
+#include "disc/drivelib/dialoghelp.h"
 #include "disc/drivelib/discanswers.h"
 #include "disc/drivelib/discmediacheck.h"
 #include "disc/drivelib/imagerecorder.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
@@ -57,6 +58,7 @@ struct DialogState {
   BOOL* burnAfterTest = nullptr;
   BOOL shownTest = FALSE;
   BOOL shownBurnAfterTest = FALSE;
+  uint32_t helpContext = 0;
 };
 
 bool ChosenCanTest(HWND dialog, const DialogState* state) {
@@ -158,11 +160,19 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         EndDialog(dialog, IDOK);
         return TRUE;
       }
+      if (LOWORD(wParam) == kDiscDialogHelpButton) {
+        DiscDialog_AskHelp(dialog, state->helpContext);
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
       break;
+    case WM_HELP:
+      // F1 anywhere in the dialog: the dialog's topic.
+      DiscDialog_AskHelp(dialog, state ? state->helpContext : 0);
+      return TRUE;
     default:
       break;
   }
@@ -200,19 +210,29 @@ INT_PTR RunDialog(HWND owner, DialogState* state) {
   const short modes = state->trackAtOnce ? 69 : 57, buttons = short(modes + 40);
   DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, short(buttons + 21),
                                state->trackAtOnce ? kTaoTitle : kTitle);
-  layout.Add(L"Static", L"&Recorder:", kRecorderLabel, SS_LEFT, 7, 9, 50, 8);
-  layout.Add(L"ComboBox", L"", kRecorderCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 60, 7, 193, 80);
-  layout.Add(L"Static", L"&Speed:", kSpeedLabel, SS_LEFT, 7, 27, 50, 8);
-  layout.Add(L"ComboBox", L"", kSpeedCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 60, 25, 60, 80);
-  layout.Add(L"Static", L"", kDiscSummary, SS_LEFT, 7, 45, 246, 8);
+  layout.Add(L"Static", L"&Recorder:", kRecorderLabel, SS_LEFT | WS_VISIBLE, 7, 9, 50, 8);
+  layout.Add(L"ComboBox", L"", kRecorderCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL | WS_VISIBLE, 60, 7, 193, 80);
+  layout.Add(L"Static", L"&Speed:", kSpeedLabel, SS_LEFT | WS_VISIBLE, 7, 27, 50, 8);
+  layout.Add(L"ComboBox", L"", kSpeedCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL | WS_VISIBLE, 60, 25, 60, 80);
+  layout.Add(L"Static", L"", kDiscSummary, SS_LEFT | WS_VISIBLE, 7, 45, 246, 8);
   if (state->trackAtOnce)
-    layout.Add(L"Button", L"Burn the &loop region only", kLoopRegionOnly, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 57, 180, 10);
-  layout.Add(L"Button", L"B&urn", kModeBurn, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, modes, 180, 10);
-  layout.Add(L"Button", L"&Test, then burn", kModeTestThenBurn, BS_AUTORADIOBUTTON, 7, short(modes + 12), 180, 10);
-  layout.Add(L"Button", L"Test &only (nothing is written)", kModeTestOnly, BS_AUTORADIOBUTTON, 7, short(modes + 24),
+    layout.Add(L"Button", L"Burn the &loop region only", kLoopRegionOnly, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7,
+               57, 180, 10);
+  layout.Add(L"Button", L"B&urn", kModeBurn, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 7, modes, 180,
+             10);
+  layout.Add(L"Button", L"&Test, then burn", kModeTestThenBurn, BS_AUTORADIOBUTTON | WS_VISIBLE, 7, short(modes + 12),
              180, 10);
-  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 142, buttons, 54, 14);
-  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 199, buttons, 54, 14);
+  layout.Add(L"Button", L"Test &only (nothing is written)", kModeTestOnly, BS_AUTORADIOBUTTON | WS_VISIBLE, 7,
+             short(modes + 24), 180, 10);
+  // Burn CD and Cancel, then Help at the right where the dialog has a topic.
+  const short help = state->helpContext ? 57 : 0;
+  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, short(142 - help),
+             buttons, 54, 14);
+  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, short(199 - help), buttons, 54,
+             14);
+  if (help)
+    layout.Add(L"Button", L"&Help", kDiscDialogHelpButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 199, buttons, 54,
+               14);
   if (layout.Failed() || !layout.Template()) return -1;
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &Proc,
                                  reinterpret_cast<LPARAM>(state));
@@ -338,6 +358,7 @@ HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block) {
   DialogState state{&block->recorder, &block->writeSpeed, ImageRecorder_List(), Summary(tracks, SampleCount(block->reader))};
   state.testWrite = &block->testWrite;
   state.burnAfterTest = &block->burnAfterTest;
+  state.helpContext = block->helpContext;
   const INT_PTR answer = RunDialog(owner, &state);
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK) return QZ_E_CANCELLED;
@@ -358,6 +379,7 @@ HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
   state.useLoopRegion = &block->useLoopRegion;
   state.testWrite = &block->testWrite;
   state.burnAfterTest = &block->burnAfterTest;
+  state.helpContext = block->helpContext;
   const INT_PTR answer = RunDialog(owner, &state);
   if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
   if (answer != IDOK) return QZ_E_CANCELLED;

@@ -1503,6 +1503,10 @@ TEST(AudioCdJourney, TestThenBurnWritesTheDiscAfterItsTestAndCancelAsksTheTestsQ
       << Narrow(step) << "; " << program.Failure();
   HWND progress = program.FindOwnWindow(kProgressTitle);
   ASSERT_NE(progress, nullptr);
+  // The window shows its step, meter, percentage and Cancel.
+  constexpr int kProgressMeter = 1498;
+  for (int id : {kProgressText, kProgressMeter, kProgressPercent, int(IDCANCEL)})
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(progress, id))) << "control " << id << " is hidden";
   program.ClickBoxButton(progress, IDCANCEL);
   HWND box = nullptr;
   std::wstring question;
@@ -2006,6 +2010,81 @@ TEST(AudioCdJourney, TheRulerInCdTimeNamesTheTrackAndEditDetailsCountsFromThePre
       << rows.size() << " lines in Edit Details; " << program.Failure();
   EXPECT_NE(rows[1].find(L"\t00:00:02:00"), std::wstring::npos) << Narrow(rows[1]);
   EXPECT_NE(rows[2].find(L"\t00:00:51:00"), std::wstring::npos) << Narrow(rows[2]);
+  CloseWithoutSaving(program);
+}
+
+
+// The burn and extraction dialogs' help as a user asks for it: a click on the
+// dialog's Help button, or F1 in the dialog, names the dialog's topic in the
+// status bar (there is no help viewer), and the dialog stays open. The cases
+// alternate between the dialogs so that each one's topic replaces another's.
+TEST(AudioCdJourney, TheDiscDialogsHelpButtonAndF1NameTheirTopic) {
+  const std::wstring work = WorkFolder(L"audio cd dialog help");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    UINT command;
+    const wchar_t* title;
+    bool f1;  // else the Help button
+    const wchar_t* shown;
+  } kCases[] = {
+      {CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle, false, L"Help topic 6365"},
+      {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD", true, L"Help topic 6364"},
+      {CMD_FILE_EXTRACT_AUDIO_FROM_CD, kExtractTitle, false, L"Help topic 99071"},
+      {CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle, true, L"Help topic 6365"},
+      {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD", false, L"Help topic 6364"},
+      {CMD_FILE_EXTRACT_AUDIO_FROM_CD, kExtractTitle, true, L"Help topic 99071"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(Narrow(c.title) + (c.f1 ? " F1" : " Help button"));
+    PostMessageW(program.Frame(), WM_COMMAND, c.command, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.FindOwnWindow(c.title);
+      return dialog && IsWindowVisible(dialog);
+    })) << program.Failure();
+    HWND help = GetDlgItem(dialog, IDHELP);
+    ASSERT_NE(help, nullptr) << "no Help button";
+    // Every control of the dialog shows.
+    int controls = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++controls)
+      EXPECT_TRUE(IsWindowVisible(child)) << "control " << GetDlgCtrlID(child) << " is hidden";
+    EXPECT_GT(controls, 4);
+    // The button shows whole, beside the others and inside the dialog.
+    RECT helpAt{}, client{}, overlap{};
+    GetWindowRect(help, &helpAt);
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_TRUE(IsWindowVisible(help) && IntersectRect(&overlap, &helpAt, &client) && EqualRect(&overlap, &helpAt))
+        << "the button at " << helpAt.left << "," << helpAt.top << "-" << helpAt.right << "," << helpAt.bottom
+        << ", the dialog's client " << client.left << "," << client.top << "-" << client.right << "," << client.bottom;
+    for (int other : {IDOK, IDCANCEL}) {
+      RECT at{};
+      GetWindowRect(GetDlgItem(dialog, other), &at);
+      EXPECT_FALSE(IntersectRect(&overlap, &helpAt, &at)) << "the Help button covers button " << other;
+    }
+    if (c.f1) {
+      ASSERT_TRUE(program.WaitUntil([&] {
+        HWND focus = program.FocusWindow();
+        return focus && (focus == dialog || IsChild(dialog, focus));
+      })) << "the dialog does not take the keyboard";
+      TapKeys({VK_F1});
+    } else {
+      program.ClickBoxButton(dialog, IDHELP);
+    }
+    EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(c.shown, 0) == 0; }))
+        << "the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
+    EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the dialog stays open";
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(c.title); })) << program.Failure();
+  }
+  ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
 }
 
