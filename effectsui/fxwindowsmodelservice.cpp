@@ -39,6 +39,9 @@ class FxWindowsModelService final : public IModelFxWindows {
     return AudioEvent_FxMenu(owner, screen, event);
   }
   void ReleaseVideoFxOwner(void* owner) override { VideoFxView_OwnerDeleted(owner); }
+  HRESULT ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event) override {
+    return VideoFxView_ShowTransitionEdgeAgain(kind, event);
+  }
   HRESULT ShowVideoFxChainMenu(HWND owner, POINT screen, const VideoFxTarget* target) override {
     return VideoFxChainMenu_Show(owner, screen, target);
   }

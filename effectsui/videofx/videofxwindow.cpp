@@ -56,6 +56,8 @@ constexpr int kFitDefaultLines = 25;
 
 VideoFxRecord* g_view = nullptr;
 QzService<IVideoFxWindowHost> g_host;
+
+void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time);
 constexpr UINT_PTR kHostSubclass = 0x56465848;  // keeps the window filling its tool window
 
 HFONT VideoFxWindowFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
@@ -180,6 +182,14 @@ LRESULT ShowFromMessage(VideoFxRecord* v, UINT message, WPARAM wp, LPARAM lp) {
     default: target.kind = kVideoFxTransitionOut; break;
   }
   if (!target.owner) return 0;
+  const bool edge = target.kind == kVideoFxTransitionIn || target.kind == kVideoFxTransitionOut;
+  if (edge && v && v->owner.kind == target.kind && v->owner.owner == target.owner) {
+    // The edge shown has a new transition (or none now): shown again as it
+    // is, without the chooser an empty edge would open and without taking
+    // the activation from where the user works.
+    Bind(v, v->owner, -1, VideoFxView_CursorTime());
+    return S_OK;
+  }
   return VideoFxView_Open(&target, 0, FALSE);
 }
 
@@ -659,6 +669,18 @@ void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain) {
 int64_t VideoFxView_CursorTime() {
   VideoFxRecord* v = VideoFxView_Record();
   return v && v->strip && v->strip->ctx ? v->strip->ctx->cursor : 0;
+}
+
+HRESULT VideoFxView_ShowTransitionEdgeAgain(int32_t kind, void* event) {
+  if (kind != kVideoFxTransitionIn && kind != kVideoFxTransitionOut) return E_INVALIDARG;
+  VideoFxViewState state{};
+  HWND w = VideoFxView_Window();
+  if (!w || !VideoFxView_GetState(&state) || state.kind != kind || state.owner != event) return S_FALSE;
+  HWND focus = GetFocus();
+  SendMessageW(w, kind == kVideoFxTransitionIn ? kMsgVideoFxTransitionIn : kMsgVideoFxTransitionOut, 0,
+               reinterpret_cast<LPARAM>(event));
+  if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+  return S_OK;
 }
 
 LRESULT VideoFxWindow_Notify(int32_t, WPARAM first, LPARAM owner) {

@@ -61,6 +61,11 @@ int VideoFxOwner_ChooserView(int32_t kind);
 // when the chain is empty. S_FALSE when the chain stayed empty.
 HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openChooser);
 HWND VideoFxView_Window();
+// The transition of the event's edge (kind 7 or 8) was replaced or removed:
+// when the window shows that edge it is sent its edge message and shows the
+// edge again, the keyboard focus given back to the window that had it.
+// S_FALSE when the window shows another chain or is not open.
+HRESULT VideoFxView_ShowTransitionEdgeAgain(int32_t kind, void* event);
 // The tool window the window lives in, null when it floats on its own.
 HWND VideoFxView_Host();
 void VideoFxView_Close();

@@ -84,6 +84,11 @@ HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target) {
   return g_fxWindowsService->RetargetVideoFx(target);
 }
 
+HRESULT VideoFxWindow_ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event) {
+  if (!event) return E_POINTER;
+  return g_fxWindowsService->ShowTransitionEdgeAgain(kind, event);
+}
+
 BOOL CompositorChooser_IsAvailable() { return g_fxWindowsService->HasCompositorChooser(); }
 
 BOOL CompositorChooser_Run(QZTRACK* track, HWND owner, BOOL child) {

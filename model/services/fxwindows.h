@@ -74,6 +74,10 @@ struct IModelFxWindows {
   // The owner (a track or an event) leaves the project: the video FX window
   // that shows its chain lets go of it.
   virtual void ReleaseVideoFxOwner(void* /*owner*/) {}
+  // The transition of an event's edge (kind 7 or 8) was replaced or
+  // removed: the video FX window showing that edge shows it again, the
+  // keyboard focus staying where it was. S_FALSE when no window shows it.
+  virtual HRESULT ShowTransitionEdgeAgain(int32_t /*kind*/, QZEVENT* /*event*/) { return S_FALSE; }
 
  protected:
   ~IModelFxWindows() = default;
@@ -121,6 +125,10 @@ HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarg
 HRESULT VideoFxChain_RemoveAll(const VideoFxTarget* target);
 // Makes the video FX window let go of the owner when it shows its chain (nothing without FX windows).
 void VideoFxWindow_ReleaseOwner(void* owner);
+// After the transition of the event's edge (kind 7 or 8) was replaced or
+// removed: the video FX window showing that edge shows it again. S_FALSE
+// when no window shows it (and without FX windows); E_POINTER without an event.
+HRESULT VideoFxWindow_ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event);
 // Whether a compositor chooser exists; FALSE without FX windows.
 BOOL CompositorChooser_IsAvailable();
 // Runs the compositor chooser for the track; FALSE when cancelled, without a

@@ -18,6 +18,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/edit/eventedit.h"
+#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
@@ -342,6 +343,8 @@ HRESULT Transition_AddFromChoice(QZPROJECT* project, QZEVENT* event, int edge, c
   }
   UndoEnd(project, 0);
   MarkTransitionChange(project);
+  // The video FX window showing this edge shows its new transition.
+  VideoFxWindow_ShowTransitionEdgeAgain(ownerKind, event);
   return hr;
 }
 
@@ -382,6 +385,9 @@ HRESULT Transition_SetById(QZPROJECT* project, const CrossfadeRecord* record, QZ
   }
   UndoEnd(project, 0);
   MarkTransitionChange(project);
+  // The video FX window showing this edge shows what it holds now (nothing
+  // when the edge became a plain crossfade).
+  VideoFxWindow_ShowTransitionEdgeAgain(ownerKind, event);
   return hr;
 }
 

@@ -1,11 +1,14 @@
 // Transitions at event edges: the placement around a cut, the hit test over a
 // track's segments, a transition dropped on a cut making the overlap in one
-// undo step, the recent list, an edge emptied by id.
+// undo step, the recent list, an edge emptied by id, the video FX window
+// told of each edge whose transition changed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -18,6 +21,7 @@
 #include "model/edit/eventedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videoeffects.h"
 #include "persistence/undobuffer.h"
@@ -299,6 +303,76 @@ TEST_F(EventTransitionsTest, AGapShorterThanAFrameCountsAsTheCut) {
     EXPECT_EQ(record.right, b);
     EXPECT_LT(record.rightStart, record.leftEnd) << "the overlap closes the gap";
     EXPECT_EQ(record.overlap, record.leftEnd - record.rightStart);
+  }
+}
+
+// The FX windows as the engine sees them: each edge it is told of.
+struct EdgeWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_FALSE; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  HRESULT ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event) override {
+    told.push_back({kind, event});
+    return S_OK;
+  }
+  std::vector<std::pair<int32_t, QZEVENT*>> told;
+};
+
+TEST_F(EventTransitionsTest, TheVideoFxWindowIsToldOfEachEdgeWhoseTransitionChanged) {
+  VideoFxChoice wipe{};
+  wipe.flags = kVideoFxChoiceUsable;
+  wipe.descriptor = Wipe();
+  wipe.descriptorKind = kVideoFxKindTransition;
+  lstrcpynW(wipe.name, kWipeId, 260);
+  VideoFxChoice effect = wipe;
+  effect.descriptorKind = kVideoFxKindEffect;
+  struct Case {
+    const char* name;
+    HRESULT (*change)(QZPROJECT* project, QZEVENT* a, QZEVENT* b, const VideoFxChoice* wipe, const VideoFxChoice* effect);
+    int32_t kind;  // 0: nothing told
+    bool onA;
+  };
+  const Case cases[] = {
+      {"a wipe set on the fade-out by id",
+       [](QZPROJECT* p, QZEVENT* a, QZEVENT*, const VideoFxChoice*, const VideoFxChoice*) {
+         return Transition_SetById(p, nullptr, a, TRUE, kWipeId);
+       },
+       kVideoFxOwnerFadeOut, true},
+      {"the fade-in made a plain crossfade by id",
+       [](QZPROJECT* p, QZEVENT*, QZEVENT* b, const VideoFxChoice*, const VideoFxChoice*) {
+         return Transition_SetById(p, nullptr, b, FALSE, L"{da6f7c17-cd66-11d1-9aa7-00a0c99b12c5}");
+       },
+       kVideoFxOwnerFadeIn, false},
+      {"a wipe chosen for the fade-in",
+       [](QZPROJECT* p, QZEVENT*, QZEVENT* b, const VideoFxChoice* w, const VideoFxChoice*) {
+         return Transition_AddFromChoice(p, b, kTransitionFadeIn, w, TRUE, nullptr);
+       },
+       kVideoFxOwnerFadeIn, false},
+      {"an effect offered as a transition changes nothing",
+       [](QZPROJECT* p, QZEVENT* a, QZEVENT*, const VideoFxChoice*, const VideoFxChoice* e) {
+         return Transition_AddFromChoice(p, a, kTransitionFadeOut, e, TRUE, nullptr);
+       },
+       0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EdgeWindows windows;
+    IModelFxWindows* saved = ModelServices_GetFxWindows();
+    ModelServices_SetFxWindows(&windows);
+    const HRESULT hr = c.change(project, a, b, &wipe, &effect);
+    ModelServices_SetFxWindows(saved);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    if (!c.kind) {
+      EXPECT_TRUE(windows.told.empty());
+      continue;
+    }
+    ASSERT_EQ(windows.told.size(), 1u);
+    EXPECT_EQ(windows.told[0].first, c.kind);
+    EXPECT_EQ(windows.told[0].second, c.onA ? a : b);
   }
 }
 

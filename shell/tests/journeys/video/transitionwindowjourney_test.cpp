@@ -1,0 +1,186 @@
+// The Video Event FX window following the transition of the edge it shows:
+// two DV clips touch on the timeline; with the second standard transition
+// stored as the test plug-ins' wipe, the keys take the edit cursor to the
+// cut and Insert.Transition2 (numeric *) makes the overlap with the wipe;
+// the transition submenu's "Other" item opens the window on it. Then
+// Insert.Transition1 (numeric /) makes the overlap a plain crossfade: the
+// window names no transition any more, and the keys stay with the timeline;
+// Insert.Transition2 again and the window names the new wipe.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kEdgeWindowStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kEdgeWindowLabel[] = L"Video Event FX";
+constexpr wchar_t kEdgeWindowShowsWipe[] = L"Video Event FX: Soft Wipe";
+constexpr wchar_t kEdgeWindowStandardSecondMetric[] = L"11206";  // "Standard Transition 2"
+constexpr wchar_t kEdgeWindowWipeId[] = L"{Plume:net.tavro.test.wipe}";
+constexpr wchar_t kEdgeWindowWipeName[] = L"net.tavro.test.wipe";  // as the project stores the plug-in
+
+std::wstring EdgeWindowQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring EdgeWindowCopy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring to = folder + name;
+  CopyFileW(file.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+struct EdgeWindowSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK EdgeWindowChild(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<EdgeWindowSearch*>(p);
+  wchar_t text[200] = {};
+  GetWindowTextW(w, text, 200);
+  if (std::wstring(text).rfind(kEdgeWindowLabel, 0) == 0 && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK EdgeWindowTop(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<EdgeWindowSearch*>(p);
+  DWORD process = 0;
+  GetWindowThreadProcessId(w, &process);
+  if (process != s->process) return TRUE;
+  if (!EdgeWindowChild(w, p)) return FALSE;
+  EnumChildWindows(w, &EdgeWindowChild, p);
+  return s->found == nullptr;
+}
+
+// The title of the program's video FX window (floating or docked), or empty.
+std::wstring EdgeWindowTitle(const RunningProgram& program) {
+  EdgeWindowSearch search{GetProcessId(program.Process()), nullptr};
+  EnumWindows(&EdgeWindowTop, reinterpret_cast<LPARAM>(&search));
+  wchar_t text[200] = {};
+  if (search.found) GetWindowTextW(search.found, text, 200);
+  return text;
+}
+
+ULONGLONG EdgeWindowWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Saves with Ctrl+S (again until the file is written: an edit typed just
+// before may still be on its way) and tells whether the project holds the wipe.
+bool EdgeWindowSavedWithWipe(RunningProgram& program, const std::wstring& saved) {
+  constexpr int kTries = 10;
+  constexpr DWORD kTryMs = 3000;
+  const ULONGLONG before = EdgeWindowWriteTime(saved);
+  for (int i = 0; i < kTries && EdgeWindowWriteTime(saved) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return EdgeWindowWriteTime(saved) != before; }, kTryMs);
+  }
+  std::string bytes;
+  const bool read = program.WaitUntil([&] {
+    HANDLE f = CreateFileW(saved.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(f, &size);
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    const BOOL ok = ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(f);
+    return ok && got == bytes.size();
+  });
+  const std::wstring id = kEdgeWindowWipeName;
+  const std::string wide(reinterpret_cast<const char*>(id.data()), id.size() * sizeof(wchar_t));
+  return read && EdgeWindowWriteTime(saved) != before && bytes.find(wide) != std::string::npos;
+}
+
+// The test plug-ins for the program, and the second standard transition
+// stored as their wipe, both taken back afterwards.
+struct EdgeWindowSettings {
+  EdgeWindowSettings() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+    StoreText(kEdgeWindowStandardSecondMetric, kEdgeWindowWipeId);
+  }
+  ~EdgeWindowSettings() {
+    DeleteStored(kEdgeWindowStandardSecondMetric);
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  }
+  EdgeWindowSettings(const EdgeWindowSettings&) = delete;
+  EdgeWindowSettings& operator=(const EdgeWindowSettings&) = delete;
+  std::wstring folder;
+};
+
+TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  const std::wstring work = WorkFolder(L"TransitionWindow");
+  const std::wstring bars = EdgeWindowCopy(MediaFolder() + L"bars.dv", work, L"bars.dv");
+  const std::wstring brighter = EdgeWindowCopy(MediaFolder() + L"brighter.dv", work, L"brighter.dv");
+  const std::wstring saved = work + L"cut.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(EdgeWindowQuoted(bars) + L" " + EdgeWindowQuoted(brighter) + L" -SAVEAS:" +
+                            EdgeWindowQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kEdgeWindowStripClass);
+  ASSERT_NE(strip, nullptr);
+  auto timelineHasKeys = [&] {
+    program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
+    return program.WaitUntil([&] { return program.FocusWindow() == strip; });
+  };
+  ASSERT_STEP(timelineHasKeys(), program);
+
+  // The cursor to the cut, the wipe there, and the window opened on it.
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
+  program.PressKeys({VK_MULTIPLY});
+  // Typed keys arrive after posted messages: the menu item waits until
+  // the saved project holds the wipe.
+  ASSERT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "Insert.Transition2 made no wipe: " << program.Failure();
+  // The transition submenu's "Other" item, as its click arrives.
+  PostMessageW(strip, WM_COMMAND, MAKEWPARAM(CMD_EVENT_OTHER_TRANSITION, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return EdgeWindowTitle(program) == kEdgeWindowShowsWipe; }), program)
+      << "no window opened on the wipe at the cut; its title: " << testing::PrintToString(EdgeWindowTitle(program));
+
+  // A plain crossfade there: the window shows the edge without a plug-in.
+  ASSERT_STEP(timelineHasKeys(), program);
+  program.PressKeys({VK_DIVIDE});
+  EXPECT_TRUE(program.WaitUntil([&] { return EdgeWindowTitle(program) == kEdgeWindowLabel; }))
+      << "the window still names the replaced transition: " << testing::PrintToString(EdgeWindowTitle(program));
+  EXPECT_EQ(program.FocusWindow(), strip) << "the keys left the timeline";
+
+  // The wipe again: the window names it, the keys still with the timeline.
+  program.PressKeys({VK_MULTIPLY});
+  EXPECT_TRUE(program.WaitUntil([&] { return EdgeWindowTitle(program) == kEdgeWindowShowsWipe; }))
+      << "the window did not take the new wipe up: " << testing::PrintToString(EdgeWindowTitle(program));
+  EXPECT_EQ(program.FocusWindow(), strip) << "the keys left the timeline";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
