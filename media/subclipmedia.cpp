@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int64_t kTimeUnitsPerSecond = 10000000;  // stream lengths are in 100-ns units
+
 int64_t SpanIn(int64_t streamLength, int64_t start, int64_t length) {
   int64_t rest = streamLength - start;
   if (rest < 0) rest = 0;
@@ -41,24 +43,34 @@ HRESULT Media_InitSubclip(QZMEDIA* media, MediaList* list) {
     media->streamCount = before;
     readable = false;
   }
-  for (int i = 0; media->streamCount == before && i < source->streamCount; ++i) {
+  // Only a record that gained no streams from a reader takes the source's
+  // shape, and then every stream of it (sound and picture alike).
+  const bool shapeFromSource = media->streamCount == 0;
+  for (int i = 0; shapeFromSource && i < source->streamCount; ++i) {
     const MediaStream original = source->streams[i];
     MediaStream* copy = media->AddStream(original.type, 0);
     if (!copy) {
       media->streamCount = before;
       return E_OUTOFMEMORY;
     }
-    const int32_t index = copy->index;
+    const int32_t index = copy->index, streamId = copy->streamId;
     *copy = original;
     copy->media = media;
     copy->index = index;
+    copy->streamId = streamId;  // a stream of its own, not the source's
     copy->length = SpanIn(original.length, rangeStart, rangeLength);
     copy->usedRanges = nullptr;
     copy->peakReader = nullptr;
     copy->streamInterface = nullptr;
     copy->typedInterface = nullptr;
     copy->sideReader = nullptr;
-    if (copy->type == 3) copy->SetFrameRate(copy->frameRate);
+    copy->audioSide = nullptr;  // the source's peaks and loop data stay the source's
+    if (copy->type == kMediaStreamVideo) {
+      copy->SetFrameRate(copy->frameRate);
+      copy->frameCount = copy->endFrame;
+    } else if (copy->type == kMediaStreamAudio && copy->sampleRate > 0) {
+      copy->sampleCount = (copy->length * copy->sampleRate + kTimeUnitsPerSecond / 2) / kTimeUnitsPerSecond;
+    }
   }
   hr = list->AddRef(source, 1);
   if (FAILED(hr)) {

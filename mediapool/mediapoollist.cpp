@@ -223,6 +223,14 @@ bool EditMedia(MediaPoolWindow* pool, MediaPoolItem* item, int column, const std
     lstrcpynW(request.newPath, renamed.c_str(), MAX_PATH);
     Explorer_SetProject(project);
     if (Explorer_RenameFile(&request, TRUE, TRUE) != kRenameDone) return false;
+    // The project now plays a record of the new path, and the old record may
+    // be freed: the items are rebuilt at once, before a paint, a preview or a
+    // thumbnail reads the old one through them, and the renamed file's item
+    // takes the selection.
+    QZMEDIA* now = nullptr;
+    project->mediaList.FindByPath(request.newPath, &now);
+    MediaPool_RefreshList(pool);
+    if (now) MediaPool_SelectMediaIds(pool, std::vector<uint32_t>{static_cast<uint32_t>(now->id)});
     RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
     return true;
   }
@@ -297,7 +305,13 @@ HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool) {
 void MediaPool_RefreshList(MediaPoolWindow* pool) {
   if (!pool) return;
   MediaPool_EndCellEdit(pool, false);
-  const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
+  // The selection by the items' ids: an item's record may have left the
+  // project and been freed since the items were made.
+  std::vector<uint32_t> keep;
+  if (HWND view = Shown(pool))
+    for (int i = ListView_GetNextItem(view, -1, LVNI_SELECTED); i >= 0 && i < static_cast<int>(pool->shown.size());
+         i = ListView_GetNextItem(view, i, LVNI_SELECTED))
+      keep.push_back(pool->shown[i]->mediaId);
   std::vector<QZMEDIA*> all;
   if (pool->project) pool->project->mediaList.ForEach(&CollectAll, &all);
   // Items of media that left the project go.
@@ -346,8 +360,6 @@ void MediaPool_RefreshList(MediaPoolWindow* pool) {
     }
   }
   MediaPool_Sort(pool);
-  std::vector<uint32_t> keep;
-  for (QZMEDIA* m : selected) keep.push_back(static_cast<uint32_t>(m->id));
   MediaPool_SelectMediaIds(pool, keep);
 }
 

@@ -138,11 +138,29 @@ HRESULT RestoreGroups(UndoStore* store, const UndoItemHeader& item, IStream* in,
 
 // ---- "med ": one media record of the project's list, by id ----
 
+// A removed record's second key: the uses the project's list gave it when it
+// was recorded, with this bit set. The takes and sub-clips that used it were
+// recorded before it and bring their own uses back after it; what is left is
+// the list's own use of an imported file, which a sub-clip made in the pool
+// never had. A key without the bit gives one use.
+constexpr uint32_t kMediaUsesRecorded = 0x80000000u;
+constexpr int kMediaUsesWithoutRecord = 1;
+
+int RecordedUses(const UndoItemHeader& item) {
+  if (!(item.key[1] & kMediaUsesRecorded)) return kMediaUsesWithoutRecord;
+  return static_cast<int>(item.key[1] & ~kMediaUsesRecorded);
+}
+
 HRESULT WriteMedia(UndoStore* store, UndoItemHeader* item, IStream* out) {
   if (item->subKind == kUndoAdded) return S_FALSE;
   QZMEDIA* media = nullptr;
-  HRESULT hr = UndoRecordsListsProjectOf(store)->mediaList.FindById(static_cast<int32_t>(item->key[0]), &media);
+  const MediaList& list = UndoRecordsListsProjectOf(store)->mediaList;
+  HRESULT hr = list.FindById(static_cast<int32_t>(item->key[0]), &media);
   if (FAILED(hr)) return hr;
+  if (item->subKind == kUndoRemoved) {
+    const int uses = list.GetRefCount(media);
+    item->key[1] = kMediaUsesRecorded | static_cast<uint32_t>(uses > 0 ? uses : 0);
+  }
   // The ids of its effects first, given back once the record is read.
   hr = UndoChainIds_WriteMedia(media, out);
   return FAILED(hr) ? hr : Media_Persist(media, out, nullptr, FALSE);
@@ -181,7 +199,7 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   QZMEDIA* listed = nullptr;
   if (media && FAILED(list.FindByPath(media->path, &listed))) {
     hr = list.Add(media);
-    if (SUCCEEDED(hr)) hr = list.AddRef(media);
+    if (SUCCEEDED(hr)) hr = list.AddRef(media, RecordedUses(item));
     // A sub-clip listed again holds its source once more, as when it was made.
     if (SUCCEEDED(hr)) hr = UndoMediaHold_Take(media, &list);
     if (FAILED(hr)) list.ReleaseEntry(media);

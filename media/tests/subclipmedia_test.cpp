@@ -4,6 +4,7 @@
 // the sub-clip is reversed.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,72 @@ TEST_F(SubClipMediaTest, AnInitialisedSubClipReadsThroughItsReaderAndReopensFrom
   EXPECT_FALSE(clip->flags & QZMEDIA_F_OFFLINE);
   EXPECT_TRUE(firstBlock(&hr) == before);
   EXPECT_EQ(Media_ReleaseSubclipSource(clip, &project), S_OK);
+}
+
+// A source that is offline (its file gone, its streams as the project stored
+// them) with picture and sound: a sub-clip made over it takes the shape of
+// every stream, each cut to the span, in the source's order, and holds a use
+// of the source.
+TEST_F(SubClipMediaTest, ASubclipOfAnOfflineSourceTakesEveryStreamCutToItsSpan) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring gone = std::wstring(temp) + L"tavro_subclip_gone_" + std::to_wstring(GetCurrentProcessId()) +
+                            L".avi";
+  DeleteFileW(gone.c_str());
+  QZMEDIA* source = Record(gone);
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(source->flags & QZMEDIA_F_OFFLINE);
+  ASSERT_EQ(source->streamCount, 0);
+  MediaStream* picture = source->AddStream(kMediaStreamVideo, 8 * kSecond);
+  ASSERT_NE(picture, nullptr);
+  picture->width = 320;
+  picture->height = 240;
+  picture->SetFrameRate(25.0);
+  picture->frameCount = 200;
+  MediaStream* sound = source->AddStream(kMediaStreamAudio, 8 * kSecond);
+  ASSERT_NE(sound, nullptr);
+  sound->sampleRate = kRate;
+  sound->channels = kChannels;
+  sound->sampleCount = 8 * kRate;
+  const int usesBefore = project.GetRefCount(source);
+  struct Case {
+    int64_t start, length, expectLength;
+  } cases[] = {
+      {kSecond, 2 * kSecond, 2 * kSecond},             // inside the source
+      {7 * kSecond, 3 * kSecond, kSecond},             // cut at the source's end
+      {2 * kSecond, 0, 6 * kSecond},                   // no length: to the end
+      {9 * kSecond, kSecond, 0},                       // past the end: empty streams
+  };
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " length " << c.length);
+    QZMEDIA* clip = nullptr;
+    ASSERT_EQ(project.FindOrCreateByPath(SubClipPath(gone, c.start, c.length, 0, number++).c_str(), &clip), S_OK);
+    ASSERT_EQ(Media_InitSubclip(clip, &project), S_OK);
+    EXPECT_EQ(clip->source, source);
+    ASSERT_EQ(clip->streamCount, 2) << "both of the source's streams";
+    const MediaStream& video = clip->streams[0];
+    const MediaStream& audio = clip->streams[1];
+    EXPECT_EQ(video.type, kMediaStreamVideo);
+    EXPECT_EQ(video.index, 0);
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.length, c.expectLength);
+    EXPECT_EQ(video.frameCount, c.expectLength * 25 / kSecond);
+    EXPECT_EQ(video.media, clip);
+    EXPECT_NE(video.streamId, picture->streamId);
+    EXPECT_EQ(audio.type, kMediaStreamAudio);
+    EXPECT_EQ(audio.index, 0);
+    EXPECT_EQ(audio.channels, kChannels);
+    EXPECT_EQ(audio.length, c.expectLength);
+    EXPECT_EQ(audio.sampleCount, c.expectLength * kRate / kSecond);
+    EXPECT_EQ(audio.media, clip);
+    EXPECT_EQ(clip->GetStreamOfType(kMediaStreamAudio, 0), &clip->streams[1]);
+  }
+  EXPECT_EQ(project.GetRefCount(source), usesBefore + static_cast<int>(std::size(cases)))
+      << "each sub-clip holds one use of its source";
+  project.DestroyTree();
+  ASSERT_EQ(project.CreateTree(&owner), S_OK);
+  MediaList_GetGlobal()->Clear();
 }
 
 // A sub-clip whose source is missing is kept offline and comes online, with

@@ -526,6 +526,19 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
   const std::wstring wav = Wav(L"take.wav");
   test_media::WriteBytes(folder_.Path() + L"\\take.qzk", {1, 2, 3});
   ASSERT_NE(Import(wav), nullptr);
+  // Straight after a rename, before the frame's refresh comes: the one item
+  // shows the record of the new path (the old record is freed with the
+  // rename, and a paint, preview or thumbnail of the item would read it),
+  // selected.
+  auto showsRenamed = [&](const std::wstring& name) {
+    QZMEDIA* renamed = Media_FindInList(project, (folder_.Path() + L"\\" + name).c_str());
+    ASSERT_NE(renamed, nullptr) << "the project has no record of " << testing::PrintToString(name);
+    ASSERT_EQ(pool->shown.size(), 1u);
+    EXPECT_EQ(pool->shown[0]->media, renamed) << "the item still points to the record the rename let go";
+    EXPECT_EQ(pool->shown[0]->mediaId, static_cast<uint32_t>(renamed->id));
+    HWND view = pool->viewMode == kPoolViewDetails ? pool->grid : pool->list;
+    EXPECT_TRUE(ListView_GetItemState(view, 0, LVIS_SELECTED) & LVIS_SELECTED);
+  };
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ASSERT_EQ(Rows(), 1);
   RECT cell{};
@@ -535,6 +548,7 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
   SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
   Type(pool->cellEdit, L"keeper.wav");
   Key(pool->cellEdit, VK_RETURN);
+  ASSERT_NO_FATAL_FAILURE(showsRenamed(L"keeper.wav"));
   EXPECT_EQ(GetFileAttributesW(wav.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\keeper.wav").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\keeper.qzk").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -549,6 +563,7 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
   SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
   Type(pool->cellEdit, L"final.wav");
   Key(pool->cellEdit, VK_RETURN);
+  ASSERT_NO_FATAL_FAILURE(showsRenamed(L"final.wav"));
   EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\final.wav").c_str()), INVALID_FILE_ATTRIBUTES);
   Refresh();
   EXPECT_EQ(Cell(0, kColName), L"final.wav");
@@ -578,6 +593,7 @@ TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
     EXPECT_EQ(end, from.size()) << "the name is not selected without its extension";
     Type(edit, to.c_str());
     Key(edit, VK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(showsRenamed(to + L".wav"));
     Pump();
     EXPECT_EQ(GetFileAttributesW((folder_.Path() + L"\\" + from + L".wav").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\" + to + L".wav").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -26,6 +26,7 @@
 #include "model/core/track.h"
 #include "model/edit/mediaops.h"
 #include "model/edit/takeedit.h"
+#include "model/lifecycle/eventfree.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/transport.h"
 #include "model/services/trimmer.h"
@@ -198,6 +199,8 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
   const int steps = UndoSteps();
   const std::wstring oldPath = subclip->path;
   const int oldUses = project->mediaList.GetRefCount(old);
+  const int subclipUses = project->mediaList.GetRefCount(subclip);
+  ASSERT_EQ(subclipUses, 1) << "a sub-clip made in the pool: its one take's use";
 
   BusyTransport busy;
   ModelServices_SetTransport(&busy);
@@ -236,6 +239,7 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
   EXPECT_EQ(UndoSteps(), steps + 1);
   const std::wstring rebuiltPath = rebuilt->path;
   const int freshUses = project->mediaList.GetRefCount(Media_FindInList(project, second.c_str()));
+  EXPECT_EQ(project->mediaList.GetRefCount(rebuilt), subclipUses) << "the take's use moved to the rebuilt sub-clip";
 
   // Undo and redo, twice: the sub-clip made over the new file gives its hold
   // on it back with the undo, so the new file leaves the project, and takes it
@@ -248,6 +252,7 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
     QZMEDIA* oldBack = Media_FindInList(project, first.c_str());
     ASSERT_NE(oldBack, nullptr);
     EXPECT_EQ(project->mediaList.GetRefCount(oldBack), oldUses) << "the old file's uses as before the replace";
+    EXPECT_EQ(project->mediaList.GetRefCount(back), subclipUses) << "the old sub-clip's uses are its take's";
     QZMEDIA* backSource = nullptr;
     ASSERT_EQ(back->GetSourceMedia(&backSource, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(backSource, oldBack) << "the old sub-clip plays the old file again";
@@ -262,6 +267,7 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
     QZMEDIA* fresh = Media_FindInList(project, second.c_str());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(project->mediaList.GetRefCount(fresh), freshUses) << "the new file's uses as the replace left them";
+    EXPECT_EQ(project->mediaList.GetRefCount(again), subclipUses) << "the rebuilt sub-clip's uses are its take's";
     QZMEDIA* source = nullptr;
     ASSERT_EQ(again->GetSourceMedia(&source, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(source, fresh);
@@ -269,6 +275,16 @@ TEST_F(PoolReplaceTest, ASubclipOfTheReplacedFilePlaysTheNewFileAndUndoAndRedoKe
     EXPECT_EQ(Media_FindInList(project, first.c_str()), nullptr);
     EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->activeTake->media, again);
   }
+  // Undone once more, the event deleted: nothing uses the old sub-clip, and
+  // removing the unused media takes it and then the old file away.
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  ASSERT_EQ(Track_DeleteEventAt(project, track, 0, 0, TRUE), S_OK);
+  QZMEDIA* back = Media_FindInList(project, oldPath.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(project->mediaList.GetRefCount(back), 0) << "the undone sub-clip kept a use no take gives it";
+  ASSERT_EQ(MediaPool_RemoveUnusedMediaUndoable(project), S_OK);
+  EXPECT_EQ(Media_FindInList(project, oldPath.c_str()), nullptr) << "the unused sub-clip stays";
 }
 
 TEST_F(PoolReplaceTest, OpenInTrimmerShowsTheChosenMedia) {

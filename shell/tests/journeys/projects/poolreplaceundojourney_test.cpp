@@ -5,6 +5,8 @@
 // the media the project began with and nothing of the new take (the sub-clip
 // made over it gave its hold on it back); the one saved after the redo holds
 // what the replace left, the new take with its sub-clip and none of the old.
+// After the last undo the old sub-clip has only its take's use: once its
+// track is deleted, Remove Unused takes it and the old take away.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "kernel/base/qzlist.h"
+#include "mediapool/mediapoolwindow.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -36,6 +39,8 @@ namespace journey {
 namespace {
 
 constexpr int64_t kPoolUndoSecond = 10000000;
+constexpr wchar_t kPoolUndoTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr POINT kPoolUndoFirstHeader{8, 90};  // the first track's header in the track list
 constexpr int64_t kPoolUndoSpan[2] = {kPoolUndoSecond, kPoolUndoSecond / 2};
 
 std::wstring PoolUndoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -105,7 +110,7 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), second.c_str(), FALSE));
   const std::wstring made = work + L"made.tav", project = work + L"answer.tav";
   const std::wstring replaced = work + L"replaced.tav", undone = work + L"undone.tav", redone = work + L"redone.tav";
-  const std::wstring undoneAgain = work + L"undone again.tav";
+  const std::wstring undoneAgain = work + L"undone again.tav", cleared = work + L"cleared.tav";
   MakeProjectOf(PoolUndoQuoted(first), made);
   ASSERT_TRUE(PoolUndoPrepare(made, first, project));
   const PoolUndoSaved begun = PoolUndoRead(project);
@@ -146,6 +151,21 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   // Undone once more: the redone sub-clip holds the new take as the first one did.
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z again; " << program.Failure();
   ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(undoneAgain))) << program.Failure();
+  // The sub-clip the undo brought back holds the uses its take gives it and
+  // no more: with its event's track deleted (the header clicked, Delete),
+  // Remove Unused on the pool's toolbar takes it away, and with it the take
+  // nothing else uses.
+  HWND strip = program.FindChild(kPoolUndoTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.Click(strip, kPoolUndoFirstHeader);
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_DELETE})) << "Delete; " << program.Failure();
+  HWND toolbar = FindWindowExW(PoolWindowOf(list), nullptr, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(toolbar, nullptr);
+  RECT button{};
+  ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, kPoolCmdRemoveUnused, &button)) << "no remove-unused button";
+  program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }, 5000);
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(cleared))) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   const PoolUndoSaved after = PoolUndoRead(replaced), back = PoolUndoRead(undone), again = PoolUndoRead(redone);
@@ -165,7 +185,12 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   ASSERT_TRUE(twice.opened);
   EXPECT_EQ(twice.media, begun.media) << "after the second Undo:" << PoolUndoListed(twice.media);
   EXPECT_EQ(twice.played, begun.played);
-  for (const std::wstring& path : {made, project, replaced, undone, redone, undoneAgain}) DeleteFileW(path.c_str());
+  const PoolUndoSaved emptied = PoolUndoRead(cleared);
+  ASSERT_TRUE(emptied.opened);
+  EXPECT_TRUE(emptied.played.empty()) << "the track's event stayed";
+  EXPECT_TRUE(emptied.media.empty()) << "Remove Unused left media nothing uses:" << PoolUndoListed(emptied.media);
+  for (const std::wstring& path : {made, project, replaced, undone, redone, undoneAgain, cleared})
+    DeleteFileW(path.c_str());
 }
 
 }  // namespace
