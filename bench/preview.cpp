@@ -128,8 +128,11 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     }
     std::set<int64_t> shown;
     std::vector<int64_t> late, cost;
+    PreviewFrameLogEntry slowest{};  // the shown frame whose render took longest
+    slowest.shownFrame = -1;
     for (const PreviewFrameLogEntry& e : entries) {
       if (e.shownFrame < 0) continue;
+      if (slowest.shownFrame < 0 || e.costMs > slowest.costMs) slowest = e;
       shown.insert(e.shownFrame);
       late.push_back(e.clockAfter - PreviewTime_FromFrame(e.shownFrame, kRate));
       cost.push_back(e.costMs);
@@ -151,11 +154,11 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     if (late.empty()) late.push_back(0), cost.push_back(0);
     std::printf("%-24s pass %d: %5.1f frames/s shown (%zu in %.1f s), %lld dropped; lateness ms min %.1f median %.1f "
                 "max %.1f; render ms median %lld max %lld; H.264 decoder %lld seeks, %lld pictures, %lld decoders placed "
-                "ahead (%lld got ready)%s%s\n",
+                "ahead (%lld got ready); slowest render frame %lld%s%s\n",
                 name, pass, shown.size() / seconds, shown.size(), seconds, static_cast<long long>(dropped),
                 late.front() / 1e4, late[late.size() / 2] / 1e4, late.back() / 1e4,
                 static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()), madeSeeks,
-                madePictures, madePrepared, madeReady, runs.empty() ? "" : "; dropped frames ", runs.c_str());
+                madePictures, madePrepared, madeReady, static_cast<long long>(slowest.shownFrame), runs.empty() ? "" : "; dropped frames ", runs.c_str());
     std::fflush(stdout);
   }
   void TwoPasses(const char* name) {

@@ -34,9 +34,11 @@ fi
 if [ -z "$shots" ]; then
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
-  run() {  # label exe
+  run() {  # label exe; a run that fails is reported and the others still make the medians
+    local status=0
     taskset -c "${CORES:-0,1}" "$build/wine-exec.sh" "$2" --gtest_filter=-*.Shot 2>/dev/null |
-      grep -E 'pass [12]:|rendered at' | sed "s/^/$1 /" | tee -a "$log"
+      grep -E 'pass [12]:|rendered at' | sed "s/^/$1 /" | tee -a "$log" || status=$?
+    [ "$status" = 0 ] || echo "$1: a run ended with status $status (its cases after the last shown are missing)" >&2
   }
   for r in $(seq "$RUNS"); do
     run ours "$exe"
