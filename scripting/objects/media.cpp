@@ -20,6 +20,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/objectkeys.h"
 #include "scripting/objects/mediaedits.h"
+#include "scripting/objects/mediainfo.h"
 #include "scripting/objects/mediastreams.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
@@ -76,7 +77,8 @@ int64_t MediaLength(const QZMEDIA* media) {
 ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
 
 const ScriptMember* ScriptMediaObject::Members(int* count) const {
-  // The media object's own members, then those that change the media list, then the streams'.
+  // The media object's own members, then those that change the media list,
+  // then the streams', then those that read the record's own state.
   static const std::vector<ScriptMember> all = [] {
     std::vector<ScriptMember> joined(std::begin(kMediaMembers), std::end(kMediaMembers));
     int editCount = 0;
@@ -85,6 +87,9 @@ const ScriptMember* ScriptMediaObject::Members(int* count) const {
     int streamCount = 0;
     const ScriptMember* streams = ScriptMediaStreams_Members(&streamCount);
     joined.insert(joined.end(), streams, streams + streamCount);
+    int infoCount = 0;
+    const ScriptMember* info = ScriptMediaInfo_Members(&infoCount);
+    joined.insert(joined.end(), info, info + infoCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -159,6 +164,11 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     bool changed = false;
     const HRESULT hr = ScriptMediaStreams_Call(id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
+  }
+  if (ScriptMediaInfo_Owns(id)) {
+    QZMEDIA* media = nullptr;
+    const HRESULT hr = FindMedia(args, &media);
+    return FAILED(hr) ? hr : ScriptMediaInfo_Call(id, media, flags, args, result);
   }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kComment) return DISP_E_MEMBERNOTFOUND;

@@ -44,6 +44,7 @@
 #include "scripting/scriptprogram.h"
 #include "scripting/tests/scriptprojectfixture.h"
 #include "timeline/headers/trackgroup.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 
@@ -1161,6 +1162,99 @@ TEST_F(ScriptProjectTest, AMediasFileTextsReadTheFilesTitleRatingAndComment) {
       L"var seen = [M.FileTitle(m), M.FileRating(m), M.FileComment(m), M.Comment(m)].join('|');\n"
       L"if (seen != \"Morning take|4 stars|a quiet room|the user's own\") throw new Error(seen);\n";
   EXPECT_EQ(Run(text, L"", L"texts.js"), S_OK) << Narrow(Details());
+}
+
+}  // namespace
+
+namespace {
+
+// The text as a JScript string literal's body takes it.
+std::wstring ScriptQuoted(const std::wstring& text) {
+  std::wstring quoted;
+  for (wchar_t c : text) {
+    if (c == L'\\' || c == L'\'') quoted += L'\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+// What the media's own state reads as, member by member, on a file and on a
+// reversed sub-clip of it (the record's fields set as the sub-clip's open
+// sets them).
+TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
+  QZMEDIA* file = nullptr;
+  QZMEDIA* part = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\whole.avi", &file)) && file);
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\part.avi", &part)) && part);
+  part->flags |= QZMEDIA_F_SUBCLIP;
+  part->source = file;
+  part->sourceStart = 2 * kSecond;
+  part->sourceLength = 3 * kSecond;
+  part->sourceReversed = 1;
+  file->flags |= QZMEDIA_F_OFFLINE;
+  const int fileUses = project->mediaList.GetRefCount(file);
+  ASSERT_GE(fileUses, 0);
+  ASSERT_EQ(project->mediaList.AddRef(file, 2), S_OK);
+  struct Row {
+    const wchar_t* read;  // of `f` (the file) or `p` (the sub-clip)
+    std::wstring wanted;  // as JScript writes it
+  };
+  const Row rows[] = {
+      {L"M.DisplayName(f)", L"C:\\media\\whole.avi"},
+      {L"M.PseudoKind(f)", L"0"},
+      {L"M.Flags(f) & 0x20", L"32"},
+      {L"M.Flags(p) & 0x2000", L"8192"},
+      {L"M.ExtraUseCount(f)", std::to_wstring(fileUses + 1)},
+      {L"M.SourceMedia(p) == f", L"true"},
+      {L"M.SourceStart(p)", L"20000000"},
+      {L"M.SourceLength(p)", L"30000000"},
+      {L"M.SourceReversed(p)", L"true"},
+      {L"call(function () { return M.SourceMedia(f); })", L"-2147418113"},
+      {L"call(function () { return M.DisplayName(0); })", L"-2147467259"},
+      {L"call(function () { M.Flags(f) = 0; })", L"-2147352573"},
+  };
+  for (const Row& row : rows) {
+    const std::wstring text =
+        L"var M = Tavro.Media, f = M.FindByPath('C:\\\\media\\\\whole.avi'), p = M.FindByPath('C:\\\\media\\\\part.avi');\n"
+        L"function call(f) { try { return f(); } catch (e) { return e.number; } }\n"
+        L"var seen = String(" + std::wstring(row.read) + L");\n"
+        L"if (seen != '" + ScriptQuoted(row.wanted) + L"') throw new Error(seen);\n";
+    EXPECT_EQ(Run(text, L"", L"state.js"), S_OK) << Narrow(row.read) << ": " << Narrow(Details());
+  }
+  part->flags &= ~static_cast<uint32_t>(QZMEDIA_F_SUBCLIP);
+  part->source = nullptr;
+}
+
+// A media's time-code format set by its script code goes straight into the
+// record (no undo step needed) and ends the time code in's override; codes
+// that name no format change nothing.
+TEST_F(ScriptProjectTest, AMediasTimeCodeFormatIsSetByItsScriptCodeAndUnknownCodesAreRefused) {
+  struct Row {
+    LONG code;
+    HRESULT result;
+    int32_t stored;  // the ruler's format code kept
+  };
+  const Row rows[] = {
+      {11, S_OK, kTimeFormatSmpteEbu}, {13, S_OK, kTimeFormatSmpteDrop}, {1, S_OK, kTimeFormatSamples},
+      {0, E_INVALIDARG, kTimeFormatTime}, {18, E_INVALIDARG, kTimeFormatTime}, {-1, E_INVALIDARG, kTimeFormatTime},
+  };
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\coded.avi", &media)) && media);
+  for (const Row& row : rows) {
+    media->timeCodeFormat = kTimeFormatTime;
+    media->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
+    const std::wstring text = L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\coded.avi'), code = 0;\n"
+                              L"try { M.TimeCodeFormat(m) = " + std::to_wstring(row.code) +
+                              L"; } catch (e) { code = e.number; }\n"
+                              L"if (code != " + std::to_wstring(static_cast<long>(row.result)) +
+                              L") throw new Error('set gave ' + code);\n"
+                              L"if (code == 0 && M.TimeCodeFormat(m) != " + std::to_wstring(row.code) +
+                              L") throw new Error('read ' + M.TimeCodeFormat(m));\n";
+    ASSERT_EQ(Run(text, L"", L"format.js"), S_OK) << row.code << ": " << Narrow(Details());
+    EXPECT_EQ(media->timeCodeFormat, row.stored) << row.code;
+    EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, FAILED(row.result)) << row.code;
+    EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << row.code;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// A script reads what the project's media records say about themselves, as
+// a user runs it from the command line: a tone's display name, its pseudo
+// kind (a plain file), its uses beyond the first as events come to play it,
+// and its time code's format, set to EBU time code (a code scripts have no
+// format for refused). The saved project keeps the format. Another script
+// pairs two video files as a stereoscopic 3-D sub-clip and reads that it is
+// one, the media it plays and the span.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+#include "timeline/view/layout/timerulertext.h"
+
+namespace journey {
+namespace {
+
+constexpr int kMediaInfoToneRate = 44100;
+constexpr int kMediaInfoToneSeconds = 3;
+
+// What the script reads is saved as the project's title ("failed: ..." when
+// a call fails), for the journey to compare with what it knows of the file.
+constexpr const char* kToneInfoScript =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, S = 10000000;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "try {\r\n"
+    "  var m = M.Add(args[0]), seen = [M.DisplayName(m), M.PseudoKind(m), M.Flags(m) & 0x20, M.ExtraUseCount(m)];\r\n"
+    "  var t = P.AddTrack(2);\r\n"
+    "  for (var i = 0; i < 2; ++i) E.AddTake(t, T.AddEvent(t, i * S, S), args[0]);\r\n"
+    "  seen.push(M.ExtraUseCount(m));\r\n"
+    "  var source = 0; try { M.SourceMedia(m); } catch (x) { source = x.number; }\r\n"
+    "  M.TimeCodeFormat(m) = 11;\r\n"
+    "  var refused = 0; try { M.TimeCodeFormat(m) = 99; } catch (x) { refused = x.number; }\r\n"
+    "  seen.push(source, M.TimeCodeFormat(m), refused);\r\n"
+    "  P.Summary(0) = seen.join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(args[1]);\r\n";
+
+// The number as JScript joins a negative HRESULT.
+std::wstring Code(HRESULT hr) { return std::to_wstring(static_cast<long>(hr)); }
+
+TEST(ScriptMediaInfoJourney, AScriptReadsAToneMediasNameKindUsesAndSetsItsTimeCodeFormat) {
+  const std::wstring work = WorkFolder(L"script media info");
+  const std::wstring tone = work + L"tone.wav", empty = work + L"empty.tav", saved = work + L"read.tav";
+  DeleteFileW(saved.c_str());
+  WriteToneWav(tone, kMediaInfoToneRate, kMediaInfoToneSeconds);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::wstring script = work + L"info.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kToneInfoScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, tone + L"|" + saved, saved));
+
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  // Name, kind, offline bit, the uses beyond the first before and after the
+  // two events, a plain file's source refused, the format read back, the
+  // unknown format refused.
+  const std::wstring wanted = tone + L"|0|0|0|2|" + Code(E_UNEXPECTED) + L"|11|" + Code(E_INVALIDARG);
+  EXPECT_EQ(seen.title, wanted) << Narrow(seen.title);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 2);
+
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &opened, FALSE)) && opened);
+  QZMEDIA* media = nullptr;
+  const bool listed = SUCCEEDED(opened->mediaList.FindByPath(tone.c_str(), &media)) && media;
+  const int32_t format = listed ? media->timeCodeFormat : -1;
+  Project_Destroy(opened, TRUE, FALSE);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(format, kTimeFormatSmpteEbu);
+}
+
+constexpr const char* kPairInfoScript =
+    "var P = Tavro.Project, M = Tavro.Media;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "try {\r\n"
+    "  var l = M.Add(args[0]), r = M.Add(args[1]);\r\n"
+    "  P.StereoscopicMode = 2;\r\n"
+    "  var pair = M.PairAsStereoscopic3DSubclip(l, r);\r\n"
+    "  P.Summary(0) = [M.PseudoKind(l), M.PseudoKind(pair), M.SourceMedia(pair) == l, M.SourceStart(pair),\r\n"
+    "                  M.SourceLength(pair) == M.Length(pair), M.SourceReversed(pair)].join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(args[2]);\r\n";
+
+TEST(ScriptMediaInfoJourney, AScriptReadsAStereoscopicSubclipsKindSourceAndSpan) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "the journey media are missing";
+  const std::wstring work = WorkFolder(L"script media info pair");
+  const std::wstring left = MediaFolder() + L"clip.mp4", right = MediaFolder() + L"ramp.mp4";
+  const std::wstring empty = work + L"empty.tav", saved = work + L"paired.tav";
+  DeleteFileW(saved.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::wstring script = work + L"pairinfo.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kPairInfoScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, left + L"|" + right + L"|" + saved, saved));
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  // A plain file, a sub-clip of the left file from its start, all of its
+  // length, forwards.
+  EXPECT_EQ(seen.title, L"0|3|true|0|true|false") << Narrow(seen.title);
+}
+
+}  // namespace
+}  // namespace journey
