@@ -602,6 +602,13 @@ const EdgeRow kEdgeRows[] = {
      L"(function () { var G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}'; T.Metadata(a, G) = 'x'; T.Metadata(a, G) = '';\n"
      L"  return T.Metadata(a, G) === undefined; })()", L"true", nullptr},
     {L"a metadata key that is no GUID", L"T.Metadata(a, 'notes')", nullptr, L"E_INVALIDARG"},
+    {L"a media's text item",
+     L"(M.Metadata(M.FindByPath(path), '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'scene 4', M.Metadata(M.FindByPath(path), '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
+     L"'scene 4'", nullptr},
+    {L"a media's recapture item is the program's",
+     L"M.Metadata(M.FindByPath(path), '{4C05A4B4-4E50-4E4E-8F5A-0D5F28EB9EDE}') = 'x'", nullptr, L"E_INVALIDARG"},
+    {L"a media's stabilization item is the program's",
+     L"M.Metadata(M.FindByPath(path), '{5FA70E97-0A30-4ACA-A6C9-1C22DDE0F4AB}') = 'x'", nullptr, L"E_INVALIDARG"},
     {L"an event's text item",
      L"(E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'take 3', E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
      L"'take 3'", nullptr},
@@ -756,16 +763,19 @@ TEST_F(ScriptProjectTest, AnEventOutOfStepWithItsClipsPictureNamesItsPartnerAndI
   EXPECT_EQ(project->tracks->count, 0);
 }
 
-// Text items a script keeps on a track and an event go with one undo.
+// Text items a script keeps on a track, an event and a media go with one undo.
 TEST_F(ScriptProjectTest, ATracksAndAnEventsTextItemsGoWithOneUndo) {
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
   QZEVENT* event = nullptr;
   ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\noted.wav", &media)) && media);
   const std::wstring keys = std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity);
   const std::wstring script =
       L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}';\n"
-      L"Tavro.Track.Metadata(t, G) = 'the track'; Tavro.Event.Metadata(t, e, G) = 'the event';\n";
+      L"Tavro.Track.Metadata(t, G) = 'the track'; Tavro.Event.Metadata(t, e, G) = 'the event';\n"
+      L"Tavro.Media.Metadata(Tavro.Media.FindByPath('C:\\\\media\\\\noted.wav'), G) = 'the media';\n";
   ASSERT_EQ(Run(script, keys, L"notes.js"), S_OK) << Narrow(Details());
   GUID key{};
   ASSERT_EQ(IIDFromString(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", &key), S_OK);
@@ -774,11 +784,15 @@ TEST_F(ScriptProjectTest, ATracksAndAnEventsTextItemsGoWithOneUndo) {
   EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(item->data), item->size / 2), L"the track");
   ASSERT_EQ(track->events->count, 1);
   EXPECT_NE((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr);
+  EXPECT_NE(media->FindItem(key), nullptr) << "the media's";
 
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_EQ(track->metadata->FindItem(key), nullptr) << "the track's item after undo";
   ASSERT_EQ(track->events->count, 1);
   EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr) << "the event's";
+  QZMEDIA* undone = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindByPath(L"C:\\media\\noted.wav", &undone)) && undone);
+  EXPECT_EQ(undone->FindItem(key), nullptr) << "the media's";
 }
 
 TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {

@@ -2,17 +2,20 @@
 // a user runs it from the command line: a tone's display name, its pseudo
 // kind (a plain file), its uses beyond the first as events come to play it,
 // and its time code's format, set to EBU time code (a code scripts have no
-// format for refused). The saved project keeps the format. Another script
+// format for refused); it keeps a text item on the media under a key of its
+// own. The saved project keeps the format and the item. Another script
 // pairs two video files as a stereoscopic 3-D sub-clip and reads that it is
 // one, the media it plays and the span.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/metadataitems.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -38,6 +41,7 @@ constexpr const char* kToneInfoScript =
     "  seen.push(M.ExtraUseCount(m));\r\n"
     "  var source = 0; try { M.SourceMedia(m); } catch (x) { source = x.number; }\r\n"
     "  M.TimeCodeFormat(m) = 11;\r\n"
+    "  M.Metadata(m, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'scene 4, take 2';\r\n"
     "  var refused = 0; try { M.TimeCodeFormat(m) = 99; } catch (x) { refused = x.number; }\r\n"
     "  seen.push(source, M.TimeCodeFormat(m), refused);\r\n"
     "  P.Summary(0) = seen.join('|');\r\n"
@@ -71,9 +75,15 @@ TEST(ScriptMediaInfoJourney, AScriptReadsAToneMediasNameKindUsesAndSetsItsTimeCo
   QZMEDIA* media = nullptr;
   const bool listed = SUCCEEDED(opened->mediaList.FindByPath(tone.c_str(), &media)) && media;
   const int32_t format = listed ? media->timeCodeFormat : -1;
+  GUID key{};
+  IIDFromString(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", &key);
+  const MetadataItem* item = listed ? media->FindItem(key) : nullptr;
+  const std::wstring note =
+      item ? std::wstring(reinterpret_cast<const wchar_t*>(item->data), item->size / sizeof(wchar_t)) : L"";
   Project_Destroy(opened, TRUE, FALSE);
   ASSERT_TRUE(listed);
   EXPECT_EQ(format, kTimeFormatSmpteEbu);
+  EXPECT_EQ(note, L"scene 4, take 2") << "the media's text item";
 }
 
 constexpr const char* kPairInfoScript =
