@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -21,6 +22,7 @@
 #include "scripting/objectkeys.h"
 #include "scripting/objects/mediaedits.h"
 #include "scripting/objects/mediainfo.h"
+#include "scripting/objects/mediasequence.h"
 #include "scripting/objects/mediastreams.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
@@ -42,6 +44,7 @@ enum : DISPID {
   kMediaFileTitle,
   kMediaFileRating,
   kMediaFileComment,
+  kAddImageSequence,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -53,6 +56,7 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"FileTitle", kMediaFileTitle},
     {L"FileRating", kMediaFileRating},
     {L"FileComment", kMediaFileComment},
+    {L"AddImageSequence", kAddImageSequence},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -127,6 +131,28 @@ HRESULT ScriptMediaObject::Add(const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Long(result, id);
 }
 
+HRESULT ScriptMediaObject::AddImageSequence(const ScriptArgs& args, VARIANT* result) {
+  std::wstring path;
+  int64_t first = -1;
+  double rate = 0;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &path);
+  if (SUCCEEDED(hr)) hr = args.Int64(1, &first);
+  if (SUCCEEDED(hr)) hr = args.Double(2, &rate);
+  if (FAILED(hr)) return hr;
+  std::wstring pseudo;
+  if (FAILED(hr = ScriptImageSequence_Path(path, first, &pseudo))) return hr;
+  QZMEDIA* media = nullptr;
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+    if (FAILED(hr = ScriptImageSequence_Add(change.Project(), pseudo, rate, &media))) return hr;
+  }
+  if (Root() && Root()->Running()) ScriptProgram().WaitForJobs();
+  const LONG id = media->id;
+  if (FAILED(hr = NotifyChange())) return hr;
+  return ScriptResult_Long(result, id);
+}
+
 HRESULT ScriptMediaObject::IdAt(const ScriptArgs& args, VARIANT* result) {
   LONG index = 0;
   const HRESULT hr = args.Long(0, &index);
@@ -182,6 +208,8 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return IdAt(args, result);
     case kAdd:
       return Add(args, result);
+    case kAddImageSequence:
+      return AddImageSequence(args, result);
     case kFindByPath: {
       BSTR path = nullptr;
       const HRESULT hr = args.Text(0, &path);

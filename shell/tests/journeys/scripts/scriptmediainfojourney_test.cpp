@@ -5,20 +5,24 @@
 // format for refused); it keeps a text item on the media under a key of its
 // own. The saved project keeps the format and the item. Another script
 // pairs two video files as a stereoscopic 3-D sub-clip and reads that it is
-// one, the media it plays and the span.
+// one, the media it plays and the span. A third adds numbered images that
+// ffmpeg wrote as one image sequence playing at a rate of its choosing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <objbase.h>
 
 #include <string>
+#include <vector>
 
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/metadataitems.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 #include "timeline/view/layout/timerulertext.h"
@@ -113,6 +117,59 @@ TEST(ScriptMediaInfoJourney, AScriptReadsAStereoscopicSubclipsKindSourceAndSpan)
   // A plain file, a sub-clip of the left file from its start, all of its
   // length, forwards.
   EXPECT_EQ(seen.title, L"0|3|true|0|true|false") << Narrow(seen.title);
+}
+
+constexpr int kSequenceImages = 12;
+constexpr double kSequenceRate = 6.0;
+
+constexpr const char* kSequenceScript =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "function code(f) { try { f(); return 0; } catch (x) { return x.number; } }\r\n"
+    "try {\r\n"
+    "  var s = M.AddImageSequence(args[0], 1, 6);\r\n"
+    "  var t = P.AddTrack(3);\r\n"
+    "  E.AddTake(t, T.AddEvent(t, 0, M.Length(s)), M.Path(s));\r\n"
+    "  P.Summary(0) = [M.PseudoKind(s), M.Length(s), M.FrameRate(s, 0),\r\n"
+    "                  code(function () { M.AddImageSequence(args[0], 1, 0); }),\r\n"
+    "                  code(function () { M.AddImageSequence(args[1], 1, 6); })].join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(args[2]);\r\n";
+
+TEST(ScriptMediaInfoJourney, AScriptAddsNumberedImagesAsOneSequenceAtItsRate) {
+  const std::wstring work = WorkFolder(L"script image sequence");
+  const std::wstring empty = work + L"empty.tav", saved = work + L"sequence.tav";
+  DeleteFileW(saved.c_str());
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=6",
+                                      "-frames:v", std::to_string(kSequenceImages), UnixPath(work + L"frame%04d.png")},
+                           work),
+            0);
+  const std::wstring middle = work + L"frame0005.png", plain = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::wstring script = work + L"sequence.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSequenceScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, middle + L"|" + plain + L"|" + saved, saved));
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  // An image sequence, twelve images at six a second, a rate of 0 and a
+  // name without a number refused.
+  EXPECT_EQ(seen.title, L"2|20000000|6|" + Code(E_INVALIDARG) + L"|" + Code(E_INVALIDARG)) << Narrow(seen.title);
+  ASSERT_EQ(seen.events.size(), 1u);
+
+  QZPROJECT* opened = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &opened, FALSE)) && opened);
+  std::vector<QZMEDIA*> listed;
+  opened->mediaList.ForEach([](QZMEDIA* m, void* all) { static_cast<std::vector<QZMEDIA*>*>(all)->push_back(m); },
+                            &listed);
+  MetaMediaDescriptor d{};
+  const bool sequence = listed.size() == 1 && MetaMediaPath_Parse(listed[0]->path, &d) == S_OK;
+  Project_Destroy(opened, TRUE, FALSE);
+  ASSERT_TRUE(sequence) << listed.size() << " media";
+  EXPECT_EQ(d.kind, kMetaMediaImageSequence);
+  EXPECT_EQ(d.number, 1) << "from the first image, not the one named";
+  EXPECT_EQ(d.imageCount, kSequenceImages);
+  EXPECT_EQ(std::wstring(d.name), work + L"frame0001.png");
+
 }
 
 }  // namespace
