@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@
 #include "persistence/undocommands.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
+#include "scripting/objects/mediasequence.h"
 #include "scripting/scriptprogram.h"
 #include "scripting/tests/scriptprojectfixture.h"
 #include "timeline/headers/trackgroup.h"
@@ -1269,6 +1272,82 @@ TEST_F(ScriptProjectTest, AMediasTimeCodeFormatIsSetByItsScriptCodeAndUnknownCod
     EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, FAILED(row.result)) << row.code;
     EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << row.code;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An image sequence's pseudo path from any image of a numbered run: it
+// starts at the first number asked for (a negative one: the named image's)
+// and holds the images up to the last of the run on disk; a name without a
+// number, a first image that is not there and a run of one image make none.
+TEST(ScriptImageSequencePath, StartsAtTheAskedImageAndRunsToTheLastOnDisk) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro sequence path\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<std::wstring> files;
+  for (int n = 1; n <= 12; ++n) {
+    wchar_t name[32];
+    swprintf(name, 32, L"frame%04d.png", n);
+    files.push_back(folder + name);
+  }
+  files.push_back(folder + L"plain.png");
+  files.push_back(folder + L"solo0001.png");
+  for (const std::wstring& file : files) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+  }
+  struct Row {
+    const wchar_t* named;
+    int64_t first;
+    HRESULT result;
+    const wchar_t* firstImage;
+    int64_t number;
+    int32_t count;
+  };
+  const Row rows[] = {
+      {L"frame0005.png", -1, S_OK, L"frame0005.png", 5, 8},
+      {L"frame0005.png", 1, S_OK, L"frame0001.png", 1, 12},
+      {L"frame0001.png", 11, S_OK, L"frame0011.png", 11, 2},
+      {L"frame0005.png", 12, E_INVALIDARG, nullptr, 0, 0},
+      {L"frame0005.png", 20, E_INVALIDARG, nullptr, 0, 0},
+      {L"plain.png", -1, E_INVALIDARG, nullptr, 0, 0},
+      {L"solo0001.png", -1, E_INVALIDARG, nullptr, 0, 0},
+  };
+  for (const Row& row : rows) {
+    std::wstring pseudo;
+    const HRESULT hr = ScriptImageSequence_Path(folder + row.named, row.first, &pseudo);
+    EXPECT_EQ(hr, row.result) << Narrow(row.named) << " from " << row.first;
+    if (FAILED(hr)) {
+      EXPECT_TRUE(pseudo.empty());
+      continue;
+    }
+    MetaMediaDescriptor d{};
+    ASSERT_EQ(MetaMediaPath_Parse(pseudo.c_str(), &d), S_OK) << Narrow(pseudo);
+    EXPECT_EQ(d.kind, kMetaMediaImageSequence);
+    EXPECT_EQ(std::wstring(d.name), folder + row.firstImage) << Narrow(row.named) << " from " << row.first;
+    EXPECT_EQ(d.number, row.number) << Narrow(row.named) << " from " << row.first;
+    EXPECT_EQ(d.imageCount, row.count) << Narrow(row.named) << " from " << row.first;
+    EXPECT_EQ(d.sequenceValue, 4) << "the digits";
+  }
+  for (const std::wstring& file : files) DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// A rate the program has no frames for is refused before anything is added.
+TEST_F(ScriptProjectTest, AnImageSequenceAtARateOfNothingIsRefusedAndAddsNothing) {
+  const int before = project->mediaList.GetCount();
+  for (const double rate : {0.0, -6.0, 301.0, std::nan("")}) {
+    QZMEDIA* media = reinterpret_cast<QZMEDIA*>(1);
+    EXPECT_EQ(ScriptImageSequence_Add(project, L"META:\\Image Sequence\\{C:\\none0001.png} (1)[2][4]", rate, &media),
+              E_INVALIDARG)
+        << rate;
+    EXPECT_EQ(media, nullptr);
+  }
+  EXPECT_EQ(project->mediaList.GetCount(), before);
 }
 
 }  // namespace
