@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -20,6 +21,8 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/objectkeys.h"
 #include "scripting/objects/mediaedits.h"
+#include "scripting/objects/mediainfo.h"
+#include "scripting/objects/mediasequence.h"
 #include "scripting/objects/mediastreams.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
@@ -41,6 +44,7 @@ enum : DISPID {
   kMediaFileTitle,
   kMediaFileRating,
   kMediaFileComment,
+  kAddImageSequence,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -52,6 +56,7 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"FileTitle", kMediaFileTitle},
     {L"FileRating", kMediaFileRating},
     {L"FileComment", kMediaFileComment},
+    {L"AddImageSequence", kAddImageSequence},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -76,7 +81,8 @@ int64_t MediaLength(const QZMEDIA* media) {
 ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
 
 const ScriptMember* ScriptMediaObject::Members(int* count) const {
-  // The media object's own members, then those that change the media list, then the streams'.
+  // The media object's own members, then those that change the media list,
+  // then the streams', then those that read the record's own state.
   static const std::vector<ScriptMember> all = [] {
     std::vector<ScriptMember> joined(std::begin(kMediaMembers), std::end(kMediaMembers));
     int editCount = 0;
@@ -85,6 +91,9 @@ const ScriptMember* ScriptMediaObject::Members(int* count) const {
     int streamCount = 0;
     const ScriptMember* streams = ScriptMediaStreams_Members(&streamCount);
     joined.insert(joined.end(), streams, streams + streamCount);
+    int infoCount = 0;
+    const ScriptMember* info = ScriptMediaInfo_Members(&infoCount);
+    joined.insert(joined.end(), info, info + infoCount);
     return joined;
   }();
   *count = static_cast<int>(all.size());
@@ -116,6 +125,28 @@ HRESULT ScriptMediaObject::Add(const ScriptArgs& args, VARIANT* result) {
     if (!media) return ScriptResult_Long(result, 0);
   }
   // The media's background open ends before the script goes on.
+  if (Root() && Root()->Running()) ScriptProgram().WaitForJobs();
+  const LONG id = media->id;
+  if (FAILED(hr = NotifyChange())) return hr;
+  return ScriptResult_Long(result, id);
+}
+
+HRESULT ScriptMediaObject::AddImageSequence(const ScriptArgs& args, VARIANT* result) {
+  std::wstring path;
+  int64_t first = -1;
+  double rate = 0;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &path);
+  if (SUCCEEDED(hr)) hr = args.Int64(1, &first);
+  if (SUCCEEDED(hr)) hr = args.Double(2, &rate);
+  if (FAILED(hr)) return hr;
+  std::wstring pseudo;
+  if (FAILED(hr = ScriptImageSequence_Path(path, first, &pseudo))) return hr;
+  QZMEDIA* media = nullptr;
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+    if (FAILED(hr = ScriptImageSequence_Add(change.Project(), pseudo, rate, &media))) return hr;
+  }
   if (Root() && Root()->Running()) ScriptProgram().WaitForJobs();
   const LONG id = media->id;
   if (FAILED(hr = NotifyChange())) return hr;
@@ -160,6 +191,11 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
     const HRESULT hr = ScriptMediaStreams_Call(id, flags, args, result, &changed);
     return SUCCEEDED(hr) && changed ? NotifyChange() : hr;
   }
+  if (ScriptMediaInfo_Owns(id)) {
+    QZMEDIA* media = nullptr;
+    const HRESULT hr = FindMedia(args, &media);
+    return FAILED(hr) ? hr : ScriptMediaInfo_Call(id, media, flags, args, result);
+  }
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kComment) return DISP_E_MEMBERNOTFOUND;
   switch (id) {
@@ -172,6 +208,8 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return IdAt(args, result);
     case kAdd:
       return Add(args, result);
+    case kAddImageSequence:
+      return AddImageSequence(args, result);
     case kFindByPath: {
       BSTR path = nullptr;
       const HRESULT hr = args.Text(0, &path);

@@ -20,6 +20,7 @@ class ScriptMediaObject final : public ScriptObject {
 
  private:
   explicit ScriptMediaObject(ScriptRoot* root) : ScriptObject(root) {}
+  HRESULT AddImageSequence(const ScriptArgs& args, VARIANT* result);
   HRESULT Add(const ScriptArgs& args, VARIANT* result);
   HRESULT IdAt(const ScriptArgs& args, VARIANT* result);
   HRESULT Comment(struct QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result);

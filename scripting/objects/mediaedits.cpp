@@ -1,6 +1,7 @@
 #include "scripting/objects/mediaedits.h"
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -20,6 +21,7 @@
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
 #include "scripting/objectkeys.h"
+#include "scripting/objects/metadata.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -34,6 +36,7 @@ enum : DISPID {
   kTimeCodeIn,
   kResetTimeCodeIn,
   kReopenOffline,
+  kMediaMetadata,
 };
 
 constexpr ScriptMember kMediaEditsMembers[] = {
@@ -46,6 +49,7 @@ constexpr ScriptMember kMediaEditsMembers[] = {
     {L"TimeCodeIn", kTimeCodeIn},
     {L"ResetTimeCodeIn", kResetTimeCodeIn},
     {L"ReopenOffline", kReopenOffline},
+    {L"Metadata", kMediaMetadata},
 };
 
 
@@ -175,6 +179,28 @@ HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args
   return S_OK;
 }
 
+// Metadata(id, key): the media's text item of the GUID key, kept with the
+// media in the project file and recorded into the run's step. The items the
+// program keeps for itself under their own keys (the recapture UMID, a
+// sub-clip's stabilization data) are not a script's to write.
+HRESULT Metadata(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
+  GUID key{};
+  HRESULT hr = ScriptMetadata_Key(args, 1, &key);
+  if (FAILED(hr)) return hr;
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptMetadata_Read(media, key, result);
+  if (IsEqualGUID(key, MEDIAITEM_RECAPTURE) || IsEqualGUID(key, MEDIAITEM_STABILIZATION)) return E_INVALIDARG;
+  std::wstring text;
+  if (FAILED(hr = ScriptArgs_CutText(args, 2, &text))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project())) UndoRecordMedia(change.Project(), kUndoKindMedia, media);
+  if (FAILED(hr = ScriptMetadata_Write(media, key, text))) return hr;
+  Project_SetMediaChangedFlag(change.Project(), TRUE);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  *changed = true;
+  return S_OK;
+}
+
 // The media views' refresh bits after offline media open again, and the
 // project's change bit for its media.
 constexpr uint32_t kReopenRefreshBits = 0x20 | 0x8041;
@@ -225,7 +251,8 @@ bool ScriptMediaEdits_Owns(DISPID id) {
 
 HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   *changed = false;
-  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn) return DISP_E_MEMBERNOTFOUND;
+  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn && id != kMediaMetadata)
+    return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
   if (id == kReopenOffline) return ReopenOffline(project);
@@ -258,6 +285,8 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
     case kTimeCodeIn:
     case kResetTimeCodeIn:
       return TimeCodeIn(id, media, flags, args, result);
+    case kMediaMetadata:
+      return Metadata(media, flags, args, result, changed);
   }
   return DISP_E_MEMBERNOTFOUND;
 }

@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,9 +43,11 @@
 #include "persistence/undocommands.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
+#include "scripting/objects/mediasequence.h"
 #include "scripting/scriptprogram.h"
 #include "scripting/tests/scriptprojectfixture.h"
 #include "timeline/headers/trackgroup.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace {
 
@@ -601,6 +605,13 @@ const EdgeRow kEdgeRows[] = {
      L"(function () { var G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}'; T.Metadata(a, G) = 'x'; T.Metadata(a, G) = '';\n"
      L"  return T.Metadata(a, G) === undefined; })()", L"true", nullptr},
     {L"a metadata key that is no GUID", L"T.Metadata(a, 'notes')", nullptr, L"E_INVALIDARG"},
+    {L"a media's text item",
+     L"(M.Metadata(M.FindByPath(path), '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'scene 4', M.Metadata(M.FindByPath(path), '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
+     L"'scene 4'", nullptr},
+    {L"a media's recapture item is the program's",
+     L"M.Metadata(M.FindByPath(path), '{4C05A4B4-4E50-4E4E-8F5A-0D5F28EB9EDE}') = 'x'", nullptr, L"E_INVALIDARG"},
+    {L"a media's stabilization item is the program's",
+     L"M.Metadata(M.FindByPath(path), '{5FA70E97-0A30-4ACA-A6C9-1C22DDE0F4AB}') = 'x'", nullptr, L"E_INVALIDARG"},
     {L"an event's text item",
      L"(E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}') = 'take 3', E.Metadata(a, e, '{6B29FC40-CA47-1067-B31D-00DD010662DA}'))",
      L"'take 3'", nullptr},
@@ -755,16 +766,19 @@ TEST_F(ScriptProjectTest, AnEventOutOfStepWithItsClipsPictureNamesItsPartnerAndI
   EXPECT_EQ(project->tracks->count, 0);
 }
 
-// Text items a script keeps on a track and an event go with one undo.
+// Text items a script keeps on a track, an event and a media go with one undo.
 TEST_F(ScriptProjectTest, ATracksAndAnEventsTextItemsGoWithOneUndo) {
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
   QZEVENT* event = nullptr;
   ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\noted.wav", &media)) && media);
   const std::wstring keys = std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity);
   const std::wstring script =
       L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}';\n"
-      L"Tavro.Track.Metadata(t, G) = 'the track'; Tavro.Event.Metadata(t, e, G) = 'the event';\n";
+      L"Tavro.Track.Metadata(t, G) = 'the track'; Tavro.Event.Metadata(t, e, G) = 'the event';\n"
+      L"Tavro.Media.Metadata(Tavro.Media.FindByPath('C:\\\\media\\\\noted.wav'), G) = 'the media';\n";
   ASSERT_EQ(Run(script, keys, L"notes.js"), S_OK) << Narrow(Details());
   GUID key{};
   ASSERT_EQ(IIDFromString(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}", &key), S_OK);
@@ -773,11 +787,15 @@ TEST_F(ScriptProjectTest, ATracksAndAnEventsTextItemsGoWithOneUndo) {
   EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(item->data), item->size / 2), L"the track");
   ASSERT_EQ(track->events->count, 1);
   EXPECT_NE((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr);
+  EXPECT_NE(media->FindItem(key), nullptr) << "the media's";
 
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_EQ(track->metadata->FindItem(key), nullptr) << "the track's item after undo";
   ASSERT_EQ(track->events->count, 1);
   EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->metadata->FindItem(key), nullptr) << "the event's";
+  QZMEDIA* undone = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindByPath(L"C:\\media\\noted.wav", &undone)) && undone);
+  EXPECT_EQ(undone->FindItem(key), nullptr) << "the media's";
 }
 
 TEST_F(ScriptProjectTest, MediaARunRemovedAndReplacedComeBackWithOneUndo) {
@@ -1161,6 +1179,175 @@ TEST_F(ScriptProjectTest, AMediasFileTextsReadTheFilesTitleRatingAndComment) {
       L"var seen = [M.FileTitle(m), M.FileRating(m), M.FileComment(m), M.Comment(m)].join('|');\n"
       L"if (seen != \"Morning take|4 stars|a quiet room|the user's own\") throw new Error(seen);\n";
   EXPECT_EQ(Run(text, L"", L"texts.js"), S_OK) << Narrow(Details());
+}
+
+}  // namespace
+
+namespace {
+
+// The text as a JScript string literal's body takes it.
+std::wstring ScriptQuoted(const std::wstring& text) {
+  std::wstring quoted;
+  for (wchar_t c : text) {
+    if (c == L'\\' || c == L'\'') quoted += L'\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+// What the media's own state reads as, member by member, on a file and on a
+// reversed sub-clip of it (the record's fields set as the sub-clip's open
+// sets them).
+TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
+  QZMEDIA* file = nullptr;
+  QZMEDIA* part = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\whole.avi", &file)) && file);
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\part.avi", &part)) && part);
+  part->flags |= QZMEDIA_F_SUBCLIP;
+  part->source = file;
+  part->sourceStart = 2 * kSecond;
+  part->sourceLength = 3 * kSecond;
+  part->sourceReversed = 1;
+  file->flags |= QZMEDIA_F_OFFLINE;
+  const int fileUses = project->mediaList.GetRefCount(file);
+  ASSERT_GE(fileUses, 0);
+  ASSERT_EQ(project->mediaList.AddRef(file, 2), S_OK);
+  struct Row {
+    const wchar_t* read;  // of `f` (the file) or `p` (the sub-clip)
+    std::wstring wanted;  // as JScript writes it
+  };
+  const Row rows[] = {
+      {L"M.DisplayName(f)", L"C:\\media\\whole.avi"},
+      {L"M.PseudoKind(f)", L"0"},
+      {L"M.Flags(f) & 0x20", L"32"},
+      {L"M.Flags(p) & 0x2000", L"8192"},
+      {L"M.ExtraUseCount(f)", std::to_wstring(fileUses + 1)},
+      {L"M.SourceMedia(p) == f", L"true"},
+      {L"M.SourceStart(p)", L"20000000"},
+      {L"M.SourceLength(p)", L"30000000"},
+      {L"M.SourceReversed(p)", L"true"},
+      {L"call(function () { return M.SourceMedia(f); })", L"-2147418113"},
+      {L"call(function () { return M.DisplayName(0); })", L"-2147467259"},
+      {L"call(function () { M.Flags(f) = 0; })", L"-2147352573"},
+  };
+  for (const Row& row : rows) {
+    const std::wstring text =
+        L"var M = Tavro.Media, f = M.FindByPath('C:\\\\media\\\\whole.avi'), p = M.FindByPath('C:\\\\media\\\\part.avi');\n"
+        L"function call(f) { try { return f(); } catch (e) { return e.number; } }\n"
+        L"var seen = String(" + std::wstring(row.read) + L");\n"
+        L"if (seen != '" + ScriptQuoted(row.wanted) + L"') throw new Error(seen);\n";
+    EXPECT_EQ(Run(text, L"", L"state.js"), S_OK) << Narrow(row.read) << ": " << Narrow(Details());
+  }
+  part->flags &= ~static_cast<uint32_t>(QZMEDIA_F_SUBCLIP);
+  part->source = nullptr;
+}
+
+// A media's time-code format set by its script code goes straight into the
+// record (no undo step needed) and ends the time code in's override; codes
+// that name no format change nothing.
+TEST_F(ScriptProjectTest, AMediasTimeCodeFormatIsSetByItsScriptCodeAndUnknownCodesAreRefused) {
+  struct Row {
+    LONG code;
+    HRESULT result;
+    int32_t stored;  // the ruler's format code kept
+  };
+  const Row rows[] = {
+      {11, S_OK, kTimeFormatSmpteEbu}, {13, S_OK, kTimeFormatSmpteDrop}, {1, S_OK, kTimeFormatSamples},
+      {0, E_INVALIDARG, kTimeFormatTime}, {18, E_INVALIDARG, kTimeFormatTime}, {-1, E_INVALIDARG, kTimeFormatTime},
+  };
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\coded.avi", &media)) && media);
+  for (const Row& row : rows) {
+    media->timeCodeFormat = kTimeFormatTime;
+    media->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
+    const std::wstring text = L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\coded.avi'), code = 0;\n"
+                              L"try { M.TimeCodeFormat(m) = " + std::to_wstring(row.code) +
+                              L"; } catch (e) { code = e.number; }\n"
+                              L"if (code != " + std::to_wstring(static_cast<long>(row.result)) +
+                              L") throw new Error('set gave ' + code);\n"
+                              L"if (code == 0 && M.TimeCodeFormat(m) != " + std::to_wstring(row.code) +
+                              L") throw new Error('read ' + M.TimeCodeFormat(m));\n";
+    ASSERT_EQ(Run(text, L"", L"format.js"), S_OK) << row.code << ": " << Narrow(Details());
+    EXPECT_EQ(media->timeCodeFormat, row.stored) << row.code;
+    EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, FAILED(row.result)) << row.code;
+    EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << row.code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An image sequence's pseudo path from any image of a numbered run: it
+// starts at the first number asked for (a negative one: the named image's)
+// and holds the images up to the last of the run on disk; a name without a
+// number, a first image that is not there and a run of one image make none.
+TEST(ScriptImageSequencePath, StartsAtTheAskedImageAndRunsToTheLastOnDisk) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro sequence path\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<std::wstring> files;
+  for (int n = 1; n <= 12; ++n) {
+    wchar_t name[32];
+    swprintf(name, 32, L"frame%04d.png", n);
+    files.push_back(folder + name);
+  }
+  files.push_back(folder + L"plain.png");
+  files.push_back(folder + L"solo0001.png");
+  for (const std::wstring& file : files) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+  }
+  struct Row {
+    const wchar_t* named;
+    int64_t first;
+    HRESULT result;
+    const wchar_t* firstImage;
+    int64_t number;
+    int32_t count;
+  };
+  const Row rows[] = {
+      {L"frame0005.png", -1, S_OK, L"frame0005.png", 5, 8},
+      {L"frame0005.png", 1, S_OK, L"frame0001.png", 1, 12},
+      {L"frame0001.png", 11, S_OK, L"frame0011.png", 11, 2},
+      {L"frame0005.png", 12, E_INVALIDARG, nullptr, 0, 0},
+      {L"frame0005.png", 20, E_INVALIDARG, nullptr, 0, 0},
+      {L"plain.png", -1, E_INVALIDARG, nullptr, 0, 0},
+      {L"solo0001.png", -1, E_INVALIDARG, nullptr, 0, 0},
+  };
+  for (const Row& row : rows) {
+    std::wstring pseudo;
+    const HRESULT hr = ScriptImageSequence_Path(folder + row.named, row.first, &pseudo);
+    EXPECT_EQ(hr, row.result) << Narrow(row.named) << " from " << row.first;
+    if (FAILED(hr)) {
+      EXPECT_TRUE(pseudo.empty());
+      continue;
+    }
+    MetaMediaDescriptor d{};
+    ASSERT_EQ(MetaMediaPath_Parse(pseudo.c_str(), &d), S_OK) << Narrow(pseudo);
+    EXPECT_EQ(d.kind, kMetaMediaImageSequence);
+    EXPECT_EQ(std::wstring(d.name), folder + row.firstImage) << Narrow(row.named) << " from " << row.first;
+    EXPECT_EQ(d.number, row.number) << Narrow(row.named) << " from " << row.first;
+    EXPECT_EQ(d.imageCount, row.count) << Narrow(row.named) << " from " << row.first;
+    EXPECT_EQ(d.sequenceValue, 4) << "the digits";
+  }
+  for (const std::wstring& file : files) DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// A rate the program has no frames for is refused before anything is added.
+TEST_F(ScriptProjectTest, AnImageSequenceAtARateOfNothingIsRefusedAndAddsNothing) {
+  const int before = project->mediaList.GetCount();
+  for (const double rate : {0.0, -6.0, 301.0, std::nan("")}) {
+    QZMEDIA* media = reinterpret_cast<QZMEDIA*>(1);
+    EXPECT_EQ(ScriptImageSequence_Add(project, L"META:\\Image Sequence\\{C:\\none0001.png} (1)[2][4]", rate, &media),
+              E_INVALIDARG)
+        << rate;
+    EXPECT_EQ(media, nullptr);
+  }
+  EXPECT_EQ(project->mediaList.GetCount(), before);
 }
 
 }  // namespace

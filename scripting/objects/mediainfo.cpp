@@ -1,0 +1,120 @@
+#include "scripting/objects/mediainfo.h"
+
+#include <iterator>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "media/readers/metamediapath.h"
+#include "model/core/project.h"
+#include "scripting/paths.h"
+#include "scripting/rootview.h"
+
+namespace {
+
+enum : DISPID {
+  kInfoDisplayName = kScriptMediaInfoFirstId,
+  kInfoPseudoKind,
+  kInfoFlags,
+  kInfoExtraUseCount,
+  kInfoSourceMedia,
+  kInfoSourceStart,
+  kInfoSourceLength,
+  kInfoSourceReversed,
+  kInfoTimeCodeFormat,
+};
+
+constexpr ScriptMember kMediaInfoMembers[] = {
+    {L"DisplayName", kInfoDisplayName},     {L"PseudoKind", kInfoPseudoKind},     {L"Flags", kInfoFlags},
+    {L"ExtraUseCount", kInfoExtraUseCount}, {L"SourceMedia", kInfoSourceMedia},   {L"SourceStart", kInfoSourceStart},
+    {L"SourceLength", kInfoSourceLength},   {L"SourceReversed", kInfoSourceReversed},
+    {L"TimeCodeFormat", kInfoTimeCodeFormat},
+};
+
+// The display name's room, as the media pool's name column takes it.
+constexpr int kInfoDisplayNameChars = 260;
+
+LONG PseudoKind(const QZMEDIA* media) {
+  MetaMediaDescriptor descriptor;
+  if (!IsMetaMediaPath(media->path) || FAILED(MetaMediaPath_Parse(media->path, &descriptor))) return kMetaMediaNone;
+  return descriptor.kind;
+}
+
+// A sub-clip's source and span; E_UNEXPECTED for media that play no other.
+HRESULT Source(DISPID id, const QZMEDIA* media, VARIANT* result) {
+  QZMEDIA* parent = nullptr;
+  int64_t start = 0, length = 0;
+  int32_t reversed = 0;
+  const HRESULT hr = media->GetSourceMedia(&parent, &start, &length, &reversed);
+  if (FAILED(hr)) return hr;
+  switch (id) {
+    case kInfoSourceMedia:
+      return parent ? ScriptResult_Long(result, parent->id) : E_UNEXPECTED;
+    case kInfoSourceStart:
+      return ScriptResult_Int64(result, start);
+    case kInfoSourceLength:
+      return ScriptResult_Int64(result, length);
+    default:
+      return ScriptResult_Bool(result, reversed != 0);
+  }
+}
+
+// A format set is written straight into the record (no undo step, as the
+// time code in): the override of the time code in ends with it, and the
+// media pool is told. A code scripts have no format for is refused.
+HRESULT TimeCodeFormat(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, ScriptTimeFormat_ScriptCode(media->timeCodeFormat));
+  LONG code = 0;
+  const HRESULT hr = args.Long(1, &code);
+  if (FAILED(hr)) return hr;
+  const int32_t format = ScriptTimeFormat_RulerCode(code);
+  if (format < 0) return E_INVALIDARG;
+  media->timeCodeFormat = format;
+  media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_TIMECODEOVERRIDE);
+  media->flags |= QZMEDIA_F_REFRESH;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return S_OK;
+}
+
+}  // namespace
+
+const ScriptMember* ScriptMediaInfo_Members(int* count) {
+  *count = static_cast<int>(std::size(kMediaInfoMembers));
+  return kMediaInfoMembers;
+}
+
+bool ScriptMediaInfo_Owns(DISPID id) {
+  return id >= kScriptMediaInfoFirstId && id < kScriptMediaInfoFirstId + static_cast<DISPID>(std::size(kMediaInfoMembers));
+}
+
+HRESULT ScriptMediaInfo_Call(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (flags == DISPATCH_PROPERTYPUT && id != kInfoTimeCodeFormat) return DISP_E_MEMBERNOTFOUND;
+  switch (id) {
+    case kInfoDisplayName: {
+      wchar_t name[kInfoDisplayNameChars] = {};
+      media->GetName(name, kInfoDisplayNameChars, kMediaNameFull);
+      return ScriptResult_Text(result, name);
+    }
+    case kInfoPseudoKind:
+      return ScriptResult_Long(result, PseudoKind(media));
+    case kInfoFlags:
+      return ScriptResult_Long(result, static_cast<LONG>(media->flags));
+    case kInfoExtraUseCount: {
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      // A record the list holds with no use reads -1.
+      const int uses = project->mediaList.GetRefCount(media);
+      return uses < 0 ? E_FAIL : ScriptResult_Long(result, uses - 1);
+    }
+    case kInfoSourceMedia:
+    case kInfoSourceStart:
+    case kInfoSourceLength:
+    case kInfoSourceReversed:
+      return Source(id, media, result);
+    case kInfoTimeCodeFormat:
+      return TimeCodeFormat(media, flags, args, result);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
