@@ -435,12 +435,9 @@ void BuildStreams(MediaPageRecord* r) {
       p.fieldOrder = s.videoExtension.fieldWord;
       p.rotation = (s.rotation / 90) & 3;
       p.alphaMode = MediaStream_AlphaType(&s);
-      const float* matte = reinterpret_cast<const float*>(s.videoExtension.reserved + 4);
-      p.background[0] = matte[2];
-      p.background[1] = matte[1];
-      p.background[2] = matte[0];
-      p.background[3] = 1.0f;
+      MediaStream_MatteColour(&s, p.background);
       p.stereoMode = s.stereoLayout;
+      p.stereoSwap = s.stereoSwap ? 1 : 0;
       p.aspectIndex = -1;
       p.pixelAspect = s.videoExtension.pixelAspect > 0 ? s.videoExtension.pixelAspect : s.pixelAspect;
       if (!(p.pixelAspect > 0)) p.pixelAspect = 1.0;
@@ -712,14 +709,18 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
       s.stereoLayout = p.stereoMode;
       streamChanged = true;
     }
+    if ((s.stereoSwap != 0) != (p.stereoSwap != 0)) {
+      s.stereoSwap = p.stereoSwap ? 1 : 0;
+      streamChanged = true;
+    }
     if (MediaStream_AlphaType(&s) != p.alphaMode) {
       MediaStream_SetUserAlpha(&s, p.alphaMode);
       streamChanged = true;
     }
-    float* matte = reinterpret_cast<float*>(s.videoExtension.reserved + 4);
-    const float bgr[3] = {p.background[2], p.background[1], p.background[0]};
-    if (std::memcmp(matte, bgr, sizeof(bgr)) != 0) {
-      std::memcpy(matte, bgr, sizeof(bgr));
+    float matte[4] = {};
+    MediaStream_MatteColour(&s, matte);
+    if (std::memcmp(matte, p.background, sizeof(matte)) != 0) {
+      MediaStream_SetMatteColour(&s, p.background);
       streamChanged = true;
     }
     if (s.videoExtension.pixelAspect != p.pixelAspect) {

@@ -1,10 +1,11 @@
 // A video clip's 3-D layout and alpha background colour as a user sets them in
 // tavro.exe: the Project Media window's menu, Properties..., the media page's
-// Stereoscopic 3D mode "Side by side (full)", alpha "Premultiplied" and the
-// background colour button's picker given red 64, green 128, blue 255; OK,
-// then Ctrl+S. The saved record holds the layout and the whole colour (its
-// blue too); Ctrl+Z and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone;
-// and in a new run the page and its picker show them again.
+// Stereoscopic 3D mode "Side by side (full)" with "Swap left/right" clicked on,
+// alpha "Premultiplied" and the background colour button's picker given red
+// 64, green 128, blue 255, alpha 128; OK, then Ctrl+S. The saved record holds
+// the layout, the swap and the whole colour (its blue and alpha too); Ctrl+Z
+// and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone; and in a new run the
+// page and its picker show them again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "media/streamsettings.h"
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -34,7 +36,7 @@ namespace {
 constexpr wchar_t kSettingsLayoutText[] = L"Side by side (full)";
 constexpr int32_t kSettingsLayout = 3;  // side by side, full
 constexpr wchar_t kSettingsAlphaText[] = L"Premultiplied";
-constexpr int kSettingsRed = 64, kSettingsGreen = 128, kSettingsBlue = 255;
+constexpr int kSettingsRed = 64, kSettingsGreen = 128, kSettingsBlue = 255, kSettingsAlpha = 128;
 constexpr float kSettingsChannel = 255.0f;
 constexpr float kSettingsTolerance = 0.5f / 255.0f;
 
@@ -103,11 +105,11 @@ HWND OpenBackgroundPicker(RunningProgram& program, HWND sheet) {
 }
 
 // The picker's colour typed as a user types it: each box filled, then left.
-void TypePickerColour(HWND picker, int red, int green, int blue) {
+void TypePickerColour(HWND picker, int red, int green, int blue, int alpha) {
   const struct {
     int box;
     int value;
-  } boxes[] = {{kColorPickerRed, red}, {kColorPickerGreen, green}, {kColorPickerBlue, blue}, {kColorPickerAlpha, 255}};
+  } boxes[] = {{kColorPickerRed, red}, {kColorPickerGreen, green}, {kColorPickerBlue, blue}, {kColorPickerAlpha, alpha}};
   for (const auto& b : boxes) {
     HWND edit = GetDlgItem(picker, b.box);
     SetWindowTextW(edit, std::to_wstring(b.value).c_str());
@@ -121,12 +123,13 @@ std::wstring ComboShown(HWND combo) {
   return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
 }
 
-// What the saved project's clip holds: its video stream's 3-D layout and
-// matte colour (blue, green, red).
+// What the saved project's clip holds: its video stream's 3-D layout, the
+// swap of its views and matte colour (red, green, blue, alpha).
 struct SavedSettings {
   bool read = false;
   int32_t layout = -1;
-  float matte[3] = {};
+  int32_t swap = -1;
+  float matte[4] = {};
 };
 
 SavedSettings ReadSaved(const std::wstring& path) {
@@ -140,23 +143,41 @@ SavedSettings ReadSaved(const std::wstring& path) {
         if (!video || s->read) return;
         s->read = true;
         s->layout = video->stereoLayout;
-        std::memcpy(s->matte, video->videoExtension.reserved + 4, sizeof(s->matte));
+        s->swap = video->stereoSwap;
+        MediaStream_MatteColour(video, s->matte);
       },
       &saved);
   Project_Destroy(project, TRUE, FALSE);
   return saved;
 }
 
-void ExpectSaved(const std::wstring& path, int32_t layout, float blue, float green, float red, const char* when) {
+struct ExpectedSettings {
+  int32_t layout;
+  int32_t swap;
+  float red, green, blue, alpha;
+};
+
+void ExpectSaved(const std::wstring& path, const ExpectedSettings& e, const char* when) {
   const SavedSettings saved = ReadSaved(path);
   ASSERT_TRUE(saved.read) << when << ": the saved project holds no video clip";
-  EXPECT_EQ(saved.layout, layout) << when << ": the saved 3-D layout";
-  EXPECT_NEAR(saved.matte[0], blue, kSettingsTolerance) << when << ": the saved background blue";
-  EXPECT_NEAR(saved.matte[1], green, kSettingsTolerance) << when << ": the saved background green";
-  EXPECT_NEAR(saved.matte[2], red, kSettingsTolerance) << when << ": the saved background red";
+  EXPECT_EQ(saved.layout, e.layout) << when << ": the saved 3-D layout";
+  EXPECT_EQ(saved.swap, e.swap) << when << ": the saved swap of the views";
+  EXPECT_NEAR(saved.matte[0], e.red, kSettingsTolerance) << when << ": the saved background red";
+  EXPECT_NEAR(saved.matte[1], e.green, kSettingsTolerance) << when << ": the saved background green";
+  EXPECT_NEAR(saved.matte[2], e.blue, kSettingsTolerance) << when << ": the saved background blue";
+  EXPECT_NEAR(saved.matte[3], e.alpha, kSettingsTolerance) << when << ": the saved background alpha";
 }
 
-TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUndoRedoAndANewRun) {
+// The check box clicked where it shows, once it is enabled.
+bool ClickCheckBox(RunningProgram& program, HWND box) {
+  if (!box || !program.WaitUntil([&] { return IsWindowEnabled(box) != FALSE; })) return false;
+  RECT r{};
+  GetClientRect(box, &r);
+  program.Click(box, POINT{r.bottom / 2, r.bottom / 2});
+  return program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
+}
+
+TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSaveUndoRedoAndANewRun) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"StreamSettings");
   const std::wstring project = work + L"clip.tav";
@@ -168,8 +189,13 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  const float blue = kSettingsBlue / kSettingsChannel, green = kSettingsGreen / kSettingsChannel,
-              red = kSettingsRed / kSettingsChannel;
+  const ExpectedSettings set{kSettingsLayout,
+                             1,
+                             kSettingsRed / kSettingsChannel,
+                             kSettingsGreen / kSettingsChannel,
+                             kSettingsBlue / kSettingsChannel,
+                             kSettingsAlpha / kSettingsChannel};
+  const ExpectedSettings none{0, 0, 0, 0, 0, 1.0f};
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
@@ -180,10 +206,12 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
     ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
     ASSERT_TRUE(ChooseListItemWithKeys(program, FindControl(sheet, kMediaPageStereo), kSettingsLayoutText))
         << "the 3-D layout list has no \"Side by side (full)\"";
+    ASSERT_TRUE(ClickCheckBox(program, FindControl(sheet, kMediaPageStereoSwap)))
+        << "the swap box took no click after a 3-D layout was chosen";
     ASSERT_TRUE(ChooseListItemWithKeys(program, FindControl(sheet, kMediaPageAlpha), kSettingsAlphaText));
     HWND picker = OpenBackgroundPicker(program, sheet);
     ASSERT_NE(picker, nullptr) << "the background colour button opened no colour picker";
-    TypePickerColour(picker, kSettingsRed, kSettingsGreen, kSettingsBlue);
+    TypePickerColour(picker, kSettingsRed, kSettingsGreen, kSettingsBlue, kSettingsAlpha);
     program.ClickBoxButton(picker, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
     program.ClickBoxButton(sheet, IDOK);
@@ -191,13 +219,13 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
     program.AllowBoxes(false);
 
     ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
-    ExpectSaved(project, kSettingsLayout, blue, green, red, "saved");
+    ExpectSaved(project, set, "saved");
     program.PressKeys({VK_CONTROL, 'Z'});
     ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
-    ExpectSaved(project, 0, 0, 0, 0, "undone");
+    ExpectSaved(project, none, "undone");
     program.PressKeys({VK_CONTROL, 'Y'});
     ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
-    ExpectSaved(project, kSettingsLayout, blue, green, red, "redone");
+    ExpectSaved(project, set, "redone");
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -210,11 +238,14 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
   ASSERT_NE(sheet, nullptr) << "no properties sheet in the new run; " << again.Failure();
   EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPageStereo)), kSettingsLayoutText) << "the 3-D layout in a new run";
   EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPageAlpha)), kSettingsAlphaText) << "the alpha in a new run";
+  EXPECT_EQ(SendMessageW(FindControl(sheet, kMediaPageStereoSwap), BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "the swap of the views in a new run";
   HWND picker = OpenBackgroundPicker(again, sheet);
   ASSERT_NE(picker, nullptr) << "the background colour button opened no colour picker in the new run";
   EXPECT_EQ(PickerNumber(picker, kColorPickerRed), kSettingsRed) << "the background red in a new run";
   EXPECT_EQ(PickerNumber(picker, kColorPickerGreen), kSettingsGreen) << "the background green in a new run";
   EXPECT_EQ(PickerNumber(picker, kColorPickerBlue), kSettingsBlue) << "the background blue in a new run";
+  EXPECT_EQ(PickerNumber(picker, kColorPickerAlpha), kSettingsAlpha) << "the background alpha in a new run";
   again.ClickBoxButton(picker, IDCANCEL);
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(picker); }), again);
   again.ClickBoxButton(sheet, IDCANCEL);
