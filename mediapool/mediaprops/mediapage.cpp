@@ -19,6 +19,7 @@
 #include "media/videoprofiles.h"
 #include "media/streamtexts.h"
 #include "mediapool/mediaprops/mediaproperties.h"
+#include "mediapool/mediaprops/profilebar.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -296,7 +297,7 @@ void Enable(HWND dialog, int id, bool enabled) { EnableWindow(GetDlgItem(dialog,
 bool g_stereo3DShown = true;
 
 constexpr int kVideoControls[] = {kMediaPageFieldOrder, kMediaPageRotation, kMediaPagePixelAspect, kMediaPageAlpha,
-                                  kMediaPageBackground, kMediaPageBackgroundLabel, kMediaPageSaveProfile,
+                                  kMediaPageBackground, kMediaPageBackgroundLabel, kMediaPageProfileBar,
                                   kMediaPageFrameRate};
 constexpr int kStereoControls[] = {kMediaPageStereoLabel, kMediaPageStereo, kMediaPageStereoSwap};
 
@@ -661,6 +662,7 @@ BOOL MediaPage_OnInitDialog(MediaPageRecord* r, HWND dialog) {
   m->GetDisplayName(name, kMediaPageTextChars);
   SetDlgItemTextW(dialog, kMediaPageFileName, name);
   SetDlgItemTextW(dialog, kMediaPageTapeName, m->tapeName ? m->tapeName : L"");
+  ProfileBar_Create(dialog);
   Fill(dialog, kMediaPageTimeFormat, kTimeFormats, static_cast<int>(std::size(kTimeFormats)));
   SelectValue(dialog, kMediaPageTimeFormat, r->timeFormat);
   r->timeFormat = SelectedValue(dialog, kMediaPageTimeFormat);
@@ -801,6 +803,7 @@ INT_PTR CALLBACK MediaPage_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (ProfileBar_OnNotify(header)) return TRUE;
       if (!r) return FALSE;
       switch (header->code) {
         case PSN_APPLY:

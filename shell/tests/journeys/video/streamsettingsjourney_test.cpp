@@ -5,18 +5,21 @@
 // 64, green 128, blue 255, alpha 128; OK, then Ctrl+S. The saved record holds
 // the layout, the swap and the whole colour (its blue and alpha too); Ctrl+Z
 // and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone; and in a new run the
-// page and its picker show them again.
+// page and its picker show them again. And the page's one-button profile
+// toolbar: where it stands, its tooltip, and the profile a click files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "media/mediarecord.h"
 #include "media/streamsettings.h"
+#include "media/videoprofiles.h"
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -25,6 +28,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "ui/controls/colorpicker.h"
 
@@ -39,6 +43,7 @@ constexpr wchar_t kSettingsAlphaText[] = L"Premultiplied";
 constexpr int kSettingsRed = 64, kSettingsGreen = 128, kSettingsBlue = 255, kSettingsAlpha = 128;
 constexpr float kSettingsChannel = 255.0f;
 constexpr float kSettingsTolerance = 0.5f / 255.0f;
+constexpr int32_t kProfileClipWidth = 320, kProfileClipHeight = 240;  // clip.mp4 as the journey media make it
 
 std::wstring SettingsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -253,6 +258,98 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
   again.AllowBoxes(false);
   again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The machine's video profile file as it was, put back when the journey ends
+// (a profile left there would fit later journeys' clips of the same kind).
+class ProfileFileKept {
+ public:
+  ProfileFileKept() : path_(VideoProfiles_GetFilePath(0)) {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    existed_ = file != INVALID_HANDLE_VALUE;
+    if (!existed_) return;
+    bytes_.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    if (!bytes_.empty() && !ReadFile(file, bytes_.data(), static_cast<DWORD>(bytes_.size()), &got, nullptr)) got = 0;
+    bytes_.resize(got);
+    CloseHandle(file);
+  }
+  ~ProfileFileKept() {
+    if (!existed_) {
+      DeleteFileW(path_.c_str());
+      return;
+    }
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(file, bytes_.data(), static_cast<DWORD>(bytes_.size()), &put, nullptr);
+    CloseHandle(file);
+  }
+  ProfileFileKept(const ProfileFileKept&) = delete;
+  ProfileFileKept& operator=(const ProfileFileKept&) = delete;
+
+ private:
+  std::wstring path_;
+  bool existed_ = false;
+  std::vector<char> bytes_;
+};
+
+RECT RectInSheetPage(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The media page's one-button profile toolbar as a user meets it: just right
+// of the Stream list and centred on it, its button's tooltip naming what it
+// does, and a click filing a video profile of the clip's frame size.
+TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClipsProfile) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProfileFileKept keep;
+  const std::wstring work = WorkFolder(L"StreamProfile");
+  const std::wstring project = work + L"clip.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
+                            L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  HWND sheet = OpenClipProperties(program);
+  ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
+  HWND bar = FindControl(sheet, kMediaPageProfileBar);
+  ASSERT_NE(bar, nullptr) << "the media page has no profile toolbar";
+  ASSERT_STEP(program.WaitUntil([&] { return IsWindowVisible(bar) != FALSE; }), program) << "the toolbar is hidden";
+  const RECT list = RectInSheetPage(FindControl(sheet, kMediaPageStream)), barRect = RectInSheetPage(bar);
+  EXPECT_EQ(barRect.left, list.right + 1) << "the toolbar is not just right of the Stream list";
+  EXPECT_LE(std::abs((barRect.top + barRect.bottom) - (list.top + list.bottom)), 2)
+      << "the toolbar is not centred on the Stream list";
+  RECT button{};
+  ASSERT_TRUE(program.AskRect(bar, TB_GETITEMRECT, 0, &button));
+  const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  EXPECT_EQ(RestAndReadToolTip(program, bar, centre, 5000), L"Save the stream's settings as a video profile");
+  const int before = VideoProfiles_Count();
+  program.Click(bar, centre);
+  ASSERT_STEP(program.WaitUntil([&] { return VideoProfiles_Count() == before + 1; }), program)
+      << "the button filed no profile";
+  VideoMediaProfile filed{};
+  ASSERT_EQ(VideoProfile_Read(before + 1, &filed), S_OK);  // entries count from 1
+  EXPECT_EQ(filed.width, kProfileClipWidth);
+  EXPECT_EQ(filed.height, kProfileClipHeight);
+  EXPECT_EQ(program.OpenBox(), sheet) << "a box over the sheet: " << Narrow(program.BoxText(program.OpenBox()));
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
