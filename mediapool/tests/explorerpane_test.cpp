@@ -424,6 +424,50 @@ TEST_F(ExplorerPaneTest, AMediaChangeRefreshesTheDrivesOnlyWhenThePreferenceAsks
   RemoveWindowSubclass(control, spy, 1);
 }
 
+// Which written files make the view read a folder again, by the two refresh
+// preferences: a network path (two backslashes and a server) only with the
+// network switch, two backslashes alone counting as a local path; a forced
+// notice always.
+TEST_F(ExplorerPaneTest, AWrittenFileRefreshesByTheAutoRefreshAndNetworkPreferences) {
+  HWND control = ExplorerPane_Control();
+  ASSERT_NE(control, nullptr);
+  static int refreshes = 0;
+  const SUBCLASSPROC spy = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+    if (message == QZEXP_REFRESH) {
+      ++refreshes;
+      return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  };
+  ASSERT_TRUE(SetWindowSubclass(control, spy, 2, 0));
+  struct Case {
+    const char* name;
+    int32_t autoRefresh, network;
+    const wchar_t* path;
+    BOOL force;
+    int expected;
+  } const cases[] = {
+      {"a local file", 1, 0, L"C:\\takes\\a.wav", FALSE, 1},
+      {"a local file, auto refresh off", 0, 1, L"C:\\takes\\a.wav", FALSE, 0},
+      {"a local file, auto refresh off, forced", 0, 0, L"C:\\takes\\a.wav", TRUE, 1},
+      {"a network file", 1, 0, L"\\\\server\\share\\a.wav", FALSE, 0},
+      {"a network file with the network switch", 1, 1, L"\\\\server\\share\\a.wav", FALSE, 1},
+      {"a network file, forced", 0, 0, L"\\\\server\\share\\a.wav", TRUE, 1},
+      {"two backslashes alone", 1, 0, L"\\\\", FALSE, 1},
+      {"no path: the view", 1, 0, nullptr, FALSE, 1},
+      {"no path, auto refresh off", 0, 0, nullptr, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refreshes = 0;
+    g_appPrefs.startup.explorerAutoRefresh = c.autoRefresh;
+    g_appPrefs.startup.explorerRefreshNetwork = c.network;
+    Explorer_NotifyFileWritten(c.path, c.force);
+    EXPECT_EQ(refreshes, c.expected);
+  }
+  RemoveWindowSubclass(control, spy, 2);
+}
+
 TEST_F(ExplorerPaneTest, DraggingAFileOntoAFolderMovesItAndDroppedFilesAreCopied) {
   Subfolder(L"Takes");
   const int folderRow = RowOf(L"Takes");
