@@ -338,10 +338,12 @@ TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClip
   EXPECT_EQ(RestAndReadToolTip(program, bar, centre, 5000), L"Save the stream's settings as a video profile");
   const int before = VideoProfiles_Count();
   program.Click(bar, centre);
-  ASSERT_STEP(program.WaitUntil([&] { return VideoProfiles_Count() == before + 1; }), program)
-      << "the button filed no profile";
+  // The program writes the entry's key line, then its attributes line: the
+  // entry is read once both are there.
   VideoMediaProfile filed{};
-  ASSERT_EQ(VideoProfile_Read(before + 1, &filed), S_OK);  // entries count from 1
+  ASSERT_STEP(program.WaitUntil([&] {
+    return VideoProfiles_Count() == before + 1 && VideoProfile_Read(before + 1, &filed) == S_OK;  // from 1
+  }), program) << "the button filed no profile";
   EXPECT_EQ(filed.width, kProfileClipWidth);
   EXPECT_EQ(filed.height, kProfileClipHeight);
   EXPECT_EQ(program.OpenBox(), sheet) << "a box over the sheet: " << Narrow(program.BoxText(program.OpenBox()));
