@@ -25,6 +25,12 @@ struct AppStartupPrefs {
   int32_t createProjectBackups = 1;      // "Create project file backups (.tav.bak)"
   int32_t enableOrvikExplorer = 1;       // "Enable ORVIK Explorer"
   int32_t enableDeviceExplorer = 1;      // "Enable Device Explorer"
+  // The Explorer pane's refreshes: after the program writes a file into a
+  // folder (network folders only with the second switch), and when a disc
+  // or other removable medium comes or goes.
+  int32_t explorerAutoRefresh = 1;             // "Explorer Auto Refresh"
+  int32_t explorerRefreshNetwork = 0;          // "Refresh network drive if auto-refresh on"
+  int32_t explorerRefreshOnMediaChange = 1;    // "Refresh Explorer on Media Change"
   int32_t useMediaDatabase = 1;          // start the media database (takes effect after a restart)
   int32_t enableJoystick = 1;            // "Enable joystick support"
   int32_t checkFileAssociations = 1;     // check the project file associations at start-up

@@ -63,6 +63,7 @@ struct MediaStream {
   int64_t endFrame;
   int32_t rotation;         // degrees: 0, 90, 180, 270
   int32_t stereoLayout;     // 1 the two views of a paired sub-clip, 3 side by side, 5 over-under
+  int32_t stereoSwap;       // video: nonzero when the left and right views trade places
   uint32_t flags;           // MEDIASTREAM_F_*
   class IQzAudioPeakReader* peakReader;  // audio streams: the peak reader, or null (not owned)
   // Copy-and-trim (added with the media ranges).

@@ -17,5 +17,11 @@ int32_t MediaStream_AlphaType(const MediaStream* stream);
 // The words a record stores for the stream's present rotation and alpha type.
 int32_t MediaStream_StoredRotationWord(const MediaStream* stream);
 int32_t MediaStream_StoredAlphaWord(const MediaStream* stream);
+// The matte (background) colour of an alpha stream as red, green, blue and
+// alpha, 0 to 1. The video extension holds blue, green and red at offsets 44,
+// 48 and 52 and the colour's transparency (1 - alpha) at 56, so that a stream
+// never given a colour has an opaque black one.
+void MediaStream_MatteColour(const MediaStream* stream, float rgba[4]);
+void MediaStream_SetMatteColour(MediaStream* stream, const float rgba[4]);
 // Applies the words of a loaded record; words outside their ranges change nothing.
 void MediaStream_ApplyUserWords(MediaStream* stream);

@@ -285,7 +285,9 @@ HRESULT VideoProfile_FindMatch(const VideoMediaProfile* query, int* n) {
 }
 
 HRESULT VideoProfile_Save(const VideoMediaProfile* profile, int* n) {
-  if (!profile || !n) return E_POINTER;
+  if (!profile) return E_POINTER;
+  int unused = -1;
+  if (!n) n = &unused;  // the caller does not ask which entry holds it
   *n = -1;
   int found = 0;
   if (VideoProfile_FindMatch(profile, &found) == S_OK) {

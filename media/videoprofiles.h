@@ -50,6 +50,8 @@ HRESULT VideoProfile_Parse(const wchar_t* keyLine, const wchar_t* attributesLine
 HRESULT VideoProfile_Read(int n, VideoMediaProfile* profile);
 // S_OK with the index of the matching profile (the highest), S_FALSE when none.
 HRESULT VideoProfile_FindMatch(const VideoMediaProfile* query, int* n);
+// Files the profile (nothing when an entry already holds the same values):
+// `n`, when given, takes the entry's number.
 HRESULT VideoProfile_Save(const VideoMediaProfile* profile, int* n);
 // Corrects the format companion with the matching profile: S_OK applied,
 // S_FALSE none matched, or the read failure.

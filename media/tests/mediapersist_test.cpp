@@ -13,6 +13,8 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediapersist.h"
+#include "media/metadataitems.h"
+#include "media/streamsettings.h"
 #include "media/streamsettingsitem.h"
 #include "model/tests/readlimits.h"
 
@@ -186,32 +188,42 @@ TEST(MediaPersist, ReadingIntoAListReusesTheListedRecord) {
   list.DestroyTree();
 }
 
-// The 3-D layout and the whole matte colour of each video stream come back
-// from a stored record, into a new record (a reopened project) and into the
-// listed one that has since changed (an undo or redo); a stream stored with
-// neither gets both back as none.
-TEST(MediaPersist, StereoLayoutAndTheWholeMatteColourOfEachVideoStreamComeBack) {
+// The 3-D layout, the swap of its views and the whole matte colour (its
+// alpha too) of each video stream come back from a stored record, into a new
+// record (a reopened project) and into the listed one that has since changed
+// (an undo or redo); a stream stored with none of them gets them back as none
+// (an opaque black matte).
+TEST(MediaPersist, StereoLayoutSwapAndTheWholeMatteColourOfEachVideoStreamComeBack) {
   struct Case {
     const char* name;
     int32_t layout[2];
-    float matte[2][3];
+    int32_t swap[2];
+    float matte[2][4];  // red, green, blue, alpha
   } const cases[] = {
-      {"first stream side by side, blue only", {3, 0}, {{1.0f, 0, 0}, {0, 0, 0}}},
-      {"second stream line alternate with a colour", {0, 6}, {{0, 0, 0}, {0.2f, 0.4f, 0.6f}}},
-      {"both set", {5, 1}, {{0.5f, 0.25f, 0.125f}, {0.75f, 0, 1.0f}}},
-      {"neither set", {0, 0}, {{0, 0, 0}, {0, 0, 0}}},
+      {"first stream side by side, blue only", {3, 0}, {0, 0}, {{0, 0, 1.0f, 1.0f}, {0, 0, 0, 1.0f}}},
+      {"second stream line alternate with a colour", {0, 6}, {0, 0}, {{0, 0, 0, 1.0f}, {0.6f, 0.4f, 0.2f, 1.0f}}},
+      {"both set, the second swapped", {5, 1}, {0, 1}, {{0.125f, 0.25f, 0.5f, 1.0f}, {1.0f, 0, 0.75f, 1.0f}}},
+      {"swapped only", {0, 0}, {1, 0}, {{0, 0, 0, 1.0f}, {0, 0, 0, 1.0f}}},
+      {"a half-clear matte", {4, 0}, {1, 1}, {{0.25f, 0.5f, 1.0f, 0.5f}, {0, 0, 0, 0.0f}}},
+      {"none set", {0, 0}, {0, 0}, {{0, 0, 0, 1.0f}, {0, 0, 0, 1.0f}}},
+  };
+  const auto matteOf = [](const MediaStream* s) {
+    std::vector<float> rgba(4);
+    MediaStream_MatteColour(s, rgba.data());
+    return rgba;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MediaList list{};
     ASSERT_EQ(list.CreateTree(nullptr), S_OK);
     QZMEDIA* media = nullptr;
-    Media_Create(L"C:\missing\stereo.avi", nullptr, &media, nullptr, 0);
+    Media_Create(L"C:\\missing\\stereo.avi", nullptr, &media, nullptr, 0);
     ASSERT_NE(media, nullptr);
     for (int v = 0; v < 2; ++v) {
       MediaStream* s = media->AddStream(kMediaStreamVideo, 0);
       s->stereoLayout = c.layout[v];
-      SetMatte(s, c.matte[v][0], c.matte[v][1], c.matte[v][2]);
+      s->stereoSwap = c.swap[v];
+      MediaStream_SetMatteColour(s, c.matte[v]);
     }
     const std::vector<uint8_t> bytes = Persisted(media);
     QZMEDIA* back = nullptr;
@@ -220,14 +232,17 @@ TEST(MediaPersist, StereoLayoutAndTheWholeMatteColourOfEachVideoStreamComeBack) 
       const MediaStream* s = back->GetStreamOfType(kMediaStreamVideo, v);
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(s->stereoLayout, c.layout[v]) << "stream " << v << " reopened";
-      EXPECT_EQ(Matte(s), std::vector<float>(c.matte[v], c.matte[v] + 3)) << "stream " << v << " reopened";
+      EXPECT_EQ(s->stereoSwap, c.swap[v]) << "stream " << v << " reopened";
+      EXPECT_EQ(matteOf(s), std::vector<float>(c.matte[v], c.matte[v] + 4)) << "stream " << v << " reopened";
     }
     EXPECT_EQ(Persisted(back), bytes) << "written again, the block changed";
     // Changed since, then the stored record read back over it.
     for (int v = 0; v < 2; ++v) {
       MediaStream* s = back->GetStreamOfType(kMediaStreamVideo, v);
       s->stereoLayout = 2;
-      SetMatte(s, 0.9f, 0.9f, 0.9f);
+      s->stereoSwap = 1 - c.swap[v];
+      const float other[4] = {0.9f, 0.9f, 0.9f, 0.3f};
+      MediaStream_SetMatteColour(s, other);
     }
     IStream* stream = StreamOf(bytes);
     QZMEDIA* again = nullptr;
@@ -237,19 +252,22 @@ TEST(MediaPersist, StereoLayoutAndTheWholeMatteColourOfEachVideoStreamComeBack) 
     for (int v = 0; v < 2; ++v) {
       const MediaStream* s = back->GetStreamOfType(kMediaStreamVideo, v);
       EXPECT_EQ(s->stereoLayout, c.layout[v]) << "stream " << v << " read over a change";
-      EXPECT_EQ(Matte(s), std::vector<float>(c.matte[v], c.matte[v] + 3)) << "stream " << v << " read over a change";
+      EXPECT_EQ(s->stereoSwap, c.swap[v]) << "stream " << v << " read over a change";
+      EXPECT_EQ(matteOf(s), std::vector<float>(c.matte[v], c.matte[v] + 4)) << "stream " << v << " read over a change";
     }
     Media_Destroy(media);
     list.DestroyTree();
   }
 }
 
-// A record with neither setting writes no item at all, so that it is stored
-// as before; a damaged item (a seed table of byte changes) changes no
-// stream's layout to a value out of range and fails no read.
+// A record with no setting writes no item at all, so that it is stored as
+// before; without a swap the item's entries keep their earlier twelve bytes
+// (a record of an earlier build reads the same), with one sixteen. A damaged
+// item of either form (a seed table of byte changes) changes no stream's
+// layout or swap to a value out of range and fails no read.
 TEST(MediaPersist, TheStreamSettingsItemIsWrittenOnlyWhenSetAndADamagedOneIsIgnored) {
   QZMEDIA* media = nullptr;
-  Media_Create(L"C:\missing\plain.avi", nullptr, &media, nullptr, 0);
+  Media_Create(L"C:\\missing\\plain.avi", nullptr, &media, nullptr, 0);
   MediaStream* video = media->AddStream(kMediaStreamVideo, 0);
   std::vector<uint8_t> bytes = Persisted(media);
   uint32_t count = 0;
@@ -257,28 +275,43 @@ TEST(MediaPersist, TheStreamSettingsItemIsWrittenOnlyWhenSetAndADamagedOneIsIgno
   EXPECT_EQ(count, 0u) << "a record without 3-D layout or matte wrote an item";
   video->stereoLayout = 6;
   SetMatte(video, 0.5f, 0, 0);
-  bytes = Persisted(media);
-  std::memcpy(&count, bytes.data() + 72, 4);
-  EXPECT_EQ(count, 1u);
-  ASSERT_NE(media->FindItem(MEDIAITEM_STREAMSETTINGS), nullptr);
-  const size_t item = bytes.size() - media->FindItem(MEDIAITEM_STREAMSETTINGS)->size;
-  Media_Destroy(media);
-  const uint32_t seeds[] = {3, 17, 2027, 65537};
-  for (uint32_t seed : seeds) {
-    std::mt19937 random(seed);
-    for (int round = 0; round < 200; ++round) {
-      std::vector<uint8_t> damaged = bytes;
-      const int changes = 1 + static_cast<int>(random() % 4);
-      for (int i = 0; i < changes; ++i)
-        damaged[item + random() % (damaged.size() - item)] = static_cast<uint8_t>(random());
-      QZMEDIA* back = nullptr;
-      ASSERT_EQ(Load(damaged, &back), QZ_S_MEDIAOFFLINE) << "seed " << seed << " round " << round;
-      const MediaStream* s = back->FindStream(kMediaStreamVideo);
-      ASSERT_NE(s, nullptr) << "seed " << seed << " round " << round;
-      EXPECT_TRUE(s->stereoLayout >= 0 && s->stereoLayout <= 6) << "seed " << seed << " round " << round;
-      Media_Destroy(back);
+  struct Form {
+    const char* name;
+    int32_t swap;
+    uint32_t entryBytes;
+  } const forms[] = {{"without the swap", 0, 12}, {"with the swap", 1, 16}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    video->stereoSwap = form.swap;
+    bytes = Persisted(media);
+    std::memcpy(&count, bytes.data() + 72, 4);
+    EXPECT_EQ(count, 1u);
+    const MetadataItem* stored = media->FindItem(MEDIAITEM_STREAMSETTINGS);
+    ASSERT_NE(stored, nullptr);
+    uint32_t entryBytes = 0;
+    std::memcpy(&entryBytes, stored->data, 4);
+    EXPECT_EQ(entryBytes, form.entryBytes);
+    EXPECT_EQ(stored->size, 8 + form.entryBytes);
+    const size_t item = bytes.size() - stored->size;
+    const uint32_t seeds[] = {3, 17, 2027, 65537};
+    for (uint32_t seed : seeds) {
+      std::mt19937 random(seed);
+      for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> damaged = bytes;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i)
+          damaged[item + random() % (damaged.size() - item)] = static_cast<uint8_t>(random());
+        QZMEDIA* back = nullptr;
+        ASSERT_EQ(Load(damaged, &back), QZ_S_MEDIAOFFLINE) << "seed " << seed << " round " << round;
+        const MediaStream* s = back->FindStream(kMediaStreamVideo);
+        ASSERT_NE(s, nullptr) << "seed " << seed << " round " << round;
+        EXPECT_TRUE(s->stereoLayout >= 0 && s->stereoLayout <= 6) << "seed " << seed << " round " << round;
+        EXPECT_TRUE(s->stereoSwap == 0 || s->stereoSwap == 1) << "seed " << seed << " round " << round;
+        Media_Destroy(back);
+      }
     }
   }
+  Media_Destroy(media);
 }
 
 // Builds an older header of the given size by hand.

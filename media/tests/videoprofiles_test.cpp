@@ -179,6 +179,12 @@ TEST_F(VideoProfilesTest, SavingTheSameValuesWritesNothingAndADifferentAlphaAppe
   VideoMediaProfile query = Profile(25.0);
   ASSERT_EQ(VideoProfile_FindMatch(&query, &n), S_OK);
   EXPECT_EQ(n, 2);
+  // A caller that does not ask for the entry's number files it all the same
+  // (the media page's profile button).
+  p.alphaType = 2;
+  ASSERT_EQ(VideoProfile_Save(&p, nullptr), S_OK);
+  EXPECT_EQ(VideoProfiles_Count(), 3);
+  EXPECT_EQ(VideoProfile_Save(nullptr, &n), E_POINTER);
 }
 
 TEST_F(VideoProfilesTest, ACompanionKeepsWhatItsReaderSet) {

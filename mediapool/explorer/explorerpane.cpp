@@ -57,7 +57,6 @@ struct Pane {
 
 Pane* g_pane = nullptr;
 QzService<IExpStorage> g_storage;  // holds a reference to the installed storage
-bool g_autoRefresh = true, g_refreshNetwork = false;
 QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
 
 struct ToolTip {
@@ -627,16 +626,12 @@ UINT ExplorerPane_TrackMenu(HMENU menu, POINT screen) {
   return QzMenu_Choose(g_menuChooser.Installed(), menu, owner ? owner : GetActiveWindow(), screen, TPM_RIGHTBUTTON);
 }
 
-void Explorer_SetAutoRefresh(bool on, bool networkToo) {
-  g_autoRefresh = on;
-  g_refreshNetwork = networkToo;
-}
-
 void Explorer_NotifyFileWritten(const wchar_t* path, BOOL force) {
   if (!g_pane || !g_pane->control) return;
   if (GetWindowThreadProcessId(g_pane->window, nullptr) != GetCurrentThreadId()) return;
   const bool network = path && path[0] == L'\\' && path[1] == L'\\' && path[2] != 0;
-  if (force || (g_autoRefresh && (g_refreshNetwork || !path || !network)))
+  const AppStartupPrefs& prefs = g_appPrefs.startup;
+  if (force || (prefs.explorerAutoRefresh && (prefs.explorerRefreshNetwork || !path || !network)))
     SendMessageW(g_pane->control, QZEXP_REFRESH, 0, reinterpret_cast<LPARAM>(path ? path : L""));
 }
 
@@ -645,8 +640,10 @@ void Explorer_OnDeviceChange(UINT event, const DEV_BROADCAST_HDR* header) {
   const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header);
   if (!(volume->dbcv_flags & DBTF_MEDIA)) return;
   HWND control = ExplorerPane_Control();
+  // The view reads its drives again only when the user asks for it.
+  HWND refreshed = g_appPrefs.startup.explorerRefreshOnMediaChange ? control : nullptr;
   if (event == DBT_DEVICEARRIVAL) {
-    if (control) SendMessageW(control, QZEXP_MEDIACHANGE, 1, static_cast<LPARAM>(volume->dbcv_unitmask));
+    if (refreshed) SendMessageW(refreshed, QZEXP_MEDIACHANGE, 1, static_cast<LPARAM>(volume->dbcv_unitmask));
   } else if (event == DBT_DEVICEREMOVECOMPLETE) {
     if (g_pane) StopPreview(g_pane);
     if (g_storage) {
@@ -656,7 +653,7 @@ void Explorer_OnDeviceChange(UINT event, const DEV_BROADCAST_HDR* header) {
       request.window = control;
       g_storage->Request(&request);
     }
-    if (control) SendMessageW(control, QZEXP_MEDIACHANGE, 0, static_cast<LPARAM>(volume->dbcv_unitmask));
+    if (refreshed) SendMessageW(refreshed, QZEXP_MEDIACHANGE, 0, static_cast<LPARAM>(volume->dbcv_unitmask));
   }
 }
 

@@ -56,9 +56,12 @@ void ExplorerPane_SetProject(QZPROJECT* project);
 IQzMenuChooser* ExplorerPane_InstallMenuChooser(IQzMenuChooser* chooser);
 
 // A file was written (a save, a render, a recording): the view refreshes the
-// folder that holds it (a network path only when forced). GUI thread only.
+// folder that holds it when forced, or when the preference "Explorer Auto
+// Refresh" is on (a network path only with "Refresh network drive if
+// auto-refresh on" too). GUI thread only.
 void Explorer_NotifyFileWritten(const wchar_t* path, BOOL force);
-// The frame's WM_DEVICECHANGE: removable media arrived or went.
+// The frame's WM_DEVICECHANGE: removable media arrived or went; the view
+// reads the drives again under "Refresh Explorer on Media Change".
 void Explorer_OnDeviceChange(UINT event, const DEV_BROADCAST_HDR* header);
 // 0 only while the control is disabled by an operation of its own.
 BOOL Explorer_IsEnabled();
@@ -70,5 +73,3 @@ void Explorer_CheckViewMenu(HWND control, HMENU menu);
 int Explorer_ExecuteCommand(HWND control, UINT command);
 // The tooltip of a toolbar command, empty for others.
 const wchar_t* Explorer_GetToolTipText(UINT command);
-// Auto-refresh settings (on, and network paths off, by default).
-void Explorer_SetAutoRefresh(bool on, bool networkToo);

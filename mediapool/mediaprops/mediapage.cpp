@@ -19,6 +19,7 @@
 #include "media/videoprofiles.h"
 #include "media/streamtexts.h"
 #include "mediapool/mediaprops/mediaproperties.h"
+#include "mediapool/mediaprops/profilebar.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -296,7 +297,7 @@ void Enable(HWND dialog, int id, bool enabled) { EnableWindow(GetDlgItem(dialog,
 bool g_stereo3DShown = true;
 
 constexpr int kVideoControls[] = {kMediaPageFieldOrder, kMediaPageRotation, kMediaPagePixelAspect, kMediaPageAlpha,
-                                  kMediaPageBackground, kMediaPageBackgroundLabel, kMediaPageSaveProfile,
+                                  kMediaPageBackground, kMediaPageBackgroundLabel, kMediaPageProfileBar,
                                   kMediaPageFrameRate};
 constexpr int kStereoControls[] = {kMediaPageStereoLabel, kMediaPageStereo, kMediaPageStereoSwap};
 
@@ -435,12 +436,9 @@ void BuildStreams(MediaPageRecord* r) {
       p.fieldOrder = s.videoExtension.fieldWord;
       p.rotation = (s.rotation / 90) & 3;
       p.alphaMode = MediaStream_AlphaType(&s);
-      const float* matte = reinterpret_cast<const float*>(s.videoExtension.reserved + 4);
-      p.background[0] = matte[2];
-      p.background[1] = matte[1];
-      p.background[2] = matte[0];
-      p.background[3] = 1.0f;
+      MediaStream_MatteColour(&s, p.background);
       p.stereoMode = s.stereoLayout;
+      p.stereoSwap = s.stereoSwap ? 1 : 0;
       p.aspectIndex = -1;
       p.pixelAspect = s.videoExtension.pixelAspect > 0 ? s.videoExtension.pixelAspect : s.pixelAspect;
       if (!(p.pixelAspect > 0)) p.pixelAspect = 1.0;
@@ -664,6 +662,7 @@ BOOL MediaPage_OnInitDialog(MediaPageRecord* r, HWND dialog) {
   m->GetDisplayName(name, kMediaPageTextChars);
   SetDlgItemTextW(dialog, kMediaPageFileName, name);
   SetDlgItemTextW(dialog, kMediaPageTapeName, m->tapeName ? m->tapeName : L"");
+  ProfileBar_Create(dialog);
   Fill(dialog, kMediaPageTimeFormat, kTimeFormats, static_cast<int>(std::size(kTimeFormats)));
   SelectValue(dialog, kMediaPageTimeFormat, r->timeFormat);
   r->timeFormat = SelectedValue(dialog, kMediaPageTimeFormat);
@@ -712,14 +711,18 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
       s.stereoLayout = p.stereoMode;
       streamChanged = true;
     }
+    if ((s.stereoSwap != 0) != (p.stereoSwap != 0)) {
+      s.stereoSwap = p.stereoSwap ? 1 : 0;
+      streamChanged = true;
+    }
     if (MediaStream_AlphaType(&s) != p.alphaMode) {
       MediaStream_SetUserAlpha(&s, p.alphaMode);
       streamChanged = true;
     }
-    float* matte = reinterpret_cast<float*>(s.videoExtension.reserved + 4);
-    const float bgr[3] = {p.background[2], p.background[1], p.background[0]};
-    if (std::memcmp(matte, bgr, sizeof(bgr)) != 0) {
-      std::memcpy(matte, bgr, sizeof(bgr));
+    float matte[4] = {};
+    MediaStream_MatteColour(&s, matte);
+    if (std::memcmp(matte, p.background, sizeof(matte)) != 0) {
+      MediaStream_SetMatteColour(&s, p.background);
       streamChanged = true;
     }
     if (s.videoExtension.pixelAspect != p.pixelAspect) {
@@ -800,6 +803,7 @@ INT_PTR CALLBACK MediaPage_DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (ProfileBar_OnNotify(header)) return TRUE;
       if (!r) return FALSE;
       switch (header->code) {
         case PSN_APPLY:

@@ -44,7 +44,6 @@ DialogTemplateBuilder* BuildMediaPage(bool generated) {
   b->Add(L"ComboBox", L"", kMediaPageTimeFormat, kList | WS_VISIBLE, 176, 62, 92, 150);
   b->Add(L"Static", L"Stream:", kMediaPageStreamLabel, SS_LEFT | WS_VISIBLE, 7, 89, 50, 10);
   b->Add(L"ComboBox", L"", kMediaPageStream, kList | WS_VISIBLE, 60, 87, 110, 100);
-  b->Add(L"Button", L"Save Profile", kMediaPageSaveProfile, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 174, 86, 60, 13);
   b->Add(L"Static", L"Attributes:", kMediaPageAttributesLabel, SS_LEFT | WS_VISIBLE, 7, 104, 50, 10);
   b->Add(L"Static", L"", kMediaPageAttributes, SS_LEFT | WS_VISIBLE, 60, 104, 213, 18);
   b->Add(L"Static", L"", kMediaPageFormat, SS_LEFT | WS_VISIBLE, 60, 122, 213, 10);

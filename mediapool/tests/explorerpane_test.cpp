@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/ui/qzexpstoragefs.h"
 #include "kernel/ui/tests/hiddenextensions.h"
@@ -126,7 +127,10 @@ class ExplorerPaneTest : public PoolTest {
   }
   void TearDown() override {
     ExplorerPane_InstallMenuChooser(nullptr);
-    Explorer_SetAutoRefresh(true, false);
+    const AppStartupPrefs defaults;
+    g_appPrefs.startup.explorerAutoRefresh = defaults.explorerAutoRefresh;
+    g_appPrefs.startup.explorerRefreshNetwork = defaults.explorerRefreshNetwork;
+    g_appPrefs.startup.explorerRefreshOnMediaChange = defaults.explorerRefreshOnMediaChange;
     if (pane) DestroyWindow(pane);
     for (const std::wstring& made : subfolders) RemoveTree(made);  // the scratch folder removes files only
     EXPECT_EQ(ExplorerPane_Window(), nullptr);
@@ -366,12 +370,102 @@ TEST_F(ExplorerPaneTest, DeleteAsksAndAWrittenFileAppears) {
   Explorer_NotifyFileWritten(rendered.c_str(), FALSE);
   EXPECT_GE(RowOf(L"render.wav"), 0);
   // With auto-refresh off only a forced notice reads the folder again.
-  Explorer_SetAutoRefresh(false, false);
+  g_appPrefs.startup.explorerAutoRefresh = 0;
   const std::wstring late = Wav(L"late.wav");
   Explorer_NotifyFileWritten(late.c_str(), FALSE);
   EXPECT_EQ(RowOf(L"late.wav"), -1);
   Explorer_NotifyFileWritten(late.c_str(), TRUE);
   EXPECT_GE(RowOf(L"late.wav"), 0);
+}
+
+// A disc put in or taken out makes the view read its drives again only under
+// "Refresh Explorer on Media Change"; a notice of another device kind, or of
+// a volume that is no removable medium, never does.
+TEST_F(ExplorerPaneTest, AMediaChangeRefreshesTheDrivesOnlyWhenThePreferenceAsks) {
+  HWND control = ExplorerPane_Control();
+  ASSERT_NE(control, nullptr);
+  static std::vector<WPARAM> seen;
+  seen.clear();
+  const SUBCLASSPROC spy = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+    if (message == QZEXP_MEDIACHANGE) {
+      seen.push_back(wParam);
+      return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  };
+  ASSERT_TRUE(SetWindowSubclass(control, spy, 1, 0));
+  struct Case {
+    const char* name;
+    int32_t preference;
+    UINT event;
+    DWORD deviceType;
+    WORD flags;
+    std::vector<WPARAM> expected;
+  } const cases[] = {
+      {"a disc arrives", 1, DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, DBTF_MEDIA, {1}},
+      {"a disc goes", 1, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, DBTF_MEDIA, {0}},
+      {"a disc arrives, the preference off", 0, DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, DBTF_MEDIA, {}},
+      {"a disc goes, the preference off", 0, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, DBTF_MEDIA, {}},
+      {"a fixed volume arrives", 1, DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, 0, {}},
+      {"a port arrives", 1, DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT, DBTF_MEDIA, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    g_appPrefs.startup.explorerRefreshOnMediaChange = c.preference;
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = c.deviceType;
+    volume.dbcv_unitmask = 1u << 4;  // E:
+    volume.dbcv_flags = c.flags;
+    Explorer_OnDeviceChange(c.event, reinterpret_cast<const DEV_BROADCAST_HDR*>(&volume));
+    EXPECT_EQ(seen, c.expected);
+  }
+  RemoveWindowSubclass(control, spy, 1);
+}
+
+// Which written files make the view read a folder again, by the two refresh
+// preferences: a network path (two backslashes and a server) only with the
+// network switch, two backslashes alone counting as a local path; a forced
+// notice always.
+TEST_F(ExplorerPaneTest, AWrittenFileRefreshesByTheAutoRefreshAndNetworkPreferences) {
+  HWND control = ExplorerPane_Control();
+  ASSERT_NE(control, nullptr);
+  static int refreshes = 0;
+  const SUBCLASSPROC spy = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+    if (message == QZEXP_REFRESH) {
+      ++refreshes;
+      return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  };
+  ASSERT_TRUE(SetWindowSubclass(control, spy, 2, 0));
+  struct Case {
+    const char* name;
+    int32_t autoRefresh, network;
+    const wchar_t* path;
+    BOOL force;
+    int expected;
+  } const cases[] = {
+      {"a local file", 1, 0, L"C:\\takes\\a.wav", FALSE, 1},
+      {"a local file, auto refresh off", 0, 1, L"C:\\takes\\a.wav", FALSE, 0},
+      {"a local file, auto refresh off, forced", 0, 0, L"C:\\takes\\a.wav", TRUE, 1},
+      {"a network file", 1, 0, L"\\\\server\\share\\a.wav", FALSE, 0},
+      {"a network file with the network switch", 1, 1, L"\\\\server\\share\\a.wav", FALSE, 1},
+      {"a network file, forced", 0, 0, L"\\\\server\\share\\a.wav", TRUE, 1},
+      {"two backslashes alone", 1, 0, L"\\\\", FALSE, 1},
+      {"no path: the view", 1, 0, nullptr, FALSE, 1},
+      {"no path, auto refresh off", 0, 0, nullptr, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refreshes = 0;
+    g_appPrefs.startup.explorerAutoRefresh = c.autoRefresh;
+    g_appPrefs.startup.explorerRefreshNetwork = c.network;
+    Explorer_NotifyFileWritten(c.path, c.force);
+    EXPECT_EQ(refreshes, c.expected);
+  }
+  RemoveWindowSubclass(control, spy, 2);
 }
 
 TEST_F(ExplorerPaneTest, DraggingAFileOntoAFolderMovesItAndDroppedFilesAreCopied) {

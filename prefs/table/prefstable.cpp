@@ -41,6 +41,11 @@ const PrefRow kRows[] = {
     {L"Create project file backups (.tav.bak)", PREF_AT(startup.createProjectBackups), PREF_BOOL, 10461},
     {L"Enable ORVIK Explorer", PREF_AT(startup.enableOrvikExplorer), PREF_BOOL, 10963},
     {L"Enable Device Explorer", PREF_AT(startup.enableDeviceExplorer), PREF_BOOL, 11055},
+    {L"Explorer Auto Refresh", PREF_AT(startup.explorerAutoRefresh), PREF_BOOL, kPrefMetricExplorerAutoRefresh},
+    {L"Refresh network drive if auto-refresh on", PREF_AT(startup.explorerRefreshNetwork), PREF_BOOL,
+     kPrefMetricExplorerRefreshNetwork},
+    {L"Refresh Explorer on Media Change", PREF_AT(startup.explorerRefreshOnMediaChange), PREF_BOOL,
+     kPrefMetricExplorerRefreshOnMediaChange},
     // The project model's preferences.
     {L"Default Tempo", PREF_AT(defaultTime.tempo), PREF_DOUBLE, 10014},
     {nullptr, PREF_AT(defaultTime.timeFormat), PREF_INT, 10013},  // the main ruler's format code

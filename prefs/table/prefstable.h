@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11396;
+constexpr int32_t kLastPrefMetric = 11399;
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -97,6 +97,10 @@ constexpr int32_t kPrefMetricTrackInputMeterFloor = 11394;
 constexpr int32_t kPrefMetricTrackInputMeterStyle = 11395;
 // The event area's delayed click, where no other metric names it.
 constexpr int32_t kPrefMetricDelayedClick = 11396;
+// The Explorer pane's refresh switches, where no other metric names them.
+constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
+constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;
+constexpr int32_t kPrefMetricExplorerRefreshOnMediaChange = 11399;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

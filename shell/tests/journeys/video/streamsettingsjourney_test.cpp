@@ -1,20 +1,25 @@
 // A video clip's 3-D layout and alpha background colour as a user sets them in
 // tavro.exe: the Project Media window's menu, Properties..., the media page's
-// Stereoscopic 3D mode "Side by side (full)", alpha "Premultiplied" and the
-// background colour button's picker given red 64, green 128, blue 255; OK,
-// then Ctrl+S. The saved record holds the layout and the whole colour (its
-// blue too); Ctrl+Z and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone;
-// and in a new run the page and its picker show them again.
+// Stereoscopic 3D mode "Side by side (full)" with "Swap left/right" clicked on,
+// alpha "Premultiplied" and the background colour button's picker given red
+// 64, green 128, blue 255, alpha 128; OK, then Ctrl+S. The saved record holds
+// the layout, the swap and the whole colour (its blue and alpha too); Ctrl+Z
+// and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone; and in a new run the
+// page and its picker show them again. And the page's one-button profile
+// toolbar: where it stands, its tooltip, and the profile a click files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "media/streamsettings.h"
+#include "media/videoprofiles.h"
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -23,6 +28,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "ui/controls/colorpicker.h"
 
@@ -34,9 +40,10 @@ namespace {
 constexpr wchar_t kSettingsLayoutText[] = L"Side by side (full)";
 constexpr int32_t kSettingsLayout = 3;  // side by side, full
 constexpr wchar_t kSettingsAlphaText[] = L"Premultiplied";
-constexpr int kSettingsRed = 64, kSettingsGreen = 128, kSettingsBlue = 255;
+constexpr int kSettingsRed = 64, kSettingsGreen = 128, kSettingsBlue = 255, kSettingsAlpha = 128;
 constexpr float kSettingsChannel = 255.0f;
 constexpr float kSettingsTolerance = 0.5f / 255.0f;
+constexpr int32_t kProfileClipWidth = 320, kProfileClipHeight = 240;  // clip.mp4 as the journey media make it
 
 std::wstring SettingsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -103,11 +110,11 @@ HWND OpenBackgroundPicker(RunningProgram& program, HWND sheet) {
 }
 
 // The picker's colour typed as a user types it: each box filled, then left.
-void TypePickerColour(HWND picker, int red, int green, int blue) {
+void TypePickerColour(HWND picker, int red, int green, int blue, int alpha) {
   const struct {
     int box;
     int value;
-  } boxes[] = {{kColorPickerRed, red}, {kColorPickerGreen, green}, {kColorPickerBlue, blue}, {kColorPickerAlpha, 255}};
+  } boxes[] = {{kColorPickerRed, red}, {kColorPickerGreen, green}, {kColorPickerBlue, blue}, {kColorPickerAlpha, alpha}};
   for (const auto& b : boxes) {
     HWND edit = GetDlgItem(picker, b.box);
     SetWindowTextW(edit, std::to_wstring(b.value).c_str());
@@ -121,12 +128,13 @@ std::wstring ComboShown(HWND combo) {
   return ComboItem(combo, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
 }
 
-// What the saved project's clip holds: its video stream's 3-D layout and
-// matte colour (blue, green, red).
+// What the saved project's clip holds: its video stream's 3-D layout, the
+// swap of its views and matte colour (red, green, blue, alpha).
 struct SavedSettings {
   bool read = false;
   int32_t layout = -1;
-  float matte[3] = {};
+  int32_t swap = -1;
+  float matte[4] = {};
 };
 
 SavedSettings ReadSaved(const std::wstring& path) {
@@ -140,23 +148,41 @@ SavedSettings ReadSaved(const std::wstring& path) {
         if (!video || s->read) return;
         s->read = true;
         s->layout = video->stereoLayout;
-        std::memcpy(s->matte, video->videoExtension.reserved + 4, sizeof(s->matte));
+        s->swap = video->stereoSwap;
+        MediaStream_MatteColour(video, s->matte);
       },
       &saved);
   Project_Destroy(project, TRUE, FALSE);
   return saved;
 }
 
-void ExpectSaved(const std::wstring& path, int32_t layout, float blue, float green, float red, const char* when) {
+struct ExpectedSettings {
+  int32_t layout;
+  int32_t swap;
+  float red, green, blue, alpha;
+};
+
+void ExpectSaved(const std::wstring& path, const ExpectedSettings& e, const char* when) {
   const SavedSettings saved = ReadSaved(path);
   ASSERT_TRUE(saved.read) << when << ": the saved project holds no video clip";
-  EXPECT_EQ(saved.layout, layout) << when << ": the saved 3-D layout";
-  EXPECT_NEAR(saved.matte[0], blue, kSettingsTolerance) << when << ": the saved background blue";
-  EXPECT_NEAR(saved.matte[1], green, kSettingsTolerance) << when << ": the saved background green";
-  EXPECT_NEAR(saved.matte[2], red, kSettingsTolerance) << when << ": the saved background red";
+  EXPECT_EQ(saved.layout, e.layout) << when << ": the saved 3-D layout";
+  EXPECT_EQ(saved.swap, e.swap) << when << ": the saved swap of the views";
+  EXPECT_NEAR(saved.matte[0], e.red, kSettingsTolerance) << when << ": the saved background red";
+  EXPECT_NEAR(saved.matte[1], e.green, kSettingsTolerance) << when << ": the saved background green";
+  EXPECT_NEAR(saved.matte[2], e.blue, kSettingsTolerance) << when << ": the saved background blue";
+  EXPECT_NEAR(saved.matte[3], e.alpha, kSettingsTolerance) << when << ": the saved background alpha";
 }
 
-TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUndoRedoAndANewRun) {
+// The check box clicked where it shows, once it is enabled.
+bool ClickCheckBox(RunningProgram& program, HWND box) {
+  if (!box || !program.WaitUntil([&] { return IsWindowEnabled(box) != FALSE; })) return false;
+  RECT r{};
+  GetClientRect(box, &r);
+  program.Click(box, POINT{r.bottom / 2, r.bottom / 2});
+  return program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
+}
+
+TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSaveUndoRedoAndANewRun) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"StreamSettings");
   const std::wstring project = work + L"clip.tav";
@@ -168,8 +194,13 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  const float blue = kSettingsBlue / kSettingsChannel, green = kSettingsGreen / kSettingsChannel,
-              red = kSettingsRed / kSettingsChannel;
+  const ExpectedSettings set{kSettingsLayout,
+                             1,
+                             kSettingsRed / kSettingsChannel,
+                             kSettingsGreen / kSettingsChannel,
+                             kSettingsBlue / kSettingsChannel,
+                             kSettingsAlpha / kSettingsChannel};
+  const ExpectedSettings none{0, 0, 0, 0, 0, 1.0f};
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
@@ -180,10 +211,12 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
     ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
     ASSERT_TRUE(ChooseListItemWithKeys(program, FindControl(sheet, kMediaPageStereo), kSettingsLayoutText))
         << "the 3-D layout list has no \"Side by side (full)\"";
+    ASSERT_TRUE(ClickCheckBox(program, FindControl(sheet, kMediaPageStereoSwap)))
+        << "the swap box took no click after a 3-D layout was chosen";
     ASSERT_TRUE(ChooseListItemWithKeys(program, FindControl(sheet, kMediaPageAlpha), kSettingsAlphaText));
     HWND picker = OpenBackgroundPicker(program, sheet);
     ASSERT_NE(picker, nullptr) << "the background colour button opened no colour picker";
-    TypePickerColour(picker, kSettingsRed, kSettingsGreen, kSettingsBlue);
+    TypePickerColour(picker, kSettingsRed, kSettingsGreen, kSettingsBlue, kSettingsAlpha);
     program.ClickBoxButton(picker, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(picker); }), program);
     program.ClickBoxButton(sheet, IDOK);
@@ -191,13 +224,13 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
     program.AllowBoxes(false);
 
     ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
-    ExpectSaved(project, kSettingsLayout, blue, green, red, "saved");
+    ExpectSaved(project, set, "saved");
     program.PressKeys({VK_CONTROL, 'Z'});
     ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
-    ExpectSaved(project, 0, 0, 0, 0, "undone");
+    ExpectSaved(project, none, "undone");
     program.PressKeys({VK_CONTROL, 'Y'});
     ASSERT_TRUE(SaveWithKeys(program, project)) << program.Failure();
-    ExpectSaved(project, kSettingsLayout, blue, green, red, "redone");
+    ExpectSaved(project, set, "redone");
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -210,11 +243,14 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
   ASSERT_NE(sheet, nullptr) << "no properties sheet in the new run; " << again.Failure();
   EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPageStereo)), kSettingsLayoutText) << "the 3-D layout in a new run";
   EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPageAlpha)), kSettingsAlphaText) << "the alpha in a new run";
+  EXPECT_EQ(SendMessageW(FindControl(sheet, kMediaPageStereoSwap), BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "the swap of the views in a new run";
   HWND picker = OpenBackgroundPicker(again, sheet);
   ASSERT_NE(picker, nullptr) << "the background colour button opened no colour picker in the new run";
   EXPECT_EQ(PickerNumber(picker, kColorPickerRed), kSettingsRed) << "the background red in a new run";
   EXPECT_EQ(PickerNumber(picker, kColorPickerGreen), kSettingsGreen) << "the background green in a new run";
   EXPECT_EQ(PickerNumber(picker, kColorPickerBlue), kSettingsBlue) << "the background blue in a new run";
+  EXPECT_EQ(PickerNumber(picker, kColorPickerAlpha), kSettingsAlpha) << "the background alpha in a new run";
   again.ClickBoxButton(picker, IDCANCEL);
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(picker); }), again);
   again.ClickBoxButton(sheet, IDCANCEL);
@@ -222,6 +258,100 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutAndBackgroundColourSurviveSaveUn
   again.AllowBoxes(false);
   again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The machine's video profile file as it was, put back when the journey ends
+// (a profile left there would fit later journeys' clips of the same kind).
+class ProfileFileKept {
+ public:
+  ProfileFileKept() : path_(VideoProfiles_GetFilePath(0)) {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    existed_ = file != INVALID_HANDLE_VALUE;
+    if (!existed_) return;
+    bytes_.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    if (!bytes_.empty() && !ReadFile(file, bytes_.data(), static_cast<DWORD>(bytes_.size()), &got, nullptr)) got = 0;
+    bytes_.resize(got);
+    CloseHandle(file);
+  }
+  ~ProfileFileKept() {
+    if (!existed_) {
+      DeleteFileW(path_.c_str());
+      return;
+    }
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(file, bytes_.data(), static_cast<DWORD>(bytes_.size()), &put, nullptr);
+    CloseHandle(file);
+  }
+  ProfileFileKept(const ProfileFileKept&) = delete;
+  ProfileFileKept& operator=(const ProfileFileKept&) = delete;
+
+ private:
+  std::wstring path_;
+  bool existed_ = false;
+  std::vector<char> bytes_;
+};
+
+RECT RectInSheetPage(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The media page's one-button profile toolbar as a user meets it: just right
+// of the Stream list and centred on it, its button's tooltip naming what it
+// does, and a click filing a video profile of the clip's frame size.
+TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClipsProfile) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProfileFileKept keep;
+  const std::wstring work = WorkFolder(L"StreamProfile");
+  const std::wstring project = work + L"clip.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
+                            L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  HWND sheet = OpenClipProperties(program);
+  ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
+  HWND bar = FindControl(sheet, kMediaPageProfileBar);
+  ASSERT_NE(bar, nullptr) << "the media page has no profile toolbar";
+  ASSERT_STEP(program.WaitUntil([&] { return IsWindowVisible(bar) != FALSE; }), program) << "the toolbar is hidden";
+  const RECT list = RectInSheetPage(FindControl(sheet, kMediaPageStream)), barRect = RectInSheetPage(bar);
+  EXPECT_EQ(barRect.left, list.right + 1) << "the toolbar is not just right of the Stream list";
+  EXPECT_LE(std::abs((barRect.top + barRect.bottom) - (list.top + list.bottom)), 2)
+      << "the toolbar is not centred on the Stream list";
+  RECT button{};
+  ASSERT_TRUE(program.AskRect(bar, TB_GETITEMRECT, 0, &button));
+  const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  EXPECT_EQ(RestAndReadToolTip(program, bar, centre, 5000), L"Save the stream's settings as a video profile");
+  const int before = VideoProfiles_Count();
+  program.Click(bar, centre);
+  // The program writes the entry's key line, then its attributes line: the
+  // entry is read once both are there.
+  VideoMediaProfile filed{};
+  ASSERT_STEP(program.WaitUntil([&] {
+    return VideoProfiles_Count() == before + 1 && VideoProfile_Read(before + 1, &filed) == S_OK;  // from 1
+  }), program) << "the button filed no profile";
+  EXPECT_EQ(filed.width, kProfileClipWidth);
+  EXPECT_EQ(filed.height, kProfileClipHeight);
+  EXPECT_EQ(program.OpenBox(), sheet) << "a box over the sheet: " << Narrow(program.BoxText(program.OpenBox()));
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
