@@ -25,6 +25,7 @@
 
 #include "audio/recordedfilesdialog.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -47,11 +48,6 @@ void MakeEmptyProject(const std::wstring& path) {
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
 
-constexpr wchar_t kRecordingJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-// The first track's row of header buttons, and the top of the tracks, in the
-// track view (below the time display and the ruler).
-constexpr int kFirstHeaderButtons = 56;
-constexpr int kTracksTop = 46;
 // The first look at the take waits for this many columns of it: more than
 // the finished event's label and badges cover.
 constexpr size_t kFirstLookColumns = 80;
@@ -170,30 +166,6 @@ int Median(std::vector<int> values) {
   return values[values.size() / 2];
 }
 
-// The track header's arm button, found as a user finds it: the first button
-// right of the track's name box (white) in the header's first row.
-constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
-constexpr int kNameBoxMinWidth = 8;
-constexpr int kArmButtonHalfWidth = 7;
-bool FindArmButton(const TrackViewPicture& picture, int y, POINT* at) {
-  if (picture.pixels.empty() || y < picture.part.top) return false;
-  const int row = y - picture.part.top;
-  if (row >= picture.Height()) return false;
-  int run = 0;
-  for (int x = 0; x < picture.Width(); ++x) {
-    if (picture.At(x, row) == kNameBoxWhite) {
-      ++run;
-      continue;
-    }
-    if (run >= kNameBoxMinWidth) {
-      *at = POINT{x + kArmButtonHalfWidth + 1, y};
-      return true;
-    }
-    run = 0;
-  }
-  return false;
-}
-
 // Recording on the silent clocked device from the test-signal input: while
 // the transport records, the track view draws the take's waveform as it
 // grows (the tone's steady half-scale peaks, so every column of the take
@@ -235,19 +207,11 @@ TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND view = program.FindChild(kRecordingJourneyTrackViewClass);
-  ASSERT_NE(view, nullptr);
-  // What the program shows is what it painted: the view is painted afresh first.
-  RECT client{};
-  GetClientRect(view, &client);
-  client.top = kTracksTop;
-  POINT arm{};
-  ASSERT_STEP(program.WaitUntil([&] {
-    TrackViewPicture loaded = PictureOf(program, view, client, true);
-    loaded.part = client;  // rows and columns of the view
-    return FindArmButton(loaded, kFirstHeaderButtons, &arm);
-  }), program) << "no arm button in the first header";
-  program.Click(view, arm);
+  TrackViewArm track;
+  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+  HWND view = track.view;
+  const RECT& client = track.client;
+  program.Click(view, track.arm);
   // The pointer leaves the header, whose tips would cover the event area.
   POINT away{client.right - 20, client.bottom - 20};
   ClientToScreen(view, &away);
@@ -459,18 +423,11 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
     ASSERT_TRUE(started) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND view = program.FindChild(kRecordingJourneyTrackViewClass);
-    ASSERT_NE(view, nullptr);
-    RECT client{};
-    GetClientRect(view, &client);
-    client.top = kTracksTop;
-    POINT arm{};
-    ASSERT_STEP(program.WaitUntil([&] {
-      TrackViewPicture loaded = PictureOf(program, view, client, true);
-      loaded.part = client;
-      return FindArmButton(loaded, kFirstHeaderButtons, &arm);
-    }), program) << "no arm button in the first header";
-    program.Click(view, arm);
+    TrackViewArm track;
+    ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+    HWND view = track.view;
+    const RECT& client = track.client;
+    program.Click(view, track.arm);
     POINT away{client.right - 20, client.bottom - 20};
     ClientToScreen(view, &away);
     SetCursorPos(away.x, away.y);

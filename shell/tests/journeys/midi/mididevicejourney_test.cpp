@@ -42,13 +42,15 @@ constexpr int kDevicesBox = 1079, kProgramsList = 1077;
 constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202;
 constexpr int kMidiDeviceJourneyOutputs = 1659;
 
-bool MidiDeviceJourneyHasLoopbackDevice() {
+// The test prefix's loopback MIDI device is there.
+::testing::AssertionResult LoopbackDeviceInstalled() {
   for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
     MIDIOUTCAPSW caps = {};
     if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kMidiDeviceJourneyLoopbackDevice) == 0)
-      return true;
+      return ::testing::AssertionSuccess();
   }
-  return false;
+  return ::testing::AssertionFailure()
+         << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
 }
 
 // The port's stored settings, naming the definition file before the run and
@@ -148,18 +150,34 @@ HWND OpenEditor(RunningProgram& program) {
   return dialog;
 }
 
+// A program started afresh, then the editor opened: the editor, or a failure.
+::testing::AssertionResult StartOnEditor(RunningProgram& program, HWND* dialog) {
+  *dialog = nullptr;
+  if (!program.Start(L"") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << "the program did not start; " << program.Failure();
+  if (!(*dialog = OpenEditor(program))) return ::testing::AssertionFailure() << "no editor; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+// The editor closed with its button (OK or Cancel); the waits take boxes again.
+::testing::AssertionResult CloseEditor(RunningProgram& program, HWND dialog, int button) {
+  ClickButton(GetDlgItem(dialog, button));
+  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
+  program.AllowBoxes(false);
+  if (!closed) return ::testing::AssertionFailure() << "the editor stayed open; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
 TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi devices");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
   StoredPortDevice stored(file);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND dialog = OpenEditor(program);
-    ASSERT_TRUE(dialog) << program.Failure();
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartOnEditor(program, &dialog));
     HWND devices = GetDlgItem(dialog, kDevicesBox), list = GetDlgItem(dialog, kProgramsList);
     // Only the file's definition: neither the built-in device nor the port's own.
     EXPECT_EQ(1, SendMessageW(devices, CB_GETCOUNT, 0, 0));
@@ -189,9 +207,7 @@ TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
     }
     ASSERT_STEP(program.WaitUntil([&] { return !IsCellEditor(program.FocusWindow()); }), program);
 
-    ClickButton(GetDlgItem(dialog, IDOK));
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
-    program.AllowBoxes(false);
+    ASSERT_TRUE(CloseEditor(program, dialog, IDOK));
     EXPECT_NE(std::string::npos, ReadText(file).find("Bells"));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -209,14 +225,10 @@ TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
 
   // The next run finds the new program again.
   RunningProgram again;
-  ASSERT_TRUE(again.Start(L"")) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-  HWND dialog = OpenEditor(again);
-  ASSERT_TRUE(dialog) << again.Failure();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(StartOnEditor(again, &dialog));
   EXPECT_EQ(4, Count(GetDlgItem(dialog, kProgramsList)));
-  ClickButton(GetDlgItem(dialog, IDCANCEL));
-  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
-  again.AllowBoxes(false);
+  ASSERT_TRUE(CloseEditor(again, dialog, IDCANCEL));
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
@@ -283,17 +295,15 @@ RECT RowLabel(RunningProgram& program, HWND list, int row) {
 }
 
 TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi drum kit");
   const std::wstring file = work + L"drums.xml";
   WriteText(file, kDrumDefinition);
   StoredPortDevice stored(file);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND dialog = OpenEditor(program);
-    ASSERT_TRUE(dialog) << program.Failure();
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartOnEditor(program, &dialog));
     HWND list = GetDlgItem(dialog, kProgramsList);
     ASSERT_EQ(2, Count(list));
     const int kit = RowNamed(program, list, L"Standard Kit");
@@ -316,9 +326,7 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
     }),
                 program);
     EXPECT_EQ(-1, RowNamed(program, list, L"Standard Kit"));
-    ClickButton(GetDlgItem(dialog, IDOK));
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
-    program.AllowBoxes(false);
+    ASSERT_TRUE(CloseEditor(program, dialog, IDOK));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   // ElementTree reads the kit's new name, its program and the drum-kit bit.
@@ -330,17 +338,13 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
 
   // The next run shows the kit by its new name.
   RunningProgram again;
-  ASSERT_TRUE(again.Start(L"")) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
-  HWND dialog = OpenEditor(again);
-  ASSERT_TRUE(dialog) << again.Failure();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(StartOnEditor(again, &dialog));
   HWND list = GetDlgItem(dialog, kProgramsList);
   ASSERT_EQ(2, Count(list));
   EXPECT_GE(RowNamed(again, list, L"Jazz Kit"), 0) << "the kit's new name is not listed";
   EXPECT_EQ(-1, RowNamed(again, list, L"Standard Kit"));
-  ClickButton(GetDlgItem(dialog, IDCANCEL));
-  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
-  again.AllowBoxes(false);
+  ASSERT_TRUE(CloseEditor(again, dialog, IDCANCEL));
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
@@ -376,7 +380,7 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
 // another file's definition and New writes an empty one named after its file;
 // each becomes the editor's choice.
 TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndReadFiles) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device files");
   const std::wstring file = work + L"studio.xml", copy = work + L"copy.xml", drums = work + L"drums.xml",
                      fresh = work + L"Fresh Map.xml";
@@ -436,7 +440,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
 // at the end of the run name no file); closed with OK, the port's settings
 // name the file.
 TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device template");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
@@ -483,7 +487,7 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
 // run still name its file); OK keeps the reset (they name none). All to
 // default takes every output's definition away the same way.
 TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   constexpr int kAllToDefault = 1053;
   const std::wstring work = WorkFolder(L"midi device reset");
   const std::wstring file = work + L"studio.xml";
@@ -555,7 +559,7 @@ std::wstring MidiDeviceJourneyInputName() {
 }
 
 TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnlessTheSheetIsCancelled) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device rename");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
@@ -624,7 +628,7 @@ constexpr wchar_t kAttachedPortValue[] = L"15";
 }
 
 TEST(MidiDevices, AnOutputsDefinitionIsConnectedToAnInputFromEitherListsDeviceMenu) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device connect");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
@@ -713,7 +717,7 @@ bool MidiDeviceJourneyChecked(HWND list, int row) {
 }
 
 TEST(MidiDevices, PortsAControlSurfaceHoldsAreReservedOnTheMidiPageWhichAsksBeforeSwitchingThemOff) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi held ports");
   const std::wstring log = work + L"driver", faderLog = log + L"-fader.txt";
   DeleteFileW(faderLog.c_str());
@@ -804,7 +808,7 @@ constexpr char kPeerWrittenDefinition[] =
     "Kits|1\n";
 
 TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBackEqual) {
-  ASSERT_TRUE(MidiDeviceJourneyHasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device peer file");
   const std::wstring file = work + L"rack.xml", copy = work + L"rack copy.xml";
   DeleteFileW(copy.c_str());
@@ -814,10 +818,8 @@ TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBa
   StoredPortDevice stored(file);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND dialog = OpenEditor(program);
-    ASSERT_TRUE(dialog) << program.Failure();
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartOnEditor(program, &dialog));
     EXPECT_EQ(L"Rack & Co", WindowText(GetDlgItem(dialog, kDevicesBox)));
     HWND list = GetDlgItem(dialog, kProgramsList);
     ASSERT_EQ(3, Count(list));
@@ -831,9 +833,7 @@ TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBa
 
     ASSERT_TRUE(AnswerFileRequest(program, dialog, kSaveAs, L"Save Program Map As", copy));
     ASSERT_STEP(program.WaitUntil([&] { return FileExists(copy); }), program) << "Save As wrote no file";
-    ClickButton(GetDlgItem(dialog, IDCANCEL));
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
-    program.AllowBoxes(false);
+    ASSERT_TRUE(CloseEditor(program, dialog, IDCANCEL));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(copy)}, work)) << ReadText(work + L"peer.log");

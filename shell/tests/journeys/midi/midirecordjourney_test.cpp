@@ -28,6 +28,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -42,9 +43,6 @@ namespace {
 constexpr wchar_t kRecordDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kRecordInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
 constexpr wchar_t kRecordPortSwitch[] = L"10";
-constexpr wchar_t kRecordTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr int kRecordHeaderButtonsY = 56;  // the first track's header buttons in the track view
-constexpr int kRecordTracksTop = 46;
 // The audio take has its first quarter second written: the recording runs.
 constexpr int64_t kRecordingRunsBytes = 20000;
 constexpr DWORD kAfterFeedMs = 700;  // the recording goes on a little after the gear's last message
@@ -63,48 +61,6 @@ struct InputSwitchedOn {
   }
   ~InputSwitchedOn() { RegDeleteTreeW(HKEY_CURRENT_USER, kRecordInputKey); }
 };
-
-// The track view's rows below the ruler as the frame shows them.
-struct RecordViewPicture {
-  RECT part{};
-  std::vector<uint32_t> pixels;
-  int Width() const { return part.right - part.left; }
-  int Height() const { return part.bottom - part.top; }
-  uint32_t At(int x, int y) const { return pixels[size_t(y) * Width() + x]; }
-};
-
-RecordViewPicture RecordViewOf(RunningProgram& program, HWND view, const RECT& client) {
-  InvalidateRect(view, nullptr, FALSE);
-  Sleep(300);
-  RecordViewPicture picture;
-  picture.part = client;
-  MapWindowPoints(view, program.Frame(), reinterpret_cast<POINT*>(&picture.part), 2);
-  picture.pixels = program.AskFramePart(picture.part);
-  if (picture.pixels.size() != size_t(picture.Width()) * picture.Height()) picture.pixels.clear();
-  return picture;
-}
-
-// The header's arm button as a user finds it: the first button right of the
-// track's name box (white) in the header's first row (in view coordinates).
-bool FindRecordArm(const RecordViewPicture& picture, const RECT& client, POINT* at) {
-  constexpr uint32_t kNameBoxWhite = 0xFFFFFF;
-  constexpr int kNameBoxMinWidth = 8, kArmHalfWidth = 7;
-  const int row = kRecordHeaderButtonsY - client.top;
-  if (picture.pixels.empty() || row < 0 || row >= picture.Height()) return false;
-  int run = 0;
-  for (int x = 0; x < picture.Width(); ++x) {
-    if (picture.At(x, row) == kNameBoxWhite) {
-      ++run;
-      continue;
-    }
-    if (run >= kNameBoxMinWidth) {
-      *at = POINT{x + kArmHalfWidth + 1, kRecordHeaderButtonsY};
-      return true;
-    }
-    run = 0;
-  }
-  return false;
-}
 
 int64_t FileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -316,16 +272,9 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     ASSERT_TRUE(program.Start(arguments)) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND view = program.FindChild(kRecordTrackViewClass);
-    ASSERT_NE(view, nullptr);
-    RECT client{};
-    GetClientRect(view, &client);
-    client.top = kRecordTracksTop;
-    POINT arm{};
-    ASSERT_STEP(program.WaitUntil([&] { return FindRecordArm(RecordViewOf(program, view, client), client, &arm); }),
-                program)
-        << "no arm button in the first header";
-    program.Click(view, arm);
+    TrackViewArm track;
+    ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+    program.Click(track.view, track.arm);
     program.PressKeys({VK_CONTROL, 'R'});
     // The audio take grows: the transport records. Find it by its folder's listing.
     std::wstring wav;
@@ -386,19 +335,12 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   ASSERT_TRUE(program.Start(RecordQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND view = program.FindChild(kRecordTrackViewClass);
-  ASSERT_NE(view, nullptr);
-  RECT client{};
-  GetClientRect(view, &client);
-  client.top = kRecordTracksTop;
-  POINT arm{};
-  ASSERT_STEP(program.WaitUntil([&] { return FindRecordArm(RecordViewOf(program, view, client), client, &arm); }),
-              program)
-      << "no arm button in the first header";
-  program.Click(view, arm);
+  TrackViewArm track;
+  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+  program.Click(track.view, track.arm);
   // The keys go to the timeline (Alt+0), not to the header's button just clicked.
   program.PressKeys({VK_MENU, '0'});
-  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == view; }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == track.view; }), program);
   program.PressKeys({VK_SPACE});
   constexpr DWORD kPlayBeforePunchMs = 1500;
   const DWORD playing = GetTickCount();

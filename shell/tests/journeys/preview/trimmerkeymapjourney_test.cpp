@@ -18,7 +18,6 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
-#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -28,10 +27,6 @@ namespace {
 constexpr wchar_t kSnapToMarkersValue[] = L"10193";
 constexpr wchar_t kKeyMapFile[] = L"\\Tavro Raz\\10.0\\keyboard.ini";
 constexpr char kUsersKeyMap[] = "[QzKeyMap]\r\nName=Journey\r\n[Global]\r\nOptions.SnapToMarkers=R\r\n";
-constexpr uint32_t kMarkerLineColour = 0xFF8C00;  // the marker bar's marker pen, 0x00RRGGBB
-constexpr int kLookAside = 4;                     // pixels either side of the marker's click
-constexpr int kLookAbove = 10;                    // rows of the look above and below it
-constexpr int kLeastLinePixels = 6;               // a dotted line shows every other pixel
 
 std::wstring KeyMapPath() {
   wchar_t appData[MAX_PATH] = {};
@@ -68,40 +63,21 @@ class UsersKeyMap {
   std::string kept_;
 };
 
-// Pixels of the marker's colour the screen shows round the point of the strip.
-int MarkerPixelsAt(RunningProgram& program, HWND strip, POINT at) {
-  RECT part{at.x - kLookAside, at.y - kLookAbove, at.x + kLookAside + 1, at.y + kLookAbove + 1};
-  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
-  int n = 0;
-  for (uint32_t p : program.AskFramePart(part)) n += p == kMarkerLineColour;
-  return n;
-}
-
 TEST(TrimmerKeyMapJourney, TheTrimmersKeysComeBeforeTheUsersGlobalBindings) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const UsersKeyMap keys;
   ASSERT_TRUE(keys.Written()) << "no key map file written";
-  const std::wstring work = WorkFolder(L"TrimmerKeyMap");
-  const std::wstring tone = work + L"tone.wav";  // the Trimmer writes its markers into the file it shows
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = ShowTrimmerWithFile(program, tone);
-  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerKeyMap"), L"tone.wav", &strip));
   HWND pool = PoolList(program);
   ASSERT_NE(pool, nullptr) << "no Project Media window";
 
   // A selection over the first half, then R: a region, the marker bar's only item.
   RECT r{};
   GetClientRect(strip, &r);
-  program.Drag(strip, POINT{r.right / 8, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
-  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-  program.PressKeysHere({'R'});
-  RECT flag{0, 0, 0, 0};
-  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag); }),
-              program)
+  RECT flag{};
+  ASSERT_TRUE(MakeTrimmerRegion(program, strip, r.right / 8, r.right / 2, &flag))
       << "R typed in the Trimmer made no region (the user's Global binding took it)";
 
   // A marker at three quarters of the strip, whose line shows while snapping
@@ -111,14 +87,16 @@ TEST(TrimmerKeyMapJourney, TheTrimmersKeysComeBeforeTheUsersGlobalBindings) {
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   program.PressKeysHere({'M'});
   program.Click(strip, POINT{r.right * 5 / 8, marker.y});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) >= kLeastLinePixels; }), program)
+  ASSERT_STEP(program.WaitUntil(
+                  [&] { return TrimmerMarkerPixelsAt(program, strip, marker) >= kTrimmerMarkerLinePixels; }),
+              program)
       << "no marker line over the rows where M put the marker: R typed in the Trimmer turned snapping to markers off";
 
   // The same key in Project Media's list is the user's Global binding.
   program.Click(pool, POINT{4, 4});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == pool; }), program);
   program.PressKeysHere({'R'});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) == 0; }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return TrimmerMarkerPixelsAt(program, strip, marker) == 0; }), program)
       << "R typed in Project Media did not reach Options > Snap to Markers of the user's key map";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -21,7 +21,6 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
-#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -29,10 +28,6 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kSnapToMarkersValue[] = L"10193";
-constexpr uint32_t kMarkerLineColour = 0xFF8C00;  // the marker bar's marker pen, 0x00RRGGBB
-constexpr int kLookAside = 4;                     // pixels either side of the click: the marker sits on a frame
-constexpr int kLookAbove = 10;                    // rows of the look above and below the click
-constexpr int kLeastLinePixels = 6;               // a dotted line shows every other pixel
 constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
 
 // Snapping to markers as a new user has it (on), before and after.
@@ -41,27 +36,12 @@ struct SnapToMarkersForgotten {
   ~SnapToMarkersForgotten() { DeleteStored(kSnapToMarkersValue); }
 };
 
-// Pixels of the marker's colour the screen shows round the point of the strip.
-int MarkerPixelsAt(RunningProgram& program, HWND strip, POINT at) {
-  RECT part{at.x - kLookAside, at.y - kLookAbove, at.x + kLookAside + 1, at.y + kLookAbove + 1};
-  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
-  int n = 0;
-  for (uint32_t p : program.AskFramePart(part)) n += p == kMarkerLineColour;
-  return n;
-}
-
 TEST(TrimmerMarkersJourney, TheMarkersLineLiesOverTheRowsWhileSnappingToMarkersIsOn) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const SnapToMarkersForgotten forgotten;
-  const std::wstring work = WorkFolder(L"TrimmerMarkers");
-  const std::wstring tone = work + L"tone.wav";  // the Trimmer writes its markers into the file it shows
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = ShowTrimmerWithFile(program, tone);
-  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerMarkers"), L"tone.wav", &strip));
 
   RECT r{};
   GetClientRect(strip, &r);
@@ -71,42 +51,36 @@ TEST(TrimmerMarkersJourney, TheMarkersLineLiesOverTheRowsWhileSnappingToMarkersI
   program.PressKeysHere({'M'});
   // The cursor moves away, so that its line does not cover the marker's.
   program.Click(strip, POINT{r.right / 4, marker.y});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) >= kLeastLinePixels; }), program)
-      << "no marker line over the rows where M put the marker: " << MarkerPixelsAt(program, strip, marker)
+  ASSERT_STEP(program.WaitUntil(
+                  [&] { return TrimmerMarkerPixelsAt(program, strip, marker) >= kTrimmerMarkerLinePixels; }),
+              program)
+      << "no marker line over the rows where M put the marker: " << TrimmerMarkerPixelsAt(program, strip, marker)
       << " pixels of its colour";
 
   program.PressKeysHere({VK_SHIFT, VK_F8});  // Options > Snap to Markers, off
-  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) == 0; }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return TrimmerMarkerPixelsAt(program, strip, marker) == 0; }), program)
       << "the marker's line stayed over the rows with snapping to markers off";
   program.PressKeysHere({VK_SHIFT, VK_F8});  // and on again
-  ASSERT_STEP(program.WaitUntil([&] { return MarkerPixelsAt(program, strip, marker) >= kLeastLinePixels; }), program)
+  ASSERT_STEP(program.WaitUntil(
+                  [&] { return TrimmerMarkerPixelsAt(program, strip, marker) >= kTrimmerMarkerLinePixels; }),
+              program)
       << "the marker's line did not come back with snapping to markers on";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMediaAsAStep) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"TrimmerSubclip");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = ShowTrimmerWithFile(program, tone);
-  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerSubclip"), L"tone.wav", &strip));
   HWND pool = PoolList(program);
   ASSERT_NE(pool, nullptr) << "no Project Media window";
 
   // A selection dragged over the middle of the strip, then R: a region.
   RECT r{};
   GetClientRect(strip, &r);
-  program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
-  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-  program.PressKeysHere({'R'});
-  RECT flag{0, 0, 0, 0};
-  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag); }),
-              program)
+  RECT flag{};
+  ASSERT_TRUE(MakeTrimmerRegion(program, strip, r.right / 3, r.right / 2, &flag))
       << "R made no region in the Trimmer's marker bar";
   // On the flag's labels row: under it the bar's loop strip takes the clicks
   // within the loop region.

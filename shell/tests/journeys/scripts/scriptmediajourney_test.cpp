@@ -71,18 +71,10 @@ TEST(ScriptMediaJourney, AScriptReplacesAnEventsMediaAndRemovesTheOldOneAndTheRe
   const std::wstring arguments = first + L"|" + second + L"|" + out + L"|" + saved + L"|" + missing;
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(empty, script, arguments, saved));
 
-  const ProjectSeen project = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(project.opened));
-  ASSERT_EQ(project.title, L"") << Narrow(project.title);
-  const std::vector<int16_t> rendered = ReadWavSamples(out);
-  const size_t count = static_cast<size_t>(kScriptMediaJourneyRenderSeconds) * kScriptMediaJourneyToneRate * 2;
-  ASSERT_GE(rendered.size(), count);
-  int wrong = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (std::abs(rendered[i] - wanted[i]) > 1 && wrong++ < 3)
-      ADD_FAILURE() << "sample " << i << ": " << rendered[i] << " not " << wanted[i];
-  }
-  EXPECT_EQ(wrong, 0);
+  ProjectSeen project;
+  ASSERT_TRUE(ReadScriptSavedProject(saved, &project));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectRenderHoldsTone(out, wanted, kScriptMediaJourneyToneRate, kScriptMediaJourneyRenderSeconds));
 
   ASSERT_EQ(project.events.size(), 1u);
   EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, second), 1);
@@ -151,9 +143,8 @@ TEST(ScriptMediaJourney, AScriptPairsTwoVideoFilesAsAStereoscopicSubclipOnlyInAS
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kPairScript));
   const std::wstring arguments = left + L"|" + right + L"|" + saved + L"|" + std::to_wstring(shorter);
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, arguments, saved));
-  const ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened));
-  ASSERT_EQ(seen.title, L"") << Narrow(seen.title);
+  ProjectSeen seen;
+  ASSERT_TRUE(ReadScriptSavedProject(saved, &seen));
 
   QZPROJECT* opened = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &opened, FALSE)) && opened);

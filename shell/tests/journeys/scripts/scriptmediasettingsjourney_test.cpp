@@ -236,9 +236,8 @@ TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFo
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(files, made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kAttributesScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, arguments, saved));
-  const ProjectSeen seen = ReadProject(saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened));
-  EXPECT_EQ(seen.title, L"") << Narrow(seen.title);
+  ProjectSeen seen;
+  EXPECT_TRUE(ReadScriptSavedProject(saved, &seen));
 }
 
 // A script sets a sound file's time code in to 5 s on the project tavro.exe
@@ -287,9 +286,8 @@ TEST(ScriptMediaSettingsJourney, AScriptSetsASoundFilesTimeCodeInAndASecondRunGi
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, set + L"|set", set));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(set, script, reset + L"|reset", reset));
   for (const std::wstring& path : {set, reset}) {
-    const ProjectSeen contents = ReadProject(path);
-    ASSERT_TRUE(SUCCEEDED(contents.opened)) << Narrow(path);
-    EXPECT_EQ(contents.title, L"") << Narrow(contents.title);
+    ProjectSeen contents;
+    EXPECT_TRUE(ReadScriptSavedProject(path, &contents));
   }
   const TimeCodeSeen first = ReadTimeCode(set), second = ReadTimeCode(reset);
   ASSERT_TRUE(SUCCEEDED(first.opened) && SUCCEEDED(second.opened));
@@ -362,20 +360,9 @@ TEST(ScriptMediaSettingsJourney, AScriptOpensOfflineMediaAgainOnceTheFileIsBackA
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  {
-    const ProjectSeen contents = ReadProject(reopened);
-    ASSERT_TRUE(SUCCEEDED(contents.opened));
-    ASSERT_EQ(contents.title, L"") << Narrow(contents.title);
-  }
-  const std::vector<int16_t> rendered = ReadWavSamples(out);
-  const size_t count = static_cast<size_t>(kReopenRenderSeconds) * kReopenToneRate * 2;
-  ASSERT_GE(rendered.size(), count);
-  int wrong = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (std::abs(rendered[i] - wanted[i]) > 1 && wrong++ < 3)
-      ADD_FAILURE() << "sample " << i << ": " << rendered[i] << " not " << wanted[i];
-  }
-  EXPECT_EQ(wrong, 0);
+  ProjectSeen contents;
+  ASSERT_TRUE(ReadScriptSavedProject(reopened, &contents));
+  ASSERT_NO_FATAL_FAILURE(ExpectRenderHoldsTone(out, wanted, kReopenToneRate, kReopenRenderSeconds));
 }
 
 }  // namespace

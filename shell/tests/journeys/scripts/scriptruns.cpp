@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -97,6 +98,26 @@ std::vector<int16_t> ReadWavSamples(const std::wstring& path) {
   std::vector<int16_t> samples((bytes.size() - data - 8) / 2);
   std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
   return samples;
+}
+
+void ExpectRenderHoldsTone(const std::wstring& out, const std::vector<int16_t>& wanted, int rate, int seconds) {
+  const std::vector<int16_t> rendered = ReadWavSamples(out);
+  const size_t count = static_cast<size_t>(seconds) * rate * 2;
+  ASSERT_GE(rendered.size(), count);
+  ASSERT_GE(wanted.size(), count);
+  int wrong = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (std::abs(rendered[i] - wanted[i]) > 1 && wrong++ < 3)
+      ADD_FAILURE() << "sample " << i << ": " << rendered[i] << " not " << wanted[i];
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+::testing::AssertionResult ReadScriptSavedProject(const std::wstring& path, ProjectSeen* seen) {
+  *seen = ReadProject(path);
+  if (FAILED(seen->opened)) return ::testing::AssertionFailure() << Narrow(path) << " does not open";
+  if (!seen->title.empty()) return ::testing::AssertionFailure() << "the script: " << Narrow(seen->title);
+  return ::testing::AssertionSuccess();
 }
 
 void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstring& script,

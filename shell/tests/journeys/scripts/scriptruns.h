@@ -4,9 +4,13 @@
 // project rendered to an uncompressed NTSC AVI by the program.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "shell/tests/journeys/harness/projectcontents.h"
 
 namespace journey {
 
@@ -39,6 +43,13 @@ void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstrin
                                   const std::wstring& arguments, const std::wstring& saved);
 // The 16-bit samples of a WAV file's data chunk (empty when it has none).
 std::vector<int16_t> ReadWavSamples(const std::wstring& path);
+// The render's first `seconds` of stereo samples at `rate` are the tone's,
+// each within one step (asserts that the render holds that many).
+void ExpectRenderHoldsTone(const std::wstring& out, const std::vector<int16_t>& wanted, int rate, int seconds);
+
+// The project a script saved, read: it opens, and its title is empty (the
+// scripts write what failed into the title). What it holds in `seen`.
+::testing::AssertionResult ReadScriptSavedProject(const std::wstring& path, ProjectSeen* seen);
 
 // Frames of a render that show the source through an ffmpeg filter chain
 // (empty: the source as it is).
