@@ -95,7 +95,8 @@ bool TakeChooser_Run(HWND owner, POINT at, const QZEVENT* event, BOOL forDelete,
                           (forDelete ? LBS_EXTENDEDSEL : 0);
   builder.Add(L"ListBox", L"", kTakeChooserList, listStyle, 7, 20, kWidth - 14, kHeight - 48);
   builder.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 118, kHeight - 21, 52, 14);
-  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 59, kHeight - 21, 52, 14);
+  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 59, kHeight - 21, 52,
+              14);
   const DLGTEMPLATE* dialogTemplate = builder.Template();
   if (!dialogTemplate) return false;
   if (owner) ClientToScreen(owner, &at);
