@@ -285,11 +285,11 @@ HRESULT PlugInPackage_NameDialog(PlugInExplorer* w, wchar_t* name, int size) {
       d.names.push_back(PlugInTreeNode_GetChild(folder, i)->desc.name);
   DialogTemplateBuilder builder(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 222, 44,
                                 FxText(194, L"Save Plug-In Package"));
-  builder.Add(L"STATIC", L"&Name:", 0xFFFF, SS_LEFT, 7, 9, 30, 8);
-  builder.Add(L"COMBOBOX", L"", kIdNameCombo, CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 40, 7,
-              175, 80);
-  builder.Add(L"BUTTON", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 111, 25, 50, 14);
-  builder.Add(L"BUTTON", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 165, 25, 50, 14);
+  builder.Add(L"STATIC", L"&Name:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 9, 30, 8);
+  builder.Add(L"COMBOBOX", L"", kIdNameCombo,
+              CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, 40, 7, 175, 80);
+  builder.Add(L"BUTTON", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 111, 25, 50, 14);
+  builder.Add(L"BUTTON", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 165, 25, 50, 14);
   if (!builder.Template()) return E_OUTOFMEMORY;
   const INT_PTR ended = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), builder.Template(), w->host, NameProc,
                                                 reinterpret_cast<LPARAM>(&d));

@@ -3,6 +3,7 @@
 // envelopes of an audio chain following their plug-ins), OK and Cancel; FX
 // packages saved from the chooser and loaded back equal.
 #include <functional>
+#include <vector>
 
 #include "effectsui/controls/fxviewstrip.h"
 #include "audio/mixer/mixerwindow.h"
@@ -263,13 +264,17 @@ TEST_F(PlugInChooserTest, AVideoChainSavedAsAPackageLoadsBackEqual) {
   source.GetAt(1)->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(0.25);
   ChooserChain* chain = PlugInChooser_ChainFromVideo(&source, -1, 100000000);
   ASSERT_EQ(chain->count, 2);
-  QzWindowWatcherCall<HWND> name([](HWND dialog) {
+  std::vector<int> hidden;  // controls of the name dialog the user could not see
+  QzWindowWatcherCall<HWND> name([&hidden](HWND dialog) {
+    for (int id : {1216, IDOK, IDCANCEL})
+      if (!IsWindowVisible(GetDlgItem(dialog, id))) hidden.push_back(id);
     SetDlgItemTextW(dialog, 1216, L"Two Inverts");
     PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
   });
   PlugInPackage_InstallNameWatcher(&name);
   const HRESULT hr = RunVideo(chain, [](PlugInExplorer* w) { PressButton(w->saveAs); });
   EXPECT_EQ(hr, 1);  // saved, the chain itself unchanged
+  EXPECT_TRUE(hidden.empty()) << "hidden controls of the name dialog, the first: " << (hidden.empty() ? 0 : hidden[0]);
   std::vector<uint8_t> stored;
   FxPackageInfo info{};
   ASSERT_TRUE(FxPackage_FindByName(L"Two Inverts", &info));

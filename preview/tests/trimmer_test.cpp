@@ -77,6 +77,7 @@
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keytranslate.h"
 #include "ui/tests/dialogdriver.h"
+#include "ui/tests/hiddencontrols.h"
 #include "video/tests/framefixtures.h"
 
 namespace {
@@ -1520,11 +1521,14 @@ TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothi
   const int steps = UndoSteps();
 
   {
-    DialogDriver driver({[](HWND d) { DialogDriver::Type(d, kSubclipDialogName, L"Intro"); },
+    std::wstring hidden = L"not shown";
+    DialogDriver driver({[&hidden](HWND d) { hidden = HiddenControls(d); },
+                         [](HWND d) { DialogDriver::Type(d, kSubclipDialogName, L"Intro"); },
                          [](HWND d) { DialogDriver::Click(d, kSubclipDialogReverse); },
                          [](HWND d) { DialogDriver::Click(d, IDOK); }});
     Command(CMD_TRIMMER_CREATE_SUBCLIP);
     EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(hidden, L"") << "every control of the sub-clip dialog shows";
   }
   ASSERT_EQ(Subclips().size(), 1u);
   EXPECT_EQ(UndoSteps(), steps + 1);

@@ -62,12 +62,11 @@ HRESULT SubclipDialog_Run(HWND owner, SubclipDialogData* data) {
   wchar_t title[kTextChars];
   DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kWidth, kHeight,
                           Text(kIdsSubclipTitle, L"Create Subclip", title));
-  b.Add(L"Static", L"&Name:", 0xFFFF, SS_LEFT, 7, 9, 40, 9);
-  b.Add(L"Edit", L"", kSubclipDialogName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, kWidth - 57, 13);
-  b.Add(L"Button", L"&Reverse", kSubclipDialogReverse,
-        BS_AUTOCHECKBOX | WS_TABSTOP, 50, 26, 100, 10);
-  b.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth - 116, kHeight - 21, 50, 14);
-  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, kWidth - 57, kHeight - 21, 50, 14);
+  b.Add(L"Static", L"&Name:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 9, 40, 9);
+  b.Add(L"Edit", L"", kSubclipDialogName, ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP, 50, 7, kWidth - 57, 13);
+  b.Add(L"Button", L"&Reverse", kSubclipDialogReverse, BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP, 50, 26, 100, 10);
+  b.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 116, kHeight - 21, 50, 14);
+  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 57, kHeight - 21, 50, 14);
   const DLGTEMPLATE* dialogTemplate = b.Template();
   if (!dialogTemplate) return E_OUTOFMEMORY;
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate, owner, Proc,

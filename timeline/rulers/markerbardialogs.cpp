@@ -80,16 +80,19 @@ bool ReadTime(HWND dialog, int id, const QZTIMESETTINGS& format, int64_t* inOut)
 void AddRow(DialogTemplateBuilder& b, int row, const wchar_t* label, int id, const wchar_t* className, DWORD style,
             short fieldWidth) {
   const short y = static_cast<short>(7 + row * kRowHeight);
-  b.Add(L"Static", label, static_cast<WORD>(id - 1), SS_LEFT, kLabelX, static_cast<short>(y + 2), kLabelWidth, 10);
-  b.Add(className, L"", static_cast<WORD>(id), style | WS_TABSTOP, kFieldX, y, fieldWidth,
+  b.Add(L"Static", label, static_cast<WORD>(id - 1), SS_LEFT | WS_VISIBLE, kLabelX, static_cast<short>(y + 2),
+        kLabelWidth, 10);
+  b.Add(className, L"", static_cast<WORD>(id), style | WS_VISIBLE | WS_TABSTOP, kFieldX, y, fieldWidth,
         className[0] == L'C' && className[1] == L'o' ? short(80) : kFieldHeight, WS_EX_CLIENTEDGE);
 }
 
 void AddButtons(DialogTemplateBuilder& b, short width, short height) {
-  b.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, static_cast<short>(width - 2 * kButtonWidth - 14),
-        static_cast<short>(height - kButtonHeight - 7), kButtonWidth, kButtonHeight);
-  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, static_cast<short>(width - kButtonWidth - 7),
-        static_cast<short>(height - kButtonHeight - 7), kButtonWidth, kButtonHeight);
+  b.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+        static_cast<short>(width - 2 * kButtonWidth - 14), static_cast<short>(height - kButtonHeight - 7), kButtonWidth,
+        kButtonHeight);
+  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+        static_cast<short>(width - kButtonWidth - 7), static_cast<short>(height - kButtonHeight - 7), kButtonWidth,
+        kButtonHeight);
 }
 
 // ---- command marker dialog ----
@@ -292,9 +295,9 @@ HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data) {
   AddRow(b, 1, Text(46928, L"&ISRC:", isrc), kCdDialogIsrc, L"Edit", ES_AUTOHSCROLL | ES_UPPERCASE, 90);
   AddRow(b, 2, Text(46929, L"P&osition:", position), kCdDialogPosition, L"Edit", ES_AUTOHSCROLL, 90);
   AddRow(b, 3, Text(46930, L"&Length:", length), kCdDialogLength, L"Edit", ES_AUTOHSCROLL, 90);
-  b.Add(L"Button", Text(46931, L"Copy &protection", copy), kCdDialogCopyProtection, BS_AUTOCHECKBOX | WS_TABSTOP,
-        kFieldX, static_cast<short>(7 + 4 * kRowHeight), 70, 10);
-  b.Add(L"Button", Text(46932, L"&Emphasis", emphasis), kCdDialogEmphasis, BS_AUTOCHECKBOX | WS_TABSTOP,
+  b.Add(L"Button", Text(46931, L"Copy &protection", copy), kCdDialogCopyProtection,
+        BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP, kFieldX, static_cast<short>(7 + 4 * kRowHeight), 70, 10);
+  b.Add(L"Button", Text(46932, L"&Emphasis", emphasis), kCdDialogEmphasis, BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
         static_cast<short>(kFieldX + 76), static_cast<short>(7 + 4 * kRowHeight), 60, 10);
   AddButtons(b, kCdWidth, kCdHeight);
   const DLGTEMPLATE* dialogTemplate = b.Template();

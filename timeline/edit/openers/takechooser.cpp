@@ -90,12 +90,13 @@ bool TakeChooser_Run(HWND owner, POINT at, const QZEVENT* event, BOOL forDelete,
   const wchar_t* prompt =
       forDelete ? Text(IDS_DELETE_TAKES_PROMPT, L"Delete take(s):") : Text(IDS_CHOOSE_TAKE_PROMPT, L"Choose active take:");
   DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kWidth, kHeight, title);
-  builder.Add(L"Static", prompt, kTakeChooserPrompt, SS_LEFT, 7, 7, kWidth - 14, 10);
-  const DWORD listStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+  builder.Add(L"Static", prompt, kTakeChooserPrompt, SS_LEFT | WS_VISIBLE, 7, 7, kWidth - 14, 10);
+  const DWORD listStyle = WS_BORDER | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                           (forDelete ? LBS_EXTENDEDSEL : 0);
   builder.Add(L"ListBox", L"", kTakeChooserList, listStyle, 7, 20, kWidth - 14, kHeight - 48);
-  builder.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth - 118, kHeight - 21, 52, 14);
-  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, kWidth - 59, kHeight - 21, 52, 14);
+  builder.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 118, kHeight - 21, 52, 14);
+  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth - 59, kHeight - 21, 52,
+              14);
   const DLGTEMPLATE* dialogTemplate = builder.Template();
   if (!dialogTemplate) return false;
   if (owner) ClientToScreen(owner, &at);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "media/mediarecord.h"
@@ -18,6 +19,8 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/openers/takechooser.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "ui/tests/dialogdriver.h"
+#include "ui/tests/hiddencontrols.h"
 #include "ui/controls/colorpicker.h"
 #include "model/edit/takeedit.h"
 
@@ -282,23 +285,33 @@ TEST_F(EventOpsTest, RefusalsChangeNothing) {
 
 TEST_F(EventOpsTest, TakeDialogsChooseAndDelete) {
   // "(None)" leaves the event without an active take.
-  g_onDialog = [](HWND dialog) {
-    SendDlgItemMessageW(dialog, kTakeChooserList, LB_SETCURSEL, 0, 0);
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  };
+  std::wstring hidden = L"not shown";
   std::string before = Stored();
-  Command(kCmdChooseTake);
+  {
+    DialogDriver driver({[&hidden](HWND dialog) {
+      hidden = HiddenControls(dialog);
+      SendDlgItemMessageW(dialog, kTakeChooserList, LB_SETCURSEL, 0, 0);
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    Command(kCmdChooseTake);
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_EQ(hidden, L"") << "every control of the take chooser shows";
   EXPECT_EQ(a->activeTake, nullptr);
   Undo();
   EXPECT_TRUE(Stored() == before);
   // Deleting takes 1 and 3 of five keeps 0, 2 and 4 and activates take 0.
-  g_onDialog = [](HWND dialog) {
+  hidden = L"not shown";
+  DialogDriver driver({[&hidden](HWND dialog) {
+    hidden = HiddenControls(dialog);
     for (int entry : {1, 3}) SendDlgItemMessageW(dialog, kTakeChooserList, LB_SETSEL, TRUE, entry);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  };
+  }});
   ASSERT_EQ(Event_SetActiveTake(project, a, 2), S_OK);
   before = Stored();
   Command(kCmdDeleteTakes);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_EQ(hidden, L"") << "every control of the take deleter shows";
   ASSERT_EQ(Event_GetTakeCount(a), 3);
   EXPECT_EQ(Event_GetTake(a, 0)->media, media_[0]);
   EXPECT_EQ(Event_GetTake(a, 1)->media, media_[2]);

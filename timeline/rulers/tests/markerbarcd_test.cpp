@@ -25,6 +25,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/tests/dialogdriver.h"
+#include "ui/tests/hiddencontrols.h"
 #include "framework/tests/streambytes.h"
 
 namespace {
@@ -406,7 +407,9 @@ TEST_F(CdBarTest, RenameAndEditAreOneStepEachAndUndoRestoresTheLists) {
   EXPECT_EQ(State(), before);
 
   // The CD item dialog by real keys and clicks: an ISRC, emphasis on, copy protection off.
+  std::wstring hiddenCd = L"not shown";
   DialogDriver driver({
+      [&](HWND d) { hiddenCd = HiddenControls(d); },
       [](HWND d) { DialogDriver::Type(d, kCdDialogIsrc, L"DEA123456789"); },
       [](HWND d) { DialogDriver::Click(d, kCdDialogEmphasis); },
       [](HWND d) { DialogDriver::Click(d, kCdDialogCopyProtection); },
@@ -415,6 +418,7 @@ TEST_F(CdBarTest, RenameAndEditAreOneStepEachAndUndoRestoresTheLists) {
   EXPECT_EQ(MarkerBar_OnCommand(ctx, Cd(), kCmdEditMarker, nullptr, CdItem(0)), 0);
   EXPECT_TRUE(driver.finished());
   EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(hiddenCd, L"") << "every control of the CD item dialog shows";
   const auto* extra = static_cast<const QZCDTRACKEXTRA*>(CdItem(0)->extra);
   ASSERT_NE(extra, nullptr);
   EXPECT_EQ(CdItem(0)->tag, QZMARKER_TAG_CDTRACK);
@@ -440,9 +444,12 @@ TEST_F(CdBarTest, ADoubleClickOnACommandMarkerEditsItInItsDialog) {
     SCOPED_TRACE(r.what);
     const std::string before = State();
     const int steps = UndoSteps();
-    std::wstring seenCommand;
+    std::wstring seenCommand, hidden = L"not shown";
     DialogDriver driver({
-        [&](HWND d) { seenCommand = DialogDriver::TextOf(d, kCommandDialogCommand); },
+        [&](HWND d) {
+          seenCommand = DialogDriver::TextOf(d, kCommandDialogCommand);
+          hidden = HiddenControls(d);
+        },
         [](HWND d) { DialogDriver::Type(d, kCommandDialogCommand, L"TEXT"); },
         [](HWND d) { DialogDriver::Type(d, kCommandDialogParameter, L"a: b:c"); },
         [&](HWND d) { DialogDriver::Type(d, kCommandDialogPosition, positionText); },
@@ -453,6 +460,7 @@ TEST_F(CdBarTest, ADoubleClickOnACommandMarkerEditsItInItsDialog) {
     EXPECT_TRUE(driver.finished());
     EXPECT_FALSE(driver.gaveUp());
     EXPECT_EQ(seenCommand, L"URL");
+    EXPECT_EQ(hidden, L"") << "every control of the command marker dialog shows";
     m = At(project->commandMarkers, 0);
     if (!r.confirm) {
       EXPECT_EQ(State(), before);

@@ -6,12 +6,16 @@
 // and typed again brings it back. A region made there (a selection dragged
 // in the strip, then R) and right-clicked gives its menu, whose Create
 // Subclip puts a subclip of the region in Project Media at once, a step that
-// Edit > Undo takes back.
+// Edit > Undo takes back. Create Subclip of the Trimmer's own menu and
+// toolbar asks for the subclip's name first: the dialog shows its label,
+// name box, Reverse box and buttons, drawn on the screen, and OK with a typed
+// name puts the subclip in Project Media.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,8 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -29,6 +35,9 @@ namespace {
 
 constexpr wchar_t kSnapToMarkersValue[] = L"10193";
 constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
+constexpr int kSubclipNameBox = 1283;
+constexpr int kSubclipReverseBox = 1386;
+constexpr uint32_t kEditFieldWhite = 0xFFFFFF;
 
 // Snapping to markers as a new user has it (on), before and after.
 struct SnapToMarkersForgotten {
@@ -104,6 +113,78 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
   ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) == made - 1; }), program)
       << "Undo left the subclip in Project Media: " << SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) << " items, "
       << made << " with it";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(TrimmerMarkersJourney, CreateSubclipAsksForTheNameInADialogWhoseControlsShow) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrimmerSubclipDialog");
+  const std::wstring tone = work + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = ShowTrimmerWithFile(program, tone);
+  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND pool = PoolList(program);
+  ASSERT_NE(pool, nullptr) << "no Project Media window";
+  RECT r{};
+  GetClientRect(strip, &r);
+  program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  const LRESULT before = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
+
+  // The command as the Trimmer's menu item and toolbar button give it to the Trimmer.
+  HWND trimmer = GetAncestor(strip, GA_PARENT);
+  while (trimmer) {
+    wchar_t name[64] = {};
+    GetClassNameW(trimmer, name, 64);
+    if (std::wstring(name) == kTrimmerPaneClass) break;
+    trimmer = GetAncestor(trimmer, GA_PARENT);
+  }
+  ASSERT_NE(trimmer, nullptr) << "the strip lies in no Trimmer window";
+  program.AllowBoxes(true);
+  PostMessageW(trimmer, WM_COMMAND, MAKEWPARAM(CMD_TRIMMER_CREATE_SUBCLIP, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && GetDlgItem(dialog, kSubclipNameBox) && IsWindowVisible(dialog);
+  }), program) << "no Create Subclip dialog";
+  struct Control {
+    int id;
+    const char* what;
+  };
+  for (const Control& c : {Control{kSubclipNameBox, "the name box"}, Control{kSubclipReverseBox, "the Reverse box"},
+                           Control{IDOK, "OK"}, Control{IDCANCEL, "Cancel"}}) {
+    HWND control = GetDlgItem(dialog, c.id);
+    ASSERT_NE(control, nullptr) << c.what;
+    EXPECT_TRUE(IsWindowVisible(control)) << c.what << " does not show";
+  }
+  // On the screen: the name box's white field is drawn where the box lies
+  // (an empty dialog is its face colour all over).
+  Picture look;
+  ASSERT_TRUE(program.WaitUntil([&] { return AskWindowPicture(program, dialog, &look) && !look.pixels.empty(); }))
+      << program.Failure();
+  RECT box{};
+  GetWindowRect(GetDlgItem(dialog, kSubclipNameBox), &box);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  int white = 0, inside = 0;
+  for (int y = std::max(0L, box.top); y < std::min<long>(look.height, box.bottom); ++y)
+    for (int x = std::max(0L, box.left); x < std::min<long>(look.width, box.right); ++x, ++inside)
+      white += look.pixels[static_cast<size_t>(y) * look.width + x] == kEditFieldWhite;
+  ASSERT_GT(inside, 0) << "the name box lies outside the dialog's picture";
+  EXPECT_GT(white, inside / 2) << "the name box is not drawn: " << white << " white pixels of " << inside;
+
+  // A name typed over the offered one and OK: the subclip in Project Media.
+  program.Click(GetDlgItem(dialog, kSubclipNameBox), POINT{4, 4});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kSubclipNameBox); }), program);
+  TypeOverField(L"Intro");
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) > before; }), program)
+      << "no subclip in Project Media after OK";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
