@@ -57,18 +57,24 @@ int64_t FirstSoundFrame(const Sound& sound) {
   return -1;
 }
 
+// The tone's rising crossings a second over the time it sounds: runs of
+// silence (a gap where the device's buffer ran dry on a loaded machine) are
+// not counted as time.
+constexpr int64_t kShortestGap = 16;  // frames: a 1 kHz tone is near zero for one or two
 double RisingCrossingsPerSecond(const Sound& sound, int channel, int64_t from, int64_t to) {
-  int64_t first = -1, last = -1, count = 0;
+  int64_t first = -1, last = -1, count = 0, silent = 0, gaps = 0;
   for (int64_t f = from + 1; f < to; ++f) {
     const float before = sound.samples[size_t((f - 1) * sound.channels + channel)];
     const float now = sound.samples[size_t(f * sound.channels + channel)];
+    silent = std::fabs(now) <= kSilence ? silent + 1 : 0;
+    if (first >= 0 && silent >= kShortestGap) gaps += silent == kShortestGap ? kShortestGap : 1;
     if (before < 0 && now >= 0) {
       if (first < 0) first = f;
       last = f;
       ++count;
     }
   }
-  return count > 1 ? double(count - 1) * sound.rate / double(last - first) : 0;
+  return count > 1 && last - first > gaps ? double(count - 1) * sound.rate / double(last - first - gaps) : 0;
 }
 
 // File > Properties opened on its Audio page: the sheet and its rate field.
@@ -165,7 +171,7 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
   const int64_t to = heard.Frames(), from = to - kMeasured;
   for (int channel = 0; channel < 2; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
-    const double level = ToneLevelDb(heard, channel, kToneHz, from, to);
+    const double level = MedianToneLevelDb(heard, channel, kToneHz, from, to);
     const double soxLevel = ToneLevelDb(peer, channel, kToneHz, 0, kMeasured);
     const double pitch = RisingCrossingsPerSecond(heard, channel, from, to);
     std::printf("channel %d: %.2f dB at %.0f Hz (sox %.2f dB), %.1f rising crossings a second\n", channel, level,

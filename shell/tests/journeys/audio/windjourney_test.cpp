@@ -47,21 +47,6 @@ constexpr int64_t kMeasured = kPulseSinkRate;     // one second of the wind
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The tone's level as most of the measured second holds it: the median of
-// its level in tenths of it. On a loaded machine the sink can hear a gap
-// where the device's buffer ran dry; the tone after it comes out of phase
-// with the tone before, which lowers its level over the whole second while
-// the tenths on either side keep it.
-constexpr int kLevelParts = 10;
-double MedianToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to) {
-  std::vector<double> levels;
-  const int64_t part = (to - from) / kLevelParts;
-  for (int i = 0; i < kLevelParts; ++i)
-    levels.push_back(ToneLevelDb(sound, channel, frequency, from + i * part, from + (i + 1) * part));
-  std::sort(levels.begin(), levels.end());
-  return (levels[kLevelParts / 2 - 1] + levels[kLevelParts / 2]) / 2;
-}
-
 // Runs of at least `shortest` silent frames inside the measured span: the
 // gaps a device's empty buffer leaves.
 int SilentRuns(const Sound& sound, int64_t from, int64_t to, int64_t shortest) {

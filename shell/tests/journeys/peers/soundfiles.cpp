@@ -108,4 +108,14 @@ double ToneLevelDb(const Sound& sound, int channel, double frequency, int64_t fr
   return 20 * std::log10(2 * std::sqrt(std::max(power, 1e-30)) / gain);
 }
 
+double MedianToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to) {
+  constexpr int kParts = 10;
+  std::vector<double> levels;
+  const int64_t part = (to - from) / kParts;
+  for (int i = 0; i < kParts; ++i)
+    levels.push_back(ToneLevelDb(sound, channel, frequency, from + i * part, from + (i + 1) * part));
+  std::sort(levels.begin(), levels.end());
+  return (levels[kParts / 2 - 1] + levels[kParts / 2]) / 2;
+}
+
 }  // namespace journey

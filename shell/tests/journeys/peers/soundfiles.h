@@ -28,5 +28,11 @@ Sound ReadRawFloats(const std::wstring& path, uint32_t rate, int channels);
 // The level in dB of a tone in one channel, through a Hann window over the
 // frames from `from` to `to` (Goertzel's recursion).
 double ToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to);
+// The tone's level as most of the span holds it: the median of its level in
+// tenths of it. On a loaded machine the sink can hear a gap where the
+// device's buffer ran dry; the tone after it comes out of phase with the tone
+// before, which lowers its level over the whole span while the tenths on
+// either side keep it.
+double MedianToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to);
 
 }  // namespace journey
