@@ -297,6 +297,28 @@ void TakeGeneratedStreamValues(QZMEDIA* media) {
   }
 }
 
+// An image sequence's frame rate is its reader's, restored with the
+// reader's block: its video streams, opened at the reader's first rate, take
+// the restored rate and the length and frame count that follow from it.
+void TakeSequenceStreamValues(QZMEDIA* media) {
+  for (int i = 0; i < media->streamCount; ++i) {
+    MediaStream* s = &media->streams[i];
+    if (s->type != kMediaStreamVideo) continue;
+    IQzReadVideoStream* video = nullptr;
+    if (FAILED(MediaStream_GetVideoStream(s, &video)) || !video) continue;
+    double rate = 0;
+    int64_t length = 0, frames = 0;
+    if (SUCCEEDED(video->GetFrameRate(&rate)) && rate > 0 && SUCCEEDED(video->GetLength(&length)) &&
+        SUCCEEDED(video->GetFrameCount(&frames))) {
+      s->length = length;
+      s->frameCount = frames;
+      s->videoExtension.frameRate = rate;
+      s->SetFrameRate(rate);
+    }
+    video->Release();
+  }
+}
+
 HRESULT WriteUmidItem(const QzUMID& umid, IStream* stream) {
   uint8_t data[kRecaptureItemBytes] = {};
   const uint32_t size = kRecaptureItemBytes;
@@ -486,8 +508,10 @@ HRESULT LoadPseudoSection(QZMEDIA* media, IStream* stream, const wchar_t* path, 
   if (!full || !IsMetaMediaPath(path)) return S_OK;
   const HRESULT hr = LoadPseudoBlock(media, stream, path);
   MetaMediaDescriptor d;
-  if (SUCCEEDED(hr) && SUCCEEDED(MetaMediaPath_Parse(path, &d)) && d.kind == kMetaMediaGenerator)
-    TakeGeneratedStreamValues(media);
+  if (SUCCEEDED(hr) && SUCCEEDED(MetaMediaPath_Parse(path, &d))) {
+    if (d.kind == kMetaMediaGenerator) TakeGeneratedStreamValues(media);
+    if (d.kind == kMetaMediaImageSequence) TakeSequenceStreamValues(media);
+  }
   media->flags |= QZMEDIA_F_CHANGED;
   return hr;
 }

@@ -10,6 +10,9 @@
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
+#include "media/mediaopen.h"
+#include "media/mediapersist.h"
+#include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/imagesequencenames.h"
@@ -319,6 +322,44 @@ TEST_F(ImageSequenceTest, FrameRateLengthAndPersistence) {
   v->Release();
   priv->Release();
   reader->Release();
+}
+
+// A media record of a sequence read back from its stored bytes (a reopened
+// project, an undo) plays at the rate it was saved with: its stream's rate,
+// length and frame count are the restored reader's, not the first 1 fps.
+TEST_F(ImageSequenceTest, AStoredRecordComesBackAtItsRate) {
+  struct Case {
+    int images;
+    double rate;
+    int64_t length;  // 100 ns units
+  } cases[] = {{12, 6.0, 20000000}, {240, 29.97, 80080080}, {40, 1.0, 400000000}};
+  for (const Case& c : cases) {
+    const std::wstring path = SequencePath(folder_ + L"\\seq\\a0001.png", c.images);
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(Media_Create(path.c_str(), nullptr, &media, nullptr, 0), S_OK) << c.rate;
+    MediaStream* video = media->GetStreamOfType(kMediaStreamVideo, 0);
+    ASSERT_NE(video, nullptr);
+    IQzImageSequenceEditFPS* fps = nullptr;
+    ASSERT_EQ(video->streamInterface->QueryInterface(IID_IQzImageSequenceEditFPS, reinterpret_cast<void**>(&fps)),
+              S_OK);
+    ASSERT_EQ(fps->SetFrameRate(c.rate), S_OK);
+    fps->Release();
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(Media_Persist(media, stream, nullptr, FALSE), S_OK);
+    Media_Destroy(media);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    QZMEDIA* back = nullptr;
+    ASSERT_EQ(Media_LoadFromStream(stream, nullptr, &back, TRUE, TRUE, 0), S_OK) << c.rate;
+    stream->Release();
+    const MediaStream* again = back->GetStreamOfType(kMediaStreamVideo, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->frameRate, c.rate);
+    EXPECT_EQ(again->length, c.length) << c.rate;
+    EXPECT_EQ(again->frameCount, c.images) << c.rate;
+    Media_Destroy(back);
+  }
 }
 
 // Mutated pseudo paths answer with a result, never a crash.

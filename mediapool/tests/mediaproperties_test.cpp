@@ -11,6 +11,7 @@
 #include <string>
 
 #include "media/medialist.h"
+#include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "media/mediasettings.h"
 #include "media/tests/wavfile.h"
@@ -298,6 +299,22 @@ TEST_F(MediaPropertiesTest, ANewImageSequenceShowsItsPropertiesInsideTheAddsStep
   EXPECT_TRUE(media->flags & QZMEDIA_F_RATEAPPLIED);
   EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE) << "the sequence keeps its reader";
   EXPECT_EQ(UndoSteps(), steps + 1) << "the sheet joins the add's step";
+  // The record as a saved project keeps it and reads it back: at the rate set.
+  IStream* stored = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stored), S_OK);
+  ASSERT_EQ(Media_Persist(media, stored, nullptr, FALSE), S_OK);
+  LARGE_INTEGER zero{};
+  stored->Seek(zero, STREAM_SEEK_SET, nullptr);
+  QZMEDIA* back = nullptr;
+  const HRESULT reread = Media_LoadFromStream(stored, nullptr, &back, TRUE, TRUE, 0);
+  stored->Release();
+  ASSERT_EQ(reread, S_OK);
+  const MediaStream* backVideo = back->FindStream(kMediaStreamVideo);
+  const double backRate = backVideo ? backVideo->frameRate : 0;
+  const int64_t backLength = backVideo ? backVideo->length : 0;
+  Media_Destroy(back);
+  EXPECT_NEAR(backRate, 12.0, 1e-9) << "the rate read back";
+  EXPECT_EQ(backLength, 2500000) << "the length read back";
   // Added again: the project lists it, nothing is asked.
   DialogDriver none({});
   EXPECT_EQ(Media_AddFileToList(path, project, &media), S_OK);

@@ -138,6 +138,15 @@ constexpr const char* kSequenceScript =
     "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
     "Tavro.SaveProjectAs(args[2]);\r\n";
 
+// Run on the reopened project: the sequence's length and rate as stored.
+constexpr const char* kSequenceReadBackScript =
+    "var P = Tavro.Project, M = Tavro.Media;\r\n"
+    "try {\r\n"
+    "  var s = M.IdAt(0);\r\n"
+    "  P.Summary(0) = [M.Count, M.PseudoKind(s), M.Length(s), M.FrameRate(s, 0)].join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(Tavro.Arguments);\r\n";
+
 TEST(ScriptMediaInfoJourney, AScriptAddsNumberedImagesAsOneSequenceAtItsRate) {
   const std::wstring work = WorkFolder(L"script image sequence");
   const std::wstring empty = work + L"empty.tav", saved = work + L"sequence.tav";
@@ -172,6 +181,18 @@ TEST(ScriptMediaInfoJourney, AScriptAddsNumberedImagesAsOneSequenceAtItsRate) {
   EXPECT_EQ(d.imageCount, kSequenceImages);
   EXPECT_EQ(std::wstring(d.name), work + L"frame0001.png");
 
+  // The saved project opened again by the program plays the sequence at the
+  // rate it was added at: twelve images still last two seconds.
+  const std::wstring readBack = work + L"readback.js", again = work + L"again.tav";
+  DeleteFileW(again.c_str());
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(readBack, kSequenceReadBackScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(saved, readBack, again, again));
+  const ProjectSeen reread = ReadProject(again);
+  ASSERT_TRUE(SUCCEEDED(reread.opened));
+  const auto seconds = static_cast<int64_t>(kSequenceImages / kSequenceRate);
+  EXPECT_EQ(reread.title, L"1|2|" + std::to_wstring(seconds * 10000000) + L"|" +
+                              std::to_wstring(static_cast<int>(kSequenceRate)))
+      << Narrow(reread.title);
 }
 
 }  // namespace
