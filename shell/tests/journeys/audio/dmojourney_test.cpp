@@ -261,6 +261,16 @@ HWND OpenChainWindow(RunningProgram& program) {
   return chainWindow;
 }
 
+// The program started on `made` with the test gain chosen, and the track's
+// chain window open on it: its strip and the entry's rectangle, to drop on.
+void StartOnChainStrip(RunningProgram& program, const std::wstring& made, HWND* strip, RECT* entry) {
+  ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
+  HWND chainWindow = OpenChainWindow(program);
+  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+  *strip = ChainStripWithEntry(program, chainWindow, entry);
+  ASSERT_NE(*strip, nullptr) << "the chain window shows no strip entry";
+}
+
 // On the plug-in's page in the chain window, whose Gain reads `before`, the
 // user clicks the Gain slider and moves it with the keys to `value` (of the
 // plug-in's 0 to 1); it then reads `after`.
@@ -746,12 +756,9 @@ TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
   } forget{store.File(kPackage)};
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
-    HWND chainWindow = OpenChainWindow(program);
-    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+    HWND strip = nullptr;
     RECT entry{};
-    HWND strip = ChainStripWithEntry(program, chainWindow, &entry);
-    ASSERT_NE(strip, nullptr) << "the chain window shows no strip entry";
+    ASSERT_NO_FATAL_FAILURE(StartOnChainStrip(program, made, &strip, &entry));
     IDataObject* data = AudioPackageDrag(store.folder, kPackage);
     ASSERT_NE(data, nullptr);
     const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data);
@@ -837,12 +844,9 @@ TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePre
     StoreAllowAnyFxAsTrackInsert(c.allowAny);
     const std::wstring saved = work + (c.allowAny ? L"allowed.tav" : L"refused.tav");
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
-    HWND chainWindow = OpenChainWindow(program);
-    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+    HWND strip = nullptr;
     RECT entry{};
-    HWND strip = ChainStripWithEntry(program, chainWindow, &entry);
-    ASSERT_NE(strip, nullptr) << "the chain window shows no strip entry";
+    ASSERT_NO_FATAL_FAILURE(StartOnChainStrip(program, made, &strip, &entry));
     IDataObject* data = TestGainDrag();
     ASSERT_NE(data, nullptr);
     const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data,
