@@ -262,6 +262,27 @@ TEST_F(CookedStateTest, RenderThreadsGiveTheSamePixelsWithOneAndSixteenThreads) 
   }
 }
 
+// The render log's lines, in order.
+std::vector<std::string> LogLines(const std::wstring& path) {
+  std::ifstream file(std::string(path.begin(), path.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The test transform at strengths that make it fail, hand back no image or
+// lift every colour above its alpha, then at a good strength; `text` is what
+// the render log says of a failure (none for the two that render).
+struct RenderFaultCase {
+  int32_t strength;
+  VideoFxRenderFault fault;
+  const char* text;
+};
+constexpr RenderFaultCase kRenderFaultCases[] = {{kTestTransformFails, kVideoFxRenderError, "returned a failure"},
+                                                 {kTestTransformNoImage, kVideoFxRenderNoImage, "returned no image"},
+                                                 {kTestTransformOutOfRange, kVideoFxRenderFine, nullptr},
+                                                 {70, kVideoFxRenderFine, nullptr}};
+
 // A misbehaving plug-in is bypassed for the frame, logged by name, and the
 // frame still renders. One that lifts colours above their alpha (here every
 // pixel's, to white over alpha 0) keeps its picture with the colours brought
@@ -270,17 +291,9 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
   const std::wstring logPath = folder_ + L"cookedstate_render.log";
   DeleteFileW(logPath.c_str());
   ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
-  struct Case {
-    int32_t strength;
-    VideoFxRenderFault fault;
-    const char* text;
-  } cases[] = {{kTestTransformFails, kVideoFxRenderError, "returned a failure"},
-               {kTestTransformNoImage, kVideoFxRenderNoImage, "returned no image"},
-               {kTestTransformOutOfRange, kVideoFxRenderFine, nullptr},
-               {70, kVideoFxRenderFine, nullptr}};
   const VideoFxImage none = {};
   int bypassed = 0;
-  for (const Case& c : cases) {
+  for (const RenderFaultCase& c : kRenderFaultCases) {
     for (bool inPlace : {false, true}) {
       CVideoPluginInstance* instance = NewInstance(c.strength);
       CookedPtr cooked = Cook(instance, TRUE, 0);
@@ -315,12 +328,10 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
   EXPECT_EQ(output.Bytes(), to.Bytes());
   VideoFx_RenderLog().Close();
 
-  std::ifstream file(std::string(logPath.begin(), logPath.end()));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  const std::vector<std::string> lines = LogLines(logPath);
   ASSERT_EQ(static_cast<int>(lines.size()), bypassed + 1);
   int line = 0;
-  for (const Case& c : cases) {
+  for (const RenderFaultCase& c : kRenderFaultCases) {
     if (!c.text) continue;
     for (int twice = 0; twice < 2; ++twice, ++line) {
       EXPECT_NE(lines[line].find("\"Test Dimmer\""), std::string::npos) << lines[line];
@@ -339,15 +350,7 @@ TEST_F(CookedStateTest, AFailingGeneratorLeavesItsPictureEmptyAndAGoodOneKeepsIt
   const std::wstring logPath = folder_ + L"cookedstate_generator.log";
   DeleteFileW(logPath.c_str());
   ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
-  struct Case {
-    int32_t strength;
-    VideoFxRenderFault fault;
-    const char* text;
-  } cases[] = {{kTestTransformFails, kVideoFxRenderError, "returned a failure"},
-               {kTestTransformNoImage, kVideoFxRenderNoImage, "returned no image"},
-               {kTestTransformOutOfRange, kVideoFxRenderFine, nullptr},
-               {70, kVideoFxRenderFine, nullptr}};
-  for (const Case& c : cases) {
+  for (const RenderFaultCase& c : kRenderFaultCases) {
     SCOPED_TRACE(c.strength);
     CVideoPluginInstance* instance = NewInstance(c.strength);
     CookedPtr cooked = Cook(instance, TRUE, 0);
@@ -367,9 +370,7 @@ TEST_F(CookedStateTest, AFailingGeneratorLeavesItsPictureEmptyAndAGoodOneKeepsIt
   }
   EXPECT_EQ(VideoFx_RenderGeneratorGuarded(nullptr, L"Test Generator", Frame().Image(), nullptr), E_POINTER);
   VideoFx_RenderLog().Close();
-  std::ifstream file(std::string(logPath.begin(), logPath.end()));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  const std::vector<std::string> lines = LogLines(logPath);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("\"Test Generator\" returned a failure"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("at 9;"), std::string::npos) << lines[0];
@@ -383,13 +384,6 @@ namespace {
 
 using namespace plume_test;
 using ChainFrameTest = TransformServerTest;
-
-std::vector<std::string> LogLines(const std::wstring& path) {
-  std::ifstream file(std::string(path.begin(), path.end()));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
 
 // A chain whose middle effect misbehaves: the frame comes out with the other
 // effects applied, and the one line of the log names the plug-in.

@@ -151,6 +151,16 @@ void ChooseTestGain(RunningProgram& program) {
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
 }
 
+// The program started on `project`, unsaved changes thrown away at the end,
+// with the test gain chosen for the track from the plug-in chooser.
+void StartWithTestGain(RunningProgram& program, const std::wstring& project) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(DmoJourneyQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+}
+
 // The program's window of that class that is not a child, or null.
 HWND FindOwnWindowOfClass(RunningProgram& program, const wchar_t* className) {
   const DWORD id = GetProcessId(program.Process());
@@ -180,6 +190,32 @@ HWND FindControl(HWND parent, int id) {
       },
       reinterpret_cast<LPARAM>(&wanted));
   return wanted.found;
+}
+
+// The chain window's strip of plug-in entries, or null.
+HWND FindChainStrip(HWND chainWindow) {
+  HWND strip = nullptr;
+  EnumChildWindows(
+      chainWindow,
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t name[64] = L"";
+        GetClassNameW(w, name, 64);
+        if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&strip));
+  return strip;
+}
+
+// The chain window's strip once it shows an entry, with that entry's rectangle.
+HWND ChainStripWithEntry(RunningProgram& program, HWND chainWindow, RECT* entry) {
+  HWND strip = nullptr;
+  program.WaitUntil([&] {
+    strip = FindChainStrip(chainWindow);
+    return strip && program.AskRect(strip, kFxStripEntryRect, 0, entry);
+  });
+  return strip && program.AskRect(strip, kFxStripEntryRect, 0, entry) ? strip : nullptr;
 }
 
 std::wstring TextOf(HWND w) {
@@ -223,6 +259,16 @@ HWND OpenChainWindow(RunningProgram& program) {
         kChooserShownMs);
   });
   return chainWindow;
+}
+
+// The program started on `made` with the test gain chosen, and the track's
+// chain window open on it: its strip and the entry's rectangle, to drop on.
+void StartOnChainStrip(RunningProgram& program, const std::wstring& made, HWND* strip, RECT* entry) {
+  ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
+  HWND chainWindow = OpenChainWindow(program);
+  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+  *strip = ChainStripWithEntry(program, chainWindow, entry);
+  ASSERT_NE(*strip, nullptr) << "the chain window shows no strip entry";
 }
 
 // On the plug-in's page in the chain window, whose Gain reads `before`, the
@@ -357,11 +403,7 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
   ASSERT_TRUE(missing.listed);
   {
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
     program.AllowBoxes(false);
     const ChainSeen seen = SaveAndReadChain(program, chosen);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
@@ -414,11 +456,7 @@ TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   {
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
     HWND chainWindow = OpenChainWindow(program);
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
@@ -452,11 +490,7 @@ TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheR
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   {
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
+    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
     HWND chainWindow = OpenChainWindow(program);
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
@@ -558,18 +592,8 @@ void RemoveFromChainWindow(RunningProgram& program, HWND chainWindow, bool ask, 
     question = program.OpenBox();
     return question && program.BoxText(question).find(L"automation envelopes") != std::wstring::npos;
   };
-  HWND strip = nullptr;
   auto entries = [&] {
-    EnumChildWindows(
-        chainWindow,
-        [](HWND w, LPARAM out) -> BOOL {
-          wchar_t name[64] = L"";
-          GetClassNameW(w, name, 64);
-          if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
-          *reinterpret_cast<HWND*>(out) = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&strip));
+    HWND strip = FindChainStrip(chainWindow);
     int n = 0;
     RECT entry{};
     while (strip && n < 8 && program.AskRect(strip, kFxStripEntryRect, WPARAM(n), &entry)) ++n;
@@ -732,28 +756,9 @@ TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
   } forget{store.File(kPackage)};
   {
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
-    HWND chainWindow = OpenChainWindow(program);
-    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
     HWND strip = nullptr;
     RECT entry{};
-    ASSERT_TRUE(program.WaitUntil([&] {
-      EnumChildWindows(
-          chainWindow,
-          [](HWND w, LPARAM out) -> BOOL {
-            wchar_t name[64] = L"";
-            GetClassNameW(w, name, 64);
-            if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&strip));
-      return strip && program.AskRect(strip, kFxStripEntryRect, 0, &entry);
-    })) << "the chain window shows no strip entry";
+    ASSERT_NO_FATAL_FAILURE(StartOnChainStrip(program, made, &strip, &entry));
     IDataObject* data = AudioPackageDrag(store.folder, kPackage);
     ASSERT_NE(data, nullptr);
     const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data);
@@ -779,25 +784,6 @@ TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
             0u);
   ASSERT_NO_FATAL_FAILURE(Render(dropped, out));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
-}
-
-// The chain window's strip once it shows an entry, with that entry's rectangle.
-HWND ChainStripWithEntry(RunningProgram& program, HWND chainWindow, RECT* entry) {
-  HWND strip = nullptr;
-  program.WaitUntil([&] {
-    EnumChildWindows(
-        chainWindow,
-        [](HWND w, LPARAM out) -> BOOL {
-          wchar_t name[64] = L"";
-          GetClassNameW(w, name, 64);
-          if (lstrcmpW(name, kChainStripClass) != 0) return TRUE;
-          *reinterpret_cast<HWND*>(out) = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&strip));
-    return strip && program.AskRect(strip, kFxStripEntryRect, 0, entry);
-  });
-  return strip && program.AskRect(strip, kFxStripEntryRect, 0, entry) ? strip : nullptr;
 }
 
 // The Plug-In Manager's drag of the test gain as the program lists it: a
@@ -858,16 +844,9 @@ TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePre
     StoreAllowAnyFxAsTrackInsert(c.allowAny);
     const std::wstring saved = work + (c.allowAny ? L"allowed.tav" : L"refused.tav");
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
-    HWND chainWindow = OpenChainWindow(program);
-    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track";
+    HWND strip = nullptr;
     RECT entry{};
-    HWND strip = ChainStripWithEntry(program, chainWindow, &entry);
-    ASSERT_NE(strip, nullptr) << "the chain window shows no strip entry";
+    ASSERT_NO_FATAL_FAILURE(StartOnChainStrip(program, made, &strip, &entry));
     IDataObject* data = TestGainDrag();
     ASSERT_NE(data, nullptr);
     const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data,

@@ -118,15 +118,9 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
 
 TEST(TrimmerMarkersJourney, CreateSubclipAsksForTheNameInADialogWhoseControlsShow) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"TrimmerSubclipDialog");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = ShowTrimmerWithFile(program, tone);
-  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerSubclipDialog"), L"tone.wav", &strip));
   HWND pool = PoolList(program);
   ASSERT_NE(pool, nullptr) << "no Project Media window";
   RECT r{};

@@ -71,15 +71,9 @@ bool PickFromMenu(RunningProgram& program, HWND strip, WORD key) {
 
 TEST(TrimmerMenuJourney, MediaPropertiesOfTheStripsMenuShowsTheFilesSheet) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"TrimmerMenu");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = ShowTrimmerWithFile(program, tone);
-  ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerMenu"), L"tone.wav", &strip));
 
   ASSERT_STEP(PickFromMenu(program, strip, 'R'), program) << "no menu on the Trimmer's strip";  // Media P&roperties...
   HWND sheet = nullptr;
@@ -104,16 +98,10 @@ TEST(TrimmerMenuJourney, MediaPropertiesOfTheStripsMenuShowsTheFilesSheet) {
 TEST(TrimmerMenuJourney, AutoSaveMarkersPickedOffFromTheMenuIsStoredOffForTheNextStart) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const AutoSaveForgotten forgotten;
-  const std::wstring work = WorkFolder(L"TrimmerMenuAutoSave");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   {
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = ShowTrimmerWithFile(program, tone);
-    ASSERT_NE(strip, nullptr) << "the WAV file is not in the Trimmer; " << program.Failure();
+    HWND strip = nullptr;
+    ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerMenuAutoSave"), L"tone.wav", &strip));
     ASSERT_STEP(PickFromMenu(program, strip, 'A'), program) << "no menu on the Trimmer's strip";  // &Auto-Save Markers
     ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "the menu stayed up";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/ui/qzexplorerctl.h"
+#include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -126,24 +127,6 @@ bool WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
 
 bool ExtJourneyExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Alt+1 brings the Explorer forward; its folder typed into the path box.
-HWND ExploreFolder(RunningProgram& program, const std::wstring& folder) {
-  program.PressKeys({VK_MENU, '1'});
-  HWND pathEdit = nullptr, list = nullptr;
-  if (!program.WaitUntil([&] {
-        HWND explorer = program.FindChild(kQzExplorerClass);
-        if (!explorer || !IsWindowVisible(explorer)) return false;
-        HWND pathBox = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildPathBox, 0));
-        pathEdit = pathBox ? FindWindowExW(pathBox, nullptr, L"Edit", nullptr) : nullptr;
-        list = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildList, 0));
-        return pathEdit && list && IsWindowVisible(list);
-      }))
-    return nullptr;
-  SendMessageW(pathEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-  PostMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
-  return list;
-}
-
 void StartExtJourney(RunningProgram& program) {
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
@@ -161,7 +144,7 @@ TEST(ExplorerExtensionsJourney, HiddenExtensionsAreLeftOutOfTheListAndKeptByARen
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartExtJourney(program));
-    HWND list = ExploreFolder(program, work);
+    HWND list = ExploreTypedFolder(program, work);
     ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
     POINT take{};
     ASSERT_TRUE(program.WaitUntil([&] {
@@ -196,7 +179,7 @@ TEST(ExplorerExtensionsJourney, HiddenExtensionsAreLeftOutOfTheListAndKeptByARen
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartExtJourney(program));
-    HWND list = ExploreFolder(program, work);
+    HWND list = ExploreTypedFolder(program, work);
     ASSERT_NE(list, nullptr) << program.Failure();
     EXPECT_TRUE(program.WaitUntil([&] { return FindListItem(program, list, L"scene.wav") >= 0; }))
         << "with the setting off the list does not show scene.wav whole";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/ui/qzexplorerctl.h"
+#include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -27,24 +28,6 @@ namespace {
 constexpr wchar_t kRefreshJourneyMetric[] = L"11397";  // "Explorer Auto Refresh"
 constexpr wchar_t kRefreshJourneyTemplate[] = L"44,100 Hz, 16 Bit, Stereo, PCM";
 constexpr DWORD kRefreshJourneyStaleMs = 2000;  // how long a list left as it was is watched
-
-// Alt+1 brings the Explorer forward; its folder typed into the path box.
-HWND ExploreRefreshFolder(RunningProgram& program, const std::wstring& folder) {
-  program.PressKeys({VK_MENU, '1'});
-  HWND pathEdit = nullptr, list = nullptr;
-  if (!program.WaitUntil([&] {
-        HWND explorer = program.FindChild(kQzExplorerClass);
-        if (!explorer || !IsWindowVisible(explorer)) return false;
-        HWND pathBox = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildPathBox, 0));
-        pathEdit = pathBox ? FindWindowExW(pathBox, nullptr, L"Edit", nullptr) : nullptr;
-        list = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildList, 0));
-        return pathEdit && list && IsWindowVisible(list);
-      }))
-    return nullptr;
-  SendMessageW(pathEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-  PostMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
-  return list;
-}
 
 // The list's row of a file, shown with its extension or without it (as the
 // shell's setting for known types asks), or -1.
@@ -86,7 +69,7 @@ TEST(ExplorerRefreshJourney, ARenderedFileIsListedAtOnceOnlyWhileAutoRefreshIsOn
     ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND list = ExploreRefreshFolder(program, work);
+    HWND list = ExploreTypedFolder(program, work);
     ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return RefreshRowOf(program, list, L"notes", L".txt") >= 0; }), program)
         << "the Explorer does not list the work folder";

@@ -36,6 +36,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/externalcontroldevice.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -51,8 +52,6 @@ namespace {
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
 constexpr wchar_t kMidiFaderClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F310}";
-constexpr wchar_t kMidiFaderDevice[] = L"MIDI Fader Device";
-constexpr int kAvailableDevices = 1210, kAddDevice = 1263, kDeviceList = 1222;  // the External control page's
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
 // Where the program keeps the loopback's port settings, and the value of a port's switch.
 constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
@@ -240,17 +239,9 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
 
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, SurfaceMidiQuoted(tone), kAddDevice, &sheet);
+  HWND page = StartOnPage(program, SurfaceMidiQuoted(tone), externalcontrol::kAddDeviceId, &sheet);
   ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
-  HWND available = GetDlgItem(page, kAvailableDevices);
-  const LRESULT chosen = SendMessageW(available, CB_GETCURSEL, 0, 0);
-  wchar_t driver[64] = {};
-  if (chosen >= 0 && SendMessageW(available, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
-    SendMessageW(available, CB_GETLBTEXT, WPARAM(chosen), LPARAM(driver));
-  ASSERT_EQ(std::wstring(driver), kMidiFaderDevice) << "the first driver offered";
-  ClickButton(program, page, kAddDevice);
-  ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
-              program) << "the device in the list";
+  ASSERT_TRUE(externalcontrol::AddOfferedFaderDevice(program, page));
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
   ASSERT_STEP(program.WaitUntil([&] { return StoredText(kFirstDeviceSlot) == kMidiFaderClassText; }), program)
       << "the device's driver in the first slot";

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/tests/journeys/harness/externalcontroldevice.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/midicapture.h"
@@ -35,8 +36,6 @@ namespace {
 
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
-constexpr wchar_t kMidiFaderDevice[] = L"MIDI Fader Device";
-constexpr int kAvailableDevices = 1210, kAddDevice = 1263, kDeviceList = 1222;  // the External control page's
 // The Sync page's port lists: time code out, clock out, time code in (the chase).
 constexpr int kTimeCodeOut = 1334, kClockOut = 1339, kTimeCodeIn = 1483;
 constexpr int kPortLists[] = {kTimeCodeOut, kClockOut, kTimeCodeIn};
@@ -141,17 +140,9 @@ TEST(ControlSurfaceJourney, TheSyncPageOffersNoPortAControlSurfaceClaimed) {
   for (int id : kPortLists) EXPECT_TRUE(Offers(sync, id, kLoopbackDevice)) << "list " << id << " before the device";
   ASSERT_TRUE(Choose(sync, kTimeCodeOut, kLoopbackDevice));
 
-  HWND page = GoToPage(program, sheet, kAddDevice);
+  HWND page = GoToPage(program, sheet, externalcontrol::kAddDeviceId);
   ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
-  HWND available = GetDlgItem(page, kAvailableDevices);
-  const LRESULT chosen = SendMessageW(available, CB_GETCURSEL, 0, 0);
-  wchar_t driver[64] = {};
-  if (chosen >= 0 && SendMessageW(available, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
-    SendMessageW(available, CB_GETLBTEXT, WPARAM(chosen), LPARAM(driver));
-  ASSERT_EQ(std::wstring(driver), kMidiFaderDevice) << "the first driver offered";
-  ClickButton(program, page, kAddDevice);
-  ASSERT_STEP(program.WaitUntil([&] { return SendDlgItemMessageW(page, kDeviceList, LVM_GETITEMCOUNT, 0, 0) == 1; }),
-              program) << "the device in the list";
+  ASSERT_TRUE(externalcontrol::AddOfferedFaderDevice(program, page));
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
   ASSERT_STEP(program.WaitUntil([&] {
     return SyncPortsFileText(log + L"-fader.txt").find("claimed 0x00000000 0x00000000") != std::string::npos;

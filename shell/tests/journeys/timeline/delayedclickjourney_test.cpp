@@ -19,6 +19,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
@@ -59,25 +60,6 @@ struct DelayedClickSettings {
       DeleteStored(name);
   }
 };
-
-// The edit cursor's time in seconds, as the timeline's cursor box shows it
-// (hours, minutes, seconds and frames), read from its editor (Ctrl+G, then
-// Escape); -1 when no editor opened.
-double CursorSeconds(RunningProgram& program, HWND strip) {
-  program.PressKeys({VK_CONTROL, 'G'});
-  HWND edit = nullptr;
-  program.WaitUntil([&] {
-    edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
-    return edit && IsWindowVisible(edit);
-  });
-  if (!edit || !IsWindowVisible(edit)) return -1;
-  const std::wstring text = WindowText(edit);
-  program.PressKeys({VK_ESCAPE});
-  program.WaitUntil([&] { return !IsWindowVisible(edit) && program.FocusWindow() == strip; });
-  int h = 0, m = 0, sec = 0, f = 0;
-  if (swscanf(text.c_str(), L"%d:%d:%d:%d", &h, &m, &sec, &f) != 4) return -1;
-  return h * 3600.0 + m * 60.0 + sec + f / kDelayedClickJourneyFrameRate;
-}
 
 std::wstring DelayedClickJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -133,9 +115,9 @@ std::vector<EventSeen> ClickWaitDragAndDelete(const std::wstring& name, std::str
   const int x1 = client.right / 4 + kDelayedClickJourneyAreaLeft / 2, x2 = client.right / 2 + kDelayedClickJourneyAreaLeft / 2;
   program.PressKeys({VK_HOME});
   program.Click(strip, POINT{x1, y});
-  const double t1 = CursorSeconds(program, strip);
+  const double t1 = CursorBoxSeconds(program, strip, kDelayedClickJourneyFrameRate);
   program.Click(strip, POINT{x2, y});
-  const double t2 = CursorSeconds(program, strip);
+  const double t2 = CursorBoxSeconds(program, strip, kDelayedClickJourneyFrameRate);
   if (t1 < 0 || t2 <= t1) {
     *failure = "the clicks did not move the cursor: " + std::to_string(t1) + ", " + std::to_string(t2);
     return events;

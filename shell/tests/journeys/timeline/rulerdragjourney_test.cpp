@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <string>
 
+#include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -60,24 +61,6 @@ struct RulerDragSettings {
   }
 };
 
-// The edit cursor's time in seconds as the cursor box's editor shows it
-// (Ctrl+G, then Escape); -1 when no editor opened.
-double RulerDragCursorSeconds(RunningProgram& program, HWND strip) {
-  program.PressKeys({VK_CONTROL, 'G'});
-  HWND edit = nullptr;
-  program.WaitUntil([&] {
-    edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
-    return edit && IsWindowVisible(edit);
-  });
-  if (!edit || !IsWindowVisible(edit)) return -1;
-  const std::wstring text = WindowText(edit);
-  program.PressKeys({VK_ESCAPE});
-  program.WaitUntil([&] { return !IsWindowVisible(edit) && program.FocusWindow() == strip; });
-  int h = 0, m = 0, s = 0, f = 0;
-  if (swscanf(text.c_str(), L"%d:%d:%d:%d", &h, &m, &s, &f) != 4) return -1;
-  return h * 3600.0 + m * 60.0 + s + f / kFrameRate;
-}
-
 struct DragSeen {
   double marker = -1;  // seconds
   double letGo = -1;   // where the handle was let go
@@ -105,10 +88,10 @@ void DragPastAMarker(DragSeen* seen) {
   const int y = (client.top + client.bottom) / 2;
   const int xMarker = client.right * 3 / 4, xStart = client.right / 2;
   program.Click(strip, POINT{xMarker, y});
-  seen->marker = RulerDragCursorSeconds(program, strip);
+  seen->marker = CursorBoxSeconds(program, strip, kFrameRate);
   program.PressKeys({'M'});
   program.Click(strip, POINT{xStart, y});
-  const double start = RulerDragCursorSeconds(program, strip);
+  const double start = CursorBoxSeconds(program, strip, kFrameRate);
   ASSERT_GT(seen->marker, start) << "the clicks did not move the cursor: " << start << ", " << seen->marker;
   ASSERT_GE(start, 0);
   const double perSecond = (xMarker - xStart) / (seen->marker - start);
@@ -116,7 +99,7 @@ void DragPastAMarker(DragSeen* seen) {
   ASSERT_GE((seen->letGo - seen->marker) * kFrameRate, kLeastFramesPast)
       << "the view is too far zoomed out to tell: " << perSecond << " pixels a second";
   program.Drag(strip, POINT{xStart, rulerY}, POINT{xMarker + kPastTheMarker, rulerY});
-  seen->cursor = RulerDragCursorSeconds(program, strip);
+  seen->cursor = CursorBoxSeconds(program, strip, kFrameRate);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

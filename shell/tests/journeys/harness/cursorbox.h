@@ -1,0 +1,33 @@
+// The timeline's edit cursor as the user reads it: the cursor box's editor
+// opened with Ctrl+G, its text read, then closed with Escape.
+#pragma once
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+
+// The edit cursor's time in seconds from the cursor box's hours, minutes,
+// seconds and frames (`frameRate` frames a second); -1 when no editor opened
+// inside `strip` or its text is no such time.
+inline double CursorBoxSeconds(RunningProgram& program, HWND strip, double frameRate) {
+  program.PressKeys({VK_CONTROL, 'G'});
+  HWND edit = nullptr;
+  program.WaitUntil([&] {
+    edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
+    return edit && IsWindowVisible(edit);
+  });
+  if (!edit || !IsWindowVisible(edit)) return -1;
+  const std::wstring text = WindowText(edit);
+  program.PressKeys({VK_ESCAPE});
+  program.WaitUntil([&] { return !IsWindowVisible(edit) && program.FocusWindow() == strip; });
+  int h = 0, m = 0, s = 0, f = 0;
+  if (swscanf(text.c_str(), L"%d:%d:%d:%d", &h, &m, &s, &f) != 4) return -1;
+  return h * 3600.0 + m * 60.0 + s + f / frameRate;
+}
+
+}  // namespace journey
