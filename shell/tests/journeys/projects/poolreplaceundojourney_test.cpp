@@ -41,6 +41,7 @@ namespace {
 constexpr int64_t kPoolUndoSecond = 10000000;
 constexpr wchar_t kPoolUndoTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr POINT kPoolUndoFirstHeader{8, 90};  // the first track's header in the track list
+constexpr int kRemoveUnusedTries = 10;
 constexpr int64_t kPoolUndoSpan[2] = {kPoolUndoSecond, kPoolUndoSecond / 2};
 
 std::wstring PoolUndoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -158,13 +159,23 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   HWND strip = program.FindChild(kPoolUndoTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.Click(strip, kPoolUndoFirstHeader);
-  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_DELETE})) << "Delete; " << program.Failure();
+  // Delete goes to the track list once the click has given it the keys (typed
+  // before, it reaches Project Media, which had them). A track's deletion
+  // shows no status of its own to wait for: Remove Unused is clicked until
+  // it has taken the media the deletion left unused.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    const HWND focus = program.FocusWindow();
+    return focus == strip || IsChild(strip, focus);
+  })) << "the click on the header gave the track list no keys; " << program.Failure();
+  program.PressKeys({VK_DELETE});
   HWND toolbar = FindWindowExW(PoolWindowOf(list), nullptr, TOOLBARCLASSNAMEW, nullptr);
   ASSERT_NE(toolbar, nullptr);
   RECT button{};
   ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, kPoolCmdRemoveUnused, &button)) << "no remove-unused button";
-  program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-  program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }, 5000);
+  for (int tries = 0; tries < kRemoveUnusedTries && ListView_GetItemCount(list) != 0; ++tries) {
+    program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }, 2000);
+  }
   ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(cleared))) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
