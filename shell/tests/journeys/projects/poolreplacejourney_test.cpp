@@ -31,6 +31,7 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/projects/poolreplacesteps.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
@@ -38,34 +39,9 @@
 namespace journey {
 namespace {
 
-constexpr int64_t kPoolReplaceSecond = 10000000;
-constexpr int64_t kPoolReplaceSpan[2] = {kPoolReplaceSecond, kPoolReplaceSecond / 2};
 constexpr DWORD kPoolReplaceRenderMs = 120000;
 
 std::wstring PoolReplaceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The made project with its one event playing the sub-clip of the take
-// instead of the whole take, saved to `path`.
-bool PoolReplacePrepare(const std::wstring& made, const std::wstring& take, const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(made.c_str(), &project, FALSE)) || !project) return false;
-  bool ok = project->tracks && project->tracks->count == 1;
-  QZTRACK* track = ok ? *QzList_Item<QZTRACK*>(project->tracks, 0) : nullptr;
-  const int32_t values[3] = {0, 0, 0};
-  QZMEDIA* subclip = nullptr;
-  ok = ok && track->events && track->events->count == 1 &&
-       Project_AddSubclip(project, take.c_str(), kPoolReplaceSpan, values, L"Zebra answer", &subclip, FALSE,
-                          nullptr) == S_OK &&
-       Track_DeleteEventAt(project, track, 0, 0, TRUE) == S_OK;
-  QZEVENT* event = nullptr;
-  ok = ok && Track_AddEvent(&event, project, track, 0, kPoolReplaceSpan[1]) == S_OK;
-  QZTAKE pattern{};
-  pattern.length = kPoolReplaceSpan[1];
-  ok = ok && Event_AddTake(project, event, subclip, &pattern, TRUE, TRUE) == S_OK &&
-       Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
-  Project_Destroy(project, TRUE, FALSE);
-  return ok;
-}
 
 // The paths of the saved project's media.
 std::vector<std::wstring> PoolReplaceSavedMedia(const std::wstring& path) {
@@ -88,31 +64,15 @@ TEST(PoolReplaceJourney, ReplacingATakeMakesItsSubclipPlayTheNewTakeOverTheSameS
   const std::wstring rendered = work + L"replaced.wav", reference = work + L"beta span.f32";
   DeleteFileW(rendered.c_str());
   MakeProjectOf(PoolReplaceQuoted(first), made);
-  ASSERT_TRUE(PoolReplacePrepare(made, first, project));
+  ASSERT_TRUE(PrepareSubclipProject(made, first, project));
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(PoolReplaceQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
-      << "the pool shows the take and its sub-clip; " << program.Failure();
-  // The take sorts before "Zebra answer": a click on it, then the media
-  // menu's Replace (its access key, again while the menu stays up).
-  POINT at{};
-  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); }));
-  program.Click(list, at);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    return (SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-  })) << program.Failure();
-  program.RightClick(list, at);
-  ASSERT_TRUE(program.WaitUntil([] { return MenuOpen(); })) << "no media menu; " << program.Failure();
-  program.AllowBoxes(true);
-  HWND open = nullptr;
-  for (int tries = 0; tries < 4 && !open; ++tries) {
-    if (MenuOpen()) TapKeys({'P'});
-    program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr && !MenuOpen(); }, 5000);
-  }
-  ASSERT_NE(open, nullptr) << "Replace opens no open dialog; " << program.Failure();
+  std::string failure;
+  HWND open = OpenReplaceDialogOnTheTake(program, &list, &failure);
+  ASSERT_NE(open, nullptr) << failure;
   wchar_t title[600] = {};
   GetWindowTextW(open, title, 600);
   ASSERT_NE(std::wstring(title).find(L"alpha take.wav"), std::wstring::npos)
@@ -134,8 +94,8 @@ TEST(PoolReplaceJourney, ReplacingATakeMakesItsSubclipPlayTheNewTakeOverTheSameS
     ++subclips;
     EXPECT_EQ(d.kind, kMetaMediaSubClip);
     EXPECT_EQ(_wcsicmp(d.name, second.c_str()), 0) << Narrow(d.name);
-    EXPECT_EQ(d.starts[0], kPoolReplaceSpan[0]);
-    EXPECT_EQ(d.length, kPoolReplaceSpan[1]);
+    EXPECT_EQ(d.starts[0], kPoolSubclipSpan[0]);
+    EXPECT_EQ(d.length, kPoolSubclipSpan[1]);
   }
   EXPECT_EQ(subclips, 1);
 

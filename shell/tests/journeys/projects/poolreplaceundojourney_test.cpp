@@ -33,40 +33,17 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/projects/poolreplacesteps.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
 namespace {
 
-constexpr int64_t kPoolUndoSecond = 10000000;
 constexpr wchar_t kPoolUndoTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr POINT kPoolUndoFirstHeader{8, 90};  // the first track's header in the track list
 constexpr int kRemoveUnusedTries = 10;
-constexpr int64_t kPoolUndoSpan[2] = {kPoolUndoSecond, kPoolUndoSecond / 2};
 
 std::wstring PoolUndoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The made project with its one event playing a sub-clip of the take, saved to `path`.
-bool PoolUndoPrepare(const std::wstring& made, const std::wstring& take, const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(made.c_str(), &project, FALSE)) || !project) return false;
-  bool ok = project->tracks && project->tracks->count == 1;
-  QZTRACK* track = ok ? *QzList_Item<QZTRACK*>(project->tracks, 0) : nullptr;
-  const int32_t values[3] = {0, 0, 0};
-  QZMEDIA* subclip = nullptr;
-  ok = ok && track->events && track->events->count == 1 &&
-       Project_AddSubclip(project, take.c_str(), kPoolUndoSpan, values, L"Zebra answer", &subclip, FALSE, nullptr) ==
-           S_OK &&
-       Track_DeleteEventAt(project, track, 0, 0, TRUE) == S_OK;
-  QZEVENT* event = nullptr;
-  ok = ok && Track_AddEvent(&event, project, track, 0, kPoolUndoSpan[1]) == S_OK;
-  QZTAKE pattern{};
-  pattern.length = kPoolUndoSpan[1];
-  ok = ok && Event_AddTake(project, event, subclip, &pattern, TRUE, TRUE) == S_OK &&
-       Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
-  Project_Destroy(project, TRUE, FALSE);
-  return ok;
-}
 
 // What a saved project holds of its media: the listed paths in order, and
 // the path of the media each event plays.
@@ -113,7 +90,7 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   const std::wstring replaced = work + L"replaced.tav", undone = work + L"undone.tav", redone = work + L"redone.tav";
   const std::wstring undoneAgain = work + L"undone again.tav", cleared = work + L"cleared.tav";
   MakeProjectOf(PoolUndoQuoted(first), made);
-  ASSERT_TRUE(PoolUndoPrepare(made, first, project));
+  ASSERT_TRUE(PrepareSubclipProject(made, first, project));
   const PoolUndoSaved begun = PoolUndoRead(project);
   ASSERT_TRUE(begun.opened);
   ASSERT_EQ(begun.media.size(), 2u) << "the take and its sub-clip:" << PoolUndoListed(begun.media);
@@ -122,24 +99,9 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   ASSERT_TRUE(program.Start(PoolUndoQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
-      << "the pool shows the take and its sub-clip; " << program.Failure();
-  // The take sorts before "Zebra answer": a click on it, then the media menu's Replace.
-  POINT at{};
-  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); }));
-  program.Click(list, at);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    return (SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-  })) << program.Failure();
-  program.RightClick(list, at);
-  ASSERT_TRUE(program.WaitUntil([] { return MenuOpen(); })) << "no media menu; " << program.Failure();
-  program.AllowBoxes(true);
-  HWND open = nullptr;
-  for (int tries = 0; tries < 4 && !open; ++tries) {
-    if (MenuOpen()) TapKeys({'P'});
-    program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr && !MenuOpen(); }, 5000);
-  }
-  ASSERT_NE(open, nullptr) << "Replace opens no open dialog; " << program.Failure();
+  std::string failure;
+  HWND open = OpenReplaceDialogOnTheTake(program, &list, &failure);
+  ASSERT_NE(open, nullptr) << failure;
   ASSERT_TRUE(ChooseInOpenDialog(program, open, second));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << "a box after the replace";
   program.AllowBoxes(false);
