@@ -173,6 +173,16 @@ void ExpectSaved(const std::wstring& path, const ExpectedSettings& e, const char
   EXPECT_NEAR(saved.matte[3], e.alpha, kSettingsTolerance) << when << ": the saved background alpha";
 }
 
+// A project of the journeys' H.264 clip, saved by the program from its command line.
+void MakeClipProject(const std::wstring& project) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
+                          L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
 // The check box clicked where it shows, once it is enabled.
 bool ClickCheckBox(RunningProgram& program, HWND box) {
   if (!box || !program.WaitUntil([&] { return IsWindowEnabled(box) != FALSE; })) return false;
@@ -186,14 +196,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"StreamSettings");
   const std::wstring project = work + L"clip.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
-                            L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeClipProject(project));
   const ExpectedSettings set{kSettingsLayout,
                              1,
                              kSettingsRed / kSettingsChannel,
@@ -310,14 +313,7 @@ TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClip
   const ProfileFileKept keep;
   const std::wstring work = WorkFolder(L"StreamProfile");
   const std::wstring project = work + L"clip.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
-                            L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeClipProject(project));
   RunningProgram program;
   ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
