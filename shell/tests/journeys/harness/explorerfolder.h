@@ -26,7 +26,10 @@ inline HWND ExploreTypedFolder(RunningProgram& program, const std::wstring& fold
       }))
     return nullptr;
   SendMessageW(pathEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-  PostMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+  // Sent to the box, not posted: a posted Enter goes through the frame's key
+  // translation, which reads Alt as still down while the Alt+1 release is on
+  // its way, and Alt+Enter opens Project Properties.
+  SendMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
   return list;
 }
 
