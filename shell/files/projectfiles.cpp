@@ -31,6 +31,7 @@
 #include "render/projectmediacopy.h"
 #include "render/trimmedmediacopy.h"
 #include "shell/files/mediacopyoptions.h"
+#include "shell/app/appservices.h"
 #include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
 #include "interchange/aaf/aafexport.h"
@@ -130,6 +131,28 @@ HRESULT MakeTrimmedCopies(QZPROJECT* project, const wchar_t* folder, int64_t han
   return TrimmedMediaCopy_SwitchProject(project, parts, kept);
 }
 
+// A save with trimmed copies is a render in progress from the first copy to
+// the end of the save: autosave and the deferred work wait, and the control
+// surfaces are held as under a modal dialog, whatever way the save ends.
+class TrimmedCopiesRender {
+ public:
+  explicit TrimmedCopiesRender(bool trimmed) : counted_(trimmed) {
+    if (counted_) App_RenderStarted();
+  }
+  ~TrimmedCopiesRender() { Ended(E_ABORT); }
+  TrimmedCopiesRender(const TrimmedCopiesRender&) = delete;
+  TrimmedCopiesRender& operator=(const TrimmedCopiesRender&) = delete;
+  // The render ends with the save's result, which is handed back.
+  HRESULT Ended(HRESULT result) {
+    if (counted_) App_RenderFinished(&result);
+    counted_ = false;
+    return result;
+  }
+
+ private:
+  bool counted_;
+};
+
 HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   wchar_t folder[MAX_PATH];
   FolderOfPath(full, folder);
@@ -140,6 +163,7 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   // Nothing may play a file while its copy is made and the project switched to it.
   TransportClient_StopAll(TRUE, TRUE, TRUE);
+  TrimmedCopiesRender render(trimmed != FALSE);
   int renamed = 0;
   HRESULT hr = S_OK;
   // The trimmed copies and the whole copies of the other media are one step.
@@ -151,7 +175,7 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
       if (step) UndoEnd(project, TRUE);
       // The save's own error box tells it, with this line among its details.
       if (hr != QZ_E_CANCELLED) QzErrorHandler_DetailsAddString(hr, QzGetString(nullptr, IDS_TRIMMED_COPY_MEDIA_FAILED));
-      return hr;
+      return render.Ended(hr);
     }
     if (hr == S_OK) UndoMarkModified(project);
   }
@@ -167,12 +191,12 @@ HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
   // The files copied before a failure keep their copies; no media is switched then.
   if (SUCCEEDED(hr)) hr = ProjectMediaCopy_SwitchProject(project, items, nullptr);
   if (step) UndoEnd(project, FALSE);
-  if (hr == QZ_E_CANCELLED) return hr;
+  if (hr == QZ_E_CANCELLED) return render.Ended(hr);
   if (FAILED(hr)) {
     if (!App_HasFlag(APPF_NO_WINDOW))
       QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONERROR, IDS_COPY_MEDIA_FAILED, hr, full, 0);
   }
-  const HRESULT saved = SaveTo(project, full, kProjectSaveAs);
+  const HRESULT saved = render.Ended(SaveTo(project, full, kProjectSaveAs));
   // A copy that took a numbered name is told once the project is saved (a
   // line left in the error details would turn up in a later, unrelated box).
   if (SUCCEEDED(saved) && renamed > 0 && !App_HasFlag(APPF_NO_WINDOW))

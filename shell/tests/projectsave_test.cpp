@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/controlsurface.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
@@ -26,6 +27,8 @@
 #include "persistence/projectbackup.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
+#include "shell/app/appservices.h"
+#include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
 #include "shell/files/mediaimport.h"
 #include "shell/files/mediacopyoptions.h"
@@ -116,6 +119,41 @@ std::vector<int16_t> WaveSamples(const std::vector<uint8_t>& bytes) {
   }
   return {};
 }
+
+// The control surfaces' modal notices while it lives. An earlier test's
+// render end told after its frame had gone leaves the surfaces' state behind:
+// a start and an end bring it in step before they are listened to.
+class SurfaceModalNotices final : public IControlSurfaceModal {
+ public:
+  SurfaceModalNotices() : savedGuiThread_(g_appState.guiThreadId) {
+    g_appState.guiThreadId = GetCurrentThreadId();  // the test's thread is the program's GUI thread
+    App_RenderStarted();
+    App_RenderFinished(nullptr);
+    Pump();
+    kept_ = ControlSurface_InstallModal(this);
+  }
+  ~SurfaceModalNotices() {
+    ControlSurface_InstallModal(kept_);
+    g_appState.guiThreadId = savedGuiThread_;
+  }
+  SurfaceModalNotices(const SurfaceModalNotices&) = delete;
+  SurfaceModalNotices& operator=(const SurfaceModalNotices&) = delete;
+  void ModalDialog(int open, int) override { heard_.push_back(open); }
+  // What they heard, once the notices posted to the frame have come.
+  std::vector<int> Heard() {
+    Pump();
+    return heard_;
+  }
+
+ private:
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  DWORD savedGuiThread_;
+  IControlSurfaceModal* kept_ = nullptr;
+  std::vector<int> heard_;
+};
 
 class ProjectSaveTest : public framefixture::FrameTest {
  protected:
@@ -250,9 +288,11 @@ TEST_F(ProjectSaveTest, SaveAsWithCopiedMediaMovesTheProjectOntoTheCopies) {
   chosenPath = target + L"song.tav";
   copyMediaAnswer = TRUE;
   boxes.clear();
+  SurfaceModalNotices surfaces;
   ASSERT_NO_FATAL_FAILURE(PlanCopyOptions({}));
   EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
   EXPECT_TRUE(g_copyOptions.opened) << "the options are asked first";
+  EXPECT_EQ(surfaces.Heard(), std::vector<int>{}) << "whole copies are no render";
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(std::count(questions.begin(), questions.end(), static_cast<UINT>(IDS_COPY_MEDIA_RENAMED)), 1)
       << "the numbered copy is told once";
@@ -403,9 +443,13 @@ TEST_F(ProjectSaveTest, SaveAsWithTrimmedCopiesWritesTheUsedPartsAndMovesTheEven
   chosenPath = target + L"trimmed.tav";
   copyMediaAnswer = TRUE;
   boxes.clear();
+  SurfaceModalNotices surfaces;
   ASSERT_NO_FATAL_FAILURE(PlanCopyOptions({kMediaCopyTrimmedButton, L"1.5"}));
   EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
   EXPECT_TRUE(boxes.empty());
+  // The trimmed copies were a render in progress up to the save's end.
+  EXPECT_EQ(surfaces.Heard(), (std::vector<int>{1, 0})) << "the surfaces were held while the copies were made";
+  EXPECT_EQ(App_GetRenderCount(), 0);
   EXPECT_EQ(std::count(questions.begin(), questions.end(), static_cast<UINT>(IDS_COPY_MEDIA_RENAMED)), 1)
       << "the numbered part is told";
   // The parts: from 1.5 s (the used range's own rounding may take a frame
@@ -480,9 +524,12 @@ TEST_F(ProjectSaveTest, ATrimmedCopyThatFailsSavesNothingAndLeavesTheProject) {
   ASSERT_LT(chosenPath.size(), size_t(MAX_PATH));
   copyMediaAnswer = TRUE;
   boxes.clear();
+  SurfaceModalNotices surfaces;
   ASSERT_NO_FATAL_FAILURE(PlanCopyOptions({kMediaCopyTrimmedButton}));
   const auto result = Send(CMD_FILE_SAVE_AS);
   EXPECT_EQ(result.result, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_EQ(surfaces.Heard(), (std::vector<int>{1, 0})) << "a failed copy ends its render too";
+  EXPECT_EQ(App_GetRenderCount(), 0);
   ASSERT_EQ(boxes.size(), 1u) << "one box";
   EXPECT_NE(boxes[0].find(L"trimmed copies of the media files could not be made"), std::wstring::npos);
   EXPECT_EQ(GetFileAttributesW(chosenPath.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing saved";

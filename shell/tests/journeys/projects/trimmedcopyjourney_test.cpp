@@ -4,8 +4,10 @@
 // spinner. The saved project's event plays a wave file beside the project
 // that holds, sample for sample, sox's decode of the source over the part
 // the event uses with the extra time each side; the source file stays as it
-// was, and is not copied whole as well. The choice is remembered: the
-// dialog opens on it in the program started anew.
+// was, and is not copied whole as well. While the copies are made the
+// control surfaces are held in their modal state, as during any render, and
+// given back at the save's end (the tests' recording driver hears it). The
+// choice is remembered: the dialog opens on it in the program started anew.
 #include <windows.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
@@ -48,7 +51,29 @@ constexpr int kHandlesEdit = 1817;
 constexpr int kHandlesSpinner = 1819;
 constexpr wchar_t kOptionsTitle[] = L"Copy Media Options";
 
+// The recording surface driver's lines for the modal notice (its id's first
+// word, then the open bit).
+constexpr char kTrimmedCopyModalOpen[] = "message 48431309 1 ";
+constexpr char kTrimmedCopyModalClosed[] = "message 48431309 0 ";
+
 std::wstring TrimmedCopyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The program started while it lives has the recording driver write its log.
+class TrimmedCopySurfaceLog {
+ public:
+  explicit TrimmedCopySurfaceLog(const std::wstring& base) : text_(base + L".txt") {
+    DeleteFileW(text_.c_str());
+    DeleteFileW((base + L".msg").c_str());
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", base.c_str());
+  }
+  ~TrimmedCopySurfaceLog() { SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr); }
+  TrimmedCopySurfaceLog(const TrimmedCopySurfaceLog&) = delete;
+  TrimmedCopySurfaceLog& operator=(const TrimmedCopySurfaceLog&) = delete;
+  std::string Text() const { return ReadText(text_); }
+
+ private:
+  std::wstring text_;
+};
 
 // A click of the left button in the middle of the control (or at a point of it).
 void ClickAt(HWND control, POINT at) {
@@ -136,6 +161,7 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
     DeleteFileW((target + left).c_str());
 
   {
+    const TrimmedCopySurfaceLog surfaces(work + L"driver");
     RunningProgram program;
     ASSERT_TRUE(program.Start(TrimmedCopyQuoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -158,6 +184,11 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
     ClickAt(spinner, {r.right / 2, r.bottom / 4});
     EXPECT_TRUE(program.WaitUntil([&] { return ControlText(options, kHandlesEdit) == L"1.0"; }, 5000))
         << Narrow(ControlText(options, kHandlesEdit));
+    // The file dialog held the surfaces and gave them back; the options hold none.
+    const std::string asked = surfaces.Text();
+    const size_t lastHeld = asked.rfind(kTrimmedCopyModalOpen);
+    EXPECT_TRUE(lastHeld == std::string::npos || asked.find(kTrimmedCopyModalClosed, lastHeld) != std::string::npos)
+        << "nothing holds the surfaces while the options ask:\n" << asked;
     program.ClickBoxButton(options, IDOK);
     ProjectSeen seen;
     ASSERT_TRUE(program.WaitUntil([&] {
@@ -165,6 +196,13 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
       seen = ReadProject(saved);
       return SUCCEEDED(seen.opened);
     })) << program.Failure();
+    // Held from the first copy, given back once the save had ended.
+    std::string heard;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      heard = surfaces.Text();
+      const size_t held = heard.find(kTrimmedCopyModalOpen, asked.size());
+      return held != std::string::npos && heard.find(kTrimmedCopyModalClosed, held) != std::string::npos;
+    }, 10000)) << "the surfaces were held while the copies were made and given back after:\n" << heard;
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
     // The event plays the part beside the project, from the same sample.
