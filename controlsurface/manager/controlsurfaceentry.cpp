@@ -228,6 +228,10 @@ HRESULT ControlSurface_OnCommand(UINT command) {
   return command == CMD_VIEW_MIX_CONSOLE ? S_FALSE : g_surface->Views()->OnCommand(command);
 }
 
+std::wstring ControlSurface_CommandHelp(UINT command) {
+  return g_surface ? g_surface->Views()->CommandHelp(command) : std::wstring();
+}
+
 HRESULT ControlSurface_ToggleMixingConsole() {
   if (!g_surface || !g_surface->Views()->HasMixingConsole()) return S_FALSE;
   return g_surface->Views()->OnCommand(CMD_VIEW_MIX_CONSOLE);

@@ -63,6 +63,9 @@ void ControlSurface_UpdateMenu(HMENU menu);
 // The external-control commands: the devices' switch and the views. S_FALSE
 // for a command nobody takes.
 HRESULT ControlSurface_OnCommand(UINT command);
+// The status bar's help for an external-control view command: empty for an
+// untitled view, another command, or without control surfaces.
+std::wstring ControlSurface_CommandHelp(UINT command);
 // The mixing console's view: S_FALSE when no view driver is the mixing console.
 HRESULT ControlSurface_ToggleMixingConsole();
 // The manager, or null.

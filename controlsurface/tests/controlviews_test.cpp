@@ -226,6 +226,8 @@ TEST_F(ControlViewsTest, ThreePagesGiveTwoViewsThatOpenAndCloseFromTheirMenuItem
   ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items[2], (std::pair<UINT, std::wstring>{kControlViewFirstCommand, L"Control View &1"}));
   EXPECT_EQ(items[3], (std::pair<UINT, std::wstring>{kControlViewFirstCommand + 1, L"Control View &2"}));
+  EXPECT_EQ(views->CommandHelp(kControlViewFirstCommand), L"") << "an untitled view's item has no help";
+  EXPECT_EQ(views->CommandHelp(CMD_VIEW_TOOLBAR), L"") << "nor has another command";
   // The first view's item opens its window with the page inside; the item is checked.
   ASSERT_EQ(views->OnCommand(kControlViewFirstCommand), S_OK);
   const HWND window = views->Views()[0].window;

@@ -7,6 +7,8 @@
 #include "controlsurface/host/driverguard.h"
 #include "controlsurface/views/controlviewwindow.h"
 #include "controlsurface/views/surfacepages.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/opentypes.h"
 
 namespace {
@@ -97,6 +99,21 @@ HRESULT ControlViews::OnCommand(UINT command) {
   for (ControlViewEntry& view : views_)
     if (view.command && view.command == command) return ShowView(view, !view.window);
   return S_FALSE;
+}
+
+std::wstring ControlViews::CommandHelp(UINT command) {
+  if (command < kControlViewFirstCommand || command >= kControlViewFirstCommand + kControlViewCommandCount) return L"";
+  Enumerate();
+  for (const ControlViewEntry& view : views_) {
+    if (view.command != command) continue;
+    if (view.title.empty()) return L"";
+    const wchar_t* format = QzGetString(nullptr, kControlViewHelpText);
+    if (!format || !format[0]) return L"";
+    wchar_t text[kMenuTextChars] = {};
+    QzCchPrintF(text, kMenuTextChars, 0, format, view.title.c_str());
+    return text;
+  }
+  return L"";
 }
 
 std::vector<int> ControlViews::OpenNumbers() {

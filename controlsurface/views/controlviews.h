@@ -49,6 +49,8 @@ constexpr uint32_t kControlViewDocked = 1, kControlViewFloating = 2;
 // The external-control view commands and the mixing console's.
 constexpr UINT kControlViewFirstCommand = CMD_EXTERNAL_CONTROL_FIRST + 9;
 constexpr int kControlViewCommandCount = 8;
+// The string of the view commands' menu help: "$s" takes the view's title.
+constexpr UINT kControlViewHelpText = 45716;
 
 class ControlViews {
  public:
@@ -61,6 +63,9 @@ class ControlViews {
   HRESULT BuildMenu(HMENU menu, UINT after);
   // A view command: S_FALSE when no view has it.
   HRESULT OnCommand(UINT command);
+  // The menu help of a view command (string kControlViewHelpText with the
+  // view's title); empty for another command and for an untitled view.
+  std::wstring CommandHelp(UINT command);
   bool HasMixingConsole();
   // The numbers of the open views.
   std::vector<int> OpenNumbers();

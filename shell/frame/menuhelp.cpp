@@ -1,5 +1,7 @@
 #include "shell/frame/menuhelp.h"
 
+#include "controlsurface/manager/controlsurfaceentry.h"
+#include "controlsurface/views/controlviews.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/commandids.h"
@@ -68,6 +70,9 @@ std::wstring Frame_MenuHelpText(HMENU menu, UINT item, UINT flags) {
   for (const HelpRange& range : kHelpRanges) {
     if (item >= range.first && item <= range.last) return RangeText(range, item);
   }
+  // The control views' items: the control surfaces word their help.
+  if (item >= kControlViewFirstCommand && item < kControlViewFirstCommand + kControlViewCommandCount)
+    return ControlSurface_CommandHelp(item);
   // Script commands' help comes from the scripting host, which is not here.
   if (item >= CMD_SCRIPT_FIRST && item <= CMD_SCRIPT_LAST) return L"";
   std::wstring text = QzGetString(nullptr, item);

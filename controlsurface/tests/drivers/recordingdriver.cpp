@@ -21,8 +21,8 @@
 // <channel>" for each choice the program leaves to it (message 1934), heard
 // for up to 30 s after the last function. With TAVRO_SURFACE_PAGES set to
 // a number it offers that many property pages (page 0 its configuration,
-// the others control views), each an untitled 200 x 100 page painted in
-// kPageColour. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
+// the others control views), each a 200 x 100 page painted in kPageColour,
+// untitled unless TAVRO_SURFACE_PAGE_TITLE gives the views' title. With TAVRO_SURFACE_LIST_CHANNELS set it walks every channel
 // once it first sees the track, writing "channel <class> <number> <name>"
 // for each and then "channels end" (TAVRO_SURFACE_LIST_FILTER, a number as
 // C writes one, names the filter word; every channel without it). With
@@ -127,7 +127,8 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // A page that is one painted child window. With a log, Apply writes "applied" to it.
 class ColourPage final : public IPropertyPage {
  public:
-  ColourPage(const wchar_t* title, std::wstring log) : title_(title), log_(std::move(log)) {}
+  ColourPage(const wchar_t* title, std::wstring log)
+      : titled_(title != nullptr), title_(title ? title : L""), log_(std::move(log)) {}
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -169,10 +170,10 @@ class ColourPage final : public IPropertyPage {
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
     if (!info) return E_POINTER;
     info->pszTitle = nullptr;
-    if (title_) {
-      const size_t bytes = (wcslen(title_) + 1) * sizeof(wchar_t);
+    if (titled_) {
+      const size_t bytes = (title_.size() + 1) * sizeof(wchar_t);
       info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-      if (info->pszTitle) memcpy(info->pszTitle, title_, bytes);
+      if (info->pszTitle) memcpy(info->pszTitle, title_.c_str(), bytes);
     }
     info->size = {kPageWidth, kPageHeight};
     info->pszDocString = nullptr;
@@ -200,7 +201,8 @@ class ColourPage final : public IPropertyPage {
     if (site_) site_->Release();
   }
   std::atomic<LONG> refs_{0};
-  const wchar_t* title_;
+  bool titled_;
+  std::wstring title_;
   std::wstring log_;
   IPropertyPageSite* site_ = nullptr;
   HWND window_ = nullptr;
@@ -226,6 +228,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (!listFilter.empty()) listFilter_ = static_cast<uint32_t>(wcstoul(listFilter.c_str(), nullptr, 0));
     readSetup_ = !EnvironmentText(L"TAVRO_SURFACE_READ_SETUP").empty();
     pages_ = _wtoi(EnvironmentText(L"TAVRO_SURFACE_PAGES").c_str());
+    pageTitle_ = EnvironmentText(L"TAVRO_SURFACE_PAGE_TITLE");
     const std::wstring effectValue = EnvironmentText(L"TAVRO_SURFACE_EFFECT_VALUE");
     if (!effectValue.empty()) {
       effectValue_ = static_cast<float>(_wtof(effectValue.c_str()));
@@ -337,7 +340,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   STDMETHODIMP CreatePage(REFCLSID, IPropertyPage** out) override {
     if (!out) return E_POINTER;
     *out = device_ ? new (std::nothrow) ColourPage(kDevicePageTitle, base_.empty() ? L"" : base_ + L".txt")
-                   : new (std::nothrow) ColourPage(nullptr, L"");
+                   : new (std::nothrow) ColourPage(pageTitle_.empty() ? nullptr : pageTitle_.c_str(), L"");
     if (!*out) return E_OUTOFMEMORY;
     (*out)->AddRef();
     return S_OK;
@@ -802,6 +805,7 @@ class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   std::atomic<bool> consoleHeard_{false};
   HANDLE runner_ = nullptr;
   int pages_ = 0;
+  std::wstring pageTitle_;  // the control views' pages' title, empty: untitled
   bool listChannels_ = false;
   uint32_t listFilter_ = kEveryChannel;
   bool readSetup_ = false;
