@@ -23,9 +23,10 @@ HRESULT TransportClient_UseProjectRate(const QZPROJECT* project);
 // or whose inputs are monitored, is at another rate than the clock runs at:
 // a play stops where it stands and, once its stop has run, starts again from
 // there at the project's rate, as after a change of the devices (a recording
-// ends there, and a play that monitored its inputs is not started again:
-// they are monitored again at the new rate; a real-time render ends with the
-// play, its file complete up to there); monitoring alone starts afresh at it.
+// ends there and is not started again, its inputs monitored again at the new
+// rate; a play that monitored its inputs starts again with them monitored at
+// the new rate; a real-time render ends with the play, its file complete up
+// to there); monitoring alone starts afresh at it.
 // S_FALSE when there was nothing to do (or it waits for the stop); otherwise
 // the result of the stop, the start again or the monitoring's new start.
 HRESULT TransportClient_FollowProjectRate();

@@ -91,13 +91,14 @@ HRESULT TransportClient_RestoreAfterEngine(uint32_t flag) {
     TransportClient_ToggleExternalSync();  // listening again: the master starts playback
     return kTransportNotDone;
   }
-  // Recording is not started again, but the inputs are monitored as before it.
+  // Recording is not started again, but the inputs are monitored as before
+  // it; a play is started again, also one that heard its inputs.
   if (saved & (kResumeRecording | kResumeMonitoring)) {
     const HRESULT hr = HostMixer_StartMonitoring(g_monitoredAtSuspend ? g_monitoredAtSuspend : context->project);
     g_monitoredAtSuspend = nullptr;
     if (hr != E_UNEXPECTED) result = hr;  // without a kernel mixer there is nothing to monitor
   }
-  if ((saved & kResumeTimelineRan) && !(saved & (kResumeRecording | kResumeMonitoring)))
+  if ((saved & kResumeTimelineRan) && !(saved & kResumeRecording))
     result = TransportClient_Play(context->project, g_resume.start, g_resume.end, g_resume.loopStart,
                                   g_resume.loopLength, QZTF_TIME, g_resume.loopOn, g_resume.rate, nullptr);
   if ((saved & kResumeSyncListening) && !(saved & kResumeTimelineRan)) result = TransportClient_ToggleExternalSync();

@@ -203,6 +203,33 @@ TEST_F(TransportControlTest, RecordMonitoringIsLiveAgainAfterTheRestore) {
   EXPECT_FALSE(HostMixer_IsMonitoringLive());
 }
 
+// A play that hears its inputs (record monitoring live beside it) is stopped
+// by the suspension and started again from where it stood by the restore,
+// with its inputs monitored again: the suspension stopped no take.
+TEST_F(TransportControlTest, APlayWithItsInputsMonitoredGoesOnAfterTheRestore) {
+  ASSERT_EQ(S_OK, HostMixer_StartMonitoring(project_));
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, kSecond / 2, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(20));
+  ASSERT_EQ(S_OK, Transport_SuspendForDeviceChange());
+  const int64_t stoppedAt = TransportResumeState_Get()->start;
+  EXPECT_EQ(kResumeTimelineRan | kResumeMonitoring,
+            TransportResumeState_Get()->savedFlags & (kResumeTimelineRan | kResumeMonitoring | kResumeRecording));
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_FALSE(HostMixer_IsMonitoringLive());
+  ClearSeen();
+  EXPECT_EQ(S_OK, Transport_RestoreAfterDeviceChange(FALSE));
+  EXPECT_TRUE(HostMixer_IsMonitoringLive()) << "the inputs are monitored again";
+  ASSERT_TRUE(WaitStarted()) << "the play started again";
+  ASSERT_TRUE(WaitBlocks(2));
+  const std::vector<BlockSeen> blocks = Blocks();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(Samples(stoppedAt), blocks.front().timeline) << "the play went on where it stopped";
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+  ASSERT_EQ(S_OK, HostMixer_StopMonitoring());
+}
+
 // The control surfaces hear of every start, rate change and stop, and of
 // every position the cursor is given (a stop's own position change names none).
 TEST_F(TransportControlTest, TheControlSurfacesHearTheTransportsChangesAndPositions) {

@@ -1,0 +1,178 @@
+// A sample rate applied while the project plays with a track's input
+// monitored: the play goes on at the new rate. A project of a 500 Hz tone
+// that sox made at 48 kHz is made at 44.1 kHz, with a first track that
+// records from the test-signal input and monitors it; the user arms that
+// track with its header's arm button (its input is monitored from then on)
+// and plays on a real sound device (the journey's own PulseAudio null sink)
+// with Space, opens File > Properties, types 48000 on its Audio page and
+// clicks Apply. The play stops for the new rate and starts again, with the
+// input monitored again: the sink hears the tone at its pitch and sox's level
+// with the sheet still open (a play left stopped is heard without the tone).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/pulsesink.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace rate_monitor_journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr double kToneHz = 500;  // apart from the test signal's 1 and 2 kHz
+constexpr int kToneSeconds = 20;
+constexpr long kProjectRate = 44100;  // the rate the project is made at
+constexpr wchar_t kAppliedRate[] = L"48000";
+constexpr WPARAM kFileProperties = 32141;  // File > Properties...
+constexpr int kAudioPage = 1, kRateCombo = 1341, kDepthCombo = 1342;
+constexpr int kApplyButton = 0x3021;       // the property sheet's Apply
+constexpr int32_t kTestSignalInput = 0;    // the first input: the test signal
+constexpr uint32_t kMonitorOn = 0x2;       // the track's input monitoring
+constexpr DWORD kPlayedMs = 1500;          // the play before the sheet opens
+// The sink's stream of the new play starts late (PulseAudio's loose clock):
+// what it hears is recorded only after this, and for so long.
+constexpr DWORD kRestartMs = 2000, kHeardMs = 1500;
+constexpr int64_t kMeasured = kPulseSinkRate / 2;
+constexpr double kLevelSpread = 1.0;  // dB between the tone heard and sox's
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The tone's project with a first track that records from the test signal
+// into the work folder and monitors it once armed.
+void AddTheMonitoredTrack(const std::wstring& made, const std::wstring& work) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  ASSERT_EQ(Project_GetTrackCount(project), 1) << "the tone's track";
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, L"Voice", FALSE)) && track);
+  ASSERT_EQ(Project_GetTrackAt(project, 0), track) << "the monitored track comes first";
+  track->audio.recordInput = kTestSignalInput;
+  track->audio.recordInputKind = QZINPUT_DEVICE;
+  track->audio.monitorPhase |= kMonitorOn;
+  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
+  ASSERT_EQ(Project_SaveToPath(project, made.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// File > Properties opened on its Audio page: the sheet and its rate field.
+void OpenTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
+  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  ASSERT_STEP(program.WaitUntil([&] { return (*sheet = program.FindOwnWindow(L"Project Properties")) != nullptr; }),
+              program);
+  SendMessageW(*sheet, PSM_SETCURSEL, kAudioPage, 0);
+  ASSERT_STEP(program.WaitUntil([&] {
+    *page = reinterpret_cast<HWND>(SendMessageW(*sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return *page && GetDlgItem(*page, kRateCombo);
+  }),
+              program);
+}
+
+// 48000 typed into the page's rate field as keys, then the field left.
+void TypeTheRate(HWND page) {
+  HWND combo = GetDlgItem(page, kRateCombo);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (const wchar_t* ch = kAppliedRate; *ch; ++ch) SendMessageW(edit, WM_CHAR, *ch, 1);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kDepthCombo)), TRUE);
+  EXPECT_EQ(WindowText(combo), kAppliedRate);
+}
+
+TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns) {
+  if (!PulseSink_ToolsInstalled())
+    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
+  const std::string socket = PulseSink_NamedSocket();
+  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::wstring work = WorkFolder(L"rate monitor journey");
+  PulseSink sink(socket, work);
+  ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
+
+  const std::wstring tone = work + L"tone.wav";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kPulseSinkRate), "-b", "16", "-c", "2", UnixPath(tone),
+                                   "synth", std::to_string(kToneSeconds), "sine", std::to_string(int(kToneHz)), "vol",
+                                   "0.25"},
+                           work),
+            0u);
+  const Sound peer = ReadWave(tone);
+  ASSERT_GT(peer.Frames(), kMeasured);
+
+  StoreSnapshot snapshot;
+  StoreNumber(L"10115", kProjectRate);          // new projects at 44.1 kHz
+  StoreNumber(L"10480", kPulseWaveModelKind);  // the system's wave devices ...
+  StoreText(L"10525", kPulseSinkTitle);        // ... the sink among them
+  StoreNumber(L"10604", 1);                    // "Do not prompt for Record Files Path"
+  const std::wstring project = work + L"monitor.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
+  ASSERT_NO_FATAL_FAILURE(AddTheMonitoredTrack(project, work));
+
+  const std::wstring capture = work + L"sink.f32";
+  DeleteFileW(capture.c_str());
+  bool sheetOpenThroughout = false;
+  {
+    RunningProgram program;
+    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
+                    program.WaitForStatus(L"Idle"),
+                program);
+    TrackViewArm track;
+    ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+    program.Click(track.view, track.arm);
+    program.PressKeys({VK_SPACE});
+    program.WaitUntil([] { return false; }, kPlayedMs);
+    program.AllowBoxes(true);  // the sheet is a dialog of the program's
+    HWND sheet = nullptr, page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTheAudioPage(program, &sheet, &page));
+    ASSERT_NO_FATAL_FAILURE(TypeTheRate(page));
+    program.ClickBoxButton(sheet, kApplyButton);
+    program.WaitUntil([] { return false; }, kRestartMs);
+    ASSERT_TRUE(sink.Record(capture));
+    program.WaitUntil([] { return false; }, kHeardMs);
+    sink.StopRecording();
+    sheetOpenThroughout = IsWindow(sheet) && IsWindowVisible(sheet) && program.OpenBox() == sheet;
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.PressKeys({VK_SPACE});
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_TRUE(sheetOpenThroughout) << "the sheet closed while the sink was heard";
+
+  const Sound heard = ReadRawFloats(capture, kPulseSinkRate, kPulseSinkChannels);
+  ASSERT_GE(heard.Frames(), kMeasured) << "the sink heard too little after Apply";
+  // The last of what was recorded: the play goes on, not a tail of the old one.
+  const int64_t to = heard.Frames(), from = to - kMeasured;
+  for (int channel = 0; channel < 2; ++channel) {
+    SCOPED_TRACE(testing::Message() << "channel " << channel);
+    const double level = MedianToneLevelDb(heard, channel, kToneHz, from, to);
+    const double soxLevel = ToneLevelDb(peer, channel, kToneHz, 0, kMeasured);
+    std::printf("channel %d: %.2f dB at %.0f Hz (sox %.2f dB)\n", channel, level, kToneHz, soxLevel);
+    EXPECT_NEAR(level, soxLevel, kLevelSpread) << "the play goes on at the tone's level";
+  }
+}
+
+}  // namespace
+}  // namespace rate_monitor_journey
+}  // namespace journey
