@@ -169,11 +169,14 @@ TEST(VstProcessor, RunsTheBlockThroughTheEffectAtTheParameterValue) {
 TEST(VstProcessor, AnEffectThatCrashesInABlockIsLeftOutAndTheLogNamesIt) {
   VstLogLines log;
   CQzAudioProcessor* processor = nullptr;
-  ASSERT_EQ(QzVst_CreateProcessor(Module(testgainvst::kModuleName).c_str(), L"Crashing Gain", &processor), S_OK);
+  SetEnvironmentVariableW(testgainvst::kCrashVariable, L"1");
+  const HRESULT made = QzVst_CreateProcessor(Module(testgainvst::kModuleName).c_str(), L"Crashing Gain", &processor);
+  SetEnvironmentVariableW(testgainvst::kCrashVariable, nullptr);
+  ASSERT_EQ(made, S_OK);
   ASSERT_EQ(processor->Prepare(48000, 2), S_OK);
   std::vector<float> data(64 * 2, 0.25f);
-  const float crash = testgainvst::kFaultingValue, unity = testgainvst::kStartValue;
-  EXPECT_EQ(processor->Process(&crash, data.data(), 64, 2, 48000), S_FALSE);
+  const float unity = testgainvst::kStartValue, loud = 1.0f;
+  EXPECT_EQ(processor->Process(&loud, data.data(), 64, 2, 48000), S_FALSE);
   EXPECT_EQ(data, std::vector<float>(64 * 2, 0.25f)) << "the block the effect crashed in is left as it was";
   // From then on the effect is not called: blocks pass, its calls fail.
   EXPECT_EQ(processor->Process(&unity, data.data(), 64, 2, 48000), S_FALSE);

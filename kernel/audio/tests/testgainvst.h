@@ -12,9 +12,9 @@
 // the sample position, sample rate, position in quarters, tempo, bar start
 // (quarters), time signature's numerator and denominator and the flags.
 // A fourth module beside them faults in its entry point (it writes through a
-// null pointer), and the effect faults alike in a block it processes with
-// its gain below 0 (kFaultingValue, a value no control sends): the plug-ins
-// that crash.
+// null pointer), and an effect made while the environment variable
+// TAVRO_TEST_VST_CRASH is set faults alike in every block it processes: the
+// plug-ins that crash.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,7 @@ inline const wchar_t kNoEntryModuleName[] = L"tavronotavst.dll";
 inline const wchar_t kWrongMagicModuleName[] = L"tavrowrongmagicvst.dll";
 inline const wchar_t kThrowingModuleName[] = L"tavrothrowingvst.dll";
 inline const wchar_t kFaultingModuleName[] = L"tavrofaultingvst.dll";
-constexpr float kFaultingValue = -0.5f;
+inline const wchar_t kCrashVariable[] = L"TAVRO_TEST_VST_CRASH";
 inline const wchar_t kTimeLogVariable[] = L"TAVRO_TEST_VST_TIME_LOG";
 constexpr int32_t kTimeFieldsAsked = (1 << 9) | (1 << 10) | (1 << 11) | (1 << 13);
 

@@ -4,7 +4,8 @@
 // record of another magic (a module that is no VST effect); with
 // TAVRO_TEST_VST_THROWS it throws (a module whose entry fails); with
 // TAVRO_TEST_VST_FAULTS it writes through a null pointer (a module whose
-// entry crashes), as a block processed at a gain below 0 does. When the
+// entry crashes), as each block of an effect made while the environment
+// names TAVRO_TEST_VST_CRASH does. When the
 // environment names a file in TAVRO_TEST_VST_TIME_LOG, each processed block
 // first asks the host for the time and adds a line of its answer to the file
 // (see testgainvst.h).
@@ -30,6 +31,7 @@ struct GainEffect {
   Program programs[testgainvst::kPrograms];
   int32_t current = 0;
   QzVstHostCallback host = nullptr;
+  bool crashes = false;  // each block writes through a null pointer
   float& value() { return programs[current].value; }
 };
 
@@ -108,7 +110,7 @@ int* volatile g_nowhere = nullptr;  // volatile: the writes through it are made
 
 void ProcessReplacing(QzVstEffect* e, float** inputs, float** outputs, int32_t frames) {
   LogTime(e);
-  if (Of(e)->value() < 0.0f) *g_nowhere = 1;
+  if (Of(e)->crashes) *g_nowhere = 1;
   const float gain = Of(e)->value() * testgainvst::kGainMaximum;
   for (int32_t c = 0; c < testgainvst::kChannels; ++c)
     for (int32_t f = 0; f < frames; ++f) outputs[c][f] = inputs[c][f] * gain;
@@ -128,6 +130,7 @@ extern "C" __declspec(dllexport) QzVstEffect* VSTPluginMain(QzVstHostCallback ho
   auto* effect = new (std::nothrow) GainEffect();
   if (!effect) return nullptr;
   effect->host = host;
+  effect->crashes = GetEnvironmentVariableW(testgainvst::kCrashVariable, nullptr, 0) != 0;
   for (int32_t i = 0; i < testgainvst::kPrograms; ++i) {
     lstrcpynA(effect->programs[i].name, testgainvst::kProgramNames[i], kQzVstProgramNameBytes);
     effect->programs[i].value = testgainvst::kProgramValues[i];

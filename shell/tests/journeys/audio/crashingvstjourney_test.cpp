@@ -5,13 +5,15 @@
 // comes up and settles, the chooser of the first audio track's chain (Alt+0,
 // Tab, Home, Tools > Audio > Track FX) lists the gain in its "VST" folder,
 // the audio plug-in log names the crashing module and its fault, and the
-// program, closed, exits with 0.
+// program, closed, exits with 0. The same effect made to crash in every
+// block it processes is left out of a render the command line asks for.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cmath>
 #include <string>
 
 #include "effectsui/plugintree/pluginexplorer.h"
@@ -19,6 +21,8 @@
 #include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
@@ -102,6 +106,59 @@ TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgram
             std::string::npos)
       << log;
   EXPECT_NE(log.find(module + "\" is left out"), std::string::npos) << log;
+}
+
+// A project whose tone track holds the test gain, made to crash in every
+// block it processes (the environment the program starts with says so), is
+// rendered from the command line: the render ends and the program exits
+// with 0, the effect is left out (the file holds the tone as sox reads it,
+// within one step of 16 bits) and the log names the effect and its fault.
+TEST(CrashingVstJourney, AnEffectThatCrashesWhileItProcessesIsLeftOutOfTheRender) {
+  constexpr int kRate = 44100;  // the tone's rate, the new project's
+  const std::wstring work = WorkFolder(L"crashing vst render");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", withVst = work + L"vst.tav";
+  const std::wstring out = work + L"render.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  const StoredVstFoldersForTheJourney stored(TestVstFolder());
+  ASSERT_EQ(PutTestVstOnFirstAudioTrack(made, withVst), S_OK);
+  const std::wstring logPath = AudioPlugInLogPath();
+  const DWORD logStart = LogSize(logPath);
+
+  ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kCrashVariable, L"1"));
+  RunningProgram program;
+  const bool started = program.Start(L"\"" + withVst + L"\"");
+  SetEnvironmentVariableW(testgainvst::kCrashVariable, nullptr);
+  ASSERT_TRUE(started) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.HandOver(L"-RENDERAS \"" + out + L"\" -EXIT"), 0u);
+  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(FileExists(out));
+
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference)},
+                           work),
+            0u);
+  const Sound ours = ReadWave(out);
+  const Sound theirs = ReadRawFloats(reference, kRate, 2);
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
+  const float step = 1.0f / 32768.0f;
+  float worst = 0.0f;
+  int64_t at = -1;
+  for (int64_t i = 0; i < theirs.Frames() * 2; ++i) {
+    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
+    if (difference > worst) worst = difference, at = i / 2;
+  }
+  EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+
+  const std::string log = LogFrom(logPath, logStart);  // UTF-8
+  EXPECT_NE(log.find("\"" + Narrow(testgainvst::kName) +
+                     "\" faulted while it processed: an access violation (0xC0000005) writing 0x0"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace
