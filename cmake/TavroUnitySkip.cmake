@@ -8,6 +8,9 @@
 # here (the compiler names it: "redefinition of", "conflicting declaration",
 # "ambiguous").
 set(TAVRO_UNITY_SKIP
+  # their own assembly (the guard frame and the registers test) in a unit of its own
+  kernel/base/qzfaultguard.cpp
+  kernel/base/tests/qzfaultguard_test.cpp
   prefs/pages/vstfolderspage.cpp
   kernel/audio/qzvstprocessor.cpp
   kernel/audio/qzvstscan.cpp

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/base/qzfaultguard.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
 
@@ -46,6 +47,7 @@ const wchar_t* FaultText(VideoFxRenderFault fault) {
     case kVideoFxRenderNoImage: return L"returned no image";
     case kVideoFxRenderOutOfRange: return L"returned values out of range";
     case kVideoFxRenderThrew: return L"threw an exception";
+    case kVideoFxRenderCrashed: return L"crashed";
     default: return L"rendered";
   }
 }
@@ -186,11 +188,16 @@ HRESULT VideoFx_ApplyFilterGuarded(CVideoPluginCookedInfo* cooked, const wchar_t
   }
   HRESULT hr = E_FAIL;
   VideoFxRenderFault found = kVideoFxRenderFine;
-  try {
-    hr = cooked->ApplyFilter(output, input, inputTagged, frameSource, view, viewCount, fieldMode, gamma, 0, quality);
-    found = Judge(hr, output);
-  } catch (...) {
-    found = kVideoFxRenderThrew;
+  QZGUARDFAULT crash{};
+  if (FAILED(QzGuard_Try(
+          [&] {
+            hr = cooked->ApplyFilter(output, input, inputTagged, frameSource, view, viewCount, fieldMode, gamma, 0,
+                                     quality);
+            found = Judge(hr, output);
+          },
+          &crash))) {
+    found = crash.code ? kVideoFxRenderCrashed : kVideoFxRenderThrew;
+    if (crash.code) hr = HRESULT_FROM_NT(crash.code);
   }
   if (fault) *fault = found;
   if (found == kVideoFxRenderFine) return S_OK;
@@ -210,16 +217,20 @@ HRESULT VideoFx_RenderGeneratorGuarded(CVideoPluginCookedInfo* cooked, const wch
   none.time = output.time;
   HRESULT hr = E_FAIL;
   VideoFxRenderFault found = kVideoFxRenderFine;
-  try {
-    hr = cooked->ApplyFilter(output, none, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0);
-    if (FAILED(hr))
-      found = kVideoFxRenderError;
-    else if (hr == S_FALSE)
-      found = kVideoFxRenderNoImage;
-    else if (!GeneratorPixelsInRange(output))
-      found = kVideoFxRenderOutOfRange;
-  } catch (...) {
-    found = kVideoFxRenderThrew;
+  QZGUARDFAULT crash{};
+  if (FAILED(QzGuard_Try(
+          [&] {
+            hr = cooked->ApplyFilter(output, none, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0);
+            if (FAILED(hr))
+              found = kVideoFxRenderError;
+            else if (hr == S_FALSE)
+              found = kVideoFxRenderNoImage;
+            else if (!GeneratorPixelsInRange(output))
+              found = kVideoFxRenderOutOfRange;
+          },
+          &crash))) {
+    found = crash.code ? kVideoFxRenderCrashed : kVideoFxRenderThrew;
+    if (crash.code) hr = HRESULT_FROM_NT(crash.code);
   }
   if (fault) *fault = found;
   if (found == kVideoFxRenderFine) return S_OK;
@@ -236,12 +247,16 @@ HRESULT VideoFx_ApplyTransitionGuarded(CVideoPluginCookedInfo* cooked, const wch
   if (!cooked) return E_POINTER;
   HRESULT hr = E_FAIL;
   VideoFxRenderFault found = kVideoFxRenderFine;
-  try {
-    hr = cooked->ApplyTransition(output, from, TRUE, to, TRUE, frameSource, view, viewCount, fieldMode, gamma,
-                                 quality);
-    found = Judge(hr, output);
-  } catch (...) {
-    found = kVideoFxRenderThrew;
+  QZGUARDFAULT crash{};
+  if (FAILED(QzGuard_Try(
+          [&] {
+            hr = cooked->ApplyTransition(output, from, TRUE, to, TRUE, frameSource, view, viewCount, fieldMode, gamma,
+                                         quality);
+            found = Judge(hr, output);
+          },
+          &crash))) {
+    found = crash.code ? kVideoFxRenderCrashed : kVideoFxRenderThrew;
+    if (crash.code) hr = HRESULT_FROM_NT(crash.code);
   }
   if (fault) *fault = found;
   if (found == kVideoFxRenderFine) return S_OK;

@@ -25,6 +25,7 @@ enum VideoFxRenderFault : int {
   kVideoFxRenderNoImage = 2,     // it returned without a picture
   kVideoFxRenderOutOfRange = 3,  // its picture holds values outside the range
   kVideoFxRenderThrew = 4,       // it threw
+  kVideoFxRenderCrashed = 5,     // it faulted in the processor (an access violation, ...)
 };
 
 // Whether the image's pixels are all inside the premultiplied range;

@@ -1,7 +1,10 @@
 #include "plumeengine/plumeofxmodule.h"
 
 #include <cstring>
+#include <cstdio>
 #include <cwchar>
+
+#include "kernel/base/qzfaultguard.h"
 
 #include "plumeengine/fxrenderguard.h"
 #include "plumeengine/plumeheap.h"
@@ -18,18 +21,32 @@
 
 namespace {
 
-// Every call into a plug-in's main entry: a plug-in that throws fails the
-// action (kOfxStatFailed), and the render log names it.
+// The render log's line of a plug-in that threw (`fault.code` 0) or crashed in `where`.
+void LogOfxFailure(const wchar_t* identifier, const char* where, const QZGUARDFAULT& fault) {
+  const wchar_t* name = identifier && identifier[0] ? identifier : L"?";
+  if (!fault.code) {
+    VideoFx_RenderLog().Write(kQzLogError, L"OpenFX plug-in \"%ls\" threw an exception in %hs", name, where);
+    return;
+  }
+  wchar_t what[160] = L"";
+  QzGuard_Describe(fault, what, 160);
+  VideoFx_RenderLog().Write(kQzLogError, L"OpenFX plug-in \"%ls\" faulted in %hs: %ls", name, where, what);
+}
+
+// Every call into a plug-in's main entry: a plug-in that throws or crashes
+// fails the action (kOfxStatFailed), and the render log names it.
 OfxStatus CallEntryGuarded(OfxPluginEntryPoint* entry, const wchar_t* identifier, const char* action,
                            const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle out_args) {
   if (entry == nullptr) return kOfxStatFailed;
-  try {
-    return entry(action, handle, in_args, out_args);
-  } catch (...) {
-    VideoFx_RenderLog().Write(kQzLogError, L"OpenFX plug-in \"%ls\" threw an exception in action %hs",
-                              identifier && identifier[0] ? identifier : L"?", action ? action : "");
+  OfxStatus status = kOfxStatFailed;
+  QZGUARDFAULT fault{};
+  if (FAILED(QzGuard_Try([&] { status = entry(action, handle, in_args, out_args); }, &fault))) {
+    char where[128] = "";
+    std::snprintf(where, sizeof where, "action %s", action ? action : "");
+    LogOfxFailure(identifier, where, fault);
     return kOfxStatFailed;
   }
+  return status;
 }
 
 // The file name part of a path.
@@ -140,10 +157,9 @@ HRESULT CPlumePlugInOfx1_1::LoadEntry(CPlumePlugIn* object) {
   host.host = host_properties->Handle();
   host.fetchSuite = PlumeHost_FetchSuite;
   if (entry->setHost != nullptr) {
-    try {
-      entry->setHost(&host);
-    } catch (...) {
-      VideoFx_RenderLog().Write(kQzLogError, L"OpenFX plug-in \"%ls\" threw an exception in setHost", identifier);
+    QZGUARDFAULT fault{};
+    if (FAILED(QzGuard_Try([&] { entry->setHost(&host); }, &fault))) {
+      LogOfxFailure(identifier, "setHost", fault);
       return E_FAIL;
     }
   }

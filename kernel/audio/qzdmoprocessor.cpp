@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "kernel/base/qzfaultguard.h"
+
 namespace {
 
 const GUID kDmoMediaTypeAudio = {0x73647561, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
@@ -117,12 +119,16 @@ class DmoProcessor final : public CQzAudioProcessor {
     channels_ = channels;
     if (!rate || !channels || channels > kDmoMostChannels) return E_INVALIDARG;
     HRESULT hr = E_FAIL;
-    try {
-      object_->FreeStreamingResources();
-      kind_ = QzDmo_SetTypes(object_, rate, channels, &hr);
-      if (kind_ != kQzDmoNoFormat) hr = object_->AllocateStreamingResources();
-    } catch (...) {
-      Fault(L"threw while its format was set");
+    QZGUARDFAULT fault{};
+    if (FAILED(QzGuard_Try(
+            [&] {
+              object_->FreeStreamingResources();
+              kind_ = QzDmo_SetTypes(object_, rate, channels, &hr);
+              if (kind_ != kQzDmoNoFormat) hr = object_->AllocateStreamingResources();
+            },
+            &fault))) {
+      kind_ = kQzDmoNoFormat;
+      Fault(L"while its format was set", fault);
       return E_UNEXPECTED;
     }
     if (kind_ == kQzDmoNoFormat || FAILED(hr)) {
@@ -149,15 +155,18 @@ class DmoProcessor final : public CQzAudioProcessor {
     if ((rate != rate_ || channels != channels_) && FAILED(Prepare(rate, channels))) return S_FALSE;
     if (kind_ == kQzDmoNoFormat) return S_FALSE;
     HRESULT result = S_FALSE;
-    try {
-      SendParams(values);
-      for (uint32_t done = 0; done < frames;) {
-        const uint32_t n = std::min(frames - done, kDmoChunkFrames);
-        if (Chunk(data + size_t(done) * channels, n) == S_OK) result = S_OK;
-        done += n;
-      }
-    } catch (...) {
-      Fault(L"threw while it processed");
+    QZGUARDFAULT fault{};
+    if (FAILED(QzGuard_Try(
+            [&] {
+              SendParams(values);
+              for (uint32_t done = 0; done < frames;) {
+                const uint32_t n = std::min(frames - done, kDmoChunkFrames);
+                if (Chunk(data + size_t(done) * channels, n) == S_OK) result = S_OK;
+                done += n;
+              }
+            },
+            &fault))) {
+      Fault(L"while it processed", fault);
       return S_FALSE;
     }
     return result;
@@ -173,18 +182,27 @@ class DmoProcessor final : public CQzAudioProcessor {
 
  private:
   ~DmoProcessor() override {
-    try {
-      object_->FreeStreamingResources();
-      if (params_) params_->Release();
-      if (inPlace_) inPlace_->Release();
-      object_->Release();
-    } catch (...) {
-    }
+    QzGuard_Try(
+        [&] {
+          object_->FreeStreamingResources();
+          if (params_) params_->Release();
+          if (inPlace_) inPlace_->Release();
+          object_->Release();
+        },
+        nullptr);
   }
 
-  void Fault(const wchar_t* what) {
+  // `when` says what the host asked ("while it processed"); a fault's code
+  // 0 is a throw.
+  void Fault(const wchar_t* when, const QZGUARDFAULT& fault) {
     faulted_ = true;
-    g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls; it is left out from now on", name_, what);
+    wchar_t what[160] = L"threw";
+    if (fault.code) {
+      lstrcpyW(what, L"faulted (");
+      QzGuard_Describe(fault, what + lstrlenW(what), 160 - lstrlenW(what) - 1);
+      lstrcatW(what, L")");
+    }
+    g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; it is left out from now on", name_, what, when);
   }
 
   void SendParams(const float* values) {

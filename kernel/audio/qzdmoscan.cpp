@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "kernel/base/qzfaultguard.h"
+
 namespace {
 
 // {F3602B3F-0592-48DF-A4CD-674721E7EBEB}
@@ -26,14 +28,30 @@ struct DmoScannedClass {
 SRWLOCK g_dmoLock = SRWLOCK_INIT;
 std::vector<DmoScannedClass> g_dmoClasses;
 
+// The log line of an object that threw (`fault.code` 0) or faulted; a
+// class of GUID_NULL is named by the caller's next line.
+void LogDmoFault(const CLSID& id, const wchar_t* when, const QZGUARDFAULT& fault) {
+  wchar_t name[64] = L"";
+  if (!IsEqualCLSID(id, GUID_NULL)) StringFromGUID2(id, name, 64);
+  wchar_t what[160] = L"it threw";
+  if (fault.code) QzGuard_Describe(fault, what, 160);
+  QzDmo_Log().Write(kQzLogError, L"Audio plug-in %ls failed %ls: %ls", name[0] ? name : L"object", when, what);
+}
+
 HRESULT MakeDmoObject(const CLSID& id, IMediaObject** object) {
   *object = nullptr;
-  try {
-    return CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, kIidDmoObject, reinterpret_cast<void**>(object));
-  } catch (...) {
-    *object = nullptr;
+  HRESULT made = E_UNEXPECTED;
+  QZGUARDFAULT fault{};
+  if (FAILED(QzGuard_Try(
+          [&] {
+            made = CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, kIidDmoObject, reinterpret_cast<void**>(object));
+          },
+          &fault))) {
+    LogDmoFault(id, L"while it was made", fault);
+    *object = nullptr;  // an object made before a fault is abandoned with the plug-in
     return E_UNEXPECTED;
   }
+  return made;
 }
 
 // The processor factory of every scanned class: a fresh object of the class.
@@ -72,10 +90,14 @@ float DmoNormalised(float value, float minimum, float maximum) {
 HRESULT QzDmo_DescribeObject(IMediaObject* object, QZDMOCLASSINFO* info) {
   if (!object || !info) return E_POINTER;
   std::memset(info, 0, sizeof *info);
-  try {
+  HRESULT result = S_OK;
+  QZGUARDFAULT fault{};
+  const HRESULT guarded = QzGuard_Try([&] {
     HRESULT hr = E_FAIL;
-    if (QzDmo_SetTypes(object, QZDMO_SCAN_RATE, QZDMO_SCAN_CHANNELS, &hr) == kQzDmoNoFormat)
-      return FAILED(hr) ? hr : E_FAIL;
+    if (QzDmo_SetTypes(object, QZDMO_SCAN_RATE, QZDMO_SCAN_CHANNELS, &hr) == kQzDmoNoFormat) {
+      result = FAILED(hr) ? hr : E_FAIL;
+      return;
+    }
     REFERENCE_TIME latency = 0;
     if (object->GetInputMaxLatency(0, &latency) == S_OK && latency > 0)
       info->latency = uint32_t(std::llround(double(latency) * QZDMO_SCAN_RATE / kDmoTicksPerSecond));
@@ -106,10 +128,12 @@ HRESULT QzDmo_DescribeObject(IMediaObject* object, QZDMOCLASSINFO* info) {
     }
     object->SetInputType(0, nullptr, DMO_SET_TYPEF_CLEAR);
     object->SetOutputType(0, nullptr, DMO_SET_TYPEF_CLEAR);
-  } catch (...) {
-    return E_UNEXPECTED;
+  }, &fault);
+  if (FAILED(guarded)) {
+    LogDmoFault(GUID_NULL, L"while it was described", fault);
+    return guarded;
   }
-  return S_OK;
+  return result;
 }
 
 HRESULT QzDmo_RegisterClass(const CLSID& id, const wchar_t* name) {
@@ -121,7 +145,7 @@ HRESULT QzDmo_RegisterClass(const CLSID& id, const wchar_t* name) {
   QZDMOCLASSINFO info{};
   if (SUCCEEDED(hr) && object) hr = QzDmo_DescribeObject(object, &info);
   else if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
-  if (object) object->Release();
+  if (object) QzGuard_Try([&] { object->Release(); }, nullptr);
   if (FAILED(hr)) {
     QzDmo_Log().Write(kQzLogError, L"Audio plug-in \"%ls\" is left out: it cannot be made or takes no format (0x%08lX)",
                       scanned.name, static_cast<unsigned long>(hr));

@@ -8,6 +8,7 @@
 
 #include "kernel/audio/qzdmoprocessor.h"
 #include "kernel/audio/qzvstpresets.h"
+#include "kernel/base/qzfaultguard.h"
 
 const char QZVST_HOST_NAME[] = "Tavro";
 
@@ -71,17 +72,21 @@ class VstProcessor final : public CQzAudioProcessor, public CQzVstPrograms {
     for (int32_t c = 0; c < outputs; ++c) outputs_[c] = out_.data() + size_t(c) * QZVST_MAX_BLOCK;
     inputCount_ = inputs;
     outputCount_ = outputs;
-    try {
-      if (resumed_) e->dispatcher(e, kQzVstMainsChanged, 0, 0, nullptr, 0.0f);
-      resumed_ = false;
-      g_vstHostRate = rate;
-      e->dispatcher(e, kQzVstSetSampleRate, 0, 0, nullptr, float(rate));
-      e->dispatcher(e, kQzVstSetBlockSize, 0, intptr_t(QZVST_MAX_BLOCK), nullptr, 0.0f);
-      e->dispatcher(e, kQzVstMainsChanged, 0, 1, nullptr, 0.0f);
-      resumed_ = true;
-    } catch (...) {
-      Fault(L"threw while its format was set");
-      return E_UNEXPECTED;
+    QZGUARDFAULT fault{};
+    const HRESULT hr = QzGuard_Try(
+        [&] {
+          if (resumed_) e->dispatcher(e, kQzVstMainsChanged, 0, 0, nullptr, 0.0f);
+          resumed_ = false;
+          g_vstHostRate = rate;
+          e->dispatcher(e, kQzVstSetSampleRate, 0, 0, nullptr, float(rate));
+          e->dispatcher(e, kQzVstSetBlockSize, 0, intptr_t(QZVST_MAX_BLOCK), nullptr, 0.0f);
+          e->dispatcher(e, kQzVstMainsChanged, 0, 1, nullptr, 0.0f);
+          resumed_ = true;
+        },
+        &fault);
+    if (FAILED(hr)) {
+      Fault(L"while its format was set", fault);
+      return hr;
     }
     prepared_ = e->processReplacing != nullptr;
     return prepared_ ? S_OK : E_NOTIMPL;
@@ -92,15 +97,19 @@ class VstProcessor final : public CQzAudioProcessor, public CQzVstPrograms {
     if ((rate != rate_ || channels != channels_) && FAILED(Prepare(rate, channels))) return S_FALSE;
     if (!prepared_) return S_FALSE;
     QzVstEffect* e = loaded_.effect;
-    try {
-      SendParams(values);
-      for (uint32_t done = 0; done < frames;) {
-        const uint32_t n = std::min(frames - done, QZVST_MAX_BLOCK);
-        Chunk(e, data + size_t(done) * channels, n);
-        done += n;
-      }
-    } catch (...) {
-      Fault(L"threw while it processed");
+    QZGUARDFAULT fault{};
+    const HRESULT hr = QzGuard_Try(
+        [&] {
+          SendParams(values);
+          for (uint32_t done = 0; done < frames;) {
+            const uint32_t n = std::min(frames - done, QZVST_MAX_BLOCK);
+            Chunk(e, data + size_t(done) * channels, n);
+            done += n;
+          }
+        },
+        &fault);
+    if (FAILED(hr)) {
+      Fault(L"while it processed", fault);
       return S_FALSE;
     }
     return S_OK;
@@ -116,19 +125,19 @@ class VstProcessor final : public CQzAudioProcessor, public CQzVstPrograms {
   int32_t ProgramCount() override { return std::max(loaded_.effect->programCount, 0); }
   int32_t ParamCount() override { return count_; }
   HRESULT CurrentProgram(int32_t* index) override {
-    return Guarded(L"threw when asked for its program", [&] {
+    return Guarded(L"when asked for its program", [&] {
       *index = int32_t(loaded_.effect->dispatcher(loaded_.effect, kQzVstGetProgram, 0, 0, nullptr, 0.0f));
     });
   }
   HRESULT SetProgram(int32_t index) override {
     if (index < 0 || index >= ProgramCount()) return E_INVALIDARG;
-    return Guarded(L"threw when its program was set", [&] {
+    return Guarded(L"when its program was set", [&] {
       loaded_.effect->dispatcher(loaded_.effect, kQzVstSetProgram, 0, intptr_t(index), nullptr, 0.0f);
     });
   }
   HRESULT ProgramName(int32_t index, char* name) override {
     char text[kQzVstTextBytes] = {};
-    const HRESULT hr = Guarded(L"threw when asked for a program's name", [&] {
+    const HRESULT hr = Guarded(L"when asked for a program's name", [&] {
       if (!loaded_.effect->dispatcher(loaded_.effect, kQzVstGetProgramNameIndexed, index, 0, text, 0.0f)) {
         // An effect that names only its current program: ask for it there.
         int32_t current = 0;
@@ -143,43 +152,42 @@ class VstProcessor final : public CQzAudioProcessor, public CQzVstPrograms {
   HRESULT SetProgramName(const char* name) override {
     char text[kQzVstTextBytes] = {};
     lstrcpynA(text, name ? name : "", kQzVstProgramNameBytes);
-    return Guarded(L"threw when its program was renamed", [&] {
+    return Guarded(L"when its program was renamed", [&] {
       loaded_.effect->dispatcher(loaded_.effect, kQzVstSetProgramName, 0, 0, text, 0.0f);
     });
   }
   HRESULT GetValue(int32_t param, float* value) override {
     if (param < 0 || param >= count_ || !loaded_.effect->getParameter) return E_INVALIDARG;
-    return Guarded(L"threw when asked for a value", [&] { *value = loaded_.effect->getParameter(loaded_.effect, param); });
+    return Guarded(L"when asked for a value", [&] { *value = loaded_.effect->getParameter(loaded_.effect, param); });
   }
   HRESULT SetValue(int32_t param, float value) override {
     if (param < 0 || param >= count_ || !loaded_.effect->setParameter) return E_INVALIDARG;
-    return Guarded(L"threw when a value was set", [&] { loaded_.effect->setParameter(loaded_.effect, param, value); });
+    return Guarded(L"when a value was set", [&] { loaded_.effect->setParameter(loaded_.effect, param, value); });
   }
 
  private:
   ~VstProcessor() override {
-    try {
-      if (resumed_ && !faulted_) loaded_.effect->dispatcher(loaded_.effect, kQzVstMainsChanged, 0, 0, nullptr, 0.0f);
-    } catch (...) {
-    }
+    if (resumed_ && !faulted_)
+      QzGuard_Try([&] { loaded_.effect->dispatcher(loaded_.effect, kQzVstMainsChanged, 0, 0, nullptr, 0.0f); },
+                  nullptr);
     QzVst_Unload(&loaded_);
   }
 
   template <typename Call>
   HRESULT Guarded(const wchar_t* what, Call call) {
     if (faulted_) return E_UNEXPECTED;
-    try {
-      call();
-    } catch (...) {
-      Fault(what);
-      return E_UNEXPECTED;
-    }
-    return S_OK;
+    QZGUARDFAULT fault{};
+    const HRESULT hr = QzGuard_Try(call, &fault);
+    if (FAILED(hr)) Fault(what, fault);
+    return hr;
   }
 
-  void Fault(const wchar_t* what) {
+  // `when` says what the host asked ("while it processed"); a fault's code
+  // 0 is a throw.
+  void Fault(const wchar_t* when, const QZGUARDFAULT& fault) {
     faulted_ = true;
-    QzDmo_Log().Write(kQzLogError, L"VST plug-in \"%ls\" %ls; it is left out from now on", name_, what);
+    QzVst_LogFault(name_, when, fault);
+    QzDmo_Log().Write(kQzLogError, L"VST plug-in \"%ls\" is left out from now on", name_);
   }
 
   void SendParams(const float* values) {
@@ -260,6 +268,16 @@ intptr_t QzVst_HostCallback(QzVstEffect* /*effect*/, int32_t code, int32_t /*ind
   }
 }
 
+void QzVst_LogFault(const wchar_t* plugin, const wchar_t* when, const QZGUARDFAULT& fault) {
+  if (!fault.code) {
+    QzDmo_Log().Write(kQzLogError, L"VST plug-in \"%ls\" threw %ls", plugin ? plugin : L"", when);
+    return;
+  }
+  wchar_t what[160] = L"";
+  QzGuard_Describe(fault, what, 160);
+  QzDmo_Log().Write(kQzLogError, L"VST plug-in \"%ls\" faulted %ls: %ls", plugin ? plugin : L"", when, what);
+}
+
 HRESULT QzVst_Load(const wchar_t* path, QZVSTLOADED* loaded) {
   if (!path || !loaded) return E_POINTER;
   *loaded = QZVSTLOADED{};
@@ -272,17 +290,18 @@ HRESULT QzVst_Load(const wchar_t* path, QZVSTLOADED* loaded) {
     return E_NOINTERFACE;
   }
   QzVstEffect* effect = nullptr;
-  bool threw = false;
-  try {
-    effect = entry(&QzVst_HostCallback);
-    if (effect && effect->magic == kQzVstMagic && effect->dispatcher)
-      effect->dispatcher(effect, kQzVstOpen, 0, 0, nullptr, 0.0f);
-  } catch (...) {
-    threw = true;  // the module is freed once the exception (its own object) is gone
-  }
-  if (threw) {
+  QZGUARDFAULT fault{};
+  const HRESULT hr = QzGuard_Try(
+      [&] {
+        effect = entry(&QzVst_HostCallback);
+        if (effect && effect->magic == kQzVstMagic && effect->dispatcher)
+          effect->dispatcher(effect, kQzVstOpen, 0, 0, nullptr, 0.0f);
+      },
+      &fault);
+  if (FAILED(hr)) {  // the module is freed once the exception (its own object) is gone
+    QzVst_LogFault(path, L"while it was opened", fault);
     FreeLibrary(module);
-    return E_UNEXPECTED;
+    return hr;
   }
   if (!effect || effect->magic != kQzVstMagic || !effect->dispatcher) {
     FreeLibrary(module);
@@ -295,10 +314,8 @@ HRESULT QzVst_Load(const wchar_t* path, QZVSTLOADED* loaded) {
 
 void QzVst_Unload(QZVSTLOADED* loaded) {
   if (!loaded) return;
-  try {
-    if (loaded->effect) loaded->effect->dispatcher(loaded->effect, kQzVstClose, 0, 0, nullptr, 0.0f);
-  } catch (...) {
-  }
+  if (loaded->effect)
+    QzGuard_Try([&] { loaded->effect->dispatcher(loaded->effect, kQzVstClose, 0, 0, nullptr, 0.0f); }, nullptr);
   if (loaded->module) FreeLibrary(loaded->module);
   *loaded = QZVSTLOADED{};
 }

@@ -42,7 +42,8 @@ void QzVst_SetTimeSource(QzVstTimeSource source, void* context);
 // A loaded effect: the module (referenced) and the effect it made (opened),
 // or a failure (the module freed): E_NOINTERFACE for a module without an
 // entry point, E_FAIL for an entry point that made no effect or one of
-// another magic, E_UNEXPECTED when it threw.
+// another magic, E_UNEXPECTED when it threw or faulted (the log names the
+// module and the fault).
 struct QZVSTLOADED {
   HMODULE module;
   QzVstEffect* effect;
@@ -50,6 +51,11 @@ struct QZVSTLOADED {
 HRESULT QzVst_Load(const wchar_t* path, QZVSTLOADED* loaded);
 // Closes the effect and frees the module (guarded).
 void QzVst_Unload(QZVSTLOADED* loaded);
+
+// The log line of a plug-in that threw (`fault.code` 0) or faulted `when`
+// ("while it processed").
+struct QZGUARDFAULT;
+void QzVst_LogFault(const wchar_t* plugin, const wchar_t* when, const QZGUARDFAULT& fault);
 
 // A processor over the effect of the module at `path`, named in the log by `name`.
 HRESULT QzVst_CreateProcessor(const wchar_t* path, const wchar_t* name, CQzAudioProcessor** out);

@@ -5,6 +5,7 @@
 
 #include "kernel/audio/qzdmoprocessor.h"
 #include "kernel/audio/qzvstprocessor.h"
+#include "kernel/base/qzfaultguard.h"
 
 namespace {
 
@@ -139,36 +140,40 @@ HRESULT QzVst_RegisterModule(const wchar_t* path) {
   int count = 0;
   QZPLUGINPARAM params[QZAUDIOFX_MAX_PARAMS] = {};
   bool instrument = false;
-  bool threw = false;
-  try {
-    instrument = (e->flags & kQzVstFlagIsInstrument) ||
-                 e->dispatcher(e, kQzVstGetCategory, 0, 0, nullptr, 0.0f) == kQzVstCategoryInstrument;
-    std::wstring name = AskText(e, kQzVstGetEffectName, 0);
-    const std::wstring vendor = AskText(e, kQzVstGetVendorString, 0);
-    if (name.empty()) {  // the module's file name
-      const wchar_t* file = wcsrchr(path, L'\\');
-      name = file ? file + 1 : path;
-      if (name.size() > 4) name.resize(name.size() - 4);
-    }
-    lstrcpynW(scanned.name, name.c_str(), 128);
-    count = e->paramCount < 0 ? 0 : e->paramCount > QZAUDIOFX_MAX_PARAMS ? QZAUDIOFX_MAX_PARAMS : e->paramCount;
-    for (int p = 0; p < count; ++p) {
-      lstrcpynW(params[p].label, AskText(e, kQzVstGetParamName, p).c_str(), 32);
-      const float value = e->getParameter ? e->getParameter(e, p) : 0.0f;
-      params[p].neutral = value != value ? 0.0f : value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-    }
-    scanned.id = QzVst_ClassId(e->uniqueId, scanned.name);
-    if (!vendor.empty())
-      QzDmo_Log().Write(kQzLogTrace, L"VST plug-in \"%ls\" of %ls found in \"%ls\"", scanned.name, vendor.c_str(),
-                        path);
-    scanned.path = path;
-  } catch (...) {
-    threw = true;  // the module is freed once the exception (its own object) is gone
-  }
-  if (threw) {
+  // What the module's calls leave behind when one faults is abandoned with
+  // their frames (the texts' memory among it).
+  QZGUARDFAULT fault{};
+  hr = QzGuard_Try(
+      [&] {
+        instrument = (e->flags & kQzVstFlagIsInstrument) ||
+                     e->dispatcher(e, kQzVstGetCategory, 0, 0, nullptr, 0.0f) == kQzVstCategoryInstrument;
+        std::wstring name = AskText(e, kQzVstGetEffectName, 0);
+        const std::wstring vendor = AskText(e, kQzVstGetVendorString, 0);
+        if (name.empty()) {  // the module's file name
+          const wchar_t* file = wcsrchr(path, L'\\');
+          name = file ? file + 1 : path;
+          if (name.size() > 4) name.resize(name.size() - 4);
+        }
+        lstrcpynW(scanned.name, name.c_str(), 128);
+        count = e->paramCount < 0 ? 0 : e->paramCount > QZAUDIOFX_MAX_PARAMS ? QZAUDIOFX_MAX_PARAMS : e->paramCount;
+        for (int p = 0; p < count; ++p) {
+          lstrcpynW(params[p].label, AskText(e, kQzVstGetParamName, p).c_str(), 32);
+          const float value = e->getParameter ? e->getParameter(e, p) : 0.0f;
+          params[p].neutral = value != value ? 0.0f : value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+        }
+        scanned.id = QzVst_ClassId(e->uniqueId, scanned.name);
+        if (!vendor.empty())
+          QzDmo_Log().Write(kQzLogTrace, L"VST plug-in \"%ls\" of %ls found in \"%ls\"", scanned.name, vendor.c_str(),
+                            path);
+        scanned.path = path;
+      },
+      &fault);
+  if (FAILED(hr)) {  // the module is freed once the exception (its own object) is gone
+    QzVst_LogFault(path, L"while it was described", fault);
     QzVst_Unload(&loaded);
-    QzDmo_Log().Write(kQzLogError, L"\"%ls\" is left out: it threw while it was described", path);
-    return E_UNEXPECTED;
+    QzDmo_Log().Write(kQzLogError, L"\"%ls\" is left out: it failed while it was described (0x%08lX)", path,
+                      static_cast<unsigned long>(hr));
+    return hr;
   }
   const int32_t latency = e->initialDelay;
   QzVst_Unload(&loaded);

@@ -400,7 +400,8 @@ TEST_F(MediaEffectFrames, FollowEveryEventOfTheMediaAtTheMediaTime) {
 }
 
 // A filter that breaks while it renders (one throws a C++ exception out of
-// its render action, one answers it with a failure) sits between the
+// its render action, one answers it with a failure, one writes through a
+// null pointer) sits between the
 // event's generator and the invert filter. VideoFrame_Get still gives every
 // frame, rendered as if the broken filter were not there (the generator's
 // colour inverted), and the render log names the plug-in.
@@ -409,12 +410,16 @@ class FaultyEffectFrames : public EffectFrames {
   FaultyEffectFrames() { extraPlugInFolder_ = L"OFX Faulty Plug-Ins"; }
 };
 
-TEST_F(FaultyEffectFrames, AFilterThatThrowsOrFailsIsLeftOutOfTheFrameAndNamedInTheLog) {
+TEST_F(FaultyEffectFrames, AFilterThatThrowsFailsOrCrashesIsLeftOutOfTheFrameAndNamedInTheLog) {
   REQUIRE_FRAME_FIXTURES();
   struct Case {
     const wchar_t* id;
     const char* name;
-  } cases[] = {{L"{Plume:net.tavro.test.throws}", "Throws"}, {L"{Plume:net.tavro.test.fails}", "Fails"}};
+    const char* logged;  // what the log says of it
+  } cases[] = {{L"{Plume:net.tavro.test.throws}", "Throws", "threw an exception in action OfxImageEffectActionRender"},
+               {L"{Plume:net.tavro.test.fails}", "Fails", "bypassed for this frame"},
+               {L"{Plume:net.tavro.test.crashes}", "Crashes",
+                "faulted in action OfxImageEffectActionRender: an access violation (0xC0000005) writing 0x0"}};
   wchar_t temp[MAX_PATH] = {};
   ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
   const std::wstring logPath = std::wstring(temp) + L"tavro_faultyframes_render.log";
@@ -476,6 +481,7 @@ TEST_F(FaultyEffectFrames, AFilterThatThrowsOrFailsIsLeftOutOfTheFrameAndNamedIn
     text.resize(got);
     EXPECT_NE(text.find(std::string("\"") + c.name + "\""), std::string::npos) << "the log names the plug-in: " << text;
     EXPECT_NE(text.find("bypassed for this frame"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
     DeleteFileW(logPath.c_str());
   }
 }

@@ -91,7 +91,7 @@ TEST(DmoProcessor, SendsAParameterOnlyWhenItChanges) {
   processor->Release();
 }
 
-// An object that fails a block, throws, or takes no format leaves the sound as it was.
+// An object that fails a block, throws, crashes or takes no format leaves the sound as it was.
 TEST(DmoProcessor, AFailingObjectPassesTheSoundOnUnchanged) {
   struct Case {
     const char* what;
@@ -101,6 +101,7 @@ TEST(DmoProcessor, AFailingObjectPassesTheSoundOnUnchanged) {
   const Case cases[] = {
       {"fails", {true, true, true, true, false}, false},
       {"throws", {true, true, true, false, true}, true},
+      {"crashes", {true, true, true, false, false, true}, true},
       {"takes no format", {true, false, false, false, false}, false},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-// The VST scan and processor against the tests' own effect and the three
-// modules beside it that are no effect; the host callback's answers.
+// The VST scan and processor against the tests' own effect and the four
+// modules beside it that are no effect (one crashes in its entry point); a
+// processor whose effect crashes; the host callback's answers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/audio/qzdmoprocessor.h"
+#include "kernel/audio/qzvstpresets.h"
 #include "kernel/audio/qzvstprocessor.h"
 #include "kernel/audio/qzvstscan.h"
 #include "kernel/audio/tests/testgainvst.h"
@@ -16,6 +19,36 @@
 namespace {
 
 std::wstring Module(const wchar_t* name) { return std::wstring(TAVRO_TEST_VST_FOLDER) + L"\\" + name; }
+
+// The plug-in log's lines written while this lives (the log goes to a file of its own).
+class VstLogLines {
+ public:
+  VstLogLines() {
+    wchar_t folder[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"vst", 0, path_);
+    QzDmo_Log().Open(path_);
+  }
+  ~VstLogLines() {
+    QzDmo_Log().Close();
+    DeleteFileW(path_);
+  }
+  std::string Text() {
+    QzDmo_Log().Close();
+    std::string text;
+    HANDLE file = CreateFileW(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) text.append(chunk, got);
+    CloseHandle(file);
+    return text;
+  }
+
+ private:
+  wchar_t path_[MAX_PATH] = L"";
+};
 
 const CLSID& GainId() {
   static const CLSID id = QzVst_ClassId(testgainvst::kUniqueId, testgainvst::kName);
@@ -52,9 +85,16 @@ TEST(VstScan, ModulesThatAreNoEffectFailToRegister) {
       {testgainvst::kNoEntryModuleName, E_NOINTERFACE},
       {testgainvst::kWrongMagicModuleName, E_FAIL},
       {testgainvst::kThrowingModuleName, E_UNEXPECTED},
+      {testgainvst::kFaultingModuleName, E_UNEXPECTED},
       {L"nowhere.dll", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
   };
+  VstLogLines log;
   for (const auto& c : cases) EXPECT_EQ(QzVst_RegisterModule(Module(c.module).c_str()), c.expected) << c.module;
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("tavrofaultingvst.dll\" faulted while it was opened: an access violation (0xC0000005) writing"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("tavrothrowingvst.dll\" threw while it was opened"), std::string::npos) << text;
 }
 
 TEST(VstScan, TheClassIdIsStableAndTellsIdsAndNamesApart) {
@@ -124,6 +164,30 @@ TEST(VstProcessor, RunsTheBlockThroughTheEffectAtTheParameterValue) {
       ASSERT_FLOAT_EQ(data[i], before[i] * value * testgainvst::kGainMaximum) << "value " << value << " sample " << i;
   }
   processor->Release();
+}
+
+TEST(VstProcessor, AnEffectThatCrashesInABlockIsLeftOutAndTheLogNamesIt) {
+  VstLogLines log;
+  CQzAudioProcessor* processor = nullptr;
+  SetEnvironmentVariableW(testgainvst::kCrashVariable, L"1");
+  const HRESULT made = QzVst_CreateProcessor(Module(testgainvst::kModuleName).c_str(), L"Crashing Gain", &processor);
+  SetEnvironmentVariableW(testgainvst::kCrashVariable, nullptr);
+  ASSERT_EQ(made, S_OK);
+  ASSERT_EQ(processor->Prepare(48000, 2), S_OK);
+  std::vector<float> data(64 * 2, 0.25f);
+  const float unity = testgainvst::kStartValue, loud = 1.0f;
+  EXPECT_EQ(processor->Process(&loud, data.data(), 64, 2, 48000), S_FALSE);
+  EXPECT_EQ(data, std::vector<float>(64 * 2, 0.25f)) << "the block the effect crashed in is left as it was";
+  // From then on the effect is not called: blocks pass, its calls fail.
+  EXPECT_EQ(processor->Process(&unity, data.data(), 64, 2, 48000), S_FALSE);
+  float value = 0.0f;
+  EXPECT_EQ(processor->Programs()->GetValue(0, &value), E_UNEXPECTED);
+  EXPECT_EQ(processor->Prepare(44100, 2), E_UNEXPECTED);
+  processor->Release();
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("\"Crashing Gain\" faulted while it processed: an access violation (0xC0000005) writing 0x0"),
+            std::string::npos)
+      << text;
 }
 
 TEST(VstProcessor, AModuleThatIsNoEffectMakesNoProcessor) {

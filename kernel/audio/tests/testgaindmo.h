@@ -43,6 +43,7 @@ struct Options {
   bool takesPcm = true;     // takes 16-bit PCM
   bool failProcess = false; // every block fails
   bool throwProcess = false;
+  bool crashProcess = false;  // every block writes through a null pointer
 };
 
 // What the object saw (shared with the test that made it).
@@ -283,6 +284,7 @@ class Object final : public IMediaObject, public IMediaObjectInPlace, public IMe
 
   HRESULT Apply(BYTE* data, DWORD size) {
     if (options_.throwProcess) throw 1;
+    if (options_.crashProcess) *static_cast<int* volatile>(nowhere_) = 1;
     if (options_.failProcess) return E_FAIL;
     if (input_.wBitsPerSample == 32) {
       auto* samples = reinterpret_cast<float*>(data);
@@ -299,6 +301,7 @@ class Object final : public IMediaObject, public IMediaObjectInPlace, public IMe
 
   LONG refs_ = 1;
   Options options_;
+  void* volatile nowhere_ = nullptr;  // volatile: the crash's write is made
   Seen own_;
   Seen* seen_;
   WAVEFORMATEX input_{};

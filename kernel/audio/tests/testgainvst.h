@@ -11,6 +11,10 @@
 // signature) and adds a line to the file: "none" without an answer, else
 // the sample position, sample rate, position in quarters, tempo, bar start
 // (quarters), time signature's numerator and denominator and the flags.
+// A fourth module beside them faults in its entry point (it writes through a
+// null pointer), and an effect made while the environment variable
+// TAVRO_TEST_VST_CRASH is set faults alike in every block it processes: the
+// plug-ins that crash.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +38,8 @@ inline const wchar_t kModuleName[] = L"tavrotestvstgain.dll";
 inline const wchar_t kNoEntryModuleName[] = L"tavronotavst.dll";
 inline const wchar_t kWrongMagicModuleName[] = L"tavrowrongmagicvst.dll";
 inline const wchar_t kThrowingModuleName[] = L"tavrothrowingvst.dll";
+inline const wchar_t kFaultingModuleName[] = L"tavrofaultingvst.dll";
+inline const wchar_t kCrashVariable[] = L"TAVRO_TEST_VST_CRASH";
 inline const wchar_t kTimeLogVariable[] = L"TAVRO_TEST_VST_TIME_LOG";
 constexpr int32_t kTimeFieldsAsked = (1 << 9) | (1 << 10) | (1 << 11) | (1 << 13);
 

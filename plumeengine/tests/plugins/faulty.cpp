@@ -1,6 +1,7 @@
-// Test OpenFX module of two filters that break while they render, for the
+// Test OpenFX module of three filters that break while they render, for the
 // render engine's plug-in guard: "Throws" throws a C++ exception out of its
-// render action, "Fails" answers its render with kOfxStatFailed. Everything
+// render action, "Fails" answers its render with kOfxStatFailed, "Crashes"
+// writes through a null pointer in its render action. Everything
 // else they do as a good filter does (load, describe, instances). Built into
 // a folder of its own, which only the tests of the guard scan.
 #include <stdexcept>
@@ -45,12 +46,23 @@ OfxStatus FailsMain(const char* action, const void* handle, OfxPropertySetHandle
   return Common("faulty.fails", "Fails", action, handle);
 }
 
+int* volatile g_nowhere = nullptr;  // volatile: the write through it is made
+
+OfxStatus CrashesMain(const char* action, const void* handle, OfxPropertySetHandle, OfxPropertySetHandle) {
+  if (strcmp(action, kOfxImageEffectActionRender) == 0) *g_nowhere = 1;
+  return Common("faulty.crashes", "Crashes", action, handle);
+}
+
 OfxPlugin g_plugins[] = {
     {kOfxImageEffectPluginApi, 1, "net.tavro.test.throws", 1, 0, SetHost, ThrowsMain},
     {kOfxImageEffectPluginApi, 1, "net.tavro.test.fails", 1, 0, SetHost, FailsMain},
+    {kOfxImageEffectPluginApi, 1, "net.tavro.test.crashes", 1, 0, SetHost, CrashesMain},
 };
+constexpr int kPlugInCount = sizeof(g_plugins) / sizeof(g_plugins[0]);
 
 }  // namespace
 
-TEST_OFX_EXPORT int OfxGetNumberOfPlugins() { return 2; }
-TEST_OFX_EXPORT OfxPlugin* OfxGetPlugin(int index) { return index >= 0 && index < 2 ? &g_plugins[index] : nullptr; }
+TEST_OFX_EXPORT int OfxGetNumberOfPlugins() { return kPlugInCount; }
+TEST_OFX_EXPORT OfxPlugin* OfxGetPlugin(int index) {
+  return index >= 0 && index < kPlugInCount ? &g_plugins[index] : nullptr;
+}

@@ -2,7 +2,10 @@
 // a VST 2 effect through the host's own declaration of the binary
 // interface. With TAVRO_TEST_VST_WRONG_MAGIC the entry point answers a
 // record of another magic (a module that is no VST effect); with
-// TAVRO_TEST_VST_THROWS it throws (a module whose entry fails). When the
+// TAVRO_TEST_VST_THROWS it throws (a module whose entry fails); with
+// TAVRO_TEST_VST_FAULTS it writes through a null pointer (a module whose
+// entry crashes), as each block of an effect made while the environment
+// names TAVRO_TEST_VST_CRASH does. When the
 // environment names a file in TAVRO_TEST_VST_TIME_LOG, each processed block
 // first asks the host for the time and adds a line of its answer to the file
 // (see testgainvst.h).
@@ -28,6 +31,7 @@ struct GainEffect {
   Program programs[testgainvst::kPrograms];
   int32_t current = 0;
   QzVstHostCallback host = nullptr;
+  bool crashes = false;  // each block writes through a null pointer
   float& value() { return programs[current].value; }
 };
 
@@ -102,8 +106,11 @@ void LogTime(QzVstEffect* e) {
   if (n > 0) WriteFile(log, line, DWORD(n), &written, nullptr);
 }
 
+int* volatile g_nowhere = nullptr;  // volatile: the writes through it are made
+
 void ProcessReplacing(QzVstEffect* e, float** inputs, float** outputs, int32_t frames) {
   LogTime(e);
+  if (Of(e)->crashes) *g_nowhere = 1;
   const float gain = Of(e)->value() * testgainvst::kGainMaximum;
   for (int32_t c = 0; c < testgainvst::kChannels; ++c)
     for (int32_t f = 0; f < frames; ++f) outputs[c][f] = inputs[c][f] * gain;
@@ -117,9 +124,13 @@ extern "C" __declspec(dllexport) QzVstEffect* VSTPluginMain(QzVstHostCallback ho
 #ifdef TAVRO_TEST_VST_THROWS
   throw std::runtime_error("the tests' failing entry point");
 #endif
+#ifdef TAVRO_TEST_VST_FAULTS
+  *g_nowhere = 1;
+#endif
   auto* effect = new (std::nothrow) GainEffect();
   if (!effect) return nullptr;
   effect->host = host;
+  effect->crashes = GetEnvironmentVariableW(testgainvst::kCrashVariable, nullptr, 0) != 0;
   for (int32_t i = 0; i < testgainvst::kPrograms; ++i) {
     lstrcpynA(effect->programs[i].name, testgainvst::kProgramNames[i], kQzVstProgramNameBytes);
     effect->programs[i].value = testgainvst::kProgramValues[i];

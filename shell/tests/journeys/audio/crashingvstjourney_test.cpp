@@ -1,0 +1,165 @@
+// A VST module that crashes as it loads, as a user meets it: the tests' VST
+// folder (the tests' own "Tavro Test VST Gain" beside a module whose entry
+// point writes through a null pointer, and the other modules that are no
+// effect) is the stored VST folder when the program starts. The program
+// comes up and settles, the chooser of the first audio track's chain (Alt+0,
+// Tab, Home, Tools > Audio > Track FX) lists the gain in its "VST" folder,
+// the audio plug-in log names the crashing module and its fault, and the
+// program, closed, exits with 0. The same effect made to crash in every
+// block it processes is left out of a render the command line asks for.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cmath>
+#include <string>
+
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "kernel/audio/tests/testgainvst.h"
+#include "shell/tests/journeys/harness/journeyvst.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kCrashingVstChooserFolder[] = L"VST";
+constexpr wchar_t kCrashingVstLogName[] = L"Audio Plug-In Log.txt";
+
+// The audio plug-ins' log, in the program's local application data folder.
+std::wstring AudioPlugInLogPath() {
+  wchar_t local[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local);
+  return std::wstring(local) + L"\\Tavro\\10.0\\" + kCrashingVstLogName;
+}
+
+// The log's bytes from `from` on (the log is appended to run after run).
+std::string LogFrom(const std::wstring& path, DWORD from) {
+  std::string text;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size != INVALID_FILE_SIZE && size > from) {
+    text.resize(size - from);
+    DWORD got = 0;
+    SetFilePointer(file, LONG(from), nullptr, FILE_BEGIN);
+    ReadFile(file, text.data(), DWORD(text.size()), &got, nullptr);
+    text.resize(got);
+  }
+  CloseHandle(file);
+  return text;
+}
+
+DWORD LogSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+}
+
+TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgramRunsOn) {
+  const std::wstring work = WorkFolder(L"crashing vst");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  const std::wstring crashing = TestVstFolder() + L"\\" + testgainvst::kFaultingModuleName;
+  ASSERT_TRUE(FileExists(crashing)) << Narrow(crashing);
+  const StoredVstFoldersForTheJourney stored(TestVstFolder());
+  const std::wstring logPath = AudioPlugInLogPath();
+  const DWORD logStart = LogSize(logPath);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"\"" + made + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+
+  // The effect beside the crashing module is offered.
+  HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });
+  ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+  HWND plugins = PlugInChooserList(chooser);
+  ASSERT_NE(plugins, nullptr);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    if (FindListItem(program, plugins, testgainvst::kName) >= 0) return true;
+    const int vst = FindListItem(program, plugins, kCrashingVstChooserFolder);
+    POINT at{};
+    if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
+    // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
+    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
+      PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    return false;
+  })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
+  HWND inner = GetDlgItem(chooser, kExpIdInner);
+  ASSERT_NE(inner, nullptr);
+  program.ClickBoxButton(inner, kExpIdCancel);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // The log names the module and its fault; the scan went on past it.
+  const std::string log = LogFrom(logPath, logStart);  // UTF-8
+  const std::string module = Narrow(testgainvst::kFaultingModuleName);
+  EXPECT_NE(log.find(module + "\" faulted while it was opened: an access violation (0xC0000005) writing 0x0"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(module + "\" is left out"), std::string::npos) << log;
+}
+
+// A project whose tone track holds the test gain, made to crash in every
+// block it processes (the environment the program starts with says so), is
+// rendered from the command line: the render ends and the program exits
+// with 0, the effect is left out (the file holds the tone as sox reads it,
+// within one step of 16 bits) and the log names the effect and its fault.
+TEST(CrashingVstJourney, AnEffectThatCrashesWhileItProcessesIsLeftOutOfTheRender) {
+  constexpr int kRate = 44100;  // the tone's rate, the new project's
+  const std::wstring work = WorkFolder(L"crashing vst render");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", withVst = work + L"vst.tav";
+  const std::wstring out = work + L"render.wav", reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  const StoredVstFoldersForTheJourney stored(TestVstFolder());
+  ASSERT_EQ(PutTestVstOnFirstAudioTrack(made, withVst), S_OK);
+  const std::wstring logPath = AudioPlugInLogPath();
+  const DWORD logStart = LogSize(logPath);
+
+  ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kCrashVariable, L"1"));
+  RunningProgram program;
+  const bool started = program.Start(L"\"" + withVst + L"\"");
+  SetEnvironmentVariableW(testgainvst::kCrashVariable, nullptr);
+  ASSERT_TRUE(started) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.HandOver(L"-RENDERAS \"" + out + L"\" -EXIT"), 0u);
+  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(FileExists(out));
+
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference)},
+                           work),
+            0u);
+  const Sound ours = ReadWave(out);
+  const Sound theirs = ReadRawFloats(reference, kRate, 2);
+  ASSERT_EQ(ours.channels, 2);
+  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
+  const float step = 1.0f / 32768.0f;
+  float worst = 0.0f;
+  int64_t at = -1;
+  for (int64_t i = 0; i < theirs.Frames() * 2; ++i) {
+    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
+    if (difference > worst) worst = difference, at = i / 2;
+  }
+  EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+
+  const std::string log = LogFrom(logPath, logStart);  // UTF-8
+  EXPECT_NE(log.find("\"" + Narrow(testgainvst::kName) +
+                     "\" faulted while it processed: an access violation (0xC0000005) writing 0x0"),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace
+}  // namespace journey
