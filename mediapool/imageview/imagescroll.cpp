@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "mediapool/imageview/imageview.h"
+#include "skins/skincolours.h"
 
 namespace {
 
@@ -112,7 +113,12 @@ class CScroll : public CRow {
     Divide();
     // Track.
     const RECT track = Span(trackStart_, trackEnd_);
-    FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+    // The dither of the highlight and face colours.
+    const COLORREF text = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    const COLORREF back = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &track, QzGetUIBrush(kUiBrushDither));
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
     // Thumb.
     int thumbStart = 0, thumbEnd = 0;
     Thumb(view, &thumbStart, &thumbEnd);

@@ -142,7 +142,8 @@ TEST_F(ImageViewTest, KeysScrollAndTheWheelZoomsAboutThePointer) {
 
 // What the window shows: at each zoom the view rectangle holds the visible
 // part of the picture pixel for pixel as the source rendered it at the
-// view's size, and the margins around it hold the two greys of their hatch.
+// view's size, the margins around it hold the two greys of their hatch, and
+// the scroll tracks the dither of the kernel's brush.
 TEST_F(ImageViewTest, ThePaintedViewShowsTheRenderedPictureOneToOne) {
   Make(300, 200, 400, 300);
   source.render = &RenderRamp;
@@ -185,6 +186,18 @@ TEST_F(ImageViewTest, ThePaintedViewShowsTheRenderedPictureOneToOne) {
         if (GetPixel(dc, x, y) != hatch) ++stray;
       }
     EXPECT_EQ(stray, 0) << "of " << margins << " margin pixels looked at";
+    // The scroll tracks: the dither of the highlight and face colours, where
+    // the thumb and the arrows leave the track free.
+    RECT client{};
+    GetClientRect(window, &client);
+    const int column = client.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    int dithered = 0;
+    for (int y = area.top; y + 1 < area.bottom; ++y) {
+      const COLORREF a = GetPixel(dc, column, y), b = GetPixel(dc, column, y + 1);
+      const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+      if ((a == light && b == face) || (a == face && b == light)) ++dithered;
+    }
+    if (c.steps < 0) EXPECT_GT(dithered, 4) << "the zoomed-in view's vertical track shows no dither";
     ReleaseDC(window, dc);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <cmath>
 #include <cstring>
@@ -343,6 +344,42 @@ TEST(AppPrefsValidate, StoredFoldersThatAreGoneTakeTheDefaultOfTheirKind) {
     EXPECT_NE(GetFileAttributesW(c.field(*block)) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   }
   DeleteFileW(file.c_str());
+  RemoveDirectoryW(kept.c_str());
+}
+
+// A projects folder that exists but takes no file (here the system's process
+// table, which no one writes in) becomes the project root (documents) when
+// the legacy path behaviour is off, else the program's folder; one that
+// takes a file is kept.
+TEST(AppPrefsValidate, AProjectsFolderThatTakesNoFileBecomesOneThatDoes) {
+  wchar_t temp[MAX_PATH] = {}, documents[MAX_PATH] = {}, program[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  PathRemoveFileSpecW(program);
+  const wchar_t kReadOnly[] = L"Z:\\proc\\";
+  if (!PathIsDirectoryW(kReadOnly) || Folder_IsWritable(kReadOnly)) GTEST_SKIP() << "no folder that takes no file";
+  const std::wstring kept = std::wstring(temp) + L"prefsfolders writable";
+  CreateDirectoryW(kept.c_str(), nullptr);
+  struct Case {
+    const char* name;
+    int32_t legacy;
+    std::wstring stored, after;
+  };
+  const Case cases[] = {
+      {"legacy off: the project root", 0, kReadOnly, std::wstring(documents) + L"\\"},
+      {"legacy on: the program's folder", 1, kReadOnly, std::wstring(program) + L"\\"},
+      {"writable: kept", 0, kept, kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = Block();
+    block->editing.legacyPathBehavior = c.legacy;
+    lstrcpynW(block->startup.projectsFolder, c.stored.c_str(), MAX_PATH);
+    AppPrefs_Validate(block.get());
+    EXPECT_STREQ(block->startup.projectsFolder, c.after.c_str());
+    EXPECT_TRUE(Folder_IsWritable(block->startup.projectsFolder));
+  }
   RemoveDirectoryW(kept.c_str());
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzdirectory.h"
+#include "mediapool/prefs/prefsupport.h"
 
 namespace {
 
@@ -91,6 +92,18 @@ void AppPrefs_ValidateFolders(AppPrefs* block) {
   projects[MAX_PATH - 1] = L'\0';
   if (!projects[0]) Folder_ProjectRoot(projects, MAX_PATH);
   Folder_EnsureOrFallback(projects, MAX_PATH);
+  // One the program cannot write in (a read-only share or disc, say): the
+  // project root unless the legacy path behaviour is on, the program's
+  // folder, the system's temporary folder, the first of them that takes a file.
+  if (!Folder_IsWritable(projects)) {
+    PrefsPageSettings settings;
+    settings.legacyPathBehavior = block->editing.legacyPathBehavior;
+    wchar_t root[MAX_PATH] = {}, program[MAX_PATH] = {};
+    Folder_ProjectRoot(root, MAX_PATH);
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || !PathRemoveFileSpecW(program)) program[0] = L'\0';
+    Prefs_ValidateProjectsFolder(projects, MAX_PATH, settings, root[0] ? root : nullptr, program);
+  }
 
   // The folder the project dialogs start in: the project root when it is gone.
   wchar_t* lastProject = block->editing.lastProjectFolder;

@@ -22,5 +22,6 @@ void Folder_ProjectRoot(wchar_t* path, int size);
 // else the system temp folder.
 void Folder_EnsureOrFallback(wchar_t* path, int size);
 
-// Brings every stored folder preference of `block` to an existing folder.
+// Brings every stored folder preference of `block` to an existing folder,
+// and the projects folder to one that takes a file.
 void AppPrefs_ValidateFolders(AppPrefs* block);

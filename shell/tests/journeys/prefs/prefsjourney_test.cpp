@@ -207,6 +207,38 @@ TEST(PreferencesJourney, StoredFoldersThatAreGoneComeBackAsFoldersThatExist) {
   EXPECT_NE(GetFileAttributesW(ownTemp.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
+// A stored projects folder that exists but takes no file (the system's
+// process table, which no one writes in) comes back from a run of the
+// program as the project root, the user's documents, while the legacy path
+// behaviour is off.
+TEST(PreferencesJourney, AStoredProjectsFolderThatTakesNoFileComesBackAsTheProjectRoot) {
+  constexpr wchar_t kProjectsFolder[] = L"10869", kLegacyPaths[] = L"11110";
+  constexpr wchar_t kTakesNoFile[] = L"Z:\\proc\\";
+  wchar_t documents[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
+  const std::wstring probe = std::wstring(kTakesNoFile) + L"journey probe";
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (GetFileAttributesW(kTakesNoFile) == INVALID_FILE_ATTRIBUTES || file != INVALID_HANDLE_VALUE)
+    GTEST_SKIP() << "no folder here that takes no file";
+  struct PutBack {
+    const wchar_t* names[2];
+    ~PutBack() {
+      for (const wchar_t* name : names) DeleteStored(name);
+    }
+  } putBack{{kProjectsFolder, kLegacyPaths}};
+  StoreText(kProjectsFolder, kTakesNoFile);
+  StoreNumber(kLegacyPaths, 0);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredText(kProjectsFolder), std::wstring(documents) + L"\\");
+}
+
 // The text of a cell of a list view of the program's, read through the
 // program's memory (a list view's answer that carries a pointer is not
 // carried across processes).

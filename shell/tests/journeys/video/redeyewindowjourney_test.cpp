@@ -5,7 +5,9 @@
 // (in the studio levels the program holds stills in; read back from the
 // screen, compared by PSNR), in margins hatched as areas without data. A region
 // dragged with the mouse over the red bar takes the red out inside it, the
-// bars outside it unchanged.
+// bars outside it unchanged. Zoomed in by the horizontal scroll bar's
+// zoom-in button, the vertical bar's track shows the dither of the highlight
+// and face colours where the thumb leaves it free.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -33,6 +35,12 @@ constexpr int kMinBarSide = 16;             // the view's scroll bars are at lea
 constexpr double kLeastPsnr = 30.0;         // nearest-pixel scaling against ffmpeg's own nearest scale
 constexpr int kRedBar = 5;                  // the sixth of the seven bars
 constexpr int kChannelSlack = 3;
+constexpr int kZoomPresses = 6;
+constexpr int kZoomWaitMs = 1500;
+constexpr int kLeastZoomButton = 16;     // the horizontal bar's zoom buttons are at least this wide
+constexpr int kLeastHorizontalBar = 14;  // and the bar at least this high
+constexpr int kZoomDragArea = 6;
+constexpr int kLeastDitheredPairs = 4;
 
 std::wstring RedEyeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -132,6 +140,26 @@ int StrayMarginPixels(const Shown& s, POINT* first) {
   return stray;
 }
 
+uint32_t ScreenRgb(COLORREF c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
+
+// Rows of the vertical scroll bar's middle column, read from the screen,
+// where a pixel and the one below it are the two colours of the dither.
+int DitheredTrackPairs(HWND view) {
+  RECT client{};
+  GetClientRect(view, &client);
+  const int bar = std::max(GetSystemMetrics(SM_CXVSCROLL), kMinBarSide);
+  const int height = client.bottom - std::max(GetSystemMetrics(SM_CYHSCROLL), kMinBarSide);
+  if (height <= 1) return 0;
+  POINT origin{client.right - bar / 2, 0};
+  ClientToScreen(view, &origin);
+  const std::vector<uint32_t> column = ScreenPixels(origin.x, origin.y, 1, height);
+  const uint32_t light = ScreenRgb(GetSysColor(COLOR_BTNHIGHLIGHT)), face = ScreenRgb(GetSysColor(COLOR_BTNFACE));
+  int pairs = 0;
+  for (size_t y = 0; y + 1 < column.size(); ++y)
+    if ((column[y] == light && column[y + 1] == face) || (column[y] == face && column[y + 1] == light)) ++pairs;
+  return pairs;
+}
+
 TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut) {
   if (!OnADisplay()) GTEST_SKIP() << "the window's picture is read from the screen";
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -209,6 +237,20 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   ASSERT_FALSE(last.pixels.empty());
   EXPECT_EQ(last.pixels[static_cast<size_t>(outside.y) * last.width + outside.x], magenta)
       << "the magenta bar outside the region changed";
+  // The zoom-in button of the horizontal bar (before its 6-pixel zoom drag
+  // area, the zoom-out button and the corner box), pressed until the picture
+  // is zoomed in so far that the vertical track shows beside its thumb, in the dither.
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL), zoomButton = std::max(arrow, kLeastZoomButton);
+  const int corner = std::max(GetSystemMetrics(SM_CXVSCROLL), kMinBarSide);
+  const int barHeight = std::max(GetSystemMetrics(SM_CYHSCROLL), kLeastHorizontalBar);
+  const POINT zoomIn{viewClient.right - corner - zoomButton - kZoomDragArea - zoomButton / 2,
+                     viewClient.bottom - barHeight / 2};
+  int dithered = 0;
+  for (int press = 0; press < kZoomPresses && (dithered = DitheredTrackPairs(view)) <= kLeastDitheredPairs; ++press) {
+    program.Click(view, zoomIn);
+    program.WaitUntil([&] { return (dithered = DitheredTrackPairs(view)) > kLeastDitheredPairs; }, kZoomWaitMs);
+  }
+  EXPECT_GT(dithered, kLeastDitheredPairs) << "the zoomed-in view's vertical track shows no dither";
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open";
   program.AnswerBoxes([](const std::wstring&) { return IDNO; });
