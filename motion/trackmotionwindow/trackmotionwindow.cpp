@@ -34,7 +34,7 @@
 #include "motion/trackmotionwindow/trackmotionpane.h"
 #include "motion/trackmotionwindow/trackmotionpicture.h"
 #include "motion/trackmotionwindow/trackmotionsource.h"
-#include "motion/trackmotionwindow/trackmotiontips.h"
+#include "motion/common/buttontips.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -536,10 +536,10 @@ bool Create(TrackMotionWindow* w, HWND window) {
   if (!(w->modeButton = MakeChild(window, L"BUTTON", L"", BS_PUSHBUTTON, kModeButtonId))) return false;
   if (!(w->layoutButton = MakeChild(window, L"BUTTON", L"", BS_PUSHBUTTON, kLayoutButtonId))) return false;
   // Each toolbar button names what it does under the pointer.
-  w->tips = TrackMotionTips_Create(window);
-  for (int i = 0; i < 11; ++i) TrackMotionTips_Add(w->tips, w->buttons[i], kButtons[i].tip);
-  TrackMotionTips_Add(w->tips, w->modeButton, kModeButtonTip);
-  TrackMotionTips_Add(w->tips, w->layoutButton, kLayoutButtonTip);
+  w->tips = ButtonTips_Create(window);
+  for (int i = 0; i < 11; ++i) ButtonTips_Add(w->tips, w->buttons[i], kButtons[i].tip);
+  ButtonTips_Add(w->tips, w->modeButton, kModeButtonTip);
+  ButtonTips_Add(w->tips, w->layoutButton, kLayoutButtonTip);
   // The preset bar.
   if (!(w->presetLabel = MakeChild(window, L"STATIC", Text(17288, L"Preset:"), 0, kTmPresetLabelId))) return false;
   if (!(w->presetCombo = MakeChild(window, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
@@ -887,7 +887,7 @@ void OnDestroy(TrackMotionWindow* w, HWND window) {
   // A window that was never made whole keeps nothing.
   if (w->created) SaveSettings(w);
   TrackMotionSource_SetOwner(nullptr);
-  TrackMotionTips_Destroy(&w->tips);
+  ButtonTips_Destroy(&w->tips);
   if (w->strip) {
     KeyframeStrip_Destroy(w->strip);
     w->strip = nullptr;

@@ -1,8 +1,8 @@
-#include "motion/trackmotionwindow/trackmotiontips.h"
+#include "motion/common/buttontips.h"
 
 #include <commctrl.h>
 
-HWND TrackMotionTips_Create(HWND window) {
+HWND ButtonTips_Create(HWND window) {
   if (!window) return nullptr;
   HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
@@ -11,7 +11,7 @@ HWND TrackMotionTips_Create(HWND window) {
   return tips;
 }
 
-void TrackMotionTips_Add(HWND tips, HWND button, const wchar_t* text) {
+void ButtonTips_Add(HWND tips, HWND button, const wchar_t* text) {
   if (!tips || !button || !text) return;
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
@@ -23,7 +23,7 @@ void TrackMotionTips_Add(HWND tips, HWND button, const wchar_t* text) {
   SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void TrackMotionTips_Destroy(HWND* tips) {
+void ButtonTips_Destroy(HWND* tips) {
   if (!tips || !*tips) return;
   DestroyWindow(*tips);
   *tips = nullptr;
