@@ -19,6 +19,7 @@ namespace motion_tips_journey {
 namespace {
 
 constexpr DWORD kTipWaitMs = 5000;
+constexpr int kModeButton = 1120;
 constexpr int kFloatingHeight = 420;
 constexpr int kLaidOutWidth = 10;  // a button is made 10 pixels wide, then laid out
 
@@ -129,6 +130,8 @@ TEST(MotionTipsJourney, EachTrackMotionButtonNamesWhatItDoesUnderThePointer) {
     ASSERT_NE(button, nullptr) << Narrow(c.label);
     EXPECT_TRUE(TipShown(program, button, c.tip)) << Narrow(c.label);
   }
+  // The compositing-mode button shows the mode's name; its tip names the button.
+  EXPECT_TRUE(TipShown(program, GetDlgItem(window, kModeButton), L"Compositing Mode"));
   // The inserted track is not kept.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
