@@ -5,8 +5,9 @@
 
 #include <windows.h>
 
-// A tooltip window owned by the window's top-level window; null when it
-// cannot be made (the buttons then show no tips).
+// A tooltip window for the window's buttons (owned by no window: the
+// window's destruction destroys it); null when it cannot be made (the
+// buttons then show no tips).
 HWND ButtonTips_Create(HWND window);
 // The button becomes a tool of the tooltip with its text; nothing for a
 // null tooltip or button.
