@@ -12,6 +12,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 
 namespace journey {
@@ -109,6 +110,8 @@ bool LaidOut(HWND button, HWND window) {
 }  // namespace
 
 TEST(MotionTipsJourney, EachTrackMotionButtonNamesWhatItDoesUnderThePointer) {
+  // The windows' places the widening leaves stored are put back afterwards.
+  const StoreSnapshot snapshot;
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
@@ -157,6 +160,7 @@ constexpr wchar_t kStillClip[] = L"blend_below.dv";
 
 TEST(MotionTipsJourney, EachEventPanCropButtonNamesWhatItDoesUnderThePointer) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
   const std::wstring work = WorkFolder(L"motion tips");
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kStillClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
