@@ -23,6 +23,7 @@
 #include "model/services/toolwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "motion/common/buttontips.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancropsource.h"
 #include "motion/pancropwindow/workspace.h"
@@ -100,14 +101,25 @@ QZPROJECT* ProjectOf(const EventPanCropWindow* w) {
 struct ButtonDef {
   int id;
   const wchar_t* label;
-  UINT tip;
+  UINT tip;              // the tooltip's string
+  const wchar_t* tipText;  // its text when the language has none
 };
 constexpr ButtonDef kButtons[12] = {
-    {kCmdShowPane, L"P", 17308},       {kCmdToolNormal, L"N", 17289},  {kCmdToolAddAnchor, L"+", 18168},
-    {kCmdToolDeleteAnchor, L"-", 18169}, {kCmdToolSplitTangent, L"T", 18170}, {kCmdToolZoom, L"Z", 17290},
-    {kCmdSnap, L"#", 17293},           {kCmdLockAspect, L"A", 17291},  {kCmdSizeAboutCentre, L"C", 17292},
-    {kCmdMoveFree, L"XY", 17446},      {kCmdMoveX, L"X", 17299},       {kCmdMoveY, L"Y", 17300},
+    {kCmdShowPane, L"P", 17308, L"Show Properties"},
+    {kCmdToolNormal, L"N", 17289, L"Normal Edit Tool"},
+    {kCmdToolAddAnchor, L"+", 18168, L"Anchor Creation Tool (D)"},
+    {kCmdToolDeleteAnchor, L"-", 18169, L"Anchor Deletion Tool (D)"},
+    {kCmdToolSplitTangent, L"T", 18170, L"Split Tangent Tool (D)"},
+    {kCmdToolZoom, L"Z", 17290, L"Zoom Edit Tool"},
+    {kCmdSnap, L"#", 17293, L"Enable Snapping (Shift overrides)"},
+    {kCmdLockAspect, L"A", 17291, L"Lock Aspect Ratio (Ctrl overrides)"},
+    {kCmdSizeAboutCentre, L"C", 17292, L"Size About Center (Alt overrides)"},
+    {kCmdMoveFree, L"XY", 17446, L"Move Freely (X and Y)"},
+    {kCmdMoveX, L"X", 17299, L"Move in X Only"},
+    {kCmdMoveY, L"Y", 17300, L"Move in Y Only"},
 };
+constexpr UINT kSavePresetTip = 16096;
+constexpr UINT kDeletePresetTip = 16097;
 
 void Layout(EventPanCropWindow* w) {
   RECT c;
@@ -189,6 +201,11 @@ bool CreateChildren(EventPanCropWindow* w, HWND main) {
   w->presetButtons[0] = button(L"Save", kCmdSavePreset, BS_PUSHBUTTON);
   w->presetButtons[1] = button(L"Del", kCmdDeletePreset, BS_PUSHBUTTON);
   if (FAILED(KeyframeStrip_Create(&w->strip, main, kCmdPresetStrip))) return false;
+  // Each toolbar button names what it does under the pointer.
+  w->tips = ButtonTips_Create(main);
+  for (int i = 0; i < 12; ++i) ButtonTips_Add(w->tips, w->buttons[i], Text(kButtons[i].tip, kButtons[i].tipText));
+  ButtonTips_Add(w->tips, w->presetButtons[0], Text(kSavePresetTip, L"Save Preset"));
+  ButtonTips_Add(w->tips, w->presetButtons[1], Text(kDeletePresetTip, L"Delete Preset"));
   return w->pane && w->workspace && w->presetCombo && w->presetButtons[0] && w->presetButtons[1];
 }
 
@@ -298,6 +315,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         WorkspaceCursors_Free(&w->penCursors);
         if (w->strip) KeyframeStrip_Destroy(w->strip);
         w->strip = nullptr;
+        ButtonTips_Destroy(&w->tips);
         if (g_window == w) g_window = nullptr;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete w;

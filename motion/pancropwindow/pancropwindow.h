@@ -143,6 +143,7 @@ struct EventPanCropWindow {
   HWND buttons[12] = {};  // tool buttons 1250 to 1261
   HWND rowTabs[2] = {};   // position, mask
   HWND maskEnable = nullptr;
+  HWND tips = nullptr;  // the buttons' tooltip window
   QZEVENT* event = nullptr;
   PanCropData* data = nullptr;
   QZTRACK* track = nullptr;

@@ -34,6 +34,7 @@
 #include "motion/trackmotionwindow/trackmotionpane.h"
 #include "motion/trackmotionwindow/trackmotionpicture.h"
 #include "motion/trackmotionwindow/trackmotionsource.h"
+#include "motion/common/buttontips.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -83,11 +84,21 @@ const wchar_t* Text(UINT id, const wchar_t* fallback) {
 struct ButtonDef {
   uint32_t bit;
   const wchar_t* label;
+  const wchar_t* tip;  // what the button's tooltip names
 };
-constexpr ButtonDef kButtons[11] = {{kTmRotate, L"Rot"},        {kTmSnap, L"Snap"},        {kTmObjectSpace, L"Obj"},
-                                    {kTmNoMoveX, L"-X"},        {kTmNoMoveY, L"-Y"},       {kTmNoMoveZ, L"-Z"},
-                                    {kTmLockAspect, L"Asp"},    {kTmScaleCentre, L"Ctr"},  {kTmNoScaleX, L"sX"},
-                                    {kTmNoScaleY, L"sY"},       {kTmNoScaleZ, L"sZ"}};
+constexpr ButtonDef kButtons[11] = {{kTmRotate, L"Rot", L"Enable Rotation"},
+                                    {kTmSnap, L"Snap", L"Enable Snapping"},
+                                    {kTmObjectSpace, L"Obj", L"Edit in Object Space"},
+                                    {kTmNoMoveX, L"-X", L"Prevent Movement (X)"},
+                                    {kTmNoMoveY, L"-Y", L"Prevent Movement (Y)"},
+                                    {kTmNoMoveZ, L"-Z", L"Prevent Movement (Z)"},
+                                    {kTmLockAspect, L"Asp", L"Lock Aspect Ratio"},
+                                    {kTmScaleCentre, L"Ctr", L"Scale About Center"},
+                                    {kTmNoScaleX, L"sX", L"Prevent Scaling (X)"},
+                                    {kTmNoScaleY, L"sY", L"Prevent Scaling (Y)"},
+                                    {kTmNoScaleZ, L"sZ", L"Prevent Scaling (Z)"}};
+constexpr const wchar_t* kModeButtonTip = L"Compositing Mode";
+constexpr const wchar_t* kLayoutButtonTip = L"3D Layout";
 
 constexpr double kThird = 1.0 / 3.0, kTwoThirds = 2.0 / 3.0;
 const TrackMotionLayoutRecord kBuiltInLayouts[kTmLayouts][kTmViews] = {
@@ -524,6 +535,11 @@ bool Create(TrackMotionWindow* w, HWND window) {
       return false;
   if (!(w->modeButton = MakeChild(window, L"BUTTON", L"", BS_PUSHBUTTON, kModeButtonId))) return false;
   if (!(w->layoutButton = MakeChild(window, L"BUTTON", L"", BS_PUSHBUTTON, kLayoutButtonId))) return false;
+  // Each toolbar button names what it does under the pointer.
+  w->tips = ButtonTips_Create(window);
+  for (int i = 0; i < 11; ++i) ButtonTips_Add(w->tips, w->buttons[i], kButtons[i].tip);
+  ButtonTips_Add(w->tips, w->modeButton, kModeButtonTip);
+  ButtonTips_Add(w->tips, w->layoutButton, kLayoutButtonTip);
   // The preset bar.
   if (!(w->presetLabel = MakeChild(window, L"STATIC", Text(17288, L"Preset:"), 0, kTmPresetLabelId))) return false;
   if (!(w->presetCombo = MakeChild(window, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
@@ -871,6 +887,7 @@ void OnDestroy(TrackMotionWindow* w, HWND window) {
   // A window that was never made whole keeps nothing.
   if (w->created) SaveSettings(w);
   TrackMotionSource_SetOwner(nullptr);
+  ButtonTips_Destroy(&w->tips);
   if (w->strip) {
     KeyframeStrip_Destroy(w->strip);
     w->strip = nullptr;

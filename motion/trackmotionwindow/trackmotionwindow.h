@@ -112,6 +112,7 @@ struct TrackMotionWindow {
   HWND buttons[11] = {};
   HWND modeButton = nullptr;
   HWND layoutButton = nullptr;
+  HWND tips = nullptr;        // the buttons' tooltip window (owned by the window)
   HWND pane = nullptr;        // the property pane's window
   CTrackMotionPropertyCtrl* paneCtl = nullptr;
   HWND rowButtons[3] = {};
