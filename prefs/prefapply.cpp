@@ -14,6 +14,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/video/videocontext.h"
 #include "prefs/pages/prefsids.h"
+#include "ui/toolbars/commandbuttons.h"
 #include "prefs/pages/prefspage.h"
 #include "prefs/prefchanges.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -99,6 +100,8 @@ UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next) 
 
 void Preferences_PushToKernel(const AppPrefs& prefs) {
   QzVideoKeyframe_SetDefaultKeyframeType(prefs.defaultVideoFxKeyframeType);
+  // The "Open in Audio Editor" button's tooltip names the kind of editor the validation found.
+  CommandButtons_SetAudioEditorKind(prefs.startup.audioEditorKind);
 }
 
 void Preferences_Apply(AppPrefs* next, AppPrefs* live) {

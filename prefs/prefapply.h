@@ -37,7 +37,8 @@ UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next);
 // The window repainted after a commit (the sheet's owner while it is open).
 void Preferences_SetRepaintWindow(HWND window);
 // The preferences that live outside the block take its values: the kernel's
-// keyframe type of new video-effect keyframes. Start-up calls it once the
+// keyframe type of new video-effect keyframes and the audio editor kind the
+// toolbar's tooltip names. Start-up calls it once the
 // block is loaded; every commit calls it.
 void Preferences_PushToKernel(const AppPrefs& prefs);
 

@@ -19,6 +19,8 @@
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "prefs/sheetsync.h"
+#include "kernel/vocabulary/commandids.h"
+#include "ui/toolbars/commandbuttons.h"
 #include "audio/transportsync.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
@@ -129,6 +131,25 @@ TEST_F(PrefApplyTest, EveryCommitGivesTheKernelTheKeyframeTypeOfNewVideoEffectKe
     Preferences_Apply(&same, live.get());
     EXPECT_EQ(QzVideoKeyframe_DefaultKeyframeType(), curve);
   }
+}
+
+// The toolbar's "Open in Audio Editor" tip follows the editor the commit's
+// validation finds: the light editor's program, then another program.
+TEST_F(PrefApplyTest, TheAudioEditorButtonsTipNamesTheKindOfEditorACommitFinds) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring light = std::wstring(temp) + L"TonMXP32.exe";
+  CloseHandle(CreateFileW(light.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring generic = Command_GetTooltipText(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR);
+  AppPrefs next = *live;
+  lstrcpynW(next.startup.soundEditor, light.c_str(), MAX_PATH);
+  Preferences_Apply(&next, live.get());
+  EXPECT_STREQ(Command_GetTooltipText(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR), L"Open in audio editor (light edition)");
+  next = *live;
+  next.startup.soundEditor[0] = L'\0';
+  Preferences_Apply(&next, live.get());
+  EXPECT_EQ(Command_GetTooltipText(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR), generic);
+  DeleteFileW(light.c_str());
 }
 
 // The generators that ran before the sheet opened are off while it is open
