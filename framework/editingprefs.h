@@ -102,6 +102,10 @@ struct AppEditingPrefs {
   // (1002 first, 1001 second) instead of the take's channels.
   int32_t monoClipsByChannelWord = 0;      // metric 11215
   int32_t rippleMarkers = 1;               // "Ripple Markers", metric 11216: inserted time moves the markers
+  // How a ripple moves the markers after the edit point (metric 10717): 0 those
+  // in removed time go and regions are cut, 1 they shift and those pushed onto
+  // one time collapse, 2 they shift and regions over the edit point stretch.
+  int32_t markerShiftMode = 0;
   // A click in the event area that is not followed by a second one within the
   // system's double-click time leaves the edit cursor a zero-length time
   // selection: its edges take a drag as a selection's do.

@@ -204,6 +204,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(timeRuler.scrubUnitsPerPixel), PREF_DOUBLE, 10846},
     {nullptr, PREF_AT(timeRuler.maxScrubRate), PREF_DOUBLE, 10856},
     {nullptr, PREF_AT(editing.commandBarShown), PREF_BOOL, 10132},
+    {nullptr, PREF_AT(editing.markerShiftMode), PREF_INT, 10717},
     {nullptr, PREF_AT(editing.keyframeBarShown), PREF_BOOL, 10234},
     {nullptr, PREF_AT(editing.defaultMarkerCommand), PREF_TEXT, 11203},
     {nullptr, PREF_AT(editing.lastProjectFolder), PREF_TEXT, 11035},

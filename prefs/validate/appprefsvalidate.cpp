@@ -169,6 +169,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10079, AT(editing.trackListWidth), kRuleI32, 0, 16384},
     {nullptr, 10531, AT(editing.trackListMinimized), kRuleI32, 0, 1},
     {nullptr, 10132, AT(editing.commandBarShown), kRuleI32, 0, 1},
+    {nullptr, 10717, AT(editing.markerShiftMode), kRuleI32, 0, 2},
     {nullptr, 10234, AT(editing.keyframeBarShown), kRuleI32, 0, 1},
     {nullptr, 10738, AT(editing.keyChordTimeoutMs), kRuleI32, 1, 60000},
     {nullptr, 10732, AT(timeRuler.dragMode), kRuleI32, 0, 2},

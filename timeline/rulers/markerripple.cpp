@@ -16,8 +16,6 @@
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
 
-MarkerRippleSettings g_markerRippleSettings;
-
 namespace {
 
 constexpr int64_t kMarkerRippleCdFramesPerSecond = 75;
