@@ -14,6 +14,9 @@ struct PasteRepeatSettings {
   double spacing = 10000000.0;      // "Paste Repeat Default Spacing", metric 10250, 100-ns units
 };
 
+// The longest default command of new command markers, in characters.
+constexpr int kDefaultMarkerCommandChars = 1000;
+
 struct AppEditingPrefs {
   int32_t legacyPathBehavior = 1;     // "Legacy Raz Path Behavior", metric 11110 (read at start-up)
   int32_t enableSnapping = 1;         // metric 10192
@@ -99,10 +102,22 @@ struct AppEditingPrefs {
   // (1002 first, 1001 second) instead of the take's channels.
   int32_t monoClipsByChannelWord = 0;      // metric 11215
   int32_t rippleMarkers = 1;               // "Ripple Markers", metric 11216: inserted time moves the markers
+  // How a ripple moves the markers after the edit point (metric 10717): 0 those
+  // in removed time go and regions are cut, 1 they shift and those pushed onto
+  // one time collapse, 2 they shift and regions over the edit point stretch.
+  int32_t markerShiftMode = 0;
   // A click in the event area that is not followed by a second one within the
   // system's double-click time leaves the edit cursor a zero-length time
   // selection: its edges take a drag as a selection's do.
   int32_t delayedClick = 0;                // "Enable Delayed Click", metric 11396
+  // The timeline's marker bars: the command marker bar was shown once (it had
+  // content or a command marker was inserted; its markers are snap points and
+  // ripple from then on, metric 10132), a keyframe marker was inserted (metric
+  // 10234), and the command a new command marker starts with when it is more
+  // than one character (metric 11203; else the built-in "URL").
+  int32_t commandBarShown = 0;
+  int32_t keyframeBarShown = 0;
+  wchar_t defaultMarkerCommand[kDefaultMarkerCommandChars + 1] = {};
   wchar_t lastProjectFolder[260] = {};  // metric 11035
   wchar_t lastMediaFolder[260] = {};    // metric 10356
 };

@@ -446,6 +446,18 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        }},
       {"ripple markers", 11216, [](AppPrefs* p) { p->editing.rippleMarkers = 0; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.rippleMarkers == b.editing.rippleMarkers; }},
+      // The marker bars' switches and the ripple's marker shift mode.
+      {"marker shift mode", 10717, [](AppPrefs* p) { p->editing.markerShiftMode = 2; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.markerShiftMode == b.editing.markerShiftMode; }},
+      {"command bar shown", 10132, [](AppPrefs* p) { p->editing.commandBarShown = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.commandBarShown == b.editing.commandBarShown; }},
+      {"keyframe bar shown", 10234, [](AppPrefs* p) { p->editing.keyframeBarShown = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.keyframeBarShown == b.editing.keyframeBarShown; }},
+      {"default marker command", 11203,
+       [](AppPrefs* p) { lstrcpynW(p->editing.defaultMarkerCommand, L"CHAPTER", kDefaultMarkerCommandChars + 1); },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return wcscmp(a.editing.defaultMarkerCommand, b.editing.defaultMarkerCommand) == 0;
+       }},
       // The range edits' group and ripple switches.
       {"lock envelopes to events", 10386, [](AppPrefs* p) { p->editing.lockEnvelopesToEvents = 0; },
        [](const AppPrefs& a, const AppPrefs& b) {

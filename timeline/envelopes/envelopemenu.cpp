@@ -102,9 +102,14 @@ HMENU EnvelopeList_BuildContextMenu(EnvelopeList* list, int x, int y, EnvelopeMe
     for (const EnvelopeMenuItem& item : kCurveItems) Append(menu, item.id, item.text);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   }
+  // Flip and thin work on the selected points, or without them on the points
+  // inside the time selection: either way the items name selected points.
+  int64_t selectionStart = 0, selectionLength = 0;
+  EnvelopeList_GetTimeSelection(list, &selectionStart, &selectionLength);
+  const bool selectedRange = run || selectionLength > 0;
   Append(menu, kCmdEnvelopeSelectAll, run ? L"Select &None" : L"Select &All");
-  Append(menu, kCmdEnvelopeFlip, run ? L"Flip Selected Points" : L"Fl&ip All Points");
-  Append(menu, kCmdEnvelopeThin, run ? L"Thin Selected Points" : L"Thin All Poin&ts");
+  Append(menu, kCmdEnvelopeFlip, selectedRange ? L"Flip Selected Points" : L"Fl&ip All Points");
+  Append(menu, kCmdEnvelopeThin, selectedRange ? L"Thin Selected Points" : L"Thin All Poin&ts");
   Append(menu, kCmdEnvelopeReset, L"&Reset All");
   if (IsEffectEnvelope(e)) Append(menu, kCmdEnvelopeProperties, L"&Properties...");
   if (point >= 0) {

@@ -327,7 +327,7 @@ void CommandBar_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRec
   const int h = RowHeight(ctx, pane, kCommandRowExtra);
   int height = 0;
   if (!ListEmpty(MarkerBar_GetList(ctx, pane))) {
-    g_markerBarSettings.commandBarShown = 1;
+    g_appPrefs.editing.commandBarShown = 1;
     if (freeRect->bottom - freeRect->top >= 3 * h + 1) height = h;
   }
   PlaceAtTop(pane, freeRect, height);
@@ -561,7 +561,7 @@ void MarkerBar_RebuildSnapList(TrackViewContext* ctx) {
   AddSnapPoints(points, ctx->markerList, kSnapKindMarker, kSnapKindRegion);
   if (const MarkerBarState* cd = BarState(ctx, kPaneCdBar))
     AddSnapPoints(points, cd->list, kSnapKindCdIndex, kSnapKindCdTrack);
-  if (g_markerBarSettings.commandBarShown)
+  if (g_appPrefs.editing.commandBarShown)
     if (const MarkerBarState* commands = BarState(ctx, kPaneCommandBar))
       AddSnapPoints(points, commands->list, kSnapKindCommand, kSnapKindCommand);
   Project_SetChanged(ctx->project, kChangeMarkerSnapPoints);

@@ -74,9 +74,9 @@ struct MarkerPaintCache {
 };
 
 // The program-wide settings the bars read and write.
+// (Whether the command and keyframe marker bars were shown once are the
+// stored preferences' `commandBarShown` and `keyframeBarShown`.)
 struct MarkerBarSettings {
-  int32_t commandBarShown = 0;       // set once the command bar had content
-  int32_t keyframeBarShown = 0;      // set once a keyframe marker was inserted
   int32_t showPrerendered = 1;
 };
 extern MarkerBarSettings g_markerBarSettings;

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "framework/appprefs.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
@@ -28,8 +29,9 @@ namespace {
 
 constexpr int64_t kEmptyProjectSelection = 20000000;
 bool g_doubleClicked = false;
-// The command a new command marker starts with.
-constexpr const wchar_t* kDefaultCommand = L"URL";
+// The built-in command of new command markers, while the preference names none.
+constexpr UINT IDS_DEFAULT_MARKER_COMMAND = 16521;
+constexpr const wchar_t* kBuiltInCommand = L"URL";
 // The undo store's record of the project's own fields (its time format among them).
 constexpr int kUndoPartProjectRecord = 23;
 
@@ -159,12 +161,12 @@ void InsertAtEditTime(TrackViewContext* ctx, TrackViewPane* pane, int kind, UINT
   if (MarkerBar_MarkerExistsAt(pane, ctx, false, t, 0)) return;
   BarCodes codes;
   if (!CodesOf(kind, &codes)) return;
-  if (kind == kBarCommands) g_markerBarSettings.commandBarShown = 1;
-  if (kind == kBarKeyframes) g_markerBarSettings.keyframeBarShown = 1;
+  if (kind == kBarCommands) g_appPrefs.editing.commandBarShown = 1;
+  if (kind == kBarKeyframes) g_appPrefs.editing.keyframeBarShown = 1;
   // A new command marker's texts come from its dialog, before the step opens.
   CommandMarkerDialogData asked;
   if (kind == kBarCommands) {
-    asked.command = kDefaultCommand, asked.position = t, asked.format = ctx->timeFormat;
+    asked.command = MarkerBar_DefaultCommand(), asked.position = t, asked.format = ctx->timeFormat;
     if (MarkerBar_AskCommandMarker(ctx->window, &asked) != S_OK) return;
   }
   int index = -1;
@@ -340,10 +342,17 @@ int MarkerBar_InsertMarker(TrackViewContext* ctx, _qzmarker** created, TrackView
   return index;
 }
 
+const wchar_t* MarkerBar_DefaultCommand() {
+  const wchar_t* stored = g_appPrefs.editing.defaultMarkerCommand;
+  if (wcsnlen(stored, kDefaultMarkerCommandChars + 1) > 1) return stored;
+  const wchar_t* text = QzGetString(nullptr, IDS_DEFAULT_MARKER_COMMAND);
+  return text && text[0] ? text : kBuiltInCommand;
+}
+
 int MarkerBar_InsertCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, int64_t position, const wchar_t* name,
                                   const wchar_t* command, const wchar_t* parameter) {
   CommandMarkerDialogData data;
-  data.command = command && command[0] ? command : kDefaultCommand;
+  data.command = command && command[0] ? command : MarkerBar_DefaultCommand();
   data.parameter = parameter ? parameter : L"";
   data.comment = name ? name : L"";
   data.position = position;

@@ -81,7 +81,10 @@ int MarkerBar_InsertMarker(TrackViewContext* ctx, _qzmarker** created, TrackView
 // Inserts a made marker record into the bar's list (freed on failure), sorts
 // the list and rebuilds the snap points; the list index or a negative error.
 int MarkerBar_InsertRecord(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker);
-// A command marker; a missing command is "URL". Texts left out are asked for
+// The command a new command marker starts with: the stored default when it is
+// more than one character, else the built-in "URL".
+const wchar_t* MarkerBar_DefaultCommand();
+// A command marker; a missing command is the default one. Texts left out are asked for
 // (again, after the too-long box, until they fit); given texts that do not
 // fit are stored cut short after that box.
 int MarkerBar_InsertCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, int64_t position, const wchar_t* name,

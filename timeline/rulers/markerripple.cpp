@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -14,8 +15,6 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
-
-MarkerRippleSettings g_markerRippleSettings;
 
 namespace {
 
@@ -219,7 +218,7 @@ int MarkerBar_RippleMarkers(TrackViewContext* ctx, int64_t time, int64_t amount,
   bool changed = MarkerBar_RippleBar(ctx->panes[kPaneMarkerBar], ctx, time, amount, inserting, stepOpen, shiftMode);
   if (MarkerBar_State(ctx->panes[kPaneCdBar]))
     changed |= MarkerBar_RippleBar(ctx->panes[kPaneCdBar], ctx, time, amount, inserting, stepOpen, shiftMode);
-  if (g_markerBarSettings.commandBarShown && MarkerBar_State(ctx->panes[kPaneCommandBar]))
+  if (g_appPrefs.editing.commandBarShown && MarkerBar_State(ctx->panes[kPaneCommandBar]))
     changed |= MarkerBar_RippleBar(ctx->panes[kPaneCommandBar], ctx, time, amount, inserting, stepOpen, shiftMode);
   if (!changed) return 0;
   Project_SetChanged(ctx->project, kChangeMarkerList);

@@ -26,17 +26,14 @@ enum : int {
   kUndoRippleCdRemove = 1165,
 };
 
-// How the items after the edit point move (the marker shift mode preference).
+// How the items after the edit point move (the marker shift mode preference,
+// `AppEditingPrefs::markerShiftMode`).
 enum : int32_t {
   kMarkerShiftInsertRemove = 0,  // items in removed time are deleted, regions cut
   kMarkerShiftCollapse = 1,      // items shift; those pushed onto one time collapse
   kMarkerShiftStretch = 2,       // items shift; regions over the edit point stretch
 };
 
-struct MarkerRippleSettings {
-  int32_t shiftMode = kMarkerShiftInsertRemove;
-};
-extern MarkerRippleSettings g_markerRippleSettings;
 
 // All bars of the main timeline (0 for another strip); 1 when a list changed.
 int MarkerBar_RippleMarkers(TrackViewContext* ctx, int64_t time, int64_t amount, bool inserting, bool stepOpen,

@@ -179,7 +179,7 @@ int FollowDeletedRange(TrackViewContext* ctx, const std::vector<QZTRACK*>& track
   if (!allTracks) return changes;
   if (VideoOutput_EditKeyframesInRange(project, s, l, mode) == S_OK) ++changes;
   if (ripple && g_appPrefs.editing.rippleMarkers &&
-      MarkerBar_RippleMarkers(ctx, s, l, false, true, g_markerRippleSettings.shiftMode))
+      MarkerBar_RippleMarkers(ctx, s, l, false, true, g_appPrefs.editing.markerShiftMode))
     ++changes;
   return changes;
 }
@@ -281,7 +281,7 @@ int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int
   }
   if (follow && BusEnvelopes_EditRange(project, ctx, time, delta, kRangeInsert) == S_OK) ++changes;
   if (insert && delta > 0 && markers &&
-      MarkerBar_RippleMarkers(ctx, time, delta, true, true, g_markerRippleSettings.shiftMode))
+      MarkerBar_RippleMarkers(ctx, time, delta, true, true, g_appPrefs.editing.markerShiftMode))
     ++changes;
   if (follow && VideoOutput_EditKeyframesInRange(project, time, delta, kRangeInsert) == S_OK) ++changes;
   return changes;

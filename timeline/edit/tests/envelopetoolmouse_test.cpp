@@ -496,6 +496,49 @@ TEST_F(EnvelopeToolTest, ThePointMenuNamesItsValueItemsAfterTheEnvelopeRange) {
   }
 }
 
+// Flip and thin work on the selected points, or without them on the points
+// in the time selection, and all points only without either: the line menu
+// names what they will change.
+TEST_F(EnvelopeToolTest, TheLineMenuNamesTheRangeFlipAndThinWorkOn) {
+  struct Case {
+    const char* what;
+    int64_t selectionStart, selectionLength;  // the time selection (length 0: none)
+    int32_t runFirst, runCount;               // the selected points (-1: none)
+    const wchar_t *selectAll, *flip, *thin;
+  } cases[] = {
+      {"neither", 0, 0, -1, 0, L"Select &All", L"Fl&ip All Points", L"Thin All Poin&ts"},
+      {"a time selection", 1 * kSecond, 4 * kSecond, -1, 0, L"Select &All", L"Flip Selected Points",
+       L"Thin Selected Points"},
+      {"selected points", 0, 0, 1, 2, L"Select &None", L"Flip Selected Points", L"Thin Selected Points"},
+  };
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}, {8 * kSecond, 1.0f}});
+  // The line between the last two points, away from them.
+  const int64_t at = 7 * kSecond;
+  const int x = X(at), y = YOf(e, 1.0f + 0.5f * (8 - 7) / 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackView_SetEditTool(ctx, 0);
+    TrackView_SetSelection(ctx, c.selectionStart, c.selectionLength);
+    List()->selectedFirst = c.runFirst;
+    List()->selectedCount = c.runCount;
+    Repaint();
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    {
+      MenuReader reader;
+      Mouse(WM_RBUTTONUP, x, y);
+      Pump();
+      reader.Wait();
+      EXPECT_EQ(reader.Text(kCmdEnvelopeSelectAll), c.selectAll);
+      EXPECT_EQ(reader.Text(kCmdEnvelopeFlip), c.flip);
+      EXPECT_EQ(reader.Text(kCmdEnvelopeThin), c.thin);
+      EXPECT_EQ(reader.DefaultItem(), kCmdEnvelopeAddPoint) << "the menu of the line";
+    }
+    EXPECT_EQ(UndoSteps(), steps) << "closing the menu changes nothing";
+  }
+}
+
 TEST_F(EnvelopeToolTest, ThePropertiesOfAnEffectPointMoveTheCursorAndShowItsEffect) {
   struct Case {
     int32_t key, slot;

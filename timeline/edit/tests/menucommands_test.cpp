@@ -179,6 +179,51 @@ TEST_F(MenuCommandTest, InsertedTimeMovesTheMarkersWhenAsked) {
   ModelServices_SetMarkerStreams(nullptr);
 }
 
+// Inserted time moves the markers after it as the stored marker shift mode
+// says: inserting time (0) or stretching (2) lengthens a region over the
+// insertion point, shifting with collapse (1) leaves it as it was; a region
+// after the point moves whole in every mode.
+TEST_F(MenuCommandTest, InsertedTimeMovesRegionsAsTheShiftModeSays) {
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  const AppEditingPrefs saved = g_appPrefs.editing;
+  g_appPrefs.editing.rippleMarkers = 1;
+  struct Region {
+    int64_t start, length;  // seconds
+    bool operator==(const Region& o) const { return start == o.start && length == o.length; }
+  };
+  const struct {
+    const char* name;
+    int32_t mode;
+    std::vector<Region> regions;
+  } cases[] = {{"insert and remove", 0, {{2, 3}, {5, 1}}},
+               {"shift and collapse", 1, {{2, 2}, {5, 1}}},
+               {"shift and stretch", 2, {{2, 3}, {5, 1}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.editing.markerShiftMode = c.mode;
+    _qzmarker::MarkerListDeleteAll(project->markers);
+    for (const Region& r : {Region{2, 2}, Region{4, 1}}) {
+      _qzmarker* m = nullptr;
+      ASSERT_EQ(Marker_Create(&m, r.start * kSecond, r.length * kSecond, QZMARKER_F_REGION, L"r", nullptr), S_OK);
+      ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &m, 1), S_OK);
+    }
+    TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
+    TrackView_ClearSelectedEvents(ctx);
+    EXPECT_EQ(TrackView_InsertTimeCommand(ctx, 3 * kSecond, kSecond, 1), 0);
+    std::vector<Region> regions;
+    for (int i = 0; i < project->markers->count; ++i) {
+      const _qzmarker* m = *QzList_Item<_qzmarker*>(project->markers, i);
+      regions.push_back({m->position / kSecond, m->length / kSecond});
+    }
+    ASSERT_EQ(regions.size(), c.regions.size());
+    for (size_t i = 0; i < regions.size(); ++i)
+      EXPECT_TRUE(regions[i] == c.regions[i]) << "region " << i << ": " << regions[i].start << "+" << regions[i].length;
+    Undo();
+  }
+  g_appPrefs.editing = saved;
+  ModelServices_SetMarkerStreams(nullptr);
+}
+
 // Edit > Delete takes what holds the key focus: in the track list the
 // focused track, in the marker bar the focused marker; the selected event
 // stays. Each is one undo step that undo gives back exactly.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzuifont.h"
 #include "skins/skincolours.h"
 #include "timeline/rulers/markerbarcolours.h"
@@ -30,6 +31,7 @@ class MarkerBarTest : public strip_test::StripTest {
   void SetUp() override {
     StripTest::SetUp();
     savedSettings_ = g_markerBarSettings;
+    savedEditing_ = g_appPrefs.editing;
     ctx->panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
     MarkerBar_InstallPanes(ctx);
     for (int pane : {kPaneMarkerBar, kPaneCommandBar, kPaneKeyframeMarkers, kPaneCdBar})
@@ -45,6 +47,7 @@ class MarkerBarTest : public strip_test::StripTest {
       QzList_Destroy(list);
     }
     g_markerBarSettings = savedSettings_;
+    g_appPrefs.editing = savedEditing_;
     // The colour slots a case set are the process's: none stays set.
     QzResetUIColors();
     StripTest::TearDown();
@@ -110,6 +113,7 @@ class MarkerBarTest : public strip_test::StripTest {
   tQZLIST* lists_[4] = {};  // combined, commands, keyframes, CD
  private:
   MarkerBarSettings savedSettings_;
+  AppEditingPrefs savedEditing_;
 };
 
 TEST_F(MarkerBarTest, BarsAppearWithContentAndTheRulerLeavesCdTime) {
@@ -121,14 +125,14 @@ TEST_F(MarkerBarTest, BarsAppearWithContentAndTheRulerLeavesCdTime) {
   EXPECT_EQ(Height(kPaneMarkerBar), font + 11);
   EXPECT_EQ(Height(kPaneCommandBar), 0);
   EXPECT_EQ(Height(kPaneCdBar), 0);
-  EXPECT_EQ(g_markerBarSettings.commandBarShown, 0);
+  EXPECT_EQ(g_appPrefs.editing.commandBarShown, 0);
 
   Fill(lists_[1], {{1, -1, 0, L"cmd"}});
   Fill(lists_[3], {{0, 30, 1, L"track"}});
   Relayout();
   EXPECT_EQ(Height(kPaneCommandBar), font + 5);
   EXPECT_EQ(Height(kPaneCdBar), font + 4);
-  EXPECT_EQ(g_markerBarSettings.commandBarShown, 1);
+  EXPECT_EQ(g_appPrefs.editing.commandBarShown, 1);
   // From the top: command bar, CD bar, marker bar, ruler, tracks.
   EXPECT_LT(ctx->panes[kPaneCommandBar]->rect.top, ctx->panes[kPaneCdBar]->rect.top);
   EXPECT_LT(ctx->panes[kPaneCdBar]->rect.top, ctx->panes[kPaneMarkerBar]->rect.top);
@@ -140,7 +144,7 @@ TEST_F(MarkerBarTest, BarsAppearWithContentAndTheRulerLeavesCdTime) {
   Relayout();
   EXPECT_EQ(Height(kPaneCommandBar), 0);
   EXPECT_EQ(Height(kPaneCdBar), 0);
-  EXPECT_EQ(g_markerBarSettings.commandBarShown, 1);  // remembered as shown
+  EXPECT_EQ(g_appPrefs.editing.commandBarShown, 1);  // remembered as shown
   EXPECT_EQ(ctx->timeFormat.timeFormat, kTimeFormatTimeAndFrames);
 
   ctx->panes[kPaneMarkerBar]->flags |= kBarNoLabels | kBarPrerenderedStrip;
@@ -171,7 +175,7 @@ TEST_F(MarkerBarTest, SnapPointsAreSortedAndTheFirstListWins) {
     for (const MarkerSpec& m : c.markers) Fill(lists_[0], {m});
     for (const MarkerSpec& m : c.commands) Fill(lists_[1], {m});
     for (const MarkerSpec& m : c.cd) Fill(lists_[3], {m});
-    g_markerBarSettings.commandBarShown = c.commandBarShown;
+    g_appPrefs.editing.commandBarShown = c.commandBarShown;
     MarkerBar_SetMarkerList(ctx, lists_[1], kBarCommands);
     MarkerBar_SetMarkerList(ctx, lists_[3], kBarCd);
     TrackView_SetMarkerListPtr(ctx, lists_[0], true);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/markerstreams.h"
@@ -55,13 +56,16 @@ class CdBarTest : public edit_test::MainTimelineTest {
     TrackView_SetTimelineLength(ctx, 120 * kSecond);
     TrackView_SetVisibleRange(ctx, 0, 40 * kSecond, kRangeKeepFollowing);
     savedBars_ = g_markerBarSettings;
+    savedEditing_ = g_appPrefs.editing;
   }
   void TearDown() override {
     MainTimelineTest::TearDown();
     ModelServices_SetMarkerStreams(nullptr);
     g_markerBarSettings = savedBars_;
+    g_appPrefs.editing = savedEditing_;
   }
   MarkerBarSettings savedBars_;
+  AppEditingPrefs savedEditing_;
   TrackViewPane* Cd() { return ctx->panes[kPaneCdBar]; }
   TrackViewPane* Commands() { return ctx->panes[kPaneCommandBar]; }
   _qzmarker* At(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
@@ -500,6 +504,35 @@ TEST_F(CdBarTest, ANewCommandMarkerTakesItsTextsFromItsDialog) {
   EXPECT_EQ(m->position, 3 * kSecond);
   EXPECT_STREQ(m->name, L"link");
   EXPECT_EQ(MarkerBar_LabelText(kBarCommands, m), L"URL: http://example.org/a:b");
+}
+
+// A new command marker's dialog starts with the stored default command when
+// it is longer than one character, else with "URL"; the marker keeps it.
+TEST_F(CdBarTest, ANewCommandMarkerStartsWithTheStoredDefaultCommand) {
+  struct Case {
+    const wchar_t* stored;
+    const wchar_t* offered;
+  };
+  const Case cases[] = {{L"", L"URL"}, {L"X", L"URL"}, {L"CHAPTER", L"CHAPTER"}, {L"a:b", L"a:b"}};
+  TrackView_MoveCursor(ctx, 3 * kSecond, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored: \"" << c.stored << "\"");
+    Project_DeleteAllMarkers(project->commandMarkers);
+    lstrcpynW(g_appPrefs.editing.defaultMarkerCommand, c.stored, kDefaultMarkerCommandChars + 1);
+    std::wstring seen;
+    DialogDriver driver({
+        [&](HWND d) { seen = DialogDriver::TextOf(d, kCommandDialogCommand); },
+        [](HWND d) { DialogDriver::Click(d, IDOK); },
+    });
+    MarkerBar_OnCommand(ctx, Commands(), kCmdInsertCommandMarker, nullptr, nullptr);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(seen, c.offered);
+    ASSERT_EQ(project->commandMarkers->count, 1);
+    wchar_t command[64], parameter[64];
+    CommandMarker_SplitText(command, 64, parameter, 64, At(project->commandMarkers, 0)->comment);
+    EXPECT_STREQ(command, c.offered);
+  }
+  EXPECT_EQ(g_appPrefs.editing.commandBarShown, 1) << "an inserted command marker shows its bar from then on";
 }
 
 TEST_F(CdBarTest, GivenCommandTextsThatDoNotFitAreStoredCutShortAfterTheBox) {

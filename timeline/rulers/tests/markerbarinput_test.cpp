@@ -36,6 +36,7 @@ class MarkerBarInputTest : public strip_test::StripTest {
   void SetUp() override {
     StripTest::SetUp();
     savedSettings_ = g_markerBarSettings;
+    savedEditing_ = g_appPrefs.editing;
     ProgramServices_InstallTimelineServices();
     UndoFiles_SetFolder(folder_.Path().c_str());
     Project_Destroy(project, TRUE, TRUE);
@@ -58,6 +59,7 @@ class MarkerBarInputTest : public strip_test::StripTest {
     window = nullptr;
     Pump();
     g_markerBarSettings = savedSettings_;
+    g_appPrefs.editing = savedEditing_;
     StripTest::TearDown();
     UndoFiles_SetFolder(nullptr);
     ProgramServices_UninstallTimelineServices();
@@ -94,6 +96,7 @@ class MarkerBarInputTest : public strip_test::StripTest {
   ScratchFolder folder_;
  private:
   MarkerBarSettings savedSettings_;
+  AppEditingPrefs savedEditing_;
 };
 
 TEST_F(MarkerBarInputTest, ClickingAFlagMovesTheCursorAndSelectsIt) {
@@ -295,7 +298,7 @@ TEST_F(MarkerBarInputTest, NewMarkersTakeTheNextFreeNumberAndCommandsTheirText) 
   EXPECT_EQ(command->position, 4 * kSecond);
   EXPECT_EQ(std::wstring(command->comment), L"URL:");
   EXPECT_EQ(command->number, 0u);
-  EXPECT_EQ(g_markerBarSettings.commandBarShown, 1);
+  EXPECT_EQ(g_appPrefs.editing.commandBarShown, 1);
 }
 
 // Drags through real mouse messages: limits, group moves, one undo step, cancel.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/services/markerstreams.h"
@@ -57,6 +58,7 @@ class MarkerRippleTest : public edit_test::MainTimelineTest {
   void SetUp() override {
     MainTimelineTest::SetUp();
     savedBars_ = g_markerBarSettings;
+    savedEditing_ = g_appPrefs.editing;
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
     MakeTimeline({2});
   }
@@ -64,6 +66,7 @@ class MarkerRippleTest : public edit_test::MainTimelineTest {
     MainTimelineTest::TearDown();
     ModelServices_SetMarkerStreams(nullptr);
     g_markerBarSettings = savedBars_;
+    g_appPrefs.editing = savedEditing_;
   }
   void Fill(tQZLIST* list, const char* text) {
     _qzmarker::MarkerListDeleteAll(list);
@@ -86,6 +89,7 @@ class MarkerRippleTest : public edit_test::MainTimelineTest {
 
  private:
   MarkerBarSettings savedBars_;
+  AppEditingPrefs savedEditing_;
 };
 
 TEST_F(MarkerRippleTest, InsertedAndRemovedTimeMovesCutsAndDeletesItems) {
@@ -177,7 +181,7 @@ TEST_F(MarkerRippleTest, ACdListRipplesInOneUndoStep) {
 }
 
 TEST_F(MarkerRippleTest, ARippleIsOneUndoStepThatRestoresEveryList) {
-  g_markerBarSettings.commandBarShown = 1;
+  g_appPrefs.editing.commandBarShown = 1;
   Fill(project->markers, "m10 r20+30 m60");
   Fill(project->commandMarkers, "m15 m55");
   const std::vector<Item> markers = Items(project->markers), commands = Items(project->commandMarkers);

@@ -57,6 +57,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
     savedRuler_ = g_appPrefs.timeRuler;
     savedDrag_ = g_cursorDragSettings;
     savedBars_ = g_markerBarSettings;
+    savedEditing_ = g_appPrefs.editing;
     savedDefault_ = g_appPrefs.defaultTime;
     MakeTimeline({2, 2}, 10 * kSecond);
     TimeRuler_InstallScrub(&scrub_);
@@ -67,6 +68,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
     g_appPrefs.timeRuler = savedRuler_;
     g_cursorDragSettings = savedDrag_;
     g_markerBarSettings = savedBars_;
+    g_appPrefs.editing = savedEditing_;
     g_appPrefs.defaultTime = savedDefault_;
   }
   int RulerY() { return ctx->panes[kPaneRuler]->rect.top + ctx->panes[kPaneRuler]->height / 2; }
@@ -85,6 +87,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
   AppTimeRulerPrefs savedRuler_;
   CursorDragSettings savedDrag_;
   MarkerBarSettings savedBars_;
+  AppEditingPrefs savedEditing_;
   QZTIMESETTINGS savedDefault_;
 };
 
@@ -386,7 +389,7 @@ TEST_F(RulerPanesTest, SettingTheTimeAtTheCursorRebasesEveryLabel) {
 }
 
 TEST_F(RulerPanesTest, EventEdgesSnapToEveryBarsItems) {
-  g_markerBarSettings.commandBarShown = 1;
+  g_appPrefs.editing.commandBarShown = 1;
   g_appPrefs.editing.enableSnapping = 1;
   MainTimeline_ApplyGridSettings(ctx);
   ASSERT_GE(MarkerBar_InsertCommandMarker(ctx, ctx->panes[kPaneCommandBar], 3 * kSecond, L"a", L"URL", L""), 0);
