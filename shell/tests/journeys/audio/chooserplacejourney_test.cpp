@@ -67,7 +67,10 @@ TEST(ChooserPlaceJourney, AChooserSizedOnALargerScreenOpensWhollyOnThisOne) {
     ASSERT_TRUE(ReadKeptSize(kept));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  if (hadSize) KeepSize(before);
+  if (hadSize)
+    KeepSize(before);
+  else
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPlugInSettingsKey, SizeValueName().c_str());
   EXPECT_GE(shown.left, area.left);
   EXPECT_GE(shown.top, area.top);
   EXPECT_LE(shown.right, area.right);
