@@ -274,10 +274,13 @@ RECT CentredOnFrame(HWND frame) {
   POINT centre{client.right / 2, client.bottom / 2};
   ClientToScreen(frame, &centre);
   RECT r{centre.x - width / 2, centre.y - height / 2, centre.x - width / 2 + width, centre.y - height / 2 + height};
-  // Kept on the desktop.
+  // Kept on the desktop: a size kept from a larger screen than the one the
+  // frame is on now is cut down to that screen's work area first.
   MONITORINFO monitor{sizeof monitor};
   if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
     const RECT& work = monitor.rcWork;
+    r.right = r.left + std::min(static_cast<LONG>(width), work.right - work.left);
+    r.bottom = r.top + std::min(static_cast<LONG>(height), work.bottom - work.top);
     if (r.right > work.right) OffsetRect(&r, work.right - r.right, 0);
     if (r.bottom > work.bottom) OffsetRect(&r, 0, work.bottom - r.bottom);
     if (r.left < work.left) OffsetRect(&r, work.left - r.left, 0);

@@ -15,6 +15,7 @@
 #include "effectsui/tests/plugintreefixture.h"
 #include "effectsui/tests/questionanswerer.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzmsgboxcheck.h"
 #include "kernel/vocabulary/results.h"
@@ -72,6 +73,54 @@ TEST_F(PlugInChooserTest, WithoutAMainFrameTheChooserDoesNotOpen) {
   EXPECT_EQ(PlugInChooser_Open(nullptr, L"", kViewVideoFx, chain, nullptr, 1, nullptr, nullptr, TRUE), QZ_E_NOWINDOW);
   PlugInChooser_FreeChain(chain, TRUE);
   ModelServices_SetToolWindows(&frameService_);
+}
+
+// The chooser opens centred on the frame and on the screen whole: moved in
+// from an edge the frame hangs over, and cut down to the work area when the
+// size it kept comes from a larger screen.
+TEST_F(PlugInChooserTest, TheChooserOpensWhollyOnTheScreen) {
+  MONITORINFO monitor{sizeof monitor};
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(frame_, MONITOR_DEFAULTTOPRIMARY), &monitor));
+  const RECT work = monitor.rcWork;
+  const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+  int32_t kept[2] = {};
+  DWORD keptSize = sizeof kept;
+  const bool hadSize =
+      SUCCEEDED(QzGetMetricBinary(PlugInTree_SettingsKey(), kPlugInMetricChooserSize, kept, &keptSize)) &&
+      keptSize == sizeof kept;
+  struct Case {
+    const char* name;
+    POINT frameAt;  // relative to the work area's corner nearest it
+    bool fromRight;
+    int32_t width, height;  // the size kept from the last run; 0: none
+    int wantWidth, wantHeight;  // -1: the work area's
+  };
+  const Case cases[] = {
+      {"frame over the bottom right corner", {-200, -150}, true, 600, 400, 600, 400},
+      {"frame over the top left corner", {-400, -300}, false, 600, 400, 600, 400},
+      {"size kept from a larger screen", {100, 100}, false, 20000, 15000, -1, -1},
+      {"too wide only", {100, 100}, false, 20000, 300, -1, 300},
+  };
+  ChooserChain* chain = PlugInChooser_CreateChain(-1);
+  for (const Case& c : cases) {
+    const POINT at = c.fromRight ? POINT{work.right + c.frameAt.x, work.bottom + c.frameAt.y}
+                                 : POINT{work.left + c.frameAt.x, work.top + c.frameAt.y};
+    SetWindowPos(frame_, nullptr, at.x, at.y, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int32_t size[2] = {c.width, c.height};
+    QzSetMetricBinary(PlugInTree_SettingsKey(), kPlugInMetricChooserSize, size, sizeof size);
+    RECT shown{};
+    RunVideo(chain, [&shown](PlugInExplorer* w) { GetWindowRect(w->host, &shown); });
+    EXPECT_GE(shown.left, work.left) << c.name;
+    EXPECT_GE(shown.top, work.top) << c.name;
+    EXPECT_LE(shown.right, work.right) << c.name;
+    EXPECT_LE(shown.bottom, work.bottom) << c.name;
+    EXPECT_EQ(shown.right - shown.left, c.wantWidth < 0 ? workWidth : c.wantWidth) << c.name;
+    EXPECT_EQ(shown.bottom - shown.top, c.wantHeight < 0 ? workHeight : c.wantHeight) << c.name;
+  }
+  PlugInChooser_FreeChain(chain, TRUE);
+  // The size that was kept before the test is the chooser's again.
+  const int32_t none[2] = {0, 0};
+  QzSetMetricBinary(PlugInTree_SettingsKey(), kPlugInMetricChooserSize, hadSize ? kept : none, sizeof kept);
 }
 
 TEST_F(PlugInChooserTest, AChooserOfOnePlugInReplacesItsEntry) {

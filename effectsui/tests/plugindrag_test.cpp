@@ -491,14 +491,14 @@ class PaneDropTest : public PlugInDragTest {
   // A video package of one instance per value (the invert filter's mix; a
   // negative value keeps the default), saved as the chooser's Save As saves one.
   static void SaveVideoPackage(const wchar_t* name, int32_t kind, const wchar_t* id, int32_t plugInClass,
-                               std::initializer_list<double> mixes) {
+                               std::initializer_list<double> mixes, const wchar_t* parameter = L"mix") {
     CVideoEffectChain source;
     const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindById(id, plugInClass);
     ASSERT_NE(descriptor, nullptr);
     for (double mix : mixes) {
       CVideoPluginInstance* instance = source.Insert(descriptor, -1, -1);
       ASSERT_NE(instance, nullptr);
-      if (mix >= 0) instance->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(mix);
+      if (mix >= 0) instance->GetPlumePlugIn()->FindParameter(parameter)->SetDouble(mix);
     }
     ChooserChain* chain = PlugInChooser_ChainFromVideo(&source, -1, 50000000);
     std::vector<uint8_t> bytes;
@@ -510,10 +510,27 @@ class PaneDropTest : public PlugInDragTest {
                                                             kind),
               S_OK);
   }
-  static double Mix(const CVideoEffectChain* chain, int index) {
+  static double Mix(const CVideoEffectChain* chain, int index, const wchar_t* parameter = L"mix") {
     double mix = -1;
-    chain->GetAt(index)->GetPlumePlugIn()->FindParameter(L"mix")->GetDouble(&mix);
+    chain->GetAt(index)->GetPlumePlugIn()->FindParameter(parameter)->GetDouble(&mix);
     return mix;
+  }
+  // Drags the item out of the explorer's folder onto the classic video FX
+  // window's tab row; the drop's effect.
+  DWORD DropOnWindow(std::initializer_list<const wchar_t*> folders, const wchar_t* name) {
+    Browse(folders);
+    VideoFxViewState view{};
+    DWORD effect = DROPEFFECT_NONE;
+    if (VideoFxView_GetState(&view)) {
+      DragItem(name, [&](IDataObject* data) {
+        IDropTarget* target = VideoFxView_GetDropTarget();
+        ASSERT_NE(target, nullptr);
+        effect = DropAt(target, data, EntryScreen(view.tabStrip, 0));
+        target->Release();
+      });
+    }
+    ToViewRoot(explorer_);
+    return effect;
   }
   // Drags the package out of the explorer's folder onto the middle of the pane; the drop's effect.
   DWORD DropPackage(const wchar_t* folder, const wchar_t* packages, const wchar_t* name) {
@@ -592,6 +609,55 @@ TEST_F(PaneDropTest, ATransitionPackageTakesThePlaceOfTheSlotsTransition) {
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(g_holds.depth, 0);
   EXPECT_EQ(g_holds.holds, 1);
+}
+
+// The classic window showing an event's in-transition takes a transition
+// dragged out of the explorer, or a transition package: the wipe, at its
+// default or at the package's settings, takes the place of the one there in
+// one undo step (the drop frame round the tabs promised that). A filter
+// package is refused there and changes nothing.
+TEST_F(PaneDropTest, ATransitionOrTransitionPackageDroppedOnTheVideoFxWindowReplacesTheEdgesTransition) {
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(kWipeIdString, kVideoPlugInKindTransition);
+  ASSERT_NE(wipe, nullptr);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fadeInChain, wipe, nullptr, event_, kVideoFxTransitionIn,
+                                              event_->length, -1, -1),
+            S_OK);
+  constexpr double kEdgeSoftness = 0.625, kPackageSoftness = 0.375;
+  event_->video.fadeInChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"softness")->SetDouble(kEdgeSoftness);
+  const double kDefaultSoftness = 0.0;
+  SaveVideoPackage(L"Wipe Package", kFxPackageTransition, kWipeIdString, kVideoPlugInKindTransition, {kPackageSoftness},
+                   L"softness");
+  SaveVideoPackage(L"Two Inverts", kFxPackageVideoFilter, kInvertIdString, kVideoPlugInKindEffect, {0.25, 0.75});
+  PlugInExplorer_Refresh(explorer_);
+  const VideoFxTarget target{kVideoFxTransitionIn, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  struct Case {
+    const char* name;
+    std::initializer_list<const wchar_t*> folders;
+    const wchar_t* item;
+    bool taken;
+    double softness;
+  };
+  const Case cases[] = {
+      {"a filter package", {L"Video", L"FX", L"Filter Packages"}, L"Two Inverts", false, kEdgeSoftness},
+      {"the transition", {L"Video", L"Transitions"}, L"Soft Wipe", true, kDefaultSoftness},
+      {"a transition package", {L"Video", L"Transitions", L"Transition Packages"}, L"Wipe Package", true, kPackageSoftness},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = event_->video.fadeInChain->GetAt(0)->globalId;
+    const int32_t steps = Steps();
+    EXPECT_EQ(DropOnWindow(c.folders, c.item), static_cast<DWORD>(c.taken ? DROPEFFECT_COPY : DROPEFFECT_NONE));
+    ASSERT_EQ(VideoEffectChain_Count(event_->video.fadeInChain), 1) << "the edge keeps one transition";
+    EXPECT_EQ(event_->video.fadeInChain->GetAt(0)->globalId != before, c.taken);
+    EXPECT_DOUBLE_EQ(Mix(event_->video.fadeInChain, 0, L"softness"), c.softness);
+    EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
+    if (!c.taken) continue;
+    Undo();
+    ASSERT_EQ(VideoEffectChain_Count(event_->video.fadeInChain), 1);
+    EXPECT_DOUBLE_EQ(Mix(event_->video.fadeInChain, 0, L"softness"), kEdgeSoftness) << "undo brings the edge's own back";
+  }
 }
 
 }  // namespace

@@ -449,7 +449,15 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
     }
     made.push_back(instance);
   }
-  const int before = VideoEffectChain_Count(*slot);
+  // A transition dropped on an edge takes the place of the one there (the
+  // drop frame round the tabs says so); of several the first is taken.
+  const bool replaces = v->owner.kind == kVideoFxOwnerFadeIn || v->owner.kind == kVideoFxOwnerFadeOut;
+  if (replaces)
+    while (made.size() > 1) {
+      delete made.back();
+      made.pop_back();
+    }
+  const int before = replaces ? 0 : VideoEffectChain_Count(*slot);
   const int room = (VideoFxOwner_IsSinglePlugin(v->owner.kind) ? 1 : kVideoFxChainMaxEffects) - before;
   if (made.empty() || static_cast<int>(made.size()) > room) {
     for (CVideoPluginInstance* m : made) delete m;
@@ -459,7 +467,7 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
   VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, NameOf(made.front())).c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   if (!*slot) *slot = new CVideoEffectChain();
-  int at = position < 0 || position > before ? before : position;
+  int at = replaces || position < 0 || position > before ? before : position;
   const int first = at;
   int inserted = 0;
   for (CVideoPluginInstance* instance : made) {
@@ -471,6 +479,9 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
     ++at;
     ++inserted;
   }
+  // The transition that was there goes once the new one is in.
+  if (replaces && inserted)
+    while ((*slot)->Count() > 1) (*slot)->RemoveAt(1);
   VideoFxView_EndUndo(inserted == 0);
   if (failure != S_OK) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, failure, nullptr, 0);
   if (inserted) AfterChainEdit(v, first);

@@ -5,7 +5,9 @@
 // the transition submenu's "Other" item opens the window on it. Then
 // Insert.Transition1 (numeric /) makes the overlap a plain crossfade: the
 // window names no transition any more, and the keys stay with the timeline;
-// Insert.Transition2 again and the window names the new wipe.
+// Insert.Transition2 again and the window names the new wipe. A wipe
+// dragged out of the plug-in explorer onto the window takes the place of
+// the edge's own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
@@ -64,12 +67,17 @@ BOOL CALLBACK EdgeWindowTop(HWND w, LPARAM p) {
   return s->found == nullptr;
 }
 
-// The title of the program's video FX window (floating or docked), or empty.
-std::wstring EdgeWindowTitle(const RunningProgram& program) {
+// The program's video FX window (floating or docked), or null.
+HWND EdgeWindow(const RunningProgram& program) {
   EdgeWindowSearch search{GetProcessId(program.Process()), nullptr};
   EnumWindows(&EdgeWindowTop, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The title of the program's video FX window, or empty.
+std::wstring EdgeWindowTitle(const RunningProgram& program) {
   wchar_t text[200] = {};
-  if (search.found) GetWindowTextW(search.found, text, 200);
+  if (HWND found = EdgeWindow(program)) GetWindowTextW(found, text, 200);
   return text;
 }
 
@@ -124,35 +132,29 @@ struct EdgeWindowSettings {
   std::wstring folder;
 };
 
-TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const EdgeWindowSettings settings;
-  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
-  const std::wstring work = WorkFolder(L"TransitionWindow");
+// The two DV clips saved as a project in `work` (its path in `saved`).
+void MakeEdgeProject(const std::wstring& work, std::wstring* saved) {
   const std::wstring bars = EdgeWindowCopy(MediaFolder() + L"bars.dv", work, L"bars.dv");
   const std::wstring brighter = EdgeWindowCopy(MediaFolder() + L"brighter.dv", work, L"brighter.dv");
-  const std::wstring saved = work + L"cut.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(EdgeWindowQuoted(bars) + L" " + EdgeWindowQuoted(brighter) + L" -SAVEAS:" +
-                            EdgeWindowQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  *saved = work + L"cut.tav";
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(EdgeWindowQuoted(bars) + L" " + EdgeWindowQuoted(brighter) + L" -SAVEAS:" +
+                          EdgeWindowQuoted(*saved) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
 
-  RunningProgram program;
+// The program on the project: the wipe made at the cut with the keys and the
+// window opened on it from the transition submenu; `strip` the timeline.
+void OpenWindowOnWipe(RunningProgram& program, const std::wstring& saved, HWND* strip) {
   ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kEdgeWindowStripClass);
-  ASSERT_NE(strip, nullptr);
-  auto timelineHasKeys = [&] {
-    program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
-    return program.WaitUntil([&] { return program.FocusWindow() == strip; });
-  };
-  ASSERT_STEP(timelineHasKeys(), program);
-
+  *strip = program.FindChild(kEdgeWindowStripClass);
+  ASSERT_NE(*strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == *strip; }), program);
   // The cursor to the cut, the wipe there, and the window opened on it.
   program.PressKeys({VK_HOME});
   program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
@@ -161,9 +163,24 @@ TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge
   // the saved project holds the wipe.
   ASSERT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "Insert.Transition2 made no wipe: " << program.Failure();
   // The transition submenu's "Other" item, as its click arrives.
-  PostMessageW(strip, WM_COMMAND, MAKEWPARAM(CMD_EVENT_OTHER_TRANSITION, 0), 0);
+  PostMessageW(*strip, WM_COMMAND, MAKEWPARAM(CMD_EVENT_OTHER_TRANSITION, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return EdgeWindowTitle(program) == kEdgeWindowShowsWipe; }), program)
       << "no window opened on the wipe at the cut; its title: " << testing::PrintToString(EdgeWindowTitle(program));
+}
+
+TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionWindow"), &saved));
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWindowOnWipe(program, saved, &strip));
+  auto timelineHasKeys = [&] {
+    program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
+    return program.WaitUntil([&] { return program.FocusWindow() == strip; });
+  };
 
   // A plain crossfade there: the window shows the edge without a plug-in.
   ASSERT_STEP(timelineHasKeys(), program);
@@ -178,6 +195,34 @@ TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge
       << "the window did not take the new wipe up: " << testing::PrintToString(EdgeWindowTitle(program));
   EXPECT_EQ(program.FocusWindow(), strip) << "the keys left the timeline";
 
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A transition dragged out of the plug-in explorer onto the window of an
+// edge that has one takes its place: the drop is taken without a box (the
+// frame round the tabs promised the replacement), the window goes on naming
+// the wipe and the saved project holds it.
+TEST(TransitionWindowJourney, ATransitionDroppedOnTheWindowOfAnEdgeReplacesItsTransition) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionWindowDrop"), &saved));
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWindowOnWipe(program, saved, &strip));
+  HWND window = EdgeWindow(program);
+  ASSERT_NE(window, nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+  IDataObject* wipe = EffectDrag(kEdgeWindowWipeId, L"Soft Wipe", kVideoFxKindTransition);
+  ASSERT_NE(wipe, nullptr);
+  EXPECT_EQ(program.DropData(window, POINT{client.right / 2, client.bottom / 2}, wipe), S_OK) << program.Failure();
+  wipe->Release();
+  EXPECT_TRUE(program.Failure().empty()) << program.Failure();
+  EXPECT_EQ(EdgeWindowTitle(program), kEdgeWindowShowsWipe);
+  EXPECT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "the edge lost its wipe: " << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
