@@ -6,6 +6,7 @@
 
 #include "captions/cc608/cc608codec.h"
 #include "captions/cc708/cc708codec.h"
+#include "captions/cc708/cc708derive.h"
 #include "captions/files/captiontextlines.h"
 #include "captions/files/exchangefiles.h"
 #include "captions/files/textreaders.h"
@@ -24,9 +25,6 @@ constexpr size_t kNumberAt = 12;
 constexpr char kServiceSeparator = '/';
 // How far a text file is looked into for CEA-708 captions.
 constexpr size_t kCea708ProbeLines = 60;
-// The CEA-708 service a CEA-608 channel's derived caption goes to (its
-// number - 1): CC1 and CC3, the primary captions of each field, first.
-constexpr int32_t kServiceOfChannel[4] = {0, 2, 1, 3};
 constexpr int32_t kLastChannel = 3;
 
 bool IsTimecodeLine(const std::string& line) {
@@ -232,7 +230,8 @@ HRESULT CaptionReader_ReadCaptionTextFile(const CaptionReader& reader, const Cap
     hr = Deliver(reader, record);
     if (FAILED(hr)) return hr;
     if (derive708 && !fileHas708) {
-      hr = EncodeWindow(kServiceOfChannel[caption.number], caption.time, text, &nextTemplate, &record);
+      const int32_t service = CC708_DerivedServiceOf(static_cast<uint32_t>(caption.number));
+      hr = EncodeWindow(service, caption.time, text, &nextTemplate, &record);
       if (EndsReading(hr)) return hr;
       if (SUCCEEDED(hr) && FAILED(hr = Deliver(reader, record))) return hr;
     }

@@ -182,7 +182,7 @@ TEST(CaptionFrames, RgbFramesCarryTheWaveformAtItsLumaCodes) {
 // sample the UYVY one at ten bits, the I420 Y row the UYVY luma and its
 // chroma row the line's chroma; no other row changes. Widths of whole and
 // partial v210 groups, both fields.
-TEST(CaptionFrames, V210AndI420FramesCarryTheUyvyLine) {
+TEST(CaptionFrames, V210I420AndYuyvFramesCarryTheUyvyLine) {
   const int height = 486;
   tQZVIDEOEXTENSION ext{};
   for (int width : {720, 725, 1920}) {
@@ -237,6 +237,27 @@ TEST(CaptionFrames, V210AndI420FramesCarryTheUyvyLine) {
       }
       EXPECT_EQ(wrong, 0) << "I420 samples unlike the UYVY line's";
       EXPECT_EQ(changedElsewhere, 0) << "I420 samples outside the line";
+
+      // The packed 4:2:2 layouts with luma first, by each of their codes: the
+      // UYVY line's samples reordered Y0 U Y1 V in the line's whole pairs.
+      for (DWORD code : {QZFOURCC_YUYV, QzYUV_FourCC('Y', 'U', 'Y', '2'), QzYUV_FourCC('V', '4', '2', '2'),
+                         QzYUV_FourCC('Y', 'U', 'N', 'V')}) {
+        const size_t rowBytes = static_cast<size_t>(width) * 2;
+        BITMAPINFOHEADER yuyvHeader{sizeof(BITMAPINFOHEADER), width, -height, 1, 16, code, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> yuyv(rowBytes * height, 0x5A);
+        ASSERT_EQ(Line21_EncodePair(0x2C, 0x94, &yuyvHeader, tag, yuyv.data(), &ext, 0, nullptr), S_OK);
+        constexpr int kUyvySampleOf[4] = {1, 0, 3, 2};
+        wrong = changedElsewhere = 0;
+        for (size_t i = 0; i < yuyv.size(); ++i) {
+          const int row = static_cast<int>(i / rowBytes), pair = static_cast<int>(i % rowBytes) / 4;
+          if (row != d)
+            changedElsewhere += yuyv[i] != 0x5A;
+          else if (pair < width / 2)
+            wrong += yuyv[i] != sample(pair, kUyvySampleOf[i % rowBytes % 4]);
+        }
+        EXPECT_EQ(wrong, 0) << "YUYV samples unlike the UYVY line's, code " << std::hex << code;
+        EXPECT_EQ(changedElsewhere, 0) << "YUYV samples of other rows, code " << std::hex << code;
+      }
     }
   }
 }
