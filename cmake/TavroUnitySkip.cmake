@@ -187,5 +187,6 @@ set(TAVRO_UNITY_SKIP
   ui/tests/zipimage_test.cpp
   video/layers/eventframe.cpp
   video/output/stereooutput.cpp
+  video/frames/stereopreview.cpp
   video/tests/stereooutput_test.cpp
 )

@@ -18,6 +18,7 @@
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/frames/renderservices.h"
+#include "video/frames/stereopreview.h"
 
 namespace {
 
@@ -26,8 +27,17 @@ constexpr uint32_t kRgbMask = 0xFFFFFFu;
 // As the window's pass asks: the take grid while multicamera editing is on.
 constexpr int32_t kWindowPassGrid = 1;
 
-// The engine's frame n resampled to w x h and made computer RGB, as the
-// preview's resampled display draws it.
+// One view of the engine's frame.
+HRESULT EngineView(int64_t n, VideoFrameContextRef* ref, BITMAPINFOHEADER* header, double*, BYTE** pixels,
+                   int32_t* stride, double*, CImageBuffer** frame, float*, int32_t*, int32_t*, int32_t view,
+                   int32_t viewCount, int32_t, int32_t*) {
+  return VideoFrame_Get(n, ref, header, nullptr, pixels, stride, nullptr, frame, nullptr, nullptr, 0, nullptr, 1,
+                        kSecondPassNone, nullptr, 0, 0, 0, view, viewCount, kWindowPassGrid, nullptr);
+}
+
+// The engine's frame n (a stereoscopic project's views combined in its
+// mode) resampled to w x h and made computer RGB, as the preview's
+// resampled display draws it.
 HRESULT EngineFrame(QZPROJECT* project, int64_t n, int32_t w, int32_t h, std::vector<uint32_t>* out) {
   CVideoServices* services = GetVideoServices();
   CImageBufferPool* pool = services ? services->GetImageBufferPool() : nullptr;
@@ -36,9 +46,11 @@ HRESULT EngineFrame(QZPROJECT* project, int64_t n, int32_t w, int32_t h, std::ve
   CImageBuffer* frame = nullptr;
   BITMAPINFOHEADER header{};
   BYTE* pixels = nullptr;
-  int32_t stride = 0;
-  HRESULT hr = VideoFrame_Get(n, &ref, &header, nullptr, &pixels, &stride, nullptr, &frame, nullptr, nullptr, 0,
-                              nullptr, 1, kSecondPassNone, nullptr, 0, 0, 0, 0, 1, kWindowPassGrid, nullptr);
+  int32_t stride = 0, swap = 0;
+  float crosstalk = 0.0f;
+  const int32_t mode = StereoPreview_Mode(&ref, &swap, &crosstalk);
+  HRESULT hr = StereoPreview_GetFrame(&EngineView, mode, swap, crosstalk, n, &ref, &header, nullptr, &pixels, &stride,
+                                      nullptr, &frame, nullptr, nullptr, nullptr, kWindowPassGrid, nullptr);
   if (hr != S_OK || !frame) return hr == S_OK ? E_FAIL : hr;
   CImageBuffer* scaled = pool->Acquire(w, h, kPixelBgra, 0.0, 0);
   BYTE* dst = scaled ? scaled->GetData(0) : nullptr;

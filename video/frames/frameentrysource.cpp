@@ -19,10 +19,12 @@
 #include "video/compositing/rendererrecords.h"
 #include "video/frames/renderservices.h"
 #include "video/layers/subframelist.h"
+#include "video/frames/stereopreview.h"
 
 namespace {
 
 constexpr int32_t kStereoModeFirst = 1, kStereoModeLast = 14;
+constexpr int32_t kStereoViewPair = 2;  // the views of a stereoscopic frame
 constexpr int32_t kClipKindFrom = 1;   // a transition's outgoing input
 constexpr int32_t kClipKindOther = 3;  // the effect's second input: the next track
 constexpr double kFrameRoundingBias = 1.5e-8;
@@ -246,18 +248,47 @@ int32_t VideoPreview_SecondPassFromPreferences() {
   return kSecondPassNone;
 }
 
-HRESULT VideoPreview_GetFrame(int64_t frame, VideoFrameContextRef* context, BITMAPINFOHEADER* header, double* gamma,
-                              BYTE** pixels, int32_t* stride, double* pixelAspect, CImageBuffer** buffer,
-                              float failureColour[4], int32_t* sourceInfo, int32_t* extra, int32_t viewIndex,
-                              int32_t viewCount, int32_t multicamGrid, int32_t* renderMilliseconds) {
+namespace {
+
+// One view of the frame, as the preview's fetch asks for it.
+HRESULT PreviewViewFrame(int64_t frame, VideoFrameContextRef* context, BITMAPINFOHEADER* header, double* gamma,
+                         BYTE** pixels, int32_t* stride, double* pixelAspect, CImageBuffer** buffer,
+                         float failureColour[4], int32_t* sourceInfo, int32_t* extra, int32_t viewIndex,
+                         int32_t viewCount, int32_t multicamGrid, int32_t* renderMilliseconds) {
   if (extra) *extra = -1;
   return VideoFrame_Get(frame, context, header, gamma, pixels, stride, pixelAspect, buffer, failureColour,
                         sourceInfo, 0, nullptr, 1, VideoPreview_SecondPassFromPreferences(), nullptr, 0, 0, 0,
                         viewIndex, viewCount, multicamGrid, renderMilliseconds);
 }
 
+}  // namespace
+
+HRESULT VideoPreview_GetFrame(int64_t frame, VideoFrameContextRef* context, BITMAPINFOHEADER* header, double* gamma,
+                              BYTE** pixels, int32_t* stride, double* pixelAspect, CImageBuffer** buffer,
+                              float failureColour[4], int32_t* sourceInfo, int32_t* extra, int32_t viewIndex,
+                              int32_t viewCount, int32_t multicamGrid, int32_t* renderMilliseconds) {
+  // The preview asks for one frame: a stereoscopic project's output mode
+  // makes it of the views the mode uses.
+  int32_t swap = 0;
+  float crosstalk = 0.0f;
+  const int32_t mode = viewCount <= 1 ? StereoPreview_Mode(context, &swap, &crosstalk) : 0;
+  if (mode != 0)
+    return StereoPreview_GetFrame(&PreviewViewFrame, mode, swap, crosstalk, frame, context, header, gamma, pixels,
+                                  stride, pixelAspect, buffer, failureColour, sourceInfo, extra, multicamGrid,
+                                  renderMilliseconds);
+  return PreviewViewFrame(frame, context, header, gamma, pixels, stride, pixelAspect, buffer, failureColour,
+                          sourceInfo, extra, viewIndex, viewCount, multicamGrid, renderMilliseconds);
+}
+
 void VideoPreview_QueueFrame(VideoFrameContextRef* context, int64_t frame, int32_t viewIndex, int32_t viewCount,
                              int32_t busy, int32_t multicamGrid) {
+  const int32_t mode = viewCount <= 1 ? StereoPreview_Mode(context, nullptr, nullptr) : 0;
+  if (mode != 0) {
+    for (int32_t v = 0; v < kStereoViewPair; ++v)
+      if (StereoPreview_UsesView(mode, v))
+        VideoFrame_QueueRender(context, frame, v, kStereoViewPair, busy, 1, multicamGrid, VideoPreview_SecondPassFromPreferences());
+    return;
+  }
   VideoFrame_QueueRender(context, frame, viewIndex, viewCount, busy, 1, multicamGrid,
                          VideoPreview_SecondPassFromPreferences());
 }

@@ -1,0 +1,160 @@
+// What the Video Preview shows of a stereoscopic 3D project: the grey ramp's
+// PNG (make_levels_media.sh, eight bars of computer RGB round(255 k / 7))
+// saved as a project, its stereoscopic mode set as the project's properties
+// store it, opened in tavro.exe with the cursor at the still. Both views of
+// a plain still are the still, so side by side (half) shows the whole ramp
+// in each half, top/bottom (half) in each of the upper and lower halves, and
+// the difference of the views is mid grey everywhere.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "video/output/stereooutput.h"
+
+namespace journey {
+namespace {
+
+constexpr int kStereoPreviewBars = 8;
+constexpr double kStereoPreviewHalfBar = 1.0 / 160;  // of the picture's width, each side of a bar's middle
+constexpr double kStereoPreviewShownTolerance = 2.0;
+// The difference of two equal views: the engine's mid grey 0.5 of studio RGB
+// (128), shown in computer RGB as (128 - 16) x 255 / 219.
+constexpr double kStereoPreviewMidGrey = (128.0 - 16.0) * 255.0 / 219.0;
+constexpr double kStereoPreviewGreyTolerance = 3.0;
+
+std::wstring StereoPreviewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+int StereoPreviewBarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kStereoPreviewBars - 1))); }
+
+// Where a ramp lies in the picture: a rectangle in fractions of its size.
+struct StereoPreviewPlace {
+  double left, right, top, bottom;
+};
+
+struct StereoPreviewPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;
+  // The mean of channel `shift` over bar k's middle of a ramp laid in `place`
+  // (the rows of the place's middle fifth).
+  double BarMean(const StereoPreviewPlace& place, int k, int shift) const {
+    const double middle = place.left + (place.right - place.left) * (k + 0.5) / kStereoPreviewBars;
+    const int x0 = static_cast<int>(std::lround((middle - kStereoPreviewHalfBar) * width));
+    const int x1 = static_cast<int>(std::lround((middle + kStereoPreviewHalfBar) * width));
+    const double h = place.bottom - place.top;
+    const int y0 = static_cast<int>((place.top + 0.4 * h) * height), y1 = static_cast<int>((place.top + 0.6 * h) * height);
+    double sum = 0;
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x <= x1; ++x, ++count) sum += (px[size_t(y) * width + x] >> shift) & 0xFF;
+    return count ? sum / count : -1;
+  }
+};
+
+// The preview's shown picture from its record, once it shows the cursor's
+// frame as the engine made it.
+bool StereoPreviewShown(const std::vector<uint8_t>& record, StereoPreviewPicture* out, std::string* state) {
+  PreviewPictureHeader head{};
+  *state = "a record of " + std::to_string(record.size()) + " bytes";
+  if (record.size() < sizeof(head)) return false;
+  std::memcpy(&head, record.data(), sizeof(head));
+  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
+  if (pixels == 0 || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
+  *state = std::to_string(head.width) + "x" + std::to_string(head.height) + ", engine result " +
+           std::to_string(head.engineResult) + ", shown position " + std::to_string(head.shownPosition) +
+           ", cursor " + std::to_string(head.cursor);
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
+  std::vector<uint32_t> shown(pixels), engine(pixels);
+  std::memcpy(shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
+  std::memcpy(engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
+  if (shown != engine) return false;  // not yet drawn
+  out->width = head.width, out->height = head.height, out->px = std::move(shown);
+  return true;
+}
+
+// The saved project of the ramp with the stereoscopic mode `mode`.
+bool StereoPreviewPrepare(const std::wstring& made, const std::wstring& path, int32_t mode) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(made.c_str(), &project, FALSE)) || !project) return false;
+  const bool ok = Project_SetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), 0, nullptr, nullptr,
+                                         nullptr, &mode, nullptr, 0.0) == S_OK &&
+                  Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
+  Project_Destroy(project, TRUE, FALSE);
+  return ok;
+}
+
+struct StereoPreviewCase {
+  const char* name;
+  int32_t mode;
+  std::vector<StereoPreviewPlace> ramps;  // where the whole ramp shows; none: mid grey everywhere
+};
+
+TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"StereoPreview");
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(StereoPreviewQuoted(MediaFolder() + L"ramp.png") + L" -SAVEAS:" +
+                            StereoPreviewQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const StereoPreviewCase cases[] = {
+      {"one view", kStereoOff, {{0.0, 1.0, 0.0, 1.0}}},
+      {"side by side (half)", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}}},
+      {"top/bottom (half)", kStereoTopBottomHalf, {{0.0, 1.0, 0.0, 0.5}, {0.0, 1.0, 0.5, 1.0}}},
+      {"difference", kStereoDifference, {}},
+  };
+  for (const StereoPreviewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = work + L"mode" + std::to_wstring(c.mode) + L".tav";
+    ASSERT_TRUE(StereoPreviewPrepare(made, path, c.mode));
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(StereoPreviewQuoted(path))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    program.PressKeys({VK_HOME});
+    StereoPreviewPicture shown;
+    std::string state;
+    ASSERT_TRUE(program.WaitUntil([&] { return StereoPreviewShown(program.AskPreviewPicture(), &shown, &state); }))
+        << program.Failure() << "; the preview never showed the still: " << state;
+    std::printf("%s (%dx%d):", c.name, shown.width, shown.height);
+    if (c.ramps.empty()) {
+      const StereoPreviewPlace whole{0.0, 1.0, 0.0, 1.0};
+      for (int k = 0; k < kStereoPreviewBars; ++k)
+        for (int shift : {16, 8, 0}) {
+          const double got = shown.BarMean(whole, k, shift);
+          std::printf(" %.1f", got);
+          EXPECT_NEAR(got, kStereoPreviewMidGrey, kStereoPreviewGreyTolerance) << "bar " << k << " shift " << shift;
+        }
+    }
+    for (size_t r = 0; r < c.ramps.size(); ++r)
+      for (int k = 0; k < kStereoPreviewBars; ++k)
+        for (int shift : {16, 8, 0}) {
+          const double got = shown.BarMean(c.ramps[r], k, shift);
+          std::printf(" %.1f", got);
+          EXPECT_NEAR(got, StereoPreviewBarLevel(k), kStereoPreviewShownTolerance)
+              << "ramp " << r << " bar " << k << " shift " << shift;
+        }
+    std::printf("\n");
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+}  // namespace
+}  // namespace journey
