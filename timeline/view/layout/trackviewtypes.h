@@ -171,6 +171,9 @@ struct TrackViewHost {
   void (*OnVerticalZoomSlider)(TrackViewContext* ctx, int32_t position, int32_t level);
   // The strip's marker list was edited through its bars (null: nothing to tell).
   void (*OnMarkersEdited)(TrackViewContext* ctx);
+  // The state words of the strip's toolbar commands (kToolbarStateWords of
+  // them, filled with the strip's own states first; null: those stand).
+  void (*GetToolbarStates)(const TrackViewContext* ctx, uint32_t* words);
 };
 
 // Data of the horizontal bar pane (timeline length and zoom).
