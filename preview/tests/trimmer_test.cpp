@@ -58,7 +58,6 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/timeboxmenu.h"
 #include "timeline/view/layout/trackviewcursor.h"
-#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/paint/thumbnailcache.h"
@@ -1570,55 +1569,6 @@ TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothi
   TrackView_GetSelection(pane->ctx, &s, &l);
   EXPECT_EQ(s, S);
   EXPECT_EQ(l, L);
-}
-
-// The strip's bottom toolbar clicked as the user clicks it: without a media
-// its overwrite, add, sub-clip, marker and in/out buttons are greyed and a
-// click on one does nothing; with one, overwrite toggles and shows checked,
-// go to end and go to start move the cursor to the media's ends, and the in
-// and out buttons set the loop region from the cursor.
-TEST_F(TrimmerTest, TheStripToolbarsButtonsWaitForAMediaAndThenActOnIt) {
-  const int savedLink = g_trackViewSettings.loopFollowsSelection;
-  g_trackViewSettings.loopFollowsSelection = 0;
-  TrackViewContext* ctx = pane->ctx;
-  auto click = [&](int32_t command) {
-    int32_t r[4] = {};
-    ASSERT_EQ(TrackView_GetToolbarButton(ctx, command, r), S_OK) << command;
-    ASSERT_GT(r[2], r[0]) << command << " has no room";
-    const int x = (r[0] + r[2]) / 2, y = (r[1] + r[3]) / 2;
-    StripMouse(WM_MOUSEMOVE, x, y);
-    StripMouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-    StripMouse(WM_LBUTTONUP, x, y);
-  };
-  uint32_t words[kToolbarStateWords];
-  TrackView_GetToolbarStates(ctx, words);
-  for (int word : {kToolbarWordOverwrite, kToolbarWordAddFromCursor, kToolbarWordCreateSubclip,
-                   kToolbarWordInsertMarker, kToolbarWordSetIn, kToolbarWordSetOut})
-    EXPECT_EQ(words[word], 0u) << "word " << word << " without a media";
-  const bool before = g_trimmerSettings.overwrite != 0;
-  click(CMD_EDIT_TRIMMER_OVERWRITE);
-  EXPECT_EQ(ctx->hitCode & 0xffff, kToolbarPartDisabled);
-  EXPECT_EQ(g_trimmerSettings.overwrite != 0, before) << "a greyed button acted";
-
-  Open();
-  click(CMD_EDIT_TRIMMER_OVERWRITE);
-  EXPECT_NE(g_trimmerSettings.overwrite != 0, before);
-  TrackView_GetToolbarStates(ctx, words);
-  EXPECT_EQ(words[kToolbarWordOverwrite], kToolbarWordEnabled | (before ? 0 : kToolbarWordChecked));
-  EXPECT_EQ(words[kToolbarWordAddFromCursor], kToolbarWordEnabled) << "nothing selected: the rest from the cursor";
-  const int64_t end = Trimmer_MediaLength(pane);
-  ASSERT_GT(end, 40 * kFrame);
-  click(CMD_TRANSPORT_STEP_FORWARD);
-  EXPECT_EQ(ctx->cursor, end);
-  click(CMD_TRANSPORT_STEP_BACK);
-  EXPECT_EQ(ctx->cursor, 0);
-  TrackView_SetCursorAndSelection(ctx, 10 * kFrame, 0, 0);
-  click(CMD_TRACK_VIEW_SELECT_MARK_IN);
-  TrackView_SetCursorAndSelection(ctx, 40 * kFrame, 0, 0);
-  click(CMD_TRACK_VIEW_SELECT_MARK_OUT);
-  EXPECT_EQ(ctx->loopStart, 10 * kFrame);
-  EXPECT_EQ(ctx->loopLength, 30 * kFrame);
-  g_trackViewSettings.loopFollowsSelection = savedLink;
 }
 
 // The trimmer's switches (row heights, video frames, overwrite, all streams,

@@ -28,7 +28,6 @@
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewtimeboxes.h"
-#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/layout/trimmerview.h"
 #include "ui/keymap/keycontexts.h"
@@ -112,25 +111,9 @@ void HostMarkersEdited(TrackViewContext* ctx) {
   if (TrimmerPane* pane = Trimmer_PaneOf(ctx)) Trimmer_OnMarkersChanged(pane, 1);
 }
 
-// The strip toolbar's buttons: adding, the sub-clip and the markers need a
-// media; the adds follow their states, and overwrite shows checked while on.
-void HostToolbarStates(const TrackViewContext* ctx, uint32_t* words) {
-  const TrimmerPane* pane = Trimmer_PaneOf(ctx);
-  const uint32_t withMedia = pane && pane->area.media ? kToolbarWordEnabled : 0;
-  for (int word : {kToolbarWordOverwrite, kToolbarWordCreateSubclip, kToolbarWordSaveMarkers, kToolbarWordInsertMarker,
-                   kToolbarWordInsertRegion, kToolbarWordSetIn, kToolbarWordSetOut})
-    words[word] = withMedia;
-  if (g_trimmerSettings.overwrite) words[kToolbarWordOverwrite] |= kToolbarWordChecked;
-  TrimmerAddStates adds{};
-  Trimmer_GetAddStates(pane, &adds);
-  words[kToolbarWordAddFromCursor] = adds.fromCursor ? kToolbarWordEnabled : 0;
-  words[kToolbarWordAddUpToCursor] = adds.upToCursor ? kToolbarWordEnabled : 0;
-  words[kToolbarWordFitToFill] = adds.fitToFill ? kToolbarWordEnabled : 0;
-}
-
 const TrackViewHost kHost = {HostHelp, HostCommand, nullptr, nullptr, HostEdit, nullptr, nullptr, nullptr, nullptr,
                              nullptr,  HostCursorSet, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr,  HostMarkersEdited, HostToolbarStates};
+                             nullptr,  HostMarkersEdited};
 
 void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true, bool checked = false) {
   AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED) | (checked ? MF_CHECKED : 0), id, text);
@@ -342,34 +325,8 @@ bool OnStreamChoice(TrimmerPane* pane, UINT id, int hitRow) {
 
 }  // namespace
 
-namespace {
-
-// The in and out points (keys and the strip toolbar's buttons).
-bool MarkInOrOut(TrimmerPane* pane, UINT command) {
-  TrackViewContext* ctx = pane->ctx;
-  if (command == CMD_TRACK_VIEW_SELECT_MARK_IN) {
-    TrackView_SelectMarkIn(ctx);
-    return true;
-  }
-  if (command != CMD_TRACK_VIEW_SELECT_MARK_OUT) return false;
-  // The out point ends the loop region; while nothing plays the region is
-  // selected from its end backwards, the cursor at the out point.
-  TrackView_SelectMarkOut(ctx);
-  if (!pane->playing && ctx->loopLength > 0)
-    TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
-  return true;
-}
-
-}  // namespace
-
 LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
   if (!pane) return id;
-  if (MarkInOrOut(pane, id)) return 0;
-  // The strip toolbar's go to start and go to end: the media's start and end.
-  if (id == CMD_TRANSPORT_STEP_BACK || id == CMD_TRANSPORT_STEP_FORWARD) {
-    TrimmerCursorKeys_OnCommand(pane, id == CMD_TRANSPORT_STEP_BACK ? CMD_CURSOR_TO_HOME : CMD_CURSOR_TO_END, false);
-    return 0;
-  }
   if (TrimmerPlayback_OnCommand(pane, id)) return 0;
   if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
   // A stepping button's end (the frame steps, rewind and fast forward) moves nothing more.
@@ -445,7 +402,18 @@ LRESULT TrimmerCommands_OnKey(TrimmerPane* pane, UINT code, WPARAM wparam, LPARA
     const WPARAM key = code == kNotifyKeyCommand ? wparam : static_cast<WPARAM>('0' + command - CMD_CURSOR_TO_MARKER_0);
     return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, code, key, lparam) : 0;
   }
-  if (MarkInOrOut(pane, command)) return 1;
+  if (command == CMD_TRACK_VIEW_SELECT_MARK_IN) {
+    TrackView_SelectMarkIn(ctx);
+    return 1;
+  }
+  if (command == CMD_TRACK_VIEW_SELECT_MARK_OUT) {
+    // The out point ends the loop region; while nothing plays the region is
+    // selected from its end backwards, the cursor at the out point.
+    TrackView_SelectMarkOut(ctx);
+    if (!pane->playing && ctx->loopLength > 0)
+      TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
+    return 1;
+  }
   if (IsFrameCommand(command)) {
     if (HWND frame = pane->window ? GetAncestor(pane->window, GA_ROOTOWNER) : nullptr)
       PostMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);

@@ -103,8 +103,7 @@ int MarkerBarHeight(const TrimmerPane* pane) { return std::max(pane->ctx->panes[
 // The strip's panes fitted into a height h: the ruler, then the scroll bar go first.
 int FitStrip(TrimmerPane* pane, int h) {
   TrackViewContext* ctx = pane->ctx;
-  const int m = MarkerBarHeight(pane) + std::max(ctx->panes[kPaneTimeBoxes]->height, 0) +
-                std::max(ctx->panes[kPaneBottomToolbar]->height, 0);
+  const int m = MarkerBarHeight(pane) + std::max(ctx->panes[kPaneTimeBoxes]->height, 0);
   const int s = m + std::max(ctx->panes[kPaneHorizontalBar]->height, 0);
   const int t = s + kStripMinExtra + std::max(ctx->panes[kPaneRuler]->height, 0);
   if (t + kRulerSpare < h) return h;
@@ -367,8 +366,6 @@ namespace {
 // only while there are markers, and no bar at all in a strip too low for it.
 constexpr uint32_t kTrimmerMarkerBarFlags =
     kBarClickSelectsTime | kBarLoopStrip | kBarNumberedFlags | kBarLabelsWhenFilled | kBarMayHide;
-constexpr uint32_t kTrimmerStripToolbarFlags = kTimeBoxFlagNoStart | kTimeBoxFlagNoEnd | kTimeBoxFlagNoLength |
-                                               kToolbarFlagFlat | kToolbarFlagCentred | kToolbarFlagNoSeparators;
 
 void ConfigureStrip(TrimmerPane* pane) {
   TrackViewContext* ctx = pane->ctx;
@@ -386,10 +383,6 @@ void ConfigureStrip(TrimmerPane* pane) {
   // The selection's start, end and length boxes spread under the strip (its toolbar shows none).
   panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
   panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
-  // Along the bottom the transport, add and marker buttons: centred on a flat band, no separators.
-  panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
-  panes[kPaneBottomToolbar]->flags = kTrimmerStripToolbarFlags;
-  ctx->toolbar.definitionId = kToolbarTrimmer;
   ctx->timeBoxMenu = TrackView_ShowTimeBoxMenu;  // a right click on a box
   ctx->rightMargin = std::max(g_appPrefs.trimmer.nonDataArea, 1);
   ctx->transport = TrimmerPlayback_TransportTable();
