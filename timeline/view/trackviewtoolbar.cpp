@@ -188,7 +188,6 @@ void TrackView_GetToolbarStates(const TrackViewContext* ctx, uint32_t words[kToo
   if (!ctx) return;
   if (TrackView_IsLoopOn(ctx)) words[kToolbarWordLoop] |= kToolbarWordChecked;
   if (ctx->state & kStatePlaying) words[kToolbarWordPlay] |= kToolbarWordChecked;
-  if (ctx->host && ctx->host->GetToolbarStates) ctx->host->GetToolbarStates(ctx, words);
 }
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
@@ -350,6 +349,14 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
   TrackViewToolbar& bar = ctx->toolbar;
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const bool held = GetCapture() == ctx->window;
+  if (message == kMsgPaneItemRect) {
+    // The button of the command in `left`, while it is shown.
+    auto* rect = reinterpret_cast<RECT*>(lparam);
+    int32_t r[4] = {};
+    if (!rect || FAILED(TrackView_GetToolbarButton(ctx, rect->left, r)) || r[2] <= r[0]) return 0;
+    *rect = {r[0], r[1], r[2], r[3]};
+    return 1;
+  }
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {

@@ -77,7 +77,8 @@ constexpr uint32_t kToolbarWordEnabled = 0x1;
 constexpr uint32_t kToolbarWordChecked = 0x2;
 
 // The state words: every command enabled, the loop and play buttons checked
-// while the strip loops and plays, then what the strip's host says.
+// while the strip loops and plays (the enabled bits of the buttons' own
+// states grey them beside these).
 void TrackView_GetToolbarStates(const TrackViewContext* ctx, uint32_t words[kToolbarStateWords]);
 // The state word a button's command shows, -1 for a command without one.
 int TrackView_ToolbarStateWordOf(int32_t command);

@@ -112,54 +112,6 @@ TEST_F(ToolbarTest, DisabledButtonsCannotBePressed) {
   EXPECT_TRUE(commands.empty());
 }
 
-// The host's state words: even words enabled and checked, odd ones greyed.
-void AlternateStates(const TrackViewContext*, uint32_t* words) {
-  for (int i = 0; i < kToolbarStateWords; ++i) words[i] = i % 2 == 0 ? kToolbarWordEnabled | kToolbarWordChecked : 0;
-}
-
-// A host's state words grey the buttons of their commands (no press, no
-// command) and check them, on the toolbar and in its More buttons menu.
-TEST_F(ToolbarTest, TheHostsStateWordsGreyAndCheckTheButtonsOfTheirCommands) {
-  host_.GetToolbarStates = AlternateStates;
-  struct Case {
-    int32_t command;
-    bool enabled;
-  };
-  // Loop (word 0), play (1), record (2), a frame step (13).
-  for (const Case& c : {Case{CMD_TRANSPORT_LOOP_PLAYBACK, true}, Case{kPlay, false},
-                        Case{CMD_TRANSPORT_RECORD, true}, Case{kNextFrame, false}, Case{kStop, true}}) {
-    SCOPED_TRACE(c.command);
-    commands.clear();
-    const POINT p = Centre(c.command);
-    Press(p);
-    EXPECT_EQ((ctx->hitCode & 0xffff) != kToolbarPartDisabled, c.enabled);
-    Mouse(WM_LBUTTONUP, p.x, p.y);
-    EXPECT_EQ(!commands.empty(), c.enabled);
-  }
-  // Too narrow for every button: the hidden ones are in the menu with their states.
-  RECT free = {0, 0, 330, 200};
-  TrackView_ToolbarLayout(ctx, ctx->panes[kPaneBottomToolbar], &free);
-  HMENU menu = CreatePopupMenu();
-  const int items = TrackView_FillMoreButtonsMenu(ctx, CMD_TIMELINE_TOOLBAR_MORE, menu);
-  ASSERT_GT(items, 0);
-  int withWord = 0;
-  for (int i = 0; i < items; ++i) {
-    const UINT id = GetMenuItemID(menu, i);
-    const int word = TrackView_ToolbarStateWordOf(static_cast<int32_t>(id));
-    const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-    SCOPED_TRACE(id);
-    if (word < 0) {
-      EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED), 0u);
-      continue;
-    }
-    ++withWord;
-    EXPECT_EQ((state & MF_GRAYED) != 0, word % 2 != 0);
-    EXPECT_EQ((state & MF_CHECKED) != 0, word % 2 == 0);
-  }
-  EXPECT_GT(withWord, 0);
-  DestroyMenu(menu);
-}
-
 // Loop playback with no room on the band is checked in the More buttons
 // menu while the strip loops, as its button is on the band.
 TEST_F(ToolbarTest, TheMoreButtonsMenuChecksLoopPlaybackWhileTheStripLoops) {
