@@ -134,11 +134,15 @@ int ImageOf(const TrackViewToolbar& bar, const TrackViewToolbarButton& b) {
   return image >= 0 && image < kCommandStripUnit ? image : -1;
 }
 
-// The strip's own states a button shows pressed in: its loop and its play.
-bool Checked(const TrackViewContext* ctx, int32_t command) {
-  if (command == CMD_TRANSPORT_LOOP_PLAYBACK) return TrackView_IsLoopOn(ctx) != 0;
-  if (command == CMD_TRANSPORT_PLAY) return (ctx->state & kStatePlaying) != 0;
-  return false;
+// A button's state as it shows now: its own bits, greyed where its command's
+// state word is not enabled and checked where that word is checked.
+uint8_t ShownState(const TrackViewToolbarButton& b, const uint32_t words[kToolbarStateWords]) {
+  const int word = TrackView_ToolbarStateWordOf(b.command);
+  if (word < 0) return b.state;
+  uint8_t state = b.state;
+  if (!(words[word] & kToolbarWordEnabled)) state &= static_cast<uint8_t>(~kButtonEnabled);
+  if (words[word] & kToolbarWordChecked) state |= kButtonChecked;
+  return state;
 }
 
 // The toolbar's help topic: the trimmer's toolbar has its own; the preview
@@ -156,6 +160,35 @@ const TrackViewPaneHandlers kToolbarHandlers = {
 }  // namespace
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers() { return &kToolbarHandlers; }
+
+int TrackView_ToolbarStateWordOf(int32_t command) {
+  switch (command) {
+    case CMD_TRANSPORT_LOOP_PLAYBACK: return kToolbarWordLoop;
+    case CMD_TRANSPORT_PLAY: return kToolbarWordPlay;
+    case CMD_TRANSPORT_RECORD: return kToolbarWordRecord;
+    case CMD_EDIT_TRIMMER_OVERWRITE: return kToolbarWordOverwrite;
+    case CMD_EDIT_TRIMMER_CUT_FROM_CURSOR: return kToolbarWordAddFromCursor;
+    case CMD_EDIT_TRIMMER_CUT_TO_CURSOR: return kToolbarWordAddUpToCursor;
+    case CMD_EDIT_TRIMMER_FIT_TO_FILL: return kToolbarWordFitToFill;
+    case CMD_TRIMMER_CREATE_SUBCLIP: return kToolbarWordCreateSubclip;
+    case CMD_TRIMMER_SAVE_MARKERS: return kToolbarWordSaveMarkers;
+    case CMD_TRIMMER_INSERT_MARKER: return kToolbarWordInsertMarker;
+    case CMD_TRIMMER_INSERT_REGION: return kToolbarWordInsertRegion;
+    case CMD_TRACK_VIEW_SELECT_MARK_IN: return kToolbarWordSetIn;
+    case CMD_TRACK_VIEW_SELECT_MARK_OUT: return kToolbarWordSetOut;
+    case CMD_CURSOR_TO_LEFT_BY_FRAME:
+    case CMD_CURSOR_TO_RIGHT_BY_FRAME: return kToolbarWordFrameSteps;
+    default:
+      return command >= CMD_TRANSPORT_REWIND && command <= CMD_TRANSPORT_FAST_FORWARD ? kToolbarWordFrameSteps : -1;
+  }
+}
+
+void TrackView_GetToolbarStates(const TrackViewContext* ctx, uint32_t words[kToolbarStateWords]) {
+  for (int i = 0; i < kToolbarStateWords; ++i) words[i] = kToolbarWordEnabled;
+  if (!ctx) return;
+  if (TrackView_IsLoopOn(ctx)) words[kToolbarWordLoop] |= kToolbarWordChecked;
+  if (ctx->state & kStatePlaying) words[kToolbarWordPlay] |= kToolbarWordChecked;
+}
 
 int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase != 0) return 1;
@@ -304,8 +337,11 @@ uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, 
   const int index = ButtonAt(ctx->toolbar, x, y);
   if (index < 0) return 0;
   SetButtonTooltip(ctx, ctx->toolbar.buttons[index].command);
-  return (ctx->toolbar.buttons[index].state & kButtonEnabled) ? kToolbarPartButton + static_cast<uint32_t>(index)
-                                                               : kToolbarPartDisabled;
+  uint32_t words[kToolbarStateWords];
+  TrackView_GetToolbarStates(ctx, words);
+  return (ShownState(ctx->toolbar.buttons[index], words) & kButtonEnabled)
+             ? kToolbarPartButton + static_cast<uint32_t>(index)
+             : kToolbarPartDisabled;
 }
 
 LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
@@ -313,6 +349,14 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
   TrackViewToolbar& bar = ctx->toolbar;
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const bool held = GetCapture() == ctx->window;
+  if (message == kMsgPaneItemRect) {
+    // The button of the command in `left`, while it is shown.
+    auto* rect = reinterpret_cast<RECT*>(lparam);
+    int32_t r[4] = {};
+    if (!rect || FAILED(TrackView_GetToolbarButton(ctx, rect->left, r)) || r[2] <= r[0]) return 0;
+    *rect = {r[0], r[1], r[2], r[3]};
+    return 1;
+  }
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -431,6 +475,8 @@ void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, 
   TrackView_DrawTimeBoxIcons(ctx, dc, ctx->toolbarBoxIcons);
   const TrackViewToolbar& bar = ctx->toolbar;
   const ToolButtonImages images = ImagesOf(bar);
+  uint32_t words[kToolbarStateWords];
+  TrackView_GetToolbarStates(ctx, words);
   for (int i = 0; i < bar.buttonCount; ++i) {
     const TrackViewToolbarButton& b = bar.buttons[i];
     if (b.rect.right <= b.rect.left) continue;
@@ -442,11 +488,12 @@ void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, 
       continue;
     }
     const uint32_t hit = pane->hitBase | (kToolbarPartButton + static_cast<uint32_t>(i));
+    const uint8_t shown = ShownState(b, words);
     ToolButtonState state{};
-    state.enabled = b.state & kButtonEnabled;
+    state.enabled = shown & kButtonEnabled;
     state.hot = ctx->hitCode == hit && ctx->hoverId == hit;
     state.pressed = state.hot && bar.pressedButton == hit;
-    state.checked = (b.state & kButtonChecked) || Checked(ctx, b.command);
+    state.checked = shown & kButtonChecked;
     const int glyphX = (b.extra & kButtonDropDown) ? (kDropDownWidth - bar.imageWidth) / 2 : kImageOffset;
     DrawToolButton(dc, &b.rect, glyphX, kImageOffsetY, ImageOf(bar, b), images, state);
   }
@@ -468,6 +515,8 @@ HRESULT TrackView_GetToolbarButton(const TrackViewContext* ctx, int32_t command,
 
 int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HMENU menu) {
   if (!ctx || !menu) return 0;
+  uint32_t words[kToolbarStateWords];
+  TrackView_GetToolbarStates(ctx, words);
   int added = 0;
   for (int i = 0; i < ctx->toolbar.buttonCount; ++i) {
     const TrackViewToolbarButton& b = ctx->toolbar.buttons[i];
@@ -476,9 +525,10 @@ int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HM
     wchar_t number[16];
     wsprintfW(number, L"%d", b.command);
     const wchar_t* text = tip && tip[0] ? tip : number;
+    const uint8_t shown = ShownState(b, words);
     UINT flags = MF_STRING;
-    if (!(b.state & kButtonEnabled)) flags |= MF_GRAYED;
-    if (b.state & kButtonChecked) flags |= MF_CHECKED;
+    if (!(shown & kButtonEnabled)) flags |= MF_GRAYED;
+    if (shown & kButtonChecked) flags |= MF_CHECKED;
     AppendMenuW(menu, flags, static_cast<UINT_PTR>(b.command), text);
     ++added;
   }

@@ -54,6 +54,35 @@ enum : WORD {
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
 
+// The command-state words of a strip's toolbar, in this order; each holds
+// bit 0 enabled and bit 1 checked.
+enum ToolbarStateWord : int {
+  kToolbarWordLoop,
+  kToolbarWordPlay,
+  kToolbarWordRecord,
+  kToolbarWordOverwrite,
+  kToolbarWordAddFromCursor,
+  kToolbarWordAddUpToCursor,
+  kToolbarWordFitToFill,
+  kToolbarWordCreateSubclip,
+  kToolbarWordSaveMarkers,
+  kToolbarWordInsertMarker,
+  kToolbarWordInsertRegion,
+  kToolbarWordSetIn,
+  kToolbarWordSetOut,
+  kToolbarWordFrameSteps,  // the frame steps, rewind and fast forward
+  kToolbarStateWords
+};
+constexpr uint32_t kToolbarWordEnabled = 0x1;
+constexpr uint32_t kToolbarWordChecked = 0x2;
+
+// The state words: every command enabled, the loop and play buttons checked
+// while the strip loops and plays (the enabled bits of the buttons' own
+// states grey them beside these).
+void TrackView_GetToolbarStates(const TrackViewContext* ctx, uint32_t words[kToolbarStateWords]);
+// The state word a button's command shows, -1 for a command without one.
+int TrackView_ToolbarStateWordOf(int32_t command);
+
 // A right click on time box 1 to 3 of the toolbar (and of the time-box pane
 // under a strip) opens the strip's `timeBoxMenu` (TrackViewContext).
 

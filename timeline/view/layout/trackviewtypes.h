@@ -118,7 +118,8 @@ enum : UINT {
 // first audio bus row shown (item 1), the track list with a
 // track's multipurpose value box (item 2n for track n) and its mode button
 // (item 2n + 1), the time ruler with a place of its own away from the
-// cursor's handle (item 0).
+// cursor's handle (item 0), the bottom toolbar with the button of the
+// command given as the item.
 constexpr UINT kMsgPaneItemRect = 0x7f10;
 
 // Wheel answer that tells the strip a pane took the wheel.

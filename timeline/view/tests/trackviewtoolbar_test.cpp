@@ -112,6 +112,32 @@ TEST_F(ToolbarTest, DisabledButtonsCannotBePressed) {
   EXPECT_TRUE(commands.empty());
 }
 
+// Loop playback with no room on the band is checked in the More buttons
+// menu while the strip loops, as its button is on the band.
+TEST_F(ToolbarTest, TheMoreButtonsMenuChecksLoopPlaybackWhileTheStripLoops) {
+  TrackViewPane* pane = ctx->panes[kPaneBottomToolbar];
+  int width = 0;
+  for (int w = 600; w >= 100 && width == 0; w -= 10) {
+    RECT free = {0, 0, w, 200};
+    TrackView_ToolbarLayout(ctx, pane, &free);
+    int32_t r[4] = {};
+    if (TrackView_GetToolbarButton(ctx, CMD_TRANSPORT_LOOP_PLAYBACK, r) == S_OK && r[2] == r[0]) width = w;
+  }
+  ASSERT_GT(width, 0) << "loop playback always had room";
+  for (bool looping : {true, false}) {
+    SCOPED_TRACE(looping);
+    if (looping) ctx->state |= kStateLoopOn;
+    else ctx->state &= ~kStateLoopOn;
+    HMENU menu = CreatePopupMenu();
+    ASSERT_GT(TrackView_FillMoreButtonsMenu(ctx, CMD_TIMELINE_TOOLBAR_MORE, menu), 0);
+    const UINT state = GetMenuState(menu, CMD_TRANSPORT_LOOP_PLAYBACK, MF_BYCOMMAND);
+    ASSERT_NE(state, static_cast<UINT>(-1)) << "loop playback is not in the menu";
+    EXPECT_EQ((state & MF_CHECKED) != 0, looping);
+    EXPECT_EQ(state & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+  }
+}
+
 TEST_F(ToolbarTest, NarrowToolbarsHideButtonsByLevelAndShowMoreButtons) {
   struct Case {
     int width;
