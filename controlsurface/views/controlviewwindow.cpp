@@ -81,6 +81,14 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS;
+    case WM_MOUSEACTIVATE:
+      // A docked view clicked in its page is brought forward and its page's
+      // keys go through the dialog manager (a floating one is a window of its own).
+      if (w && g_host && LOWORD(lParam) == HTCLIENT && w->outer != hwnd && g_host->IsDocked(w->outer)) {
+        g_host->Activate(w->outer);
+        if (HWND page = GetWindow(hwnd, GW_CHILD)) g_host->SetModelessWindow(page);
+      }
+      return MA_ACTIVATE;
     case WM_COMMAND:
       // The page's commands are the program's.
       if (w && w->owner) return SendMessageW(w->owner, WM_COMMAND, wParam, lParam);

@@ -1,7 +1,7 @@
 // A control view as the frame's tool window: it opens floating with the
 // driver's page below the tool window's header, docks into the frame's dock
-// area by a drag of its caption (the page goes with it), and closes with its
-// tool window; the page's keys and status changes reach the program through
+// area by a drag of its caption (the page goes with it), takes the page's keys
+// to the dialog manager when clicked docked, and closes with its tool window; the page's keys and status changes reach the program through
 // its site; a drag over the view asks the frame's drop handler of the view,
 // which leaves files to nobody and hands plug-ins and packages to the page.
 // With TAVRO_POOL_SHOTS naming a folder (under Xvfb) the docked view is saved
@@ -215,6 +215,12 @@ TEST_F(ControlViewDocksTest, AViewIsAToolWindowThatDocksByItsCaptionWithItsPageA
   wchar_t caption[64] = {};
   GetWindowTextW(tool->window, caption, 64);
   EXPECT_STREQ(caption, L"Control View 1");
+  // A click in the page of a floating view: the system asks the page, which
+  // asks the view, whether the click activates; the page's keys stay the page's.
+  const LPARAM clickInPage = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+  App_SetModelessDialog(nullptr);
+  EXPECT_EQ(SendMessageW(page, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), clickInPage), MA_ACTIVATE);
+  EXPECT_EQ(App_GetModelessDialog(), nullptr) << "floating, the view is a window of its own";
 
   // A drag of the caption to the top of the frame's dock area docks it, the page inside.
   const POINT from = dock_test::CaptionPoint(tool->window);
@@ -235,6 +241,14 @@ TEST_F(ControlViewDocksTest, AViewIsAToolWindowThatDocksByItsCaptionWithItsPageA
   EXPECT_TRUE(EqualRect(&placed, &dockedContent)) << "docked, the view still fills it below the header";
   EXPECT_GT(dockedContent.top, 0) << "docked, the header names the view";
   SaveWindowShot(frame, L"controlview-docked");
+  // Docked, a click on its header leaves the keys where they were; one in its
+  // page makes the page the program's modeless window.
+  EXPECT_EQ(SendMessageW(view, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN)),
+            MA_ACTIVATE);
+  EXPECT_EQ(App_GetModelessDialog(), nullptr);
+  EXPECT_EQ(SendMessageW(page, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), clickInPage), MA_ACTIVATE);
+  EXPECT_EQ(App_GetModelessDialog(), page) << "docked, its page's keys go through the dialog manager";
+  EXPECT_TRUE(IsWindowVisible(page));
   ASSERT_EQ(views_.OpenNumbers().size(), 1u);
 
   // Closing the tool window closes the view.
