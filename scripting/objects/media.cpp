@@ -13,6 +13,7 @@
 #include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
+#include "model/edit/mediaops.h"
 #include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -45,6 +46,7 @@ enum : DISPID {
   kMediaFileRating,
   kMediaFileComment,
   kAddImageSequence,
+  kAddSubclip,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -57,6 +59,7 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"FileRating", kMediaFileRating},
     {L"FileComment", kMediaFileComment},
     {L"AddImageSequence", kAddImageSequence},
+    {L"AddSubclip", kAddSubclip},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -153,6 +156,48 @@ HRESULT ScriptMediaObject::AddImageSequence(const ScriptArgs& args, VARIANT* res
   return ScriptResult_Long(result, id);
 }
 
+HRESULT ScriptMediaObject::AddSubclip(const ScriptArgs& args, VARIANT* result) {
+  std::wstring source, name;
+  int64_t range[2] = {};
+  LONG reversed = 0;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &source);
+  if (SUCCEEDED(hr)) hr = args.Int64(1, &range[0]);
+  if (SUCCEEDED(hr)) hr = args.Int64(2, &range[1]);
+  if (SUCCEEDED(hr) && args.Has(3)) hr = args.Long(3, &reversed);
+  if (SUCCEEDED(hr) && args.Has(4)) hr = ScriptArgs_CutText(args, 4, &name);
+  if (FAILED(hr)) return hr;
+  // A sub-clip of a sub-clip or of other pseudo media, or a span before the
+  // source's start, is no sub-clip.
+  if (source.empty() || IsMetaMediaPath(source.c_str()) || range[0] < 0 || range[1] < 0) return E_INVALIDARG;
+  QZMEDIA* media = nullptr;
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+    // The trimmer's sub-clip values: the reverse flag, then two words it leaves 0.
+    const int32_t values[3] = {reversed != 0 ? 1 : 0, 0, 0};
+    QZPROJECT* project = change.Project();
+    // A source not in the project joins it first as a file added by the
+    // script does (its own step inside the script's; a file that does not
+    // open joins as offline media), so that undoing the run takes it out too.
+    QZMEDIA* listed = nullptr;
+    if (FAILED(project->mediaList.FindByPath(source.c_str(), &listed)) || !listed) {
+      if (FAILED(hr = Media_AddFileToList(source.c_str(), project, &listed, MEDIALIST_KEEPFAILED))) return hr;
+      if (!listed) return E_FAIL;
+    }
+    // Recorded into the run's step when one is open; on failure nothing was added.
+    hr = Project_AddSubclip(project, source.c_str(), range, values, name.empty() ? nullptr : name.c_str(), &media,
+                            ScriptPath_UndoOpen(project) ? TRUE : FALSE, nullptr);
+    if (FAILED(hr)) return hr;
+    if (!media) return E_UNEXPECTED;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
+  // The source's background open ends before the script goes on.
+  if (Root() && Root()->Running()) ScriptProgram().WaitForJobs();
+  const LONG id = media->id;
+  if (FAILED(hr = NotifyChange())) return hr;
+  return ScriptResult_Long(result, id);
+}
+
 HRESULT ScriptMediaObject::IdAt(const ScriptArgs& args, VARIANT* result) {
   LONG index = 0;
   const HRESULT hr = args.Long(0, &index);
@@ -210,6 +255,8 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return Add(args, result);
     case kAddImageSequence:
       return AddImageSequence(args, result);
+    case kAddSubclip:
+      return AddSubclip(args, result);
     case kFindByPath: {
       BSTR path = nullptr;
       const HRESULT hr = args.Text(0, &path);

@@ -1,6 +1,6 @@
 // The media object scripts reach as Tavro.Media: the media of the current
 // project's media list, named by their 32-bit media id: counting and walking
-// them, adding a file, finding one by its path, and each one's path, length,
+// them, adding a file or a sub-clip of one, finding one by its path, and each one's path, length,
 // streams, offline state, comment and the title, rating and comment texts of
 // the file's own metadata.
 // Walking by index (IdAt) reads a snapshot of the ids that index 0 takes.
@@ -21,6 +21,10 @@ class ScriptMediaObject final : public ScriptObject {
  private:
   explicit ScriptMediaObject(ScriptRoot* root) : ScriptObject(root) {}
   HRESULT AddImageSequence(const ScriptArgs& args, VARIANT* result);
+  // AddSubclip(source path, start, length[, reversed[, name]]): a sub-clip
+  // of the source's span (length 0: up to the source's end), as the trimmer
+  // makes one; its media id. The source joins the list when it is not there.
+  HRESULT AddSubclip(const ScriptArgs& args, VARIANT* result);
   HRESULT Add(const ScriptArgs& args, VARIANT* result);
   HRESULT IdAt(const ScriptArgs& args, VARIANT* result);
   HRESULT Comment(struct QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result);

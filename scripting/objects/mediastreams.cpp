@@ -36,6 +36,7 @@ enum : DISPID {
   kSetGeneratedLength,
   kSetGeneratedFrameSize,
   kAttributesText,
+  kStereo3DSwap,
 };
 
 constexpr ScriptMember kMediaStreamsMembers[] = {
@@ -45,6 +46,7 @@ constexpr ScriptMember kMediaStreamsMembers[] = {
     {L"AlphaType", kAlphaType},         {L"Stereo3DLayout", kStereo3DLayout}, {L"SampleRate", kStreamSampleRate},
     {L"ChannelCount", kStreamChannels}, {L"SetGeneratedLength", kSetGeneratedLength},
     {L"SetGeneratedFrameSize", kSetGeneratedFrameSize}, {L"AttributesText", kAttributesText},
+    {L"Stereo3DSwap", kStereo3DSwap},
 };
 
 // The field orders a video stream takes: 0 progressive, 1 upper field first, 2 lower field first.
@@ -52,6 +54,10 @@ constexpr LONG kLastFieldOrder = 2;
 // The alpha types: -1 undefined, 0 none, 1 straight, 2 premultiplied, 3 premultiplied dirty.
 constexpr LONG kFirstAlphaType = -1, kLastAlphaType = 3;
 constexpr LONG kQuarterTurns = 4;
+// The stereoscopic 3-D layouts the media properties dialog offers: 0 off,
+// 1 paired with the next stream, 2 to 5 side by side and top/bottom (half,
+// full), 6 line alternate.
+constexpr LONG kLastStereoLayout = 6;
 // A generated medium's frame sides, as its generator holds them.
 constexpr LONG kGeneratedSideMin = 8, kGeneratedSideMax = 4096;
 // The longest attributes text a script is given.
@@ -64,8 +70,12 @@ constexpr uint32_t kChangeMediaStreams = 0x8 | 0x20000 | 0x10000;
 // The project refresh word's bit for changed media.
 constexpr uint32_t kRefreshMediaStreams = 0x20;
 
-bool Writable(DISPID id) { return id == kFieldOrder || id == kPixelAspect || id == kRotation || id == kAlphaType; }
-bool OfVideo(DISPID id) { return id >= kVideoWidth && id <= kStereo3DLayout; }
+bool Writable(DISPID id) {
+  return id == kFieldOrder || id == kPixelAspect || id == kRotation || id == kAlphaType || id == kStereo3DLayout ||
+         id == kStereo3DSwap;
+}
+bool OfStereo3D(DISPID id) { return id == kStereo3DLayout || id == kStereo3DSwap; }
+bool OfVideo(DISPID id) { return (id >= kVideoWidth && id <= kStereo3DLayout) || id == kStereo3DSwap; }
 bool OfAudio(DISPID id) { return id == kStreamSampleRate || id == kStreamChannels; }
 
 HRESULT FindStream(const ScriptArgs& args, QZMEDIA** media, MediaStream** stream) {
@@ -93,6 +103,7 @@ HRESULT Read(DISPID id, MediaStream& s, VARIANT* result) {
     case kRotation: return ScriptResult_Long(result, ((s.rotation / kDegreesPerQuarter) % kQuarterTurns + kQuarterTurns) % kQuarterTurns);
     case kAlphaType: return ScriptResult_Long(result, MediaStream_AlphaType(&s));
     case kStereo3DLayout: return ScriptResult_Long(result, s.stereoLayout);
+    case kStereo3DSwap: return ScriptResult_Bool(result, s.stereoSwap != 0);
     case kStreamSampleRate: return ScriptResult_Long(result, s.sampleRate);
     case kStreamChannels: return ScriptResult_Long(result, s.channels);
     // As the media properties dialog shows it (a loop's own text for a loop);
@@ -127,6 +138,9 @@ HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args)
     case kFieldOrder: if (whole < 0 || whole > kLastFieldOrder) return E_INVALIDARG; break;
     case kRotation: if (whole < 0 || whole >= kQuarterTurns) return E_INVALIDARG; break;
     case kAlphaType: if (whole < kFirstAlphaType || whole > kLastAlphaType) return E_INVALIDARG; break;
+    case kStereo3DLayout: if (whole < 0 || whole > kLastStereoLayout) return E_INVALIDARG; break;
+    // Any word: nonzero swaps the views (the media properties dialog's check box).
+    case kStereo3DSwap: break;
     default:
       if (!std::isfinite(real) || real < kMinimumPixelAspect || real > kMaximumPixelAspect) return E_INVALIDARG;
       break;
@@ -147,6 +161,12 @@ HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args)
       break;
     case kAlphaType:
       MediaStream_SetUserAlpha(s, whole);
+      break;
+    case kStereo3DLayout:
+      s->stereoLayout = whole;
+      break;
+    case kStereo3DSwap:
+      s->stereoSwap = whole != 0 ? 1 : 0;
       break;
     default:
       s->videoExtension.pixelAspect = real;
@@ -232,7 +252,9 @@ HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, V
   MediaStream* stream = nullptr;
   HRESULT hr = FindStream(args, &media, &stream);
   if (FAILED(hr)) return hr;
-  // A video member of an audio stream, or the other way round.
+  // A video member of an audio stream, or the other way round (the 3-D
+  // layout and swap read of another stream is an argument fault).
+  if (!put && OfStereo3D(id) && stream->type != kMediaStreamVideo) return E_INVALIDARG;
   if ((OfVideo(id) && stream->type != kMediaStreamVideo) || (OfAudio(id) && stream->type != kMediaStreamAudio)) return E_FAIL;
   // A stream whose format is not known yet is opened first (as the media's background open would).
   const bool audioFormat = OfAudio(id) || (id == kAttributesText && stream->type == kMediaStreamAudio);

@@ -2,10 +2,11 @@
 // named by the media id and the stream's index among the media's streams
 // (0 the first): its type, start and length; a video stream's frame size,
 // rate, field order, pixel aspect, rotation (quarter turns), alpha type and
-// stereoscopic 3-D layout; an audio stream's sample rate and channels; any
-// stream's attributes text, as the media properties dialog shows it.
-// Field order, pixel aspect, rotation and alpha type are set as the media
-// properties dialog sets them, and so are a generated medium's
+// stereoscopic 3-D layout and its swap of the left and right views; an audio
+// stream's sample rate and channels; any stream's attributes text, as the
+// media properties dialog shows it. Field order, pixel aspect, rotation,
+// alpha type and the 3-D layout and swap are set as the media properties
+// dialog sets them, and so are a generated medium's
 // length and frame size (through its generator), recorded into the run's
 // undo step.
 #pragma once

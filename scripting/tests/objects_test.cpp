@@ -361,6 +361,18 @@ const EdgeRow kEdgeRows[] = {
      nullptr},
     {L"a video member of an audio stream", L"M.VideoWidth(M.FindByPath(path), 0)", nullptr, L"E_FAIL"},
     {L"an audio stream turned", L"M.Rotation(M.FindByPath(path), 0) = 1", nullptr, L"E_FAIL"},
+    {L"a sub-clip plays its source's span",
+     L"(mid = M.AddSubclip(path, S, 2 * S, true, 'part'), M.SourceMedia(mid) == M.FindByPath(path) && "
+     L"M.SourceStart(mid) == S && M.SourceLength(mid) == 2 * S && M.SourceReversed(mid) && M.PseudoKind(mid) == 3)",
+     L"true", nullptr},
+    {L"a sub-clip of a sub-clip", L"M.AddSubclip(M.Path(M.AddSubclip(path, 0, S)), 0, S)", nullptr, L"E_INVALIDARG"},
+    {L"a sub-clip before its source's start", L"M.AddSubclip(path, -S, S)", nullptr, L"E_INVALIDARG"},
+    {L"a sub-clip of no path", L"M.AddSubclip('', 0, S)", nullptr, L"E_INVALIDARG"},
+    {L"a sub-clip of a missing file plays offline media",
+     L"(mid = M.AddSubclip('C:\\\\nowhere.avi', 0, S), M.IsOffline(M.SourceMedia(mid)))", L"true", nullptr},
+    {L"an audio stream's 3-D layout", L"M.Stereo3DLayout(M.FindByPath(path), 0)", nullptr, L"E_INVALIDARG"},
+    {L"an audio stream's 3-D swap", L"M.Stereo3DSwap(M.FindByPath(path), 0)", nullptr, L"E_INVALIDARG"},
+    {L"an audio stream given a 3-D layout", L"M.Stereo3DLayout(M.FindByPath(path), 0) = 3", nullptr, L"E_FAIL"},
     {L"a stream past the media's last", L"(mid = M.FindByPath(path), M.StreamType(mid, M.StreamCount(mid)))", nullptr,
      L"E_FAIL"},
     {L"a stream of no media", L"M.StreamType(424242, 0)", nullptr, L"E_FAIL"},
@@ -1078,6 +1090,8 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
       {"rotation", L"M.Rotation(m, 0) = 3", &MediaStream::rotation, 270, 0.9},
       {"field order", L"M.FieldOrder(m, 0) = 2", &MediaStream::fieldOrder, 2, 0.9},
       {"pixel aspect", L"M.PixelAspect(m, 0) = 1.2", nullptr, 0, 1.2},
+      {"3-D layout", L"M.Stereo3DLayout(m, 0) = 5", &MediaStream::stereoLayout, 5, 0.9},
+      {"3-D swap", L"M.Stereo3DSwap(m, 0) = true", &MediaStream::stereoSwap, 1, 0.9},
   };
   for (const StreamSetterRow& row : rows) {
     const std::wstring text = std::wstring(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n") +
@@ -1094,6 +1108,8 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->rotation, before.rotation) << row.name;
     EXPECT_EQ(stream->videoExtension.fieldWord, before.videoExtension.fieldWord) << row.name;
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
+    EXPECT_EQ(stream->stereoLayout, before.stereoLayout) << row.name;
+    EXPECT_EQ(stream->stereoSwap, before.stereoSwap) << row.name;
   }
   // The attributes text the media properties dialog shows.
   EXPECT_EQ(Run(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n"
@@ -1112,6 +1128,7 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
       {L"M.AlphaType(m, 0) = 4", L"E_INVALIDARG"},       {L"M.PixelAspect(m, 0) = 0", L"E_INVALIDARG"},
       {L"M.PixelAspect(m, 0) = NaN", L"E_INVALIDARG"},   {L"M.SetGeneratedLength(m, 10000000)", L"E_FAIL"},
       {L"M.SetGeneratedFrameSize(m, 0, 320, 240)", L"E_FAIL"},
+      {L"M.Stereo3DLayout(m, 0) = 7", L"E_INVALIDARG"},  {L"M.Stereo3DLayout(m, 0) = -1", L"E_INVALIDARG"},
   };
   for (const Refusal& refusal : refused) {
     const std::wstring text = std::wstring(kCodes) +
@@ -1123,6 +1140,7 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect);
     EXPECT_EQ(stream->width, before.width);
     EXPECT_EQ(stream->length, before.length);
+    EXPECT_EQ(stream->stereoLayout, before.stereoLayout);
     EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << Narrow(refusal.call);
   }
 }
