@@ -2,7 +2,9 @@
 // click anywhere on it, its grid or its top strip, names the window's help
 // topic in the status bar; under a skin, the strip behind the "Show:" label
 // takes the skin's face colour, the label its text colour and the layout
-// box's edit field its window colour.
+// box's edit field its window colour; the grid draws its cells and empty area
+// on the skin's window colour, a row's texts in its text colour and the
+// column header on its face colour.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -92,6 +94,7 @@ const char kDetailsLookSkin[] =
     "    <SKYN type=\"Color\" name=\"System.Color.ButtonFace\"><COLOR>#20A040</COLOR></SKYN>\n"
     "    <SKYN type=\"Color\" name=\"System.Color.WindowText\"><COLOR>#C01010</COLOR></SKYN>\n"
     "    <SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>#1030C0</COLOR></SKYN>\n"
+    "    <SKYN type=\"Color\" name=\"System.Color.ButtonText\"><COLOR>#C01010</COLOR></SKYN>\n"
     "  </SKYN-LIST>\n"
     "</Skyns>\n";
 
@@ -140,6 +143,56 @@ TEST(DetailsLookJourney, UnderASkinTheStripLabelAndLayoutBoxTakeTheSkinsColours)
   EXPECT_EQ(CountIn(picture, strip, SystemColour(COLOR_BTNFACE)), 0u) << "the system's face shows in the strip";
   EXPECT_GT(CountIn(picture, edit, kDetailsLookWindow), static_cast<size_t>(Area(edit) / 2))
       << "the layout box's edit field is not on the skin's window colour";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The skin installed for one test and removed at its end.
+struct DetailsLookSkin {
+  DetailsLookSkin() {
+    const std::wstring skins = SkinsFolder();
+    CreateDirectoryW(skins.c_str(), nullptr);
+    written = WriteSkinFolder(L"Journey Details Grid", kDetailsLookSkin) && preference.Name("Journey Details Grid");
+  }
+  ~DetailsLookSkin() { RemoveSkinFolder(L"Journey Details Grid"); }
+  SkinPreference preference;
+  bool written = false;
+};
+
+constexpr int kDetailsLookHeaderHeight = 20;  // the grid's column header
+constexpr int kDetailsLookRowHeight = 18;
+constexpr int kDetailsLookRowHeaderLeft = 24;  // right of the row headers
+
+TEST(DetailsLookJourney, UnderASkinTheGridDrawsInTheSkinsColours) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DetailsLookSkin skin;
+  ASSERT_TRUE(skin.written);
+  RunningProgram program;
+  // A wave file opened from the command line: one event, one row of the Events view.
+  ASSERT_STEP(program.Start(L"\"" + MediaFolder() + L"tone.wav\"") && program.WaitForStatus(L"Idle"), program);
+  HWND details = nullptr, grid = nullptr;
+  ASSERT_STEP(OpenDetails(program, &details, &grid), program);
+  RECT client{};
+  GetClientRect(grid, &client);
+  ASSERT_GT(client.bottom, kDetailsLookHeaderHeight + 4 * kDetailsLookRowHeight) << "the grid is too small to see";
+  const RECT header{kDetailsLookRowHeaderLeft, 2, client.right, kDetailsLookHeaderHeight - 2};
+  const RECT row{kDetailsLookRowHeaderLeft, kDetailsLookHeaderHeight,
+                 client.right, kDetailsLookHeaderHeight + kDetailsLookRowHeight - 1};
+  const RECT empty{0, kDetailsLookHeaderHeight + 2 * kDetailsLookRowHeight, client.right, client.bottom};
+
+  Picture picture;
+  ASSERT_STEP(ReadWindowUntil(program, grid, [&](const Picture& p) {
+    return CountIn(p, empty, kDetailsLookWindow) > static_cast<size_t>(Area(empty) * 9 / 10) &&
+           CountIn(p, row, kDetailsLookText) > 0;
+  }, &picture), program) << CountIn(picture, empty, kDetailsLookWindow) << " of " << Area(empty)
+                         << " pixels below the rows show the skin's window colour; "
+                         << CountIn(picture, row, kDetailsLookText) << " of the row's show its text colour";
+  EXPECT_EQ(CountIn(picture, empty, SystemColour(COLOR_WINDOW)), 0u) << "the system's window colour shows";
+  EXPECT_GT(CountIn(picture, row, kDetailsLookWindow), static_cast<size_t>(Area(row) / 2))
+      << "the row's cells are not on the skin's window colour";
+  EXPECT_GT(CountIn(picture, header, kDetailsLookFace), static_cast<size_t>(Area(header) / 2))
+      << "the column header is not on the skin's face colour";
+  EXPECT_GT(CountIn(picture, header, kDetailsLookText), 0u) << "the column names are not in the skin's text colour";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
