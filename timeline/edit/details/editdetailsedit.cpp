@@ -28,6 +28,7 @@
 #include "model/services/undorecordkinds.h"
 #include "kernel/text/qzlang.h"
 #include "timeline/edit/details/editdetailswindow.h"
+#include "ui/skinlook.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/openers/eventopeners.h"
 #include "timeline/edit/maintimeline.h"
@@ -43,7 +44,7 @@ bool g_editDetailsBatch = false;
 
 namespace {
 
-constexpr COLORREF kDisabledTextColour = RGB(128, 128, 128);
+constexpr int kGreyedTextSkinColour = 17;  // the skin's (or the system's) grey text
 constexpr uint32_t kEditDetailsEditChangeSnapOffset = 0x8;
 constexpr uint32_t kChangeEventSwitches = 0x10000;
 constexpr uint32_t kTrackSwitchChanged = 0x200000;
@@ -668,14 +669,14 @@ void EditDetails_GetCellDisplay(EditDetailsWindow* w, int row, int column, GridC
     cell->image = CheckImage(checked);
     if (e && e->type != QZTRACK_AUDIO && kind == kColNormalize) {
       cell->flags |= kGridCellColour;
-      cell->colour = kDisabledTextColour;
+      cell->colour = Skin_GetColor(kGreyedTextSkinColour);
     }
     return;
   }
   EditDetails_FieldText(context, kind, record, cell->buffer, static_cast<size_t>(cell->size));
   if (e && (Recording() || Locked(e)) && kind != kColLock && kind != kColSelect) {
     cell->flags |= kGridCellColour;
-    cell->colour = kDisabledTextColour;
+    cell->colour = Skin_GetColor(kGreyedTextSkinColour);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/skinlook.h"
+
 const wchar_t kEditDetailsGridClass[] = L"Tavro.Class.DetailsGrid";
 
 namespace {
@@ -14,7 +16,6 @@ constexpr int kEditorId = 1;
 constexpr int kCellPadding = 3;
 constexpr int kCellTextCapacity = 1024;
 constexpr COLORREF kGridLineColour = RGB(208, 208, 208);
-constexpr COLORREF kHeaderColour = RGB(236, 236, 236);
 constexpr COLORREF kSelectionColour = RGB(204, 224, 255);
 constexpr COLORREF kCurrentFrameColour = RGB(40, 80, 160);
 
@@ -192,12 +193,14 @@ bool InSelection(const Grid* g, int row, int column) {
 }
 
 // ---- painting ----
+// The grid takes the skin's colours (the system's when no skin is on): cells
+// and the empty area on the window colour in its text colour, the column and
+// row headers on the face colour in the face text colour. The lines, the
+// selection and the current cell's frame keep the grid's own colours.
 
 void PaintHeader(Grid* g, HDC dc, const RECT& client) {
   RECT strip{0, 0, client.right, kGridHeaderHeight};
-  HBRUSH header = CreateSolidBrush(kHeaderColour);
-  FillRect(dc, &strip, header);
-  DeleteObject(header);
+  FillRect(dc, &strip, Skin_GetBrush(QZSKINCOLOR_FACE));
   HPEN line = CreatePen(PS_SOLID, 1, kGridLineColour);
   HGDIOBJ oldPen = SelectObject(dc, line);
   for (int i = 0; i < ColumnCount(g); ++i) {
@@ -228,9 +231,13 @@ void PaintHeader(Grid* g, HDC dc, const RECT& client) {
 
 void PaintCell(Grid* g, HDC dc, int row, int column, const RECT& cell) {
   const bool selected = InSelection(g, row, column);
-  HBRUSH fill = CreateSolidBrush(selected ? kSelectionColour : GetSysColor(COLOR_WINDOW));
-  FillRect(dc, &cell, fill);
-  DeleteObject(fill);
+  if (selected) {
+    HBRUSH fill = CreateSolidBrush(kSelectionColour);
+    FillRect(dc, &cell, fill);
+    DeleteObject(fill);
+  } else {
+    FillRect(dc, &cell, Skin_GetBrush(QZSKINCOLOR_WINDOW));
+  }
   wchar_t buffer[kCellTextCapacity] = {};
   GridCellDisplay d{buffer, kCellTextCapacity, buffer, 0, 0, 0, nullptr};
   if (g->table && g->table->cellDisplay) g->table->cellDisplay(g->owner, row, column, &d);
@@ -247,7 +254,7 @@ void PaintCell(Grid* g, HDC dc, int row, int column, const RECT& cell) {
   }
   if (!d.text) return;
   const int length = d.length > 0 ? d.length : static_cast<int>(wcslen(d.text));
-  SetTextColor(dc, (d.flags & kGridCellColour) ? d.colour : GetSysColor(COLOR_WINDOWTEXT));
+  SetTextColor(dc, (d.flags & kGridCellColour) ? d.colour : Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
   RECT text{cell.left + kCellPadding, cell.top, cell.right - kCellPadding, cell.bottom};
   DrawTextW(dc, d.text, length, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
@@ -260,7 +267,7 @@ void Paint(Grid* g) {
   HDC dc = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, std::max(1L, client.right), std::max(1L, client.bottom));
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  FillRect(dc, &client, Skin_GetBrush(QZSKINCOLOR_WINDOW));
   HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(g->window, WM_GETFONT, 0, 0))
                                          ? reinterpret_cast<HFONT>(SendMessageW(g->window, WM_GETFONT, 0, 0))
                                          : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -270,9 +277,7 @@ void Paint(Grid* g) {
   HGDIOBJ oldPen = SelectObject(dc, line);
   for (int row = g->topRow, y = kGridHeaderHeight; row < rows && y < client.bottom; ++row, y += kGridRowHeight) {
     RECT head{0, y, kGridRowHeaderWidth, y + kGridRowHeight};
-    HBRUSH header = CreateSolidBrush(kHeaderColour);
-    FillRect(dc, &head, header);
-    DeleteObject(header);
+    FillRect(dc, &head, Skin_GetBrush(QZSKINCOLOR_FACE));
     for (int c = 0; c < ColumnCount(g); ++c) {
       const int left = ColumnLeft(g, c), right = left + g->columns[c].width2;
       if (right <= kGridRowHeaderWidth || left >= client.right) continue;
@@ -293,7 +298,7 @@ void Paint(Grid* g) {
   }
   SelectObject(dc, oldPen);
   DeleteObject(line);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_FACETEXT));
   PaintHeader(g, dc, client);
   BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   SelectObject(dc, oldFont);

@@ -11,6 +11,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "model/edit/takeedit.h"
+#include "ui/tests/fakeskinlook.h"
 
 namespace details_test {
 namespace {
@@ -154,6 +155,36 @@ TEST_F(EditDetailsCellsTest, LockedEventsTakeOnlyLockAndSelect) {
   // Space on a single check cell toggles it as well.
   GridKey(VK_SPACE);
   EXPECT_FALSE(e->flags & QZEVENT_F_SELECTED);
+}
+
+// A locked event's texts are greyed in the skin's grey text colour (the
+// system's without a skin); an unlocked event's keep the grid's text colour.
+TEST_F(EditDetailsCellsTest, LockedEventTextsTakeTheSkinsGreyText) {
+  constexpr int kGreyText = 17;
+  FakeSkinLook look;
+  look.SkinAll();
+  struct Installed {
+    IQzSkinLook* previous;
+    ~Installed() { QzSkinLook_Install(previous); }
+  } installed{QzSkinLook_Install(&look)};
+  MakeTimeline({QZTRACK_AUDIO});
+  QZEVENT* locked = AddEvent(0, 0, kSecond);
+  AddEvent(0, 2 * kSecond, kSecond);
+  locked->flags |= QZEVENT_F_LOCKED;
+  Open(kDetailsViewEvents);
+  struct Case {
+    int row;
+    bool greyed;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.row);
+    wchar_t buffer[1024] = {};
+    GridCellDisplay d{buffer, 1024, buffer, 0, 0, 0, nullptr};
+    EditDetails_GetCellDisplay(details, c.row, Column(kColStart), &d);
+    ASSERT_NE(d.text, nullptr);
+    EXPECT_EQ((d.flags & kGridCellColour) != 0, c.greyed);
+    if (c.greyed) EXPECT_EQ(d.colour, FakeSkinLook::ColourOf(kGreyText));
+  }
 }
 
 TEST_F(EditDetailsCellsTest, NormalizeIsForAudioEventsOnly) {
