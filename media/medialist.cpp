@@ -511,7 +511,11 @@ HRESULT MediaList::RecheckAll() {
 
 void MediaList::ClearChangedFlags() {
   if (!tree) return;
-  for (auto& [key, entry] : tree->byPath) entry.media->flags &= ~(QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED);
+  for (auto& [key, entry] : tree->byPath) {
+    QZMEDIA* media = entry.media;
+    if (media->flags & QZMEDIA_F_CHANGED) ++media->pictureChanges;
+    media->flags &= ~(QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED);
+  }
 }
 
 HRESULT MediaList::ReopenOffline() {
@@ -574,6 +578,8 @@ HRESULT MediaList::FindOrCreate(const wchar_t* path, const GUID* classId, QZMEDI
   auto reopenIfOffline = [&](QZMEDIA* record) -> HRESULT {
     if (!(record->flags & QZMEDIA_F_OFFLINE) || (flags & MEDIALIST_NOREOPEN)) return S_OK;
     HRESULT hr = Media_Reopen(record, FALSE);
+    // Open again on this use: its events take up the real frame on the next idle.
+    if (!(record->flags & QZMEDIA_F_OFFLINE)) RaiseRefresh();
     return FAILED(hr) && !keepFailed ? hr : S_OK;
   };
 

@@ -119,6 +119,9 @@ struct MediaList {
   // in list order; generated media and sub-clips are skipped. A file that
   // changed marks its record changed for the views.
   HRESULT RecheckAll();
+  // Clears the changed marks (0x10, 0x80) of every record once the views and
+  // the events have taken the change up (the idle refresh); a record whose
+  // picture had changed counts it in pictureChanges.
   void ClearChangedFlags();
 
  private:

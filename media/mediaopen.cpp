@@ -476,6 +476,16 @@ void Media_SetReader(QZMEDIA* media, IUnknown* reader) {
   media->reader = reader;
 }
 
+namespace {
+
+// Whether a video stream read again shows the frame it showed before.
+bool SameFrame(const MediaStream& was, const MediaStream* now) {
+  return now && now->width == was.width && now->height == was.height && now->pixelAspect == was.pixelAspect &&
+         now->rotation == was.rotation && now->stereoLayout == was.stereoLayout;
+}
+
+}  // namespace
+
 HRESULT Media_RefreshFromReader(QZMEDIA* media) {
   if (!media) return E_POINTER;
   if (!media->reader) return E_UNEXPECTED;
@@ -500,10 +510,13 @@ HRESULT Media_RefreshFromReader(QZMEDIA* media) {
     return hr;
   }
   constexpr uint32_t kKeptFlags = MEDIASTREAM_F_USERSET | MEDIASTREAM_F_PERSISTED;
+  bool pictureChanged = offline != 0 || oldCount != media->streamCount;
   for (int i = 0; i < oldCount; ++i) {
     MediaStream& was = old[i];
     MediaStream_Close(&was);
-    if (MediaStream* now = media->GetStreamOfType(was.type, was.index)) {
+    MediaStream* now = media->GetStreamOfType(was.type, was.index);
+    if (was.type == kMediaStreamVideo && !SameFrame(was, now)) pictureChanged = true;
+    if (now) {
       now->flags = (now->flags & ~kKeptFlags) | (was.flags & kKeptFlags);
       if (!now->usedRanges) {
         now->usedRanges = was.usedRanges;
@@ -513,7 +526,8 @@ HRESULT Media_RefreshFromReader(QZMEDIA* media) {
     UsedRangeList_Destroy(&was.usedRanges);
   }
   std::free(old);
-  media->flags |= QZMEDIA_F_REFRESH;
+  // The events of the media fit their pan/crop to a new frame on the next idle.
+  media->flags |= QZMEDIA_F_REFRESH | (pictureChanged ? QZMEDIA_F_CHANGED : 0u);
   return hr;
 }
 

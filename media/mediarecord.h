@@ -193,6 +193,10 @@ struct QZMEDIA : GenericMetadataContainer {
   tQZLIST* redEyeRecords;   // 16-byte records, or null
   GUID readerClassId;       // the file-format plug-in that opened the file
   int32_t useCount;         // uses summed over all media lists
+  // Changes of the picture taken up and cleared (MediaList::ClearChangedFlags
+  // counts each), so that what was made of the earlier picture (prerendered
+  // segments) still tells it apart once the changed mark is gone.
+  uint32_t pictureChanges;
   wchar_t* fileComment;     // the file's "CMNT"
   wchar_t* rateText;        // the file's "RATE"
   wchar_t* fileTitle;       // the file's "INAM"

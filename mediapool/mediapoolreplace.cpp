@@ -216,6 +216,8 @@ HRESULT Media_ReplaceByFile(QZPROJECT* project, HWND owner, QZMEDIA* media, cons
     }
     if (SUCCEEDED(hr)) {
       if (newId) *newId = static_cast<uint32_t>(fresh->id);
+      // The events now play the new file: they fit their pan/crop to its frame on the next idle.
+      fresh->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
       UndoMarkModified(project);
       Project_SetMediaChangedFlag(project, TRUE);
       Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);

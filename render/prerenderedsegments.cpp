@@ -87,7 +87,9 @@ void HashEvent(Hasher* h, const QZEVENT* e) {
   h->Value(take->length);
   h->Value(take->streamIndex);
   h->Text(take->media->path);
-  h->Value(take->media->flags & QZMEDIA_F_CHANGED);
+  // The changed mark while it is up, then the count of changes taken up (0
+  // for media that never changed: the same value as the mark alone).
+  h->Value((take->media->flags & QZMEDIA_F_CHANGED) ^ (take->media->pictureChanges << 8));
   h->Value(take->media->hasStabilization);
   h->Bytes(take->media->stabilization, sizeof(take->media->stabilization));
 }

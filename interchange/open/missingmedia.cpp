@@ -267,6 +267,9 @@ HRESULT MissingMedia_ReplaceOne(QZPROJECT* project, const wchar_t* path, QZMEDIA
     wchar_t stale[kMediaPathChars];
     lstrcpynW(stale, missing->path, kMediaPathChars);
     project->mediaList.RemoveByPath(stale);
+    // The events laid out on the missing record's stand-in frame fit their
+    // pan/crop to the found file's frame on the next idle.
+    fresh->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
     Project_SetChanged(project, QZCHANGE_MEDIA_OFFLINE);
   }
   if (stepOpen) {

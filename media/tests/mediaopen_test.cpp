@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
@@ -114,6 +116,34 @@ TEST_F(MediaOpenTest, AFileOpensOnceIsSharedAndReopensWhenItChanges) {
   EXPECT_EQ(project.ReopenOffline(), S_OK);
   EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE);
   EXPECT_EQ(media->FindStream(kMediaStreamAudio)->sampleCount, kRate);
+}
+
+// A record left offline opens again on its next use once its file is back:
+// marked changed, with the media pool's refresh raised (the idle refresh fits
+// the events to the file's streams then). Clearing the marks counts the change.
+TEST_F(MediaOpenTest, AnOfflineRecordUsedAgainOpensMarkedChangedAndRaisesTheRefresh) {
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  ASSERT_EQ(project.FindOrCreate(path.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0), S_OK);
+  ASSERT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+  project.ClearChangedFlags();
+  EXPECT_FALSE(media->flags & (QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH));
+  EXPECT_EQ(media->pictureChanges, 0u);
+  InterlockedAnd(&RefreshFlags[kMediaPoolRefreshMask], ~static_cast<LONG>(kMediaPoolRefreshBit));
+
+  WriteWav(path, kRate);
+  QZMEDIA* again = nullptr;
+  ASSERT_EQ(project.FindOrCreate(path.c_str(), nullptr, &again, 0, &added, 0), S_OK);
+  EXPECT_EQ(again, media);
+  EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED);
+  EXPECT_TRUE(RefreshFlags[kMediaPoolRefreshMask] & kMediaPoolRefreshBit);
+  project.ClearChangedFlags();
+  EXPECT_FALSE(media->flags & (QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH));
+  EXPECT_EQ(media->pictureChanges, 1u);
+  project.ClearChangedFlags();  // nothing changed since: not counted again
+  EXPECT_EQ(media->pictureChanges, 1u);
+  InterlockedAnd(&RefreshFlags[kMediaPoolRefreshMask], ~static_cast<LONG>(kMediaPoolRefreshBit));
 }
 
 TEST_F(MediaOpenTest, AFileNoReaderReadsStaysOfflineWhenKept) {

@@ -85,6 +85,12 @@ HRESULT MediaPath_MovedBases(const wchar_t* oldFile, const wchar_t* newFile, wch
 HRESULT Project_QueuePendingAudioOpens(QZPROJECT* project);
 // Idle: events whose active take's media is marked changed (0x80) pick the change up.
 void Project_RefreshEventsOfChangedMedia(QZPROJECT* project);
+// The idle step after the views have read the marks: the events of changed
+// media pick the change up (above), then every record of the project's media
+// list loses its changed marks (0x10, 0x80), so that no change is picked up
+// twice. Under the modify lock; when that lock cannot be had the marks stay
+// for the next idle (the lock's failure is answered), nothing changes.
+HRESULT Project_CatchUpChangedMedia(QZPROJECT* project);
 
 // Builds the used-range lists of the streams and the merged list per media
 // (handles widen each event's range before and after).

@@ -121,6 +121,15 @@ void Project_RefreshEventsOfChangedMedia(QZPROJECT* project) {
   });
 }
 
+HRESULT Project_CatchUpChangedMedia(QZPROJECT* project) {
+  if (!project) return E_POINTER;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  if (FAILED(lock.Result())) return lock.Result();
+  Project_RefreshEventsOfChangedMedia(project);
+  project->mediaList.ClearChangedFlags();
+  return S_OK;
+}
+
 HRESULT Project_CollectUsedMediaRanges(QZPROJECT* project, int64_t handleBefore, int64_t handleAfter,
                                        UsedRangeWholeCallback callback) {
   if (!project) return E_POINTER;

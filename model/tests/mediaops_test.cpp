@@ -7,6 +7,7 @@
 #include "media/readers/metamediapath.h"
 #include "mediapool/mediabins.h"
 #include "model/edit/mediaops.h"
+#include "model/core/motiondata.h"
 #include "model/core/projectlength.h"
 #include "model/video/stabilization.h"
 #include "model/tests/model_fixture.h"
@@ -302,6 +303,44 @@ TEST_F(MediaOpsTest, AnEventOfATurnedStreamFitsItsPanCropToTheStandingFrame) {
     EXPECT_EQ(event->video.panCrop.sourceWidth, c.width);
     EXPECT_EQ(event->video.panCrop.sourceHeight, c.height);
   }
+}
+
+// The idle step: an event made while its media were offline has the stand-in
+// frame's pan/crop (320 by 240). The file opens again, marked changed: the
+// step moves the pan/crop to the real frame and clears the marks, which the
+// change's count keeps. A second idle leaves alone what the user did since.
+TEST_F(MediaOpsTest, TheIdleStepFitsEventsOfChangedMediaOnceAndClearsTheMarks) {
+  QZMEDIA* picture = Media(L"C:\\away.avi", 3, S(60));
+  MediaStream* stream = picture->FindStream(3);
+  stream->hasVideoFormat = 0;
+  picture->flags |= QZMEDIA_F_OFFLINE;
+  QZEVENT* video = AddEvent(AddTrack(QZTRACK_VIDEO), 0, S(5), picture);
+  PanCropData& panCrop = video->video.panCrop;
+  // Laid out on the stand-in frame, as the pan/crop store does for offline media.
+  ASSERT_EQ(PanCrop_RescaleToFrameSize(&panCrop, 320, 240, 1.0), S_OK);
+  ASSERT_EQ(panCrop.sourceWidth, 320);
+  ASSERT_EQ(panCrop.sourceHeight, 240);
+  project->mediaList.ClearChangedFlags();
+  ASSERT_EQ(Project_CatchUpChangedMedia(project), S_OK);
+  EXPECT_EQ(panCrop.sourceWidth, 320) << "nothing marked: nothing fitted";
+
+  // The file opens again (as a reopen does): its frame known, marked changed.
+  stream->hasVideoFormat = 1;
+  picture->flags = (picture->flags & ~QZMEDIA_F_OFFLINE) | QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH;
+  ASSERT_EQ(Project_CatchUpChangedMedia(project), S_OK);
+  EXPECT_EQ(panCrop.sourceWidth, 720);
+  EXPECT_EQ(panCrop.sourceHeight, 576);
+  EXPECT_FALSE(picture->flags & (QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH));
+  EXPECT_EQ(picture->pictureChanges, 1u);
+
+  // A second idle, with no mark since, takes nothing up (even a frame that
+  // differs now, as no reopen read it).
+  stream->width = 1280;
+  stream->height = 720;
+  ASSERT_EQ(Project_CatchUpChangedMedia(project), S_OK);
+  EXPECT_EQ(panCrop.sourceWidth, 720);
+  EXPECT_EQ(picture->pictureChanges, 1u);
+  EXPECT_EQ(Project_CatchUpChangedMedia(nullptr), E_POINTER);
 }
 
 // ---- Missing media ----

@@ -9,7 +9,6 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "model/edit/mediaops.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/files/missingmediadialog.h"
@@ -73,8 +72,8 @@ void Project_RecheckMedia(QZPROJECT* project) {
                             FAILED(resolved) ? resolved : QZ_E_MEDIAOPEN, PathFindFileNameW(project->path), 0);
   }
   // The events of the media that opened again (or were relinked) drop the
-  // offline picture they cached and fit their pan/crop to the real frame.
-  Project_RefreshEventsOfChangedMedia(project);
+  // offline picture they cached and fit their pan/crop to the real frame on
+  // the idle refresh the media-pool bit below asks for.
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     if (SUCCEEDED(lock.Result())) {

@@ -32,6 +32,7 @@
 #include "render/trimmedmediacopy.h"
 #include "shell/files/mediacopyoptions.h"
 #include "shell/app/appservices.h"
+#include "shell/app/refresh.h"
 #include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
 #include "interchange/aaf/aafexport.h"
@@ -98,6 +99,10 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
 HRESULT SaveTo(QZPROJECT* project, const wchar_t* path, int mode) {
   RememberOperationPath(path);
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  // What the views and the events have not taken up yet (media opened again
+  // since the last idle: their events' pan/crop fits the real frame then) is
+  // taken up before the file is written, not after.
+  App_FlushPendingRefresh();
   const BOOL keepBackup = g_appPrefs.startup.createProjectBackups != 0;
   const HRESULT hr = ProjectFileJobs_Save(project, path, mode, keepBackup);
   if (SUCCEEDED(hr)) MarkSaved(project);

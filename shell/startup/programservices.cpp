@@ -79,6 +79,7 @@
 #include "shell/app/refresh.h"
 #include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
+#include "shell/files/changedmediarefresh.h"
 #include "shell/startup/scriptprogramservice.h"
 #include "shell/frame/scriptdockwindows.h"
 #include "shell/jobs/scriptjob.h"
@@ -523,9 +524,11 @@ void ProgramServices_InstallMediaServices() {
   AudioProxy_SetProjectHost(ProjectProxies_Host());
   AudioProxy_InstallNotice(&g_proxyNotice);
   MediaFxChain_InstallPersist(TRUE);
+  ChangedMedia_InstallRefresh();
 }
 
 void ProgramServices_UninstallMediaServices() {
+  ChangedMedia_UninstallRefresh();
   MediaFxChain_InstallPersist(FALSE);
   AudioProxy_InstallNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
