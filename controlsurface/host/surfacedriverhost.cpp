@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "controlsurface/host/driverguard.h"
+#include "controlsurface/host/surfacedriverlog.h"
 
 namespace {
+
+constexpr size_t kFaultTextChars = 160;  // room for the guard's description of a fault
 
 std::wstring HexCode(HRESULT hr) {
   wchar_t text[16];
@@ -12,13 +15,21 @@ std::wstring HexCode(HRESULT hr) {
   return text;
 }
 
-// Calls the driver's sink through the guard.
-HRESULT GuardedMessage(ISurfaceDriverSink* sink, const SurfaceDriverMessage& message, bool* threw) {
-  return DriverGuard_Call([&] { return sink->OnMessage(&message); }, threw);
+// The fault's words for the log ("an access violation (0xC0000005) writing 0x0 at ...").
+std::wstring FaultText(const QZGUARDFAULT& fault) {
+  wchar_t text[kFaultTextChars];
+  QzGuard_Describe(fault, text, kFaultTextChars);
+  return text;
 }
 
-HRESULT GuardedTime(ISurfaceDriverSink* sink, int64_t time, bool* threw) {
-  return DriverGuard_Call([&] { return sink->OnTime(time); }, threw);
+// Calls the driver's sink through the guard.
+HRESULT GuardedMessage(ISurfaceDriverSink* sink, const SurfaceDriverMessage& message, bool* threw,
+                       QZGUARDFAULT* fault) {
+  return DriverGuard_Call([&] { return sink->OnMessage(&message); }, threw, fault);
+}
+
+HRESULT GuardedTime(ISurfaceDriverSink* sink, int64_t time, bool* threw, QZGUARDFAULT* fault) {
+  return DriverGuard_Call([&] { return sink->OnTime(time); }, threw, fault);
 }
 
 }  // namespace
@@ -60,10 +71,18 @@ void SurfaceDriverHost::LoadOne(const std::wstring& path) {
   }
   SurfaceDriverClass entries[kSurfaceDriverMaxClassesPerDll] = {};
   int count = 0;
-  try {
-    count = getClasses(entries, kSurfaceDriverMaxClassesPerDll);
-  } catch (...) {
+  QZGUARDFAULT fault{};
+  if (FAILED(DriverGuard_Call(
+          [&] {
+            count = getClasses(entries, kSurfaceDriverMaxClassesPerDll);
+            return S_OK;
+          },
+          nullptr, &fault)))
     count = -1;
+  if (fault.code) {
+    // Left loaded: code of its own may still run (a thread it started).
+    Note(path + L": faulted while it listed its classes: " + FaultText(fault) + L"; left out");
+    return;
   }
   if (count < 0 || count > kSurfaceDriverMaxClassesPerDll) {
     Note(path + L": catalogue of " + std::to_wstring(count) + L" classes refused");
@@ -126,26 +145,39 @@ HRESULT SurfaceDriverHost::CreatePlugin(REFCLSID clsid, int* instance) {
   if (!found) return kSurfaceNoSuchPlugin;
   const std::wstring name = found->entry.name;
   IClassFactory* factory = nullptr;
-  HRESULT hr;
-  try {
-    hr = found->getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  } catch (...) {
-    hr = E_UNEXPECTED;
+  QZGUARDFAULT fault{};
+  HRESULT hr = DriverGuard_Call(
+      [&] { return found->getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)); }, nullptr,
+      &fault);
+  if (fault.code) {
+    Note(name + L": faulted while it gave its class object: " + FaultText(fault) + L"; left out");
+    return hr;
   }
   if (FAILED(hr) || !factory) {
     Note(name + L": no class object (" + HexCode(FAILED(hr) ? hr : E_NOINTERFACE) + L")");
     return FAILED(hr) ? hr : E_NOINTERFACE;
   }
   IUnknown* object = nullptr;
-  hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
-  factory->Release();
+  hr = DriverGuard_Call([&] { return factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)); },
+                        nullptr, &fault);
+  if (fault.code) {
+    Note(name + L": faulted while it made its object: " + FaultText(fault) + L"; left out");
+    return hr;
+  }
+  DriverGuard_Call([&] { return static_cast<HRESULT>(factory->Release()); });
   if (FAILED(hr) || !object) {
     Note(name + L": no object (" + HexCode(FAILED(hr) ? hr : E_NOINTERFACE) + L")");
     return FAILED(hr) ? hr : E_NOINTERFACE;
   }
   ISurfaceDriverStart* start = nullptr;
-  if (client_ && SUCCEEDED(object->QueryInterface(IID_ISurfaceDriverStart, reinterpret_cast<void**>(&start)))) {
-    hr = start->Start(client_);
+  if (client_ && SUCCEEDED(DriverGuard_Call([&] {
+        return object->QueryInterface(IID_ISurfaceDriverStart, reinterpret_cast<void**>(&start));
+      })) && start) {
+    hr = DriverGuard_Call([&] { return start->Start(client_); }, nullptr, &fault);
+    if (fault.code) {
+      Note(name + L": faulted while it started: " + FaultText(fault) + L"; left out");
+      return hr;
+    }
     start->Release();
     if (FAILED(hr)) {
       Note(name + L": did not start (" + HexCode(hr) + L")");
@@ -154,7 +186,7 @@ HRESULT SurfaceDriverHost::CreatePlugin(REFCLSID clsid, int* instance) {
     }
   }
   try {
-    plugins_.push_back({nextInstance_, object});
+    plugins_.push_back({nextInstance_, object, name, false});
   } catch (...) {
     object->Release();
     return E_OUTOFMEMORY;
@@ -168,12 +200,16 @@ HRESULT SurfaceDriverHost::DestroyPlugin(int instance) {
     if (plugins_[i].instance != instance) continue;
     IUnknown* object = plugins_[i].object;
     plugins_.erase(plugins_.begin() + static_cast<ptrdiff_t>(i));
-    ISurfaceDriverStart* start = nullptr;
-    if (SUCCEEDED(object->QueryInterface(IID_ISurfaceDriverStart, reinterpret_cast<void**>(&start)))) {
-      start->Stop();
-      start->Release();
-    }
-    object->Release();
+    // A driver that faults as it stops is let go of as it is: its object is not called again.
+    DriverGuard_Call([&] {
+      ISurfaceDriverStart* start = nullptr;
+      if (SUCCEEDED(object->QueryInterface(IID_ISurfaceDriverStart, reinterpret_cast<void**>(&start))) && start) {
+        start->Stop();
+        start->Release();
+      }
+      object->Release();
+      return S_OK;
+    });
     return S_OK;
   }
   return kSurfaceNoSuchPlugin;
@@ -189,6 +225,31 @@ IUnknown* SurfaceDriverHost::GetPlugin(int instance) const {
   return nullptr;
 }
 
+void SurfaceDriverHost::Note(const std::wstring& line) {
+  log_.push_back(line);
+  SurfaceDriver_Log().Write(kQzLogError, L"Control surface %ls", line.c_str());
+}
+
+void SurfaceDriverHost::NoteThrow(int instance, const wchar_t* what) {
+  for (Plugin& p : plugins_) {
+    if (p.instance != instance || p.threwBefore) continue;
+    p.threwBefore = true;
+    Note(L"driver " + std::to_wstring(instance) + L" threw while it took " + what + L" (noted once)");
+  }
+}
+
+void SurfaceDriverHost::LeaveOut(Plugin& plugin, const wchar_t* what, const QZGUARDFAULT& fault) {
+  Note(L"driver " + std::to_wstring(plugin.instance) + L" (" + plugin.name + L") faulted while it took " + what + L": " +
+       FaultText(fault) + L"; left out");
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (plugins_[i].instance != plugin.instance) continue;
+    plugins_.erase(plugins_.begin() + static_cast<ptrdiff_t>(i));
+    break;
+  }
+  // Neither the host's nor the walk's reference is given back: the object is not called again.
+  plugin.object = nullptr;
+}
+
 HRESULT SurfaceDriverHost::SendMessage(const SurfaceDriverMessage& message) {
   if (plugins_.empty()) return S_FALSE;
   // A driver may add or remove drivers while it takes a message: walk a copy.
@@ -201,10 +262,15 @@ HRESULT SurfaceDriverHost::SendMessage(const SurfaceDriverMessage& message) {
     if (FAILED(copy[i].object->QueryInterface(IID_ISurfaceDriverSink, reinterpret_cast<void**>(&sink))) || !sink)
       continue;
     bool threw = false;
-    const HRESULT hr = GuardedMessage(sink, message, &threw);
+    QZGUARDFAULT fault{};
+    const HRESULT hr = GuardedMessage(sink, message, &threw, &fault);
+    if (fault.code) {
+      LeaveOut(copy[i], L"a message", fault);
+      continue;
+    }
     sink->Release();
     if (threw) {
-      Note(L"driver " + std::to_wstring(copy[i].instance) + L" threw while it took a message");
+      NoteThrow(copy[i].instance, L"a message");
       continue;  // the others still hear it
     }
     if (FAILED(hr)) {
@@ -213,7 +279,8 @@ HRESULT SurfaceDriverHost::SendMessage(const SurfaceDriverMessage& message) {
     }
     if (hr == S_OK) result = S_OK;
   }
-  for (const Plugin& p : copy) p.object->Release();
+  for (const Plugin& p : copy)
+    if (p.object) p.object->Release();
   return result;
 }
 
@@ -221,14 +288,19 @@ HRESULT SurfaceDriverHost::SendTime(int64_t time) {
   std::vector<Plugin> copy = plugins_;
   for (const Plugin& p : copy) p.object->AddRef();
   HRESULT result = S_FALSE;
-  for (const Plugin& p : copy) {
+  for (Plugin& p : copy) {
     ISurfaceDriverSink* sink = nullptr;
     if (FAILED(p.object->QueryInterface(IID_ISurfaceDriverSink, reinterpret_cast<void**>(&sink))) || !sink) continue;
     bool threw = false;
-    const HRESULT hr = GuardedTime(sink, time, &threw);
+    QZGUARDFAULT fault{};
+    const HRESULT hr = GuardedTime(sink, time, &threw, &fault);
+    if (fault.code) {
+      LeaveOut(p, L"a time", fault);
+      continue;
+    }
     sink->Release();
     if (threw) {
-      Note(L"driver " + std::to_wstring(p.instance) + L" threw while it took a time");
+      NoteThrow(p.instance, L"a time");
       continue;
     }
     if (FAILED(hr)) {
@@ -237,6 +309,7 @@ HRESULT SurfaceDriverHost::SendTime(int64_t time) {
     }
     if (hr == S_OK) result = S_OK;
   }
-  for (const Plugin& p : copy) p.object->Release();
+  for (const Plugin& p : copy)
+    if (p.object) p.object->Release();
   return result;
 }

@@ -2,8 +2,10 @@
 // keeps the catalogue of the classes they offer, creates and destroys driver
 // objects and hands them messages. A DLL that does not load, lacks the
 // exports, answers a catalogue of nonsense or fails to make its object is
-// written to the host's log and skipped; a driver that throws while it takes
-// a message is logged and skipped for that message. GUI thread.
+// written to the host's log (and the drivers' log file) and skipped; a driver
+// that throws while it takes a message is skipped for that message (its first
+// throw logged); a driver that faults in the processor while it is called is
+// logged and left out for good. GUI thread.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "controlsurface/host/surfacedriverapi.h"
+#include "kernel/base/qzfaultguard.h"
 
 class SurfaceDriverHost {
  public:
@@ -59,9 +62,17 @@ class SurfaceDriverHost {
   struct Plugin {
     int instance;
     IUnknown* object;
+    std::wstring name;  // its class's name, for the log
+    bool threwBefore;   // its first throw is noted, the rest are not (a driver may throw at every message)
   };
-  void Note(const std::wstring& line) { log_.push_back(line); }
+  // A line of the host's list, written to the drivers' log too.
+  void Note(const std::wstring& line);
   void LoadOne(const std::wstring& path);
+  // Notes the driver's first throw.
+  void NoteThrow(int instance, const wchar_t* what);
+  // Logs the driver's fault and drops it from the drivers without calling it
+  // again; `plugin` is the walk's copy, whose object is cleared.
+  void LeaveOut(Plugin& plugin, const wchar_t* what, const QZGUARDFAULT& fault);
 
   IUnknown* client_ = nullptr;
   std::vector<HMODULE> modules_;

@@ -3,6 +3,7 @@
 // folder beside the test program, the broken ones among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,6 +24,20 @@ std::wstring DriverFolder() {
 std::string ReadAll(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the recording driver hears, byte for byte, of the view host opening,
+// the views switching on and a change of the track's volume.
+std::string HeardByTheRecordingDriver(QZTRACK* track) {
+  std::string expected;
+  auto add = [&](SurfaceDriverMessage m) { expected.append(reinterpret_cast<const char*>(&m), sizeof m); };
+  add(SurfaceMessage_Make(kSurfaceMsgHostOpen, 1));
+  add(SurfaceMessage_Make(kSurfaceMsgActivate, 2));
+  SurfaceDriverMessage volume = SurfaceMessage_Make(kSurfaceMsgObjectChanged, kChangeScopeValues, kChangeMaskVolume);
+  volume.kind = 1;
+  volume.even[0] = ChannelList_HandleOf(track);
+  add(volume);
+  return expected;
 }
 
 TEST_F(ManagerTest, OnlyTheFirstInstanceOwnsTheSurfacesAndALaterOneNeverDoes) {
@@ -116,21 +131,50 @@ TEST_F(ManagerTest, BrokenDriversAreLoggedAndSkippedAndTheOthersKeepWorking) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   Notify(kChangeKindObject, kChangeScopeValues, kChangeMaskVolume, track);
   Refresh();
-  EXPECT_TRUE(logged(L"threw while it took a message"));
+  // Thrown at each of the three messages, noted once: the log file does not grow with every message.
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                          [](const std::wstring& line) { return line.find(L"threw while it took") != std::wstring::npos; }),
+            1);
   surface->TearDown();  // the driver lets go of its log
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
   SetEnvironmentVariableW(L"TAVRO_SURFACE_BAD_DRIVERS", nullptr);
-  // What the recording driver heard, byte for byte: the host opened, the views
-  // switched on, the volume change (the throwing driver did not stop it).
-  std::string expected;
-  auto add = [&](SurfaceDriverMessage m) { expected.append(reinterpret_cast<const char*>(&m), sizeof m); };
-  add(SurfaceMessage_Make(kSurfaceMsgHostOpen, 1));
-  add(SurfaceMessage_Make(kSurfaceMsgActivate, 2));
-  SurfaceDriverMessage volume = SurfaceMessage_Make(kSurfaceMsgObjectChanged, kChangeScopeValues, kChangeMaskVolume);
-  volume.kind = 1;
-  volume.even[0] = ChannelList_HandleOf(track);
-  add(volume);
+  // The throwing driver did not stop the recording driver hearing them.
   const std::string heard = ReadAll(log + L".msg");
+  const std::string expected = HeardByTheRecordingDriver(track);
+  EXPECT_EQ(heard.size(), expected.size());
+  EXPECT_TRUE(heard == expected);
+}
+
+TEST_F(ManagerTest, ADriverThatFaultsIsLoggedAndLeftOutAndTheOthersKeepWorking) {
+  const std::wstring log = DriverFolder() + L"manager_test_faulting";
+  for (const wchar_t* end : {L".msg", L".txt", L"-bad.txt"}) DeleteFileW((log + end).c_str());
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_BAD_DRIVERS", L"1");
+  SetEnvironmentVariableW(L"TAVRO_SURFACE_BAD_FAULT", L"1");  // the throwing driver writes through null instead
+  ASSERT_EQ(surface->CreateViewHost(DriverFolder()), S_OK);
+  ASSERT_EQ(surface->LoadViewDrivers(), S_OK);
+  ASSERT_EQ(surface->ViewHost()->PluginCount(), 2);
+  surface->OpenViewHost();  // the faulting driver's first message
+  EXPECT_EQ(surface->ViewHost()->PluginCount(), 1) << "the driver that faulted is still called";
+  surface->ActivateViews(true);
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  Notify(kChangeKindObject, kChangeScopeValues, kChangeMaskVolume, track);
+  Refresh();
+  int named = 0;
+  std::wstring notes;
+  for (const std::wstring& line : surface->ViewHost()->Log())
+    if (notes += line + L"\n";
+        line.find(L"(Bad Driver) faulted while it took a message: an access violation (0xC0000005) writing 0x0") !=
+            std::wstring::npos &&
+        line.find(L"; left out") != std::wstring::npos)
+      ++named;
+  EXPECT_EQ(named, 1) << std::string(notes.begin(), notes.end());
+  surface->TearDown();
+  for (const wchar_t* name : {L"TAVRO_SURFACE_LOG", L"TAVRO_SURFACE_BAD_DRIVERS", L"TAVRO_SURFACE_BAD_FAULT"})
+    SetEnvironmentVariableW(name, nullptr);
+  EXPECT_EQ(ReadAll(log + L"-bad.txt"), "faulted\n") << "called again after it faulted";
+  const std::string heard = ReadAll(log + L".msg");
+  const std::string expected = HeardByTheRecordingDriver(track);
   EXPECT_EQ(heard.size(), expected.size());
   EXPECT_TRUE(heard == expected);
 }

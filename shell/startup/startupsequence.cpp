@@ -17,6 +17,7 @@
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "effectsui/plugintree/pluginlists.h"
+#include "controlsurface/host/surfacedriverlog.h"
 #include "kernel/audio/qzdmoprocessor.h"
 #include "effectsui/plugintree/plugintreenode.h"
 #include "interchange/activeproject.h"
@@ -68,6 +69,7 @@ constexpr int32_t kEngineOutputPorts = 2;
 constexpr wchar_t kDecoderChecksFile[] = L"DecoderChecks.dat";
 constexpr int32_t kEngineInputPorts = 2;
 constexpr wchar_t kAudioPlugInLogName[] = L"Audio Plug-In Log.txt";
+constexpr wchar_t kSurfaceDriverLogName[] = L"Control Surface Log.txt";
 
 QzMixerEngine* g_engine = nullptr;
 
@@ -196,21 +198,23 @@ HRESULT StartVideoPlugIns() {
 
 // The plug-in lists and the plug-in tree's settings section.
 // The audio plug-ins left out by the scan, or bypassed for a fault, are named
-// in their own log beside the video plug-ins' render log.
-void OpenAudioPlugInLog() {
+// in their own log beside the video plug-ins' render log, and the control
+// surface drivers left out in theirs.
+void OpenLogBesideRenderLog(CLog& log, const wchar_t* fileName) {
   wchar_t path[MAX_PATH] = {};
   if (!g_plugInManager || FAILED(g_plugInManager->GetRenderLogPath(path, MAX_PATH))) return;
   wchar_t* name = wcsrchr(path, L'\\');
-  if (!name || (name - path) + 1 + lstrlenW(kAudioPlugInLogName) >= MAX_PATH) return;
-  lstrcpyW(name + 1, kAudioPlugInLogName);
-  QzDmo_Log().Open(path);
+  if (!name || (name - path) + 1 + lstrlenW(fileName) >= MAX_PATH) return;
+  lstrcpyW(name + 1, fileName);
+  log.Open(path);
 }
 
 // The scans show their texts on the splash; the DirectX scan is skipped on
 // the command line's word, and a reset of the preferences asks for rescans.
 HRESULT StartPlugInLists() {
   PlugInTree_SetSettingsKey(g_appState.pluginManagerKey);
-  OpenAudioPlugInLog();
+  OpenLogBesideRenderLog(QzDmo_Log(), kAudioPlugInLogName);
+  OpenLogBesideRenderLog(SurfaceDriver_Log(), kSurfaceDriverLogName);
   PlugInLists_SetStatus(&Splash_SetStatusText);
   const BOOL reset = App_HasFlag(APPF_PREFS_RESET) ? TRUE : FALSE;
   const HRESULT hr = PlugInTree_Build(nullptr, App_HasFlag(APPF_SKIP_DX_SCAN) ? TRUE : FALSE, reset,
@@ -222,6 +226,7 @@ void StopPlugInLists() {
   PlugInTree_Free(nullptr);
   PlugInTree_SetSettingsKey(nullptr);
   QzDmo_Log().Close();
+  SurfaceDriver_Log().Close();
 }
 
 // The FX package manager, its packages in the user's application data folder.

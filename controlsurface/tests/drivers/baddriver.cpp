@@ -1,7 +1,9 @@
 // Drivers that break, one way each (chosen when the DLL is built):
 // BAD_CLASS_OBJECT fails DllGetClassObject, BAD_SIZES answers a catalogue of
 // nonsense sizes and counts, BAD_THROWS throws from its sink (noting each
-// throw in "<base>-bad.txt" when TAVRO_SURFACE_LOG names a file base). Each offers one
+// throw in "<base>-bad.txt" when TAVRO_SURFACE_LOG names a file base; while
+// TAVRO_SURFACE_BAD_FAULT is set it writes through a null pointer instead,
+// noting "faulted" first). Each offers one
 // auto-load class, so the view host tries to load it, but only while
 // TAVRO_SURFACE_BAD_DRIVERS is set: otherwise its catalogue is empty, and a
 // program that finds it in its folder loads nothing of it.
@@ -26,6 +28,9 @@ constexpr CLSID kBadClass = {0x8D2F4C11, 0x5A3B, 0x4E6D, {0x9F, 0x70, 0x2C, 0x1E
 constexpr CLSID kBadClass = {0x8D2F4C11, 0x5A3B, 0x4E6D, {0x9F, 0x70, 0x2C, 0x1E, 0x0B, 0x4A, 0x6D, 0x03}};
 #endif
 
+// Volatile: the compiler cannot know it null, so the write of a fault is made.
+int* volatile g_nowhere = nullptr;
+
 class ThrowingDriver final : public ISurfaceDriverSink {
  public:
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -42,14 +47,17 @@ class ThrowingDriver final : public ISurfaceDriverSink {
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
   }
-  // Each throw is a line "threw" in "<base>-bad.txt" when TAVRO_SURFACE_LOG names a file base.
-  STDMETHODIMP OnMessage(const SurfaceDriverMessage*) override { Throw(); }
-  STDMETHODIMP OnTime(int64_t) override { Throw(); }
+  // Each throw is a line "threw" in "<base>-bad.txt" when TAVRO_SURFACE_LOG
+  // names a file base, each fault a line "faulted".
+  STDMETHODIMP OnMessage(const SurfaceDriverMessage*) override { Break(); }
+  STDMETHODIMP OnTime(int64_t) override { Break(); }
 
  private:
-  [[noreturn]] static void Throw() {
+  [[noreturn]] static void Break() {
+    const bool fault = !driverlog::EnvironmentText(L"TAVRO_SURFACE_BAD_FAULT").empty();
     const std::wstring base = driverlog::EnvironmentText(L"TAVRO_SURFACE_LOG");
-    if (!base.empty()) driverlog::AppendLine(base + L"-bad.txt", "threw");
+    if (!base.empty()) driverlog::AppendLine(base + L"-bad.txt", fault ? "faulted" : "threw");
+    if (fault) *g_nowhere = 1;  // an access violation writing 0x0
     throw std::runtime_error("driver fault");
   }
   std::atomic<LONG> refs_{0};
