@@ -195,6 +195,13 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
       std::printf("%-24s VideoFrame_PrepareSources alone: %.2f ms a frame\n", name,
                   (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / 40);
     }
+    // Those reads stood elsewhere in the media for as many reads as make a
+    // place's decoder idle, so the one that showed the cursor's frame may
+    // have gone. A user puts the cursor where the play starts, and the
+    // window shows its frame from a decoder placed there: so does the bench.
+    MoveCursorAndWait(1);
+    MoveCursorAndWait(0);
+    SettleOutput();
     for (int pass = 1; pass <= 2; ++pass) {
       Play(name, pass);
       if (HasFatalFailure()) return;

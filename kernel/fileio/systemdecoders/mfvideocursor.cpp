@@ -166,8 +166,10 @@ bool QzMfVideoCursor::ReachesLaterFrom(int64_t base, int64_t frame, int64_t ahea
   const int64_t limit = ForwardLimit();
   // A play reads a little ahead of what it shows: a moving cursor may be up to
   // the forward limit further on than `ahead` says.
+  // An idle one stays where it is: it reaches only what it decodes forward to from there.
   const int64_t lowest = moving ? std::max(base, base + ahead - limit) : base;
-  return frame >= lowest && frame <= base + ahead + limit;
+  const int64_t highest = (moving ? base + ahead : base) + limit;
+  return frame >= lowest && frame <= highest;
 }
 
 int64_t QzMfVideoCursor::ReachCostFrom(int64_t place, int64_t frame) const {

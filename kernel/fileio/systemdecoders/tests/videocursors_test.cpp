@@ -237,6 +237,33 @@ TEST_F(MfVideoCursors, APlaceMadeReadyAheadIsReadWithoutASeekOfItsOwnAndAsADecod
   }
 }
 
+TEST_F(MfVideoCursors, ADecoderNotBeingPlayedCountsOnlyForWhatItDecodesForwardToFromWhereItStands) {
+  // One read at frame 10 (a thumbnail, or the frame the cursor shows): that
+  // decoder stays there, however far ahead the place is asked for.
+  struct Case {
+    int64_t frame;
+    int64_t dueIn;
+    HRESULT expected;
+  } const cases[] = {
+      {10, kDueInOneSecond, S_FALSE},      // where it stands
+      {30, kDueInOneSecond, S_FALSE},      // within a second's decoding forward of it
+      {10 + 26, 0, S_OK},                   // just past that
+      {10 + 40, kDueInOneSecond, S_OK},    // where it would stand a second on, were it played
+      {10 + 50, 2 * kDueInOneSecond, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frame " + std::to_string(c.frame) + " due in " + std::to_string(c.dueIn));
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    std::vector<uint8_t> frame(kFrameBytes);
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 10, frame.data(), kFrameBytes));
+    EXPECT_EQ(c.expected, reader.PrepareVideoPlace(video, c.frame, c.dueIn));
+    reader.WaitForPreparedPlaces();
+    EXPECT_EQ(c.expected == S_OK ? 2 : 1, reader.VideoCursorCount(video));
+  }
+}
+
 TEST_F(MfVideoCursors, MakingAPlaceReadyAnswersWhatItCannotAndWhatNeedsNothingAndACloseWaitsForIt) {
   QzMfSourceReader reader;
   ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
