@@ -23,6 +23,11 @@ constexpr DWORD kScriptRunsRenderTimeoutMs = 180000;
 
 int NoToSaving(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
 
+// A clip whose sound is compressed gets its audio proxy built the first time
+// the program opens it, with a notice; which journey of an entry opens a
+// shared clip first depends on the entry's order.
+int OkToTheProxyNotice(const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; }
+
 }  // namespace
 
 std::wstring QuotedArgument(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -57,6 +62,7 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
   ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPTARGS:" + QuotedArgument(arguments) + L" -SCRIPT:" +
                             QuotedArgument(script)))
       << program.Failure();
+  program.AnswerBoxes(&OkToTheProxyNotice);
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
   ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
   program.AnswerBoxes(&NoToSaving);
