@@ -18,6 +18,7 @@
 
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/tests/testgainvst.h"
+#include "shell/tests/journeys/harness/chooserfolder.h"
 #include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -83,16 +84,8 @@ TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgram
   ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
   HWND plugins = PlugInChooserList(chooser);
   ASSERT_NE(plugins, nullptr);
-  EXPECT_TRUE(program.WaitUntil([&] {
-    if (FindListItem(program, plugins, testgainvst::kName) >= 0) return true;
-    const int vst = FindListItem(program, plugins, kCrashingVstChooserFolder);
-    POINT at{};
-    if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
-    // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
-    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
-      PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-    return false;
-  })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
+  EXPECT_GE(OpenChooserFolderFor(program, plugins, kCrashingVstChooserFolder, testgainvst::kName), 0)
+      << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
   HWND inner = GetDlgItem(chooser, kExpIdInner);
   ASSERT_NE(inner, nullptr);
   program.ClickBoxButton(inner, kExpIdCancel);

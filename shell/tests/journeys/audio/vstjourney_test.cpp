@@ -37,6 +37,7 @@
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
 #include "prefs/pages/vstfolderspage.h"
+#include "shell/tests/journeys/harness/chooserfolder.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/journeyvst.h"
@@ -171,18 +172,8 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
     HWND plugins = PlugInChooserList(chooser);
     ASSERT_NE(plugins, nullptr);
-    int item = -1;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      item = FindListItem(program, plugins, testgainvst::kName);
-      if (item >= 0) return true;
-      const int vst = FindListItem(program, plugins, kVstFolder);
-      POINT at{};
-      if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
-      // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
-      if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
-        PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-      return false;
-    })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
+    const int item = OpenChooserFolderFor(program, plugins, kVstFolder, testgainvst::kName);
+    ASSERT_GE(item, 0) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
     EXPECT_LT(FindListItem(program, plugins, testgainvst::kName, item), 0)
         << "a module that is no effect is offered under the effect's name";
     POINT at{};
