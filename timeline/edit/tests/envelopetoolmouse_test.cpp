@@ -182,6 +182,21 @@ class EnvelopeToolTest : public MainTimelineTest {
   }
   EnvelopeList* List(int track = 0) { return &Track(track)->envelopes; }
   int YOf(const Envelope* e, float value) { return EnvelopeList_ValueToY(List(), e, value); }
+  // The popup menu a right click at (x, y) opens, read, checked and closed
+  // with Escape: closing it is no undo step.
+  void ExpectRightClickMenu(int x, int y, const std::function<void(const MenuReader&)>& check) {
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    {
+      MenuReader reader;
+      Mouse(WM_RBUTTONUP, x, y);
+      Pump();
+      reader.Wait();
+      check(reader);
+    }
+    EXPECT_EQ(UndoSteps(), steps) << "closing the menu changes nothing";
+  }
 
  private:
   PasteRepeatSettings savedRepeat_;
@@ -478,20 +493,12 @@ TEST_F(EnvelopeToolTest, ThePointMenuNamesItsValueItemsAfterTheEnvelopeRange) {
     Repaint();
     Envelope* e = EnvelopeList_Find(list, c.key);
     const int x = X(5 * kSecond), y = YOf(e, c.byDefault);
-    const int steps = UndoSteps();
-    Mouse(WM_MOUSEMOVE, x, y);
-    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-    {
-      MenuReader reader;
-      Mouse(WM_RBUTTONUP, x, y);
-      Pump();
-      reader.Wait();
+    ExpectRightClickMenu(x, y, [&](const MenuReader& reader) {
       EXPECT_EQ(reader.Text(kCmdEnvelopeMinimum), c.toMinimum);
       EXPECT_EQ(reader.Text(kCmdEnvelopeMaximum), c.toMaximum);
       EXPECT_EQ(reader.Text(kCmdEnvelopeDefault), c.toDefault);
       EXPECT_EQ(reader.DefaultItem(), kCmdEnvelopeDefault);
-    }
-    EXPECT_EQ(UndoSteps(), steps) << "closing the menu changes nothing";
+    });
     EnvelopeList_Remove(list, nullptr, c.key);
   }
 }
@@ -522,20 +529,12 @@ TEST_F(EnvelopeToolTest, TheLineMenuNamesTheRangeFlipAndThinWorkOn) {
     List()->selectedFirst = c.runFirst;
     List()->selectedCount = c.runCount;
     Repaint();
-    const int steps = UndoSteps();
-    Mouse(WM_MOUSEMOVE, x, y);
-    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-    {
-      MenuReader reader;
-      Mouse(WM_RBUTTONUP, x, y);
-      Pump();
-      reader.Wait();
+    ExpectRightClickMenu(x, y, [&](const MenuReader& reader) {
       EXPECT_EQ(reader.Text(kCmdEnvelopeSelectAll), c.selectAll);
       EXPECT_EQ(reader.Text(kCmdEnvelopeFlip), c.flip);
       EXPECT_EQ(reader.Text(kCmdEnvelopeThin), c.thin);
       EXPECT_EQ(reader.DefaultItem(), kCmdEnvelopeAddPoint) << "the menu of the line";
-    }
-    EXPECT_EQ(UndoSteps(), steps) << "closing the menu changes nothing";
+    });
   }
 }
 

@@ -18,9 +18,11 @@
 
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/tests/testgainvst.h"
+#include "shell/tests/journeys/harness/chooserfolder.h"
 #include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -82,16 +84,8 @@ TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgram
   ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
   HWND plugins = PlugInChooserList(chooser);
   ASSERT_NE(plugins, nullptr);
-  EXPECT_TRUE(program.WaitUntil([&] {
-    if (FindListItem(program, plugins, testgainvst::kName) >= 0) return true;
-    const int vst = FindListItem(program, plugins, kCrashingVstChooserFolder);
-    POINT at{};
-    if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
-    // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
-    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
-      PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-    return false;
-  })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
+  EXPECT_GE(OpenChooserFolderFor(program, plugins, kCrashingVstChooserFolder, testgainvst::kName), 0)
+      << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
   HWND inner = GetDlgItem(chooser, kExpIdInner);
   ASSERT_NE(inner, nullptr);
   program.ClickBoxButton(inner, kExpIdCancel);
@@ -143,16 +137,7 @@ TEST(CrashingVstJourney, AnEffectThatCrashesWhileItProcessesIsLeftOutOfTheRender
             0u);
   const Sound ours = ReadWave(out);
   const Sound theirs = ReadRawFloats(reference, kRate, 2);
-  ASSERT_EQ(ours.channels, 2);
-  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
-  const float step = 1.0f / 32768.0f;
-  float worst = 0.0f;
-  int64_t at = -1;
-  for (int64_t i = 0; i < theirs.Frames() * 2; ++i) {
-    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
-    if (difference > worst) worst = difference, at = i / 2;
-  }
-  EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+  ExpectWithinAStepOfSox(ours, theirs);
 
   const std::string log = LogFrom(logPath, logStart);  // UTF-8
   EXPECT_NE(log.find("\"" + Narrow(testgainvst::kName) +

@@ -21,19 +21,13 @@
 
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/core/folderpaths.h"
-#include "model/core/project.h"
-#include "model/core/projectaccessors.h"
-#include "model/core/track.h"
-#include "model/core/tracklist.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/lifecycle/tracklifecycle.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/monitoredtrack.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -45,14 +39,11 @@ namespace {
 
 constexpr WPARAM kTransportRecord = 31010;  // Transport > Record (Ctrl+R)
 constexpr WPARAM kTransportStop = 31002;    // Transport > Stop
-// The test signal follows the system's recording devices, of which there are
-// none here (no sound server runs for this journey).
-constexpr int32_t kTestSignalInput = 0;
 constexpr double kToneHz = 300;
 constexpr int kToneSeconds = 8;
 constexpr int64_t kRate = 48000;  // the tone's and the project's
-constexpr uint32_t kMonitorOn = 0x2;                  // the track's input monitoring
 constexpr uint32_t kMonitorWhileRecording = 2u << 2;  // monitor mode 2, bits 2 to 4
+constexpr int32_t kBothChannels = 0;                  // the input's channel mode
 constexpr int64_t kWaveHeader = 44, kFrameBytes = 4;  // the render's 16-bit stereo
 constexpr int64_t kBeforePunch = 2 * kRate;           // the play in the file before the user punches in
 constexpr DWORD kPunchedMs = 2500;
@@ -67,24 +58,6 @@ constexpr DWORD kSettleMs = 700;             // the file grows no more over this
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The project of the tone, with a first track that records from the test
-// signal into the work folder and monitors it while recording (not armed).
-void AddTheMonitoredTrack(const std::wstring& made, const std::wstring& saved, const std::wstring& work) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  ASSERT_EQ(Project_GetTrackCount(project), 1) << "the tone's track";
-  QZTRACK* track = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, L"Voice", FALSE)) && track);
-  ASSERT_EQ(Project_GetTrackAt(project, 0), track) << "the monitored track comes first";
-  track->audio.recordInput = kTestSignalInput;
-  track->audio.recordInputKind = QZINPUT_DEVICE;
-  track->audio.recordChannelMode = 0;  // both channels
-  track->audio.monitorPhase |= kMonitorOn | kMonitorWhileRecording;
-  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 int64_t FileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
@@ -96,10 +69,7 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
   if (waveInGetNumDevs() > 0) GTEST_SKIP() << "this machine has a recording device before the test signal";
   const std::wstring work = WorkFolder(L"punch monitor journey");
   const std::wstring tone = work + L"tone.wav", heard = work + L"heard.wav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kRate), "-b", "16", "-c", "2", UnixPath(tone), "synth",
-                                   std::to_string(kToneSeconds), "sine", std::to_string(int(kToneHz)), "vol", "0.25"},
-                           work),
-            0u);
+  ASSERT_EQ(MakeSoxTone(tone, kRate, kToneSeconds, int(kToneHz), work), 0u);
   StoreSnapshot snapshot;
   StoreNumber(L"10115", kRate);  // new projects at the tone's rate
   StoreNumber(L"10480", 1);      // the silent clocked output
@@ -108,7 +78,10 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
   StoreNumber(L"10285", 0);  // no Recorded Files dialog after the take
   const std::wstring made = work + L"tone.tav", project = work + L"punch.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
-  ASSERT_NO_FATAL_FAILURE(AddTheMonitoredTrack(made, project, work));
+  // The test signal follows the system's recording devices, of which there
+  // are none here (no sound server runs for this journey); the track records
+  // both its channels and monitors it while recording (not armed).
+  ASSERT_NO_FATAL_FAILURE(AddMonitoredInputTrack(made, project, work, {kMonitorWhileRecording, kBothChannels}));
 
   DWORD punchedMs = 0;
   Sound render;

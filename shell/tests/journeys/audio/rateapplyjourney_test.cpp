@@ -12,18 +12,17 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
-#include <prsht.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "shell/tests/journeys/harness/projectaudiopage.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/pulsesink.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -37,8 +36,6 @@ constexpr double kToneHz = 1000;
 constexpr int kToneSeconds = 20;
 constexpr long kProjectRate = 44100;  // the rate the project is made at
 constexpr wchar_t kAppliedRate[] = L"48000";
-constexpr WPARAM kFileProperties = 32141;  // File > Properties...
-constexpr int kAudioPage = 1, kRateCombo = 1341, kDepthCombo = 1342;
 constexpr int kApplyButton = 0x3021;  // the property sheet's Apply
 constexpr DWORD kPlayedMs = 1500;     // the play before the sheet opens
 // The sink's stream of the new play starts late (PulseAudio's loose clock):
@@ -77,31 +74,6 @@ double RisingCrossingsPerSecond(const Sound& sound, int channel, int64_t from, i
   return count > 1 && last - first > gaps ? double(count - 1) * sound.rate / double(last - first - gaps) : 0;
 }
 
-// File > Properties opened on its Audio page: the sheet and its rate field.
-void OpenTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
-  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
-  ASSERT_STEP(program.WaitUntil([&] { return (*sheet = program.FindOwnWindow(L"Project Properties")) != nullptr; }),
-              program);
-  SendMessageW(*sheet, PSM_SETCURSEL, kAudioPage, 0);
-  ASSERT_STEP(program.WaitUntil([&] {
-    *page = reinterpret_cast<HWND>(SendMessageW(*sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return *page && GetDlgItem(*page, kRateCombo);
-  }),
-              program);
-}
-
-// 48000 typed into the page's rate field as keys, then the field left.
-void TypeTheRate(HWND page) {
-  HWND combo = GetDlgItem(page, kRateCombo);
-  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
-  ASSERT_NE(edit, nullptr);
-  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  for (const wchar_t* ch = kAppliedRate; *ch; ++ch) SendMessageW(edit, WM_CHAR, *ch, 1);
-  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kDepthCombo)), TRUE);
-  EXPECT_EQ(WindowText(combo), kAppliedRate);
-}
-
 TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen) {
   if (!PulseSink_ToolsInstalled())
     GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
@@ -112,11 +84,7 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
   ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
 
   const std::wstring tone = work + L"tone.wav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kPulseSinkRate), "-b", "16", "-c", "2", UnixPath(tone),
-                                   "synth", std::to_string(kToneSeconds), "sine", std::to_string(int(kToneHz)), "vol",
-                                   "0.25"},
-                           work),
-            0u);
+  ASSERT_EQ(MakeSoxTone(tone, kPulseSinkRate, kToneSeconds, int(kToneHz), work), 0u);
   const Sound peer = ReadWave(tone);
   ASSERT_GT(peer.Frames(), kMeasured);
 
@@ -140,9 +108,9 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
     // The sheet is a dialog of the program's: the waits go on while it shows.
     program.AllowBoxes(true);
     HWND sheet = nullptr, page = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenTheAudioPage(program, &sheet, &page));
-    EXPECT_EQ(WindowText(GetDlgItem(page, kRateCombo)), std::to_wstring(kProjectRate)) << "the project's rate";
-    ASSERT_NO_FATAL_FAILURE(TypeTheRate(page));
+    ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
+    EXPECT_EQ(WindowText(GetDlgItem(page, kProjectRateCombo)), std::to_wstring(kProjectRate)) << "the project's rate";
+    ASSERT_NO_FATAL_FAILURE(TypeProjectRate(page, kAppliedRate));
     program.ClickBoxButton(sheet, kApplyButton);
     program.WaitUntil([] { return false; }, kRestartMs);
     ASSERT_TRUE(sink.Record(capture));
@@ -153,8 +121,8 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
     program.PressKeys({VK_SPACE});
     // Cancel left what Apply took: the project is at the new rate.
-    ASSERT_NO_FATAL_FAILURE(OpenTheAudioPage(program, &sheet, &page));
-    EXPECT_EQ(WindowText(GetDlgItem(page, kRateCombo)), kAppliedRate) << "the project's rate after Apply";
+    ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
+    EXPECT_EQ(WindowText(GetDlgItem(page, kProjectRateCombo)), kAppliedRate) << "the project's rate after Apply";
     program.ClickBoxButton(sheet, IDCANCEL);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
     program.AllowBoxes(false);

@@ -12,26 +12,18 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
-#include <prsht.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "model/core/folderpaths.h"
-#include "model/core/project.h"
-#include "model/core/projectaccessors.h"
-#include "model/core/track.h"
-#include "model/core/tracklist.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/lifecycle/tracklifecycle.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/monitoredtrack.h"
+#include "shell/tests/journeys/harness/projectaudiopage.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/pulsesink.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -45,11 +37,7 @@ constexpr double kToneHz = 500;  // apart from the test signal's 1 and 2 kHz
 constexpr int kToneSeconds = 20;
 constexpr long kProjectRate = 44100;  // the rate the project is made at
 constexpr wchar_t kAppliedRate[] = L"48000";
-constexpr WPARAM kFileProperties = 32141;  // File > Properties...
-constexpr int kAudioPage = 1, kRateCombo = 1341, kDepthCombo = 1342;
 constexpr int kApplyButton = 0x3021;       // the property sheet's Apply
-constexpr int32_t kTestSignalInput = 0;    // the first input: the test signal
-constexpr uint32_t kMonitorOn = 0x2;       // the track's input monitoring
 constexpr DWORD kPlayedMs = 1500;          // the play before the sheet opens
 // The sink's stream of the new play starts late (PulseAudio's loose clock):
 // what it hears is recorded only after this, and for so long.
@@ -58,48 +46,6 @@ constexpr int64_t kMeasured = kPulseSinkRate / 2;
 constexpr double kLevelSpread = 1.0;  // dB between the tone heard and sox's
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The tone's project with a first track that records from the test signal
-// into the work folder and monitors it once armed.
-void AddTheMonitoredTrack(const std::wstring& made, const std::wstring& work) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  ASSERT_EQ(Project_GetTrackCount(project), 1) << "the tone's track";
-  QZTRACK* track = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, L"Voice", FALSE)) && track);
-  ASSERT_EQ(Project_GetTrackAt(project, 0), track) << "the monitored track comes first";
-  track->audio.recordInput = kTestSignalInput;
-  track->audio.recordInputKind = QZINPUT_DEVICE;
-  track->audio.monitorPhase |= kMonitorOn;
-  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
-  ASSERT_EQ(Project_SaveToPath(project, made.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
-// File > Properties opened on its Audio page: the sheet and its rate field.
-void OpenTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
-  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
-  ASSERT_STEP(program.WaitUntil([&] { return (*sheet = program.FindOwnWindow(L"Project Properties")) != nullptr; }),
-              program);
-  SendMessageW(*sheet, PSM_SETCURSEL, kAudioPage, 0);
-  ASSERT_STEP(program.WaitUntil([&] {
-    *page = reinterpret_cast<HWND>(SendMessageW(*sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return *page && GetDlgItem(*page, kRateCombo);
-  }),
-              program);
-}
-
-// 48000 typed into the page's rate field as keys, then the field left.
-void TypeTheRate(HWND page) {
-  HWND combo = GetDlgItem(page, kRateCombo);
-  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
-  ASSERT_NE(edit, nullptr);
-  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  for (const wchar_t* ch = kAppliedRate; *ch; ++ch) SendMessageW(edit, WM_CHAR, *ch, 1);
-  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kDepthCombo)), TRUE);
-  EXPECT_EQ(WindowText(combo), kAppliedRate);
-}
 
 TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns) {
   if (!PulseSink_ToolsInstalled())
@@ -111,11 +57,7 @@ TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns
   ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
 
   const std::wstring tone = work + L"tone.wav";
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", std::to_string(kPulseSinkRate), "-b", "16", "-c", "2", UnixPath(tone),
-                                   "synth", std::to_string(kToneSeconds), "sine", std::to_string(int(kToneHz)), "vol",
-                                   "0.25"},
-                           work),
-            0u);
+  ASSERT_EQ(MakeSoxTone(tone, kPulseSinkRate, kToneSeconds, int(kToneHz), work), 0u);
   const Sound peer = ReadWave(tone);
   ASSERT_GT(peer.Frames(), kMeasured);
 
@@ -126,7 +68,7 @@ TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns
   StoreNumber(L"10604", 1);                    // "Do not prompt for Record Files Path"
   const std::wstring project = work + L"monitor.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
-  ASSERT_NO_FATAL_FAILURE(AddTheMonitoredTrack(project, work));
+  ASSERT_NO_FATAL_FAILURE(AddMonitoredInputTrack(project, project, work));
 
   const std::wstring capture = work + L"sink.f32";
   DeleteFileW(capture.c_str());
@@ -143,8 +85,8 @@ TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns
     program.WaitUntil([] { return false; }, kPlayedMs);
     program.AllowBoxes(true);  // the sheet is a dialog of the program's
     HWND sheet = nullptr, page = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenTheAudioPage(program, &sheet, &page));
-    ASSERT_NO_FATAL_FAILURE(TypeTheRate(page));
+    ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
+    ASSERT_NO_FATAL_FAILURE(TypeProjectRate(page, kAppliedRate));
     program.ClickBoxButton(sheet, kApplyButton);
     program.WaitUntil([] { return false; }, kRestartMs);
     ASSERT_TRUE(sink.Record(capture));

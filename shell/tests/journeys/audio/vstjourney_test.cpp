@@ -37,11 +37,13 @@
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
 #include "prefs/pages/vstfolderspage.h"
+#include "shell/tests/journeys/harness/chooserfolder.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
@@ -170,18 +172,8 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
     HWND plugins = PlugInChooserList(chooser);
     ASSERT_NE(plugins, nullptr);
-    int item = -1;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      item = FindListItem(program, plugins, testgainvst::kName);
-      if (item >= 0) return true;
-      const int vst = FindListItem(program, plugins, kVstFolder);
-      POINT at{};
-      if (vst >= 0 && ListItemCentre(program, plugins, vst, &at)) program.DoubleClick(plugins, at);
-      // A label edit the clicks began (a slow double click on a busy machine) is cancelled.
-      if (HWND edit = reinterpret_cast<HWND>(SendMessageW(plugins, LVM_GETEDITCONTROL, 0, 0)))
-        PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-      return false;
-    })) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
+    const int item = OpenChooserFolderFor(program, plugins, kVstFolder, testgainvst::kName);
+    ASSERT_GE(item, 0) << "no \"Tavro Test VST Gain\" in the chooser's VST folder";
     EXPECT_LT(FindListItem(program, plugins, testgainvst::kName, item), 0)
         << "a module that is no effect is offered under the effect's name";
     POINT at{};
@@ -227,16 +219,7 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
   ASSERT_NO_FATAL_FAILURE(RenderVst(edited, out));
   const Sound ours = ReadWave(out);
   const Sound theirs = ReadRawFloats(reference, kVstJourneyRate, 2);
-  ASSERT_EQ(ours.channels, 2);
-  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
-  const float step = 1.0f / 32768.0f;
-  float worst = 0.0f;
-  int64_t at = -1;
-  for (int64_t i = 0; i < theirs.Frames() * 2; ++i) {
-    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
-    if (difference > worst) worst = difference, at = i / 2;
-  }
-  EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+  ExpectWithinAStepOfSox(ours, theirs);
 }
 
 // One answer the effect logged: sample position and rate, quarters, tempo,

@@ -32,6 +32,7 @@
 #include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -200,16 +201,7 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
   }
   const Sound ours = ReadWave(out);
   const Sound theirs = ReadRawFloats(reference, kProgramsJourneyRate, 2);
-  ASSERT_EQ(ours.channels, 2);
-  ASSERT_GE(ours.Frames(), theirs.Frames()) << "the render holds the whole tone";
-  const float step = 1.0f / 32768.0f;
-  float worst = 0.0f;
-  int64_t at = -1;
-  for (int64_t i = 0; i < theirs.Frames() * 2; ++i) {
-    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
-    if (difference > worst) worst = difference, at = i / 2;
-  }
-  EXPECT_LE(worst, step * 1.001f) << "frame " << at << ": " << worst / step << " steps from sox's";
+  ExpectWithinAStepOfSox(ours, theirs);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -61,25 +62,7 @@ struct Picture {
 
 // The preview's shown picture from its record, once it shows the cursor's frame.
 bool ShownPicture(const std::vector<uint8_t>& record, Picture* out, std::string* state) {
-  PreviewPictureHeader head{};
-  *state = "a record of " + std::to_string(record.size()) + " bytes";
-  if (record.size() < sizeof(head)) return false;
-  std::memcpy(&head, record.data(), sizeof(head));
-  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
-  if (pixels == 0 || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
-  *state = std::to_string(head.width) + "x" + std::to_string(head.height) + ", engine result " +
-           std::to_string(head.engineResult) + ", shown position " + std::to_string(head.shownPosition) +
-           ", cursor " + std::to_string(head.cursor);
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
-  std::vector<uint32_t> shown(pixels), engine(pixels);
-  std::memcpy(shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
-  std::memcpy(engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  size_t differing = 0;
-  for (size_t i = 0; i < pixels; ++i) differing += shown[i] != engine[i];
-  *state += ", " + std::to_string(differing) + " pixels differ from the engine's";
-  if (differing) return false;  // not yet drawn
-  out->width = head.width, out->height = head.height, out->px = std::move(shown);
-  return true;
+  return PreviewShowsCursorFrame(record, &out->width, &out->height, &out->px, state);
 }
 
 // The clipboard's bitmap (a 32-bit DIB) as a picture, or false.

@@ -27,8 +27,7 @@
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "persistence/projectsave.h"
-#include "shell/app/framemessages.h"
-#include "shell/files/missingmediadialog.h"
+#include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -147,17 +146,7 @@ TEST(OfflineRefitJourney, AClipBackFromOfflineFitsItsPanCropToTheFileOnTheNextId
   ASSERT_NO_FATAL_FAILURE(CropTheLeftHalfWhileOffline(made, cropped));
 
   RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(cropped))) << program.Failure();
-  HWND asked = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    asked = program.OpenBox();
-    return asked && GetDlgItem(asked, kMissingMediaLeaveControl);
-  })) << program.Failure();
-  program.ClickBoxButton(asked, kMissingMediaLeaveControl);
-  program.ClickBoxButton(asked, IDOK);
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(cropped)));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; }))
       << "a box: " << Narrow(program.BoxText(program.OpenBox()));
 

@@ -27,8 +27,8 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
-#include "shell/files/missingmediadialog.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -329,18 +329,7 @@ TEST(ScriptMediaSettingsJourney, AScriptOpensOfflineMediaAgainOnceTheFileIsBackA
   ASSERT_TRUE(MoveFileW(tone.c_str(), away.c_str()));
   {
     RunningProgram program;
-    program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
-    // The missing file's question: left offline.
-    HWND asked = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      asked = program.OpenBox();
-      return asked && GetDlgItem(asked, kMissingMediaLeaveControl);
-    })) << program.Failure();
-    program.ClickBoxButton(asked, kMissingMediaLeaveControl);
-    program.ClickBoxButton(asked, IDOK);
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(made)));
     ASSERT_TRUE(MoveFileW(away.c_str(), tone.c_str()));
     ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(tone + L"|" + out + L"|" + reopened) + L" -SCRIPT:" +
                                QuotedArgument(reopen)),

@@ -16,6 +16,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/recordingdriverlog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -33,20 +34,6 @@ std::string LogText(const std::wstring& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The last "volume <handle> <position> <text>" line of the recording driver's log; position -1 when none.
-double LastVolumeRead(const std::string& log) {
-  double position = -1;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string word;
-    unsigned handle = 0;
-    double read = 0;
-    if (fields >> word && word == "volume" && fields >> handle >> read) position = read;
-  }
-  return position;
 }
 
 // Track 1's volume in a saved project; -1 when it cannot be read.

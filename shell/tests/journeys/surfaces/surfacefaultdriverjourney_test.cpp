@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell/tests/journeys/harness/recordingdriverlog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -43,20 +44,6 @@ std::wstring SurfaceLogPath() {
 std::string LogFrom(const std::wstring& path, size_t from) {
   const std::string text = FileText(path);
   return text.size() > from ? text.substr(from) : std::string();
-}
-
-// The last "volume <handle> <position> <text>" line of the recording driver's log; -1 when none.
-double LastVolumeRead(const std::string& log) {
-  double position = -1;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string word;
-    unsigned handle = 0;
-    double read = 0;
-    if (fields >> word && word == "volume" && fields >> handle >> read) position = read;
-  }
-  return position;
 }
 
 class FaultingDriverEnvironment {

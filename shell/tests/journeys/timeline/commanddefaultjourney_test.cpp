@@ -17,7 +17,7 @@
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/commandpropertiesdialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
@@ -26,7 +26,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kCommandDefaultTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kDefaultCommandSetting[] = L"11203";
 constexpr wchar_t kCommandBarShownSetting[] = L"10132";
 constexpr wchar_t kOpenLastProjectSetting[] = L"10004";
@@ -55,24 +54,8 @@ std::vector<std::wstring> SavedCommands(const std::wstring& path, HRESULT* opene
 void InsertByKey(const std::wstring& saved, std::wstring* offered, std::vector<std::wstring>* stored) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
-  HWND view = program.FindChild(kCommandDefaultTrackView);
-  ASSERT_NE(view, nullptr);
-  RECT client{};
-  GetClientRect(view, &client);
-  SetForegroundWindow(program.Frame());
-  program.Click(view, {client.right * 2 / 3, client.bottom * 2 / 3});
-  ASSERT_STEP(program.WaitUntil([&] {
-    HWND focus = program.FocusWindow();
-    return focus == view || IsChild(view, focus);
-  }), program);
-  program.AllowBoxes(true);
-  TapKeys({'C'});
   HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.FindOwnWindow(L"Command Properties");
-    return dialog && IsWindowVisible(dialog);
-  }), program);
+  ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));
   *offered = WindowText(GetDlgItem(dialog, kCommandBox));
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);

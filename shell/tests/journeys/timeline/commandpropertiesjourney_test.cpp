@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "shell/tests/journeys/harness/commandpropertiesdialog.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -18,33 +19,8 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kCommandTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kCommandHelpShown[] = L"Help topic 90019";
 constexpr int kPositionBox = 1861;  // the dialog's one-line position box
-
-// Starts the program, gives the timeline the keyboard with a click in its
-// event area and presses C: the dialog, shown with the focus in it (boxes
-// allowed from then on).
-void OpenCommandPropertiesByKey(RunningProgram& program, HWND* dialog) {
-  *dialog = nullptr;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
-  HWND view = program.FindChild(kCommandTrackView);
-  ASSERT_NE(view, nullptr);
-  RECT client{};
-  GetClientRect(view, &client);
-  SetForegroundWindow(program.Frame());
-  program.Click(view, {client.right * 2 / 3, client.bottom * 2 / 3});
-  ASSERT_STEP(program.WaitUntil([&] {
-    HWND focus = program.FocusWindow();
-    return focus == view || IsChild(view, focus);
-  }), program);
-  program.AllowBoxes(true);
-  TapKeys({'C'});
-  ASSERT_STEP(program.WaitUntil([&] {
-    *dialog = program.FindOwnWindow(L"Command Properties");
-    return *dialog && IsWindowVisible(*dialog) && IsChild(*dialog, program.FocusWindow());
-  }), program);
-}
 
 TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) {
   RunningProgram program;

@@ -22,6 +22,7 @@
 #include "persistence/projectsave.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "video/output/stereooutput.h"
 
@@ -66,22 +67,7 @@ struct StereoPreviewPicture {
 // The preview's shown picture from its record, once it shows the cursor's
 // frame as the engine made it.
 bool StereoPreviewShown(const std::vector<uint8_t>& record, StereoPreviewPicture* out, std::string* state) {
-  PreviewPictureHeader head{};
-  *state = "a record of " + std::to_string(record.size()) + " bytes";
-  if (record.size() < sizeof(head)) return false;
-  std::memcpy(&head, record.data(), sizeof(head));
-  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
-  if (pixels == 0 || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
-  *state = std::to_string(head.width) + "x" + std::to_string(head.height) + ", engine result " +
-           std::to_string(head.engineResult) + ", shown position " + std::to_string(head.shownPosition) +
-           ", cursor " + std::to_string(head.cursor);
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
-  std::vector<uint32_t> shown(pixels), engine(pixels);
-  std::memcpy(shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
-  std::memcpy(engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  if (shown != engine) return false;  // not yet drawn
-  out->width = head.width, out->height = head.height, out->px = std::move(shown);
-  return true;
+  return PreviewShowsCursorFrame(record, &out->width, &out->height, &out->px, state);
 }
 
 // The saved project of the ramp with the stereoscopic mode `mode`.

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,15 +169,26 @@ void OpenWindowOnWipe(RunningProgram& program, const std::wstring& saved, HWND* 
       << "no window opened on the wipe at the cut; its title: " << testing::PrintToString(EdgeWindowTitle(program));
 }
 
+// The edge project made in a work folder of `folder`'s name and opened in a
+// program started for it, the window shown on the wipe at its cut. The
+// program is made only once the project's maker has gone: the program's
+// messages reach the one made last, and none once that one goes.
+void MakeAndOpenOnWipe(const wchar_t* folder, const EdgeWindowSettings& settings,
+                       std::unique_ptr<RunningProgram>* program, std::wstring* saved, HWND* strip) {
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(folder), saved));
+  *program = std::make_unique<RunningProgram>();
+  ASSERT_NO_FATAL_FAILURE(OpenWindowOnWipe(**program, *saved, strip));
+}
+
 TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const EdgeWindowSettings settings;
-  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::unique_ptr<RunningProgram> started;
   std::wstring saved;
-  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionWindow"), &saved));
-  RunningProgram program;
   HWND strip = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenWindowOnWipe(program, saved, &strip));
+  ASSERT_NO_FATAL_FAILURE(MakeAndOpenOnWipe(L"TransitionWindow", settings, &started, &saved, &strip));
+  RunningProgram& program = *started;
   auto timelineHasKeys = [&] {
     program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
     return program.WaitUntil([&] { return program.FocusWindow() == strip; });
@@ -206,12 +218,11 @@ TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge
 TEST(TransitionWindowJourney, ATransitionDroppedOnTheWindowOfAnEdgeReplacesItsTransition) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const EdgeWindowSettings settings;
-  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::unique_ptr<RunningProgram> started;
   std::wstring saved;
-  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionWindowDrop"), &saved));
-  RunningProgram program;
   HWND strip = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenWindowOnWipe(program, saved, &strip));
+  ASSERT_NO_FATAL_FAILURE(MakeAndOpenOnWipe(L"TransitionWindowDrop", settings, &started, &saved, &strip));
+  RunningProgram& program = *started;
   HWND window = EdgeWindow(program);
   ASSERT_NE(window, nullptr);
   RECT client{};

@@ -1,0 +1,36 @@
+// The Video Preview's record of what it shows, read as the picture of the
+// cursor's frame once the preview has drawn the engine's picture of it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/preview/previewpictureseen.h"
+
+namespace journey {
+
+// The shown pixels (0x00RRGGBB, top row first) and their size when the
+// record shows the cursor's frame as the engine made it, pixel for pixel;
+// false while it does not, with `state` saying what the record holds.
+inline bool PreviewShowsCursorFrame(const std::vector<uint8_t>& record, int* width, int* height,
+                                    std::vector<uint32_t>* pixels, std::string* state) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  *state = "a record of " + std::to_string(record.size()) + " bytes";
+  if (!SplitPreviewPicture(record, &head, &shown, &engine)) return false;
+  *state = std::to_string(head.width) + "x" + std::to_string(head.height) + ", engine result " +
+           std::to_string(head.engineResult) + ", shown position " + std::to_string(head.shownPosition) +
+           ", cursor " + std::to_string(head.cursor);
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
+  size_t differing = 0;
+  for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != engine[i];
+  *state += ", " + std::to_string(differing) + " pixels differ from the engine's";
+  if (differing) return false;  // not yet drawn
+  *width = head.width, *height = head.height, *pixels = std::move(shown);
+  return true;
+}
+
+}  // namespace journey
