@@ -4,7 +4,7 @@
 // window's Remove clicked. The newest step is named for the track's chain
 // ("Change Track Audio FX Chain", the program's string table's name of the
 // operation). Ctrl+Z undoes it: the open window's strip shows both plug-ins
-// again, as the track has them.
+// again, as the track has them; Ctrl+Y takes the one out of it again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -141,6 +141,9 @@ TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOp
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   EXPECT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))
       << "after Ctrl+Z the window shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'})) << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains - 1; }))
+      << "after Ctrl+Y the window shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
