@@ -18,6 +18,10 @@ constexpr uint32_t kRefreshMask3 = 0x80;
 constexpr uint32_t kShowAgainMask2 = 0x1000;
 // The chain contexts' own change bits in the project word (track, bus and event chains).
 constexpr uint32_t kChainChangeMask0 = 0x10000000 | 0x800 | 0x8;
+// The bits of the third word an undo or redo job sets as it ends. A track's
+// or event's chain undone or redone is a new graph made from the stored
+// one, which no change bit names: the window looks for it then.
+constexpr uint32_t kAfterUndoMask2 = 0x8001;
 
 bool g_deferring = false;
 uint32_t g_pending0 = 0, g_pending2 = 0;
@@ -64,6 +68,7 @@ void FxView_OnProjectChange(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t m
     return;
   }
   if ((mask2 & kValidateMask2) || (mask0 & kValidateMask0)) FxView_ValidateTarget(v);
+  if ((mask2 & kAfterUndoMask2) == kAfterUndoMask2) FxView_Revalidate(v);
   if ((mask2 & kRefreshMask2) || (mask3 & kRefreshMask3) || (mask0 & kChainChangeMask0) || (mask2 & kShowAgainMask2))
     FxView_Refresh(v);
 }

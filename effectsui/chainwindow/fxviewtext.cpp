@@ -1,24 +1,20 @@
 #include "effectsui/chainwindow/fxviewtext.h"
 
-#include "effectsui/chains/fxviewcontext.h"
 #include "kernel/text/qzprintf.h"
 
 namespace {
-struct StepText {
-  UINT id;
-  const wchar_t* fallback;
+// Indexed by FxStepKind. These names are the window's own: the string ids
+// near them in the program's table name other things (the surround
+// keyframe rows, event pitch and reverse steps), so they are not looked up.
+constexpr const wchar_t* kSteps[] = {
+    L"Add %s",    L"Remove %s", L"Move %s",   L"Bypass %s",
+    L"Enable %s", L"%s Change", L"%s Preset", L"Apply FX Package %s",
 };
-// Indexed by FxStepKind.
-constexpr StepText kSteps[] = {
-    {18110, L"Add %s"},    {18111, L"Remove %s"}, {18112, L"Move %s"},
-    {18113, L"Bypass %s"}, {18114, L"Enable %s"}, {18115, L"%s Change"},
-    {17211, L"%s Preset"}, {16237, L"Apply FX Package %s"},
-};
+constexpr int kStepTextChars = 260;
 }  // namespace
 
 std::wstring FxViewText_Step(FxStepKind kind, const wchar_t* plugInName) {
-  const StepText& step = kSteps[kind];
-  wchar_t out[260];
-  QzCchPrintF(out, 260, 0, FxText(step.id, step.fallback), plugInName ? plugInName : L"");
+  wchar_t out[kStepTextChars];
+  QzCchPrintF(out, kStepTextChars, 0, kSteps[kind], plugInName ? plugInName : L"");
   return out;
 }

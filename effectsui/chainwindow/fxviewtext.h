@@ -1,5 +1,5 @@
-// Texts of the plug-in chain window: undo step names, made from resource
-// strings with the plug-in's name.
+// Texts of the plug-in chain window: undo step names, the window's own
+// formats with the plug-in's name.
 #pragma once
 
 #include <windows.h>

@@ -6,6 +6,7 @@
 
 #include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/chainwindow/fxview.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/fxchainwindows.h"
 #include "effectsui/tests/fxchainfixture.h"
 
@@ -75,6 +76,34 @@ TEST_F(FxChainTest, TheWindowFollowsChainChangesMadeElsewhere) {
   }
   FxView_OnProjectChange(0, 0, 0x2000, 0);
   EXPECT_EQ(State().kind, kFxTargetNone);
+}
+
+// An undo or redo job gives the track a graph made again from the stored
+// chain; no change bit names it, so the words the ended job leaves for the
+// frame's refresh make the window look for it. The entries are counted on
+// the strip itself, as the user sees them (asking the window's state would
+// make it look).
+TEST_F(FxChainTest, TheWindowShowsTheChainAnUndoOrRedoBringsBack) {
+  Chain({&kGain, &kEcho});
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  const HWND strip = State().strip;
+  auto shown = [strip] {
+    int n = 0;
+    RECT r{};
+    while (n < kFxStripMaxEntries && SendMessageW(strip, kFxStripEntryRect, n, reinterpret_cast<LPARAM>(&r))) ++n;
+    return n;
+  };
+  ASSERT_EQ(shown(), 2);
+  ClickButton(kFxIdRemove);
+  ASSERT_EQ(shown(), 1);
+  constexpr uint32_t kUndoJobEndedWords = 0x8001;
+  Undo();
+  FxView_OnProjectChange(0, 0, kUndoJobEndedWords, 0);
+  EXPECT_EQ(shown(), 2);
+  Redo();
+  FxView_OnProjectChange(0, 0, kUndoJobEndedWords, 0);
+  EXPECT_EQ(shown(), 1);
 }
 
 }  // namespace
