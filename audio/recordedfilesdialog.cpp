@@ -7,6 +7,7 @@
 #include <new>
 
 #include "audio/transportengine.h"
+#include "audio/transportsync.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
@@ -414,6 +415,8 @@ class DialogOffer final : public IRecordedFilesOffer {
  public:
   void Offer(QZPROJECT* project, const std::vector<RecordedSessionFile>& session) override {
     if (!project || !g_appPrefs.general.showPostRecordDialog || session.empty()) return;
+    // A transport that follows outside gear is not held up by a dialog.
+    if (TransportClient_IsExternalSyncListening()) return;
     wchar_t folder[MAX_PATH] = {};
     Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD);
     std::vector<RecordedFile> files;
