@@ -36,7 +36,8 @@ namespace {
 constexpr int kNameCapacity = 256;
 constexpr int kFolderNameRoom = 254;  // a name plus the folder stays a path
 constexpr int kUndoOpRecordedFiles = 300;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_CONTEXTHELP;
+constexpr DWORD kRecordedFilesHelpTopic = 90029;
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* s = QzGetString(nullptr, id);
@@ -70,6 +71,21 @@ bool ValidFileName(const std::wstring& name) {
   for (const wchar_t* device : kDevices)
     if (_wcsicmp(stem.c_str(), device) == 0) return false;
   return true;
+}
+
+// F1 or the caption's help button: the program's main window shows the
+// dialog's topic (it reads the topic as the window's help context).
+void ShowHelp(HWND dialog, const HELPINFO* info) {
+  HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
+  if (!frame || frame == dialog) return;
+  HELPINFO forwarded{};
+  if (info) forwarded = *info;
+  forwarded.cbSize = sizeof(forwarded);
+  forwarded.iContextType = HELPINFO_WINDOW;
+  forwarded.iCtrlId = 0;
+  forwarded.hItemHandle = dialog;
+  forwarded.dwContextId = kRecordedFilesHelpTopic;
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&forwarded));
 }
 
 struct DialogState {
@@ -212,6 +228,14 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       }
       return FALSE;
     }
+    case WM_HELP:
+      ShowHelp(dialog, reinterpret_cast<const HELPINFO*>(lparam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowHelp(dialog, nullptr);
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+      return TRUE;
     case WM_DESTROY:
       if (state) {
         ListView_SetImageList(GetDlgItem(dialog, kRecordedFilesList), nullptr, LVSIL_SMALL);

@@ -2,9 +2,10 @@
 // the project's recorded-files folder while a track records the test signal
 // (Ctrl+R, then Esc). Once the take is in, the Explorer lists its file at
 // once, without F5. The Recorded Files dialog comes between the take and the
-// list; while the transport listens for outside gear (Options > Timecode >
-// Trigger from MIDI Timecode, the stored time code input the test prefix's
-// loopback device) no dialog holds it up, and the file is listed all the same.
+// list (F1 there names its help topic in the status bar); while the
+// transport listens for outside gear (Options > Timecode > Trigger from MIDI
+// Timecode, the stored time code input the test prefix's loopback device) no
+// dialog holds it up, and the file is listed all the same.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +25,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/explorerfolder.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -38,6 +40,7 @@ namespace {
 constexpr wchar_t kRecordedFolderLoopback[] = L"Tavro Loopback 1";
 constexpr wchar_t kRecordedFolderTimeCodeInput[] = L"10316";  // "MTC Input Device Name"
 constexpr DWORD kRecordedFolderTakeBytes = 200000;             // the take recorded at least this long
+constexpr wchar_t kRecordedFolderHelpShown[] = L"Help topic 90029";
 constexpr DWORD kRecordedFolderNoDialogMs = 1500;              // how long a dialog that should not come is looked for
 
 std::wstring RecordedFolderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -147,6 +150,14 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
       ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
                   program) << "no Recorded Files dialog after the take";
       program.AllowBoxes(true);
+      // F1 there names the dialog's help topic in the status bar; the dialog stays.
+      HWND bar = program.FindChild(L"QzStatusBar");
+      ASSERT_NE(bar, nullptr);
+      ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == dialog; })) << "the dialog is not in front";
+      TapKeys({VK_F1});
+      EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(kRecordedFolderHelpShown, 0) == 0; }))
+          << "the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
+      EXPECT_TRUE(IsWindow(dialog)) << "F1 closed the dialog";
       PostMessageW(dialog, WM_COMMAND, IDOK, 0);
       const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
       program.AllowBoxes(false);
