@@ -29,6 +29,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "ui/dialogskinhook.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
@@ -92,6 +93,7 @@ struct DialogState {
   const wchar_t* folder;
   std::vector<RecordedFile>* files;
   HIMAGELIST images = nullptr;
+  CQzDialogSkinHook skin;  // the skin's look of the dialog and its controls
 };
 
 void FillList(HWND dialog, DialogState* state) {
@@ -188,6 +190,9 @@ BOOL EndRename(HWND dialog, DialogState* state, NMLVDISPINFOW* info) {
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  DialogState* skinned = message == WM_INITDIALOG ? reinterpret_cast<DialogState*>(lparam) : state;
+  INT_PTR answer = 0;
+  if (skinned && skinned->skin.Route(dialog, message, wparam, lparam, &answer)) return answer;
   switch (message) {
     case WM_INITDIALOG: {
       state = reinterpret_cast<DialogState*>(lparam);

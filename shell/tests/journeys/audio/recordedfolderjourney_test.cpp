@@ -5,11 +5,15 @@
 // list (F1 there names its help topic in the status bar); while the
 // transport listens for outside gear (Options > Timecode > Trigger from MIDI
 // Timecode, the stored time code input the test prefix's loopback device) no
-// dialog holds it up, and the file is listed all the same.
+// dialog holds it up, and the file is listed all the same. Under a skin the
+// dialog wears it: its push buttons in the skin's colour, its read-only
+// folder field on the skin's read-only paper; without one, none of those.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "model/core/tracklist.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "audio/recordedfilesdialog.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/explorerfolder.h"
@@ -31,6 +36,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
 namespace {
@@ -187,6 +193,94 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
     EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// A skin of push buttons in one colour and read-only edit fields on another.
+constexpr uint32_t kRecordedFolderSkinPush = 0x204060, kRecordedFolderSkinReadOnly = 0x604020;
+
+std::string RecordedFolderSkin() {
+  std::string push, texts;
+  for (int state = 1; state <= 5; ++state) {
+    char one[128];
+    snprintf(one, sizeof one, "<FILL-STATE id=\"%d\" mode=\"Color\"><COLOR>#%06X</COLOR></FILL-STATE>", state,
+             kRecordedFolderSkinPush);
+    push += one;
+    texts += "<TEXT-STATE id=\"" + std::to_string(state) + "\"/>";
+  }
+  char readOnly[128];
+  snprintf(readOnly, sizeof readOnly,
+           "<SKYN type=\"Color\" name=\"System.Edit.Background.ReadOnly.Color\"><COLOR>#%06X</COLOR></SKYN>\n",
+           kRecordedFolderSkinReadOnly);
+  return "<?xml version=\"1.0\"?>\n<Skyns version=\"1.0\"><SKYN-LIST>\n"
+         "<SKYN type=\"Metric\" name=\"System.Dialog.Controls.Skynned.Metric\" value=\"1\"/>\n"
+         "<SKYN type=\"Control\" name=\"System.PushButton.Control\"><FILL-STATE-LIST>" + push +
+         "</FILL-STATE-LIST><TEXT-STATE-LIST><DEFAULT><COLOR>#FFFFFF</COLOR></DEFAULT>" + texts +
+         "</TEXT-STATE-LIST></SKYN>\n" + readOnly + "</SKYN-LIST></Skyns>\n";
+}
+
+// The dialog as it shows after a take, and where its Delete button and folder field are.
+struct RecordedFolderLook {
+  Picture dialog;
+  RECT deleteButton{}, folder{};
+};
+
+RECT RecordedFolderPlaceOf(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void RecordAndLookAtTheDialog(bool skinned, RecordedFolderLook* look) {
+  const std::wstring work = WorkFolder(skinned ? L"recorded folder skinned" : L"recorded folder plain");
+  StoreSnapshot snapshot;
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  std::wstring armed;
+  ASSERT_NO_FATAL_FAILURE(RecordedFolderArmedProject(work, &armed));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(RecordedFolderQuoted(armed))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  TrackViewArm track;
+  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+  program.Click(track.view, track.arm);
+  program.PressKeys({VK_CONTROL, 'R'});
+  DWORD largest = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+    RecordedFolderWaves(work, &largest);
+    return largest > kRecordedFolderTakeBytes;
+  }), program) << "the take's file did not grow";
+  program.PressKeys({VK_ESCAPE});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
+              program) << "no Recorded Files dialog after the take";
+  program.AllowBoxes(true);
+  look->deleteButton = RecordedFolderPlaceOf(dialog, kRecordedFilesDelete);
+  look->folder = RecordedFolderPlaceOf(dialog, kRecordedFilesFolder);
+  const long buttonArea = Area(look->deleteButton);
+  EXPECT_TRUE(SettledWindowPicture(program, dialog, skinned, [&](const Picture& p) {
+    return CountIn(p, look->deleteButton, kRecordedFolderSkinPush) > size_t(buttonArea / 2) &&
+           CountIn(p, look->folder, kRecordedFolderSkinReadOnly) > size_t(Area(look->folder) / 2);
+  }, &look->dialog)) << "the dialog does not show the skin";
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "the Recorded Files dialog stays";
+  program.AllowBoxes(false);
+  EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(RecordedFolderJourney, TheRecordedFilesDialogWearsTheSkin) {
+  RecordedFolderLook plain, skinned;
+  ASSERT_NO_FATAL_FAILURE(DriveWithoutAndWithSkin(L"Journey Recorded Files", RecordedFolderSkin(), [&](bool skin) {
+    RecordAndLookAtTheDialog(skin, skin ? &skinned : &plain);
+  }));
+  for (uint32_t colour : {kRecordedFolderSkinPush, kRecordedFolderSkinReadOnly})
+    EXPECT_EQ(0u, plain.dialog.Count(colour)) << "a skin's colour without the skin: " << std::hex << colour;
+  EXPECT_GT(CountIn(skinned.dialog, skinned.deleteButton, kRecordedFolderSkinPush),
+            size_t(Area(skinned.deleteButton) / 2)) << "Delete in the skin's push button colour";
+  EXPECT_GT(CountIn(skinned.dialog, skinned.folder, kRecordedFolderSkinReadOnly), size_t(Area(skinned.folder) / 2))
+      << "the folder field on the skin's read-only paper";
 }
 
 }  // namespace
