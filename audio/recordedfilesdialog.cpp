@@ -7,6 +7,7 @@
 #include <new>
 
 #include "audio/transportengine.h"
+#include "audio/transportsync.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
@@ -28,6 +29,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "ui/dialogskinhook.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
@@ -35,7 +37,8 @@ namespace {
 constexpr int kNameCapacity = 256;
 constexpr int kFolderNameRoom = 254;  // a name plus the folder stays a path
 constexpr int kUndoOpRecordedFiles = 300;
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_CONTEXTHELP;
+constexpr DWORD kRecordedFilesHelpTopic = 90029;
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* s = QzGetString(nullptr, id);
@@ -71,10 +74,26 @@ bool ValidFileName(const std::wstring& name) {
   return true;
 }
 
+// F1 or the caption's help button: the program's main window shows the
+// dialog's topic (it reads the topic as the window's help context).
+void ShowHelp(HWND dialog, const HELPINFO* info) {
+  HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
+  if (!frame || frame == dialog) return;
+  HELPINFO forwarded{};
+  if (info) forwarded = *info;
+  forwarded.cbSize = sizeof(forwarded);
+  forwarded.iContextType = HELPINFO_WINDOW;
+  forwarded.iCtrlId = 0;
+  forwarded.hItemHandle = dialog;
+  forwarded.dwContextId = kRecordedFilesHelpTopic;
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&forwarded));
+}
+
 struct DialogState {
   const wchar_t* folder;
   std::vector<RecordedFile>* files;
   HIMAGELIST images = nullptr;
+  CQzDialogSkinHook skin;  // the skin's look of the dialog and its controls
 };
 
 void FillList(HWND dialog, DialogState* state) {
@@ -171,6 +190,9 @@ BOOL EndRename(HWND dialog, DialogState* state, NMLVDISPINFOW* info) {
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  DialogState* skinned = message == WM_INITDIALOG ? reinterpret_cast<DialogState*>(lparam) : state;
+  INT_PTR answer = 0;
+  if (skinned && skinned->skin.Route(dialog, message, wparam, lparam, &answer)) return answer;
   switch (message) {
     case WM_INITDIALOG: {
       state = reinterpret_cast<DialogState*>(lparam);
@@ -211,6 +233,14 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       }
       return FALSE;
     }
+    case WM_HELP:
+      ShowHelp(dialog, reinterpret_cast<const HELPINFO*>(lparam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowHelp(dialog, nullptr);
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+      return TRUE;
     case WM_DESTROY:
       if (state) {
         ListView_SetImageList(GetDlgItem(dialog, kRecordedFilesList), nullptr, LVSIL_SMALL);
@@ -414,6 +444,8 @@ class DialogOffer final : public IRecordedFilesOffer {
  public:
   void Offer(QZPROJECT* project, const std::vector<RecordedSessionFile>& session) override {
     if (!project || !g_appPrefs.general.showPostRecordDialog || session.empty()) return;
+    // A transport that follows outside gear is not held up by a dialog.
+    if (TransportClient_IsExternalSyncListening()) return;
     wchar_t folder[MAX_PATH] = {};
     Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD);
     std::vector<RecordedFile> files;

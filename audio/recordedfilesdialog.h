@@ -26,7 +26,8 @@ struct RecordedFile {
 // Whether the recorder offers the dialog after each recording session is
 // "Show Post Record Dialog" (`g_appPrefs.general.showPostRecordDialog`, the
 // General page's row): the dialog's check box writes it at once, and it is
-// stored with the preference block.
+// stored with the preference block. Nothing is offered while the transport
+// listens for outside gear (external sync): no dialog holds up a take it drives.
 
 // Control ids of the dialog.
 enum : WORD {

@@ -1301,9 +1301,27 @@ class CRecordInstance {
 namespace {
 CRecordInstance* volatile g_recorder = nullptr;
 QzService<IRecordedFilesOffer> g_offer;
+QzService<IRecordedFolderNotice> g_folderNotice;
+
+// The folders that hold the session's files are told, each once.
+void TellRecordedFolders(const std::vector<RecordedSessionFile>& files) {
+  if (!g_folderNotice) return;
+  std::vector<std::wstring> told;
+  for (const RecordedSessionFile& file : files) {
+    const size_t slash = file.path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) continue;
+    std::wstring folder = file.path.substr(0, slash);
+    bool seen = false;
+    for (const std::wstring& t : told) seen = seen || _wcsicmp(t.c_str(), folder.c_str()) == 0;
+    if (seen) continue;
+    g_folderNotice->FolderWritten(folder.c_str());
+    told.push_back(std::move(folder));
+  }
+}
 }  // namespace
 
 void Recorder_InstallRecordedFilesOffer(IRecordedFilesOffer* offer) { g_offer.Install(offer); }
+void Recorder_InstallRecordedFolderNotice(IRecordedFolderNotice* notice) { g_folderNotice.Install(notice); }
 std::vector<RecordedSessionFile> Recorder_GetLastSessionFiles() {
   return g_recorder ? g_recorder->LastSession() : std::vector<RecordedSessionFile>{};
 }
@@ -1385,7 +1403,11 @@ HRESULT Recorder_SourceCallback(const RecordSourceRecord* record) {
   return recorder->OnNotify(packet, record->code, record->project);
 }
 HRESULT Recorder_StopRecordingAt(QZPROJECT* project, BOOL /*flag*/, int64_t position) {
-  return g_recorder && project ? g_recorder->End(project, TRUE, position, true) : S_OK;
+  CRecordInstance* recorder = g_recorder;
+  if (!recorder || !project) return S_OK;
+  const HRESULT hr = recorder->End(project, TRUE, position, true);
+  if (hr != S_FALSE) TellRecordedFolders(recorder->LastSession());
+  return hr;
 }
 HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context,
                                        int64_t* start) {
@@ -1408,9 +1430,10 @@ HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL statusFla
   CRecordInstance* recorder = g_recorder;
   if (!recorder || !project) return S_OK;
   const HRESULT hr = recorder->End(project, reprepare, position, false);
-  if (hr == S_FALSE || statusFlag || !g_offer) return hr;
+  if (hr == S_FALSE) return hr;
   const std::vector<RecordedSessionFile> files = recorder->LastSession();
-  if (!files.empty()) g_offer->Offer(project, files);
+  if (!statusFlag && g_offer && !files.empty()) g_offer->Offer(project, files);
+  TellRecordedFolders(files);
   return hr;
 }
 BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FALSE; }

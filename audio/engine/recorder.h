@@ -78,6 +78,19 @@ class IRecordedFilesOffer {
 };
 void Recorder_InstallRecordedFilesOffer(IRecordedFilesOffer* offer);  // null: none
 
+// Told on the GUI thread once a recording session's takes are in (after the
+// offer, whose renames keep each file in its folder), once for each folder
+// that holds a file the session kept: the Explorer reads it again when it
+// shows it. Without one installed nothing is told.
+class IRecordedFolderNotice {
+ public:
+  virtual void FolderWritten(const wchar_t* folder) = 0;
+
+ protected:
+  ~IRecordedFolderNotice() = default;
+};
+void Recorder_InstallRecordedFolderNotice(IRecordedFolderNotice* notice);  // null: none
+
 class CRecordInstance;
 
 // The kinds of source input arrives from; each has its own queue. Device

@@ -1349,10 +1349,22 @@ using namespace recordedfiles;
 // order; a name given there moves the file and its peak file, and the take
 // reads it under the new name with every sample; a file deleted there leaves
 // the drive with its take and event. A stop by external sync and a punch-out
-// offer nothing.
+// offer nothing. Every session's end, offered or not, tells the folder that
+// holds its files once (after the dialog closed), so that the Explorer reads it again.
+struct FoldersTold final : IRecordedFolderNotice {
+  void FolderWritten(const wchar_t* folder) override {
+    told.push_back(folder);
+    dialogOpen.push_back(g_dialog != nullptr && IsWindow(g_dialog));
+  }
+  std::vector<std::wstring> told;
+  std::vector<bool> dialogOpen;
+};
+
 TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletionsAreCarriedOut) {
   UseRecorder(RecorderSettings_Default());
   Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
+  FoldersTold folders;
+  Recorder_InstallRecordedFolderNotice(&folders);
   const int32_t savedShow = g_appPrefs.general.showPostRecordDialog;
   g_appPrefs.general.showPostRecordDialog = 1;
   Boxes boxes;
@@ -1374,6 +1386,7 @@ TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletions
   take(TRUE);
   EXPECT_EQ(nullptr, g_dialog) << "no dialog after a stop by sync";
   ASSERT_EQ(2u, Recorder_GetLastSessionFiles().size());
+  EXPECT_EQ(std::vector<std::wstring>{folder_}, folders.told) << "the two files' folder, once";
   const std::vector<RecordedSessionFile> first = Recorder_GetLastSessionFiles();
 
   std::vector<std::wstring> listed;
@@ -1392,6 +1405,8 @@ TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletions
   EXPECT_EQ(guitar, session[1].track);
   EXPECT_EQ((std::vector<std::wstring>{L"Voice - 2.wav", L"Guitar - 2.wav"}), listed);
   EXPECT_EQ(1u, boxes.shown.size()) << "the deletion was confirmed";
+  EXPECT_EQ((std::vector<std::wstring>{folder_, folder_}), folders.told);
+  EXPECT_EQ((std::vector<bool>{false, false}), folders.dialogOpen) << "told once the dialog had closed";
 
   const std::wstring renamed = folder_ + L"\\Lead vocal.wav";
   wchar_t oldPeaks[MAX_PATH], newPeaks[MAX_PATH];
@@ -1431,6 +1446,7 @@ TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletions
   EXPECT_EQ(S_OK, Recorder_StopRecordingAt(project_, FALSE, Time(12000)));
   KillTimer(nullptr, timer);
   EXPECT_EQ(nullptr, g_dialog) << "no dialog at a punch-out";
+  EXPECT_EQ(3u, folders.told.size()) << "a punch-out's take is told too";
 
   for (QZTRACK* track : {voice, guitar}) {
     track->flags &= ~QZTRACK_F_ARMED;
@@ -1438,6 +1454,7 @@ TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletions
   }
   QzErrorHandler_InstallBox(previousBox);
   g_appPrefs.general.showPostRecordDialog = savedShow;
+  Recorder_InstallRecordedFolderNotice(nullptr);
   Recorder_InstallRecordedFilesOffer(nullptr);
 }
 

@@ -54,6 +54,7 @@
 #include "video/edits/transitionsmodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "mediapool/mediapoolservices.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "prefs/prefapply.h"
@@ -346,6 +347,13 @@ class StopAllOnEngineError final : public IAudioEngineStop {
   void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
 };
 StopAllOnEngineError g_stopAllOnEngineError;
+
+// The Explorer reads a folder a recording wrote into again while it shows it.
+class RecordedFolderExplorer final : public IRecordedFolderNotice {
+ public:
+  void FolderWritten(const wchar_t* folder) override { Explorer_NotifyFileWritten(folder, FALSE); }
+};
+RecordedFolderExplorer g_recordedFolderExplorer;
 }  // namespace
 
 // Transport, audio engine, host mixer, MIDI and control surfaces.
@@ -382,9 +390,11 @@ void ProgramServices_InstallAudioServices() {
   MainTransport_Install(TRUE);
   MainTimelineHost_Install(TRUE);
   Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
+  Recorder_InstallRecordedFolderNotice(&g_recordedFolderExplorer);
 }
 
 void ProgramServices_UninstallAudioServices() {
+  Recorder_InstallRecordedFolderNotice(nullptr);
   Recorder_InstallRecordedFilesOffer(nullptr);
   MainTimelineHost_Install(FALSE);
   MainTransport_Install(FALSE);
