@@ -7,7 +7,9 @@
 // the difference of the views is mid grey everywhere. With a crosstalk
 // cancellation set for the mode, the preview's draft quality shows the views
 // as rendered and its best quality takes each view's share out of the other
-// (a still's equal views: every studio level scaled by 1 - the amount).
+// (a still's equal views: every studio level scaled by 1 - the amount);
+// the preview's quality command for draft, as its quality menu sends it,
+// shows the views as rendered again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +25,8 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
@@ -41,6 +45,9 @@ constexpr double kStereoPreviewMidGrey = (128.0 - 16.0) * 255.0 / 219.0;
 constexpr double kStereoPreviewGreyTolerance = 3.0;
 constexpr float kStereoPreviewCrosstalk = 0.25f;
 constexpr int32_t kStereoPreviewDraft = 1, kStereoPreviewBest = 4;
+// The quality menu's "Draft" at the automatic size (its rows Best, Good,
+// Preview, Draft; four sizes each).
+constexpr UINT kStereoPreviewDraftCommand = kPreviewCmdQualityFirst + 3 * 4;
 
 std::wstring StereoPreviewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 int StereoPreviewBarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kStereoPreviewBars - 1))); }
@@ -106,7 +113,20 @@ struct StereoPreviewCase {
   float crosstalk = 0.0f;                 // the mode's crosstalk cancellation
   int32_t quality = 0;                    // the preview quality (1 draft to 4 best); 0 as made
   bool cancelled = false;                 // the ramp shown with the crosstalk taken out
+  bool thenDraft = false;                 // then the quality menu's draft shows it as rendered
 };
+
+// Every bar of every ramp shown at its level (cancelled or not).
+bool StereoPreviewRampsShown(const StereoPreviewPicture& shown, const std::vector<StereoPreviewPlace>& ramps,
+                             float crosstalk, bool cancelled) {
+  for (const StereoPreviewPlace& place : ramps)
+    for (int k = 0; k < kStereoPreviewBars; ++k)
+      for (int shift : {16, 8, 0}) {
+        const double want = cancelled ? StereoPreviewCancelledLevel(k, crosstalk) : StereoPreviewBarLevel(k);
+        if (std::fabs(shown.BarMean(place, k, shift) - want) > kStereoPreviewShownTolerance) return false;
+      }
+  return true;
+}
 
 TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -128,7 +148,7 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
       {"side by side, crosstalk, draft", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}},
        kStereoPreviewCrosstalk, kStereoPreviewDraft, false},
       {"side by side, crosstalk, best", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}},
-       kStereoPreviewCrosstalk, kStereoPreviewBest, true},
+       kStereoPreviewCrosstalk, kStereoPreviewBest, true, true},
   };
   for (const StereoPreviewCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +183,15 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
               << "ramp " << r << " bar " << k << " shift " << shift;
         }
     std::printf("\n");
+    if (c.thenDraft) {
+      HWND output = program.FindChild(kPreviewOutputClass);
+      ASSERT_NE(output, nullptr) << program.Failure();
+      PostMessageW(GetParent(output), WM_COMMAND, MAKEWPARAM(kStereoPreviewDraftCommand, 0), 0);
+      EXPECT_TRUE(program.WaitUntil([&] {
+        return StereoPreviewShown(program.AskPreviewPicture(), &shown, &state) &&
+               StereoPreviewRampsShown(shown, c.ramps, c.crosstalk, false);
+      })) << program.Failure() << "; draft never showed the views as rendered: " << state;
+    }
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
