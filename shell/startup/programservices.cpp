@@ -52,6 +52,7 @@
 #include "video/compositing/framescenebuilder.h"
 #include "video/frames/videoenginemodelservice.h"
 #include "video/edits/transitionsmodelservice.h"
+#include "video/edits/transitionoutputhold.h"
 
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/explorer/explorerpane.h"
@@ -191,6 +192,14 @@ class TimelineInPlaceEdit final : public ITimelineInPlaceEditor {
   }
 };
 TimelineInPlaceEdit g_timelineInPlaceEdit;
+
+// A transition edit holds the Video Preview's outputs while it changes an edge.
+class PreviewTransitionHold final : public ITransitionOutputHold {
+ public:
+  void Hold() override { VideoPreview_HoldOutputs(); }
+  void Release() override { VideoPreview_ReleaseOutputs(); }
+};
+PreviewTransitionHold g_previewTransitionHold;
 }  // namespace
 
 // Framework: windows and skins.
@@ -461,6 +470,7 @@ void ProgramServices_InstallTimelineServices() {
   PreviewDrop_InstallFallback(FileDrop_PreviewFallback());
   VideoPreview_InstallTimeline(VideoPreviewPane_TimelineAnswers());
   TakeGrid_InstallNotify(&PreviewTakeGrid_Notify);
+  TransitionOutputHold_Install(&g_previewTransitionHold);
   PreviewProgram_Install(VideoPreviewPane_ProgramDialogs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Install(UndoJob_Windows());
@@ -494,6 +504,7 @@ void ProgramServices_UninstallTimelineServices() {
   PreviewProgram_TakeBack(VideoPreviewPane_ProgramDialogs());
   VideoPreview_InstallTimeline(nullptr);
   TakeGrid_InstallNotify(nullptr);
+  TransitionOutputHold_Install(nullptr);
   PreviewHost_Install(nullptr);
   PreviewVideo_InstallOutputs(nullptr);
   PreviewDrop_InstallFallback(nullptr);

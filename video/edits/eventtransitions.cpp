@@ -22,6 +22,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
+#include "video/edits/transitionoutputhold.h"
 
 namespace {
 
@@ -312,6 +313,8 @@ class OptionalModifyLock {
 HRESULT Transition_AddFromChoice(QZPROJECT* project, QZEVENT* event, int edge, const VideoFxChoice* choice, BOOL lock,
                                  const CrossfadeRecord* record) {
   if (!project || !event || !choice) return E_POINTER;
+  // The preview's outputs held first, then the project locked (let go the other way round).
+  TransitionOutputHoldScope held(lock);
   OptionalModifyLock guard(project, lock);
   if (!(choice->flags & kVideoFxChoiceUsable) || (choice->flags & kVideoFxChoiceSkip) || event->type != QZTRACK_VIDEO ||
       choice->descriptorKind != kVideoFxKindTransition || (edge != kTransitionFadeIn && edge != kTransitionFadeOut))

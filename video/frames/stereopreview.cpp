@@ -8,8 +8,9 @@
 
 namespace {
 
-// The quality the two views are combined at (crosstalk cancelled from it).
+// Without a project the views are combined as a render combines them.
 constexpr int32_t kPreviewCombineQuality = kStereoCrosstalkQuality;
+constexpr int32_t kQualityBits = 0xF;
 constexpr int32_t kViewCount = 2;
 
 }  // namespace
@@ -25,6 +26,11 @@ int32_t StereoPreview_Mode(VideoFrameContextRef* context, int32_t* swap, float* 
   if (swap) *swap = settings[mode].swapLeftRight;
   if (crosstalk) *crosstalk = settings[mode].crosstalkCancellation;
   return mode;
+}
+
+int32_t StereoPreview_Quality(VideoFrameContextRef* context) {
+  if (!context || !context->project) return kPreviewCombineQuality;
+  return Project_GetPreviewQuality(context->project, context->contextIndex, FALSE) & kQualityBits;
 }
 
 bool StereoPreview_UsesView(int32_t mode, int32_t view) {
@@ -62,7 +68,7 @@ HRESULT StereoPreview_GetFrame(StereoPreviewFetchFn fetch, int32_t mode, int32_t
   CImageBuffer* combined = nullptr;
   if (hr == S_OK) {
     const StereoParams params{swap, crosstalk};
-    hr = Stereo3D_CombineViews(mode, params, views, pool, &combined, kPreviewCombineQuality);
+    hr = Stereo3D_CombineViews(mode, params, views, pool, &combined, StereoPreview_Quality(context));
     if (hr == S_OK && !combined) hr = E_UNEXPECTED;
   }
   for (CImageBuffer* view : views)

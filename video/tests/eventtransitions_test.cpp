@@ -1,7 +1,8 @@
 // Transitions at event edges: the placement around a cut, the hit test over a
 // track's segments, a transition dropped on a cut making the overlap in one
 // undo step, the recent list, an edge emptied by id, the video FX window
-// told of each edge whose transition changed.
+// told of each edge whose transition changed, the preview's outputs held
+// around a locked change.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
 #include "video/edits/eventtransitions.h"
+#include "video/edits/transitionoutputhold.h"
 
 namespace {
 
@@ -58,11 +60,21 @@ class Wipes final : public CVideoPluginInstance {
   int64_t ownerLength = 0;
 };
 
+// The preview's hold as a locked transition change takes it.
+struct RecordingHold final : ITransitionOutputHold {
+  void Hold() override { ++holds, ++depth; }
+  void Release() override { ++releases, --depth; }
+  int holds = 0, releases = 0, depth = 0;
+  int depthAtCreation = -1;  // the hold depth when the transition's instance was made
+};
+RecordingHold* g_recordingHold = nullptr;
+
 struct WipeHost final : IModelVideoEffects {
   const VideoPlugInDescriptor* FindPluginById(const wchar_t* id, int kind) override {
     return kind == 5 && !lstrcmpiW(id, kWipeId) ? Wipe() : nullptr;
   }
   CVideoPluginInstance* CreateInstance(const VideoPlugInDescriptor*, HRESULT* result) override {
+    if (g_recordingHold) g_recordingHold->depthAtCreation = g_recordingHold->depth;
     if (result) *result = S_OK;
     return new Wipes();
   }
@@ -374,6 +386,46 @@ TEST_F(EventTransitionsTest, TheVideoFxWindowIsToldOfEachEdgeWhoseTransitionChan
     EXPECT_EQ(windows.told[0].first, c.kind);
     EXPECT_EQ(windows.told[0].second, c.onA ? a : b);
   }
+}
+
+// A transition chosen for an edge under the edit's own lock holds the
+// preview's outputs while the edge changes, and lets them go whatever the
+// outcome; a caller that holds the lock itself holds nothing here.
+TEST_F(EventTransitionsTest, ALockedTransitionChangeHoldsThePreviewOutputsAroundIt) {
+  VideoFxChoice wipe{};
+  wipe.flags = kVideoFxChoiceUsable;
+  wipe.descriptor = Wipe();
+  wipe.descriptorKind = kVideoFxKindTransition;
+  lstrcpynW(wipe.name, kWipeId, 260);
+  VideoFxChoice effect = wipe;
+  effect.descriptorKind = kVideoFxKindEffect;
+  struct Case {
+    const char* name;
+    const VideoFxChoice* choice;
+    BOOL lock;
+    int holds;
+    int depthAtCreation;  // -1: no instance made
+  };
+  const Case cases[] = {
+      {"a wipe under the edit's lock", &wipe, TRUE, 1, 1},
+      {"a wipe under the caller's lock", &wipe, FALSE, 0, 0},
+      {"an effect offered as a transition", &effect, TRUE, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHold hold;
+    g_recordingHold = &hold;
+    TransitionOutputHold_Install(&hold);
+    const HRESULT hr = Transition_AddFromChoice(project, b, kTransitionFadeIn, c.choice, c.lock, nullptr);
+    TransitionOutputHold_Install(nullptr);
+    g_recordingHold = nullptr;
+    EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    EXPECT_EQ(hold.holds, c.holds);
+    EXPECT_EQ(hold.releases, c.holds) << "every hold let go";
+    EXPECT_EQ(hold.depthAtCreation, c.depthAtCreation);
+  }
+  // Without a hold installed the change goes on as before.
+  EXPECT_TRUE(SUCCEEDED(Transition_AddFromChoice(project, a, kTransitionFadeOut, &wipe, TRUE, nullptr)));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "video/output/stereooutput.h"
 #include "video/frames/stereopreview.h"
 #include "video/tests/engineproject.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
 
 namespace {
 
@@ -115,6 +118,42 @@ TEST(StereoPreview, AsksForTheViewsItsModeUsesAndCombinesThem) {
     GetVideoServices()->GetImageBufferPool()->Release(frame);
     EXPECT_EQ(PoolUses(), usesBefore) << "the views given back";
   }
+}
+
+// The preview's quality decides whether the views' crosstalk is cancelled:
+// draft and preview show the views as rendered, good and best take each
+// view's share out of the other (left 40 - 0.5 x 200 clamps to 0, right
+// 200 - 0.5 x 40 = 180).
+TEST(StereoPreview, CancelsCrosstalkOnlyAtTheProjectsGoodAndBestPreviewQuality) {
+  enginetest::ServicesScope services(0);
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  ASSERT_NE(project, nullptr);
+  constexpr float kCrosstalk = 0.5f;
+  struct QualityCase {
+    int32_t quality;
+    BYTE leftBlue, rightBlue;
+  } cases[] = {{1, kViewBlue[0], kViewBlue[1]}, {2, kViewBlue[0], kViewBlue[1]}, {3, 0, 180}, {4, 0, 180}};
+  for (const QualityCase& c : cases) {
+    SCOPED_TRACE(c.quality);
+    ASSERT_TRUE(SUCCEEDED(Project_SetPreviewQuality(project, 0, c.quality, TRUE)));
+    VideoFrameContextRef context{project, 0};
+    EXPECT_EQ(StereoPreview_Quality(&context), c.quality);
+    FetchScript script;
+    g_script = &script;
+    CImageBuffer* frame = nullptr;
+    const HRESULT hr = StereoPreview_GetFrame(&FakeFetch, kStereoSideBySideHalf, 0, kCrosstalk, 0, &context, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, &frame, nullptr, nullptr, nullptr, 0,
+                                              nullptr);
+    g_script = nullptr;
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(frame, nullptr);
+    const BYTE* row = frame->GetData(1);
+    EXPECT_EQ(row[0], c.leftBlue);
+    EXPECT_EQ(row[4 * (kViewW - 1)], c.rightBlue);
+    GetVideoServices()->GetImageBufferPool()->Release(frame);
+  }
+  EXPECT_EQ(StereoPreview_Quality(nullptr), kStereoCrosstalkQuality) << "without a project, as a render combines";
+  Project_Destroy(project, TRUE, TRUE);
 }
 
 }  // namespace

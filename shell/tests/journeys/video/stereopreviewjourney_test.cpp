@@ -4,7 +4,12 @@
 // store it, opened in tavro.exe with the cursor at the still. Both views of
 // a plain still are the still, so side by side (half) shows the whole ramp
 // in each half, top/bottom (half) in each of the upper and lower halves, and
-// the difference of the views is mid grey everywhere.
+// the difference of the views is mid grey everywhere. With a crosstalk
+// cancellation set for the mode, the preview's draft quality shows the views
+// as rendered and its best quality takes each view's share out of the other
+// (a still's equal views: every studio level scaled by 1 - the amount);
+// the preview's quality command for draft, as its quality menu sends it,
+// shows the views as rendered again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +25,8 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
@@ -36,9 +43,21 @@ constexpr double kStereoPreviewShownTolerance = 2.0;
 // (128), shown in computer RGB as (128 - 16) x 255 / 219.
 constexpr double kStereoPreviewMidGrey = (128.0 - 16.0) * 255.0 / 219.0;
 constexpr double kStereoPreviewGreyTolerance = 3.0;
+constexpr float kStereoPreviewCrosstalk = 0.25f;
+constexpr int32_t kStereoPreviewDraft = 1, kStereoPreviewBest = 4;
+// The quality menu's "Draft" at the automatic size (its rows Best, Good,
+// Preview, Draft; four sizes each).
+constexpr UINT kStereoPreviewDraftCommand = kPreviewCmdQualityFirst + 3 * 4;
 
 std::wstring StereoPreviewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 int StereoPreviewBarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kStereoPreviewBars - 1))); }
+// Bar k shown after `crosstalk` of the other view (the same picture) is taken
+// out of it in the engine's studio RGB.
+double StereoPreviewCancelledLevel(int k, float crosstalk) {
+  const double studio = 16.0 + StereoPreviewBarLevel(k) * 219.0 / 255.0;
+  const double cancelled = std::lrint(studio * (1.0 - crosstalk));
+  return std::clamp((cancelled - 16.0) * 255.0 / 219.0, 0.0, 255.0);
+}
 
 // Where a ramp lies in the picture: a rectangle in fractions of its size.
 struct StereoPreviewPlace {
@@ -70,12 +89,18 @@ bool StereoPreviewShown(const std::vector<uint8_t>& record, StereoPreviewPicture
   return PreviewShowsCursorFrame(record, &out->width, &out->height, &out->px, state);
 }
 
-// The saved project of the ramp with the stereoscopic mode `mode`.
-bool StereoPreviewPrepare(const std::wstring& made, const std::wstring& path, int32_t mode) {
+// The saved project of the ramp with the stereoscopic mode `mode`, the
+// mode's crosstalk cancellation and (unless 0) the preview quality.
+bool StereoPreviewPrepare(const std::wstring& made, const std::wstring& path, int32_t mode, float crosstalk,
+                          int32_t quality) {
   QZPROJECT* project = nullptr;
   if (FAILED(Project_OpenFromPath(made.c_str(), &project, FALSE)) || !project) return false;
-  const bool ok = Project_SetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), 0, nullptr, nullptr,
-                                         nullptr, &mode, nullptr, 0.0) == S_OK &&
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  QZSTEREOSETTINGS settings[kStereoModeCount] = {};
+  Project_GetVideoFormat(project, context, nullptr, nullptr, nullptr, nullptr, nullptr, settings);
+  settings[mode].crosstalkCancellation = crosstalk;
+  const bool ok = Project_SetVideoFormat(project, context, 0, nullptr, nullptr, nullptr, &mode, settings, 0.0) == S_OK &&
+                  (quality == 0 || SUCCEEDED(Project_SetPreviewQuality(project, context, quality, TRUE))) &&
                   Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
   Project_Destroy(project, TRUE, FALSE);
   return ok;
@@ -85,7 +110,23 @@ struct StereoPreviewCase {
   const char* name;
   int32_t mode;
   std::vector<StereoPreviewPlace> ramps;  // where the whole ramp shows; none: mid grey everywhere
+  float crosstalk = 0.0f;                 // the mode's crosstalk cancellation
+  int32_t quality = 0;                    // the preview quality (1 draft to 4 best); 0 as made
+  bool cancelled = false;                 // the ramp shown with the crosstalk taken out
+  bool thenDraft = false;                 // then the quality menu's draft shows it as rendered
 };
+
+// Every bar of every ramp shown at its level (cancelled or not).
+bool StereoPreviewRampsShown(const StereoPreviewPicture& shown, const std::vector<StereoPreviewPlace>& ramps,
+                             float crosstalk, bool cancelled) {
+  for (const StereoPreviewPlace& place : ramps)
+    for (int k = 0; k < kStereoPreviewBars; ++k)
+      for (int shift : {16, 8, 0}) {
+        const double want = cancelled ? StereoPreviewCancelledLevel(k, crosstalk) : StereoPreviewBarLevel(k);
+        if (std::fabs(shown.BarMean(place, k, shift) - want) > kStereoPreviewShownTolerance) return false;
+      }
+  return true;
+}
 
 TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -104,11 +145,15 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
       {"side by side (half)", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}}},
       {"top/bottom (half)", kStereoTopBottomHalf, {{0.0, 1.0, 0.0, 0.5}, {0.0, 1.0, 0.5, 1.0}}},
       {"difference", kStereoDifference, {}},
+      {"side by side, crosstalk, draft", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}},
+       kStereoPreviewCrosstalk, kStereoPreviewDraft, false},
+      {"side by side, crosstalk, best", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}},
+       kStereoPreviewCrosstalk, kStereoPreviewBest, true, true},
   };
   for (const StereoPreviewCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring path = work + L"mode" + std::to_wstring(c.mode) + L".tav";
-    ASSERT_TRUE(StereoPreviewPrepare(made, path, c.mode));
+    const std::wstring path = work + L"mode" + std::to_wstring(c.mode) + L"q" + std::to_wstring(c.quality) + L".tav";
+    ASSERT_TRUE(StereoPreviewPrepare(made, path, c.mode, c.crosstalk, c.quality));
     RunningProgram program;
     ASSERT_TRUE(program.Start(StereoPreviewQuoted(path))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
@@ -133,10 +178,20 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
         for (int shift : {16, 8, 0}) {
           const double got = shown.BarMean(c.ramps[r], k, shift);
           std::printf(" %.1f", got);
-          EXPECT_NEAR(got, StereoPreviewBarLevel(k), kStereoPreviewShownTolerance)
+          const double want = c.cancelled ? StereoPreviewCancelledLevel(k, c.crosstalk) : StereoPreviewBarLevel(k);
+          EXPECT_NEAR(got, want, kStereoPreviewShownTolerance)
               << "ramp " << r << " bar " << k << " shift " << shift;
         }
     std::printf("\n");
+    if (c.thenDraft) {
+      HWND output = program.FindChild(kPreviewOutputClass);
+      ASSERT_NE(output, nullptr) << program.Failure();
+      PostMessageW(GetParent(output), WM_COMMAND, MAKEWPARAM(kStereoPreviewDraftCommand, 0), 0);
+      EXPECT_TRUE(program.WaitUntil([&] {
+        return StereoPreviewShown(program.AskPreviewPicture(), &shown, &state) &&
+               StereoPreviewRampsShown(shown, c.ramps, c.crosstalk, false);
+      })) << program.Failure() << "; draft never showed the views as rendered: " << state;
+    }
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }

@@ -7,11 +7,16 @@
 // window names no transition any more, and the keys stay with the timeline;
 // Insert.Transition2 again and the window names the new wipe. A wipe
 // dragged out of the plug-in explorer onto the window takes the place of
-// the edge's own.
+// the edge's own. A wipe dropped on the timeline over the overlap of the
+// two events becomes its transition, and the Video Preview goes on showing
+// the frames the cursor asks for (the drop held its outputs while it
+// changed the edge, and let them go).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +24,10 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -33,6 +40,10 @@ constexpr wchar_t kEdgeWindowShowsWipe[] = L"Video Event FX: Soft Wipe";
 constexpr wchar_t kEdgeWindowStandardSecondMetric[] = L"11206";  // "Standard Transition 2"
 constexpr wchar_t kEdgeWindowWipeId[] = L"{Plume:net.tavro.test.wipe}";
 constexpr wchar_t kEdgeWindowWipeName[] = L"net.tavro.test.wipe";  // as the project stores the plug-in
+constexpr int kEdgeWindowZoomInSteps = 3;
+constexpr double kEdgeWindowClipSeconds = 2.0;        // make_transition_media.sh
+constexpr LONG kEdgeWindowButtonInset = 11;          // an FX button's centre lies this far inside its event's end
+constexpr LONG kEdgeWindowIntoEdge = 1;       // pixels into an event's start edge (which counts 4 pixels either side)
 
 std::wstring EdgeWindowQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -234,6 +245,87 @@ TEST(TransitionWindowJourney, ATransitionDroppedOnTheWindowOfAnEdgeReplacesItsTr
   EXPECT_TRUE(program.Failure().empty()) << program.Failure();
   EXPECT_EQ(EdgeWindowTitle(program), kEdgeWindowShowsWipe);
   EXPECT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "the edge lost its wipe: " << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A wipe dragged out of the plug-in explorer onto the timeline, over the
+// crossfade the keys made at the cut, becomes the overlap's transition (the
+// saved project holds it); the Video Preview goes on following the cursor
+// afterwards, as it would not if the drop kept its outputs held.
+TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransition) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionTimelineDrop"), &saved));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kEdgeWindowStripClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  // The cursor to the cut, the view zoomed in round it.
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
+  for (int k = 0; k < kEdgeWindowZoomInSteps; ++k) program.PressKeys({VK_UP});
+  // The FX buttons sit at the events' ends, the clips two seconds each: the
+  // pixels of a second are half the distance between the two buttons.
+  auto centreOf = [&](int item, LONG* x) {
+    RECT r{item, 0, 0, 0};
+    if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &r)) return false;
+    *x = (r.left + r.right) / 2;
+    return true;
+  };
+  LONG first = 0, second = 0;
+  ASSERT_STEP(program.WaitUntil([&] {
+                LONG a = 0, b = 0;
+                const bool both = centreOf(0, &a) && centreOf(1, &b) && b > a;
+                if (both && a == first && b == second) return true;  // the zoom has settled
+                first = a, second = b;
+                return false;
+              }),
+              program)
+      << "the events show no FX buttons";
+  const double secondPixels = (second - first) / kEdgeWindowClipSeconds;
+  // A plain crossfade at the cut: the first event now ends inside the second.
+  program.PressKeys({VK_DIVIDE});
+  LONG moved = first;
+  ASSERT_STEP(program.WaitUntil([&] { return centreOf(0, &moved) && moved > first; }), program)
+      << "Insert.Transition1 made no overlap at the cut";
+  // The overlap runs from the second event's start (its end less the clip's
+  // two seconds) to the first event's end.
+  LONG secondAfter = 0;
+  ASSERT_TRUE(centreOf(1, &secondAfter));
+  const double overlapStart = secondAfter + kEdgeWindowButtonInset - secondPixels * kEdgeWindowClipSeconds;
+  const double overlapEnd = moved + kEdgeWindowButtonInset;
+  std::printf("a second is %.1f pixels; the overlap from x %.1f to %.1f\n", secondPixels, overlapStart, overlapEnd);
+  ASSERT_LT(overlapStart, overlapEnd) << "the events do not overlap";
+  RECT row{0, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &row));
+  // On the second event's start edge, where the overlap begins (its inside
+  // is the transition's progress envelope, which takes no drop).
+  const POINT overlap{LONG(std::lround(overlapStart)) + kEdgeWindowIntoEdge, (row.top + row.bottom) / 2};
+
+  IDataObject* wipe = EffectDrag(kEdgeWindowWipeId, L"Soft Wipe", kVideoFxKindTransition);
+  ASSERT_NE(wipe, nullptr);
+  EXPECT_EQ(program.DropData(strip, overlap, wipe), S_OK) << program.Failure();
+  wipe->Release();
+  EXPECT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "the overlap took no wipe: " << program.Failure();
+
+  // The preview shows the frame at the project's start once the cursor goes there.
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_HOME});
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown;
+  std::string state;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    return PreviewShowsCursorFrame(program.AskPreviewPicture(), &width, &height, &shown, &state) &&
+           state.find(", cursor 0,") != std::string::npos;
+  })) << "the preview did not follow the cursor after the drop: " << state << "; " << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
