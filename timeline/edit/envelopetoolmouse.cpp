@@ -785,22 +785,26 @@ void TrackView_EnvelopeToolChange(TrackViewContext* ctx, TrackViewPane*, int pha
   TrackView_InvalidateAll(ctx, FALSE);
 }
 
-// The focus track moved: its envelopes become the ones the tool edits, their
-// points inside the time selection selected (a list of the track's own or of
-// one of its events that the tool edits already stays).
-static void FollowFocusTrack(TrackViewContext* ctx) {
-  QZTRACK* focus = TrackView_GetFocusTrackRecord(ctx);
-  if (!focus) return;
-  EnvelopeList* current = Current(ctx);
-  if (current && EnvelopeList_OwnerTrack(current) == focus) return;
+void TrackView_FollowFocusedRowEnvelopes(TrackViewContext* ctx, EnvelopeList* list) {
+  if (!ToolIsCurrent(ctx) || !list) return;
   ClearAllPointSelections(ctx);
-  EnvelopeList* list = &focus->envelopes;
   int64_t s = 0, l = 0;
   Selection(ctx, &s, &l);
   if (l > 0 && HasEnvelopes(list)) EnvelopeList_SelectPointsInRange(list, s, l);
   g_tool.current = list;
   g_tool.services.activeList = list;
   TrackView_InvalidateAll(ctx, FALSE);
+}
+
+// The focus track moved: its envelopes become the ones the tool edits (a
+// list of the track's own or of one of its events that the tool edits
+// already stays).
+static void FollowFocusTrack(TrackViewContext* ctx) {
+  QZTRACK* focus = TrackView_GetFocusTrackRecord(ctx);
+  if (!focus) return;
+  EnvelopeList* current = Current(ctx);
+  if (current && EnvelopeList_OwnerTrack(current) == focus) return;
+  TrackView_FollowFocusedRowEnvelopes(ctx, &focus->envelopes);
 }
 
 LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam,
