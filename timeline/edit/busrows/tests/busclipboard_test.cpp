@@ -157,4 +157,35 @@ TEST_F(BusClipboardTest, WithTheEnvelopeToolDeleteTakesThePointsOfTheClickedRow)
   TrackView_SetEditTool(ctx, 0);
 }
 
+// With the envelope tool a paste goes to the row the user clicked last: the
+// bus row clicked after the track's header takes the copied points.
+TEST_F(BusClipboardTest, WithTheEnvelopeToolAPasteGoesToTheClickedBusRow) {
+  Envelope* bus = VolumeWith(Bus(0), {{2 * kSecond, 0.25f}});
+  ASSERT_NE(bus, nullptr);
+  Context(Bus(0))->envelopes.currentEnvelope = 0;
+  QZTRACK* track = TrackView_TrackAt(ctx, 0);
+  ASSERT_NE(track, nullptr);
+  const tQZENVELOPE_PT point{2 * kSecond, 0.75f, kCurveLinear, {}, 0};
+  ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 1, &point), S_OK);
+  track->envelopes.currentEnvelope = 0;
+  Envelope* own = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+  ASSERT_NE(own, nullptr);
+  const std::vector<std::pair<int64_t, float>> ownBefore = Points(own);
+  TrackView_SetEditTool(ctx, 1);
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, 0);
+  ASSERT_NE(header, nullptr);
+  ClickAt(Centre(header->numberBox));
+  ClickAt(Centre(Header(Bus(0)).nameBox));
+  TrackView_SetSelection(ctx, kSecond + kSecond / 2, kSecond);
+  SendMessageW(window, WM_COPY, 0, 0);
+  // The paste at 6 s puts the point half a second after it, on the bus.
+  TrackView_SetSelection(ctx, 6 * kSecond, 0);
+  SendMessageW(window, WM_PASTE, 0, 0);
+  bus = EnvelopeList_Find(&Context(Bus(0))->envelopes, kEnvVolume);
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(ValueAt(bus, 6 * kSecond + kSecond / 2), 0.25f) << "the bus row took no pasted point";
+  EXPECT_EQ(Points(own), ownBefore) << "the paste went to the focus track behind the bus row";
+  TrackView_SetEditTool(ctx, 0);
+}
+
 }  // namespace
