@@ -808,10 +808,7 @@ void TrackView_FollowFocusedRowEnvelopes(TrackViewContext* ctx, EnvelopeList* li
   if (ToolIsCurrent(ctx)) MakeCurrentWithSelection(ctx, list);
 }
 
-// The focus track moved (taking the focus from a bus row): its envelopes
-// become the ones the tool edits (a list of the track's own or of one of its
-// events that the tool edits already stays).
-static void FollowFocusTrack(TrackViewContext* ctx) {
+void TrackView_EnvelopeToolFollowFocusTrack(TrackViewContext* ctx) {
   if (g_tool.focusedRowStrip == ctx) {
     g_tool.focusedRow = nullptr;
     g_tool.focusedRowStrip = nullptr;
@@ -825,10 +822,6 @@ static void FollowFocusTrack(TrackViewContext* ctx) {
 
 LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam,
                                      LPARAM lparam) {
-  if (code == kNotifyFocusTrackChanged) {
-    FollowFocusTrack(ctx);
-    return 0;
-  }
   if (code == kNotifyKeyDown && Current(ctx) && EnvelopeList_OnKey(Current(ctx), static_cast<UINT>(wparam), TRUE))
     return 1;
   return TrackView_EventAreaNotify(ctx, pane, code, wparam, lparam);

@@ -111,8 +111,9 @@ TEST_F(BusClipboardTest, ACutTakesTheBusesPointsOutOfTheRangeAndAPasteBringsThem
 }
 
 // With the envelope tool the row the user clicks gives its envelopes to the
-// tool: Delete then takes the time selection's points of that row only (the
-// bus row's, or the track's after its header was clicked).
+// tool (or the tool takes them up when it is chosen after the click): Delete
+// then takes the time selection's points of that row only (the bus row's, or
+// the track's after its header was clicked).
 TEST_F(BusClipboardTest, WithTheEnvelopeToolDeleteTakesThePointsOfTheClickedRow) {
   const std::vector<std::pair<int64_t, float>> points = {{1 * kSecond, 0.5f}, {2 * kSecond, 0.25f}, {4 * kSecond, 0.75f}};
   Envelope* bus = VolumeWith(Bus(0), points);
@@ -139,11 +140,18 @@ TEST_F(BusClipboardTest, WithTheEnvelopeToolDeleteTakesThePointsOfTheClickedRow)
   struct Case {
     const char* clicked;
     bool busRow;
-  } const cases[] = {{"bus A's header", true}, {"the track's header", false}, {"bus A's header again", true}};
+    bool toolAfterClick;  // the envelope tool chosen after the click
+  } const cases[] = {{"bus A's header", true, false},
+                     {"the track's header", false, false},
+                     {"bus A's header again", true, false},
+                     {"the track's header, then the tool", false, true},
+                     {"bus A's header, then the tool", true, true}};
   for (const Case& c : cases) {
     const HeaderLayout* header = TrackList_HeaderAt(ctx, 0);
     ASSERT_NE(header, nullptr);
+    if (c.toolAfterClick) TrackView_SetEditTool(ctx, 0);
     ClickAt(Centre(c.busRow ? Header(Bus(0)).nameBox : header->numberBox));
+    if (c.toolAfterClick) TrackView_SetEditTool(ctx, 1);
     TrackView_SetSelection(ctx, kSecond + kSecond / 2, kSecond);
     SendMessageW(window, WM_CLEAR, 0, 0);
     EXPECT_EQ(Points(bus), c.busRow ? without2s(busBefore) : busBefore) << c.clicked;
