@@ -88,6 +88,8 @@ struct ToolState {
   EnvelopeList* current = nullptr;   // the list the tool edits
   EnvelopeList* gesture = nullptr;   // the list a press went to, until its release
   EnvelopeList* rightPress = nullptr;  // the list a right press on an envelope went to
+  EnvelopeList* focusedRow = nullptr;  // the focused bus row's list, while a bus row has the focus
+  const TrackViewContext* focusedRowStrip = nullptr;  // the strip of that row
   tQZLIST* clipboard = nullptr;      // the envelope point clipboard
   // The last left double click away from the envelopes, to tell a third press.
   bool leftDoubleValid = false;
@@ -211,8 +213,10 @@ void ClearAllPointSelections(TrackViewContext* ctx) {
 // when it has no current one.
 HRESULT PasteTarget(TrackViewContext* ctx, EnvelopeList** out) {
   *out = nullptr;
-  QZTRACK* track = TrackView_GetFocusTrackRecord(ctx);
-  EnvelopeList* list = track ? &track->envelopes : Current(ctx);
+  // A focused bus row takes the points; else the focus track.
+  EnvelopeList* row = g_tool.focusedRowStrip == ctx ? Known(ctx, g_tool.focusedRow) : nullptr;
+  QZTRACK* track = row ? nullptr : TrackView_GetFocusTrackRecord(ctx);
+  EnvelopeList* list = row ? row : track ? &track->envelopes : Current(ctx);
   if (!list) return S_FALSE;
   if (EnvelopeList_At(list, list->currentEnvelope)) {
     list->viewServices = &EnvelopeTool_Services(ctx)->view;
@@ -785,6 +789,37 @@ void TrackView_EnvelopeToolChange(TrackViewContext* ctx, TrackViewPane*, int pha
   TrackView_InvalidateAll(ctx, FALSE);
 }
 
+// The list becomes the tool's, with its points inside the time selection
+// selected; the other lists lose their point selection.
+static void MakeCurrentWithSelection(TrackViewContext* ctx, EnvelopeList* list) {
+  ClearAllPointSelections(ctx);
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  if (l > 0 && HasEnvelopes(list)) EnvelopeList_SelectPointsInRange(list, s, l);
+  g_tool.current = list;
+  g_tool.services.activeList = list;
+  TrackView_InvalidateAll(ctx, FALSE);
+}
+
+void TrackView_FollowFocusedRowEnvelopes(TrackViewContext* ctx, EnvelopeList* list) {
+  if (!ctx || !list) return;
+  g_tool.focusedRow = list;
+  g_tool.focusedRowStrip = ctx;
+  if (ToolIsCurrent(ctx)) MakeCurrentWithSelection(ctx, list);
+}
+
+void TrackView_EnvelopeToolFollowFocusTrack(TrackViewContext* ctx) {
+  if (g_tool.focusedRowStrip == ctx) {
+    g_tool.focusedRow = nullptr;
+    g_tool.focusedRowStrip = nullptr;
+  }
+  QZTRACK* focus = TrackView_GetFocusTrackRecord(ctx);
+  if (!focus || !ToolIsCurrent(ctx)) return;
+  EnvelopeList* current = Current(ctx);
+  if (current && EnvelopeList_OwnerTrack(current) == focus) return;
+  MakeCurrentWithSelection(ctx, &focus->envelopes);
+}
+
 LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam,
                                      LPARAM lparam) {
   if (code == kNotifyKeyDown && Current(ctx) && EnvelopeList_OnKey(Current(ctx), static_cast<UINT>(wparam), TRUE))
@@ -796,6 +831,7 @@ void TrackView_SyncPointSelection(TrackViewContext* ctx) {
   if (!ctx) return;
   ClearAllPointSelections(ctx);
   EnvelopeList* list = Current(ctx);
+  if (!list && g_tool.focusedRowStrip == ctx) list = Known(ctx, g_tool.focusedRow);
   QZTRACK* focus = TrackView_GetFocusTrackRecord(ctx);
   if (!list && focus && HasEnvelopes(&focus->envelopes)) list = &focus->envelopes;
   if (!list) return;
@@ -967,6 +1003,10 @@ const TrackViewHost* EnvelopeTool_WrapHost(const TrackViewHost* base) {
 }
 
 void EnvelopeTool_ForgetStrip(TrackViewContext* ctx) {
+  if (ctx && g_tool.focusedRowStrip == ctx) {
+    g_tool.focusedRow = nullptr;
+    g_tool.focusedRowStrip = nullptr;
+  }
   if (!ctx || g_tool.services.strip != ctx) return;
   g_tool.services.strip = nullptr;
   g_tool.services.project = nullptr;

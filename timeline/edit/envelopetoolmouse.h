@@ -62,6 +62,17 @@ HRESULT TrackView_EnvelopePointsPaste(TrackViewContext* ctx, BOOL keepCursor, in
 // The focus track's list becomes current with the points of the time
 // selection selected; other lists lose their point selection.
 void TrackView_SyncPointSelection(TrackViewContext* ctx);
+// A bus row (or the video bus row) took the focus: its list is the one the
+// envelope tool pastes into and takes up when it is chosen, until a track
+// takes the focus; with the tool on, the list becomes the tool's at once,
+// with the points inside the time selection selected (the other lists lose
+// their point selection). Nothing for null.
+void TrackView_FollowFocusedRowEnvelopes(TrackViewContext* ctx, EnvelopeList* list);
+// The focus track changed (taking the focus from a bus row, whatever the
+// tool): with the envelope tool its envelopes become the ones the tool edits
+// (a list of the track's own or of one of its events that the tool edits
+// already stays).
+void TrackView_EnvelopeToolFollowFocusTrack(TrackViewContext* ctx);
 // With the envelope tool: the track (or the event's track) becomes the focus
 // track and its envelope list (the event's lists) the tool's, with the points
 // inside the time selection selected.

@@ -17,6 +17,7 @@
 #include "timeline/edit/trims/edgetrim.h"
 #include "timeline/edit/trims/editcontext.h"
 #include "timeline/edit/edittools.h"
+#include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
@@ -576,6 +577,10 @@ bool Decode(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam, KeyI
 }  // namespace
 
 LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam) {
+  if (code == kNotifyFocusTrackChanged) {
+    TrackView_EnvelopeToolFollowFocusTrack(ctx);
+    return 0;
+  }
   if (code != kNotifyKeyCommand && code != kNotifyKeyDown) return 0;
   KeyId key;
   if (!Decode(ctx, code, wparam, lparam, &key)) return 1;

@@ -63,6 +63,10 @@ void MoveFocusTo(TrackViewContext* ctx, int index) {
   }
   RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshFocusChanged);
   TrackView_Invalidate(ctx, kBandTrackList);
+  // The event area's tool follows the focus (the envelope tool's points).
+  TrackViewPane* area = ctx->panes[kPaneEventArea];
+  if (area && area->handlers && area->handlers->OnNotify)
+    area->handlers->OnNotify(ctx, area, kNotifyFocusTrackChanged, static_cast<WPARAM>(index), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "timeline/edit/busrows/busrowspane.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/layout/trackviewcaret.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -46,6 +47,14 @@ void SetSelected(STrackViewBusContext* context, BOOL on, bool* changed) {
   *changed = true;
 }
 
+// The envelopes of a row: the bus's, or the video bus's (the project's own).
+EnvelopeList* RowEnvelopes(TrackViewContext* ctx, int row) {
+  int index = 0;
+  if (BusRows_IsVideoRow(ctx, row, &index, TRUE)) return ctx->project ? &ctx->project->envelopes : nullptr;
+  STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
+  return context ? &context->envelopes : nullptr;
+}
+
 void MoveFocus(TrackViewContext* ctx, int row, bool busRow) {
   BusRowsState* s = BusRows_State(ctx);
   if (!s) return;
@@ -59,6 +68,8 @@ void MoveFocus(TrackViewContext* ctx, int row, bool busRow) {
     TrackView_CreateCaret(ctx);
     TrackView_StartCaretBlink(ctx);
   }
+  // With the envelope tool the focused row's envelopes are the ones edited.
+  TrackView_FollowFocusedRowEnvelopes(ctx, RowEnvelopes(ctx, row));
 }
 
 int32_t AverageHeight(TrackViewContext* ctx) {

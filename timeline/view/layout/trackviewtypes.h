@@ -100,6 +100,9 @@ enum : UINT {
   // The strip's marker lists were changed from outside: panes that keep
   // markers sort and index them again.
   kNotifyMarkersChanged = 1849,
+  // The focus track changed (wParam its index): the event area's tool
+  // follows it (the envelope tool edits the new focus track's envelopes).
+  kNotifyFocusTrackChanged = 1850,
 };
 
 // Private messages the strip sends to itself for the host.
