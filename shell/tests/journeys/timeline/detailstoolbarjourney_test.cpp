@@ -56,6 +56,7 @@ void ForgetSavedLayouts() { RegDeleteTreeW(HKEY_CURRENT_USER, kDetailsToolbarSto
 
 struct DetailsToolbarWindows {
   HWND details = nullptr, viewBox = nullptr, layoutBox = nullptr, toolbar = nullptr;
+  std::wstring firstView;  // the view the window opened on
 };
 
 bool DetailsShown(RunningProgram& program, DetailsToolbarWindows* w) {
@@ -77,6 +78,7 @@ bool OpenOnMarkers(RunningProgram& program, DetailsToolbarWindows* w, std::strin
   HWND wrapper = FindControl(w->details, kDetailsToolbarId);
   w->toolbar = wrapper ? FindWindowExW(wrapper, nullptr, TOOLBARCLASSNAMEW, nullptr) : nullptr;
   if (!w->viewBox || !w->layoutBox || !w->toolbar) return false;
+  w->firstView = WindowText(w->viewBox);
   *why = "the Markers view cannot be chosen";
   return ChooseListItemWithKeys(program, w->viewBox, L"Markers");
 }
@@ -164,12 +166,14 @@ TEST(DetailsToolbarJourney, SaveAndDeleteArePictureButtonsThatKeepAndRemoveALayo
   struct ForgottenAtTheEnd {
     ~ForgottenAtTheEnd() { ForgetSavedLayouts(); }
   } forgotten;
+  std::wstring firstView;
   {
     RunningProgram program;
     ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Idle"), program);
     DetailsToolbarWindows w;
     std::string why;
     ASSERT_STEP(OpenOnMarkers(program, &w, &why), program) << why;
+    firstView = w.firstView;
     const RECT save = ButtonRect(program, w.toolbar, kDetailsToolbarSave);
     const RECT remove = ButtonRect(program, w.toolbar, kDetailsToolbarDelete);
     ASSERT_FALSE(IsRectEmpty(&save)) << "the toolbar has no Save button";
@@ -237,6 +241,8 @@ TEST(DetailsToolbarJourney, SaveAndDeleteArePictureButtonsThatKeepAndRemoveALayo
         << "Delete left the layout in the box";
     EXPECT_EQ(StoredFirstMarkerLayout(), L"") << "Delete left the layout stored";
     EXPECT_EQ(nullptr, again.OpenBox()) << "a box came up";
+    // The window left as it was found: on its first view, and closed.
+    if (!firstView.empty()) EXPECT_TRUE(ChooseListItemWithKeys(again, w.viewBox, firstView)) << again.Failure();
     ASSERT_STEP(CloseDetails(again), again) << "the window does not close";
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
