@@ -37,6 +37,7 @@
 #include "timeline/view/layout/trackviewselection.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keytranslate.h"
+#include "ui/keymap/shortcuttext.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
 
@@ -834,8 +835,10 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   const bool owned = (w->flags & kDetailsOwnsRows) != 0;
   const bool editable = !whole && !past && EditDetails_CanEditCell(w, n->row, n->column);
   const bool borrowed = w->view == kDetailsViewSelectedEvents;
+  // While audio is recorded the Events view's menu offers nothing.
+  const bool frozen = w->view == kDetailsViewEvents && Recording();
   auto item = [&](UINT id, const wchar_t* text, bool enabled) {
-    AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+    AppendMenuW(menu, MF_STRING | (enabled && !frozen ? MF_ENABLED : MF_GRAYED), id, text);
   };
   item(kDetailsCmdEdit, L"&Edit", editable && !borrowed);
   item(kDetailsCmdCut, L"Cu&t", whole && owned && !past && !borrowed);
@@ -844,6 +847,9 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   item(kDetailsCmdDelete, L"&Delete", whole && owned && !past);
   if (w->view == kDetailsViewEvents) item(kDetailsCmdChooseTake, L"Choose &Active Take...", !past && !Recording());
   SetMenuDefaultItem(menu, kDetailsCmdEdit, FALSE);
+  // Each item names the keys the window's key map binds to it.
+  const tQZLIST* const keys[] = {KeyMap_BuiltInList(QZKEYCTX_EDITDETAILS)};
+  if (keys[0]) Menu_AddShortcutTexts(menu, keys, 1, FALSE);
   POINT screen = n->point;
   ClientToScreen(w->grid, &screen);
   const UINT chosen = static_cast<UINT>(

@@ -6,6 +6,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "timeline/edit/details/editdetailsedit.h"
+#include "timeline/edit/details/editdetailstoolbar.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
@@ -19,7 +20,6 @@ constexpr wchar_t kWindowClass[] = L"Tavro.Class.EditDetails";
 constexpr wchar_t kShowLabel[] = L"Show:";
 constexpr wchar_t kUntitled[] = L"(Untitled)";
 constexpr int kStripPadding = 4;
-constexpr int kButtonWidthChars = 7;
 constexpr int kBoxDropRows = 12;
 
 // Refresh bits the views follow.
@@ -77,7 +77,12 @@ int LabelWidth(HWND window) {
   return label.cx + 4;
 }
 
-int StripHeight(HWND window) { return CharSize(window).cy + 2 * kStripPadding + 4; }
+// Room for the boxes' text, or for the toolbar's buttons when they are taller.
+int StripHeight(HWND window) {
+  const EditDetailsWindow* w = WindowOf(window);
+  const int buttons = w ? static_cast<int>(EditDetailsToolbar_Size(w->toolbar).cy) + 2 : 0;
+  return std::max(static_cast<int>(CharSize(window).cy) + 2 * kStripPadding + 4, buttons);
+}
 
 void FillViewBox(EditDetailsWindow* w) {
   SendMessageW(w->viewBox, CB_RESETCONTENT, 0, 0);
@@ -143,7 +148,8 @@ void Layout(EditDetailsWindow* w) {
   const SIZE ch = CharSize(w->window);
   const int strip = StripHeight(w->window);
   const int label = LabelWidth(w->window);
-  const int buttons = 2 * kButtonWidthChars * ch.cx + 2;
+  const SIZE bar = EditDetailsToolbar_Size(w->toolbar);
+  const int buttons = static_cast<int>(bar.cx);
   int b = std::min(static_cast<int>(20 * ch.cx), static_cast<int>(client.right));
   int c = std::max(static_cast<int>(10 * ch.cx), static_cast<int>(client.right) - buttons - label - b - 6);
   if (2 * b < c) {
@@ -156,9 +162,7 @@ void Layout(EditDetailsWindow* w) {
   const int dropHeight = boxHeight + kBoxDropRows * ch.cy;
   MoveWindow(w->viewBox, label + 2, y, b, dropHeight, TRUE);
   MoveWindow(w->layoutBox, label + b + 4, y, c, dropHeight, TRUE);
-  const int bx = label + b + c + 6;
-  MoveWindow(w->saveButton, bx, y, kButtonWidthChars * ch.cx, boxHeight, TRUE);
-  MoveWindow(w->deleteButton, bx + kButtonWidthChars * ch.cx + 2, y, kButtonWidthChars * ch.cx, boxHeight, TRUE);
+  MoveWindow(w->toolbar, label + b + c + 4, (strip - bar.cy) / 2, bar.cx, bar.cy, TRUE);
   MoveWindow(w->grid, 0, strip, client.right, std::max(0L, client.bottom - strip), TRUE);
 }
 
@@ -235,9 +239,8 @@ bool CreateChildren(EditDetailsWindow* w) {
   };
   w->viewBox = child(L"COMBOBOX", L"", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, kEditDetailsViewBoxId);
   w->layoutBox = child(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL, kEditDetailsLayoutBoxId);
-  w->saveButton = child(L"BUTTON", L"Save", BS_PUSHBUTTON, kEditDetailsSaveButtonId);
-  w->deleteButton = child(L"BUTTON", L"Delete", BS_PUSHBUTTON, kEditDetailsDeleteButtonId);
-  if (!w->grid || !w->viewBox || !w->layoutBox || !w->saveButton || !w->deleteButton) return false;
+  w->toolbar = EditDetailsToolbar_Create(w->window, kEditDetailsToolbarId, &w->toolbarTooltip);
+  if (!w->grid || !w->viewBox || !w->layoutBox || !w->toolbar) return false;
   EditDetailsGrid_SetNotifyWindow(w->grid, w->window);
   FillViewBox(w);
   FillLayoutBox(w);
@@ -282,6 +285,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->hwndFrom == w->grid) EditDetails_OnGridNotify(w, reinterpret_cast<const GridNotify*>(header));
+      if (header && header->code == TTN_GETDISPINFOW) EditDetailsToolbar_Tooltip(reinterpret_cast<NMTTDISPINFOW*>(lParam));
       return 0;
     }
     case WM_DESTROY:

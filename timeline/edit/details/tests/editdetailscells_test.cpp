@@ -11,6 +11,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "model/edit/takeedit.h"
+#include "ui/keymap/keymap.h"
 #include "ui/tests/fakeskinlook.h"
 
 namespace details_test {
@@ -356,6 +357,118 @@ struct FakeTransport : IModelTransport {
   HRESULT Suspend() override { return S_OK; }
   HRESULT ResumeHeld() override { return S_OK; }
 };
+
+// The context menu as it opens: its items' ids, texts and whether they are grayed.
+struct SeenMenuItem {
+  UINT id;
+  std::wstring text;
+  bool grayed;
+};
+std::vector<SeenMenuItem> g_seenMenu;
+bool g_menuSeen = false;
+
+// Runs inside the menu's loop: reads the open popup's items and closes it.
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+  if (!menu) return;  // not open yet: the next tick looks again
+  KillTimer(nullptr, timer);
+  g_menuSeen = true;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_ID | MIIM_STATE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = 127;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    g_seenMenu.push_back({info.wID, text, (info.fState & MFS_GRAYED) != 0});
+  }
+  EndMenu();
+}
+
+// The folder of the key maps' file for one test, and the maps loaded from it.
+struct LoadedKeyMaps {
+  LoadedKeyMaps() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"tavro_details_keys_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    KeyMapSettings settings;
+    settings.folder = folder.c_str();
+    settings.noWindow = true;  // nothing is saved behind the test's back
+    loaded = KeyMap_LoadAll(settings) == S_OK;
+  }
+  ~LoadedKeyMaps() {
+    KeyMap_FreeAllLists();
+    RemoveDirectoryW(folder.c_str());
+  }
+  std::wstring folder;
+  bool loaded = false;
+};
+
+class EditDetailsMenuTest : public EditDetailsCellsTest {
+ protected:
+  // A right click on the cell, the menu read while it is open.
+  std::vector<SeenMenuItem> RightClickCell(int row, int column) {
+    g_seenMenu.clear();
+    g_menuSeen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ReadOpenMenu);
+    const POINT p = CellPoint(row, column);
+    GridPost(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    GridPost(WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_menuSeen) << "no context menu opened";
+    return g_seenMenu;
+  }
+};
+
+// The menu names the window's keys for its items, and while audio is recorded
+// the Events view's menu offers nothing (the other views' menus stay).
+TEST_F(EditDetailsMenuTest, TheContextMenuNamesItsKeysAndIsGrayedWhileRecordingInTheEventsView) {
+  LoadedKeyMaps keys;
+  ASSERT_TRUE(keys.loaded);
+  FakeTransport transport;
+  ModelServices_SetTransport(&transport);
+  struct Uninstall {
+    ~Uninstall() { ModelServices_SetTransport(nullptr); }
+  } uninstall;
+  MakeTimeline({QZTRACK_AUDIO});
+  AddEvent(0, kSecond, kSecond);
+  AddMarker(project->markers, kSecond, 0, false, L"a");
+  const struct Case {
+    int view;
+    int column;
+    BOOL recording;
+    int enabled;  // items offered
+    bool takeItem;
+  } cases[] = {
+      {kDetailsViewEvents, kColStart, FALSE, 3, true},   // Edit, Copy, Paste (Choose Active Take counted apart)
+      {kDetailsViewEvents, kColStart, TRUE, 0, true},
+      {kDetailsViewMarkers, kColName, TRUE, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view << (c.recording ? " recording" : ""));
+    transport.recording = c.recording;
+    Open(c.view);
+    const std::vector<SeenMenuItem> items = RightClickCell(0, Column(c.column));
+    int enabled = 0;
+    const SeenMenuItem* take = nullptr;
+    for (const SeenMenuItem& item : items) {
+      if (item.id == kDetailsCmdChooseTake) take = &item;
+      else if (!item.grayed) ++enabled;
+    }
+    EXPECT_EQ(enabled, c.enabled);
+    ASSERT_EQ(take != nullptr, c.takeItem);
+    if (take) {
+      EXPECT_EQ(take->grayed, c.recording != FALSE);
+      EXPECT_EQ(take->text, std::wstring(L"Choose &Active Take...") + wchar_t(0x08) + L"Shift+T");
+    }
+    EditDetails_Destroy(details);
+    details = nullptr;
+    Pump();
+  }
+}
 
 TEST_F(EditDetailsCellsTest, ThePlayPositionStampsTheCurrentMarkerOnlyWhileTheTransportRuns) {
   FakeTransport transport;

@@ -12,6 +12,9 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "ui/skinlook.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/toolbars/toolbarhelpers.h"
+#include "ui/toolbars/toolbarwrapper.h"
 
 namespace details_test {
 namespace {
@@ -32,6 +35,28 @@ class EditDetailsWindowTest : public EditDetailsTest {
     AddMarker(project->cdTracks, kSecond, 8 * kSecond, true, L"one");
     AddMarker(project->cdTracks, 5 * kSecond, 0, false, L"");
     AddMarker(project->cdTracks, 9 * kSecond, 20 * kSecond, true, L"two");
+  }
+  HWND Toolbar() { return ToolbarWrapper_GetToolbar(details->toolbar); }
+  // A click of the mouse on the toolbar's button of the command.
+  void ClickToolbarButton(int command) {
+    HWND toolbar = Toolbar();
+    const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, command, 0);
+    RECT r{};
+    ASSERT_TRUE(index >= 0 && SendMessageW(toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+    PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+  // The tooltip text the window gives a toolbar button.
+  std::wstring TipOf(UINT_PTR id) {
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = details->toolbarTooltip;
+    info.hdr.idFrom = id;
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(details->window, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText ? info.lpszText : L"";
   }
 };
 
@@ -213,8 +238,7 @@ TEST_F(EditDetailsWindowTest, SavedLayoutsKeepTheirColumnsAndBuiltInNamesAreRefu
   EXPECT_EQ(EditDetails_DeleteLayout(details, L"All Fields"), E_ACCESSDENIED);
   // The save button with a built-in name in the box shows the box and saves nothing.
   SetWindowTextW(details->layoutBox, L"All Fields");
-  SendMessageW(details->window, WM_COMMAND, MAKEWPARAM(kEditDetailsSaveButtonId, BN_CLICKED),
-               reinterpret_cast<LPARAM>(details->saveButton));
+  ClickToolbarButton(kEditDetailsSaveButtonId);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers), std::vector<std::wstring>{L"By name"});
 
@@ -233,6 +257,80 @@ TEST_F(EditDetailsWindowTest, SavedLayoutsKeepTheirColumnsAndBuiltInNamesAreRefu
   const auto names = EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers);
   ASSERT_EQ(names.size(), 13u);
   EXPECT_EQ(names[0], L"layout 1");
+}
+
+TEST_F(EditDetailsWindowTest, TheToolbarShowsTheProgramsSaveAndDeletePicturesWithTheirTips) {
+  // The program's shared button images, as start-up sets them.
+  HIMAGELIST before = Toolbar_GetSharedImageList();
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+  ASSERT_NE(images, nullptr);
+  Toolbar_SetSharedImageLists(images, images, images);
+  Populate();
+  Open(kDetailsViewMarkers);
+  HWND toolbar = Toolbar();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)), images);
+  ASSERT_EQ(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 2);
+  const struct {
+    int id, pictureOf;
+    const wchar_t* tip;
+  } cases[] = {{kEditDetailsSaveButtonId, CMD_FILE_SAVE, L"Save"}, {kEditDetailsDeleteButtonId, CMD_EDIT_DELETE, L"Delete"}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    TBBUTTON button{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button)));
+    EXPECT_EQ(button.idCommand, cases[i].id);
+    EXPECT_GE(button.iBitmap, 0);
+    EXPECT_EQ(button.iBitmap, Command_GetImageIndex(cases[i].pictureOf));
+    EXPECT_EQ(TipOf(cases[i].id), cases[i].tip);
+  }
+  // The buttons sit in the strip, right of the layout box and above the grid.
+  RECT bar{}, box{}, list{};
+  GetWindowRect(details->toolbar, &bar);
+  GetWindowRect(details->layoutBox, &box);
+  GetWindowRect(details->grid, &list);
+  EXPECT_GT(bar.right, bar.left);
+  EXPECT_GE(bar.left, box.right);
+  EXPECT_LE(bar.bottom, list.top);
+
+  // Clicks on the buttons save the layout named in the box and delete it again.
+  const struct {
+    int button;
+    const wchar_t* name;
+    std::vector<std::wstring> saved;
+  } clicks[] = {
+      {kEditDetailsSaveButtonId, L"Clicked", {L"Clicked"}},
+      {kEditDetailsSaveButtonId, L"Second", {L"Clicked", L"Second"}},
+      {kEditDetailsDeleteButtonId, L"Clicked", {L"Second"}},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(testing::Message() << c.button << " " << testing::PrintToString(std::wstring(c.name)));
+    SetWindowTextW(details->layoutBox, c.name);
+    ClickToolbarButton(c.button);
+    EXPECT_EQ(EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers), c.saved);
+  }
+  EXPECT_TRUE(boxes.empty());
+  EditDetails_Destroy(details);
+  details = nullptr;
+  Pump();
+  Toolbar_SetSharedImageLists(before, before, before);
+  ImageList_Destroy(images);
+}
+
+TEST_F(EditDetailsWindowTest, AWindowOpenedAgainShowsTheSavedLayoutItWasLeftOn) {
+  Populate();
+  Open(kDetailsViewMarkers);
+  ClickHeader(Column(kColName));
+  SetWindowTextW(details->layoutBox, L"By name");
+  ClickToolbarButton(kEditDetailsSaveButtonId);
+  ASSERT_EQ(details->layoutIndex, 1);
+  EditDetails_Destroy(details);
+  details = nullptr;
+  Pump();
+  Open(kDetailsViewMarkers);
+  EXPECT_EQ(details->layoutIndex, 1);
+  EXPECT_EQ(details->layout.sortKind, kColName);
+  EXPECT_EQ(Cell(0, Column(kColName)), L"alpha");
 }
 
 TEST_F(EditDetailsWindowTest, ASavedLayoutNamingAnotherViewsColumnIsDeletedAndLaterSlotsMoveUp) {
