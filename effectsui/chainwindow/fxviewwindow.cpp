@@ -163,9 +163,8 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_MENUSELECT:
-    case WM_ENTERIDLE:
       // The entry menu's help goes to the frame's status bar.
-      if (HWND frame = ToolWindows_GetMainFrame()) return SendMessageW(frame, message, wp, lp);
+      if (HWND frame = ToolWindows_GetMainFrame()) SendMessageW(frame, message, wp, lp);
       return 0;
     case WM_MOUSEACTIVATE:
       if (v && !v->snapshot.pending) FxView_SnapshotAt(v, v->current);
