@@ -477,13 +477,12 @@ std::optional<LRESULT> OnLifeMessage(DockWindow* w, HWND window, UINT message, W
       if (DockWindow_OnSysCommand(w, wParam, lParam)) return 0;
       return std::nullopt;
     case WM_MENUSELECT:
-    case WM_ENTERIDLE:
       // A floating window is the top of its content's windows, which pass
-      // their menus' selection and idle time up to it: they are the frame's,
-      // as for a docked window (the status bar shows the item's help).
+      // their menus' selection up to it: it is the frame's, as for a docked
+      // window (the status bar shows the item's help).
       if (w->manager && w->manager->host && w->manager->host != window)
-        return SendMessageW(w->manager->host, message, wParam, lParam);
-      return std::nullopt;
+        SendMessageW(w->manager->host, message, wParam, lParam);
+      return 0;
     case WM_NCDESTROY: {
       if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
       DockArea_Detach(w);
