@@ -162,6 +162,10 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_MENUSELECT:
+      // The entry menu's help goes to the frame's status bar.
+      if (HWND frame = ToolWindows_GetMainFrame()) SendMessageW(frame, message, wp, lp);
+      return 0;
     case WM_MOUSEACTIVATE:
       if (v && !v->snapshot.pending) FxView_SnapshotAt(v, v->current);
       break;

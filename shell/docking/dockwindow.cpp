@@ -476,6 +476,13 @@ std::optional<LRESULT> OnLifeMessage(DockWindow* w, HWND window, UINT message, W
     case WM_SYSCOMMAND:
       if (DockWindow_OnSysCommand(w, wParam, lParam)) return 0;
       return std::nullopt;
+    case WM_MENUSELECT:
+      // A floating window is the top of its content's windows, which pass
+      // their menus' selection up to it: it is the frame's, as for a docked
+      // window (the status bar shows the item's help).
+      if (w->manager && w->manager->host && w->manager->host != window)
+        SendMessageW(w->manager->host, message, wParam, lParam);
+      return 0;
     case WM_NCDESTROY: {
       if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
       DockArea_Detach(w);

@@ -28,6 +28,10 @@ struct HelpRange {
 constexpr UINT kViewBusLetterBase = CMD_VIEW_ENVELOPE_BUS_A - L'A';
 constexpr UINT kInsertBusLetterBase = CMD_INSERT_ENVELOPE_BUS_FIRST + 1 - L'A';
 
+// The plug-in entries a chain window's entry menu lists, one per plug-in.
+constexpr UINT kChainEntryFirst = 43300;
+constexpr UINT kChainEntryLast = 43499;
+
 // Dynamic menus, whose items share one text; tested in this order.
 const HelpRange kHelpRanges[] = {
     {CMD_VIEW_ENVELOPE_BUS_FIRST, CMD_VIEW_ENVELOPE_BUS_LAST, 45700, Argument::kLetter, kViewBusLetterBase},
@@ -45,6 +49,7 @@ const HelpRange kHelpRanges[] = {
     {CMD_EVENT_TAKE_FIRST, CMD_EVENT_TAKE_LAST, 45709, Argument::kNone, 0},             // takes
     {CMD_INSERT_TRANSITION_1, CMD_EVENT_OTHER_TRANSITION, 45710, Argument::kNone, 0},   // transitions
     {CMD_EVENT_CHANNEL_FIRST, CMD_EVENT_CHANNEL_LAST, 45711, Argument::kNone, 0},       // source channels
+    {kChainEntryFirst, kChainEntryLast, 45712, Argument::kNone, 0},                    // a chain's plug-ins
     {CMD_TRACK_COMPOSITE_ADD, CMD_TRACK_COMPOSITE_CUSTOM, 45713, Argument::kNone, 0},   // overlay modes
     {CMD_EVENT_STREAM_FIRST, CMD_EVENT_STREAM_LAST, 45714, Argument::kNone, 0},         // source streams
     {CMD_TRACK_FX_LANE_FIRST, CMD_TRACK_FX_LANE_LAST, 45715, Argument::kNone, 0},       // one parameter's envelope

@@ -185,8 +185,12 @@ TEST_F(CommandLineFiles, OutputsWhoseSubsystemIsNotBuiltSaySo) {
   const std::wstring a = TempPath(L"a.tav");
   MakeProject(a, 0);
   EXPECT_EQ(Run(L"\"" + a + L"\" -SCRIPT s.js"), E_NOTIMPL);
+  QzErrorHandler_DetailsTake();  // the lines for the box the frame shows
   // A time selection that does not parse in the time format is refused (renders: renderas_test.cpp).
   EXPECT_EQ(Run(L"\"" + a + L"\" -TIMESELECT 0,1"), E_INVALIDARG);
+  const std::vector<std::wstring> lines = QzErrorHandler_DetailsTake();
+  ASSERT_EQ(lines.size(), 1u) << "the refusal names the option, and nothing is left for a later box";
+  EXPECT_NE(lines[0].find(L"0,1"), std::wstring::npos);
 }
 
 // Another instance's lines handed over while a command waits for the jobs.

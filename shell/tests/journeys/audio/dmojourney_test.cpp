@@ -18,6 +18,8 @@
 // - Packaged: an FX package of the plug-in at half gain dropped on the
 //   track's chain window replaces the chain (one undo step); the render is
 //   `vol 0.5`.
+// - Helped: the keys on the chain window's entry menu show each item's help
+//   in the frame's status bar.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -853,6 +855,42 @@ TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePre
     EXPECT_FLOAT_EQ(seen.gain, 1.0f / testgain::kGainMaximum);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// The chain window's entry menu, opened with a right click on the plug-in's
+// entry, tells in the frame's status bar what the item the keys are on does:
+// Up from the top lands on the last item, the chain's one plug-in, Down from
+// there on Bypass; closing the menu clears the text.
+TEST(DmoJourney, TheChainWindowsEntryMenuShowsTheHelpOfTheItemTheKeysAreOn) {
+  const std::wstring work = WorkFolder(L"dmo entry menu help");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  RunningProgram program;
+  HWND strip = nullptr;
+  RECT entry{};
+  ASSERT_NO_FATAL_FAILURE(StartOnChainStrip(program, made, &strip, &entry));
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  program.RightClick(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+  ASSERT_TRUE(program.WaitUntil([] { return PopupMenuUp(); })) << "the right click opened no menu; " << program.Failure();
+  const struct {
+    WORD key;
+    const wchar_t* help;
+  } steps[] = {
+      {VK_UP, L"Shows the properties of the chosen plug-in."},
+      {VK_DOWN, L"Bypasses this plug-in, or puts it back into the chain."},
+  };
+  for (const auto& step : steps) {
+    program.PressKeysHere({step.key});
+    std::wstring shown;
+    EXPECT_TRUE(program.WaitUntil([&] { return (shown = WindowText(bar)) == step.help; }))
+        << "the status bar shows \"" << Narrow(shown) << "\", not \"" << Narrow(step.help) << "\"";
+  }
+  program.PressKeysHere({VK_ESCAPE});
+  ASSERT_TRUE(program.WaitUntil([] { return !PopupMenuUp(); })) << "the menu stays";
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).empty(); })) << "the help outlives the menu";
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
