@@ -33,6 +33,7 @@ enum : DISPID {
   kBusEffects,
   kBusMultichannelEnabled,
   kBusMultichannelOrder,
+  kBusPanType,
 };
 
 constexpr ScriptMember kBusMembers[] = {
@@ -40,12 +41,15 @@ constexpr ScriptMember kBusMembers[] = {
     {L"Mute", kBusMute},             {L"VideoMuted", kBusVideoMuted}, {L"ListIndex", kBusListIndex},
     {L"Envelopes", kBusEnvelopes},   {L"Effects", kBusEffects},
     {L"MultichannelEnabled", kBusMultichannelEnabled}, {L"MultichannelOrder", kBusMultichannelOrder},
+    {L"PanType", kBusPanType},
 };
 
 // What the video bus is called (the word the bus row shows).
 constexpr wchar_t kVideoBusName[] = L"Video";
 // The bus list's first audio bus: after the video bus and the master.
 constexpr LONG kFirstBusListIndex = 2;
+// The pan types, as the bus's pan type menu lists them: add channels (0) to film (5).
+constexpr LONG kLastPanType = 5;
 
 // The audio bus the key names; null for the video bus or one that is not there.
 MixerChannel* AudioBus(QZPROJECT* project, LONG bus) {
@@ -137,6 +141,26 @@ HRESULT ScriptBusObject::ListIndex(LONG bus, VARIANT* result) {
   return ScriptResult_Long(result, bus + kFirstBusListIndex);
 }
 
+// The pan law the mix plays an audio bus with, as its pan type menu sets it
+// (kept with the pan, the saved record's last pan word).
+HRESULT ScriptBusObject::PanType(bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  MixerChannel* channel = AudioBus(ScriptPath_CurrentProject(), bus);
+  if (!channel) return E_FAIL;
+  if (!put) return ScriptResult_Long(result, channel->Controls().panType);
+  LONG type = 0;
+  HRESULT hr = args.Long(1, &type);
+  if (FAILED(hr)) return hr;
+  if (type < 0 || type > kLastPanType) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project()))
+    UndoRecordMixerBus(change.Project(), channel->GetKind(), channel->GetIndex(), kUndoMixerBusWhole);
+  Channel_SetPanType(channel, type);
+  Project_SetChanged(change.Project(), QZCHANGE_ENVELOPES);
+  Channel_NotifyOtherComponents(change.Project(), channel, kContextAll, kChannelChangePan);
+  return NotifyChange();
+}
+
 // The multichannel render assignment of an audio bus for a render's channel
 // count: whether the bus goes into such a render and the order it takes
 // there. Reads give 0 for a bus with no timeline row.
@@ -174,7 +198,7 @@ HRESULT ScriptBusObject::Multichannel(DISPID id, bool put, LONG bus, const Scrip
 HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kBusName && id != kBusSolo && id != kBusMute && id != kBusVideoMuted &&
-      id != kBusMultichannelEnabled && id != kBusMultichannelOrder)
+      id != kBusMultichannelEnabled && id != kBusMultichannelOrder && id != kBusPanType)
     return DISP_E_MEMBERNOTFOUND;
   if (id == kBusCount) {
     QZPROJECT* project = ScriptPath_CurrentProject();
@@ -193,6 +217,8 @@ HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
       return VideoMuted(put, bus, args, result);
     case kBusListIndex:
       return ListIndex(bus, result);
+    case kBusPanType:
+      return PanType(put, bus, args, result);
     case kBusMultichannelEnabled:
     case kBusMultichannelOrder:
       return Multichannel(id, put, bus, args, result);

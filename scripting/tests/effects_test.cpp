@@ -830,6 +830,34 @@ TEST_F(ScriptBusEffectsTest, AScriptSetsABussMultichannelRenderAssignmentThatOne
   EXPECT_EQ(row->GetRenderChannelOrder(6), 0);
 }
 
+// A bus's pan type: the script plays bus A by the -6 dB balance law, which
+// the mix reads and the pan's last word keeps for the saved record; types
+// past film and the video bus are refused and change nothing; one undo
+// brings the first type back.
+TEST_F(ScriptBusEffectsTest, AScriptSetsABussPanTypeThatOneUndoTakesBack) {
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  const int32_t before = bus->Controls().panType;
+  ASSERT_NE(before, 4);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var B = Tavro.Bus;\n"
+      L"check(B.PanType(0) == " + std::to_wstring(before) + L", 'the first type');\n"
+      L"B.PanType(0) = 4;\n"
+      L"check(B.PanType(0) == 4, 'the -6 dB balance');\n"
+      L"fails(function () { B.PanType(0) = 6; }, 0x80070057, 'past film');\n"
+      L"fails(function () { B.PanType(0) = -1; }, 0x80070057, 'before the first');\n"
+      L"fails(function () { B.PanType(-2) = 1; }, 0x80004005, 'the video bus');\n"
+      L"fails(function () { B.PanType(424242); }, 0x80004005, 'no such bus');\n"
+      L"check(B.PanType(0) == 4, 'the refusals kept it');\n"));
+  EXPECT_EQ(bus->Controls().panType, 4);
+  EXPECT_EQ(bus->GetPan().extra, 4u) << "the pan's last word, which the saved record keeps";
+  Undo();
+  bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->Controls().panType, before);
+  EXPECT_EQ(bus->GetPan().extra, uint32_t(before));
+}
+
 // Plug-in node objects: walks of the plug-in tree from a folder, found by id
 // text (case counts) and by name (case does not), handed to an effect
 // object's add and back from its effects.
