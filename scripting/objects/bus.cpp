@@ -9,8 +9,10 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/buscontext.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/mixer/busundokinds.h"
 #include "model/mixer/channeledits.h"
+#include "model/mixer/channelviews.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "scripting/bstr.h"
@@ -29,22 +31,36 @@ enum : DISPID {
   kBusListIndex,
   kBusEnvelopes,
   kBusEffects,
+  kBusMultichannelEnabled,
+  kBusMultichannelOrder,
+  kBusPanType,
 };
 
 constexpr ScriptMember kBusMembers[] = {
     {L"Count", kBusCount},           {L"Name", kBusName},         {L"Solo", kBusSolo},
     {L"Mute", kBusMute},             {L"VideoMuted", kBusVideoMuted}, {L"ListIndex", kBusListIndex},
     {L"Envelopes", kBusEnvelopes},   {L"Effects", kBusEffects},
+    {L"MultichannelEnabled", kBusMultichannelEnabled}, {L"MultichannelOrder", kBusMultichannelOrder},
+    {L"PanType", kBusPanType},
 };
 
 // What the video bus is called (the word the bus row shows).
 constexpr wchar_t kVideoBusName[] = L"Video";
 // The bus list's first audio bus: after the video bus and the master.
 constexpr LONG kFirstBusListIndex = 2;
+// The pan types, as the bus's pan type menu lists them: add channels (0) to film (5).
+constexpr LONG kLastPanType = 5;
 
 // The audio bus the key names; null for the video bus or one that is not there.
 MixerChannel* AudioBus(QZPROJECT* project, LONG bus) {
   return project && bus >= 0 ? Project_GetBus(project, bus) : nullptr;
+}
+
+// The bus's timeline row context, which keeps its multichannel render
+// assignment; null when the bus has none.
+STrackViewBusContext* RowContext(QZPROJECT* project, MixerChannel* channel) {
+  const ChannelComponentFindArgs find{project, channel, kContextBusTrack, FALSE};
+  return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
 }
 
 }  // namespace
@@ -125,9 +141,65 @@ HRESULT ScriptBusObject::ListIndex(LONG bus, VARIANT* result) {
   return ScriptResult_Long(result, bus + kFirstBusListIndex);
 }
 
+// The pan law the mix plays an audio bus with, as its pan type menu sets it
+// (kept with the pan, the saved record's last pan word).
+HRESULT ScriptBusObject::PanType(bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  MixerChannel* channel = AudioBus(ScriptPath_CurrentProject(), bus);
+  if (!channel) return E_FAIL;
+  if (!put) return ScriptResult_Long(result, channel->Controls().panType);
+  LONG type = 0;
+  HRESULT hr = args.Long(1, &type);
+  if (FAILED(hr)) return hr;
+  if (type < 0 || type > kLastPanType) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project()))
+    UndoRecordMixerBus(change.Project(), channel->GetKind(), channel->GetIndex(), kUndoMixerBusWhole);
+  Channel_SetPanType(channel, type);
+  Project_SetChanged(change.Project(), QZCHANGE_ENVELOPES);
+  Channel_NotifyOtherComponents(change.Project(), channel, kContextAll, kChannelChangePan);
+  return NotifyChange();
+}
+
+// The multichannel render assignment of an audio bus for a render's channel
+// count: whether the bus goes into such a render and the order it takes
+// there. Reads give 0 for a bus with no timeline row.
+HRESULT ScriptBusObject::Multichannel(DISPID id, bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  MixerChannel* channel = AudioBus(project, bus);
+  if (!channel) return put && bus == kScriptVideoBus ? E_FAIL : E_INVALIDARG;
+  LONG channels = 0;
+  HRESULT hr = args.Long(1, &channels);
+  if (FAILED(hr)) return hr;
+  const bool enabled = id == kBusMultichannelEnabled;
+  if (!put) {
+    const STrackViewBusContext* row = RowContext(project, channel);
+    if (enabled) return ScriptResult_Bool(result, row && row->IsRenderChannelSet(channels));
+    return ScriptResult_Long(result, row ? row->GetRenderChannelOrder(channels) : 0);
+  }
+  bool on = false;
+  LONG order = 0;
+  if (FAILED(hr = enabled ? args.Bool(2, &on) : args.Long(2, &order))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  STrackViewBusContext* row = RowContext(change.Project(), channel);
+  if (!row) return E_FAIL;
+  if (ScriptPath_UndoOpen(change.Project()))
+    UndoRecordMixerBus(change.Project(), channel->GetKind(), channel->GetIndex(), kUndoMixerBusWhole);
+  if (enabled)
+    row->SetRenderChannel(channels, on ? TRUE : FALSE);
+  else
+    row->SetRenderChannelOrder(channels, order);
+  Project_SetChanged(change.Project(), QZCHANGE_BUSES);
+  return NotifyChange();
+}
+
 HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  if (put && id != kBusName && id != kBusSolo && id != kBusMute && id != kBusVideoMuted) return DISP_E_MEMBERNOTFOUND;
+  if (put && id != kBusName && id != kBusSolo && id != kBusMute && id != kBusVideoMuted &&
+      id != kBusMultichannelEnabled && id != kBusMultichannelOrder && id != kBusPanType)
+    return DISP_E_MEMBERNOTFOUND;
   if (id == kBusCount) {
     QZPROJECT* project = ScriptPath_CurrentProject();
     return project ? ScriptResult_Long(result, Project_GetBusCount(project)) : E_FAIL;
@@ -145,6 +217,11 @@ HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
       return VideoMuted(put, bus, args, result);
     case kBusListIndex:
       return ListIndex(bus, result);
+    case kBusPanType:
+      return PanType(put, bus, args, result);
+    case kBusMultichannelEnabled:
+    case kBusMultichannelOrder:
+      return Multichannel(id, put, bus, args, result);
     case kBusEnvelopes: {
       if (bus != kScriptVideoBus && !AudioBus(ScriptPath_CurrentProject(), bus)) return E_FAIL;
       ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::CreateForBus(Root(), bus);

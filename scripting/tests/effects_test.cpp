@@ -38,6 +38,8 @@
 #include "model/mixer/channellist.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/edit/trackremoval.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/undorecorder.h"
@@ -790,6 +792,70 @@ TEST_F(ScriptBusEffectsTest, AScriptRemovesABusATrackFeedsAndOneUndoBringsBothBa
   QZTRACK* track = Project_FindTrackById(project, audioTrack->id);
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(track->audio.outputSelection, 1) << "bus A again";
+}
+
+// A bus's multichannel render assignment: the script includes bus A in 5.1
+// renders (channel count 6) at order 3 through its timeline row, reads it
+// back, and one undo takes both back. Channel counts past the order table
+// read 0 and store nothing; the video bus and a bus that is not there are
+// refused with their codes.
+TEST_F(ScriptBusEffectsTest, AScriptSetsABussMultichannelRenderAssignmentThatOneUndoTakesBack) {
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(row, nullptr) << "a bus gets its timeline row when added";
+  ASSERT_EQ(row->renderChannelMask, 0u);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var B = Tavro.Bus;\n"
+      L"B.MultichannelEnabled(0, 6) = true;\n"
+      L"B.MultichannelOrder(0, 6) = 3;\n"
+      L"check(B.MultichannelEnabled(0, 6) && !B.MultichannelEnabled(0, 2), 'in 5.1 renders only');\n"
+      L"check(B.MultichannelOrder(0, 6) == 3 && B.MultichannelOrder(0, 2) == 0, 'at order 3');\n"
+      L"B.MultichannelOrder(0, 16) = 5;\n"
+      L"check(B.MultichannelOrder(0, 16) == 0, 'no order past the table');\n"
+      L"fails(function () { B.MultichannelEnabled(-2, 6); }, 0x80070057, 'the video bus read');\n"
+      L"fails(function () { B.MultichannelOrder(-2, 6) = 1; }, 0x80004005, 'the video bus set');\n"
+      L"fails(function () { B.MultichannelOrder(424242, 6) = 1; }, 0x80070057, 'no such bus');\n"
+      L"fails(function () { B.MultichannelOrder(424242, 6); }, 0x80070057, 'no such bus read');\n"));
+  row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->IsRenderChannelSet(6));
+  EXPECT_EQ(row->GetRenderChannelOrder(6), 3);
+  EXPECT_EQ(row->renderChannelMask, 1u << 6);
+  Undo();
+  row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->renderChannelMask, 0u);
+  EXPECT_EQ(row->GetRenderChannelOrder(6), 0);
+}
+
+// A bus's pan type: the script plays bus A by the -6 dB balance law, which
+// the mix reads and the pan's last word keeps for the saved record; types
+// past film and the video bus are refused and change nothing; one undo
+// brings the first type back.
+TEST_F(ScriptBusEffectsTest, AScriptSetsABussPanTypeThatOneUndoTakesBack) {
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  const int32_t before = bus->Controls().panType;
+  ASSERT_NE(before, 4);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var B = Tavro.Bus;\n"
+      L"check(B.PanType(0) == " + std::to_wstring(before) + L", 'the first type');\n"
+      L"B.PanType(0) = 4;\n"
+      L"check(B.PanType(0) == 4, 'the -6 dB balance');\n"
+      L"fails(function () { B.PanType(0) = 6; }, 0x80070057, 'past film');\n"
+      L"fails(function () { B.PanType(0) = -1; }, 0x80070057, 'before the first');\n"
+      L"fails(function () { B.PanType(-2) = 1; }, 0x80004005, 'the video bus');\n"
+      L"fails(function () { B.PanType(424242); }, 0x80004005, 'no such bus');\n"
+      L"check(B.PanType(0) == 4, 'the refusals kept it');\n"));
+  EXPECT_EQ(bus->Controls().panType, 4);
+  EXPECT_EQ(bus->GetPan().extra, 4u) << "the pan's last word, which the saved record keeps";
+  Undo();
+  bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->Controls().panType, before);
+  EXPECT_EQ(bus->GetPan().extra, uint32_t(before));
 }
 
 // Plug-in node objects: walks of the plug-in tree from a folder, found by id
