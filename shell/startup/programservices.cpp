@@ -97,6 +97,7 @@
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
 #include "shell/files/externaleditors.h"
+#include "shell/files/sourceprojectopener.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/render/takerender.h"
 #include "shell/files/trackdefaults.h"
@@ -458,6 +459,7 @@ void ProgramServices_InstallTimelineServices() {
   TrackView_InstallTrimmerOpener(TrimmerDock_TrimmerOpener());
   TrackView_InstallMediaWindow(MediaPoolPane_MediaWindow());
   TrackView_InstallExternalEditors(ExternalEditors_ForTimeline());
+  TrackView_InstallProjectOpener(SourceProjectOpener_ForTimeline());
   PlayRate_InstallRate(&g_timelineTransportKeys);
   TakeRender_InstallCommands(true);  // the event menu's take render commands
   TrackDefaults_Install(true);       // the track menu's dialog of new tracks' defaults
@@ -474,6 +476,7 @@ void ProgramServices_UninstallTimelineServices() {
   TrackView_InstallTrimmerOpener(nullptr);
   TrackView_InstallMediaWindow(nullptr);
   TrackView_InstallExternalEditors(nullptr);
+  TrackView_InstallProjectOpener(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
   PlayRate_InstallRate(nullptr);

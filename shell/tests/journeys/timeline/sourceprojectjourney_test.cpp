@@ -1,0 +1,135 @@
+// Edit Source Project on the timeline's selected event. A sound whose link
+// (the side file a render with a path reference leaves) names the project it
+// was made from: the command opens that project in place of the current one
+// (a project with changes asks about them first), and the program then holds
+// the project's own event. A sound that names no project: the command shows
+// a box that names the file, and the project stays as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "kernel/fileio/qzlinkprojectinfo.h"
+#include "kernel/fileio/qzprojectlinkriff.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr UINT kEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
+
+std::wstring SourceProjectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring SourceProjectFileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+  return lstrcmpiW(SourceProjectFileName(a).c_str(), SourceProjectFileName(b).c_str()) == 0;
+}
+
+// The link file a render leaves beside its output, naming `project`.
+bool WriteLinkBeside(const std::wstring& media, const std::wstring& project) {
+  CQzLinkProjectInfo link;
+  if (FAILED(link.Init()) || FAILED(link.SetProjectPath(project.c_str()))) return false;
+  const std::wstring path = media + kQzProjectLinkSuffix;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const HRESULT hr = ProjectLinkRiff_SaveInfo(file, &link);
+  return CloseHandle(file) && SUCCEEDED(hr);
+}
+
+// The project as the program holds it now (File > Save As from a command line handed over).
+ProjectSeen SourceProjectSavedNow(RunningProgram& program, const std::wstring& path) {
+  DeleteFileW(path.c_str());
+  if (!program.HandOverAndWait(L"-SAVEAS:" + SourceProjectQuoted(path))) return ProjectSeen{};
+  ProjectSeen seen;
+  program.WaitUntil([&] {
+    seen = ReadProject(path);
+    return SUCCEEDED(seen.opened);
+  });
+  return seen;
+}
+
+TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOrSaysItNamesNone) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"source project");
+  const std::wstring source = work + L"source.tav";
+  const std::wstring made = work + L"made.wav";
+  const std::wstring plain = work + L"plain.wav";
+  const std::wstring saved = work + L"saved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), made.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), plain.c_str(), FALSE));
+  DeleteFileW((plain + kQzProjectLinkSuffix).c_str());
+  ASSERT_TRUE(WriteLinkBeside(made, source));
+
+  const struct {
+    const char* name;
+    std::wstring media;
+    bool linked;
+  } cases[] = {
+      {"a sound that names no project", plain, false},
+      {"a sound made from the project", made, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SourceProjectQuoted(c.media))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    const ProjectSeen before = SourceProjectSavedNow(program, saved);
+    ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
+    ASSERT_EQ(before.events.size(), 1u);
+    ASSERT_TRUE(SameFile(before.events[0].mediaPath, c.media));
+
+    if (!c.linked) {
+      program.AllowBoxes(true);
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
+      HWND box = nullptr;
+      ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
+          << "no box for a file that names no project";
+      const std::wstring text = program.BoxText(box);
+      EXPECT_NE(text.find(L"plain.wav"), std::wstring::npos) << Narrow(text);
+      EXPECT_NE(text.find(L"names no project"), std::wstring::npos) << Narrow(text);
+      program.ClickBoxButton(box, IDOK);
+      ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+      program.AllowBoxes(false);
+      const ProjectSeen after = SourceProjectSavedNow(program, saved);
+      ASSERT_TRUE(SUCCEEDED(after.opened)) << program.Failure();
+      ASSERT_EQ(after.events.size(), 1u) << "the project changed";
+      EXPECT_TRUE(SameFile(after.events[0].mediaPath, plain));
+    } else {
+      int asked = 0;
+      program.AnswerBoxes([&](const std::wstring& text) {
+        if (text.find(L"Save changes") == std::wstring::npos) return 0;
+        ++asked;
+        return IDNO;
+      });
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
+      ASSERT_STEP(program.WaitUntil([&] {
+        const std::wstring title = WindowText(program.Frame());
+        return title.find(L"source") != std::wstring::npos;
+      }),
+                  program)
+          << "the frame does not show the source project: " << Narrow(WindowText(program.Frame()));
+      const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+      ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+      ASSERT_EQ(opened.events.size(), 1u);
+      EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+      EXPECT_LE(asked, 1);
+    }
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+}  // namespace
+}  // namespace journey
