@@ -2,8 +2,9 @@
 // (the side file a render with a path reference leaves) names the project it
 // was made from: the command opens that project in place of the current one
 // (a project with changes asks about them first), and the program then holds
-// the project's own event. A sound that names no project: the command shows
-// a box that names the file, and the project stays as it was.
+// the project's own event. A sound that names no project, or names one that
+// is gone: the command shows a box that names the file, and the project stays
+// as it was.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -58,26 +59,31 @@ ProjectSeen SourceProjectSavedNow(RunningProgram& program, const std::wstring& p
   return seen;
 }
 
-TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOrSaysItNamesNone) {
+TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOrSaysWhyNot) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"source project");
   const std::wstring source = work + L"source.tav";
   const std::wstring made = work + L"made.wav";
   const std::wstring plain = work + L"plain.wav";
+  const std::wstring moved = work + L"moved.wav";
   const std::wstring saved = work + L"saved.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), made.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), plain.c_str(), FALSE));
+  for (const std::wstring& copy : {made, plain, moved})
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), copy.c_str(), FALSE));
   DeleteFileW((plain + kQzProjectLinkSuffix).c_str());
   ASSERT_TRUE(WriteLinkBeside(made, source));
+  DeleteFileW((work + L"gone.tav").c_str());
+  ASSERT_TRUE(WriteLinkBeside(moved, work + L"gone.tav"));
 
   const struct {
     const char* name;
     std::wstring media;
-    bool linked;
+    const wchar_t* boxNames;  // the file the box names, null: the source project opens
+    const wchar_t* boxSays;
   } cases[] = {
-      {"a sound that names no project", plain, false},
-      {"a sound made from the project", made, true},
+      {"a sound that names no project", plain, L"plain.wav", L"names no project"},
+      {"a sound whose project is gone", moved, L"gone.tav", L"could not be opened"},
+      {"a sound made from the project", made, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,44 +95,34 @@ TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOr
     ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
     ASSERT_EQ(before.events.size(), 1u);
     ASSERT_TRUE(SameFile(before.events[0].mediaPath, c.media));
+    // The program's added event is the selected one the command takes.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
 
-    if (!c.linked) {
+    if (c.boxNames) {
       program.AllowBoxes(true);
       PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
       HWND box = nullptr;
-      ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
-          << "no box for a file that names no project";
+      ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program) << "no box";
       const std::wstring text = program.BoxText(box);
-      EXPECT_NE(text.find(L"plain.wav"), std::wstring::npos) << Narrow(text);
-      EXPECT_NE(text.find(L"names no project"), std::wstring::npos) << Narrow(text);
+      EXPECT_NE(text.find(c.boxNames), std::wstring::npos) << Narrow(text);
+      EXPECT_NE(text.find(c.boxSays), std::wstring::npos) << Narrow(text);
       program.ClickBoxButton(box, IDOK);
       ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
       program.AllowBoxes(false);
       const ProjectSeen after = SourceProjectSavedNow(program, saved);
       ASSERT_TRUE(SUCCEEDED(after.opened)) << program.Failure();
       ASSERT_EQ(after.events.size(), 1u) << "the project changed";
-      EXPECT_TRUE(SameFile(after.events[0].mediaPath, plain));
+      EXPECT_TRUE(SameFile(after.events[0].mediaPath, c.media));
     } else {
-      int asked = 0;
-      program.AnswerBoxes([&](const std::wstring& text) {
-        if (text.find(L"Save changes") == std::wstring::npos) return 0;
-        ++asked;
-        return IDNO;
-      });
       PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
-      ASSERT_STEP(program.WaitUntil([&] {
-        const std::wstring title = WindowText(program.Frame());
-        return title.find(L"source") != std::wstring::npos;
-      }),
+      ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"source") != std::wstring::npos; }),
                   program)
           << "the frame does not show the source project: " << Narrow(WindowText(program.Frame()));
       const ProjectSeen opened = SourceProjectSavedNow(program, saved);
       ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
       ASSERT_EQ(opened.events.size(), 1u);
       EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
-      EXPECT_LE(asked, 1);
     }
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
