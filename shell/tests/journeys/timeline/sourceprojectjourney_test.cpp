@@ -127,5 +127,48 @@ TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOr
   }
 }
 
+// A project dropped onto the timeline beside a sound plays as a nested
+// project's events (its picture and its sound), selected as the drop made
+// them: their source is that project, which the command opens.
+TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"source project nested");
+  const std::wstring source = work + L"nested source.tav";
+  const std::wstring saved = work + L"saved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  const std::wstring sound = work + L"sound.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  ASSERT_EQ(program.DropFiles(strip, POINT{client.right / 2, client.bottom / 2}, {source}), S_OK) << program.Failure();
+  ProjectSeen nested;
+  ASSERT_STEP(program.WaitUntil([&] {
+    nested = SourceProjectSavedNow(program, saved);
+    return SUCCEEDED(nested.opened) && nested.events.size() > 1;
+  }),
+              program)
+      << "the dropped project made no event";
+  int ofNested = 0;
+  for (const EventSeen& e : nested.events) ofNested += SameFile(e.mediaPath, source) ? 1 : 0;
+  ASSERT_GT(ofNested, 0) << "no event plays the dropped project";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"nested source") != std::wstring::npos; }),
+              program)
+      << "the frame does not show the nested project: " << Narrow(WindowText(program.Frame()));
+  const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+  ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+  ASSERT_EQ(opened.events.size(), 1u);
+  EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 }  // namespace
 }  // namespace journey
