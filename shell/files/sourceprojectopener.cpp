@@ -29,6 +29,10 @@ class TimelineProjectOpener final : public ITrackViewProjectOpener {
     return OpenList_OpenPath(path, OPENLIST_QUEUE_PROJECT, &queued);
   }
 
+  BOOL IsProjectFile(const wchar_t* path) override {
+    return path && path[0] && GetFileOpenType(path) == OPENTYPE_PROJECT;
+  }
+
  private:
   static void AddDetail(HRESULT code, const wchar_t* path) {
     const wchar_t* format = QzGetString(nullptr, IDS_FILE_NOT_OPENED);

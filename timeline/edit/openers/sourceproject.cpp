@@ -49,6 +49,8 @@ ITrackViewProjectOpener* TrackView_InstallProjectOpener(ITrackViewProjectOpener*
   return g_projectOpener.Install(opener);
 }
 
+ITrackViewProjectOpener* TrackView_ProjectOpener() { return g_projectOpener.Installed(); }
+
 HRESULT TrackView_SourceProjectOf(QZMEDIA* media, wchar_t* path, int chars) {
   if (!media || !path || chars < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;

@@ -1,7 +1,8 @@
 // Edit Source Project on an event: the project that made the event's media
 // (the link a render with a path reference leaves in or beside the file, or
-// the file of a project used as media) opens in place of the current one.
-// Opening a project is the frame's: start-up installs the opener
+// the file of a project used as media) opens in place of the current one;
+// a right-button drop's Open Project opens a dropped project file the same
+// way. Opening a project is the frame's: start-up installs the opener
 // (shell/startup/programservices.cpp); while none is installed the command
 // waits for it.
 #pragma once
@@ -18,6 +19,8 @@ class ITrackViewProjectOpener {
   // load may go on as a job after the call). 1 when the user kept the
   // current project.
   virtual HRESULT OpenProject(const wchar_t* path) = 0;
+  // Whether the file is a project file (a drop's menu offers to open it).
+  virtual BOOL IsProjectFile(const wchar_t* /*path*/) { return FALSE; }
 
  protected:
   ~ITrackViewProjectOpener() = default;
@@ -25,6 +28,8 @@ class ITrackViewProjectOpener {
 
 // Null takes the installed one back; returns the one it replaces.
 ITrackViewProjectOpener* TrackView_InstallProjectOpener(ITrackViewProjectOpener* opener);
+// The installed opener, or null.
+ITrackViewProjectOpener* TrackView_ProjectOpener();
 
 // The path of the project the media's reader names as its source (`chars`
 // characters at least MAX_PATH): S_OK; QZ_E_NOTFOUND when the file names no

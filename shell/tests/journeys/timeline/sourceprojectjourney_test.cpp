@@ -4,12 +4,15 @@
 // (a project with changes asks about them first), and the program then holds
 // the project's own event. A sound that names no project, or names one that
 // is gone: the command shows a box that names the file, and the project stays
-// as it was.
+// as it was. A project file dropped with the right button: the drop's menu
+// opens it the same way.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
@@ -24,6 +27,7 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr UINT kEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
+constexpr WORD kOpenProjectKey = 'J';  // the underlined key of the drop menu's Open Pro&ject
 
 std::wstring SourceProjectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -46,6 +50,126 @@ bool WriteLinkBeside(const std::wstring& media, const std::wstring& project) {
   const HRESULT hr = ProjectLinkRiff_SaveInfo(file, &link);
   return CloseHandle(file) && SUCCEEDED(hr);
 }
+
+// The program's shown popup menu, or null.
+HWND ProgramMenu(HANDLE process) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == GetProcessId(process) && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// The hand on the menu of a right-button drop: once the program shows it,
+// the item's underlined key typed (the drop waits for the menu meanwhile).
+// A menu that does not close is closed with Escape, so that the drop ends.
+class DropMenuHand {
+ public:
+  DropMenuHand(HANDLE process, WORD key) : thread_([this, process, key] { Run(process, key); }) {}
+  ~DropMenuHand() {
+    done_ = true;
+    thread_.join();
+  }
+  // Whether the menu came and went with the key.
+  bool Chosen() const { return chosen_; }
+
+ private:
+  static void Type(WORD key) {
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = press[1].ki.wVk = key;
+    press[0].ki.wScan = press[1].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof(INPUT));
+  }
+  void Run(HANDLE process, WORD key) {
+    const DWORD start = GetTickCount();
+    while (!done_ && !ProgramMenu(process) && GetTickCount() - start < kGiveUpMs) Sleep(kLookMs);
+    if (!ProgramMenu(process)) return;
+    Sleep(kLookMs);
+    Type(key);
+    const DWORD typed = GetTickCount();
+    while (ProgramMenu(process) && GetTickCount() - typed < kGiveUpMs) Sleep(kLookMs);
+    chosen_ = !ProgramMenu(process);
+    if (!chosen_) Type(VK_ESCAPE);
+  }
+  static constexpr DWORD kGiveUpMs = 8000;
+  static constexpr DWORD kLookMs = 100;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> chosen_{false};
+  std::thread thread_;
+};
+
+// The drag's source for a right-button drag: once the window under the
+// point takes the drag, the right button is down in the drag's key state for
+// a while (the target's looks see it) and the drop comes with it still down.
+// The pointer leaves the window and comes back until the window takes it (the
+// system may look before the pointer is there).
+class RightButtonDropSource final : public IDropSource {
+ public:
+  RightButtonDropSource(HWND window, POINT at) : window_(window), at_(at) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDropSource) {
+      *out = static_cast<IDropSource*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    const DWORD now = GetTickCount();
+    if (escape || now - start_ > kGiveUpMs) return DRAGDROP_S_CANCEL;
+    if (accepted_) {
+      if (!held_) {
+        Hold(true);
+        held_ = now;
+      }
+      return now - held_ >= kHeldMs ? DRAGDROP_S_DROP : S_OK;
+    }
+    if (away_) {
+      SetCursorPos(at_.x, at_.y);
+      away_ = false;
+      back_ = false;
+      entered_ = now;
+    } else if (!back_) {
+      back_ = true;
+    } else if (now - entered_ >= kEnterAgainMs) {
+      RECT r{};
+      GetWindowRect(window_, &r);
+      SetCursorPos(r.right + 1, at_.y);
+      away_ = true;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
+    if (effect != DROPEFFECT_NONE && back_ && !away_) accepted_ = true;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+  // The right button up again in this thread's key state.
+  static void Hold(bool down) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_RBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+  }
+
+ private:
+  static constexpr DWORD kGiveUpMs = 30000;
+  static constexpr DWORD kEnterAgainMs = 1000;
+  static constexpr DWORD kHeldMs = 600;
+  HWND window_;
+  POINT at_;
+  bool accepted_ = false;
+  bool away_ = false;
+  bool back_ = true;
+  DWORD held_ = 0;
+  DWORD start_ = GetTickCount();
+  DWORD entered_ = start_;
+};
 
 // The project as the program holds it now (File > Save As from a command line handed over).
 ProjectSeen SourceProjectSavedNow(RunningProgram& program, const std::wstring& path) {
@@ -163,6 +287,55 @@ TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"nested source") != std::wstring::npos; }),
               program)
       << "the frame does not show the nested project: " << Narrow(WindowText(program.Frame()));
+  const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+  ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+  ASSERT_EQ(opened.events.size(), 1u);
+  EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A project file dragged onto the timeline with the right button: the drop's
+// menu offers Open Project, which opens it in place of the current project
+// (nothing of the drop lands in the one it replaces).
+TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"dropped project");
+  const std::wstring source = work + L"dropped source.tav";
+  const std::wstring saved = work + L"saved.tav";
+  const std::wstring sound = work + L"sound.wav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // Saved, the project has no changes to ask about while the drop's menu runs.
+  const ProjectSeen before = SourceProjectSavedNow(program, saved);
+  ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  IDataObject* data = NewShellFileDrag({source});
+  ASSERT_NE(data, nullptr);
+  bool clicked = false;
+  {
+    DropMenuHand hand(program.Process(), kOpenProjectKey);
+    POINT at{client.right / 2, client.bottom / 2};
+    ClientToScreen(strip, &at);
+    SetCursorPos(at.x, at.y);
+    RightButtonDropSource dragging(strip, at);
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, &dragging, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+    RightButtonDropSource::Hold(false);
+    clicked = hand.Chosen();
+  }
+  data->Release();
+  ASSERT_TRUE(clicked) << "no drop menu with Open Project";
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"dropped source") != std::wstring::npos; }),
+              program)
+      << "the frame does not show the dropped project: " << Narrow(WindowText(program.Frame()));
   const ProjectSeen opened = SourceProjectSavedNow(program, saved);
   ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
   ASSERT_EQ(opened.events.size(), 1u);
