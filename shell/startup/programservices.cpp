@@ -99,6 +99,7 @@
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
 #include "shell/files/externaleditors.h"
+#include "shell/files/sourceprojectopener.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/render/takerender.h"
 #include "shell/files/trackdefaults.h"
@@ -478,6 +479,7 @@ void ProgramServices_InstallTimelineServices() {
   TrackView_InstallTrimmerOpener(TrimmerDock_TrimmerOpener());
   TrackView_InstallMediaWindow(MediaPoolPane_MediaWindow());
   TrackView_InstallExternalEditors(ExternalEditors_ForTimeline());
+  TrackView_InstallProjectOpener(SourceProjectOpener_ForTimeline());
   PlayRate_InstallRate(&g_timelineTransportKeys);
   TakeRender_InstallCommands(true);  // the event menu's take render commands
   TrackDefaults_Install(true);       // the track menu's dialog of new tracks' defaults
@@ -494,6 +496,7 @@ void ProgramServices_UninstallTimelineServices() {
   TrackView_InstallTrimmerOpener(nullptr);
   TrackView_InstallMediaWindow(nullptr);
   TrackView_InstallExternalEditors(nullptr);
+  TrackView_InstallProjectOpener(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
   PlayRate_InstallRate(nullptr);

@@ -33,6 +33,7 @@ constexpr DropMenuRow kRows[] = {
 };
 constexpr wchar_t kVideoOnlyText[] = L"&Video Only";
 constexpr wchar_t kAudioOnlyText[] = L"A&udio Only";
+constexpr wchar_t kOpenProjectText[] = L"Open Pro&ject";
 constexpr wchar_t kCancelText[] = L"&Cancel";
 
 uint32_t FilterOf(int32_t streamType) {
@@ -59,7 +60,7 @@ void AppendRows(HMENU menu, uint32_t filter, UINT grayed) {
       AppendMenuW(menu, MF_STRING | (row.command == grayed ? MF_GRAYED : 0u), row.command, row.text);
 }
 
-HMENU BuildMenu(uint32_t streams, int eventType) {
+HMENU BuildMenu(uint32_t streams, int eventType, bool project) {
   HMENU menu = CreatePopupMenu();
   HMENU video = CreatePopupMenu();
   HMENU audio = CreatePopupMenu();
@@ -68,7 +69,8 @@ HMENU BuildMenu(uint32_t streams, int eventType) {
       if (m) DestroyMenu(m);
     return nullptr;
   }
-  AppendRows(menu, kAllStreams, 0);
+  // A project file among the files is no take of anything.
+  AppendRows(menu, kAllStreams, project ? kDropMenuAsTakes : 0);
   // Over an event of the other kind, the one-kind takes have nothing to join.
   AppendRows(video, kDropFilterVideo, eventType && eventType != QZTRACK_VIDEO ? kDropMenuVideoAsTakes : 0);
   AppendRows(audio, kDropFilterAudio, eventType && eventType != QZTRACK_AUDIO ? kDropMenuAudioAsTakes : 0);
@@ -76,6 +78,7 @@ HMENU BuildMenu(uint32_t streams, int eventType) {
               kVideoOnlyText);
   AppendMenuW(menu, MF_POPUP | ((streams & kDropFilterAudio) ? 0u : MF_GRAYED), reinterpret_cast<UINT_PTR>(audio),
               kAudioOnlyText);
+  AppendMenuW(menu, MF_STRING | (project ? 0u : MF_GRAYED), kDropMenuOpenProject, kOpenProjectText);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kDropMenuCancel, kCancelText);
   return menu;
@@ -94,12 +97,13 @@ bool DropMenu_ChoiceOf(UINT command, DropMenuChoice* choice) {
 
 DropMenuChoice TrackView_DropMenu(MainTimeline* timeline, const DropPlan* plan, POINT screen) {
   DropMenuChoice choice{kDropMenuCancel, plan->layoutMode, kAllStreams};
-  HMENU menu = BuildMenu(StreamsOf(plan), EventTypeUnder(timeline, plan));
+  HMENU menu = BuildMenu(StreamsOf(plan), EventTypeUnder(timeline, plan), plan->projectPath[0] != 0);
   if (!menu) return choice;
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, timeline->ctx->window, nullptr));
   DestroyMenu(menu);
-  if (!DropMenu_ChoiceOf(chosen, &choice)) choice.command = kDropMenuCancel;
+  if (chosen == kDropMenuOpenProject) choice.command = kDropMenuOpenProject;
+  else if (!DropMenu_ChoiceOf(chosen, &choice)) choice.command = kDropMenuCancel;
   return choice;
 }
 

@@ -1,6 +1,7 @@
 // The menu of a right-button drop of media on the main timeline: the files
 // go across time, across tracks or as takes, all their streams or only the
-// video or only the audio, or nothing happens (Cancel). The choice holds for
+// video or only the audio, or a dropped project file opens (Open Project),
+// or nothing happens (Cancel). The choice holds for
 // that drop only; the drag's own layout comes back afterwards.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/timelinedrop.h"
 
 // The menu's items (the answers of TrackView_DropMenu).
@@ -22,6 +24,7 @@ enum : UINT {
   kDropMenuAudioAcrossTracks = 32389,
   kDropMenuAudioAcrossTime = 32390,
   kDropMenuAudioAsTakes = 32391,
+  kDropMenuOpenProject = CMD_EXPLORER_OPEN_PROJECT,  // the first dropped project file opens in place of the current one
 };
 
 // Stream filter bits of a choice.

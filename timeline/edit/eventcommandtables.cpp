@@ -25,6 +25,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/openers/editorcommands.h"
 #include "timeline/edit/openers/eventopeners.h"
+#include "timeline/edit/openers/sourceproject.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -464,6 +465,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_eventWindows && IsEventWindow(id)) return 0;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return 0;
   if (TrackView_EditorCommandRuns(id)) return 0;
+  if (TrackView_SourceProjectCommandRuns(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -475,7 +477,7 @@ bool TrackView_CommandTablesRun(UINT id) {
     return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
-  if (TrackView_EditorCommandRuns(id)) return true;
+  if (TrackView_EditorCommandRuns(id) || TrackView_SourceProjectCommandRuns(id)) return true;
   // An empty event, once the program has installed the inserts.
   if (id == kCmdInsertEmptyEvent) return TrackCommands_EventInserts() != nullptr;
   switch (id) {
@@ -512,6 +514,7 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     return true;
   }
   if (TrackView_RunEditorCommand(ctx, id, target && target->event ? target->event : event, result)) return true;
+  if (TrackView_RunSourceProjectCommand(ctx, id, target && target->event ? target->event : event, result)) return true;
   if (ITrackViewMediaWindow* pool = g_mediaWindow.Installed(); pool && id == kCmdSelectInMediaPool) {
     // Shift or Ctrl held adds to the media window's selection.
     const std::vector<QZMEDIA*> media = SelectedEventMedia(ctx, target && target->event ? target->event : event);

@@ -37,6 +37,7 @@
 #include "timeline/edit/effectdropdata.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/openers/sourceproject.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -60,6 +61,8 @@ constexpr uint32_t kTimelineDropChangeEvents = 0x2;
 constexpr int kHeaderBorderSnap = 4;
 // The most new tracks one drop makes.
 constexpr int kMaxNewTracks = 32;
+// The box of a dropped project that does not open.
+constexpr UINT kOpenProjectBoxStyle = MB_OK | MB_ICONEXCLAMATION;
 
 QZPROJECT* ProjectOf(MainTimeline* timeline) { return timeline->ctx->project; }
 
@@ -250,6 +253,13 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   // hold for this drop; false when the user cancelled or nothing is left.
   bool ChooseFromMenu(DropPlan* plan, POINT at, POINTL screen) {
     const DropMenuChoice choice = TrackView_DropMenu(timeline_, plan, POINT{screen.x, screen.y});
+    if (choice.command == kDropMenuOpenProject) {
+      // The dropped project opens in place of this one; none of the files lands here.
+      ITrackViewProjectOpener* opener = TrackView_ProjectOpener();
+      const HRESULT hr = opener ? opener->OpenProject(plan->projectPath) : E_NOTIMPL;
+      if (FAILED(hr)) QzErrorHandler_MsgBox(timeline_->ctx->window, kOpenProjectBoxStyle, 0, hr, nullptr, 0);
+      return false;
+    }
     if (choice.command == kDropMenuCancel) return false;
     plan->layoutMode = choice.layoutMode;
     if (DropPlan_KeepStreams(timeline_, plan, choice.filter) == 0) return false;
@@ -304,6 +314,10 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
   if (!plan) return E_OUTOFMEMORY;
   plan->layoutMode = timeline->dropLayoutMode;
   plan->fileCount = count;
+  if (ITrackViewProjectOpener* opener = TrackView_ProjectOpener())
+    for (int f = 0; f < count && !plan->projectPath[0]; ++f)
+      if (opener->IsProjectFile(paths[f])) lstrcpynW(plan->projectPath, paths[f], MAX_PATH);
+  if (plan->projectPath[0] && plan->layoutMode == kDropAsTakes) plan->layoutMode = kDropAcrossTime;
   for (int f = 0; f < count && SUCCEEDED(plan->refusal); ++f) {
     QZMEDIA* media = nullptr;
     int added = 0;
@@ -376,7 +390,8 @@ int TrackView_DropKindFromHit(uint32_t hit) {
 
 int TrackView_DropSetLayout(MainTimeline* timeline, DropPlan* plan, POINT point, int32_t mode) {
   if (!timeline || !plan) return 0;
-  if (mode >= kDropAcrossTime && mode <= kDropAsTakes) {
+  // A project file among the files is no take of anything: that layout is not taken.
+  if (mode >= kDropAcrossTime && mode <= kDropAsTakes && !(mode == kDropAsTakes && plan->projectPath[0])) {
     plan->layoutMode = mode;
     timeline->dropLayoutMode = mode;
   }
@@ -385,7 +400,9 @@ int TrackView_DropSetLayout(MainTimeline* timeline, DropPlan* plan, POINT point,
 
 int TrackView_DropCycleLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   if (!timeline || !plan) return 0;
-  return TrackView_DropSetLayout(timeline, plan, point, (plan->layoutMode + 1) % (kDropAsTakes + 1));
+  int32_t next = (plan->layoutMode + 1) % (kDropAsTakes + 1);
+  if (next == kDropAsTakes && plan->projectPath[0]) next = kDropAcrossTime;
+  return TrackView_DropSetLayout(timeline, plan, point, next);
 }
 
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {

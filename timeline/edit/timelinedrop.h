@@ -63,6 +63,10 @@ struct DropPlan {
   HRESULT refusal;       // S_OK, or why the files cannot be dropped
   int32_t dropped;       // the plan was carried out: its media stay
   wchar_t refusedPath[MAX_PATH];
+  // The first project file among the dropped files (empty: none): the
+  // right-button drop's menu offers to open it, and no layout takes the
+  // files as takes.
+  wchar_t projectPath[MAX_PATH];
   DropItem* items;
   // The view the shown outlines were drawn in (its visible start and
   // duration, its vertical position).

@@ -21,6 +21,7 @@
 #include "timeline/edit/busrows/tests/busmenupicker.h"
 #include "timeline/edit/dropfeedback.h"
 #include "timeline/edit/dropmenu.h"
+#include "timeline/edit/openers/sourceproject.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklist.h"
@@ -605,6 +606,86 @@ TEST_F(TimelineDropTest, DropsAreRefusedWhileRecordedTakesAreAdded) {
   App_SetAddingRecordedTakes(FALSE);
   DragAndDrop({wav}, X(2 * kSecond), RowY(0));
   EXPECT_EQ(EventCount(0), 1) << "the drop works again once the takes are in";
+}
+
+// The frame's side of a dropped project, as the test sees it: the file
+// named `project` counts as a project file, and what it was asked to open.
+struct DroppedProjectOpener final : ITrackViewProjectOpener {
+  HRESULT OpenProject(const wchar_t* path) override {
+    opened.push_back(path);
+    return S_OK;
+  }
+  BOOL IsProjectFile(const wchar_t* path) override { return project == path; }
+  std::wstring project;
+  std::vector<std::wstring> opened;
+};
+
+// A right-button drop with a project file among the files: the menu's Open
+// Project opens it (and nothing lands, no media stay); Add as Takes is
+// grayed, as the layouts skip the takes; without a project file Open
+// Project is grayed.
+TEST_F(TimelineDropTest, ARightButtonDropOffersToOpenADroppedProject) {
+  const std::wstring song = folder_ + L"\\song.wav";  // stands for a project file that opens as media
+  WriteWav(song, kRate / 2);
+  DroppedProjectOpener opener;
+  opener.project = song;
+  TrackView_InstallProjectOpener(&opener);
+  const int x = X(2 * kSecond);
+  const struct {
+    const char* name;
+    std::vector<std::wstring> files;
+    UINT command;
+    bool openOffered;
+    size_t opened;
+    int firstTrackEvents;
+  } cases[] = {
+      {"open the project", {wav, song}, kDropMenuOpenProject, true, 1, 0},
+      {"add the files", {wav, song}, kDropMenuAcrossTime, true, 0, 2},
+      {"no project among the files", {wav}, kDropMenuAcrossTime, false, 0, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = Stored();
+    const int media = project->mediaList.GetCount();
+    opener.opened.clear();
+    {
+      busrows_test::MenuPicker picker(k.command);
+      RightDragAndDrop(k.files, x, RowY(0), &picker);
+      ASSERT_TRUE(picker.Found());
+      const busrows_test::ShownItem* open = picker.Find(kDropMenuOpenProject);
+      ASSERT_NE(open, nullptr);
+      EXPECT_EQ(open->grayed, !k.openOffered);
+      const busrows_test::ShownItem* takes = picker.Find(kDropMenuAsTakes);
+      ASSERT_NE(takes, nullptr);
+      EXPECT_EQ(takes->grayed, k.openOffered) << "a project file is no take";
+    }
+    ASSERT_EQ(opener.opened.size(), k.opened);
+    if (k.opened) EXPECT_EQ(opener.opened[0], song);
+    EXPECT_EQ(EventCount(0), k.firstTrackEvents);
+    if (k.firstTrackEvents == 0) {
+      EXPECT_TRUE(Stored() == before);
+      EXPECT_EQ(project->mediaList.GetCount(), media) << "the files do not stay in the media";
+    } else {
+      Undo();
+      EXPECT_TRUE(Stored() == before);
+    }
+  }
+
+  // The layout key skips the takes while a project file is dragged.
+  g_appPrefs.editing.defaultDropLayout = kDropAcrossTime;
+  timeline->dropLayoutMode = kDropAcrossTracks;
+  DropPlan* plan = nullptr;
+  const wchar_t* files[] = {wav.c_str(), song.c_str()};
+  ASSERT_EQ(DropPlan_Create(timeline, files, 2, &plan), S_OK);
+  ASSERT_NE(plan, nullptr);
+  timeline->dropPlan = plan;
+  TrackView_DropCycleLayout(timeline, plan, POINT{x, RowY(0)});
+  EXPECT_EQ(plan->layoutMode, kDropAcrossTime) << "across tracks is followed by across time";
+  TrackView_DropSetLayout(timeline, plan, POINT{x, RowY(0)}, kDropAsTakes);
+  EXPECT_EQ(plan->layoutMode, kDropAcrossTime) << "the takes layout is not taken";
+  TimelineDrop_FreePlan(timeline);
+  timeline->dropLayoutMode = kDropAcrossTime;
+  TrackView_InstallProjectOpener(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,347 @@
+// Edit Source Project on the timeline's selected event. A sound whose link
+// (the side file a render with a path reference leaves) names the project it
+// was made from: the command opens that project in place of the current one
+// (a project with changes asks about them first), and the program then holds
+// the project's own event. A sound that names no project, or names one that
+// is gone: the command shows a box that names the file, and the project stays
+// as it was. A project file dropped with the right button: the drop's menu
+// opens it the same way.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "kernel/fileio/qzlinkprojectinfo.h"
+#include "kernel/fileio/qzprojectlinkriff.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr UINT kEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
+constexpr WORD kOpenProjectKey = 'J';  // the underlined key of the drop menu's Open Pro&ject
+
+std::wstring SourceProjectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring SourceProjectFileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+  return lstrcmpiW(SourceProjectFileName(a).c_str(), SourceProjectFileName(b).c_str()) == 0;
+}
+
+// The link file a render leaves beside its output, naming `project`.
+bool WriteLinkBeside(const std::wstring& media, const std::wstring& project) {
+  CQzLinkProjectInfo link;
+  if (FAILED(link.Init()) || FAILED(link.SetProjectPath(project.c_str()))) return false;
+  const std::wstring path = media + kQzProjectLinkSuffix;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const HRESULT hr = ProjectLinkRiff_SaveInfo(file, &link);
+  return CloseHandle(file) && SUCCEEDED(hr);
+}
+
+// The program's shown popup menu, or null.
+HWND ProgramMenu(HANDLE process) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == GetProcessId(process) && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// The hand on the menu of a right-button drop: once the program shows it,
+// the item's underlined key typed (the drop waits for the menu meanwhile).
+// A menu that does not close is closed with Escape, so that the drop ends.
+class DropMenuHand {
+ public:
+  DropMenuHand(HANDLE process, WORD key) : thread_([this, process, key] { Run(process, key); }) {}
+  ~DropMenuHand() {
+    done_ = true;
+    thread_.join();
+  }
+  // Whether the menu came and went with the key.
+  bool Chosen() const { return chosen_; }
+
+ private:
+  static void Type(WORD key) {
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = press[1].ki.wVk = key;
+    press[0].ki.wScan = press[1].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof(INPUT));
+  }
+  void Run(HANDLE process, WORD key) {
+    const DWORD start = GetTickCount();
+    while (!done_ && !ProgramMenu(process) && GetTickCount() - start < kGiveUpMs) Sleep(kLookMs);
+    if (!ProgramMenu(process)) return;
+    Sleep(kLookMs);
+    Type(key);
+    const DWORD typed = GetTickCount();
+    while (ProgramMenu(process) && GetTickCount() - typed < kGiveUpMs) Sleep(kLookMs);
+    chosen_ = !ProgramMenu(process);
+    if (!chosen_) Type(VK_ESCAPE);
+  }
+  static constexpr DWORD kGiveUpMs = 8000;
+  static constexpr DWORD kLookMs = 100;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> chosen_{false};
+  std::thread thread_;
+};
+
+// The drag's source for a right-button drag: once the window under the
+// point takes the drag, the right button is down in the drag's key state for
+// a while (the target's looks see it) and the drop comes with it still down.
+// The pointer leaves the window and comes back until the window takes it (the
+// system may look before the pointer is there).
+class RightButtonDropSource final : public IDropSource {
+ public:
+  RightButtonDropSource(HWND window, POINT at) : window_(window), at_(at) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDropSource) {
+      *out = static_cast<IDropSource*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    const DWORD now = GetTickCount();
+    if (escape || now - start_ > kGiveUpMs) return DRAGDROP_S_CANCEL;
+    if (accepted_) {
+      if (!held_) {
+        Hold(true);
+        held_ = now;
+      }
+      return now - held_ >= kHeldMs ? DRAGDROP_S_DROP : S_OK;
+    }
+    if (away_) {
+      SetCursorPos(at_.x, at_.y);
+      away_ = false;
+      back_ = false;
+      entered_ = now;
+    } else if (!back_) {
+      back_ = true;
+    } else if (now - entered_ >= kEnterAgainMs) {
+      RECT r{};
+      GetWindowRect(window_, &r);
+      SetCursorPos(r.right + 1, at_.y);
+      away_ = true;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
+    if (effect != DROPEFFECT_NONE && back_ && !away_) accepted_ = true;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+  // The right button up again in this thread's key state.
+  static void Hold(bool down) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_RBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+  }
+
+ private:
+  static constexpr DWORD kGiveUpMs = 30000;
+  static constexpr DWORD kEnterAgainMs = 1000;
+  static constexpr DWORD kHeldMs = 600;
+  HWND window_;
+  POINT at_;
+  bool accepted_ = false;
+  bool away_ = false;
+  bool back_ = true;
+  DWORD held_ = 0;
+  DWORD start_ = GetTickCount();
+  DWORD entered_ = start_;
+};
+
+// The project as the program holds it now (File > Save As from a command line handed over).
+ProjectSeen SourceProjectSavedNow(RunningProgram& program, const std::wstring& path) {
+  DeleteFileW(path.c_str());
+  if (!program.HandOverAndWait(L"-SAVEAS:" + SourceProjectQuoted(path))) return ProjectSeen{};
+  ProjectSeen seen;
+  program.WaitUntil([&] {
+    seen = ReadProject(path);
+    return SUCCEEDED(seen.opened);
+  });
+  return seen;
+}
+
+TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOrSaysWhyNot) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"source project");
+  const std::wstring source = work + L"source.tav";
+  const std::wstring made = work + L"made.wav";
+  const std::wstring plain = work + L"plain.wav";
+  const std::wstring moved = work + L"moved.wav";
+  const std::wstring saved = work + L"saved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  for (const std::wstring& copy : {made, plain, moved})
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), copy.c_str(), FALSE));
+  DeleteFileW((plain + kQzProjectLinkSuffix).c_str());
+  ASSERT_TRUE(WriteLinkBeside(made, source));
+  DeleteFileW((work + L"gone.tav").c_str());
+  ASSERT_TRUE(WriteLinkBeside(moved, work + L"gone.tav"));
+
+  const struct {
+    const char* name;
+    std::wstring media;
+    const wchar_t* boxNames;  // the file the box names, null: the source project opens
+    const wchar_t* boxSays;
+  } cases[] = {
+      {"a sound that names no project", plain, L"plain.wav", L"names no project"},
+      {"a sound whose project is gone", moved, L"gone.tav", L"could not be opened"},
+      {"a sound made from the project", made, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SourceProjectQuoted(c.media))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    const ProjectSeen before = SourceProjectSavedNow(program, saved);
+    ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
+    ASSERT_EQ(before.events.size(), 1u);
+    ASSERT_TRUE(SameFile(before.events[0].mediaPath, c.media));
+    // The program's added event is the selected one the command takes.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+
+    if (c.boxNames) {
+      program.AllowBoxes(true);
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
+      HWND box = nullptr;
+      ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program) << "no box";
+      const std::wstring text = program.BoxText(box);
+      EXPECT_NE(text.find(c.boxNames), std::wstring::npos) << Narrow(text);
+      EXPECT_NE(text.find(c.boxSays), std::wstring::npos) << Narrow(text);
+      program.ClickBoxButton(box, IDOK);
+      ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+      program.AllowBoxes(false);
+      const ProjectSeen after = SourceProjectSavedNow(program, saved);
+      ASSERT_TRUE(SUCCEEDED(after.opened)) << program.Failure();
+      ASSERT_EQ(after.events.size(), 1u) << "the project changed";
+      EXPECT_TRUE(SameFile(after.events[0].mediaPath, c.media));
+    } else {
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
+      ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"source") != std::wstring::npos; }),
+                  program)
+          << "the frame does not show the source project: " << Narrow(WindowText(program.Frame()));
+      const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+      ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+      ASSERT_EQ(opened.events.size(), 1u);
+      EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+    }
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+// A project dropped onto the timeline beside a sound plays as a nested
+// project's events (its picture and its sound), selected as the drop made
+// them: their source is that project, which the command opens.
+TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"source project nested");
+  const std::wstring source = work + L"nested source.tav";
+  const std::wstring saved = work + L"saved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  const std::wstring sound = work + L"sound.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  ASSERT_EQ(program.DropFiles(strip, POINT{client.right / 2, client.bottom / 2}, {source}), S_OK) << program.Failure();
+  ProjectSeen nested;
+  ASSERT_STEP(program.WaitUntil([&] {
+    nested = SourceProjectSavedNow(program, saved);
+    return SUCCEEDED(nested.opened) && nested.events.size() > 1;
+  }),
+              program)
+      << "the dropped project made no event";
+  int ofNested = 0;
+  for (const EventSeen& e : nested.events) ofNested += SameFile(e.mediaPath, source) ? 1 : 0;
+  ASSERT_GT(ofNested, 0) << "no event plays the dropped project";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(kEditSourceProject, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"nested source") != std::wstring::npos; }),
+              program)
+      << "the frame does not show the nested project: " << Narrow(WindowText(program.Frame()));
+  const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+  ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+  ASSERT_EQ(opened.events.size(), 1u);
+  EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A project file dragged onto the timeline with the right button: the drop's
+// menu offers Open Project, which opens it in place of the current project
+// (nothing of the drop lands in the one it replaces).
+TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"dropped project");
+  const std::wstring source = work + L"dropped source.tav";
+  const std::wstring saved = work + L"saved.tav";
+  const std::wstring sound = work + L"sound.wav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // Saved, the project has no changes to ask about while the drop's menu runs.
+  const ProjectSeen before = SourceProjectSavedNow(program, saved);
+  ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
+  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  IDataObject* data = NewShellFileDrag({source});
+  ASSERT_NE(data, nullptr);
+  bool clicked = false;
+  {
+    DropMenuHand hand(program.Process(), kOpenProjectKey);
+    POINT at{client.right / 2, client.bottom / 2};
+    ClientToScreen(strip, &at);
+    SetCursorPos(at.x, at.y);
+    RightButtonDropSource dragging(strip, at);
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, &dragging, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+    RightButtonDropSource::Hold(false);
+    clicked = hand.Chosen();
+  }
+  data->Release();
+  ASSERT_TRUE(clicked) << "no drop menu with Open Project";
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"dropped source") != std::wstring::npos; }),
+              program)
+      << "the frame does not show the dropped project: " << Narrow(WindowText(program.Frame()));
+  const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+  ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+  ASSERT_EQ(opened.events.size(), 1u);
+  EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
