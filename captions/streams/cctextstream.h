@@ -43,7 +43,8 @@ class CQzReadCCTextStream final : public QzTextStreamFace {
   HRESULT Setup(CaptionSourceCallback source, int32_t count, double frameRate, void* user, uint32_t latenessLow,
                 int32_t latenessHigh, uint8_t derive708);
 
-  // IUnknown: IUnknown, IStream, IQzReadStream and IQzReadTextStream.
+  // IUnknown: IUnknown, IQzReadStream and IQzReadTextStream; not IStream,
+  // whose operations this object does not have.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;

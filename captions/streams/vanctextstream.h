@@ -47,7 +47,8 @@ class CQzReadVANCTextStream final : public QzTextStreamFace {
   // The frames counted since the side file was opened.
   int64_t FramesAdded() const { return frame_; }
 
-  // IUnknown: IUnknown, IStream, IQzReadStream and IQzReadTextStream.
+  // IUnknown: IUnknown, IQzReadStream and IQzReadTextStream; not IStream,
+  // whose operations this object does not have.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;

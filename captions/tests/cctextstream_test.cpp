@@ -241,6 +241,10 @@ TEST(CaptionTextStream, SetupAndReadRefuseWhatTheyCannotTake) {
   IQzReadTextStream* text = nullptr;
   EXPECT_EQ(stream->QueryInterface(IID_IQzReadTextStream, reinterpret_cast<void**>(&text)), S_OK);
   text->Release();
+  // It has none of IStream's operations, so it does not claim to be one.
+  void* face = &kind;
+  EXPECT_EQ(stream->QueryInterface(IID_IStream, &face), E_NOINTERFACE);
+  EXPECT_EQ(face, nullptr);
   EXPECT_EQ(stream->Release(), 0u);
 }
 
