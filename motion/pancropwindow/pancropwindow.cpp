@@ -30,6 +30,7 @@
 #include "motion/presets/keyframepresets.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "video/sources/eventpicture.h"
 #include "video/sources/streamthumbnail.h"
 #include "motion/common/sourceframe.h"
 #include "motion/common/motionrefresh.h"
@@ -47,6 +48,8 @@ constexpr int kStripHeight = 96;
 constexpr int kPresetButtonWidth = 40;
 constexpr int kMaxFrameSide = 4096;
 constexpr int64_t kLastFrameGap = 60;
+// The stream thumbnails' reduction choice the source frame is read at.
+constexpr int32_t kSourceFrameQuality = 3;
 constexpr int32_t kDefaultPaneWidth = 200;
 constexpr int32_t kDefaultGrid = 16;
 constexpr int32_t kDefaultSectionBits = 11;
@@ -719,14 +722,23 @@ HRESULT EventPanCropWnd_FetchSourceFrame(EventPanCropWindow* w) {
     w->frameTime = w->frameMediaTime = -1;
   }
   const int64_t time = std::clamp<int64_t>(w->data->cursor, 0, std::max<int64_t>(0, w->event->length - kLastFrameGap));
-  QZTAKE* take = w->event->activeTake;
-  if (!take || !take->media) return QZ_E_NOFRAME;
-  MediaStream* stream = take->media->FindStream(kMediaStreamVideo);
-  if (!stream) return QZ_E_NOFRAME;
   // The media frame the render shows at the time (the stamp the frame is kept by).
   const int64_t position = MotionSource_EventFrame(w->event, time);
   if (time == w->frameTime && position == w->frameMediaTime) return S_OK;
-  HRESULT hr = MotionSource_DrawFrame(stream, position, fw, fh, w->frame.data(), w->data->sourcePixelAspect);
+  // An event without a take shows its own colour, a frame that cannot be
+  // read the video error colour (a result of 1).
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = fw;
+  header.biHeight = fh;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(fw) * fh * 4;
+  const EventPictureScale scale{w->data->sourcePixelAspect};
+  QZPROJECT* project = w->event->track ? w->event->track->project : nullptr;
+  const HRESULT hr = VideoEvent_DrawFrame(project, w->event, position, &header, w->frame.data(), nullptr, &scale,
+                                          kEventPictureModeDefault, kSourceFrameQuality, kEventPictureFlagsNone);
   if (SUCCEEDED(hr)) {
     w->frameTime = time, w->frameMediaTime = position;
     w->previewTime = -1;

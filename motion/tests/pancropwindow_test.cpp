@@ -4,11 +4,13 @@
 // undone as one step back to the stored form byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -1049,16 +1051,14 @@ std::vector<uint32_t> PrintWorkspace(HWND workspace, int* width) {
 }
 
 // The workspace draws in the colour scheme's pan/crop workspace colours: a
-// skins file's background, picture outline and no-picture colours (the
-// media here has no frames to show), and the system's colours once the
-// scheme is off.
+// skins file's background and picture outline, and the system's colours once
+// the scheme is off. The media here has no reader, so the picture is the
+// video error colour of the preferences.
 TEST_F(PanCropWindowTest, TheWorkspaceDrawsInTheColourSchemesWorkspaceColours) {
   struct Reset {
     ~Reset() { SkinColors_Reset(); }
   } reset;
-  ASSERT_EQ(schemecolours::ApplySkinsFile(L"EvtPanCropWorkspaceBk=#102030\r\nEvtPanCropWorkspaceVidOutline=#A01010\r\n"
-                                          L"EvtPanCropWorkspaceTextNoData=#20C020\r\n"
-                                          L"EvtPanCropWorkspaceBkNoData=#2020C0\r\n"),
+  ASSERT_EQ(schemecolours::ApplySkinsFile(L"EvtPanCropWorkspaceBk=#102030\r\nEvtPanCropWorkspaceVidOutline=#A01010\r\n"),
             S_OK);
   int width = 0;
   std::vector<uint32_t> shot = PrintWorkspace(w->workspace, &width);
@@ -1069,17 +1069,14 @@ TEST_F(PanCropWindowTest, TheWorkspaceDrawsInTheColourSchemesWorkspaceColours) {
   ASSERT_GT(topLeft.x, 4) << "a margin of workspace beside the picture";
   EXPECT_EQ(at(topLeft.x / 2, quarterY), RGB(0x10, 0x20, 0x30)) << "the workspace beside the picture";
   EXPECT_EQ(at(topLeft.x - 1, quarterY), RGB(0xA0, 0x10, 0x10)) << "the picture's outline";
-  std::vector<uint32_t> inside;
+  const float* c = g_appPrefs.video.errorColour;  // red, green, blue
+  auto byte = [](float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  const COLORREF errorColour = RGB(byte(c[0]), byte(c[1]), byte(c[2]));
+  int error = 0, inside = 0;
   for (int y = quarterY; y < quarterY + 8; ++y)
-    for (int x = topLeft.x + 20; x < topLeft.x + 28; ++x) inside.push_back(shot[static_cast<size_t>(y) * width + x]);
-  int hatch = 0, ground = 0;
-  for (uint32_t p : inside) {
-    hatch += schemecolours::ToColorref(p) == RGB(0x20, 0xC0, 0x20);
-    ground += schemecolours::ToColorref(p) == RGB(0x20, 0x20, 0xC0);
-  }
-  EXPECT_GT(hatch, 0) << "the picture that cannot be shown is hatched in the no-picture colours";
-  EXPECT_GT(ground, 0);
-  EXPECT_EQ(hatch + ground, static_cast<int>(inside.size()));
+    for (int x = topLeft.x + 20; x < topLeft.x + 28; ++x, ++inside)
+      error += schemecolours::ToColorref(shot[static_cast<size_t>(y) * width + x]) == errorColour;
+  EXPECT_EQ(error, inside) << "the frame that cannot be read is shown in the video error colour";
 
   ASSERT_EQ(schemecolours::SchemeOff(), S_OK);
   shot = PrintWorkspace(w->workspace, &width);

@@ -54,6 +54,7 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 #include "shell/app/framemessages.h"
+#include "ui/controls/colorpicker.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/edit/keyframestrip/keyframesource.h"
@@ -61,6 +62,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -1683,6 +1685,114 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
   snapshot.Restore();
   ForgetPanCropProject(made);
   DeleteFileW(skins.c_str());
+}
+
+// What the Event Pan/Crop workspace shows where it has no frame to show: an
+// event whose take was deleted shows the event's own colour, an event whose
+// file went away (left offline at the missing file's question) the video
+// error colour of the preferences (red as they come).
+constexpr const wchar_t* kNoTakeColourText[4] = {L"153", L"51", L"102", L"255"};  // red, green, blue, alpha
+constexpr uint32_t kNoTakeRgb = 0x993366;
+constexpr uint32_t kVideoErrorRgb = 0xFF0000;
+constexpr size_t kSourcePicturePixels = 2000;  // the picture in the workspace, at the least
+
+struct SourceStandIn {
+  const char* name;
+  bool fileGone;  // else the take deleted
+  uint32_t rgb;
+};
+const SourceStandIn kSourceStandIns[] = {
+    {"an event without a take: its colour", false, kNoTakeRgb},
+    {"a file gone: the error colour", true, kVideoErrorRgb},
+};
+
+// The selected event's first colour typed into the colour picker of the
+// event menu's "Event Colour 1..." and confirmed.
+void PickEventColour(RunningProgram& program, const wchar_t* const rgba[4]) {
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  program.AllowBoxes(true);
+  PostMessageW(timeline, WM_COMMAND, MAKEWPARAM(CMD_EVENT_COLOUR_FIRST, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr && GetDlgItem(dialog, kColorPickerRed); }))
+      << "Event Colour 1 opened no colour picker; " << program.Failure();
+  const int boxes[4] = {kColorPickerRed, kColorPickerGreen, kColorPickerBlue, kColorPickerAlpha};
+  for (int i = 0; i < 4; ++i) {
+    HWND edit = GetDlgItem(dialog, boxes[i]);
+    SetWindowTextW(edit, rgba[i]);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(boxes[i], EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  }
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << program.Failure();
+  program.AllowBoxes(false);
+}
+
+// The workspace's most common colours with their counts, for a failure's message.
+std::string CommonColours(RunningProgram& program, HWND window) {
+  HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+  Picture picture;
+  if (!workspace || !AskWindowPicture(program, workspace, &picture)) return "no picture";
+  std::vector<uint32_t> sorted = picture.pixels;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::pair<size_t, uint32_t>> runs;
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    runs.push_back({j - i, sorted[i]});
+    i = j;
+  }
+  std::sort(runs.rbegin(), runs.rend());
+  char text[32];
+  std::string out;
+  for (size_t k = 0; k < runs.size() && k < 4; ++k) {
+    std::snprintf(text, sizeof text, "%06X x %zu ", runs[k].second, runs[k].first);
+    out += text;
+  }
+  return out;
+}
+
+TEST(MotionJourney, TheEventPanCropWorkspaceShowsTheEventsColourOrTheErrorColourWhereNoFrameIs) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  for (const SourceStandIn& c : kSourceStandIns) {
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(L"PanCropStandIn");
+    std::wstring made;
+    ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+    const std::wstring opened = work + L"opened.tav";
+    Edit(made, opened, [&](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
+      ASSERT_EQ(events.size(), 1u);
+      if (!c.fileGone) EXPECT_EQ(Event_DeleteTake(project, events[0], events[0]->activeTake), S_OK);
+    });
+    const std::wstring clip = ClipCopy(kStillDv, work);
+    if (c.fileGone) ASSERT_TRUE(DeleteFileW(clip.c_str())) << Narrow(clip);
+    {
+      RunningProgram program;
+      if (c.fileGone) {
+        ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, MotionJourneyQuoted(opened)));
+      } else {
+        ASSERT_TRUE(program.Start(MotionJourneyQuoted(opened))) << program.Failure();
+        ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+      }
+      ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+      // The event's colour chosen as the event menu's "Event Colour 1..." does.
+      if (!c.fileGone) ASSERT_NO_FATAL_FAILURE(PickEventColour(program, kNoTakeColourText));
+      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+      HWND window = nullptr;
+      ASSERT_TRUE(program.WaitUntil([&] { return (window = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
+          << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
+      ASSERT_TRUE(program.WaitUntil([&] { return SnapButton(window) != nullptr; })) << "no snap button";
+      EXPECT_GT(WorkspacePixelsOf(program, window, c.rgb, true), kSourcePicturePixels)
+          << std::hex << c.rgb << "; shown: " << CommonColours(program, window);
+      // The other stand-in's colour is not shown.
+      const uint32_t other = c.rgb == kNoTakeRgb ? kVideoErrorRgb : kNoTakeRgb;
+      EXPECT_EQ(WorkspacePixelsOf(program, window, other, false), 0u) << std::hex << other;
+      program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+      EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    }
+    DeleteFileW(opened.c_str());
+    ForgetPanCropProject(made);
+  }
 }
 
 // Whether the window has the mouse captured (a drag in it goes on).
