@@ -9,10 +9,11 @@
 // median, 95th percentile and worst answer of each pass, the share of the
 // pool's lookups in it (finished frames, layers, decoded source pictures)
 // that found their frame, the share of its answers within the goal, and a
-// RESULT line per pass for the script.
+// RESULT line per pass for the script (with the pass's total milliseconds).
+// --each 1 prints every answer's time too.
 // --threshold P sets "RAM Cache Insertion Threshold (percent)" (100 unless
 // set: only frames whose render took longer than a frame's time are kept).
-// Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P]
+// Usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P] [--each 1]
 #include <windows.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ using enginetest::kSecond;
 constexpr int kMediaFrames = 125;  // 5 s
 constexpr int kJumps = 200;
 constexpr double kGoalMs = 5.0;
+bool g_each = false;
 
 ImageBufferPoolStats PoolStats() {
   ImageBufferPoolStats stats;
@@ -67,6 +69,7 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
       return false;
     }
     ms.push_back((bench::WallSeconds() - t0) * 1000);
+    if (g_each) std::printf("%s %lld %.2f\n", name, static_cast<long long>(f), ms.back());
   }
   std::sort(ms.begin(), ms.end());
   const double median = ms[ms.size() / 2], p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], worst = ms.back();
@@ -76,7 +79,9 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
   const double within = 100.0 * double(std::lower_bound(ms.begin(), ms.end(), kGoalMs) - ms.begin()) / double(ms.size());
   std::printf("%-18s median %8.3f ms  95%% %8.3f ms  worst %8.3f ms  lookups found %5.1f%%  within the goal %5.1f%%\n",
               name, median, p95, worst, found, within);
-  std::printf("RESULT|%s|%.4f|%.4f|%.4f|%.1f|%.1f\n", name, median, p95, worst, found, within);
+  double total = 0;
+  for (double m : ms) total += m;
+  std::printf("RESULT|%s|%.4f|%.4f|%.4f|%.1f|%.1f|%.1f\n", name, median, p95, worst, found, within, total);
   return true;
 }
 
@@ -84,7 +89,7 @@ bool Pass(VideoFrameContextRef* context, const std::vector<int64_t>& frames, con
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P]\n");
+    std::fprintf(stderr, "usage: video_scrub FIXTURE_FOLDER [--frames N] [--ram MB] [--seed S] [--threshold P] [--each 1]\n");
     return 2;
   }
   SetEnvironmentVariableA("TAVRO_FRAME_FIXTURES", argv[1]);
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
       ramMiB = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--seed") == 0)
       seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (std::strcmp(argv[i], "--each") == 0)
+      g_each = std::atoi(argv[i + 1]) != 0;
     else if (std::strcmp(argv[i], "--threshold") == 0)
       g_appPrefs.video.cacheInsertionThreshold = std::atoi(argv[i + 1]);
   g_appPrefs.video.enableDynamicVideoCaching = 1;

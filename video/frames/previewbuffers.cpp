@@ -1,12 +1,20 @@
 #include "video/frames/previewbuffers.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "video/buffers/imagebufferpool.h"
+#include "video/buffers/releasepool.h"
 #include "video/frames/renderservices.h"
 
 // The timeline's preview size is the size class the frame cache keeps finished
 // frames in: each announcement reserves that size in the services' buffer pool
 // with the announced budget, each withdrawal takes the reservation back. An
 // announcement made before the services start is reserved when they start.
+// While a reservation stands, the pool keeps the views of as many unused
+// buffers mapped as that budget holds, over the release list's own allowance:
+// a cached frame or source picture used again is then not mapped again page
+// by page (the faults of a 1920x1080 picture took more than its conversion).
 
 namespace {
 SRWLOCK g_lock = SRWLOCK_INIT;
@@ -16,6 +24,12 @@ int32_t g_reserved = 0;  // reservations held in the current services' pool
 CImageBufferPool* ServicesPool() {
   CVideoServices* services = GetVideoServices();
   return services ? services->GetImageBufferPool() : nullptr;
+}
+
+// The mapped views kept for a reservation of `budget` bytes (none: the default).
+int32_t MappedViewsFor(int64_t budget, bool reserved) {
+  if (!reserved || budget <= 0) return kReleaseListDefaultLimit;
+  return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, budget + int64_t(kReleaseListDefaultLimit)));
 }
 }  // namespace
 
@@ -32,6 +46,7 @@ HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_
   if (CImageBufferPool* pool = ServicesPool()) {
     if (SUCCEEDED(pool->ReserveFrameSize(width, height, pixelFormat, static_cast<uint64_t>(memoryBudget))))
       ++g_reserved;
+    pool->SetMappedViewLimit(MappedViewsFor(memoryBudget, g_reserved > 0));
   }
   ReleaseSRWLockExclusive(&g_lock);
   return S_OK;
@@ -46,6 +61,7 @@ HRESULT VideoEngine_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_
     if (pool && g_reserved > 0) {
       pool->UnreserveFrameSize(width, height, pixelFormat);
       --g_reserved;
+      pool->SetMappedViewLimit(MappedViewsFor(g_state.memoryBudget, g_reserved > 0));
     }
     hr = (width == g_state.width && height == g_state.height && pixelFormat == g_state.pixelFormat) ? S_OK
                                                                                                   : E_INVALIDARG;
@@ -69,5 +85,6 @@ void VideoServices_ReservePreviewBuffers() {
       SUCCEEDED(pool->ReserveFrameSize(g_state.width, g_state.height, g_state.pixelFormat,
                                        static_cast<uint64_t>(g_state.memoryBudget))))
     g_reserved = 1;
+  if (pool) pool->SetMappedViewLimit(MappedViewsFor(g_state.memoryBudget, g_reserved > 0));
   ReleaseSRWLockExclusive(&g_lock);
 }

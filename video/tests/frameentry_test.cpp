@@ -22,6 +22,7 @@
 #include "video/buffers/framememory.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
+#include "video/buffers/releasepool.h"
 #include "video/frames/previewbuffers.h"
 #include "video/frames/videoenginemodelservice.h"
 #include "video/sources/readerservice.h"
@@ -299,6 +300,13 @@ TEST(FrameEntry, TheAnnouncedPreviewSizeKeepsAPassOfFramesCached) {
   EXPECT_EQ(pool->CountReservedClasses(), 0);
   VideoServices_ReservePreviewBuffers();
   ASSERT_EQ(pool->CountReservedClasses(), 1) << "the announced size is reserved once the services run";
+  // The reservation's budget of unused buffers keeps its views mapped; taking it back
+  // leaves the release list's own allowance.
+  const int32_t reservedViews = pool->SetMappedViewLimit(0);
+  const int64_t budget = VideoServices_GetPreviewState().memoryBudget;
+  ASSERT_GT(budget, 0);
+  EXPECT_EQ(reservedViews, budget + kReleaseListDefaultLimit);
+  pool->SetMappedViewLimit(reservedViews);
   constexpr int kPass = 12;  // 12 frames of 720x576x4 fit the default 64 MiB budget
   std::vector<CImageBuffer*> first;
   for (int f = 0; f < kPass; ++f) {

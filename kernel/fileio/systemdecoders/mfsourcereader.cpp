@@ -507,6 +507,15 @@ QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64
     }
   }
   if (best && best->busy) return nullptr;
+  // A step back from where a place stands that was not playing forward (a
+  // scrub going backwards) is that place: its decoder seeks, and keeps the
+  // pictures on its way for the steps after.
+  if (!best)
+    for (Stream::VideoCursor& v : s.videos)
+      if (!v.busy && !v.prepared && !v.played && v.lastFrame > frame && v.lastFrame - frame <= kQzStepBackFrames) {
+        best = &v;
+        break;
+      }
   // A new place: a cursor of its own while there are fewer than the limit,
   // else the one read longest ago that no read holds seeks there.
   if (!best && static_cast<int>(s.videos.size()) < videoCursorLimit_) {

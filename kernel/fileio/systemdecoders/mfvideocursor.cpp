@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,9 @@ constexpr int kMfVideoCursorMaxSeekAttempts = 8;
 // 1.1333333 s, lies 33 ns after the seek to it); a seek into the frame leaves
 // that picture wholly before, and the first picture is the frame's own.
 constexpr int64_t kSeekIntoFrameDivisor = 4;
+// The most bytes of decoded pictures a cursor keeps from the way to a frame
+// it sought: a group of pictures of 25 at 1920x1080 in NV12 (3.1 MB each).
+constexpr size_t kMostKeptBytes = size_t(80) << 20;
 
 // The layouts the converter reads, the decoder's usual ones first.
 const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
@@ -132,7 +137,10 @@ HRESULT QzMfVideoCursor::Pull(QzMfSample* sample) {
     return S_OK;
   }
   HRESULT hr = QzMf_NextSample(reader_.Get(), sample);
-  if (SUCCEEDED(hr) && (sample->flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED)) hr = ReadOutputLayout();
+  if (SUCCEEDED(hr) && (sample->flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED)) {
+    DropKept();  // kept in the layout before
+    hr = ReadOutputLayout();
+  }
   if (SUCCEEDED(hr) && !sample->sample) atEnd_ = true;
   if (SUCCEEDED(hr) && sample->sample) g_decoded.fetch_add(1);
   return hr;
@@ -157,6 +165,7 @@ bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
 }
 
 bool QzMfVideoCursor::ReachesLater(int64_t frame, int64_t ahead, bool moving) const {
+  if (Kept(frame)) return true;
   return ReachesLaterFrom(Place(), frame, ahead, moving);
 }
 
@@ -179,7 +188,7 @@ int64_t QzMfVideoCursor::ReachCostFrom(int64_t place, int64_t frame) const {
 
 int64_t QzMfVideoCursor::ReachCost(int64_t frame) const {
   if (!reader_) return -1;
-  if (frame == convertedFrame_ || frame == heldFrame_) return 0;
+  if (frame == convertedFrame_ || frame == heldFrame_ || Kept(frame)) return 0;
   if (!WorthDecodingForward(frame)) return -1;
   const int64_t base = heldFrame_ >= 0 ? heldFrame_ : FrameOf(ahead_.time) - 1;
   return std::max<int64_t>(0, frame - base);
@@ -192,6 +201,7 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   g_seeks.fetch_add(1);
   ++t_seeks;
   int64_t backoff = 0;
+  DropKept();
   for (int attempt = 0; attempt < kMfVideoCursorMaxSeekAttempts; ++attempt) {
     held_ = QzMfSample();
     heldFrame_ = -1;
@@ -213,7 +223,91 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   return QZ_E_DECODERSTALLED;
 }
 
-HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
+// The sample's picture locked for reading: its bytes, their row pitch and length.
+class QzMfVideoCursor::LockedPicture {
+ public:
+  LockedPicture(IMFSample* sample, LONG fallbackPitch) {
+    hr_ = sample->ConvertToContiguousBuffer(&buffer_);
+    if (FAILED(hr_)) return;
+    if (SUCCEEDED(buffer_.As(&twoD_)) && SUCCEEDED(twoD_->Lock2D(&data_, &pitch_)) && pitch_ > 0) {
+      locked2D_ = true;
+      DWORD contiguous = 0;
+      if (FAILED(twoD_->GetContiguousLength(&contiguous))) contiguous = 0;
+      length_ = contiguous;
+      return;
+    }
+    if (twoD_ && data_) twoD_->Unlock2D();
+    data_ = nullptr;
+    DWORD max = 0;
+    hr_ = buffer_->Lock(&data_, &max, &length_);
+    if (FAILED(hr_)) return;
+    lockedPlain_ = true;
+    pitch_ = fallbackPitch;
+  }
+  LockedPicture(const LockedPicture&) = delete;
+  LockedPicture& operator=(const LockedPicture&) = delete;
+  ~LockedPicture() {
+    if (locked2D_) twoD_->Unlock2D();
+    else if (lockedPlain_) buffer_->Unlock();
+  }
+  HRESULT Result() const { return hr_; }
+  const BYTE* Data() const { return data_; }
+  LONG Pitch() const { return pitch_; }
+  DWORD Length() const { return length_; }
+
+ private:
+  HRESULT hr_ = S_OK;
+  ComPtr<IMFMediaBuffer> buffer_;
+  ComPtr<IMF2DBuffer> twoD_;
+  BYTE* data_ = nullptr;
+  LONG pitch_ = 0;
+  DWORD length_ = 0;
+  bool locked2D_ = false;
+  bool lockedPlain_ = false;
+};
+
+LONG QzMfVideoCursor::PlainPitch() const {
+  return defaultStride_ > 0 ? defaultStride_ : planeWidth_ * (layout_ == PixelLayout::Yuy2 ? 2 : 1);
+}
+
+int64_t QzMfVideoCursor::StepBackSpan() const {
+  const size_t area = size_t(std::max(planeWidth_, info_.width)) * size_t(std::max(planeHeight_, info_.height));
+  const size_t pictureBytes = std::max<size_t>(1, layout_ == PixelLayout::Yuy2 ? area * 2 : area + area / 2);
+  return std::min<int64_t>(ForwardLimit(), static_cast<int64_t>(kMostKeptBytes / pictureBytes)) - 1;
+}
+
+void QzMfVideoCursor::DropKept() {
+  kept_.clear();
+  keptBytes_ = 0;
+}
+
+const QzMfVideoCursor::KeptPicture* QzMfVideoCursor::Kept(int64_t frame) const {
+  if (kept_.empty() || frame < kept_.front().frame || frame > kept_.back().frame) return nullptr;
+  for (const KeptPicture& k : kept_)
+    if (k.frame == frame) return &k;
+  return nullptr;
+}
+
+void QzMfVideoCursor::KeepPassed() {
+  if (!held_.sample || heldFrame_ < 0) return;
+  if (!kept_.empty() && kept_.back().frame >= heldFrame_) return;
+  // A copy: the decoder may hand the sample's memory to a later picture.
+  const LockedPicture picture(held_.sample.Get(), PlainPitch());
+  if (FAILED(picture.Result()) || !picture.Data() || picture.Length() == 0) return;
+  const size_t bytes = picture.Length();
+  if (bytes > kMostKeptBytes) return;
+  std::vector<uint8_t> copy;
+  while (!kept_.empty() && keptBytes_ + bytes > kMostKeptBytes) {
+    keptBytes_ -= kept_.front().data.size();
+    copy.swap(kept_.front().data);  // its memory serves the new picture
+    kept_.pop_front();
+  }
+  copy.assign(picture.Data(), picture.Data() + bytes);
+  kept_.push_back({heldFrame_, picture.Pitch(), std::move(copy)});
+  keptBytes_ += bytes;
+}
+
+HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame, bool keepPassed) {
   while (heldFrame_ != frame) {
     QzMfSample next;
     const HRESULT hr = Pull(&next);
@@ -223,6 +317,17 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
     if (at > frame) {
       ahead_ = next;
       break;
+    }
+    if (next.flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) keepPassed = false;
+    // A picture that the next one of the same frame replaces is not kept: a
+    // source that lands before a seek's time restamps the picture it lands on.
+    if (keepPassed && at > heldFrame_) {
+      try {
+        KeepPassed();
+      } catch (const std::bad_alloc&) {
+        DropKept();
+        keepPassed = false;
+      }
     }
     held_ = next;
     heldFrame_ = at;
@@ -241,28 +346,13 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
 }
 
 HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift) {
-  ComPtr<IMFMediaBuffer> buffer;
-  HRESULT hr = sample->ConvertToContiguousBuffer(&buffer);
-  if (FAILED(hr)) return hr;
-  ComPtr<IMF2DBuffer> twoD;
-  BYTE* data = nullptr;
-  LONG pitch = 0;
-  DWORD length = 0;
-  bool locked2D = false;
-  if (SUCCEEDED(buffer.As(&twoD)) && SUCCEEDED(twoD->Lock2D(&data, &pitch)) && pitch > 0) {
-    locked2D = true;
-    DWORD contiguous = 0;
-    if (FAILED(twoD->GetContiguousLength(&contiguous))) contiguous = 0;
-    length = contiguous;
-  } else {
-    if (twoD && data) twoD->Unlock2D();
-    data = nullptr;
-    DWORD max = 0;
-    hr = buffer->Lock(&data, &max, &length);
-    if (FAILED(hr)) return hr;
-    const bool packed = layout_ == PixelLayout::Yuy2;
-    pitch = defaultStride_ > 0 ? defaultStride_ : planeWidth_ * (packed ? 2 : 1);
-  }
+  const LockedPicture picture(sample, PlainPitch());
+  if (FAILED(picture.Result())) return picture.Result();
+  return ConvertPicture(picture.Data(), picture.Pitch(), picture.Length(), bgra, outPitch, shift);
+}
+
+HRESULT QzMfVideoCursor::ConvertPicture(const BYTE* data, LONG pitch, DWORD length, uint8_t* bgra,
+                                        ptrdiff_t outPitch, int shift) const {
   const size_t lumaRows = static_cast<size_t>(planeHeight_);
   const size_t chromaRows = (lumaRows + 1) / 2;
   size_t needed = 0;
@@ -295,8 +385,6 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t out
       QzYuv420ToBgraReduced(planes, info_.width, info_.height, shift, coding_, bgra, outPitch);
     }
   }
-  if (locked2D) twoD->Unlock2D();
-  else buffer->Unlock();
   return enough ? S_OK : MF_E_INVALID_STREAM_DATA;
 }
 
@@ -311,9 +399,28 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   if (frame >= info_.length) return S_FALSE;
   HRESULT hr = EnsureReader();
   if (FAILED(hr)) return hr;
+  if (frame != convertedFrame_ && frame != heldFrame_) {
+    // A step back to a picture the last seek passed: the cursor stays where it stands.
+    if (const KeptPicture* kept = Kept(frame)) {
+      hr = ConvertPicture(kept->data.data(), kept->pitch, static_cast<DWORD>(kept->data.size()), bgra, pitch, shift);
+      if (SUCCEEDED(hr)) asked_ = frame;
+      return hr;
+    }
+  }
   if (frame != convertedFrame_) {
-    if (heldFrame_ != frame && !WorthDecodingForward(frame)) hr = SeekBefore(frame);
-    if (SUCCEEDED(hr)) hr = DecodeUpTo(frame);
+    // Only a seek behind the frame delivered last keeps the pictures on its
+    // way (a play's or a render's seeks go forward, or are a place's first).
+    bool keep = false;
+    if (heldFrame_ != frame && !WorthDecodingForward(frame)) {
+      // A step back (a scrub going backwards) seeks far enough before the
+      // frame for the steps after it to find their pictures kept.
+      keep = asked_ >= 0 && frame < asked_;
+      const bool stepBack = keep && asked_ - frame <= kQzStepBackFrames;
+      hr = SeekBefore(stepBack ? std::max<int64_t>(0, frame - StepBackSpan()) : frame);
+    } else if (heldFrame_ != frame) {
+      DropKept();  // going on forward: the pictures behind are no longer wanted
+    }
+    if (SUCCEEDED(hr)) hr = DecodeUpTo(frame, keep);
     convertedFrame_ = -1;
     if (FAILED(hr)) return hr;
   }
@@ -322,5 +429,6 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   // every frame out of a converted copy.
   hr = Convert(held_.sample.Get(), bgra, pitch, shift);
   convertedFrame_ = SUCCEEDED(hr) ? frame : -1;
+  if (SUCCEEDED(hr)) asked_ = frame;
   return hr;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "kernel/fileio/systemdecoders/decodedstream.h"
@@ -18,6 +19,9 @@
 int64_t QzMfVideoCursor_SeekCount();
 // The seeks made on the calling thread.
 int64_t QzMfVideoCursor_ThreadSeekCount();
+// How far behind the frame delivered last a frame may be asked and be a
+// step back (a scrub going backwards), not a jump.
+constexpr int64_t kQzStepBackFrames = 8;
 // Pictures every video cursor of the process has had from its decoder.
 int64_t QzMfVideoCursor_DecodedCount();
 
@@ -41,7 +45,7 @@ class QzMfVideoCursor {
   // each pixel the average of the area it covers (QzYuv420ToBgraReduced).
   HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0, int shift = 0);
   // How many pictures this cursor decodes to deliver `frame` from where it
-  // stands (0 for the frame it delivered last or holds), or -1 when it
+  // stands (0 for the frame it delivered last, holds or kept), or -1 when it
   // would seek: what a reader with several cursors on one stream picks by.
   int64_t ReachCost(int64_t frame) const;
   // Whether this cursor will reach `frame` by decoding forward when it is
@@ -58,6 +62,13 @@ class QzMfVideoCursor {
   // decodes on the way to a frame (a decoder made ready ahead leaves the
   // processors to the play); 0 or null: no wait. Read at each picture.
   void SetPacing(const std::atomic<DWORD>* paceMs) { pacing_ = paceMs; }
+  // The pictures a seek behind the frame delivered last decoded on its way
+  // to the frame asked (a copy of each, within 80 MB), which the cursor keeps
+  // until it next seeks or decodes forward: a frame among them (a step back
+  // in a scrub) is converted from its picture, with no seek. A step back
+  // (kQzStepBackFrames) seeks about a second before the frame (less where
+  // 80 MB holds fewer pictures), so that the steps after it find theirs kept.
+  size_t KeptPictureCount() const { return kept_.size(); }
 
  private:
   enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
@@ -68,7 +79,14 @@ class QzMfVideoCursor {
   HRESULT FindOrigin();
   HRESULT SeekBefore(int64_t frame);
   HRESULT Pull(QzMfSample* sample);
-  HRESULT DecodeUpTo(int64_t frame);
+  HRESULT DecodeUpTo(int64_t frame, bool keepPassed);
+  HRESULT ConvertPicture(const BYTE* data, LONG pitch, DWORD length, uint8_t* bgra, ptrdiff_t outPitch,
+                         int shift) const;
+  LONG PlainPitch() const;
+  int64_t StepBackSpan() const;  // how far before a step back's frame it seeks
+  void KeepPassed();
+  void DropKept();
+  class LockedPicture;
   HRESULT Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift);
   int64_t FrameOf(int64_t time) const;
   int64_t TimeOf(int64_t frame) const;
@@ -97,4 +115,15 @@ class QzMfVideoCursor {
   // frame converts again).
   int64_t convertedFrame_ = -1;
   const std::atomic<DWORD>* pacing_ = nullptr;
+  // Pictures passed on the way from the last seek's landing to the frame
+  // asked, in frame order, within kMostKeptBytes (the oldest go first).
+  struct KeptPicture {
+    int64_t frame;
+    LONG pitch;
+    std::vector<uint8_t> data;  // the decoder's picture as it was locked
+  };
+  const KeptPicture* Kept(int64_t frame) const;
+  std::deque<KeptPicture> kept_;
+  int64_t asked_ = -1;  // the frame delivered last, from a kept picture or not
+  size_t keptBytes_ = 0;
 };

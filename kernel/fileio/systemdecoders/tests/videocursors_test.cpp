@@ -395,3 +395,54 @@ TEST_F(MfVideoCursors, PlacesReadFromThreadsAtOnceGetALoneDecodersFramesAndSeekO
 }
 
 }  // namespace
+
+// A scrub: frames asked behind the one before, one place of the stream. A
+// seek decodes from the key frame before the frame asked, and the pictures
+// on that way are kept, so that the steps back that follow within them are
+// converted with no seek; every frame is the one a play in order delivers,
+// byte for byte.
+TEST_F(MfVideoCursors, StepsBackWithinWhatASeekDecodedOnItsWaySeekNoMore) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> frames;
+    int64_t mostSeeks;
+    int decoders;  // a play that turns back leaves its decoder where it stopped
+  };
+  std::vector<int64_t> backwards;
+  for (int64_t n = 99; n >= 0; --n) backwards.push_back(n);
+  std::vector<int64_t> stepsBack;  // a play to 30, then back over its group of pictures
+  for (int64_t n = 0; n <= 30; ++n) stepsBack.push_back(n);
+  for (int64_t n = 29; n >= 25; --n) stepsBack.push_back(n);
+  const std::vector<Case> cases = {
+      {"backwards over the file", backwards, 5, 1},  // the first read, then once a second
+      {"back, then to and fro within a second", {60, 59, 55, 58, 51, 57, 50}, 2, 1},
+      {"a play, then steps back", stepsBack, 2, 2},
+      {"back, on forward, back again", {40, 35, 41, 42, 39}, 3, 2},  // going on forward lets the way go
+  };
+  std::vector<uint8_t> inOrder;
+  {
+    std::vector<Read> plan;
+    ::Run(&plan, 0, 0, 100);
+    std::vector<int64_t> seeks;
+    ReadPlan(plan, 1, &inOrder, &seeks);
+    if (HasFatalFailure()) return;
+  }
+  for (const Case& c : cases) {
+    std::vector<Read> plan;
+    for (int64_t f : c.frames) plan.emplace_back(0, f);
+    std::vector<uint8_t> frames;
+    std::vector<int64_t> seeks;
+    int mostOpen = 0;
+    ReadPlan(plan, 0, &frames, &seeks, &mostOpen);
+    if (HasFatalFailure()) return;
+    int64_t total = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      total += seeks[i];
+      ASSERT_EQ(0, std::memcmp(frames.data() + i * kFrameBytes, inOrder.data() + size_t(c.frames[i]) * kFrameBytes,
+                               kFrameBytes))
+          << c.name << ": read " << i << " (frame " << c.frames[i] << ") differs from the play in order";
+    }
+    EXPECT_LE(total, c.mostSeeks) << c.name;
+    EXPECT_EQ(c.decoders, mostOpen) << c.name;
+  }
+}
