@@ -198,7 +198,9 @@ HRESULT SurfaceDriverHost::CreatePlugin(REFCLSID clsid, int* instance) {
 HRESULT SurfaceDriverHost::DestroyPlugin(int instance) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     if (plugins_[i].instance != instance) continue;
-    IUnknown* object = plugins_[i].object;
+    Plugin plugin = plugins_[i];
+    if (LeftOutForInputFault(plugin)) return S_OK;  // not stopped or let go: it is not called again
+    IUnknown* object = plugin.object;
     plugins_.erase(plugins_.begin() + static_cast<ptrdiff_t>(i));
     // A driver that faults as it stops is let go of as it is: its object is not called again.
     DriverGuard_Call([&] {
@@ -218,6 +220,7 @@ HRESULT SurfaceDriverHost::DestroyPlugin(int instance) {
 IUnknown* SurfaceDriverHost::GetPlugin(int instance) const {
   for (const Plugin& p : plugins_) {
     if (p.instance == instance) {
+      if (inputHooks_.faulted && inputHooks_.faulted(p.object)) return nullptr;  // not called again, not even to reference it
       p.object->AddRef();
       return p.object;
     }
@@ -241,12 +244,27 @@ void SurfaceDriverHost::NoteThrow(int instance, const wchar_t* what) {
 void SurfaceDriverHost::LeaveOut(Plugin& plugin, const wchar_t* what, const QZGUARDFAULT& fault) {
   Note(L"driver " + std::to_wstring(plugin.instance) + L" (" + plugin.name + L") faulted while it took " + what + L": " +
        FaultText(fault) + L"; left out");
+  Drop(plugin);
+}
+
+bool SurfaceDriverHost::LeftOutForInputFault(Plugin& plugin) {
+  if (!inputHooks_.faulted || !inputHooks_.faulted(plugin.object)) return false;
+  // The fault itself was logged on the input's thread as it happened.
+  Note(L"driver " + std::to_wstring(plugin.instance) + L" (" + plugin.name +
+       L") faulted while it took MIDI input; left out");
+  Drop(plugin);
+  return true;
+}
+
+void SurfaceDriverHost::Drop(Plugin& plugin) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     if (plugins_[i].instance != plugin.instance) continue;
     plugins_.erase(plugins_.begin() + static_cast<ptrdiff_t>(i));
     break;
   }
-  // Neither the host's nor the walk's reference is given back: the object is not called again.
+  // Neither the host's nor the walk's reference is given back: the object is not called again,
+  // nor does it hear the MIDI of the ports it claimed.
+  if (inputHooks_.forget) inputHooks_.forget(plugin.object);
   plugin.object = nullptr;
 }
 
@@ -258,6 +276,7 @@ HRESULT SurfaceDriverHost::SendMessage(const SurfaceDriverMessage& message) {
   HRESULT result = S_FALSE;
   size_t i = 0;
   for (; i < copy.size(); ++i) {
+    if (LeftOutForInputFault(copy[i])) continue;
     ISurfaceDriverSink* sink = nullptr;
     if (FAILED(copy[i].object->QueryInterface(IID_ISurfaceDriverSink, reinterpret_cast<void**>(&sink))) || !sink)
       continue;
@@ -289,6 +308,7 @@ HRESULT SurfaceDriverHost::SendTime(int64_t time) {
   for (const Plugin& p : copy) p.object->AddRef();
   HRESULT result = S_FALSE;
   for (Plugin& p : copy) {
+    if (LeftOutForInputFault(p)) continue;
     ISurfaceDriverSink* sink = nullptr;
     if (FAILED(p.object->QueryInterface(IID_ISurfaceDriverSink, reinterpret_cast<void**>(&sink))) || !sink) continue;
     bool threw = false;

@@ -25,6 +25,14 @@ class SurfaceDriverHost {
 
   // The manager every created driver is started with (not referenced).
   void SetClient(IUnknown* client) { client_ = client; }
+  // The drivers' MIDI input, which calls them on its own thread: whether a
+  // driver faulted there, and taking a driver off it without a call into it
+  // (for one the host leaves out). Without them no driver faults there.
+  struct InputHooks {
+    BOOL (*faulted)(IUnknown* driver);
+    void (*forget)(IUnknown* driver);
+  };
+  void SetInputHooks(const InputHooks& hooks) { inputHooks_ = hooks; }
   // Loads every DLL of the folder into the catalogue. S_OK also for an
   // empty or missing folder; the skipped DLLs are in the log.
   HRESULT LoadFolder(const std::wstring& folder);
@@ -40,9 +48,11 @@ class SurfaceDriverHost {
 
   // Makes a driver object of the class and starts it; its instance number in `*instance`.
   HRESULT CreatePlugin(REFCLSID clsid, int* instance);
-  // Stops and releases the driver object.
+  // Stops and releases the driver object (one that faulted while it took
+  // MIDI input is only left out).
   HRESULT DestroyPlugin(int instance);
-  // The driver object (referenced), or null.
+  // The driver object (referenced), or null (also for one that faulted while
+  // it took MIDI input).
   IUnknown* GetPlugin(int instance) const;
   int PluginCount() const { return static_cast<int>(plugins_.size()); }
 
@@ -73,8 +83,14 @@ class SurfaceDriverHost {
   // Logs the driver's fault and drops it from the drivers without calling it
   // again; `plugin` is the walk's copy, whose object is cleared.
   void LeaveOut(Plugin& plugin, const wchar_t* what, const QZGUARDFAULT& fault);
+  // A driver that faulted while it took MIDI input (on the input's thread) is
+  // left out before the host would call it again: true when it was.
+  bool LeftOutForInputFault(Plugin& plugin);
+  // Off the host's list and the MIDI listeners, without a call into it.
+  void Drop(Plugin& plugin);
 
   IUnknown* client_ = nullptr;
+  InputHooks inputHooks_{};
   std::vector<HMODULE> modules_;
   std::vector<ClassEntry> classes_;
   std::vector<Plugin> plugins_;

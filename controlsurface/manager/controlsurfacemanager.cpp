@@ -231,6 +231,8 @@ HRESULT CControlSurface::CreateDeviceHost(const std::wstring& folder) {
   auto host = std::unique_ptr<SurfaceDriverHost>(new (std::nothrow) SurfaceDriverHost);
   if (!host) return E_OUTOFMEMORY;
   host->SetClient(this);
+  // A driver that faults in its MIDI input is left out by the host.
+  host->SetInputHooks({&SurfaceMidiInput_HasFaulted, &SurfaceMidiInput_ForgetDriver});
   HRESULT hr = host->LoadFolder(folder);
   if (FAILED(hr)) return hr;
   // The devices hear the MIDI of the ports they claim.

@@ -560,6 +560,72 @@ TEST_F(HostServicesTest, ADriverHearsTheInputItClaimedAndSendsThroughTheOutputIt
   output->Release();
 }
 
+// A driver whose MIDI input faults in the processor (a write through a null pointer).
+class FaultingDriver final : public ISurfaceMidiInput {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_ISurfaceMidiInput)) return E_NOINTERFACE;
+    *out = static_cast<ISurfaceMidiInput*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
+  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
+  STDMETHODIMP OnMidiIn(IUnknown*, const uint8_t*, uint32_t) override {
+    ++calls;
+    *nowhere = 1;  // an access violation writing 0x0
+    return S_OK;
+  }
+  std::atomic<LONG> refs{1};
+  std::atomic<int> calls{0};
+  static inline int* volatile nowhere = nullptr;
+};
+
+// A driver that faults while it takes MIDI input was left mid-call: it hears
+// no more input (the drivers after it still hear each message) and, taken
+// off the listeners or forgotten by the device host, it is not called again
+// (its reference is not given back). A driver forgotten hears nothing more.
+TEST_F(HostServicesTest, ADriverThatFaultsOnMidiInputHearsNoMore) {
+  constexpr wchar_t kPortName[] = L"Surface Fault Loopback";
+  IMIDIOut* cable = nullptr;
+  ASSERT_EQ(QzMidiLoopback_Create(kPortName, &cable), S_OK);
+  IQzMidiPort* input = nullptr;
+  ASSERT_EQ(QzMidiPort_CreateDevicePort(kMidiPortHardware, 0, kPortName, &input), S_OK);
+  ASSERT_EQ(MidiInput_Start(), S_OK);
+  ASSERT_EQ(SurfaceMidiInput_Register(), S_OK);
+  FaultingDriver faulting;
+  HearingDriver hearing;
+  ASSERT_EQ(SurfaceMidiInput_AddDriver(&faulting), S_OK);
+  ASSERT_EQ(SurfaceMidiInput_AddDriver(&hearing), S_OK);
+  SurfaceMidiPortClaim claim{0, input, 0, L"Faders"};
+  ASSERT_EQ(host->SetData(kSurfaceDataClaimPort, sizeof claim, &claim), S_OK);
+
+  const LONG before = SurfaceMidiInput_Delivered();
+  ASSERT_EQ(cable->SendShortNow(0x6407B0, 0), S_OK);
+  ASSERT_EQ(cable->SendShortNow(0x6307B0, 0), S_OK);
+  EXPECT_EQ(faulting.calls, 1);
+  ASSERT_EQ(hearing.heard.size(), 2u);
+  EXPECT_EQ(hearing.heard[1].bytes, (std::vector<uint8_t>{0xB0, 0x07, 0x63}));
+  EXPECT_EQ(SurfaceMidiInput_Delivered() - before, 3);
+
+  const LONG faultingRefs = faulting.refs;
+  SurfaceMidiInput_RemoveDriver(&faulting);
+  EXPECT_EQ(faulting.refs, faultingRefs);  // not called, not even to let go
+  SurfaceMidiInput_ForgetDriver(&hearing);
+  ASSERT_EQ(cable->SendShortNow(0x6207B0, 0), S_OK);
+  EXPECT_EQ(hearing.heard.size(), 2u);
+  EXPECT_EQ(hearing.refs, 2);
+
+  ASSERT_EQ(host->SetData(kSurfaceDataReleasePort, sizeof claim, &claim), S_OK);
+  SurfaceMidiInput_Unregister();
+  MidiInput_Stop();
+  frame.Pump();  // the posted port changes
+  QzMidiLoopback_Remove(cable);
+  cable->Release();
+  input->Release();
+}
+
 // The meter mode a driver reads is the preferences' ("VU Meter Type" only
 // when it is 1 or 2); one it writes is stored on the GUI thread (posted, so
 // a driver's thread may write it) and reaches the mixer; a type above 2

@@ -9,7 +9,8 @@
 // (Options > External Control). With TAVRO_SURFACE_LOG naming a file base it
 // writes "<base>-fader.txt": "claimed <in> <out>" (the claims' results),
 // "active <0 or 1>", "heard <bytes>", "wrote <value> <result>" and "sent
-// <value> <result>".
+// <value> <result>". With TAVRO_SURFACE_FADER_FAULT set it writes through a
+// null pointer after each "heard" line (a driver whose MIDI input faults).
 #include <windows.h>
 #include <unknwn.h>
 
@@ -42,6 +43,7 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     if (portName_.empty()) portName_ = kDefaultPort;
     const std::wstring base = EnvironmentText(L"TAVRO_SURFACE_LOG");
     if (!base.empty()) log_ = base + L"-fader.txt";
+    faultOnInput_ = !EnvironmentText(L"TAVRO_SURFACE_FADER_FAULT").empty();
   }
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -128,6 +130,7 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       heard += hex;
     }
     AppendLine(log_, heard);
+    if (faultOnInput_) *nowhere_ = 1;  // an access violation writing 0x0
     if (!active_ || length != 3 || (bytes[0] & kStatusKind) != kControlChange || (bytes[0] & kChannelBits) != 0 ||
         bytes[1] != kVolumeController)
       return S_FALSE;
@@ -177,6 +180,8 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
   }
 
   std::atomic<LONG> refs_{0};
+  bool faultOnInput_ = false;
+  static inline int* volatile nowhere_ = nullptr;
   std::wstring portName_;
   std::wstring log_;
   IOMPSClient* host_ = nullptr;
