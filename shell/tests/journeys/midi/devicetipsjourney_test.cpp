@@ -83,8 +83,12 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_DEVICES, 0), 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"MIDI Devices")) != nullptr; }))
-      << program.Failure();
+  // The dialog is found by its title as soon as it is made; it shows once it
+  // has laid itself out and set up its tips.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.FindOwnWindow(L"MIDI Devices");
+    return dialog && IsWindowVisible(dialog);
+  })) << program.Failure();
   SetForegroundWindow(dialog);
   // Before anything is chosen or changed, Delete and Save are not offered,
   // and still name themselves under the pointer.

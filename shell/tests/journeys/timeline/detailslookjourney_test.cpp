@@ -142,13 +142,20 @@ TEST(DetailsLookJourney, UnderASkinTheStripLabelAndLayoutBoxTakeTheSkinsColours)
   ASSERT_NE(layoutEdit, nullptr) << "the layout box has no edit field";
   const RECT box = RectIn(details, viewBox);
   const RECT strip{0, 0, box.left, box.bottom};  // behind the label, left of the view box
-  RECT edit = RectIn(details, layoutEdit);
+  RECT edit{};
 
+  // The edit field is a child window of its own, painted after the strip:
+  // the picture is read again until both have drawn, where they lie then.
   Picture picture;
-  ASSERT_STEP(ReadWindowUntil(program, details, [&](const Picture& p) {
-    return CountIn(p, strip, kDetailsLookFace) > static_cast<size_t>(Area(strip) / 2);
-  }, &picture), program) << CountIn(picture, strip, kDetailsLookFace) << " of " << Area(strip)
-                         << " pixels of the strip show the skin's face";
+  const auto drawn = [&](const Picture& p) {
+    edit = RectIn(details, layoutEdit);
+    return CountIn(p, strip, kDetailsLookFace) > static_cast<size_t>(Area(strip) / 2) &&
+           CountIn(p, edit, kDetailsLookWindow) > static_cast<size_t>(Area(edit) / 2);
+  };
+  ASSERT_STEP(ReadWindowUntil(program, details, drawn, &picture), program)
+      << CountIn(picture, strip, kDetailsLookFace) << " of " << Area(strip)
+      << " pixels of the strip show the skin's face, " << CountIn(picture, edit, kDetailsLookWindow) << " of "
+      << Area(edit) << " of the layout box's edit field its window colour";
   EXPECT_GT(CountIn(picture, strip, kDetailsLookText), 0u) << "the label is not drawn in the skin's text colour";
   EXPECT_EQ(CountIn(picture, strip, SystemColour(COLOR_BTNFACE)), 0u) << "the system's face shows in the strip";
   EXPECT_GT(CountIn(picture, edit, kDetailsLookWindow), static_cast<size_t>(Area(edit) / 2))
