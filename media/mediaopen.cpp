@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
@@ -117,6 +118,21 @@ int64_t ParseTime(const wchar_t* text) {
   return value < 0 ? 0 : value;
 }
 
+// The project a rendered file came from, when its metadata (or its link side
+// file, which the reader reads for it) names one; none otherwise.
+void ReadLinkedProject(QZMEDIA* media, IQzReadMeta* meta) {
+  IQzReadProjectLinkMeta* link = nullptr;
+  wchar_t project[MAX_PATH] = {};
+  if (SUCCEEDED(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link))) && link) {
+    CQzLinkProjectInfo info;
+    if (SUCCEEDED(info.Init()) && ProjectLinkReadMeta_LoadInfo(link, &info) == S_OK &&
+        info.GetProjectPath(project, MAX_PATH) != S_OK)
+      project[0] = 0;
+    link->Release();
+  }
+  media->SetLinkedProjectPath(project[0] ? project : nullptr);
+}
+
 void ReadFileMetadata(QZMEDIA* media, IQzReadFile* reader) {
   IQzReadMeta* meta = nullptr;
   if (FAILED(reader->GetMetadata(&meta)) || !meta) return;
@@ -163,6 +179,7 @@ void ReadFileMetadata(QZMEDIA* media, IQzReadFile* reader) {
     const long value = std::wcstol(text, nullptr, 10);
     media->versionMinor = value < 0 ? 0 : static_cast<int32_t>(value);
   }
+  ReadLinkedProject(media, meta);
   meta->Release();
 }
 

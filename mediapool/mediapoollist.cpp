@@ -15,6 +15,7 @@
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolwindow.h"
+#include "mediapool/mediapoolsourceproject.h"
 #include "mediapool/stereopair.h"
 #include "mediapool/poolitemlook.h"
 #include "mediapool/stabilize/stabilizecommand.h"
@@ -634,6 +635,9 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const bool renames = media && !busy && (pool->viewMode == kPoolViewDetails || online);
   AppendMenuW(menu, MF_STRING | (renames ? MF_ENABLED : MF_GRAYED), kPoolCmdRename, L"Re&name");
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
+  bool linked = false;
+  const std::wstring source = MediaPool_EditSourceMenuText(online ? media : nullptr, &linked);
+  AppendMenuW(menu, MF_STRING | (linked ? MF_ENABLED : MF_GRAYED), kPoolCmdEditSourceProject, source.c_str());
   AppendMenuW(menu, MF_STRING | (media && media->path[0] ? MF_ENABLED : MF_GRAYED), kPoolCmdExploreFolder,
               L"E&xplore Folder");
   // The grid's menu ends with its view: the columns, grid lines, auto-size.

@@ -9,6 +9,7 @@
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolreplace.h"
+#include "mediapool/mediapoolsourceproject.h"
 #include "mediapool/mediapoolsearchdialog.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolgridview.h"
@@ -191,6 +192,10 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     case kPoolCmdExploreFolder: {
       MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
       return focused ? MediaPool_ExploreFolder(pool->window, focused->media) : S_FALSE;
+    }
+    case kPoolCmdEditSourceProject: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      return focused ? MediaPool_EditSourceProject(pool->window, focused->media) : S_FALSE;
     }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);

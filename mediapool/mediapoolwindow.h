@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/preview/previewstart.h"
 #include "mediapool/thumbnailcache.h"
@@ -56,6 +57,8 @@ enum : UINT {
   kPoolCmdRotateClockwise = 65037,
   kPoolCmdRemoveAndDeleteFiles = 33010,  // the media menu's remove from the project with its files
   kPoolCmdExploreFolder = 32118,         // the media menu's explore folder (the focused media's)
+  // the media menu's edit source project (the focused media's)
+  kPoolCmdEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT,
   kPoolCmdRename = 32778,                // the media menu's rename: the focused media's name edited in place
 };
 

@@ -16,6 +16,9 @@
 #include "mediapool/mediabins.h"
 #include "framework/shelllauncher.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapoolsourceproject.h"
+#include "kernel/fileio/qzlinkprojectinfo.h"
+#include "kernel/fileio/qzprojectlinkriff.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "media/tests/heldjobs.h"
 #include "mediapool/mediapoolitem.h"
@@ -695,6 +698,105 @@ TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
   EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdExploreFolder), E_FAIL);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(launcher.explored.back()), std::wstring::npos) << "the box names the folder";
+}
+
+// A rendered file's link side file naming the project it came from.
+void WriteProjectLink(const std::wstring& media, const std::wstring& project) {
+  CQzLinkProjectInfo info;
+  ASSERT_EQ(info.Init(), S_OK);
+  ASSERT_EQ(info.SetProjectPath(project.c_str()), S_OK);
+  HANDLE file = CreateFileW((media + kQzProjectLinkSuffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ProjectLinkRiff_SaveInfo(file, &info), S_OK);
+  CloseHandle(file);
+}
+
+// An opener of this program's projects that keeps what it was asked to open.
+class RecordingProjectOpener final : public IMediaPoolProjectOpener {
+ public:
+  RecordingProjectOpener() : previous_(MediaPool_InstallProjectOpener(this)) {}
+  ~RecordingProjectOpener() { MediaPool_InstallProjectOpener(previous_); }
+  RecordingProjectOpener(const RecordingProjectOpener&) = delete;
+  RecordingProjectOpener& operator=(const RecordingProjectOpener&) = delete;
+  HRESULT OpenProject(const wchar_t* path) override {
+    opened.push_back(path);
+    return S_OK;
+  }
+  std::vector<std::wstring> opened;
+
+ private:
+  IMediaPoolProjectOpener* previous_;
+};
+
+// Edit Source Project on the media menu: the item names the project a
+// rendered file's link names (with its application for the known project
+// kinds), greyed for a file without one; chosen by its key it opens one of
+// this program's projects through the opener and another's through the
+// shell; a linked project that is gone shows the box naming it and opens nothing.
+TEST_F(PoolTest, EditSourceProjectOpensTheProjectARenderedFileNames) {
+  const std::wstring tav = folder_.Path() + L"\\cut one.tav", kma = folder_.Path() + L"\\loop.KMA-ZIP";
+  test_media::WriteBytes(tav, {'t'});
+  test_media::WriteBytes(kma, {'k'});
+  const struct {
+    const wchar_t* file;
+    std::wstring project;  // empty: no link
+    const wchar_t* text;
+    bool enabled;
+  } cases[] = {
+      {L"plain.wav", L"", L"Edit Source Pro&ject", false},
+      {L"from tav.wav", tav, L"Edit Source Pro&ject in Tavro (cut one.tav)", true},
+      {L"from kma.wav", kma, L"Edit Source Pro&ject in KEMA (loop.KMA-ZIP)", true},
+      {L"from gone.wav", folder_.Path() + L"\\gone.veg", L"Edit Source Pro&ject (gone.veg)", true},
+  };
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  RecordingProjectOpener opener;
+  ExploreLauncher launcher;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file);
+    const std::wstring path = Wav(c.file);
+    if (!c.project.empty()) ASSERT_NO_FATAL_FAILURE(WriteProjectLink(path, c.project));
+    QZMEDIA* media = Import(path);
+    ASSERT_NE(media, nullptr);
+    int row = 0;
+    while (row < Rows() && Cell(row, kColName) != c.file) ++row;
+    ASSERT_LT(row, Rows());
+    RECT r{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->grid, row, &r, LVIR_LABEL));
+    Click(pool->grid, Centre(r));
+    HMENU menu = MediaPool_BuildMediaMenu(pool);
+    wchar_t text[MAX_PATH] = {};
+    GetMenuStringW(menu, kPoolCmdEditSourceProject, text, MAX_PATH, MF_BYCOMMAND);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ((GetMenuState(menu, kPoolCmdEditSourceProject, MF_BYCOMMAND) & MF_GRAYED) == 0, c.enabled);
+    DestroyMenu(menu);
+  }
+  // The Tavro project, by the item's key on the right-click menu.
+  int row = 0;
+  while (row < Rows() && Cell(row, kColName) != L"from tav.wav") ++row;
+  ASSERT_LT(row, Rows());
+  RECT r{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->grid, row, &r, LVIR_LABEL));
+  Click(pool->grid, Centre(r));
+  ASSERT_NO_FATAL_FAILURE(ChooseFromRowMenu(row, {'J'}));
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], tav);
+  EXPECT_TRUE(asked.empty());
+  // Another application's project goes to the shell; one that does not start says so.
+  QZMEDIA* fromKma = nullptr;
+  QZMEDIA* gone = nullptr;
+  project->mediaList.FindByPath((folder_.Path() + L"\\from kma.wav").c_str(), &fromKma);
+  project->mediaList.FindByPath((folder_.Path() + L"\\from gone.wav").c_str(), &gone);
+  ASSERT_TRUE(fromKma && gone);
+  EXPECT_EQ(MediaPool_EditSourceProject(pool->window, fromKma), E_FAIL);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(kma), std::wstring::npos) << "the box names the project";
+  asked.clear();
+  EXPECT_EQ(MediaPool_EditSourceProject(pool->window, gone), QZ_E_MEDIANOTFOUND);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"gone.veg"), std::wstring::npos);
+  EXPECT_EQ(opener.opened.size(), 1u) << "nothing more opened";
 }
 
 class PoolRemoveTest : public PoolTest {

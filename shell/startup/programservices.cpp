@@ -1,6 +1,8 @@
 #include "shell/commands/discprogramservice.h"
 #include "shell/files/importfollowupservice.h"
 #include "shell/files/openlisthostservice.h"
+#include "shell/files/sourceprojectopen.h"
+#include "mediapool/mediapoolsourceproject.h"
 #include "shell/startup/programservices.h"
 
 #include <new>
@@ -542,6 +544,7 @@ void ProgramServices_InstallMediaServices() {
   QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
   QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   MediaPoolServices_Install();
+  MediaPool_InstallProjectOpener(SourceProject_Opener());
   TrackView_InstallEventWindows(MediaPool_EventWindows());
   Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
   NestedProject_SetHost(NestedProject_RenderHost());
@@ -559,6 +562,7 @@ void ProgramServices_UninstallMediaServices() {
   NestedProject_SetHost(nullptr);
   Media_InstallPropertiesPrompt(nullptr);
   TrackView_InstallEventWindows(nullptr);
+  MediaPool_InstallProjectOpener(nullptr);
   MediaPoolServices_Uninstall();
   QzFio_InstallDvdMux(nullptr);
   QzFio_InstallMpeg2Codec(nullptr);
