@@ -8,10 +8,18 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/opentypes.h"
 #include "kernel/vocabulary/results.h"
+#include "mediapool/mediapoolsourceproject.h"
 
 namespace {
 
 constexpr UINT IDS_FILE_NOT_OPENED = 17116;  // detail: the file %s could not be opened
+
+// The project loads by a queued job while the frame answers, so the menu or
+// drop that asked has returned before the project it belongs to goes.
+HRESULT QueueProjectOpen(const wchar_t* path) {
+  BOOL queued = FALSE;
+  return OpenList_OpenPath(path, OPENLIST_QUEUE_PROJECT, &queued);
+}
 
 class TimelineProjectOpener final : public ITrackViewProjectOpener {
  public:
@@ -25,8 +33,7 @@ class TimelineProjectOpener final : public ITrackViewProjectOpener {
       AddDetail(QZ_E_NOTFOUND, path);
       return QZ_E_NOTFOUND;
     }
-    BOOL queued = FALSE;
-    return OpenList_OpenPath(path, OPENLIST_QUEUE_PROJECT, &queued);
+    return QueueProjectOpen(path);
   }
 
   BOOL IsProjectFile(const wchar_t* path) override {
@@ -43,7 +50,18 @@ class TimelineProjectOpener final : public ITrackViewProjectOpener {
   }
 };
 
+// The media menu's Edit Source Project: the pool has checked that the project is there.
+class MediaPoolProjectOpener final : public IMediaPoolProjectOpener {
+ public:
+  HRESULT OpenProject(const wchar_t* path) override { return QueueProjectOpen(path); }
+};
+
 }  // namespace
+
+IMediaPoolProjectOpener* SourceProjectOpener_ForMediaPool() {
+  static MediaPoolProjectOpener opener;
+  return &opener;
+}
 
 ITrackViewProjectOpener* SourceProjectOpener_ForTimeline() {
   static TimelineProjectOpener opener;

@@ -1,7 +1,6 @@
 #include "shell/commands/discprogramservice.h"
 #include "shell/files/importfollowupservice.h"
 #include "shell/files/openlisthostservice.h"
-#include "shell/files/sourceprojectopen.h"
 #include "mediapool/mediapoolsourceproject.h"
 #include "shell/startup/programservices.h"
 
@@ -544,7 +543,7 @@ void ProgramServices_InstallMediaServices() {
   QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
   QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   MediaPoolServices_Install();
-  MediaPool_InstallProjectOpener(SourceProject_Opener());
+  MediaPool_InstallProjectOpener(SourceProjectOpener_ForMediaPool());
   TrackView_InstallEventWindows(MediaPool_EventWindows());
   Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
   NestedProject_SetHost(NestedProject_RenderHost());
