@@ -3,6 +3,7 @@
 #include "disc/burnprogress.h"
 #include "framework/appprefs.h"
 #include "disc/cddaoreader.h"
+#include "disc/discprogram.h"
 #include "disc/drivelib/daoxburn.h"
 #include "disc/drivelib/imagerecorder.h"
 #include "kernel/text/qzlang.h"
@@ -135,7 +136,14 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   block.helpContext = kDiscAtOnceHelpContext;
   LoadMode(DiscAtOnceMode(), &block.testWrite, &block.burnAfterTest);
+  // The whole dialog is a render in progress under the frame's busy
+  // overlay: the library reads the mix during its burn.
+  IDiscProgram& program = Disc_Program();
+  program.RenderStarted();
+  program.BeginBusy();
   hr = QzDAOX_Dialog(owner, &block);
+  program.EndBusy();
+  program.RenderFinished(hr);
   RememberRecorder(block.recorder);
   RememberSpeed(block.writeSpeed);
   StoreMode(DiscAtOnceMode(), block.testWrite, block.burnAfterTest);
@@ -164,7 +172,10 @@ HRESULT AudioCd_BurnTrackAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnRes
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   block.helpContext = kTrackAtOnceHelpContext;
   LoadMode(TrackAtOnceMode(), &block.testWrite, &block.burnAfterTest);
+  IDiscProgram& program = Disc_Program();
+  program.RenderStarted();
   const HRESULT hr = QzTAOX_Dialog(owner, &block);
+  program.RenderFinished(hr);
   RememberRecorder(block.recorder);
   RememberSpeed(block.writeSpeed);
   StoreMode(TrackAtOnceMode(), block.testWrite, block.burnAfterTest);

@@ -10,6 +10,8 @@ struct QuietDiscProgram final : IDiscProgram {
   void ShowProjectMedia() override {}
   void BeginBusy() override {}
   void EndBusy() override {}
+  void RenderStarted() override {}
+  void RenderFinished(HRESULT) override {}
 };
 
 QzService<IDiscProgram, QuietDiscProgram> g_program;

@@ -1,6 +1,8 @@
 // What disc output asks of the program above it: adding an extracted file
-// to the current project's media, showing the Project Media window, and the
-// main frame's busy overlay around a rip. The shell implements it
+// to the current project's media, showing the Project Media window, the
+// main frame's busy overlay around a rip and a disc-at-once burn, and the
+// count of renders in progress around a burn (autosave and the deferred work
+// wait while one runs). The shell implements it
 // (shell/commands/discprogramservice.cpp); start-up installs it.
 #pragma once
 
@@ -13,6 +15,9 @@ struct IDiscProgram {
   virtual void ShowProjectMedia() = 0;
   virtual void BeginBusy() = 0;
   virtual void EndBusy() = 0;
+  // A burn reads the mix from its start to its end: it counts as a render.
+  virtual void RenderStarted() = 0;
+  virtual void RenderFinished(HRESULT result) = 0;
 
  protected:
   ~IDiscProgram() = default;

@@ -376,6 +376,8 @@ class RecordingProgram final : public IDiscProgram {
   void ShowProjectMedia() override { ++shown; }
   void BeginBusy() override { ++busy; }
   void EndBusy() override { --busy; }
+  void RenderStarted() override {}
+  void RenderFinished(HRESULT) override {}
   std::vector<std::wstring> added;
   int shown = 0;
   int busy = 0;

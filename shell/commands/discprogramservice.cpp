@@ -1,6 +1,7 @@
 #include "shell/commands/discprogramservice.h"
 
 #include "kernel/vocabulary/commandids.h"
+#include "shell/app/appservices.h"
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/files/mediaimport.h"
@@ -18,6 +19,8 @@ class ShellDiscProgram final : public IDiscProgram {
   }
   void BeginBusy() override { Frame_BeginBusy(nullptr); }
   void EndBusy() override { Frame_EndBusy(nullptr); }
+  void RenderStarted() override { App_RenderStarted(); }
+  void RenderFinished(HRESULT result) override { App_RenderFinished(&result); }
 };
 
 }  // namespace

@@ -19,7 +19,8 @@
 // commands stop playback first. The tracks of both burns equal the engine's
 // own mixdown, rendered by the program to a wave file. A double click on a
 // track's start on the CD bar opens its properties, whose name and ISRC the
-// saved project and the burned disc carry.
+// saved project and the burned disc carry. The disc-at-once dialog comes up
+// over the frame's busy overlay, which goes with it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -2083,6 +2084,54 @@ TEST(AudioCdJourney, TheDiscDialogsHelpButtonAndF1NameTheirTopic) {
     EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the dialog stays open";
     program.ClickBoxButton(dialog, IDCANCEL);
     ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(c.title); })) << program.Failure();
+  }
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// Each burn dialog holds the program as a render does, from its opening to
+// its close: the disc-at-once dialog comes up over the frame's busy overlay,
+// which goes with the dialog; the track-at-once dialog leaves the frame
+// uncovered.
+TEST(AudioCdJourney, TheDiscAtOnceDialogComesUpOverTheBusyOverlay) {
+  const std::wstring work = WorkFolder(L"audio cd burn overlay");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  constexpr wchar_t kOverlayClass[] = L"Tavro.Class.Plexi";
+  ASSERT_EQ(program.FindChild(kOverlayClass), nullptr) << "an idle frame is uncovered";
+  const struct {
+    UINT command;
+    const wchar_t* title;
+    bool covered;
+  } kCases[] = {
+      {CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, kAudioCdJourneyDialogTitle, true},
+      {CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(Narrow(c.title));
+    PostMessageW(program.Frame(), WM_COMMAND, c.command, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.FindOwnWindow(c.title);
+      return dialog && IsWindowVisible(dialog);
+    })) << program.Failure();
+    HWND overlay = program.FindChild(kOverlayClass);
+    EXPECT_EQ(overlay != nullptr && IsWindowVisible(overlay), c.covered) << "the frame's busy overlay";
+    if (c.covered) {
+      RECT at{};
+      GetWindowRect(overlay, &at);
+      RECT client{};
+      GetClientRect(program.Frame(), &client);
+      EXPECT_GT(at.right - at.left, client.right / 2) << "the overlay covers the frame's client area";
+    }
+    program.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(c.title); })) << program.Failure();
+    EXPECT_TRUE(program.WaitUntil([&] { return program.FindChild(kOverlayClass) == nullptr; }))
+        << "the overlay stays after the dialog closed";
   }
   ExpectBlankDisc(recorder);
   CloseWithoutSaving(program);
