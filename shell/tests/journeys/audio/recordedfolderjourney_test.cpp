@@ -34,6 +34,7 @@
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
@@ -73,37 +74,6 @@ int RecordedFolderRowOf(RunningProgram& program, HWND list, const std::wstring& 
   return whole >= 0 || dot == std::wstring::npos ? whole : FindListItem(program, list, name.substr(0, dot));
 }
 
-// A project of one audio track that records the test signal into `work`,
-// made as the recording journeys make it: a new project, Ctrl+Q, saved, then
-// its track given the input.
-void RecordedFolderArmedProject(const std::wstring& work, std::wstring* armed) {
-  const std::wstring empty = work + L"empty.tav";
-  *armed = work + L"input.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + RecordedFolderQuoted(empty) + L" -EXIT")) << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(RecordedFolderQuoted(empty))) << maker.Failure();
-    ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
-    maker.PressKeys({VK_CONTROL, 'Q'});
-    ASSERT_TRUE(SaveWithKeys(maker, empty)) << maker.Failure();
-    EXPECT_EQ(maker.Close(), 0u) << maker.Failure();
-  }
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  ASSERT_TRUE(track && track->type == QZTRACK_AUDIO);
-  track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
-  track->audio.recordInputKind = QZINPUT_DEVICE;
-  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
-  ASSERT_EQ(Project_SaveToPath(project, armed->c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHoldsUpASyncedTransport) {
   const struct {
     const char* name;
@@ -125,8 +95,8 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
     StoreText(L"10481", L"Silent output (clocked)");
     StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
     if (c.listening) StoreText(kRecordedFolderTimeCodeInput, kRecordedFolderLoopback);
-    std::wstring armed;
-    ASSERT_NO_FATAL_FAILURE(RecordedFolderArmedProject(work, &armed));
+    const std::wstring armed = work + L"input.tav";
+    ASSERT_TRUE(MakeTestSignalProject(work, work + L"empty.tav", armed));
 
     RunningProgram program;
     ASSERT_TRUE(program.Start(RecordedFolderQuoted(armed))) << program.Failure();
@@ -237,8 +207,8 @@ void RecordAndLookAtTheDialog(bool skinned, RecordedFolderLook* look) {
   StoreNumber(L"10480", 1);  // the silent clocked output
   StoreText(L"10481", L"Silent output (clocked)");
   StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  std::wstring armed;
-  ASSERT_NO_FATAL_FAILURE(RecordedFolderArmedProject(work, &armed));
+  const std::wstring armed = work + L"input.tav";
+  ASSERT_TRUE(MakeTestSignalProject(work, work + L"empty.tav", armed));
   RunningProgram program;
   ASSERT_TRUE(program.Start(RecordedFolderQuoted(armed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);

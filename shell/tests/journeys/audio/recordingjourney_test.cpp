@@ -29,6 +29,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -179,30 +180,9 @@ TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   StoreNumber(L"10480", 1);  // the silent clocked output
   StoreText(L"10481", L"Silent output (clocked)");
   StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
-  // An audio track added with its key (Ctrl+Q) and saved (Ctrl+S).
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(empty))) << maker.Failure();
-    ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
-    maker.PressKeys({VK_CONTROL, 'Q'});
-    ASSERT_TRUE(SaveWithKeys(maker, empty)) << maker.Failure();
-    EXPECT_EQ(maker.Close(), 0u) << maker.Failure();
-  }
-  // The track records from the test signal into the work folder, as a
-  // project made on a machine with that input keeps it.
-  {
-    QZPROJECT* project = nullptr;
-    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
-    ASSERT_EQ(Project_GetTrackCount(project), 1);
-    QZTRACK* track = Project_GetTrackAt(project, 0);
-    ASSERT_TRUE(track && track->type == QZTRACK_AUDIO);
-    track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
-    track->audio.recordInputKind = QZINPUT_DEVICE;
-    ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
-    ASSERT_EQ(Project_SaveToPath(project, armed.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-    Project_Destroy(project, TRUE, FALSE);
-  }
+  // An audio track added with its key (Ctrl+Q) and saved (Ctrl+S), then
+  // given the test signal and the work folder to record into.
+  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -395,26 +375,7 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     if (c.dialogOff) StoreNumber(L"10285", 0);
     if (c.smallLimit) StoreTime(L"11384", kSmallWavLimitBytes);
     if (c.broadcastOff) StoreNumber(L"11122", 0);
-    ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
-    {
-      RunningProgram maker;
-      ASSERT_TRUE(maker.Start(Quoted(empty))) << maker.Failure();
-      ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
-      maker.PressKeys({VK_CONTROL, 'Q'});
-      ASSERT_TRUE(SaveWithKeys(maker, empty)) << maker.Failure();
-      EXPECT_EQ(maker.Close(), 0u) << maker.Failure();
-    }
-    {
-      QZPROJECT* project = nullptr;
-      ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
-      QZTRACK* track = Project_GetTrackAt(project, 0);
-      ASSERT_TRUE(track && track->type == QZTRACK_AUDIO);
-      track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
-      track->audio.recordInputKind = QZINPUT_DEVICE;
-      ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
-      ASSERT_EQ(Project_SaveToPath(project, armed.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-      Project_Destroy(project, TRUE, FALSE);
-    }
+    ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
     // The recording driver of the control surfaces logs what it hears.
     const std::wstring driverLog = work + L"driver";
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", driverLog.c_str());

@@ -10,7 +10,13 @@
 
 #include <string>
 
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 
 namespace journey {
@@ -18,6 +24,54 @@ namespace externalcontrol {
 
 constexpr int kAvailableDevicesId = 1210, kAddDeviceId = 1263, kDeviceListId = 1222;
 constexpr wchar_t kMidiFaderDeviceName[] = L"MIDI Fader Device";
+// Where the page keeps its first device and the devices switched on at start.
+constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
+constexpr wchar_t kMidiFaderClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F310}";
+constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+// Where the program keeps the loopback's port settings, and the value of a port's switch.
+constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+constexpr wchar_t kPortSwitch[] = L"10";
+
+// The loopback's two ports switched on; they, the device the page stores
+// and what it kept are taken back after the journey.
+class FaderDevicePreferences {
+ public:
+  FaderDevicePreferences() {
+    Clear();
+    for (const wchar_t* key : {kOutputPortKey, kInputPortKey}) {
+      HKEY opened = nullptr;
+      const DWORD on = 1;
+      RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
+      RegSetValueExW(opened, kPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+      RegCloseKey(opened);
+    }
+  }
+  ~FaderDevicePreferences() {
+    Clear();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  }
+  FaderDevicePreferences(const FaderDevicePreferences&) = delete;
+  FaderDevicePreferences& operator=(const FaderDevicePreferences&) = delete;
+
+ private:
+  static void Clear() {
+    DeleteStored(kFirstDeviceSlot);
+    DeleteStored(kDevicesOnAtStart);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kOutputPortKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kInputPortKey);
+  }
+};
+
+// The first track's volume in a saved project; -1 when it cannot be read.
+inline double SavedFirstTrackGain(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
+  double gain = -1;
+  if (Project_GetTrackCount(project) > 0) gain = Project_GetTrackAt(project, 0)->audio.volume;
+  Project_Destroy(project, TRUE, FALSE);
+  return gain;
+}
 
 // The driver the page's list of available devices has chosen, or empty.
 inline std::wstring ChosenDriver(HWND page) {

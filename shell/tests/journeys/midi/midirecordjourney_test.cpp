@@ -31,6 +31,7 @@
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/midicapture.h"
@@ -66,38 +67,6 @@ int64_t FileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// An empty project with one audio track that records from the test signal
-// into the work folder (as a project made on a machine with that input keeps it).
-::testing::AssertionResult MadeRecordingProject(const std::wstring& work, const std::wstring& path) {
-  {
-    RunningProgram maker;
-    if (!maker.Start(L"-SAVEAS:" + RecordQuoted(path) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
-      return ::testing::AssertionFailure() << maker.Failure();
-    maker.WaitForExit();
-  }
-  {
-    RunningProgram maker;
-    if (!maker.Start(RecordQuoted(path)) || !maker.WaitForStatus(L"Idle"))
-      return ::testing::AssertionFailure() << maker.Failure();
-    maker.PressKeys({VK_CONTROL, 'Q'});  // Insert > Audio Track
-    if (!SaveWithKeys(maker, path)) return ::testing::AssertionFailure() << "not saved; " << maker.Failure();
-    maker.Close();
-  }
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project)
-    return ::testing::AssertionFailure() << "the project does not open";
-  QZTRACK* track = Project_GetTrackCount(project) == 1 ? Project_GetTrackAt(project, 0) : nullptr;
-  HRESULT hr = track && track->type == QZTRACK_AUDIO ? S_OK : E_FAIL;
-  if (SUCCEEDED(hr)) {
-    track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
-    track->audio.recordInputKind = QZINPUT_DEVICE;
-    hr = Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD);
-  }
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return SUCCEEDED(hr) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no audio track to record on";
 }
 
 // The gear and its check, by mido. "plain" and "loop" write the feed the
@@ -256,7 +225,7 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     StoreNumber(L"10480", 1);  // the silent clocked output
     StoreText(L"10481", L"Silent output (clocked)");
     StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-    ASSERT_TRUE(MadeRecordingProject(work, project));
+    ASSERT_TRUE(MakeTestSignalProject(work, project, project));
     InputSwitchedOn input;
     FeedNamed fed(feed);
     WriteText(work + L"gear.py", kRecordGearScript);
@@ -327,7 +296,7 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   StoreNumber(L"10480", 1);  // the silent clocked output
   StoreText(L"10481", L"Silent output (clocked)");
   StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  ASSERT_TRUE(MadeRecordingProject(work, project));
+  ASSERT_TRUE(MakeTestSignalProject(work, project, project));
   InputSwitchedOn input;
   FeedNamed fed(feed);
   WriteText(work + L"gear.py", kRecordGearScript);

@@ -42,12 +42,10 @@ namespace {
 #endif
 
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
-constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
-constexpr wchar_t kMidiFaderClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F310}";
-constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
-constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
-constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
-constexpr wchar_t kPortSwitch[] = L"10";
+using externalcontrol::FaderDevicePreferences;
+using externalcontrol::kFirstDeviceSlot;
+using externalcontrol::kMidiFaderClassText;
+using externalcontrol::SavedFirstTrackGain;
 constexpr wchar_t kLogName[] = L"Control Surface Log.txt";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr POINT kFirstHeader{8, 90};  // a point of the first track's header, left of its name
@@ -79,45 +77,16 @@ std::wstring SurfaceLogPath() {
   return std::wstring(local) + L"\\Tavro\\10.0\\" + kLogName;
 }
 
-// Track 1's volume in a saved project; -1 when it cannot be read.
-double SavedTrackGain(const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
-  double gain = -1;
-  if (Project_GetTrackCount(project) > 0) gain = Project_GetTrackAt(project, 0)->audio.volume;
-  Project_Destroy(project, TRUE, FALSE);
-  return gain;
-}
-
-// The loopback's two ports switched on; they, the device the page stores and
-// what it kept are taken back after the journey, as is the driver's switch.
-class FaultingFaderSetup {
+// The driver's log named, and the fader device told to fault in its MIDI input.
+class FaultingFaderEnvironment {
  public:
-  explicit FaultingFaderSetup(const std::wstring& log) {
-    Clear();
-    for (const wchar_t* key : {kOutputPortKey, kInputPortKey}) {
-      HKEY opened = nullptr;
-      const DWORD on = 1;
-      RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
-      RegSetValueExW(opened, kPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
-      RegCloseKey(opened);
-    }
+  explicit FaultingFaderEnvironment(const std::wstring& log) {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
     SetEnvironmentVariableW(L"TAVRO_SURFACE_FADER_FAULT", L"1");
   }
-  ~FaultingFaderSetup() {
-    Clear();
-    RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  ~FaultingFaderEnvironment() {
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
     SetEnvironmentVariableW(L"TAVRO_SURFACE_FADER_FAULT", nullptr);
-  }
-
- private:
-  static void Clear() {
-    DeleteStored(kFirstDeviceSlot);
-    DeleteStored(kDevicesOnAtStart);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kOutputPortKey);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kInputPortKey);
   }
 };
 
@@ -132,7 +101,8 @@ TEST(ControlSurfaceJourney, ADeviceWhoseMidiInputFaultsIsLeftOutAndTheProgramGoe
   for (const std::wstring& f : {capture, feed, faderLog}) DeleteFileW(f.c_str());
   const std::wstring surfaceLog = SurfaceLogPath();
   const size_t logStart = FileText(surfaceLog).size();
-  FaultingFaderSetup setup(log);
+  FaderDevicePreferences preferences;
+  FaultingFaderEnvironment environment(log);
   CaptureNamed named(capture);
   FeedNamed fed(feed);
 
@@ -167,7 +137,7 @@ TEST(ControlSurfaceJourney, ADeviceWhoseMidiInputFaultsIsLeftOutAndTheProgramGoe
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(stepped.c_str());
     if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(stepped))) return false;
-    gain = SavedTrackGain(stepped);
+    gain = SavedFirstTrackGain(stepped);
     return gain > 0 && std::fabs(20.0 * std::log10(gain) + kHeaderPresses * 0.1) < 1e-3;
   }), program) << "the header's steps: gain " << gain;
 
@@ -178,7 +148,7 @@ TEST(ControlSurfaceJourney, ADeviceWhoseMidiInputFaultsIsLeftOutAndTheProgramGoe
   const std::wstring after = work + L"after.tav";
   DeleteFileW(after.c_str());
   ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(after)), program);
-  EXPECT_DOUBLE_EQ(SavedTrackGain(after), gain) << "the device moved the fader after its fault";
+  EXPECT_DOUBLE_EQ(SavedFirstTrackGain(after), gain) << "the device moved the fader after its fault";
   const std::string heard = FileText(faderLog);
   EXPECT_EQ(Occurrences(heard, "heard "), 1u) << "the driver was called again after its fault: " << heard;
   EXPECT_EQ(Occurrences(heard, "wrote "), 0u) << heard;

@@ -50,13 +50,10 @@ namespace {
 #endif
 
 constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
-constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768";
-constexpr wchar_t kMidiFaderClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F310}";
-constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
-// Where the program keeps the loopback's port settings, and the value of a port's switch.
-constexpr wchar_t kOutputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
-constexpr wchar_t kInputPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
-constexpr wchar_t kPortSwitch[] = L"10";
+using externalcontrol::FaderDevicePreferences;
+using externalcontrol::kFirstDeviceSlot;
+using externalcontrol::kMidiFaderClassText;
+using externalcontrol::SavedFirstTrackGain;
 constexpr int kMovedValue = 100;
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr POINT kFirstHeader{8, 90};  // a point of the first track's header, left of its name
@@ -144,40 +141,6 @@ std::vector<std::string> ViewText(RunningProgram& program, HWND view, RECT part)
   }
   return rows;
 }
-
-// Track 1's volume in a saved project; -1 when it cannot be read.
-double SavedTrackGain(const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
-  double gain = -1;
-  if (Project_GetTrackCount(project) > 0) gain = Project_GetTrackAt(project, 0)->audio.volume;
-  Project_Destroy(project, TRUE, FALSE);
-  return gain;
-}
-
-// The loopback's two ports switched on; they, the device the page stores
-// and what it kept are taken back after the journey.
-class FaderDevicePreferences {
- public:
-  FaderDevicePreferences() {
-    DeleteStored(kFirstDeviceSlot);
-    DeleteStored(kDevicesOnAtStart);
-    for (const auto& [key, on] : {std::make_pair(kOutputPortKey, DWORD(1)), std::make_pair(kInputPortKey, DWORD(1))}) {
-      RegDeleteTreeW(HKEY_CURRENT_USER, key);
-      HKEY opened = nullptr;
-      RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
-      RegSetValueExW(opened, kPortSwitch, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
-      RegCloseKey(opened);
-    }
-  }
-  ~FaderDevicePreferences() {
-    DeleteStored(kFirstDeviceSlot);
-    DeleteStored(kDevicesOnAtStart);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kOutputPortKey);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kInputPortKey);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
-  }
-};
 
 class FaderEnvironment {
  public:
@@ -274,7 +237,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   // Each saved file is read once the program has run the save's line to its
   // end: the file takes its name while the save still writes it.
   ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(moved)), program);
-  EXPECT_NEAR(SavedTrackGain(moved), TrackGainAboveUnity(float(kMovedValue) / 127.0f), 1e-6);
+  EXPECT_NEAR(SavedFirstTrackGain(moved), TrackGainAboveUnity(float(kMovedValue) / 127.0f), 1e-6);
   // The header's volume text shows the move.
   EXPECT_TRUE(program.WaitUntil([&] {
     const std::vector<std::string> now = ViewText(program, strip, kVolumeText);
@@ -305,7 +268,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
     // Saved again until the three steps are in it.
     DeleteFileW(lowered.c_str());
     if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(lowered))) return false;
-    gain = SavedTrackGain(lowered);
+    gain = SavedFirstTrackGain(lowered);
     return gain > 0 && std::fabs(20.0 * std::log10(gain) + kHeaderPresses * 0.1) < 1e-3;
   }), program) << "the header's steps: gain " << gain;
   const int expected = int(std::lround(TrackPositionBelowUnity(gain) * 127.0));
@@ -338,7 +301,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(draggedFile.c_str());
     if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(draggedFile))) return false;
-    draggedGain = SavedTrackGain(draggedFile);
+    draggedGain = SavedFirstTrackGain(draggedFile);
     return draggedGain > 0 && draggedGain < stepped;
   }), program) << "the drag did not lower the fader: gain " << draggedGain;
   EXPECT_EQ(tip, HeaderDbText(draggedGain));
