@@ -24,6 +24,14 @@ constexpr wchar_t kSourceText[] = L"Edit Source Pro&ject (%s)";
 constexpr wchar_t kSourceInApplicationText[] = L"Edit Source Pro&ject in %s (%s)";
 constexpr wchar_t kProjectGoneText[] = L"The source project '%s' was not found.";
 constexpr wchar_t kProjectFailedText[] = L"The source project '%s' could not be opened.";
+constexpr wchar_t kProjectRunsText[] =
+    L"The source project '%s' is a program or a shortcut, not a project: it is not opened.";
+
+// Kinds the shell runs or follows rather than opens, beyond the system's
+// own list (PATHEXT) and its dangerous types.
+const wchar_t* const kRunnableExtensions[] = {L".exe", L".com", L".bat", L".cmd", L".pif", L".scr", L".lnk",
+                                              L".url", L".hta", L".msi", L".msp", L".cpl", L".reg", L".vbs",
+                                              L".vbe", L".js",  L".jse", L".wsf", L".wsh", L".ps1", L".jar"};
 
 QzService<IMediaPoolProjectOpener> g_projectOpener;
 
@@ -34,6 +42,23 @@ const wchar_t* LinkedProject(const QZMEDIA* media) {
 HRESULT Refuse(HWND owner, const wchar_t* text, const wchar_t* project, HRESULT hr) {
   QzErrorHandler_ShowText(owner, nullptr, QzFormat(text, project).c_str(), MB_OK | MB_ICONERROR);
   return hr;
+}
+
+// A link is read from the media file, which may come from anywhere: a file
+// the shell would run as a program is never handed to it.
+bool RunsAsProgram(const wchar_t* path) {
+  const wchar_t* dot = wcsrchr(PathFindFileNameW(path), L'.');
+  if (!dot || !dot[1]) return false;
+  for (const wchar_t* runnable : kRunnableExtensions)
+    if (lstrcmpiW(dot, runnable) == 0) return true;
+  wchar_t listed[1024] = {};
+  const DWORD chars = GetEnvironmentVariableW(L"PATHEXT", listed, ARRAYSIZE(listed));
+  if (chars > 0 && chars < ARRAYSIZE(listed)) {
+    for (wchar_t *context = nullptr, *one = wcstok_s(listed, L";", &context); one;
+         one = wcstok_s(nullptr, L";", &context))
+      if (lstrcmpiW(dot, one) == 0) return true;
+  }
+  return AssocIsDangerous(dot) != FALSE;
 }
 
 }  // namespace
@@ -76,5 +101,6 @@ HRESULT MediaPool_EditSourceProject(HWND owner, const QZMEDIA* media) {
     return FAILED(hr) && hr != QZ_E_CANCELLED ? Refuse(owner, kProjectFailedText, project, hr) : hr;
   }
   // Another application's project: the one the system opens its files with.
+  if (RunsAsProgram(project)) return Refuse(owner, kProjectRunsText, project, E_ACCESSDENIED);
   return ShellLauncher_Open(project) ? S_OK : Refuse(owner, kProjectFailedText, project, E_FAIL);
 }

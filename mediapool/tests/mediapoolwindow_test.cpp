@@ -647,12 +647,16 @@ class ExploreLauncher final : public IShellLauncher {
   ~ExploreLauncher() { ShellLauncher_Install(previous_); }
   ExploreLauncher(const ExploreLauncher&) = delete;
   ExploreLauncher& operator=(const ExploreLauncher&) = delete;
-  BOOL Open(const wchar_t*) override { return FALSE; }
+  BOOL Open(const wchar_t* path) override {
+    opened.push_back(path);
+    return FALSE;
+  }
   BOOL Run(const wchar_t*) override { return FALSE; }
   BOOL Explore(const wchar_t* folder) override {
     explored.push_back(folder);
     return starts;
   }
+  std::vector<std::wstring> opened;
   std::vector<std::wstring> explored;
   BOOL starts = TRUE;
 
@@ -736,8 +740,8 @@ class RecordingProjectOpener final : public IMediaPoolProjectOpener {
 // shell; a linked project that is gone shows the box naming it and opens nothing.
 TEST_F(PoolTest, EditSourceProjectOpensTheProjectARenderedFileNames) {
   const std::wstring tav = folder_.Path() + L"\\cut one.tav", kma = folder_.Path() + L"\\loop.KMA-ZIP";
-  test_media::WriteBytes(tav, {'t'});
-  test_media::WriteBytes(kma, {'k'});
+  const std::wstring exe = folder_.Path() + L"\\setup.EXE", shortcut = folder_.Path() + L"\\project.lnk";
+  for (const std::wstring& made : {tav, kma, exe, shortcut}) test_media::WriteBytes(made, {'M', 'Z'});
   const struct {
     const wchar_t* file;
     std::wstring project;  // empty: no link
@@ -748,6 +752,8 @@ TEST_F(PoolTest, EditSourceProjectOpensTheProjectARenderedFileNames) {
       {L"from tav.wav", tav, L"Edit Source Pro&ject in Tavro (cut one.tav)", true},
       {L"from kma.wav", kma, L"Edit Source Pro&ject in KEMA (loop.KMA-ZIP)", true},
       {L"from gone.wav", folder_.Path() + L"\\gone.veg", L"Edit Source Pro&ject (gone.veg)", true},
+      {L"from exe.wav", exe, L"Edit Source Pro&ject (setup.EXE)", true},
+      {L"from lnk.wav", shortcut, L"Edit Source Pro&ject (project.lnk)", true},
   };
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ClickTreeItem(TreeItemNamed(L"All Media"));
@@ -792,6 +798,21 @@ TEST_F(PoolTest, EditSourceProjectOpensTheProjectARenderedFileNames) {
   EXPECT_EQ(MediaPool_EditSourceProject(pool->window, fromKma), E_FAIL);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(kma), std::wstring::npos) << "the box names the project";
+  ASSERT_EQ(launcher.opened.size(), 1u);
+  EXPECT_EQ(launcher.opened[0], kma);
+  asked.clear();
+  // A link naming a program or a shortcut is never handed to the shell.
+  for (const wchar_t* name : {L"from exe.wav", L"from lnk.wav"}) {
+    SCOPED_TRACE(testing::Message() << name);
+    QZMEDIA* runs = nullptr;
+    project->mediaList.FindByPath((folder_.Path() + L"\\" + name).c_str(), &runs);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(MediaPool_EditSourceProject(pool->window, runs), E_ACCESSDENIED);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"not a project"), std::wstring::npos) << "the box says why";
+    asked.clear();
+  }
+  EXPECT_EQ(launcher.opened.size(), 1u) << "the shell was given nothing more";
   asked.clear();
   EXPECT_EQ(MediaPool_EditSourceProject(pool->window, gone), QZ_E_MEDIANOTFOUND);
   ASSERT_EQ(asked.size(), 1u);
