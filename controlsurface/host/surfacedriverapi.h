@@ -1,8 +1,8 @@
 // What a control-surface driver DLL and the program share: the 80-byte
 // message record and its ids, the driver's sink, the catalogue a driver DLL
-// exports, the start call that hands a driver its host, and the channel list
-// the driver reads and writes the mixer through. Driver DLLs include this
-// header and nothing else of ours.
+// exports, the start call that hands a driver its host, the texts it gives
+// the device list, and the channel list the driver reads and writes the mixer
+// through. Driver DLLs include this header and nothing else of ours.
 #pragma once
 
 #include <windows.h>
@@ -77,6 +77,16 @@ inline constexpr IID IID_ISurfaceDriverStart = {0x5C1D7A3E, 0x2B44, 0x4F7A, {0x9
 struct ISurfaceDriverStart : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Start(IUnknown* manager) = 0;
   virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+};
+
+// The two texts a device's driver gives for the External control page's
+// device list: the template it maps the surface with, and its state. Each
+// fills at most `chars` characters, the terminator included.
+// {9B62C4EA-B633-46F4-A229-4DA1A309FE63}
+inline constexpr IID IID_ISurfaceDriverInfo = {0x9B62C4EA, 0xB633, 0x46F4, {0xA2, 0x29, 0x4D, 0xA1, 0xA3, 0x09, 0xFE, 0x63}};
+struct ISurfaceDriverInfo : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetTemplateText(wchar_t* buffer, uint32_t chars) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetStatusText(wchar_t* buffer, uint32_t chars) = 0;
 };
 
 // One class a driver DLL offers. Flag 0x10: load it on its own (a control

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/manager/devicetexts.h"
 #include "controlsurface/views/devicepropertydialog.h"
 #include "framework/appprefs.h"
 
@@ -54,10 +55,12 @@ std::vector<ExternalControlDriver> ExternalControl_AvailableDrivers(CControlSurf
 std::vector<ExternalControlDevice> ExternalControl_ActiveDevices(CControlSurface* manager) {
   std::vector<ExternalControlDevice> devices;
   if (!manager) return devices;
-  const bool on = (manager->Flags() & kSurfaceDevicesActive) != 0;
   for (int i = 0; i < manager->GetDeviceCount(); ++i) {
     const ControlDeviceRecord* record = manager->GetDevice(i);
-    devices.push_back({record->driver.clsid, record->driver.name, L"", on ? L"Active" : L"Inactive"});
+    wchar_t templateText[kDeviceTextChars], status[kDeviceTextChars];
+    ControlSurface_GetDeviceText(manager, record, DeviceText::Template, templateText, kDeviceTextChars);
+    ControlSurface_GetDeviceText(manager, record, DeviceText::Status, status, kDeviceTextChars);
+    devices.push_back({record->driver.clsid, record->driver.name, templateText, status});
   }
   return devices;
 }

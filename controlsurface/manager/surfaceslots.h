@@ -41,6 +41,7 @@ int ExternalControl_Configure(CControlSurface* manager, HWND owner, int row);
 // The catalogue's drivers a device can be made of now: not hidden, and a
 // single-instance driver only while it has no device.
 std::vector<ExternalControlDriver> ExternalControl_AvailableDrivers(CControlSurface* manager);
+// The configured devices in order, each with the template and status texts its driver gives.
 std::vector<ExternalControlDevice> ExternalControl_ActiveDevices(CControlSurface* manager);
 HRESULT ExternalControl_AddDevice(CControlSurface* manager, REFCLSID driver);
 HRESULT ExternalControl_RemoveDevice(CControlSurface* manager, int row);

@@ -11,6 +11,9 @@
 // "active <0 or 1>", "heard <bytes>", "wrote <value> <result>" and "sent
 // <value> <result>". With TAVRO_SURFACE_FADER_FAULT set it writes through a
 // null pointer after each "heard" line (a driver whose MIDI input faults).
+// The device list shows its template "Controller 7, channel 1" and its
+// status: "On" or "Off" (switched on or not), then " at <port>" once it
+// claimed both ports, or ", no port".
 #include <windows.h>
 #include <unknwn.h>
 
@@ -36,7 +39,12 @@ constexpr uint32_t kVolumeField = 0x8;
 using driverlog::AppendLine;
 using driverlog::EnvironmentText;
 
-class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart, public ISurfaceMidiInput {
+constexpr wchar_t kTemplateText[] = L"Controller 7, channel 1";
+
+class MidiFaderDriver final : public ISurfaceDriverSink,
+                              public ISurfaceDriverStart,
+                              public ISurfaceMidiInput,
+                              public ISurfaceDriverInfo {
  public:
   MidiFaderDriver() {
     portName_ = EnvironmentText(L"TAVRO_SURFACE_MIDI_PORT");
@@ -55,6 +63,8 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
       *out = static_cast<ISurfaceDriverStart*>(this);
     else if (IsEqualIID(iid, IID_ISurfaceMidiInput))
       *out = static_cast<ISurfaceMidiInput*>(this);
+    else if (IsEqualIID(iid, IID_ISurfaceDriverInfo))
+      *out = static_cast<ISurfaceDriverInfo*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -88,6 +98,19 @@ class MidiFaderDriver final : public ISurfaceDriverSink, public ISurfaceDriverSt
     }
     if (channels_) channels_->Release();
     channels_ = nullptr;
+    return S_OK;
+  }
+
+  STDMETHODIMP GetTemplateText(wchar_t* buffer, uint32_t chars) override {
+    if (!buffer || !chars) return E_POINTER;
+    lstrcpynW(buffer, kTemplateText, static_cast<int>(chars));
+    return S_OK;
+  }
+  STDMETHODIMP GetStatusText(wchar_t* buffer, uint32_t chars) override {
+    if (!buffer || !chars) return E_POINTER;
+    const std::wstring status =
+        std::wstring(active_ ? L"On" : L"Off") + (in_ && out_ ? L" at " + portName_ : std::wstring(L", no port"));
+    lstrcpynW(buffer, status.c_str(), static_cast<int>(chars));
     return S_OK;
   }
 
