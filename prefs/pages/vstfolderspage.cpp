@@ -5,6 +5,7 @@
 
 #include "effectsui/plugintree/pluginlists.h"
 #include "kernel/audio/qzvstscan.h"
+#include "midi/pluginlistentries.h"
 
 const wchar_t kVstFoldersPageClass[] = L"TavroVstFoldersPage";
 
@@ -216,7 +217,8 @@ class ProgramVstHost final : public IVstPageHost {
   HRESULT MakePage(IPropertyPageSite* site, IPropertyPage** page) override {
     return VstFoldersPage_Create(site, page);
   }
-  void RebuildPluginTree() override { PlugInLists_Rescan(); }
+  // Through the program-wide entry point, which hands it to the explorer's lists.
+  void RebuildPluginTree() override { PlugInTree_Rebuild(); }
 };
 ProgramVstHost g_programVstHost;
 

@@ -25,9 +25,11 @@
 #include "prefs/pages/vstpage.h"
 #include "prefs/pages/vstfolderspage.h"
 #include "effectsui/plugintree/pluginlists.h"
+#include "effectsui/plugintree/pluginlistsservice.h"
 #include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/audio/qzvstscan.h"
 #include "kernel/base/qzmetric.h"
+#include "midi/pluginlistentries.h"
 #include "prefs/prefsheet.h"
 #include "prefs/tests/pagekeys.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -492,6 +494,12 @@ TEST_F(DevicePagesTest, AReportedVstChangeRebuildsThePluginTreeOnceOnApply) {
 // first selected and removed; Apply stores what is left and rebuilds the
 // plug-in lists once, and the page shows the stored list when it opens again.
 TEST_F(DevicePagesTest, TheVstFoldersPageStoresItsEditedListOnApply) {
+  // The explorer's lists behind the program-wide rebuild, as start-up installs them.
+  struct ExplorerLists {
+    ExplorerLists() : before(PlugInTree_InstallLists(PlugInLists_Service())) {}
+    ~ExplorerLists() { PlugInTree_InstallLists(before); }
+    IPlugInLists* before;
+  } explorerLists;
   HQZMETRIC key = nullptr;
   ASSERT_EQ(QzMetric_Open(L"Tavro VST Page Tests", 0x01000000, L"Plug-In Manager", &key), S_OK);
   PlugInTree_SetSettingsKey(key);
