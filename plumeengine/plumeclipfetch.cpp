@@ -98,12 +98,12 @@ int32_t FieldAtTime(double frame_time, int32_t first) {
 
 // While the render hands the clip one field of its frame, a frame fetched at
 // another time is handed the same way: the field its time falls on, as the
-// clip's extraction presents it.
-bool PresentFieldAtTime(PlumeClipImage* image, const PlumeClip* clip, const PlumeClipImage* current) {
-  if (current->field != kPlumeImageFieldUpper && current->field != kPlumeImageFieldLower) return true;
-  if (current->field_order != kPlumeImageFieldUpper && current->field_order != kPlumeImageFieldLower) return true;
-  return PlumeClipImage_PresentField(image, clip->field_extraction, FieldAtTime(image->frame_time, current->field_order),
-                                     true);
+// clip's extraction presents it. A doubled field whose copy cannot be had
+// leaves the whole frame (reported as both fields).
+void PresentFieldAtTime(PlumeClipImage* image, const PlumeClip* clip, const PlumeClipImage* current) {
+  if (current->field != kPlumeImageFieldUpper && current->field != kPlumeImageFieldLower) return;
+  if (current->field_order != kPlumeImageFieldUpper && current->field_order != kPlumeImageFieldLower) return;
+  PlumeClipImage_PresentField(image, clip->field_extraction, FieldAtTime(image->frame_time, current->field_order), true);
 }
 
 }  // namespace
@@ -137,10 +137,7 @@ OfxStatus PlumeClip_FetchImage(PlumeClip* clip, double frame_time, int view, Plu
     image->pixel_aspect_ratio = current->pixel_aspect_ratio;
     image->field = current->field == kPlumeImageFieldNone ? kPlumeImageFieldNone : kPlumeImageFieldBoth;
     image->field_order = current->field_order;
-    if (!PresentFieldAtTime(image, clip, current)) {
-      PlumeClipImage_Destroy(image);
-      return kOfxStatErrMemory;
-    }
+    PresentFieldAtTime(image, clip, current);
     if (view == owner->rendering_view) CropToCurrent(image, current);
   }
   // In the depth and colour order the plug-in gets its current image in.
