@@ -1,10 +1,12 @@
 #include "plumeengine/plumeclipfetch.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "plumeengine/fxframesource.h"
 #include "plumeengine/plumeclipdepths.h"
+#include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeparameter.h"
@@ -80,6 +82,30 @@ void CropToCurrent(PlumeClipImage* image, const PlumeClipImage* current) {
   image->own_header.biHeight = current->height;
 }
 
+// A time whose frame position lies this far into its frame, exclusive, is on
+// the frame's second field.
+constexpr double kSecondFieldFrom = 0.4;
+constexpr double kSecondFieldTo = 0.6;
+
+// The field of a frame that a time falls on, in a frame whose first field is
+// `first` (kPlumeImageFieldUpper or kPlumeImageFieldLower).
+int32_t FieldAtTime(double frame_time, int32_t first) {
+  const double into = frame_time - std::floor(frame_time);
+  const bool second = into > kSecondFieldFrom && into < kSecondFieldTo;
+  if (!second) return first;
+  return first == kPlumeImageFieldUpper ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+}
+
+// While the render hands the clip one field of its frame, a frame fetched at
+// another time is handed the same way: the field its time falls on, as the
+// clip's extraction presents it. A doubled field whose copy cannot be had
+// leaves the whole frame (reported as both fields).
+void PresentFieldAtTime(PlumeClipImage* image, const PlumeClip* clip, const PlumeClipImage* current) {
+  if (current->field != kPlumeImageFieldUpper && current->field != kPlumeImageFieldLower) return;
+  if (current->field_order != kPlumeImageFieldUpper && current->field_order != kPlumeImageFieldLower) return;
+  PlumeClipImage_PresentField(image, clip->field_extraction, FieldAtTime(image->frame_time, current->field_order), true);
+}
+
 }  // namespace
 
 OfxStatus PlumeClip_FetchImage(PlumeClip* clip, double frame_time, int view, PlumeClipImage** out) {
@@ -111,6 +137,7 @@ OfxStatus PlumeClip_FetchImage(PlumeClip* clip, double frame_time, int view, Plu
     image->pixel_aspect_ratio = current->pixel_aspect_ratio;
     image->field = current->field == kPlumeImageFieldNone ? kPlumeImageFieldNone : kPlumeImageFieldBoth;
     image->field_order = current->field_order;
+    PresentFieldAtTime(image, clip, current);
     if (view == owner->rendering_view) CropToCurrent(image, current);
   }
   // In the depth and colour order the plug-in gets its current image in.

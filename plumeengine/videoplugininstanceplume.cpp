@@ -113,6 +113,10 @@ CVideoPluginInstance* CVideoPluginInstancePlume::CreateCopy(HRESULT* result) con
   return copy;
 }
 
+BOOL CVideoPluginInstancePlume::RendersFieldsTwice() const {
+  return plugin_ != nullptr && (plugin_->capabilities & kPlumeCapFieldRenderTwiceAlways) != 0 ? TRUE : FALSE;
+}
+
 int CVideoPluginInstancePlume::GetName(wchar_t* buffer, int size) const {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = L'\0';

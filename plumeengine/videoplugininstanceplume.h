@@ -62,6 +62,9 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT GetHelpFile(wchar_t* buffer, int size) override;
   int GetHelpDirectory(wchar_t* buffer, int size) override;
   CPlumePlugIn* GetPlumePlugIn() const override { return plugin_; }
+  // Whether the plug-in asks to be rendered once per field of an interlaced
+  // frame even when both fields are alike (its "field render twice always").
+  BOOL RendersFieldsTwice() const override;
 
   HRESULT LoadPreset(const wchar_t* name) override;
   HRESULT SavePreset(const wchar_t* name) override;

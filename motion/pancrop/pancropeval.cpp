@@ -370,6 +370,17 @@ std::vector<Anchor> SplitPoints(const MaskPoint seg[4], const std::vector<double
   return out;
 }
 
+double SquaredDistance(const MaskPoint& a, const MaskPoint& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+// An anchor with both control points on its point and no tangents.
+Anchor Collapsed(const Anchor& a) {
+  Anchor c = a;
+  c.Set(a.point, a.point, a.point, kTangentNone);
+  return c;
+}
+
 // Chord-length parameters of n points strictly inside a run.
 std::vector<double> ChordParams(const std::vector<MaskPoint>& run) {
   std::vector<double> cum(run.size(), 0.0);
@@ -430,10 +441,24 @@ void Path_Interpolate(Path* path, const Path* target, double f) {
     }
     const int pa = static_cast<int>(pRun.size()) - 2, tb = static_cast<int>(tRun.size()) - 2;
     if (pa < 0 || tb < 0) continue;
-    const int k = std::min(pa, tb);
-    // Equal runs pair in order; otherwise pairs from each end inward.
+    // Equal runs pair in order; otherwise half the shorter side's anchors
+    // pair from each end inward, and a last one of the shorter side goes with
+    // the end it lies nearer.
     std::vector<std::pair<int, int>> pairs;
-    int left = pa == tb ? k : k / 2 + (k % 2), right = pa == tb ? 0 : k / 2;
+    int left = pa, right = 0;
+    if (pa != tb) {
+      const int shorter = std::min(pa, tb);
+      left = right = shorter / 2;
+      if (shorter % 2 != 0) {
+        const Path& shortSide = tb > pa ? original : *target;
+        const std::vector<int>& shortRun = tb > pa ? pRun : tRun;
+        const MaskPoint& one = shortSide.AnchorAt(shortRun[static_cast<size_t>(left) + 1])->point;
+        const MaskPoint& front = shortSide.AnchorAt(shortRun[static_cast<size_t>(left)])->point;
+        const MaskPoint& back = shortSide.AnchorAt(shortRun[shortRun.size() - 1 - static_cast<size_t>(right)])->point;
+        if (SquaredDistance(one, front) <= SquaredDistance(one, back)) ++left;
+        else ++right;
+      }
+    }
     for (int i = 0; i < left; ++i) pairs.push_back({pRun[1 + i], tRun[1 + i]});
     for (int i = 0; i < right; ++i) pairs.push_back({pRun[pa - i], tRun[tb - i]});
     for (auto [pi, tj] : pairs) {
@@ -483,21 +508,50 @@ void Path_Interpolate(Path* path, const Path* target, double f) {
     Anchor_Interpolate(&r, *a, *b, f);
     results.push_back({m.pathId, r});
   }
-  // Open ends: extras converge on the outermost paired anchor.
+  // Open ends, before the first match and after the last: anchors pair
+  // outward from the match as far as both paths have them; the path's extras
+  // converge on the outermost paired target anchor, and the target's extras
+  // join the path, growing out of its outermost paired anchor.
+  std::vector<Anchor> prepends, appends;  // in the path's order
   if (!closed) {
-    const Anchor* lastT = target->FindAnchor(matches.back().targetId);
-    const int lastP = original.FindAnchorIndex(matches.back().pathId);
-    for (int i = lastP + 1; lastT && i < original.AnchorCount(); ++i) {
-      Anchor collapsed;
-      collapsed.Set(lastT->point, lastT->point, lastT->point, kTangentNone);
-      Anchor r = *original.AnchorAt(i);
-      Anchor_Interpolate(&r, *original.AnchorAt(i), collapsed, f);
-      results.push_back({original.AnchorAt(i)->id, r});
+    for (const int step : {-1, 1}) {
+      const Match& end = step < 0 ? matches.front() : matches.back();
+      const int p0 = original.FindAnchorIndex(end.pathId), t0 = target->FindAnchorIndex(end.targetId);
+      if (p0 < 0 || t0 < 0) continue;
+      const int pCount = step < 0 ? p0 : original.AnchorCount() - 1 - p0;
+      const int tCount = step < 0 ? t0 : target->AnchorCount() - 1 - t0;
+      const int m = std::min(pCount, tCount);
+      for (int i = 1; i <= m; ++i) {
+        const Anchor& a = *original.AnchorAt(p0 + step * i);
+        Anchor r = a;
+        Anchor_Interpolate(&r, a, *target->AnchorAt(t0 + step * i), f);
+        results.push_back({a.id, r});
+      }
+      const Anchor& outerT = *target->AnchorAt(t0 + step * m);
+      const Anchor& outerP = *original.AnchorAt(p0 + step * m);
+      for (int i = m + 1; i <= pCount; ++i) {
+        const Anchor& a = *original.AnchorAt(p0 + step * i);
+        Anchor r = a;
+        Anchor_Interpolate(&r, a, Collapsed(outerT), f);
+        results.push_back({a.id, r});
+      }
+      std::vector<Anchor>& grown = step < 0 ? prepends : appends;
+      for (int i = m + 1; i <= tCount; ++i) {
+        const Anchor& b = *target->AnchorAt(t0 + step * i);
+        Anchor r = b;
+        Anchor_Interpolate(&r, Collapsed(outerP), b, f);
+        r.id = b.id;
+        grown.push_back(r);
+      }
     }
   }
   for (auto& [id, r] : results)
     if (Anchor* a = path->FindAnchor(id)) a->Set(r.point, r.in, r.out, r.tangentType);
   for (auto& [after, r] : inserts) path->AddAnchorAfter(r.id, r.point, r.in, r.out, r.tangentType, after);
+  // `prepends` runs outward from the first anchor; each goes in front of the
+  // last, so the farthest ends first.
+  for (const Anchor& r : prepends) path->AddAnchor(r.id, r.point, r.in, r.out, r.tangentType, true);
+  for (const Anchor& r : appends) path->AddAnchor(r.id, r.point, r.in, r.out, r.tangentType, false);
   path->RecalculateBox();
 }
 

@@ -13,6 +13,7 @@
 
 #include "plumeengine/fxframesource.h"
 #include "plumeengine/plumeclipfetch.h"
+#include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofximageeffectsuite.h"
 #include "plumeengine/plumeofxactions.h"
@@ -505,6 +506,77 @@ TEST_F(OfxRenderTest, AClipHandsOutFramesOfOtherTimesThroughTheRendersFrameSourc
     clip->connected = nullptr;
     PlumeClipImage_Destroy(image);
   }
+}
+
+// While a render hands a clip one field of its frame, a frame of another
+// time comes as the field its time falls on (the second field from 0.4 to
+// 0.6 into a frame), presented as the clip's extraction asks; a render of
+// whole frames gets whole frames.
+TEST_F(OfxRenderTest, FramesOfOtherTimesComeAsTheFieldTheirTimeFallsOn) {
+  const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(instance, nullptr);
+  PlumeClip* clip = instance->FindClip(L"Source");
+  ASSERT_NE(clip, nullptr);
+  auto handle = reinterpret_cast<OfxImageClipHandle>(clip);
+  constexpr int kW = 4, kH = 6;
+  SeededFrameSet frames(kW, kH);
+  instance->frame_source = static_cast<IQzFrameSetRead*>(&frames);
+  const int32_t keptExtraction = clip->field_extraction;
+  const struct {
+    const char* name;
+    int32_t extraction;
+    int32_t currentField;  // the field the render hands over (kPlumeImageFieldBoth: whole frames)
+    int32_t order;         // the frame's first field
+    double asked;          // frames
+    int32_t field;         // the fetched image's
+    int height;
+    int parity;            // the frame's rows it shows: those of this parity (-1: every row)
+  } cases[] = {
+      {"SingleFirstField", kPlumeExtractSingle, kPlumeImageFieldLower, kPlumeImageFieldLower, 9.0, kPlumeImageFieldLower,
+       kH / 2, 0},
+      {"SingleSecondField", kPlumeExtractSingle, kPlumeImageFieldUpper, kPlumeImageFieldLower, 9.5,
+       kPlumeImageFieldUpper, kH / 2, 1},
+      {"SingleUpperFirst", kPlumeExtractSingle, kPlumeImageFieldUpper, kPlumeImageFieldUpper, 3.2,
+       kPlumeImageFieldUpper, kH / 2, 1},
+      {"DoubledSecondField", kPlumeExtractDoubled, kPlumeImageFieldUpper, kPlumeImageFieldLower, 7.45,
+       kPlumeImageFieldUpper, kH, 1},
+      {"DoubledPastTheSecondField", kPlumeExtractDoubled, kPlumeImageFieldUpper, kPlumeImageFieldLower, 7.7,
+       kPlumeImageFieldLower, kH, 0},
+      {"WholeFramesStayWhole", kPlumeExtractSingle, kPlumeImageFieldBoth, kPlumeImageFieldLower, 9.5,
+       kPlumeImageFieldBoth, kH, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip->field_extraction = c.extraction;
+    Frame current(kW, kH, false);
+    PlumeClipImage* image = PlumeClipImage_Create(&current.header, current.pixels.data(), current.stride);
+    ASSERT_NE(image, nullptr);
+    image->field_order = c.order;
+    image->field = kPlumeImageFieldBoth;
+    if (c.currentField != kPlumeImageFieldBoth)
+      ASSERT_TRUE(PlumeClipImage_PresentField(image, c.extraction, c.currentField, true));
+    clip->connected = image;
+    OfxPropertySetHandle got = nullptr;
+    ASSERT_EQ(suite.clipGetImage(handle, c.asked, nullptr, &got), kOfxStatOK);
+    PlumeClipImage* fetched = clip->fetched;
+    ASSERT_NE(fetched, nullptr);
+    EXPECT_EQ(fetched->field, c.field);
+    ASSERT_EQ(fetched->height, c.height);
+    const Frame served = frames.Served(frames.asked.back());
+    for (int y = 0; y < c.height; ++y) {
+      const int from = c.parity < 0 ? y : (c.extraction == kPlumeExtractSingle ? 2 * y : (y & ~1)) + c.parity;
+      ASSERT_EQ(memcmp(static_cast<const unsigned char*>(fetched->data) + static_cast<ptrdiff_t>(y) * fetched->row_bytes,
+                       served.pixels.data() + static_cast<size_t>(from) * served.stride, kW * 4),
+                0)
+          << "row " << y;
+    }
+    EXPECT_EQ(suite.clipReleaseImage(got), kOfxStatOK);
+    clip->connected = nullptr;
+    PlumeClipImage_Destroy(image);
+  }
+  clip->field_extraction = keptExtraction;
+  instance->frame_source = nullptr;
 }
 
 TEST_F(OfxRenderTest, FramesOfOtherTimesComeInTheCurrentImagesDepthAndOrderAndGoWithTheClip) {

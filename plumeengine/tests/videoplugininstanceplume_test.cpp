@@ -122,6 +122,24 @@ TEST_F(PlumeInstanceTest, ANewInstanceOfTheHostsOwnPlugIn) {
   EXPECT_STREQ(name, L"softness");
 }
 
+// Whether the engine renders an instance once per field even where both
+// fields of a frame are alike is the plug-in's "field render twice always"
+// (on unless the plug-in says otherwise).
+TEST_F(PlumeInstanceTest, RenderingFieldsTwiceIsThePlugInsOwnSwitch) {
+  auto instance = Make(kInvertId, kVideoPlugInKindEffect);
+  ASSERT_NE(instance, nullptr);
+  CPlumePlugIn* plugin = instance->GetPlumePlugIn();
+  const uint32_t kept = plugin->capabilities;
+  // The invert declares nothing of it: the default is on.
+  EXPECT_NE(kept & kPlumeCapFieldRenderTwiceAlways, 0u);
+  for (const bool declared : {true, false}) {
+    SCOPED_TRACE(declared);
+    plugin->capabilities = declared ? (kept | kPlumeCapFieldRenderTwiceAlways) : (kept & ~kPlumeCapFieldRenderTwiceAlways);
+    EXPECT_EQ(instance->RendersFieldsTwice() != FALSE, declared);
+  }
+  plugin->capabilities = kept;
+}
+
 TEST_F(PlumeInstanceTest, TheKeyframeSummaryListsEveryDistinctTime) {
   auto instance = Make(kWipeId, kVideoPlugInKindTransition);
   CPlumePlugIn* plugin = instance->GetPlumePlugIn();

@@ -187,6 +187,65 @@ TEST_F(PanCropTest, MasksMorphBetweenKeyframes) {
   EXPECT_EQ(nullptr, gap.mask);
 }
 
+// Paths whose anchors differ, morphed half-way: anchors of a run between two
+// matched anchors pair from its ends, a last one of the shorter side with the
+// end it lies nearer; on open paths the anchors past the matches pair outward,
+// the path's extras converge on the target's outermost paired anchor and the
+// target's extras grow out of the path's.
+TEST_F(PanCropTest, PathsOfDifferentAnchorsMorphByTheRunAndOpenEndRules) {
+  struct Point {
+    int64_t id;
+    double x, y;
+  };
+  const struct {
+    const char* name;
+    bool closed;
+    std::vector<Point> from, to;
+    std::vector<Point> half;  // the morphed path's anchors in order (x NAN: only between its neighbours)
+  } cases[] = {
+      {"TheTargetsExtrasGrowFromTheOpenEnds", false, {{0, 0, 0}, {1, 10, 0}},
+       {{7, -10, 10}, {0, 0, 10}, {1, 10, 10}, {8, 20, 10}, {9, 30, 10}},
+       {{7, -5, 5}, {0, 0, 5}, {1, 10, 5}, {8, 15, 5}, {9, 20, 5}}},
+      {"ThePathsExtrasPairOutwardThenConverge", false,
+       {{5, -10, 0}, {0, 0, 0}, {1, 10, 0}, {6, 20, 0}, {7, 30, 0}}, {{0, 0, 10}, {1, 10, 10}, {9, 20, 10}},
+       {{5, -5, 5}, {0, 0, 5}, {1, 10, 5}, {6, 20, 5}, {7, 25, 5}}},
+      {"OneLeftNearTheBackPairsWithTheBack", true,
+       {{0, 0, 0}, {10, 80, 0}, {1, 100, 0}, {2, 100, 100}, {3, 0, 100}},
+       {{0, 0, 0}, {20, 25, 0}, {21, 75, 0}, {1, 100, 0}, {2, 100, 100}, {3, 0, 100}},
+       {{0, 0, 0}, {20, NAN, 0}, {10, 77.5, 0}, {1, 100, 0}, {2, 100, 100}, {3, 0, 100}}},
+      {"OneLeftNearTheFrontPairsWithTheFront", true,
+       {{0, 0, 0}, {10, 20, 0}, {1, 100, 0}, {2, 100, 100}, {3, 0, 100}},
+       {{0, 0, 0}, {20, 25, 0}, {21, 75, 0}, {1, 100, 0}, {2, 100, 100}, {3, 0, 100}},
+       {{0, 0, 0}, {10, 22.5, 0}, {21, NAN, 0}, {1, 100, 0}, {2, 100, 100}, {3, 0, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mask from, to;
+    Path* path = from.AddPath(1);
+    Path* target = to.AddPath(1);
+    for (const Point& a : c.from) path->AddAnchorAtPoint(a.id, {a.x, a.y});
+    for (const Point& a : c.to) target->AddAnchorAtPoint(a.id, {a.x, a.y});
+    if (c.closed) {
+      path->Close();
+      target->Close();
+    }
+    Path_Interpolate(path, target, 0.5);
+    ASSERT_EQ(path->AnchorCount(), static_cast<int>(c.half.size()));
+    for (size_t i = 0; i < c.half.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Anchor* got = path->AnchorAt(static_cast<int>(i));
+      EXPECT_EQ(got->id, c.half[i].id);
+      EXPECT_NEAR(got->point.y, c.half[i].y, 1e-9);
+      if (std::isnan(c.half[i].x)) {
+        EXPECT_GT(got->point.x, path->AnchorAt(static_cast<int>(i) - 1)->point.x);
+        EXPECT_LT(got->point.x, path->AnchorAt(static_cast<int>(i) + 1)->point.x);
+      } else {
+        EXPECT_NEAR(got->point.x, c.half[i].x, 1e-9);
+      }
+    }
+  }
+}
+
 TEST_F(PanCropTest, AnchorInterpolationOfHandles) {
   Anchor from, to, r;
   from.Set({0, 0}, {-10, 0}, {10, 0}, kTangentSymmetric);

@@ -349,7 +349,21 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   OfxPropertySetHandle earlier = nullptr;
   const OfxStatus earlier_status = g_effects->clipGetImage(source, time - 1.0, nullptr, &earlier);
   Report("earlier", std::to_string(earlier_status));
-  if (earlier_status == kOK) g_effects->clipReleaseImage(earlier);
+  if (earlier_status == kOK) {
+    // Handed as the frame at hand is: the field its own time falls on.
+    Report("earlier.bounds", Ints(earlier, kImagePropBounds, 4));
+    const std::string earlier_field = Text(earlier, kImagePropField);
+    Report("earlier.field", earlier_field);
+    Report("earlier.same_field", earlier_field == Text(in, kPropFieldToRender) ? "1" : "0");
+    void* earlier_data = nullptr;
+    int earlier_bounds[4] = {}, earlier_row = 0;
+    g_props->propGetPointer(earlier, kImagePropData, 0, &earlier_data);
+    g_props->propGetIntN(earlier, kImagePropBounds, 4, earlier_bounds);
+    g_props->propGetInt(earlier, kImagePropRowBytes, 0, &earlier_row);
+    const int earlier_pixel = Text(earlier, kPropPixelDepth) == kBitDepthFloat ? 16 : 4;
+    if (earlier_data != nullptr) Report("earlier.pairs", RowsInPairs(earlier_data, earlier_bounds, earlier_row, earlier_pixel));
+    g_effects->clipReleaseImage(earlier);
+  }
 
   OfxPropertySetHandle in_image = nullptr, out_image = nullptr;
   if (g_effects->clipGetImage(source, time, nullptr, &in_image) != kOK) return kFailed;

@@ -800,6 +800,76 @@ TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
   }
 }
 
+// A mask that morphs between two keyframes whose paths differ: a rectangle
+// of four corners at the event's start, and a smaller one a second later
+// that has two anchors more on its top and bottom edges (inserted as the
+// Event Pan/Crop window inserts them). Half-way the mask is the rectangle
+// half-way between: the rendered frame is ffmpeg's crop and pad of it.
+constexpr RECT kMorphFrom{100, 80, 500, 400};
+constexpr RECT kMorphTo{140, 120, 420, 360};
+constexpr RECT kMorphHalfWay{120, 100, 460, 380};
+constexpr int kMorphHalfWayFrame = 15;  // of a second of 30 frames
+constexpr int64_t kMorphSecond = 10000000;  // in 100 ns
+
+TEST(MotionJourney, APanCropMaskMorphsIntoAPathOfMoreAnchors) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const Clip& clip = kStillDv;
+  const std::wstring work = WorkFolder(L"PanCropMaskMorph");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"morphed.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+    auto corners = [](const RECT& r) {
+      return std::vector<MaskPoint>{{double(r.left), double(r.top)},
+                                    {double(r.right), double(r.top)},
+                                    {double(r.right), double(r.bottom)},
+                                    {double(r.left), double(r.bottom)}};
+    };
+    PanCropMaskKeyframe from;
+    PanCropMaskKeyframe_InitEmpty(&from, 0);
+    from.mask = new Mask;
+    Path* path = PanCropData_AddPath(data, from.mask);
+    ASSERT_NE(path, nullptr);
+    for (const MaskPoint& p : corners(kMorphFrom)) ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
+    path->Close();
+    // The same path a second later: its corners moved, an anchor put on the
+    // middle of the top edge and one on the bottom edge.
+    PanCropMaskKeyframe to;
+    PanCropMaskKeyframe_InitEmpty(&to, kMorphSecond);
+    to.mask = new Mask;
+    Path* later = to.mask->AddPath(path->id);
+    ASSERT_NE(later, nullptr);
+    const std::vector<MaskPoint> moved = corners(kMorphTo);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(later->AddAnchorAtPoint(path->AnchorAt(i)->id, moved[static_cast<size_t>(i)]), nullptr);
+    later->Close();
+    const MaskPoint top{(kMorphTo.left + kMorphTo.right) / 2.0, double(kMorphTo.top)};
+    const MaskPoint bottom{(kMorphTo.left + kMorphTo.right) / 2.0, double(kMorphTo.bottom)};
+    ASSERT_NE(PanCropData_InsertAnchor(later, data, top, top, top, kTangentNone, later->AnchorAt(0)->id), nullptr);
+    ASSERT_NE(PanCropData_InsertAnchor(later, data, bottom, bottom, bottom, kTangentNone, later->AnchorAt(3)->id), nullptr);
+    ASSERT_EQ(later->AnchorCount(), 6);
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &from, nullptr), S_OK);
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, kMorphSecond, &to, nullptr), S_OK);
+    data->flags |= kPanCropMaskRowEnabled;
+  }));
+  const std::wstring rendered = work + L"morphed.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  const RECT& r = kMorphHalfWay;
+  const std::string peer = std::string(clip.peerChain) + ",crop=" + std::to_string(r.right - r.left) + ":" +
+                           std::to_string(r.bottom - r.top) + ":" + std::to_string(r.left) + ":" + std::to_string(r.top) +
+                           ",pad=" + std::to_string(clip.width) + ":" + std::to_string(clip.height) + ":" +
+                           std::to_string(r.left) + ":" + std::to_string(r.top);
+  std::string why;
+  const std::vector<FramePsnr> measured =
+      ComparedFrames(rendered, ClipCopy(clip, work), peer, {kMorphHalfWayFrame}, work, &why);
+  ASSERT_EQ(measured.size(), 1u) << why;
+  std::printf("mask morph, frame %d: %.2f dB\n", measured[0].frame, measured[0].psnr);
+  EXPECT_GE(measured[0].psnr, kPlacedPsnr) << "the half-way rectangle";
+  ForgetProjects(made, saved, rendered);
+}
+
 // The track's own motion as the Track Motion window leaves it: one keyframe
 // whose box is the frame at half its size, its top left corner at (60, 40).
 void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {

@@ -11,7 +11,8 @@
 // rows doubled for a doubled one), floats when it takes floats only or asks
 // for them in its clip preferences, in the project of 8-bit pictures. The rendered pictures are its effect over both
 // fields of every frame: against ffmpeg applying the same effect to the
-// render without it, frame by frame. A probe that declares itself not
+// render without it, frame by frame. A frame it fetches a frame earlier comes
+// as the field its own time falls on, the field being rendered. A probe that declares itself not
 // fully thread-safe is never rendered by two threads at once.
 #include <gtest/gtest.h>
 
@@ -61,10 +62,11 @@ struct ImageCase {
   const wchar_t* depth;       // the one depth the probe declares (null: both)
   const wchar_t* asked;       // the depth its clip preferences ask for (null: none)
   bool previewQuality;        // the project at "Preview" (else at its own, "Good")
-  const char* reported[4];    // reports there must be (null ends)
+  const char* reported[5];    // reports there must be (null ends)
   const char* absent;         // a report there must not be (null: none)
   const wchar_t* safety = nullptr;  // the render thread safety the probe declares (null: fully safe, not held)
   bool programThreadsOnly = false;  // never rendered on the render pool (else, with a safety, rendered there)
+  bool fetchesFields = false;  // a frame of another time comes as the field of its time, as the field at hand does
 };
 
 // The distinct values of a key's reports.
@@ -80,11 +82,13 @@ std::set<std::string> ReportedValues(const std::string& text, const std::string&
 }
 const ImageCase kCases[] = {
     {"SingleFields", L"OfxFieldSingle", nullptr, nullptr, true,
-     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;"},
-     "source.field=OfxFieldBoth;"},
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 240;", "source.pairs=0;",
+      "earlier.bounds=0 0 720 240;"},
+     "source.field=OfxFieldBoth;", nullptr, false, true},
     {"DoubledFields", L"OfxFieldDoubled", nullptr, nullptr, true,
-     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
-     "source.field=OfxFieldBoth;"},
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;",
+      "earlier.pairs=1;"},
+     "source.field=OfxFieldBoth;", nullptr, false, true},
     // Clips that say nothing of fields extract doubled ones, as the standard's default is.
     {"DefaultFields", nullptr, nullptr, nullptr, true,
      {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
@@ -219,6 +223,10 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
     const std::set<std::string> threads = ReportedValues(text, "render.thread");
     ASSERT_FALSE(threads.empty()) << "the probe named no render thread";
     EXPECT_EQ(threads.count(kRenderPoolThread) == 0, c.programThreadsOnly) << "renders on the pool: " << c.name;
+  }
+  if (c.fetchesFields) {
+    // Every frame a field earlier than the one rendered shows the same field.
+    EXPECT_EQ(ReportedValues(text, "earlier.same_field"), std::set<std::string>{"1"}) << text.substr(0, 2000);
   }
 
   const ProbedVideo probed = ProbeVideo(out, work);
