@@ -195,6 +195,7 @@ void DropPlan_EraseFeedback(MainTimeline* timeline, DropPlan* plan, HDC dc) {
 void DropPlan_DrawFeedback(MainTimeline* timeline, DropPlan* plan, HDC dc) {
   if (!timeline || !plan) return;
   DropPlan_EraseFeedback(timeline, plan, dc);
+  if (plan->feedbackHidden) return;
   TrackViewContext* ctx = timeline->ctx;
   WithFeedbackDC(ctx, dc, [&](HDC target) {
     for (int i = 0; i < plan->count; ++i) {

@@ -23,22 +23,57 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/transitionlane.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackviewmapping.h"
+#include "timeline/view/paint/eventbuttonpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
 
 constexpr uint32_t kPartMask = 0xffff;
+// The class of an event's fade parts (the transition lane's end zones among them).
+constexpr uint32_t kPartFadeClass = 0x300;
 constexpr uint32_t kChangeVideoFx = 0x20000;
 constexpr uint32_t kChangeAudioFx = 0x800000;
 constexpr int kOwnerEvent = 1, kOwnerTrack = 2;
 constexpr UINT kCmdAddAsEventFx = CMD_EVENT_DROP_AS_EVENT_FX;
 constexpr int kEffectDropTextChars = 300;
 
-bool OverEvent(uint32_t part) {
-  return part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge || part == kPartSnapOffset;
+// The classes of parts that lie on an event: its envelope points and fade
+// handles, and the progress points of its transitions.
+bool EventClass(uint32_t part) {
+  const uint32_t c = part & ~kPartSubMask;
+  return c == kPartEventEnvelope || c == kPartFadeClass || c == kPartTransitionInEnvelope ||
+         c == kPartTransitionOutEnvelope;
+}
+
+// Whether `part` counts as over the hit event for the effect: the body, the
+// edges, the snap offset and the event's buttons (for video the transition
+// buttons, and while dragging the transition lane's pieces too: they have
+// no event to take an effect on the drop), and the event classes.
+bool OverEvent(uint32_t part, bool video, bool dropping) {
+  if (EventClass(part)) return true;
+  switch (part) {
+    case kPartEventBody:
+    case kPartEventLeftEdge:
+    case kPartEventRightEdge:
+    case kPartSnapOffset:
+    case kPartFxButton:
+    case kPartPanCropButton:
+    case kPartGeneratedMediaButton:
+    case kPartRegenerateButton:
+      return true;
+    case kPartTransitionInButton:
+    case kPartTransitionOutButton:
+      return video;
+    case kPartTransition:
+    case kPartTransitionCut:
+      return video && !dropping;
+    default:
+      return false;
+  }
 }
 
 const FxDropPlugIn* FirstPlugIn(const FxDropEntry* entries, int count) {
@@ -303,7 +338,7 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
   if (!timeline || !ctx->project || !Usable(first)) return mode == kFxDropOver ? kFxDropRefuse : 0;
   const uint32_t part = TrackView_HitTest(ctx, x, y) & kPartMask;
   const EventHitRecord hit = timeline->hit;
-  const bool overEvent = OverEvent(part) && hit.event;
+  const bool overEvent = OverEvent(part, (first->flags & kFxPlugInVideo) != 0, mode != kFxDropOver) && hit.event;
   const int64_t time = TrackView_XToTime(ctx, x);
   if (mode == kFxDropOver) return Over(ctx, first, entries, count, hit, overEvent, time);
   HRESULT hr = S_FALSE;
@@ -320,7 +355,13 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
     }
   } else if (first->flags & kFxPlugInVideo) {
     if (IsTransition(first)) {
-      if (overEvent && hit.event->type == QZTRACK_VIDEO) hr = DropTransition(ctx, hit.event->track, time, first);
+      // Wherever on the track it was let go (the inside of an overlap is its
+      // transition's band or progress points), the transition at the drop
+      // time takes it when it belongs to a video event.
+      TransitionHit edge{};
+      if (hit.track && hit.track->type == QZTRACK_VIDEO && TrackView_FindTransitionAt(ctx, hit.track, time, &edge) &&
+          edge.event && edge.event->type == QZTRACK_VIDEO)
+        hr = DropTransition(ctx, hit.track, time, first);
     } else if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
       hr = DropVideoOnEvent(ctx, hit.event, entries, count);
     else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1)

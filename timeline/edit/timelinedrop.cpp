@@ -252,7 +252,14 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   // The right-button drop's menu: the layout and the streams chosen there
   // hold for this drop; false when the user cancelled or nothing is left.
   bool ChooseFromMenu(DropPlan* plan, POINT at, POINTL screen) {
+    // With a project file among the files, the menu may open it in place of
+    // this project: no outline shows where the files would land meanwhile.
+    if (plan->projectPath[0]) {
+      plan->feedbackHidden = 1;
+      DropPlan_EraseFeedback(timeline_, plan, nullptr);
+    }
     const DropMenuChoice choice = TrackView_DropMenu(timeline_, plan, POINT{screen.x, screen.y});
+    plan->feedbackHidden = 0;
     if (choice.command == kDropMenuOpenProject) {
       // The dropped project opens in place of this one; none of the files lands here.
       ITrackViewProjectOpener* opener = TrackView_ProjectOpener();

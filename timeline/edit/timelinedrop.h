@@ -67,6 +67,9 @@ struct DropPlan {
   // right-button drop's menu offers to open it, and no layout takes the
   // files as takes.
   wchar_t projectPath[MAX_PATH];
+  // The outlines are not drawn: while the right-button drop's menu asks
+  // what to do with files among which a project file lies.
+  int32_t feedbackHidden;
   DropItem* items;
   // The view the shown outlines were drawn in (its visible start and
   // duration, its vertical position).

@@ -24,6 +24,11 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/transitionsatcuts.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/transitionlane.h"
+#include "model/core/envelope.h"
+#include "timeline/view/layout/overlapsegments.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "video/edits/transitionsmodelservice.h"
 #include "model/edit/takeedit.h"
 
@@ -116,9 +121,12 @@ class EffectDropTest : public MainTimelineTest {
     g_appPrefs.editing.allowAnyFxAsTrackInsert = 0;
   }
   LRESULT Drop(const std::vector<FxDropPlugIn>& plugIns, int64_t at, int row, int mode) {
+    return DropAt(plugIns, X(at), RowY(row), mode);
+  }
+  LRESULT DropAt(const std::vector<FxDropPlugIn>& plugIns, int x, int y, int mode) {
     std::vector<FxDropEntry> entries;
     for (const FxDropPlugIn& p : plugIns) entries.push_back({kFxEntryPlugIn, &p});
-    return TrackView_DropTrackFx(ctx, entries.data(), static_cast<int>(entries.size()), X(at), RowY(row), mode);
+    return TrackView_DropTrackFx(ctx, entries.data(), static_cast<int>(entries.size()), x, y, mode);
   }
   static int ChainCount(const CVideoEffectChain* chain) { return chain ? chain->Count() : 0; }
 
@@ -225,6 +233,58 @@ TEST_F(EffectDropTest, ATransitionGoesOnAnOverlapAndOnlyThere) {
   EXPECT_TRUE(hit.event == v2 || hit.event == v3);
   EXPECT_EQ(TrackView_FindTransitionAt(ctx, Track(1), 8 * kSecond, &hit), 0);
   EXPECT_EQ(TrackView_FindTransitionAt(ctx, Track(1), 18 * kSecond / 10, &hit), 0);
+}
+
+// The inside of an overlap whose transition shows: in a row not expanded
+// the band across the middle of the events (where the later event's fade-in
+// has progress points), in an expanded row the transition lane's piece. A
+// transition dragged there is taken and, let go there, replaces the
+// overlap's transition in one undo step, as on the overlap's edges.
+TEST_F(EffectDropTest, ATransitionDroppedInsideAnOverlapsTransitionReplacesIt) {
+  QZEVENT* v3 = AddEvent(1, 6 * kSecond, 3 * kSecond);  // overlaps v2 in [6 s, 7 s)
+  const tQZENVELOPE_PT progress[] = {{0, 0.0f, 1, {}, 0}, {1000000, 1.0f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(&v3->video.transitionEnvelopes[0], 0, 1000000, 0.0f, 1.0f, 0.0f, kEnvTransition, 2,
+                             progress),
+            S_OK);
+  v3->fade.fadeIn = kSecond;
+  const FxDropPlugIn transition = Dissolve();
+  struct Case {
+    const char* name;
+    bool expanded;
+    uint32_t part;  // what lies under the pointer there
+  };
+  const Case cases[] = {
+      {"the band of a row not expanded", false, kPartTransition},
+      {"the transition lane of an expanded row", true, kPartTransition},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.expanded) Track(1)->flags |= kTrackFlagLayersExpanded;
+    else Track(1)->flags &= ~kTrackFlagLayersExpanded;
+    Track(1)->flags |= QZTRACK_F_DIRTY;
+    Project_UpdateLength(project, TRUE, FALSE);
+    ctx->interaction |= kInteractHitStale;
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    TrackRowLayout row{};
+    ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &row));
+    RECT lane = row.eventArea;
+    if (k.expanded) {
+      ASSERT_TRUE(TrackView_ExpandedLaneRect(ctx, 1, kLaneTransition, &lane));
+    }
+    const int x = X(6 * kSecond + kSecond / 2), y = (lane.top + lane.bottom) / 2;
+    ASSERT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], x, y), k.part);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    EXPECT_NE(DropAt({transition}, x, y, kFxDropOver), kFxDropRefuse);
+    EXPECT_EQ(DropAt({transition}, x, y, kFxDropDrop), 1);
+    EXPECT_EQ(ChainCount(v3->video.fadeInChain) + ChainCount(v2->video.fadeOutChain), 1)
+        << "one edge of the overlap takes it";
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
+  Track(1)->flags &= ~kTrackFlagLayersExpanded;
 }
 
 // Dropped within 4 pixels of the cut between two touching video events, a

@@ -5,6 +5,7 @@
 // refuses the drop with the reason in the error box and changes nothing.
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -622,8 +623,10 @@ struct DroppedProjectOpener final : ITrackViewProjectOpener {
 
 // A right-button drop with a project file among the files: the menu's Open
 // Project opens it (and nothing lands, no media stay); Add as Takes is
-// grayed, as the layouts skip the takes; without a project file Open
-// Project is grayed.
+// grayed, as the layouts skip the takes; while the menu shows, no outline
+// shows where the files would land (the row above the pointer keeps its
+// pixels). Without a project file Open Project is grayed and the outline
+// stays while the menu asks.
 TEST_F(TimelineDropTest, ARightButtonDropOffersToOpenADroppedProject) {
   const std::wstring song = folder_ + L"\\song.wav";  // stands for a project file that opens as media
   WriteWav(song, kRate / 2);
@@ -643,15 +646,39 @@ TEST_F(TimelineDropTest, ARightButtonDropOffersToOpenADroppedProject) {
       {"add the files", {wav, song}, kDropMenuAcrossTime, true, 0, 2},
       {"no project among the files", {wav}, kDropMenuAcrossTime, false, 0, 1},
   };
+  // The row above the pointer, where the top edge of the first file's
+  // outline lies (the menu opens below the pointer), right of the edit
+  // cursor's line at the pointer.
+  constexpr uint32_t kRgbBits = 0xFFFFFF;
+  constexpr int kPastCursorLine = 4;
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  const int bandTop = row.row.top, bandBottom = RowY(0) - 2;
+  const int columnsFrom = x + kPastCursorLine, columnsTo = X(2 * kSecond + kSecond / 4);
+  ASSERT_LT(columnsFrom, columnsTo);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     const std::string before = Stored();
     const int media = project->mediaList.GetCount();
     opener.opened.clear();
+    InvalidateRect(window, nullptr, FALSE);
+    Pump();
+    const std::wstring shot = L"_right_drop_" + std::to_wstring(&k - cases);
+    const std::vector<uint32_t> unmarked = Capture(window, (shot + L"_before").c_str());
+    std::atomic<int> changedWhileAsked{-1};
     {
-      busrows_test::MenuPicker picker(k.command);
+      busrows_test::MenuPicker picker(k.command, [&] {
+        const std::vector<uint32_t> asked = Capture(window, (shot + L"_menu").c_str());
+        int changed = 0;
+        for (int y = bandTop; y < bandBottom; ++y)
+          for (int c = columnsFrom; c < columnsTo; ++c)
+            changed += ((asked[size_t(y) * kStripWidth + c] ^ unmarked[size_t(y) * kStripWidth + c]) & kRgbBits) != 0;
+        changedWhileAsked = changed;
+      });
       RightDragAndDrop(k.files, x, RowY(0), &picker);
       ASSERT_TRUE(picker.Found());
+      if (k.openOffered) EXPECT_EQ(changedWhileAsked.load(), 0) << "an outline shows while the menu asks";
+      else EXPECT_GT(changedWhileAsked.load(), 0) << "the outline went while the menu asks";
       const busrows_test::ShownItem* open = picker.Find(kDropMenuOpenProject);
       ASSERT_NE(open, nullptr);
       EXPECT_EQ(open->grayed, !k.openOffered);

@@ -22,11 +22,15 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -100,8 +104,8 @@ ULONGLONG EdgeWindowWriteTime(const std::wstring& path) {
 }
 
 // Saves with Ctrl+S (again until the file is written: an edit typed just
-// before may still be on its way) and tells whether the project holds the wipe.
-bool EdgeWindowSavedWithWipe(RunningProgram& program, const std::wstring& saved) {
+// before may still be on its way); the bytes saved, empty when none were.
+std::string EdgeWindowSave(RunningProgram& program, const std::wstring& saved) {
   constexpr int kTries = 10;
   constexpr DWORD kTryMs = 3000;
   const ULONGLONG before = EdgeWindowWriteTime(saved);
@@ -121,9 +125,15 @@ bool EdgeWindowSavedWithWipe(RunningProgram& program, const std::wstring& saved)
     CloseHandle(f);
     return ok && got == bytes.size();
   });
+  return read && EdgeWindowWriteTime(saved) != before ? bytes : std::string();
+}
+
+// Saves as EdgeWindowSave does and tells whether the project holds the wipe.
+bool EdgeWindowSavedWithWipe(RunningProgram& program, const std::wstring& saved) {
+  const std::string bytes = EdgeWindowSave(program, saved);
   const std::wstring id = kEdgeWindowWipeName;
   const std::string wide(reinterpret_cast<const char*>(id.data()), id.size() * sizeof(wchar_t));
-  return read && EdgeWindowWriteTime(saved) != before && bytes.find(wide) != std::string::npos;
+  return bytes.find(wide) != std::string::npos;
 }
 
 // The test plug-ins for the program, and the second standard transition
@@ -249,22 +259,24 @@ TEST(TransitionWindowJourney, ATransitionDroppedOnTheWindowOfAnEdgeReplacesItsTr
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// A wipe dragged out of the plug-in explorer onto the timeline, over the
-// crossfade the keys made at the cut, becomes the overlap's transition (the
-// saved project holds it); the Video Preview goes on following the cursor
-// afterwards, as it would not if the drop kept its outputs held.
-TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransition) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const EdgeWindowSettings settings;
-  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
-  std::wstring saved;
-  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionTimelineDrop"), &saved));
-  RunningProgram program;
+// Where the keys' crossfade at the cut lies on the strip, in its pixels.
+struct EdgeWindowOverlap {
+  double start = 0, end = 0;  // the second event's start, the first event's end
+  double secondPixels = 0;    // the pixels of a second
+  RECT row{};                 // the event area of the video row
+};
+
+// The program on the project with the edit cursor at the cut, the view
+// zoomed in round it, and Insert.Transition1 (numeric /) typed: a plain
+// crossfade makes the first event end inside the second.
+void CrossfadeAtTheCut(RunningProgram& program, const std::wstring& saved, HWND* stripOut,
+                       EdgeWindowOverlap* overlapOut) {
   ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kEdgeWindowStripClass);
   ASSERT_NE(strip, nullptr);
+  *stripOut = strip;
   program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   // The cursor to the cut, the view zoomed in round it.
@@ -289,7 +301,8 @@ TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransiti
               }),
               program)
       << "the events show no FX buttons";
-  const double secondPixels = (second - first) / kEdgeWindowClipSeconds;
+  EdgeWindowOverlap& overlap = *overlapOut;
+  overlap.secondPixels = (second - first) / kEdgeWindowClipSeconds;
   // A plain crossfade at the cut: the first event now ends inside the second.
   program.PressKeys({VK_DIVIDE});
   LONG moved = first;
@@ -299,15 +312,32 @@ TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransiti
   // two seconds) to the first event's end.
   LONG secondAfter = 0;
   ASSERT_TRUE(centreOf(1, &secondAfter));
-  const double overlapStart = secondAfter + kEdgeWindowButtonInset - secondPixels * kEdgeWindowClipSeconds;
-  const double overlapEnd = moved + kEdgeWindowButtonInset;
-  std::printf("a second is %.1f pixels; the overlap from x %.1f to %.1f\n", secondPixels, overlapStart, overlapEnd);
-  ASSERT_LT(overlapStart, overlapEnd) << "the events do not overlap";
-  RECT row{0, 0, 0, 0};
-  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &row));
-  // On the second event's start edge, where the overlap begins (its inside
-  // is the transition's progress envelope, which takes no drop).
-  const POINT overlap{LONG(std::lround(overlapStart)) + kEdgeWindowIntoEdge, (row.top + row.bottom) / 2};
+  overlap.start = secondAfter + kEdgeWindowButtonInset - overlap.secondPixels * kEdgeWindowClipSeconds;
+  overlap.end = moved + kEdgeWindowButtonInset;
+  std::printf("a second is %.1f pixels; the overlap from x %.1f to %.1f\n", overlap.secondPixels, overlap.start,
+              overlap.end);
+  ASSERT_LT(overlap.start, overlap.end) << "the events do not overlap";
+  overlap.row = RECT{0, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &overlap.row));
+}
+
+// A wipe dragged out of the plug-in explorer onto the timeline, over the
+// crossfade the keys made at the cut, becomes the overlap's transition (the
+// saved project holds it); the Video Preview goes on following the cursor
+// afterwards, as it would not if the drop kept its outputs held.
+TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransition) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionTimelineDrop"), &saved));
+  RunningProgram program;
+  HWND strip = nullptr;
+  EdgeWindowOverlap crossfade;
+  ASSERT_NO_FATAL_FAILURE(CrossfadeAtTheCut(program, saved, &strip, &crossfade));
+  // Near the second event's start edge, where the overlap begins.
+  const POINT overlap{LONG(std::lround(crossfade.start)) + kEdgeWindowIntoEdge,
+                      (crossfade.row.top + crossfade.row.bottom) / 2};
 
   IDataObject* wipe = EffectDrag(kEdgeWindowWipeId, L"Soft Wipe", kVideoFxKindTransition);
   ASSERT_NE(wipe, nullptr);
@@ -328,6 +358,113 @@ TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransiti
   })) << "the preview did not follow the cursor after the drop: " << state << "; " << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The 8-bit R, G, B bytes of columns [from, to) of a decoded picture `width` wide.
+std::vector<uint8_t> EdgeWindowColumns(const std::vector<uint8_t>& rgb, int width, int from, int to) {
+  std::vector<uint8_t> out;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  for (size_t row = 0; rowBytes && (row + 1) * rowBytes <= rgb.size(); ++row)
+    out.insert(out.end(), rgb.begin() + row * rowBytes + from * 3, rgb.begin() + row * rowBytes + to * 3);
+  return out;
+}
+
+double EdgeWindowPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 0.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  const double mse = sum / a.size();
+  return mse == 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A wipe let go in the middle of the crossfade the keys made at the cut
+// (away from the overlap's edges) takes the crossfade's place: the saved
+// project holds it, and tavro.exe's render of the frame in the middle of
+// the overlap shows the second clip on its left and the first on its right,
+// each as ffmpeg decodes it (PSNR of the outer thirds; the crossfade there
+// shows neither).
+TEST(TransitionWindowJourney, AWipeDroppedInsideTheCrossfadeReplacesItInTheRender) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr double kNtscRate = 30000.0 / 1001.0;
+  constexpr double kUnitsPerSecond = 1e7;
+  constexpr int kWidth = 720;
+  constexpr int kOuterColumns = 200;  // the wipe's edge stays in the middle third around half way
+  constexpr double kSideMinPsnr = 30.0;
+  constexpr DWORD kSettleMs = 300;
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  const std::wstring work = WorkFolder(L"TransitionInsideDrop");
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(work, &saved));
+  int middleFrame = 0;
+  {
+    RunningProgram program;
+    HWND strip = nullptr;
+    EdgeWindowOverlap crossfade;
+    ASSERT_NO_FATAL_FAILURE(CrossfadeAtTheCut(program, saved, &strip, &crossfade));
+    // Where the overlap lies: the saved project's two video events.
+    ASSERT_FALSE(EdgeWindowSave(program, saved).empty()) << program.Failure();
+    const ProjectSeen seen = ReadProject(saved);
+    std::vector<EventSeen> video;
+    int itemsBefore = 0;  // the FX button items of the tracks before the video track
+    for (const EventSeen& e : seen.events)
+      if (e.trackType == QZTRACK_VIDEO) video.push_back(e);
+    ASSERT_EQ(video.size(), 2u);
+    for (const EventSeen& e : seen.events)
+      if (e.trackIndex < video[0].trackIndex) ++itemsBefore;
+    const int64_t firstEnd = video[0].start + video[0].length, secondEnd = video[1].start + video[1].length;
+    ASSERT_LT(video[1].start, firstEnd) << "the events do not overlap";
+    // The strip's x of a time, from the two events' FX buttons (each a fixed
+    // inset inside its event's end), once the view has settled.
+    LONG first = 0, second = 0;
+    auto centreOf = [&](int item, LONG* x) {
+      RECT r{itemsBefore + item, 0, 0, 0};
+      if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &r)) return false;
+      *x = (r.left + r.right) / 2;
+      return true;
+    };
+    ASSERT_STEP(program.WaitUntil([&] {
+                  LONG a = 0, b = 0;
+                  const bool both = centreOf(0, &a) && centreOf(1, &b) && b > a;
+                  const bool settled = both && a == first && b == second;
+                  first = a, second = b;
+                  if (!settled) Sleep(kSettleMs);
+                  return settled;
+                }),
+                program);
+    const double pixelsPerUnit = double(second - first) / double(secondEnd - firstEnd);
+    auto xOf = [&](int64_t t) { return first + kEdgeWindowButtonInset + pixelsPerUnit * double(t - firstEnd); };
+    const int64_t middle = (video[1].start + firstEnd) / 2;
+    const POINT inside{LONG(std::lround(xOf(middle))), (crossfade.row.top + crossfade.row.bottom) / 2};
+    middleFrame = static_cast<int>(std::lround(double(middle) / kUnitsPerSecond * kNtscRate));
+    std::printf("the overlap from x %.1f to %.1f; dropped at x %ld, frame %d\n", xOf(video[1].start), xOf(firstEnd),
+                inside.x, middleFrame);
+    constexpr LONG kEdgeZone = 4;  // pixels either side of an edge that count as on it
+    ASSERT_GT(inside.x, LONG(xOf(video[1].start)) + kEdgeZone) << "the overlap is too narrow to drop inside";
+    IDataObject* wipe = EffectDrag(kEdgeWindowWipeId, L"Soft Wipe", kVideoFxKindTransition);
+    ASSERT_NE(wipe, nullptr);
+    EXPECT_EQ(program.DropData(strip, inside, wipe), S_OK) << "the overlap refused the wipe: " << program.Failure();
+    wipe->Release();
+    EXPECT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "the crossfade took no wipe: " << program.Failure();
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::wstring rendered = work + L"wiped.avi";
+  ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(saved, rendered));
+  const std::vector<uint8_t> frame = DecodedRgbFrame(rendered, middleFrame, work);
+  const std::vector<uint8_t> firstClip = DecodedRgbFrame(work + L"bars.dv", 0, work);
+  const std::vector<uint8_t> secondClip = DecodedRgbFrame(work + L"brighter.dv", 0, work);
+  ASSERT_FALSE(frame.empty()) << "no frame " << middleFrame << " in the render";
+  ASSERT_EQ(frame.size(), firstClip.size());
+  ASSERT_EQ(frame.size(), secondClip.size());
+  const double left = EdgeWindowPsnr(EdgeWindowColumns(frame, kWidth, 0, kOuterColumns),
+                                     EdgeWindowColumns(secondClip, kWidth, 0, kOuterColumns));
+  const double right = EdgeWindowPsnr(EdgeWindowColumns(frame, kWidth, kWidth - kOuterColumns, kWidth),
+                                      EdgeWindowColumns(firstClip, kWidth, kWidth - kOuterColumns, kWidth));
+  std::printf("frame %d: left against the second clip %.1f dB, right against the first %.1f dB\n", middleFrame,
+              left, right);
+  EXPECT_GE(left, kSideMinPsnr) << "the left of the wiped frame is not the second clip";
+  EXPECT_GE(right, kSideMinPsnr) << "the right of the wiped frame is not the first clip";
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 // Enter; without such an item it presses Escape. The items read stay for
 // the test to check. With TAVRO_BUS_MENUS_HOLD set to a number of
 // milliseconds the menu stays open that long before the last key (its
-// submenus open), for a screen grab under Xvfb.
+// submenus open), for a screen grab under Xvfb. A look given to it
+// runs on the picker's thread once the menu shows, before any key.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +32,8 @@ class MenuPicker {
  public:
   // `command` 0 reads the menu and closes it.
   explicit MenuPicker(UINT command) : command_(command), thread_([this] { Run(); }) {}
+  MenuPicker(UINT command, std::function<void()> look)
+      : command_(command), look_(std::move(look)), thread_([this] { Run(); }) {}
   ~MenuPicker() {
     done_ = true;
     thread_.join();
@@ -116,6 +121,7 @@ class MenuPicker {
       GetWindowRect(window, &r);
       SetCursorPos(r.right + 40, r.bottom + 40);
       Sleep(30);
+      if (look_) look_();
       HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
       std::vector<WPARAM> keys;
       found_ = menu && Read(menu, 0, &keys);
@@ -130,6 +136,7 @@ class MenuPicker {
     }
   }
   UINT command_;
+  std::function<void()> look_;
   std::vector<ShownItem> items_;
   std::atomic<bool> done_{false}, shown_{false}, found_{false};
   std::thread thread_;
