@@ -495,7 +495,8 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
       int64_t seeksAfter = 0;
       for (size_t i = 0; i < c.frames.size(); ++i) {
         const int64_t before = QzMfVideoCursor_SeekCount();
-        ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, c.frames[i], frame.data(), kFrameBytes)) << c.name << ": read " << i;
+        ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, c.frames[i], frame.data(), kFrameBytes))
+            << c.name << ": read " << i;
         if (i >= c.scrubbed) seeksAfter += QzMfVideoCursor_SeekCount() - before;
         EXPECT_LE(QzKeptPictures_Bytes(), c.keptLimit) << c.name << ": read " << i;
         ASSERT_EQ(0, std::memcmp(frame.data(), inOrder.data() + size_t(c.frames[i]) * kFrameBytes, kFrameBytes))
