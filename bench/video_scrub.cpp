@@ -5,7 +5,8 @@
 // and forth over them as a user scrubs (a sweep backwards, a sweep forwards,
 // then seeded jumps) and every answer is timed. The dynamic RAM preview is
 // the preference's ("cmbMaxVideoRamBuffer_ByBitness", --ram MB); the image
-// pool's bytes after the scrub are set against that budget. Prints the
+// pool's bytes and the decoders' kept pictures after the scrub are set
+// against that budget. Prints the
 // median, 95th percentile and worst answer of each pass, the share of the
 // pool's lookups in it (finished frames, layers, decoded source pictures)
 // that found their frame, the share of its answers within the goal, and a
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "video/frames/frameentry.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
@@ -145,11 +147,15 @@ int main(int argc, char** argv) {
   uint64_t inUse = 0;
   const uint64_t total = GetVideoServices()->GetImageBufferPool()->GetTotalBytes(&inUse);
   const double totalMiB = double(total) / 1048576.0;
-  // The pool trims a size class once it holds more than its budget and one frame.
+  const double keptMiB = double(QzKeptPictures_Bytes()) / 1048576.0;
+  // The pool trims a size class once it holds more than its budget (less the
+  // decoders' kept pictures, which share it) and one frame.
   const double frameMiB = 1920.0 * 1080.0 * 4.0 / 1048576.0;
-  std::printf("image pool after the scrub: %.1f MB (%.1f MB in use); RAM preview budget %d MB and one frame: %s\n",
-              totalMiB, double(inUse) / 1048576.0, ramMiB, totalMiB <= ramMiB + frameMiB ? "inside" : "OVER");
-  std::printf("RESULT|pool|%.1f|%d\n", totalMiB, ramMiB);
+  std::printf("image pool after the scrub: %.1f MB (%.1f MB in use), decoders' kept pictures %.1f MB; "
+              "RAM preview budget %d MB and one frame: %s\n",
+              totalMiB, double(inUse) / 1048576.0, keptMiB, ramMiB,
+              totalMiB + keptMiB <= ramMiB + frameMiB ? "inside" : "OVER");
+  std::printf("RESULT|pool|%.1f|%d|%.1f\n", totalMiB, ramMiB, keptMiB);
   std::printf("goal: scrubbed answers under %.0f ms a frame after the first pass, from the cache\n", kGoalMs);
   ModelServices_SetVideoEngine(nullptr);
   return 0;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernel/dib/qzdibops.h"
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
@@ -148,12 +149,18 @@ int CImageBufferPool::AddSizeClass(uint64_t minimum, uint64_t end, int32_t reser
   return index;
 }
 
+uint64_t CImageBufferPool::Room(const ImageBufferSizeClass* sizeClass) {
+  if (sizeClass->budget == 0) return 0;
+  const uint64_t kept = static_cast<uint64_t>(std::max<int64_t>(0, QzKeptPictures_Bytes()));
+  return sizeClass->budget - std::min(sizeClass->budget, kept);
+}
+
 int CImageBufferPool::GetSizeClass(uint64_t size, bool* mayGrow) {
   int index = FindSizeClass(size);
   if (index < 0) index = AddSizeClass(size, 1 + static_cast<uint64_t>(kClassSpan * static_cast<double>(size)), 0, 0);
   if (index < 0) return -1;
   const ImageBufferSizeClass* sizeClass = SizeClass(index);
-  *mayGrow = sizeClass->total < sizeClass->budget || sizeClass->entries->count < sizeClass->growthCount;
+  *mayGrow = sizeClass->total < Room(sizeClass) || sizeClass->entries->count < sizeClass->growthCount;
   return index;
 }
 
@@ -274,6 +281,10 @@ CImageBuffer* CImageBufferPool::AcquireBySize(uint64_t size) {
   const int classIndex = GetSizeClass(size, &mayGrow);
   if (classIndex < 0) return nullptr;
   if (trimNeeded_) TrimClasses();
+  // The decoders' kept pictures grew into the class's budget: its oldest
+  // free buffers and cached frames give way to them.
+  ImageBufferSizeClass* asked = SizeClass(classIndex);
+  if (asked->budget > 0 && asked->total > Room(asked) + asked->endSize) TrimSizeClass(asked);
   bool created = false;
   const int index = TakeFreeEntry(classIndex, mayGrow, &created);
   if (index < 0) return nullptr;
@@ -404,16 +415,17 @@ void CImageBufferPool::TrimClasses() {
   if (classes_)
     for (int c = 0; c < classes_->count; ++c) {
       ImageBufferSizeClass* sizeClass = SizeClass(c);
-      if (sizeClass->total > sizeClass->budget + sizeClass->endSize) TrimSizeClass(sizeClass);
+      if (sizeClass->total > Room(sizeClass) + sizeClass->endSize) TrimSizeClass(sizeClass);
     }
   trimNeeded_ = 0;
 }
 
 void CImageBufferPool::TrimSizeClass(ImageBufferSizeClass* sizeClass) {
-  if (sizeClass->total < sizeClass->budget) return;
+  const uint64_t room = Room(sizeClass);
+  if (sizeClass->total < room) return;
   // Free buffers go first, oldest first, then cached frames, oldest first.
   SortForReuse(sizeClass);
-  while (sizeClass->entries->count > 0 && sizeClass->total >= sizeClass->budget) {
+  while (sizeClass->entries->count > 0 && sizeClass->total >= room) {
     if (EntryAt(sizeClass, 0)->uses != 0) break;
     DestroyEntry(sizeClass, 0);
   }

@@ -153,6 +153,9 @@ class CImageBufferPool {
 
   int FindSizeClass(uint64_t size) const;
   int AddSizeClass(uint64_t minimum, uint64_t end, int32_t reservations, uint64_t budget);
+  // The bytes a class with a budget may keep now: its budget less the
+  // decoded pictures the video cursors keep for scrubbing, which share it.
+  static uint64_t Room(const ImageBufferSizeClass* sizeClass);
   int GetSizeClass(uint64_t size, bool* mayGrow);
   ImageBufferSizeClass* SizeClass(int index) const;
   CImageBuffer* AcquireBySize(uint64_t size);

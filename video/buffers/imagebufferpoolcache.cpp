@@ -230,8 +230,9 @@ int32_t CImageBufferPool::CountAvailable(int32_t width, int32_t height, int32_t 
   if (index < 0) return 0;
   const ImageBufferSizeClass* sizeClass = SizeClass(index);
   int32_t count = 0;
-  if (sizeClass->budget > sizeClass->total)
-    count += static_cast<int32_t>(std::lround(static_cast<double>(sizeClass->budget - sizeClass->total) / size));
+  const uint64_t room = Room(sizeClass);
+  if (room > sizeClass->total)
+    count += static_cast<int32_t>(std::lround(static_cast<double>(room - sizeClass->total) / size));
   for (int i = 0; i < sizeClass->entries->count; ++i) {
     const ImageBufferPoolEntry* entry = ImageBufferPoolCacheEntryAt(sizeClass, i);
     if (entry->uses != 0) continue;

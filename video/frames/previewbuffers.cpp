@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/buffers/releasepool.h"
 #include "video/frames/renderservices.h"
@@ -15,6 +16,9 @@
 // buffers mapped as that budget holds, over the release list's own allowance:
 // a cached frame or source picture used again is then not mapped again page
 // by page (the faults of a 1920x1080 picture took more than its conversion).
+// The decoded pictures the video cursors keep for scrubbing count against the
+// same budget (the pool keeps what they leave) and may take up to half of it,
+// so that the frame cache keeps at least the other half.
 
 namespace {
 SRWLOCK g_lock = SRWLOCK_INIT;
@@ -31,6 +35,15 @@ int32_t MappedViewsFor(int64_t budget, bool reserved) {
   if (!reserved || budget <= 0) return kReleaseListDefaultLimit;
   return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, budget + int64_t(kReleaseListDefaultLimit)));
 }
+
+// The share of a reserved budget the cursors' kept pictures may hold.
+constexpr int64_t kKeptPicturesSharePercent = 50;
+
+// Applies the budget to the pool's mapped views and the cursors' kept pictures.
+void ApplyBudget(CImageBufferPool* pool, int64_t budget, bool reserved) {
+  if (pool) pool->SetMappedViewLimit(MappedViewsFor(budget, reserved));
+  QzKeptPictures_SetLimit(reserved && budget > 0 ? budget * kKeptPicturesSharePercent / 100 : -1);
+}
 }  // namespace
 
 HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
@@ -46,7 +59,7 @@ HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_
   if (CImageBufferPool* pool = ServicesPool()) {
     if (SUCCEEDED(pool->ReserveFrameSize(width, height, pixelFormat, static_cast<uint64_t>(memoryBudget))))
       ++g_reserved;
-    pool->SetMappedViewLimit(MappedViewsFor(memoryBudget, g_reserved > 0));
+    ApplyBudget(pool, memoryBudget, g_reserved > 0);
   }
   ReleaseSRWLockExclusive(&g_lock);
   return S_OK;
@@ -61,10 +74,11 @@ HRESULT VideoEngine_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_
     if (pool && g_reserved > 0) {
       pool->UnreserveFrameSize(width, height, pixelFormat);
       --g_reserved;
-      pool->SetMappedViewLimit(MappedViewsFor(g_state.memoryBudget, g_reserved > 0));
+      ApplyBudget(pool, g_state.memoryBudget, g_reserved > 0);
     }
     hr = (width == g_state.width && height == g_state.height && pixelFormat == g_state.pixelFormat) ? S_OK
                                                                                                   : E_INVALIDARG;
+    if (g_state.outstanding == 0) QzKeptPictures_SetLimit(-1);  // no preview size: the default share
   }
   ReleaseSRWLockExclusive(&g_lock);
   return hr;
@@ -85,6 +99,6 @@ void VideoServices_ReservePreviewBuffers() {
       SUCCEEDED(pool->ReserveFrameSize(g_state.width, g_state.height, g_state.pixelFormat,
                                        static_cast<uint64_t>(g_state.memoryBudget))))
     g_reserved = 1;
-  if (pool) pool->SetMappedViewLimit(MappedViewsFor(g_state.memoryBudget, g_reserved > 0));
+  ApplyBudget(pool, g_state.memoryBudget, g_reserved > 0);
   ReleaseSRWLockExclusive(&g_lock);
 }

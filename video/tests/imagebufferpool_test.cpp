@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "video/tests/countingmemory.h"
 #include "video/tests/keys.h"
 
@@ -294,6 +295,53 @@ TEST_F(PoolTest, TrimmingDropsFreeBuffersBeforeCachedFramesOldestFirst) {
   }
   pool->Release(next);
   pool->UnreserveFrameSize(64, 36, QZPIXEL_BGRA32);
+}
+
+// The decoders' kept pictures share a reserved class's budget: as they grow,
+// the next acquisition lets the oldest cached frames go until the two fit
+// (within the one frame over its budget a class may hold).
+TEST_F(PoolTest, TheDecodersKeptPicturesShareTheBudgetAndCachedFramesGiveWay) {
+  constexpr int kFrameBytes = 64 * 36 * 4;
+  constexpr uint64_t kSlot = kFrameBytes + 1;
+  struct Case {
+    const char* name;
+    int64_t kept;  // bytes the decoders keep
+    int cachedLeft;  // of six cached frames, the newest that stay
+  };
+  const Case cases[] = {
+      {"nothing kept", 0, 6},
+      {"two frames' worth", int64_t(2 * kSlot), 5},   // the new frame takes the oldest's place
+      {"five frames' worth", int64_t(5 * kSlot), 1},  // two fit beside the kept bytes, one of them recycled
+  };
+  for (const Case& c : cases) {
+    QzKeptPictures_SetLimit(int64_t(16 * kSlot));
+    ASSERT_EQ(pool->ReserveFrameSize(64, 36, QZPIXEL_BGRA32, 8 * kSlot), S_OK) << c.name;
+    pool->SetGenerationMark();
+    std::vector<CImageBuffer*> frames;
+    for (uint32_t i = 0; i < 6; ++i) {
+      ScopedKey key(200 + i);
+      frames.push_back(pool->Tag(Frame(), key, S_OK, 0, 0));
+    }
+    for (CImageBuffer* f : frames) pool->Release(f);
+    ASSERT_TRUE(c.kept == 0 || QzKeptPictures_TryCharge(c.kept)) << c.name;
+    CImageBuffer* next = Frame();
+    ASSERT_NE(next, nullptr) << c.name;
+    uint64_t inUse = 0;
+    EXPECT_LE(pool->GetTotalBytes(&inUse) + uint64_t(c.kept), 8 * kSlot + kSlot) << c.name;
+    HRESULT code;
+    for (uint32_t i = 0; i < 6; ++i) {
+      ScopedKey key(200 + i);
+      CImageBuffer* found = pool->Lookup(key, &code);
+      EXPECT_EQ(found != nullptr, int(i) >= 6 - c.cachedLeft) << c.name << ": frame " << i;
+      if (found) pool->Release(found);
+    }
+    pool->Release(next);
+    QzKeptPictures_Release(c.kept);
+    pool->ClearGenerationMark();
+    pool->UnreserveFrameSize(64, 36, QZPIXEL_BGRA32);
+    QzKeptPictures_SetLimit(-1);
+    pool->Release(Frame());  // unreserved: the class trims to nothing
+  }
 }
 
 TEST_F(PoolTest, ConversionsCopyOnlyWhenTheyMust) {

@@ -39,6 +39,9 @@ struct QzMfSample {
   ComPtr<IMFSample> sample;  // null at the end of the stream
   int64_t time = 0;          // presentation time, 100-ns units
   DWORD flags = 0;           // MF_SOURCE_READERF_*
+  // Set by a video cursor: the type the sample announced lays its pictures
+  // out otherwise than the ones before.
+  bool layoutChanged = false;
 };
 
 // The next sample of the reader's one selected stream; skips stream ticks and

@@ -506,6 +506,15 @@ QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64
       bestCost = cost;
     }
   }
+  // A play going on to the next frame reads it with its own decoder, not
+  // from a picture another place's decoder keeps: it would stand still over
+  // the kept range and decode all of it at once on leaving it.
+  if (best && !best->busy && best->cursor->KeepsAside(frame))
+    for (Stream::VideoCursor& v : s.videos)
+      if (&v != best && v.lastFrame >= 0 && frame == v.lastFrame + 1 && v.ReachCost(frame) >= 0) {
+        best = &v;
+        break;
+      }
   if (best && best->busy) return nullptr;
   // A step back from where a place stands that was not playing forward (a
   // scrub going backwards) is that place: its decoder seeks, and keeps the

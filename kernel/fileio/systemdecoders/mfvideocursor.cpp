@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
+
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 
 namespace {
 
@@ -26,9 +29,9 @@ constexpr int kMfVideoCursorMaxSeekAttempts = 8;
 // 1.1333333 s, lies 33 ns after the seek to it); a seek into the frame leaves
 // that picture wholly before, and the first picture is the frame's own.
 constexpr int64_t kSeekIntoFrameDivisor = 4;
-// The most bytes of decoded pictures a cursor keeps from the way to a frame
-// it sought: a group of pictures of 25 at 1920x1080 in NV12 (3.1 MB each).
-constexpr size_t kMostKeptBytes = size_t(80) << 20;
+// How far back a step back seeks at most, in bytes of the pictures on its
+// way: a group of pictures of 25 at 1920x1080 in NV12 (3.1 MB each).
+constexpr size_t kStepBackSeekBytes = size_t(80) << 20;
 
 // The layouts the converter reads, the decoder's usual ones first.
 const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
@@ -55,6 +58,8 @@ QzYuvConversion QzMf_StreamCoding(UINT32 transferMatrix, UINT32 nominalRange, bo
 QzMfVideoCursor::QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
                                  const QzYuvConversion& coding)
     : path_(path), readerStream_(readerStream), info_(info), coding_(coding) {}
+
+QzMfVideoCursor::~QzMfVideoCursor() { DropKept(); }
 
 int64_t QzMfVideoCursor::FrameOf(int64_t time) const {
   return QzMf_ScaleRound(time - origin_, info_.rateNumerator,
@@ -138,8 +143,15 @@ HRESULT QzMfVideoCursor::Pull(QzMfSample* sample) {
   }
   HRESULT hr = QzMf_NextSample(reader_.Get(), sample);
   if (SUCCEEDED(hr) && (sample->flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED)) {
-    DropKept();  // kept in the layout before
+    // The source announces its type again after some seeks: the pictures
+    // kept stay unless their layout changed.
+    const PixelLayout layout = layout_;
+    const int width = planeWidth_, height = planeHeight_;
+    const LONG stride = defaultStride_;
     hr = ReadOutputLayout();
+    sample->layoutChanged =
+        FAILED(hr) || layout != layout_ || width != planeWidth_ || height != planeHeight_ || stride != defaultStride_;
+    if (sample->layoutChanged) DropKept();
   }
   if (SUCCEEDED(hr) && !sample->sample) atEnd_ = true;
   if (SUCCEEDED(hr) && sample->sample) g_decoded.fetch_add(1);
@@ -201,7 +213,6 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   g_seeks.fetch_add(1);
   ++t_seeks;
   int64_t backoff = 0;
-  DropKept();
   for (int attempt = 0; attempt < kMfVideoCursorMaxSeekAttempts; ++attempt) {
     held_ = QzMfSample();
     heldFrame_ = -1;
@@ -273,37 +284,59 @@ LONG QzMfVideoCursor::PlainPitch() const {
 int64_t QzMfVideoCursor::StepBackSpan() const {
   const size_t area = size_t(std::max(planeWidth_, info_.width)) * size_t(std::max(planeHeight_, info_.height));
   const size_t pictureBytes = std::max<size_t>(1, layout_ == PixelLayout::Yuy2 ? area * 2 : area + area / 2);
-  return std::min<int64_t>(ForwardLimit(), static_cast<int64_t>(kMostKeptBytes / pictureBytes)) - 1;
+  const size_t reach = std::min<size_t>(kStepBackSeekBytes, size_t(std::max<int64_t>(0, QzKeptPictures_Limit())));
+  return std::max<int64_t>(0, std::min<int64_t>(ForwardLimit(), static_cast<int64_t>(reach / pictureBytes)) - 1);
 }
 
 void QzMfVideoCursor::DropKept() {
+  QzKeptPictures_Release(static_cast<int64_t>(keptBytes_));
   kept_.clear();
   keptBytes_ = 0;
 }
 
+std::vector<uint8_t> QzMfVideoCursor::DropFarthestKept(int64_t frame) {
+  // The picture farthest from the frame asked goes first: a scrub comes back
+  // to the pictures near where it is.
+  auto farthest = kept_.begin();
+  const auto last = std::prev(kept_.end());
+  if (last->first - frame > frame - farthest->first) farthest = last;
+  std::vector<uint8_t> memory;
+  memory.swap(farthest->second.data);
+  keptBytes_ -= memory.size();
+  QzKeptPictures_Release(static_cast<int64_t>(memory.size()));
+  kept_.erase(farthest);
+  return memory;
+}
+
+void QzMfVideoCursor::GiveWayOverLimit(int64_t frame) {
+  while (!kept_.empty() && QzKeptPictures_Over()) DropFarthestKept(frame);
+}
+
 const QzMfVideoCursor::KeptPicture* QzMfVideoCursor::Kept(int64_t frame) const {
-  if (kept_.empty() || frame < kept_.front().frame || frame > kept_.back().frame) return nullptr;
-  for (const KeptPicture& k : kept_)
-    if (k.frame == frame) return &k;
-  return nullptr;
+  const auto found = kept_.find(frame);
+  return found == kept_.end() ? nullptr : &found->second;
 }
 
 void QzMfVideoCursor::KeepPassed() {
-  if (!held_.sample || heldFrame_ < 0) return;
-  if (!kept_.empty() && kept_.back().frame >= heldFrame_) return;
+  if (!held_.sample || heldFrame_ < 0 || Kept(heldFrame_)) return;
   // A copy: the decoder may hand the sample's memory to a later picture.
   const LockedPicture picture(held_.sample.Get(), PlainPitch());
   if (FAILED(picture.Result()) || !picture.Data() || picture.Length() == 0) return;
   const size_t bytes = picture.Length();
-  if (bytes > kMostKeptBytes) return;
   std::vector<uint8_t> copy;
-  while (!kept_.empty() && keptBytes_ + bytes > kMostKeptBytes) {
-    keptBytes_ -= kept_.front().data.size();
-    copy.swap(kept_.front().data);  // its memory serves the new picture
-    kept_.pop_front();
+  // Within the limit all cursors share: this cursor's own pictures farthest
+  // from this one give way to it.
+  while (!QzKeptPictures_TryCharge(static_cast<int64_t>(bytes))) {
+    if (kept_.empty()) return;
+    copy = DropFarthestKept(heldFrame_);  // its memory serves the new picture
   }
-  copy.assign(picture.Data(), picture.Data() + bytes);
-  kept_.push_back({heldFrame_, picture.Pitch(), std::move(copy)});
+  try {
+    copy.assign(picture.Data(), picture.Data() + bytes);
+    kept_.emplace(heldFrame_, KeptPicture{picture.Pitch(), std::move(copy)});
+  } catch (const std::bad_alloc&) {
+    QzKeptPictures_Release(static_cast<int64_t>(bytes));
+    throw;
+  }
   keptBytes_ += bytes;
 }
 
@@ -318,7 +351,7 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame, bool keepPassed) {
       ahead_ = next;
       break;
     }
-    if (next.flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) keepPassed = false;
+    if (next.layoutChanged) keepPassed = false;  // the picture held is in the layout before
     // A picture that the next one of the same frame replaces is not kept: a
     // source that lands before a seek's time restamps the picture it lands on.
     if (keepPassed && at > heldFrame_) {
@@ -399,6 +432,7 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   if (frame >= info_.length) return S_FALSE;
   HRESULT hr = EnsureReader();
   if (FAILED(hr)) return hr;
+  GiveWayOverLimit(frame);
   if (frame != convertedFrame_ && frame != heldFrame_) {
     // A step back to a picture the last seek passed: the cursor stays where it stands.
     if (const KeptPicture* kept = Kept(frame)) {
@@ -417,8 +451,6 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
       keep = asked_ >= 0 && frame < asked_;
       const bool stepBack = keep && asked_ - frame <= kQzStepBackFrames;
       hr = SeekBefore(stepBack ? std::max<int64_t>(0, frame - StepBackSpan()) : frame);
-    } else if (heldFrame_ != frame) {
-      DropKept();  // going on forward: the pictures behind are no longer wanted
     }
     if (SUCCEEDED(hr)) hr = DecodeUpTo(frame, keep);
     convertedFrame_ = -1;

@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <vector>
 
 #include "kernel/fileio/systemdecoders/decodedstream.h"
@@ -35,6 +35,7 @@ class QzMfVideoCursor {
  public:
   QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
                   const QzYuvConversion& coding);
+  ~QzMfVideoCursor();
   QzMfVideoCursor(const QzMfVideoCursor&) = delete;
   QzMfVideoCursor& operator=(const QzMfVideoCursor&) = delete;
 
@@ -62,13 +63,19 @@ class QzMfVideoCursor {
   // decodes on the way to a frame (a decoder made ready ahead leaves the
   // processors to the play); 0 or null: no wait. Read at each picture.
   void SetPacing(const std::atomic<DWORD>* paceMs) { pacing_ = paceMs; }
-  // The pictures a seek behind the frame delivered last decoded on its way
-  // to the frame asked (a copy of each, within 80 MB), which the cursor keeps
-  // until it next seeks or decodes forward: a frame among them (a step back
-  // in a scrub) is converted from its picture, with no seek. A step back
-  // (kQzStepBackFrames) seeks about a second before the frame (less where
-  // 80 MB holds fewer pictures), so that the steps after it find theirs kept.
+  // The pictures the seeks behind the frame delivered last decoded on their
+  // way to the frames asked (a copy of each), which the cursor keeps within
+  // the limit all cursors share (keptpictures.h), the ones farthest from the
+  // frame asked giving way first: a frame among them (a step back in a scrub,
+  // or a frame scrubbed over before) is converted from its picture, with no
+  // seek. A step back (kQzStepBackFrames) seeks about a second before the
+  // frame (less where 80 MB or the limit holds fewer pictures), so that the
+  // steps after it find theirs kept.
   size_t KeptPictureCount() const { return kept_.size(); }
+  // Whether `frame` is one of those kept pictures, away from where the cursor stands.
+  bool KeepsAside(int64_t frame) const {
+    return frame != convertedFrame_ && frame != heldFrame_ && Kept(frame) != nullptr;
+  }
 
  private:
   enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
@@ -86,6 +93,8 @@ class QzMfVideoCursor {
   int64_t StepBackSpan() const;  // how far before a step back's frame it seeks
   void KeepPassed();
   void DropKept();
+  std::vector<uint8_t> DropFarthestKept(int64_t frame);  // the dropped picture's memory
+  void GiveWayOverLimit(int64_t frame);
   class LockedPicture;
   HRESULT Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift);
   int64_t FrameOf(int64_t time) const;
@@ -115,15 +124,14 @@ class QzMfVideoCursor {
   // frame converts again).
   int64_t convertedFrame_ = -1;
   const std::atomic<DWORD>* pacing_ = nullptr;
-  // Pictures passed on the way from the last seek's landing to the frame
-  // asked, in frame order, within kMostKeptBytes (the oldest go first).
+  // Pictures passed on the ways from seeks' landings to the frames asked, by
+  // frame, within the shared limit.
   struct KeptPicture {
-    int64_t frame;
     LONG pitch;
     std::vector<uint8_t> data;  // the decoder's picture as it was locked
   };
   const KeptPicture* Kept(int64_t frame) const;
-  std::deque<KeptPicture> kept_;
+  std::map<int64_t, KeptPicture> kept_;
   int64_t asked_ = -1;  // the frame delivered last, from a kept picture or not
   size_t keptBytes_ = 0;
 };

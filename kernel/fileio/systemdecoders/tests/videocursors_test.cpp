@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
@@ -445,4 +446,65 @@ TEST_F(MfVideoCursors, StepsBackWithinWhatASeekDecodedOnItsWaySeekNoMore) {
     EXPECT_LE(total, c.mostSeeks) << c.name;
     EXPECT_EQ(c.decoders, mostOpen) << c.name;
   }
+}
+
+// The pictures a scrub keeps stay with their place's decoder when it seeks
+// elsewhere and decodes forward, within the limit all decoders share: a range
+// scrubbed over once is found again with no seek while the limit holds it,
+// the bytes kept never pass the limit, and every frame is the play's.
+TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersShare) {
+  constexpr int64_t kPictureBytes = int64_t(kWidth) * kHeight * 3 / 2;  // NV12
+  struct Case {
+    const char* name;
+    int64_t keptLimit;  // bytes
+    std::vector<int64_t> frames;
+    size_t scrubbed;    // the reads before the range is asked again
+    int64_t mostSeeksAfter;
+  };
+  std::vector<int64_t> backThenAgain;  // back over 60-40, a jump on, then 45-55 again
+  for (int64_t n = 60; n >= 40; --n) backThenAgain.push_back(n);
+  backThenAgain.push_back(90);
+  const size_t scrubbed = backThenAgain.size();
+  for (int64_t n = 45; n <= 55; ++n) backThenAgain.push_back(n);
+  const std::vector<Case> cases = {
+      {"the limit holds the range", 40 * kPictureBytes, backThenAgain, scrubbed, 0},
+      // Six pictures: those nearest each frame kept stay, the farthest give way,
+      // and a range they no longer hold seeks again.
+      {"the limit holds six pictures", 6 * kPictureBytes, backThenAgain, scrubbed, 2},
+      {"no room", 0, backThenAgain, scrubbed, 11},
+  };
+  std::vector<uint8_t> inOrder;
+  {
+    std::vector<Read> plan;
+    ::Run(&plan, 0, 0, 100);
+    std::vector<int64_t> seeks;
+    ReadPlan(plan, 1, &inOrder, &seeks);
+    if (HasFatalFailure()) return;
+  }
+  for (const Case& c : cases) {
+    QzKeptPictures_SetLimit(c.keptLimit);
+    ASSERT_EQ(0, QzKeptPictures_Bytes()) << c.name;
+    {
+      // One decoder: the jump moves the decoder that kept the range.
+      QzMfSourceReader reader;
+      ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+      reader.SetVideoCursorLimit(1);
+      const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+      ASSERT_GE(video, 0);
+      std::vector<uint8_t> frame(kFrameBytes);
+      int64_t seeksAfter = 0;
+      for (size_t i = 0; i < c.frames.size(); ++i) {
+        const int64_t before = QzMfVideoCursor_SeekCount();
+        ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, c.frames[i], frame.data(), kFrameBytes))
+            << c.name << ": read " << i;
+        if (i >= c.scrubbed) seeksAfter += QzMfVideoCursor_SeekCount() - before;
+        EXPECT_LE(QzKeptPictures_Bytes(), c.keptLimit) << c.name << ": read " << i;
+        ASSERT_EQ(0, std::memcmp(frame.data(), inOrder.data() + size_t(c.frames[i]) * kFrameBytes, kFrameBytes))
+            << c.name << ": read " << i << " (frame " << c.frames[i] << ") differs from the play in order";
+      }
+      EXPECT_LE(seeksAfter, c.mostSeeksAfter) << c.name;
+    }
+    EXPECT_EQ(0, QzKeptPictures_Bytes()) << c.name << ": a closed reader still counts its pictures";
+  }
+  QzKeptPictures_SetLimit(-1);
 }
