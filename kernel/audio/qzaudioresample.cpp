@@ -1,5 +1,6 @@
 #include "kernel/audio/qzaudioresample.h"
 
+#include <numbers>
 #include <immintrin.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinRatio = 1.0 / 256.0;
 constexpr double kMaxRatio = 256.0;
 constexpr uint32_t kMaxChannels = 32;
@@ -149,7 +149,7 @@ struct QzResampler {
     const double w = x / halfLength;
     if (!(std::fabs(w) < 1.0)) return 0.0;
     const double window = BesselI0(beta * std::sqrt(1.0 - w * w)) / windowNorm;
-    const double arg = kPi * cutoff * x;
+    const double arg = std::numbers::pi * cutoff * x;
     const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
     return cutoff * sinc * window;
   }

@@ -1,5 +1,6 @@
 #include "kernel/audio/qztimestretch.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinFactor = 1.0 / 16.0;
 constexpr double kMaxFactor = 16.0;
 constexpr int32_t kMillisecondsPerSecond = 1000;
@@ -63,7 +63,7 @@ class TimeStretcher final : public IQzTimeStretchWorker {
       // windows add up to one.
       shape_.assign(size_t(window_), 0.0f);
       for (int32_t i = 0; i < hop_; ++i) {
-        shape_[size_t(i)] = float(0.5 - 0.5 * std::cos(kPi * i / hop_));
+        shape_[size_t(i)] = float(0.5 - 0.5 * std::cos(std::numbers::pi * i / hop_));
         shape_[size_t(i + hop_)] = 1.0f - shape_[size_t(i)];
       }
       overlap_.assign(size_t(hop_) * channels_, 0.0f);
