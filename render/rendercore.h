@@ -12,6 +12,7 @@
 
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
+#include "render/mixdownstream.h"
 
 struct QZPROJECT;
 
@@ -125,6 +126,10 @@ struct RenderRequest {
   // at the output's format, and how many holds (render/rendervideocontext.h).
   QZPROJECT* videoContextProject;
   uint32_t videoContextHolds;
+  // Multichannel bus routing: the file's channels are the chosen buses'
+  // mixes side by side, in their order (routeCount 0: the usual mix).
+  int32_t routeCount;
+  MixdownRoute routes[32];
 };
 
 // Clears the target (no class, no template).
