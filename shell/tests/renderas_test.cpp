@@ -33,6 +33,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/files/render/renderjob.h"
 #include "shell/files/render/renderprogressdialog.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 #include "shell/tests/recordinglauncher.h"
@@ -551,10 +552,11 @@ TEST_F(RenderAsTest, TheCommandLineRendersTheTimeSelectionInItsTimeFormat) {
 // Channel Mapping in Render As as a user works it: the wave format chosen,
 // the button clicked; the mapping dialog lists a stereo and a mono row for
 // the master and each bus; the space key checks the first row (the master's
-// stereo mix, channels 1 and 2) and Down moves it below the next; End and
-// space check the last row (the second bus's mono fold, channel 3); OK keeps
-// it in the buses' rows. A second visit whose check is cancelled keeps
-// nothing. The render then holds three channels: the master's mix first.
+// stereo mix, channels 1 and 2), F1 names the dialog's help topic and Down
+// moves the row below the next; End and space check the last row (the
+// second bus's mono fold, channel 3); OK keeps it in the buses' rows. A
+// second visit whose check is cancelled keeps nothing. The render then
+// holds three channels: the master's mix first.
 struct MappingScript {
   int step = 0;
   HWND renderAs = nullptr;
@@ -562,6 +564,7 @@ struct MappingScript {
   int rows = -1;
   std::vector<std::wstring> names, channelsAfterCheck, channelsAfterMove, channelsAtEnd;
   bool downEnabledAtFirst = false, upEnabledAtFirst = true, cancelVisit = false;
+  int helpTopic = 0;
 };
 MappingScript* g_mapping = nullptr;
 
@@ -626,8 +629,18 @@ void CALLBACK ActWithMapping(HWND, UINT, UINT_PTR timer, DWORD) {
       m.downEnabledAtFirst = IsWindowEnabled(GetDlgItem(mapping, IDC_MULTICHANNEL_DOWN)) != FALSE;
       SetFocus(list);
       Key(list, VK_SPACE);
+      {
+        // F1 as the keyboard gives it, through the dialog's own loop.
+        SetForegroundWindow(mapping);
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+      }
       break;
     case 2:
+      m.helpTopic = QzHelp_LastRequest().topic;
       m.channelsAfterCheck = ListColumn(list, 1);
       Click(GetDlgItem(mapping, IDC_MULTICHANNEL_DOWN));
       break;
@@ -671,6 +684,7 @@ TEST_F(RenderAsTest, ChannelMappingChoosesTheBusesOfAMultichannelRenderAndTheRen
   EXPECT_NE(std::wstring::npos, script.names[1].find(L"mono downmix")) << std::string(script.names[1].begin(), script.names[1].end());
   EXPECT_FALSE(script.upEnabledAtFirst) << "the first row is selected: no Up";
   EXPECT_TRUE(script.downEnabledAtFirst);
+  EXPECT_EQ(script.helpTopic, 99043) << "F1 names the dialog's topic";
   const std::vector<std::wstring> none(5, L"");
   ASSERT_EQ(script.channelsAfterCheck.size(), 6u);
   EXPECT_EQ(script.channelsAfterCheck[0], L"1, 2");

@@ -14,6 +14,7 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/multichannelmap.h"
 #include "shell/app/programstate.h"
+#include "shell/jobs/helptopic.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr DialogText kBusColumn{18363, L"Bus"};
 constexpr DialogText kChannelsColumn{18364, L"Channels"};
 constexpr DialogText kStereoDownmix{18365, L" (stereo downmix)"};
 constexpr DialogText kMonoDownmix{18366, L" (mono downmix)"};
+constexpr int kChannelMappingHelpTopic = 99043;
 constexpr int kNameChars = 128;
 constexpr int kNameColumnThirds = 2;
 constexpr int kColumnThirds = 3;
@@ -188,6 +190,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case WM_APP:
       if (s) FillList(dialog, s, int32_t(wParam));
+      return TRUE;
+    case WM_HELP:
+      QzHelp_ContextHelp(kHelpContextTopic, dialog, kChannelMappingHelpTopic, 0, 0);
       return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);

@@ -4,7 +4,7 @@
 // each checked row takes in the file (consecutive in list order, up to 32),
 // and Up and Down to reorder them. OK keeps the choice in each bus's
 // timeline row (per channel count, stored with the project); Cancel keeps
-// nothing.
+// nothing. F1 asks for the dialog's help topic.
 #pragma once
 
 #include <windows.h>
