@@ -10,8 +10,8 @@
 
 namespace {
 
-STrackViewBusContext* RowContext(const QZPROJECT* project, MixerChannel* channel) {
-  const ChannelComponentFindArgs find{const_cast<QZPROJECT*>(project), channel, kContextBusTrack, FALSE};
+STrackViewBusContext* RowContext(const QZPROJECT* project, MixerChannel* channel, bool make) {
+  const ChannelComponentFindArgs find{const_cast<QZPROJECT*>(project), channel, kContextBusTrack, make ? TRUE : FALSE};
   return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
 }
 
@@ -25,9 +25,9 @@ void Add(MultichannelCandidates* list, STrackViewBusContext* context, int32_t bu
   c.enabled = context->IsRenderChannelSet(channels) ? 1 : 0;
 }
 
-void AddBus(const QZPROJECT* project, MultichannelCandidates* list, MixerChannel* channel, int32_t bus) {
+void AddBus(const QZPROJECT* project, MultichannelCandidates* list, MixerChannel* channel, int32_t bus, bool make) {
   if (!channel) return;
-  STrackViewBusContext* context = RowContext(project, channel);
+  STrackViewBusContext* context = RowContext(project, channel, make);
   if (!context) return;
   if (bus == 0 && Project_GetMasterBusMode(project) == kMasterModeSurround)
     Add(list, context, bus, kMultichannelSurround);
@@ -42,13 +42,13 @@ void SortByOrder(MultichannelCandidate* first, MultichannelCandidate* last) {
 
 }  // namespace
 
-void MultichannelMap_Collect(const QZPROJECT* project, MultichannelCandidates* candidates) {
+void MultichannelMap_Collect(const QZPROJECT* project, MultichannelCandidates* candidates, bool makeRows) {
   if (!candidates) return;
   candidates->count = 0;
   if (!project) return;
-  AddBus(project, candidates, Project_GetMasterBus(project), 0);
+  AddBus(project, candidates, Project_GetMasterBus(project), 0, makeRows);
   const int32_t buses = Project_GetBusCount(project);
-  for (int32_t n = 0; n < buses; ++n) AddBus(project, candidates, Project_GetBus(project, n), n + 1);
+  for (int32_t n = 0; n < buses; ++n) AddBus(project, candidates, Project_GetBus(project, n), n + 1, makeRows);
 }
 
 int32_t MultichannelMap_Enabled(const QZPROJECT* project, MultichannelCandidate* out, int32_t capacity) {

@@ -31,8 +31,10 @@ struct MultichannelCandidates {
 
 // The candidates of the project in bus order: for the master and every bus
 // with a row context, a 5.1 entry (the master of a 5.1 project only), a
-// stereo and a mono entry, each with its stored order and enabled bit.
-void MultichannelMap_Collect(const QZPROJECT* project, MultichannelCandidates* candidates);
+// stereo and a mono entry, each with its stored order and enabled bit. With
+// `makeRows` a bus without a row context is given one (the choice is kept
+// there), as the timeline gives a bus its row.
+void MultichannelMap_Collect(const QZPROJECT* project, MultichannelCandidates* candidates, bool makeRows = false);
 // The enabled candidates sorted by order (stable); returns how many.
 int32_t MultichannelMap_Enabled(const QZPROJECT* project, MultichannelCandidate* out, int32_t capacity);
 // The channels the enabled candidates take together, at most 32.

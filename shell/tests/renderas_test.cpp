@@ -671,9 +671,8 @@ TEST_F(RenderAsTest, ChannelMappingChoosesTheBusesOfAMultichannelRenderAndTheRen
   constexpr int64_t kFrames = kRate / 2;
   ASSERT_NE(nullptr, ToneTrack(kFrames));
   for (int i = 0; i < 2; ++i) ASSERT_EQ(S_OK, Project_AddBus(project, kMixerBus, nullptr, FALSE));
-  // The master's timeline row, as the timeline's bus rows give it one.
-  const ChannelComponentFindArgs masterRow{project, Project_GetMasterBus(project), kContextBusTrack, TRUE};
-  ASSERT_NE(nullptr, Channel_FindComponent(&masterRow));
+  const ChannelComponentFindArgs masterRow{project, Project_GetMasterBus(project), kContextBusTrack, FALSE};
+  ASSERT_EQ(nullptr, Channel_FindComponent(&masterRow)) << "the master has no row on the timeline yet";
   MappingScript script;
   script.path = TempPath(L"mapped.wav");
   g_mapping = &script;

@@ -182,7 +182,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
       s = reinterpret_cast<DialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      MultichannelMap_Collect(s->project, &s->candidates);
+      // The master has a row only once the timeline shows it: the dialog gives it one.
+      MultichannelMap_Collect(s->project, &s->candidates, true);
       GiveOrders(s);
       NameCandidates(s);
       SetUpList(dialog);

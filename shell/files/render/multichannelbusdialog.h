@@ -4,7 +4,8 @@
 // each checked row takes in the file (consecutive in list order, up to 32),
 // and Up and Down to reorder them. OK keeps the choice in each bus's
 // timeline row (per channel count, stored with the project); Cancel keeps
-// nothing. F1 asks for the dialog's help topic.
+// nothing. A bus with no timeline row yet (the master until the timeline
+// shows it) is given one to keep its choice. F1 asks for the dialog's help topic.
 #pragma once
 
 #include <windows.h>
