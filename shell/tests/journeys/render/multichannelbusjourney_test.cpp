@@ -6,7 +6,10 @@
 // holds each bus's mix in its place, as sox lays the two tones side by side
 // (the fold the mean of the second's two sides); the saved project, rendered
 // again from the command line, makes the same five channels. A bus chosen
-// for no render leaves a render the usual stereo master.
+// for no render leaves a render the usual stereo master. In File > Render
+// As, Channel Mapping lists the master's stereo and mono rows; the space
+// key checks each, and the wave render holds the tone's two sides and their
+// mean after them, as sox remixes them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,11 +19,15 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
@@ -119,6 +126,73 @@ TEST(MultichannelBusJourney, TheBusesAScriptChoosesGoSideBySideIntoOneFileAsSoxL
 
   ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(saved, again));
   ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(again), theirs, "the saved project's render"));
+}
+
+constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
+constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071, kRenderAsChannels = 1055;
+constexpr int kMappingList = 1983;
+constexpr UINT kCheckedState = INDEXTOSTATEIMAGEMASK(2);
+
+bool RowChecked(HWND list, int row) {
+  return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kCheckedState;
+}
+
+void PressKey(HWND window, UINT key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMonoRowsIntoTheFile) {
+  const std::wstring work = WorkFolder(L"channel mapping");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"mapped.wav";
+  const std::wstring reference = work + L"sox remixed.f32";
+  for (const std::wstring& out : {typed, reference}) DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Render As";
+  })) << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"wav", &seen)) << seen;
+  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Project Settings", &seen)) << seen;
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kRenderAsChannels))) << "offered for the wave format";
+  program.ClickBoxButton(dialog, kRenderAsChannels);
+  HWND mapping = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    mapping = program.OpenBox();
+    return mapping && WindowText(mapping) == L"Channel Mapping";
+  })) << program.Failure();
+  HWND list = GetDlgItem(mapping, kMappingList);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2) << "the master's stereo and mono rows";
+  EXPECT_FALSE(RowChecked(list, 0));
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 0); })) << "the space key checks the stereo row";
+  PressKey(list, VK_DOWN);
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 1); })) << "and the mono row below it";
+  program.ClickBoxButton(mapping, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == dialog; })) << program.Failure();
+  const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  ASSERT_EQ(RunHostProgram("sox",
+                           {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                            "remix", "1", "2", "1v0.5,2v0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 3), "the mapped render"));
 }
 
 }  // namespace multichannel_bus
