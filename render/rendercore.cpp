@@ -40,6 +40,7 @@ constexpr wchar_t kLinkCommandLine[] = L"/openproj \"%s\"";
 constexpr uint32_t kSurroundPasses = 6;
 constexpr uint32_t kSurroundPairPasses = 3;
 constexpr uint32_t kTemplateStereoModeMask = 0xFF;
+constexpr int32_t kBusMaskBits = 31;  // buses a pass's bus mask names (its sign bit left alone)
 
 // Texts of the pass names: the string of the language, else the English one.
 struct PassText {
@@ -235,11 +236,13 @@ uint32_t PassChannels(const QZPROJECT* project, const RenderRequest* request, ui
 // template of one stream and buses chosen for such renders make one file of
 // the chosen buses side by side, as many channels as they take together (no
 // speaker positions). The template's audio format takes that channel count.
-HRESULT RouteBuses(const QZPROJECT* project, RenderRequest* request, QZTEMPLATE* t) {
+HRESULT RouteBuses(const QZPROJECT* project, const RenderTarget* target, RenderRequest* request, QZTEMPLATE* t) {
+  static_assert(kRenderMaxRoutes >= kMultichannelMaxChannels, "a route for each channel");
   request->routeCount = 0;
   DWORD capabilities = 0;
   request->fileClass->GetCapabilities(&capabilities);
-  if (!(capabilities & QZRENDER_CAP_MULTICHANNEL) || t->audioStreams != 1) return S_FALSE;
+  if (!target->multichannelRouting || !(capabilities & QZRENDER_CAP_MULTICHANNEL) || t->audioStreams != 1)
+    return S_FALSE;
   MultichannelCandidate chosen[kMultichannelMaxCandidates];
   const int32_t count = MultichannelMap_Enabled(project, chosen, kMultichannelMaxCandidates);
   int32_t channels = 0;
@@ -351,7 +354,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
     if (FAILED(hr)) return hr;
     pass->busMask = 0;
     for (int32_t i = 0; i < request->routeCount; ++i)
-      if (request->routes[i].bus < 31) pass->busMask |= int32_t(1u << request->routes[i].bus);
+      if (request->routes[i].bus < kBusMaskBits) pass->busMask |= int32_t(1u << request->routes[i].bus);
     pass->audio[pass->audioCount] = stream;
     lstrcpynW(pass->audioNames[pass->audioCount], BusName(project, 0).c_str(), MAX_PATH);
     ++pass->audioCount;
@@ -572,7 +575,7 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
     request->passCount = 1;
   }
   if (request->kinds & QZRENDER_KIND_AUDIO) {
-    hr = RouteBuses(project, request, &t);
+    hr = RouteBuses(project, target, request, &t);
     if (FAILED(hr)) return hr;
     const WAVEFORMATEX* w = QzFio_TemplateWaveFormat(&t);
     _qzwaveformat qz{};

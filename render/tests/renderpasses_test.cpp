@@ -119,13 +119,13 @@ class RenderPasses : public rendertest::RenderProject {
     g_appPrefs.render.enableMultiStreamRender = 1;
   }
   // Renders the path with the template of that name (the project's frame for video).
-  HRESULT Render(const std::wstring& path, const wchar_t* templateName, RenderRequest* out = nullptr) {
+  HRESULT Render(const std::wstring& path, const wchar_t* templateName, bool routing = false) {
     RenderTarget target;
     RenderTarget_Init(&target);
     HRESULT hr = RenderTarget_ForPath(&target, project_, path.c_str(), templateName);
+    target.multichannelRouting = routing ? 1 : 0;
     if (SUCCEEDED(hr)) hr = Render_RenderNow(project_, &target, nullptr);
     RenderTarget_Free(&target);
-    (void)out;
     return hr;
   }
   // The file's samples against the expected ones, and its expectations for the peer.
@@ -171,7 +171,8 @@ TEST_F(RenderPasses, WithoutMultiStreamRenderOneFileHoldsTheMaster) {
 // count) make one file of their mixes side by side in their order, whatever
 // the template's channels: a bus's mono fold is the mean of its sides, the
 // 5.1 master's stereo row its fold to two channels and its 5.1 row its six
-// speakers. Buses left unchosen and rows of another channel count are not in it.
+// speakers. Buses left unchosen and rows of another channel count are not
+// in it; a render that does not ask for the routing is the master's pair.
 TEST_F(RenderPasses, TheBusesChosenForMultichannelRendersLieSideBySideInOneFile) {
   struct Choice {
     int32_t bus;  // 0 the master
@@ -239,8 +240,12 @@ TEST_F(RenderPasses, TheBusesChosenForMultichannelRendersLieSideBySideInOneFile)
     ASSERT_NE(laid, std::vector<float>(laid.size(), 0.0f));
     std::vector<int> all(size_t(c.channels));
     for (int32_t k = 0; k < c.channels; ++k) all[size_t(k)] = k;
-    ASSERT_EQ(Render(InFolder(c.file), L"48,000 Hz, 16 Bit, Stereo, PCM"), S_OK);
+    ASSERT_EQ(Render(InFolder(c.file), L"48,000 Hz, 16 Bit, Stereo, PCM", true), S_OK);
     Check(c.file, Pick(laid, c.channels, all, QZSAMPLE_PCM16), c.channels, "pcm_s16le");
+    // A render that does not ask for the routing (Render to New Track) takes the master's pair.
+    const std::wstring plain = std::wstring(L"unrouted ") + c.file;
+    ASSERT_EQ(Render(InFolder(plain), L"48,000 Hz, 16 Bit, Stereo, PCM"), S_OK);
+    Check(plain, Pick(BusMix(kMasterId, 0, kFrames, 2), 2, {0, 1}, QZSAMPLE_PCM16), 2, "pcm_s16le");
   }
 }
 

@@ -265,6 +265,7 @@ bool Accept(HWND dialog, DialogState* s) {
   target->format = QzFio_CopyTemplate(t);
   c->GetOutputKinds(&target->kinds);
   if (s->newTrack) target->kinds = QZRENDER_KIND_AUDIO;
+  target->multichannelRouting = s->newTrack ? 0 : 1;  // a new track takes the mix
   target->loopRegionOnly = s->newTrack || IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
   target->start = s->loopStart;
   target->length = s->loopLength;
