@@ -137,10 +137,19 @@ namespace {
 
 class MixdownStream final : public QzFilelessAudioStream {
  public:
+  // What one bus gives the stream: the bus's mix read through its map into
+  // the stream's channels from `firstChannel` on.
+  struct Source {
+    int32_t busId;  // the engine's id of the bus
+    MixdownChannelMap map;
+    int slot;       // the bus's slot of the group, or -1 without a group
+    int32_t firstChannel;
+    int32_t channels;
+  };
   MixdownStream(QZPROJECT* project, const _qzwaveformat& format, int64_t first, int64_t frames, uint32_t mixRate,
-                int32_t busId, const MixdownChannelMap& map, MixdownGroup* group, int slot)
-      : project_(project), format_(format), first_(first), frames_(frames), mixRate_(mixRate), busId_(busId),
-        map_(map), group_(group), slot_(slot) {
+                std::vector<Source>&& sources, MixdownGroup* group)
+      : project_(project), format_(format), first_(first), frames_(frames), mixRate_(mixRate),
+        sources_(std::move(sources)), group_(group) {
     MixdownGroup_AddRef(group_);
   }
 
@@ -199,11 +208,13 @@ class MixdownStream final : public QzFilelessAudioStream {
     if (resampler_) QzAudio_Resample2Close(resampler_);
     MixdownGroup_Release(group_);
   }
-  // The engine's mix of `n` frames from mix frame `at` (0 or later) at the map's channels.
-  HRESULT EngineMix(const AudioEngine_RenderCallbacks* engine, int64_t at, float* mix, int32_t n) {
-    if (group_) return group_->Read(engine, slot_, at, mix, n);
-    std::fill(mix, mix + size_t(n) * map_.engineChannels, 0.0f);
-    return engine->render(nullptr, project_, busId_, at, mix, n, map_.engineChannels);
+  // The engine's mix of a source's bus of `n` frames from mix frame `at` (0
+  // or later) at its map's channels.
+  HRESULT EngineMix(const AudioEngine_RenderCallbacks* engine, const Source& source, int64_t at, float* mix,
+                    int32_t n) {
+    if (group_ && source.slot >= 0) return group_->Read(engine, source.slot, at, mix, n);
+    std::fill(mix, mix + size_t(n) * source.map.engineChannels, 0.0f);
+    return engine->render(nullptr, project_, source.busId, at, mix, n, source.map.engineChannels);
   }
   // The pass's channels of `n` frames from mix frame `at` (may be negative:
   // silence before the timeline) into `mix`, at the format's channels.
@@ -213,17 +224,20 @@ class MixdownStream final : public QzFilelessAudioStream {
     if (at + n <= 0) return S_OK;
     const int32_t skip = at < 0 ? int32_t(-at) : 0;
     const int32_t count = n - skip;
-    try {
-      engineMix_.resize(size_t(count) * map_.engineChannels);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    const HRESULT hr = EngineMix(engine, at + skip, engineMix_.data(), count);
-    if (FAILED(hr)) return hr;
-    for (int32_t f = 0; f < count; ++f) {
-      const float* from = engineMix_.data() + size_t(f) * map_.engineChannels;
-      float* to = mix + size_t(skip + f) * channels;
-      for (int32_t c = 0; c < channels; ++c) to[c] = map_.picks[c] >= 0 ? from[map_.picks[c]] : 0.0f;
+    for (const Source& source : sources_) {
+      try {
+        engineMix_.resize(size_t(count) * source.map.engineChannels);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      const HRESULT hr = EngineMix(engine, source, at + skip, engineMix_.data(), count);
+      if (FAILED(hr)) return hr;
+      const int32_t width = std::min(source.channels, channels - source.firstChannel);
+      for (int32_t f = 0; f < count; ++f) {
+        const float* from = engineMix_.data() + size_t(f) * source.map.engineChannels;
+        float* to = mix + size_t(skip + f) * channels + source.firstChannel;
+        for (int32_t c = 0; c < width; ++c) to[c] = source.map.picks[c] >= 0 ? from[source.map.picks[c]] : 0.0f;
+      }
     }
     return S_OK;
   }
@@ -304,10 +318,8 @@ class MixdownStream final : public QzFilelessAudioStream {
   int64_t first_;
   int64_t frames_;
   uint32_t mixRate_;  // the project's; another output rate is resampled to
-  int32_t busId_;     // the engine's id of the bus
-  MixdownChannelMap map_;
+  std::vector<Source> sources_;
   MixdownGroup* group_;
-  int slot_;
   std::vector<float> mix_;
   std::vector<float> engineMix_;
   QZRESAMPLE2 resampler_ = nullptr;
@@ -374,9 +386,61 @@ HRESULT MixdownStream_CreateForBus(QZPROJECT* project, const WAVEFORMATEX& forma
   const MixdownChannelMap map = Mixdown_MapChannels(surroundMaster, channelMask, qz.channels);
   int slot = -1;
   if (group && (slot = group->AddSlot(bus, map.engineChannels)) < 0) return E_OUTOFMEMORY;
-  *stream = new (std::nothrow) MixdownStream(project, qz, firstSample, frames, mixRate, EngineBusId(bus), map,
-                                            slot >= 0 ? group : nullptr, slot);
+  std::vector<MixdownStream::Source> sources;
+  try {
+    sources.push_back(MixdownStream::Source{EngineBusId(bus), map, slot, 0, int32_t(qz.channels)});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  *stream = new (std::nothrow) MixdownStream(project, qz, firstSample, frames, mixRate, std::move(sources),
+                                            slot >= 0 ? group : nullptr);
   return *stream ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MixdownStream_CreateRouted(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample,
+                                   int64_t frames, const MixdownRoute* routes, int32_t count,
+                                   IQzReadAudioStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  if (!project || frames < 0 || !routes || count <= 0) return E_INVALIDARG;
+  _qzwaveformat qz{};
+  HRESULT hr = qz.InitAsWfx(&format, sizeof(WAVEFORMATEX) + (format.wFormatTag == WAVE_FORMAT_PCM ? 0 : format.cbSize));
+  if (FAILED(hr)) return hr;
+  WAVEFORMATEX mix{}, file{};
+  const uint32_t mixRate = SUCCEEDED(Project_GetAudioFormats(project, &mix, &file)) ? mix.nSamplesPerSec : 0;
+  MixdownGroup* group = nullptr;
+  hr = MixdownGroup_Create(project, &group);
+  if (FAILED(hr)) return hr;
+  std::vector<MixdownStream::Source> sources;
+  int32_t next = 0;
+  for (int32_t i = 0; SUCCEEDED(hr) && i < count && next < int32_t(qz.channels); ++i) {
+    const MixdownRoute& route = routes[i];
+    if (route.bus < 0 || route.channels <= 0) {
+      hr = E_INVALIDARG;
+      break;
+    }
+    const bool surroundMaster = route.bus == 0 && Project_GetMasterBusMode(project) == kMasterModeSurround;
+    // The bus's whole mix at the route's channels: the engine folds the 5.1
+    // master to a stereo or mono route, a stereo bus to a mono one.
+    const MixdownChannelMap map = Mixdown_MapChannels(surroundMaster, RENDER_CHANNELS_ALL, route.channels);
+    const int slot = group->AddSlot(route.bus, map.engineChannels);
+    if (slot < 0) {
+      hr = E_OUTOFMEMORY;
+      break;
+    }
+    try {
+      sources.push_back(MixdownStream::Source{EngineBusId(route.bus), map, slot, next, route.channels});
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+    next += route.channels;
+  }
+  if (SUCCEEDED(hr)) {
+    *stream = new (std::nothrow) MixdownStream(project, qz, firstSample, frames, mixRate, std::move(sources), group);
+    if (!*stream) hr = E_OUTOFMEMORY;
+  }
+  MixdownGroup_Release(group);
+  return hr;
 }
 
 HRESULT MixdownStream_Create(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample, int64_t frames,

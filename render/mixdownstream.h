@@ -41,3 +41,18 @@ MixdownChannelMap Mixdown_MapChannels(bool surroundMaster, uint32_t channelMask,
 HRESULT MixdownStream_CreateForBus(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample, int64_t frames,
                                    int32_t bus, uint32_t channelMask, MixdownGroup* group,
                                    IQzReadAudioStream** stream);
+
+// One bus of a routed stream: the bus (0 the master) and how many channels
+// of the stream its mix takes (6 the 5.1 master's speakers, 2 a stereo mix,
+// 1 a mono fold).
+struct MixdownRoute {
+  int32_t bus;
+  int32_t channels;
+};
+// A stream of `format`'s channels made of the routes' mixes side by side in
+// their order (the first route from channel 0 on); channels no route
+// reaches are silent, a route past the format's channels is cut. The buses
+// come from the same engine pass. One reference.
+HRESULT MixdownStream_CreateRouted(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample,
+                                   int64_t frames, const MixdownRoute* routes, int32_t count,
+                                   IQzReadAudioStream** stream);

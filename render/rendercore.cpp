@@ -16,6 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/multichannelmap.h"
 #include "model/services/audioengine.h"
 #include "model/video/videocontext.h"
 #include "render/mixdownstream.h"
@@ -39,6 +40,7 @@ constexpr wchar_t kLinkCommandLine[] = L"/openproj \"%s\"";
 constexpr uint32_t kSurroundPasses = 6;
 constexpr uint32_t kSurroundPairPasses = 3;
 constexpr uint32_t kTemplateStereoModeMask = 0xFF;
+constexpr int32_t kBusMaskBits = 31;  // buses a pass's bus mask names (its sign bit left alone)
 
 // Texts of the pass names: the string of the language, else the English one.
 struct PassText {
@@ -230,6 +232,39 @@ uint32_t PassChannels(const QZPROJECT* project, const RenderRequest* request, ui
   return RENDER_CHANNELS_STEREO;
 }
 
+// Multichannel bus routing: a class that writes files of many channels, a
+// template of one stream and buses chosen for such renders make one file of
+// the chosen buses side by side, as many channels as they take together (no
+// speaker positions). The template's audio format takes that channel count.
+HRESULT RouteBuses(const QZPROJECT* project, const RenderTarget* target, RenderRequest* request, QZTEMPLATE* t) {
+  static_assert(kRenderMaxRoutes >= kMultichannelMaxChannels, "a route for each channel");
+  request->routeCount = 0;
+  DWORD capabilities = 0;
+  request->fileClass->GetCapabilities(&capabilities);
+  if (!target->multichannelRouting || !(capabilities & QZRENDER_CAP_MULTICHANNEL) || t->audioStreams != 1)
+    return S_FALSE;
+  MultichannelCandidate chosen[kMultichannelMaxCandidates];
+  const int32_t count = MultichannelMap_Enabled(project, chosen, kMultichannelMaxCandidates);
+  int32_t channels = 0;
+  for (int32_t i = 0; i < count && channels < kMultichannelMaxChannels; ++i) {
+    const int32_t take = std::min(chosen[i].channels, kMultichannelMaxChannels - channels);
+    request->routes[request->routeCount++] = MixdownRoute{chosen[i].bus, take};
+    channels += take;
+  }
+  if (!channels) return S_FALSE;
+  WAVEFORMATEXTENSIBLE wave{};
+  const WAVEFORMATEX* w = QzFio_TemplateWaveFormat(t);
+  std::memcpy(&wave, w, std::min<size_t>(sizeof(wave), sizeof(WAVEFORMATEX) + (w->wFormatTag == WAVE_FORMAT_PCM ? 0 : w->cbSize)));
+  const uint32_t sampleBytes = w->nChannels ? w->nBlockAlign / w->nChannels : (w->wBitsPerSample + 7) / 8;
+  wave.Format.nChannels = WORD(channels);
+  wave.Format.nBlockAlign = WORD(sampleBytes * uint32_t(channels));
+  wave.Format.nAvgBytesPerSec = wave.Format.nBlockAlign * wave.Format.nSamplesPerSec;
+  if (wave.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) wave.dwChannelMask = 0;
+  const HRESULT hr = QzFio_SetTemplateWaveFormat(t, &wave.Format);
+  if (FAILED(hr)) request->routeCount = 0;
+  return hr;
+}
+
 HRESULT MakePasses(const QZPROJECT* project, RenderRequest* request) {
   RenderPass** tail = &request->passes;
   for (uint32_t i = 0; i < request->passCount; ++i) {
@@ -312,6 +347,19 @@ HRESULT AddAudioStream(QZPROJECT* project, const RenderRequest* request, RenderP
 
 HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
   if (!request->audioStreamsPerPass) return QZ_S_NOTRUN;
+  if (request->routeCount > 0) {
+    IQzReadAudioStream* stream = nullptr;
+    const HRESULT hr = MixdownStream_CreateRouted(project, request->audioFormat.Format, request->firstSample,
+                                                  request->samples, request->routes, request->routeCount, &stream);
+    if (FAILED(hr)) return hr;
+    pass->busMask = 0;
+    for (int32_t i = 0; i < request->routeCount; ++i)
+      if (request->routes[i].bus < kBusMaskBits) pass->busMask |= int32_t(1u << request->routes[i].bus);
+    pass->audio[pass->audioCount] = stream;
+    lstrcpynW(pass->audioNames[pass->audioCount], BusName(project, 0).c_str(), MAX_PATH);
+    ++pass->audioCount;
+    return S_OK;
+  }
   const uint32_t buses = BusCount(project) + 1;
   const uint32_t streams = request->audioStreamsPerPass;
   const bool mono = request->audioFormat.Format.nChannels == 1;
@@ -527,6 +575,8 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
     request->passCount = 1;
   }
   if (request->kinds & QZRENDER_KIND_AUDIO) {
+    hr = RouteBuses(project, target, request, &t);
+    if (FAILED(hr)) return hr;
     const WAVEFORMATEX* w = QzFio_TemplateWaveFormat(&t);
     _qzwaveformat qz{};
     hr = qz.InitAsWfx(w, sizeof(WAVEFORMATEX) + (w->wFormatTag == WAVE_FORMAT_PCM ? 0 : w->cbSize));
@@ -673,6 +723,7 @@ void Render_FreeRequest(RenderRequest* request) {
   request->meta = nullptr;
   request->passCount = 0;
   request->passesDone = 0;
+  request->routeCount = 0;
   request->link.Init();  // frees what the link holds
   request->kinds = 0;
 }

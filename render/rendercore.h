@@ -12,6 +12,7 @@
 
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
+#include "render/mixdownstream.h"
 
 struct QZPROJECT;
 
@@ -35,6 +36,7 @@ struct RenderTarget {
   int32_t linkMode;         // RENDER_LINK_*
   int32_t internalRender;   // a nested project's own render: no captions in the frames
   int32_t interchangeFlags; // RENDER_INTERCHANGE_*: the AAF flavour and its embedding
+  int32_t multichannelRouting;  // the buses chosen for multichannel renders make the file (Render As, the command line, scripts)
 };
 
 // Kinds a target may hold beside QZRENDER_KIND_AUDIO / _VIDEO: outputs
@@ -67,6 +69,7 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kRenderMaxViews = 2;
+constexpr int32_t kRenderMaxRoutes = 32;  // a route takes a channel at least: as many as a file's channels
 constexpr int32_t kRenderAllBuses = -1;
 
 // One output file of a request, with the streams it is written from (one
@@ -125,6 +128,10 @@ struct RenderRequest {
   // at the output's format, and how many holds (render/rendervideocontext.h).
   QZPROJECT* videoContextProject;
   uint32_t videoContextHolds;
+  // Multichannel bus routing: the file's channels are the chosen buses'
+  // mixes side by side, in their order (routeCount 0: the usual mix).
+  int32_t routeCount;
+  MixdownRoute routes[kRenderMaxRoutes];
 };
 
 // Clears the target (no class, no template).

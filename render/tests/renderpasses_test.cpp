@@ -8,6 +8,7 @@
 // ffmpeg: check_render_files.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,8 @@
 #include "model/core/track.h"
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "render/rendercore.h"
@@ -116,13 +119,13 @@ class RenderPasses : public rendertest::RenderProject {
     g_appPrefs.render.enableMultiStreamRender = 1;
   }
   // Renders the path with the template of that name (the project's frame for video).
-  HRESULT Render(const std::wstring& path, const wchar_t* templateName, RenderRequest* out = nullptr) {
+  HRESULT Render(const std::wstring& path, const wchar_t* templateName, bool routing = false) {
     RenderTarget target;
     RenderTarget_Init(&target);
     HRESULT hr = RenderTarget_ForPath(&target, project_, path.c_str(), templateName);
+    target.multichannelRouting = routing ? 1 : 0;
     if (SUCCEEDED(hr)) hr = Render_RenderNow(project_, &target, nullptr);
     RenderTarget_Free(&target);
-    (void)out;
     return hr;
   }
   // The file's samples against the expected ones, and its expectations for the peer.
@@ -162,6 +165,88 @@ TEST_F(RenderPasses, WithoutMultiStreamRenderOneFileHoldsTheMaster) {
   const std::vector<float> master = BusMix(kMasterId, 0, kFrames, 2);
   ASSERT_EQ(Render(InFolder(L"single.wav"), L"48,000 Hz, 16 Bit, Stereo, One File per Part"), S_OK);
   Check(L"single.wav", Pick(master, 2, {0, 1}, QZSAMPLE_PCM16), 2, "pcm_s16le");
+}
+
+// The buses chosen for multichannel renders (in their rows, per channel
+// count) make one file of their mixes side by side in their order, whatever
+// the template's channels: a bus's mono fold is the mean of its sides, the
+// 5.1 master's stereo row its fold to two channels and its 5.1 row its six
+// speakers. Buses left unchosen and rows of another channel count are not
+// in it; a render that does not ask for the routing is the master's pair.
+TEST_F(RenderPasses, TheBusesChosenForMultichannelRendersLieSideBySideInOneFile) {
+  struct Choice {
+    int32_t bus;  // 0 the master
+    int32_t channels;
+    int32_t order;
+  };
+  struct Case {
+    const wchar_t* file;
+    bool surround;
+    std::vector<Choice> chosen;
+    int32_t channels;
+  };
+  const Case cases[] = {
+      {L"routed stereo.wav", false, {{1, 1, 1}, {0, 2, 2}}, 3},
+      {L"routed surround.wav", true, {{0, 6, 2}, {0, 2, 1}, {1, 2, 0}}, 10},
+  };
+  ASSERT_NO_FATAL_FAILURE(RouteToABus());
+  g_appPrefs.render.enableMultiStreamRender = 0;
+  // The mixer's channels the buses' rows hang on: the video bus, the master, bus A.
+  ASSERT_EQ(project_->audioProps->channels, nullptr);
+  QzMixer* mixer = nullptr;
+  ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
+  MixerChannel* bus = nullptr;
+  ASSERT_EQ(mixer->AddChannel(kMixerBus, 1, &bus), S_OK);
+  bus->Release();  // the mixer keeps it
+  MixerChannel* list[3] = {mixer->FindChannel(kMixerVideoBus, -1), mixer->FindChannel(kMixerMaster, 0), bus};
+  ASSERT_EQ(QzList_CreateEx(&project_->audioProps->channels, sizeof(void*), 4, 4, QZLIST_F_ZEROED), S_OK);
+  QzList_InsertList(project_->audioProps->channels, -1, list, 3);
+  struct Restore {
+    QZPROJECT* project;
+    QzMixer* mixer;
+    ~Restore() {
+      for (int32_t i = 0; i < project->audioProps->channels->count; ++i)
+        Channel_DestroyComponents(*QzList_Item<MixerChannel*>(project->audioProps->channels, i));
+      QzList_Destroy(project->audioProps->channels);
+      project->audioProps->channels = nullptr;
+      QzMixer::Destroy(mixer);
+    }
+  } restore{project_, mixer};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.file));
+    project_->audioProps->masterBusMode = c.surround ? kMasterModeSurround : 1;
+    project_->audioProps->outputChannelCount = c.surround ? 6 : 2;
+    STrackViewBusContext* rows[2] = {};
+    MixerChannel* channels[2] = {Project_GetMasterBus(project_), Project_GetBus(project_, 0)};
+    for (int b = 0; b < 2; ++b) {
+      const ChannelComponentFindArgs find{project_, channels[b], kContextBusTrack, TRUE};
+      rows[b] = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+      ASSERT_NE(rows[b], nullptr);
+      rows[b]->renderChannelMask = 0;
+    }
+    std::vector<Choice> sorted = c.chosen;
+    for (const Choice& choice : c.chosen) {
+      rows[choice.bus]->SetRenderChannel(choice.channels, TRUE);
+      rows[choice.bus]->SetRenderChannelOrder(choice.channels, choice.order);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Choice& a, const Choice& b) { return a.order < b.order; });
+    std::vector<std::vector<float>> mixes;
+    for (const Choice& choice : sorted) mixes.push_back(BusMix(choice.bus ? choice.bus : kMasterId, 0, kFrames, choice.channels));
+    std::vector<float> laid;
+    for (int64_t f = 0; f < kFrames; ++f)
+      for (size_t i = 0; i < sorted.size(); ++i)
+        for (int32_t k = 0; k < sorted[i].channels; ++k) laid.push_back(mixes[i][size_t(f) * sorted[i].channels + k]);
+    ASSERT_EQ(laid.size(), size_t(kFrames) * size_t(c.channels));
+    ASSERT_NE(laid, std::vector<float>(laid.size(), 0.0f));
+    std::vector<int> all(size_t(c.channels));
+    for (int32_t k = 0; k < c.channels; ++k) all[size_t(k)] = k;
+    ASSERT_EQ(Render(InFolder(c.file), L"48,000 Hz, 16 Bit, Stereo, PCM", true), S_OK);
+    Check(c.file, Pick(laid, c.channels, all, QZSAMPLE_PCM16), c.channels, "pcm_s16le");
+    // A render that does not ask for the routing (Render to New Track) takes the master's pair.
+    const std::wstring plain = std::wstring(L"unrouted ") + c.file;
+    ASSERT_EQ(Render(InFolder(plain), L"48,000 Hz, 16 Bit, Stereo, PCM"), S_OK);
+    Check(plain, Pick(BusMix(kMasterId, 0, kFrames, 2), 2, {0, 1}, QZSAMPLE_PCM16), 2, "pcm_s16le");
+  }
 }
 
 TEST_F(RenderPasses, AFiveOneProjectRendersItsSpeakersAsOneFilePairsOrSingleSpeakers) {

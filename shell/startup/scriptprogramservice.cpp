@@ -71,6 +71,7 @@ class ShellScriptProgram final : public IScriptProgram {
       target.loopRegionOnly = length > 0;
       target.start = start;
       target.length = length;
+      target.multichannelRouting = 1;
       hr = target.format ? RenderJob_Start(project, &target, TRUE) : E_OUTOFMEMORY;
     }
     RenderTarget_Free(&target);

@@ -12,19 +12,28 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "kernel/audio/qzaudiosamples.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "model/services/audioengine.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "render/rendertemplates.h"
+#include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/render/renderasdialog.h"
 #include "shell/files/render/templateeditor.h"
 #include "shell/frame/commandline.h"
 #include "shell/app/framemessages.h"
 #include "shell/files/render/renderjob.h"
 #include "shell/files/render/renderprogressdialog.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 #include "shell/tests/recordinglauncher.h"
@@ -538,6 +547,184 @@ TEST_F(RenderAsTest, TheCommandLineRendersTheTimeSelectionInItsTimeFormat) {
   const std::wstring bad = tempFolder + L"missing folder\\x.wav";
   EXPECT_TRUE(FAILED(CommandLine_Execute((L"\"C:\\tavro.exe\" -RENDERAS \"" + bad + L"\"").c_str(), TRUE)));
   EXPECT_EQ(E_INVALIDARG, CommandLine_Execute(L"\"C:\\tavro.exe\" -TIMEFORMAT:Fortnights -RENDERAS x.wav", TRUE));
+}
+
+// Channel Mapping in Render As as a user works it: the wave format chosen,
+// the button clicked; the mapping dialog lists a stereo and a mono row for
+// the master and each bus; the space key checks the first row (the master's
+// stereo mix, channels 1 and 2), F1 names the dialog's help topic and Down
+// moves the row below the next; End and space check the last row (the
+// second bus's mono fold, channel 3); OK keeps it in the buses' rows. A
+// second visit whose check is cancelled keeps nothing. The render then
+// holds three channels: the master's mix first.
+struct MappingScript {
+  int step = 0;
+  HWND renderAs = nullptr;
+  std::wstring path;
+  int rows = -1;
+  std::vector<std::wstring> names, channelsAfterCheck, channelsAfterMove, channelsAtEnd;
+  bool downEnabledAtFirst = false, upEnabledAtFirst = true, cancelVisit = false;
+  int helpTopic = 0;
+};
+MappingScript* g_mapping = nullptr;
+
+BOOL CALLBACK FindMapping(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && GetDlgItem(window, IDC_MULTICHANNEL_LIST) && GetDlgItem(window, IDC_MULTICHANNEL_DOWN)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::vector<std::wstring> ListColumn(HWND list, int column) {
+  std::vector<std::wstring> out;
+  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    wchar_t text[128] = L"";
+    ListView_GetItemText(list, i, column, text, 128);
+    out.push_back(text);
+  }
+  return out;
+}
+
+void Key(HWND window, UINT key) {
+  SendMessageW(window, WM_KEYDOWN, key, 1);
+  if (key == VK_SPACE) SendMessageW(window, WM_CHAR, L' ', 1);
+  SendMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void CALLBACK ActWithMapping(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!g_mapping) return;
+  MappingScript& m = *g_mapping;
+  if (m.step == 0) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindRenderAs, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    m.step = 1;
+    m.renderAs = dialog;
+    HWND formats = GetDlgItem(dialog, IDC_RENDER_AS_FORMAT);
+    for (int i = 0; i < SendMessageW(formats, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[256] = L"";
+      SendMessageW(formats, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      if (std::wstring(text).find(L".wav") != std::wstring::npos) Choose(dialog, IDC_RENDER_AS_FORMAT, i);
+    }
+    Choose(dialog, IDC_RENDER_AS_TEMPLATE, 0);  // the project's settings
+    Click(GetDlgItem(dialog, IDC_RENDER_AS_CHANNELS));  // the mapping runs here
+    m.step = 10;
+    m.cancelVisit = true;
+    Click(GetDlgItem(dialog, IDC_RENDER_AS_CHANNELS));  // a visit that is cancelled
+    KillTimer(nullptr, timer);
+    Type(GetDlgItem(dialog, IDC_RENDER_AS_PATH), m.path);
+    Click(GetDlgItem(dialog, IDOK));
+    return;
+  }
+  HWND mapping = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindMapping, reinterpret_cast<LPARAM>(&mapping));
+  if (!mapping) return;
+  HWND list = GetDlgItem(mapping, IDC_MULTICHANNEL_LIST);
+  switch (m.step++) {
+    case 1:
+      m.rows = ListView_GetItemCount(list);
+      m.names = ListColumn(list, 0);
+      m.upEnabledAtFirst = IsWindowEnabled(GetDlgItem(mapping, IDC_MULTICHANNEL_UP)) != FALSE;
+      m.downEnabledAtFirst = IsWindowEnabled(GetDlgItem(mapping, IDC_MULTICHANNEL_DOWN)) != FALSE;
+      SetFocus(list);
+      Key(list, VK_SPACE);
+      {
+        // F1 as the keyboard gives it, through the dialog's own loop.
+        SetForegroundWindow(mapping);
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+      }
+      break;
+    case 2:
+      m.helpTopic = QzHelp_LastRequest().topic;
+      m.channelsAfterCheck = ListColumn(list, 1);
+      Click(GetDlgItem(mapping, IDC_MULTICHANNEL_DOWN));
+      break;
+    case 3:
+      m.channelsAfterMove = ListColumn(list, 1);
+      SetFocus(list);
+      Key(list, VK_END);
+      Key(list, VK_SPACE);
+      break;
+    case 4:
+      m.channelsAtEnd = ListColumn(list, 1);
+      Click(GetDlgItem(mapping, IDOK));
+      break;
+    case 10:
+      SetFocus(list);
+      Key(list, VK_HOME);
+      Key(list, VK_SPACE);
+      break;
+    case 11:
+      Click(GetDlgItem(mapping, IDCANCEL));
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(RenderAsTest, ChannelMappingChoosesTheBusesOfAMultichannelRenderAndTheRenderHoldsThem) {
+  constexpr int64_t kFrames = kRate / 2;
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(S_OK, Project_AddBus(project, kMixerBus, nullptr, FALSE));
+  const ChannelComponentFindArgs masterRow{project, Project_GetMasterBus(project), kContextBusTrack, FALSE};
+  ASSERT_EQ(nullptr, Channel_FindComponent(&masterRow)) << "the master has no row on the timeline yet";
+  MappingScript script;
+  script.path = TempPath(L"mapped.wav");
+  g_mapping = &script;
+  SetTimer(nullptr, 0, 50, &ActWithMapping);
+  EXPECT_EQ(S_OK, Send(CMD_FILE_RENDER_AS).result);
+  g_mapping = nullptr;
+  ASSERT_EQ(script.rows, 6) << "a stereo and a mono row for the master and each bus";
+  EXPECT_NE(std::wstring::npos, script.names[1].find(L"mono downmix")) << std::string(script.names[1].begin(), script.names[1].end());
+  EXPECT_FALSE(script.upEnabledAtFirst) << "the first row is selected: no Up";
+  EXPECT_TRUE(script.downEnabledAtFirst);
+  EXPECT_EQ(script.helpTopic, 99043) << "F1 names the dialog's topic";
+  const std::vector<std::wstring> none(5, L"");
+  ASSERT_EQ(script.channelsAfterCheck.size(), 6u);
+  EXPECT_EQ(script.channelsAfterCheck[0], L"1, 2");
+  EXPECT_EQ(std::vector<std::wstring>(script.channelsAfterCheck.begin() + 1, script.channelsAfterCheck.end()), none);
+  ASSERT_EQ(script.channelsAfterMove.size(), 6u);
+  EXPECT_EQ(script.channelsAfterMove[0], L"");
+  EXPECT_EQ(script.channelsAfterMove[1], L"1, 2") << "moved down a row";
+  ASSERT_EQ(script.channelsAtEnd.size(), 6u);
+  EXPECT_EQ(script.channelsAtEnd[5], L"3");
+
+  auto row = [&](MixerChannel* channel) {
+    const ChannelComponentFindArgs find{project, channel, kContextBusTrack, FALSE};
+    return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  };
+  STrackViewBusContext* master = row(Project_GetMasterBus(project));
+  STrackViewBusContext* second = row(Project_GetBus(project, 1));
+  ASSERT_TRUE(master && second);
+  EXPECT_TRUE(master->IsRenderChannelSet(2));
+  EXPECT_FALSE(master->IsRenderChannelSet(1)) << "the cancelled visit kept nothing";
+  EXPECT_GT(master->GetRenderChannelOrder(2), master->GetRenderChannelOrder(1));
+  EXPECT_TRUE(second->IsRenderChannelSet(1));
+  EXPECT_FALSE(second->IsRenderChannelSet(2));
+
+  ASSERT_TRUE(PumpUntilIdle());
+  const std::vector<uint8_t> bytes = ReadAll(script.path);
+  ASSERT_GT(bytes.size(), 44u);
+  uint16_t channels = 0;
+  std::memcpy(&channels, bytes.data() + 22, sizeof channels);
+  EXPECT_EQ(channels, 3) << "the master's pair and the second bus's fold";
+  const std::vector<uint8_t> data = WaveData(bytes);
+  const std::vector<uint8_t> mix = Mixdown(kFrames);
+  ASSERT_EQ(data.size(), size_t(kFrames) * 3 * 2);
+  size_t wrong = 0;
+  for (int64_t f = 0; f < kFrames; ++f) {
+    wrong += std::memcmp(data.data() + f * 6, mix.data() + f * 4, 4) != 0;
+    wrong += data[size_t(f) * 6 + 4] != 0 || data[size_t(f) * 6 + 5] != 0;  // the bus hears nothing
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_NE(std::vector<uint8_t>(mix.size(), 0), mix);
+  if (HWND progress = RenderJob_ProgressWindow()) Click(GetDlgItem(progress, IDCANCEL));
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "render/rendertemplates.h"
+#include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/render/templateeditor.h"
 #include "shell/app/programstate.h"
 #include "media/medialist.h"
@@ -145,6 +146,10 @@ void FillTemplates(HWND dialog, DialogState* s) {
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_DELETE), FALSE);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0 && !s->newTrack);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS), !edl);
+  // The buses of a multichannel render are chosen for a format of many channels.
+  DWORD capabilities = 0;
+  if (c) c->GetCapabilities(&capabilities);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_CHANNELS), !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL));
   if (edl) {
     ShowDescription(dialog, s);
     return;
@@ -260,6 +265,7 @@ bool Accept(HWND dialog, DialogState* s) {
   target->format = QzFio_CopyTemplate(t);
   c->GetOutputKinds(&target->kinds);
   if (s->newTrack) target->kinds = QZRENDER_KIND_AUDIO;
+  target->multichannelRouting = s->newTrack ? 0 : 1;  // a new track takes the mix
   target->loopRegionOnly = s->newTrack || IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
   target->start = s->loopStart;
   target->length = s->loopLength;
@@ -325,7 +331,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         s->classIndexes.push_back(-1);
       } else {
         SetWindowTextW(dialog, kNewTrackTitle);
-        for (int id : {IDC_RENDER_AS_LOOP_ONLY, IDC_RENDER_AS_MARKERS, IDC_RENDER_AS_LINK})
+        for (int id : {IDC_RENDER_AS_LOOP_ONLY, IDC_RENDER_AS_MARKERS, IDC_RENDER_AS_LINK, IDC_RENDER_AS_CHANNELS})
           ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
       }
       SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
@@ -356,6 +362,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           return TRUE;
         case IDC_RENDER_AS_DELETE:
           DeleteChosen(dialog, s);
+          return TRUE;
+        case IDC_RENDER_AS_CHANNELS:
+          MultichannelBusDialog_Show(dialog, s->project);
           return TRUE;
         case IDOK:
           if (Accept(dialog, s)) {

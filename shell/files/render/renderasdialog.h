@@ -9,6 +9,8 @@
 // template of the user's, listed and chosen. Delete, offered while a template
 // of the user's is chosen, asks and then removes it from the list and the
 // settings store (the format's default template is chosen in its place).
+// Channel Mapping, offered for a format of many channels, opens the choice
+// of the buses a multichannel render takes (shell/files/render/multichannelbusdialog.h).
 // A path that names a media file of the project is taken only once the
 // user agreed to the render replacing it.
 #pragma once
@@ -30,6 +32,7 @@ enum : int {
   IDC_RENDER_AS_LINK = 1003,
   IDC_RENDER_AS_CUSTOM = 1053,
   IDC_RENDER_AS_DELETE = 1054,
+  IDC_RENDER_AS_CHANNELS = 1055,
 };
 
 // Runs the dialog over `owner` on a target seeded with the project's path:

@@ -1,0 +1,199 @@
+// A script chooses buses for multichannel renders as a user runs it from the
+// command line on an empty project: a 440 Hz tone on a track fed to a first
+// bus, a 1000 Hz tone on a track fed to a second, the first bus's stereo mix
+// first, the second's stereo mix next and its mono fold last. The render
+// through the project's own wave template is one file of five channels that
+// holds each bus's mix in its place, as sox lays the two tones side by side
+// (the fold the mean of the second's two sides); the saved project, rendered
+// again from the command line, makes the same five channels. A bus chosen
+// for no render leaves a render the usual stereo master. In File > Render
+// As, Channel Mapping lists the master's stereo and mono rows; the space
+// key checks each, and the wave render holds the tone's two sides and their
+// mean after them, as sox remixes them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <commctrl.h>
+
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/soxsamples.h"
+#include "shell/tests/journeys/harness/soxtone.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+namespace journey {
+namespace multichannel_bus {
+
+constexpr long kRoutedRate = 44100;
+constexpr int kRoutedSeconds = 2;
+constexpr int kFirstHertz = 440;
+constexpr int kSecondHertz = 1000;
+constexpr int kRoutedChannels = 5;  // two stereo mixes and a mono fold
+
+constexpr const char* kRoutingScript =
+    "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, M = Tavro.Media, R = Tavro.Renderer, B = Tavro.Bus;\r\n"
+    "var S = 10000000, args = Tavro.Arguments.split('|');\r\n"
+    "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+    "var own = R.Template(R.Find('.wav'), 0);\r\n"
+    "var first = P.AddTrack(2), second = P.AddTrack(2);\r\n"
+    "M.Add(args[0]); M.Add(args[1]);\r\n"
+    "E.AddTake(first, T.AddEvent(first, 0, 2 * S), args[0]);\r\n"
+    "E.AddTake(second, T.AddEvent(second, 0, 2 * S), args[1]);\r\n"
+    "var a = P.AddBus(1), b = P.AddBus(1);\r\n"
+    "T.OutputBus(first) = a; T.OutputBus(second) = b;\r\n"
+    "own.Render(args[2], 0, 2 * S);\r\n"
+    "B.MultichannelEnabled(a, 2) = true; B.MultichannelOrder(a, 2) = 1;\r\n"
+    "B.MultichannelEnabled(b, 2) = true; B.MultichannelOrder(b, 2) = 2;\r\n"
+    "B.MultichannelEnabled(b, 1) = true; B.MultichannelOrder(b, 1) = 3;\r\n"
+    "own.Render(args[3], 0, 2 * S);\r\n"
+    "check(Tavro.SaveProjectAs(args[4]), 'saved');\r\n";
+
+// Every sample of `ours` within a 16-bit step of sox's, channel by channel;
+// a failure names the channel and frame furthest off.
+void ExpectChannelsOfSox(const Sound& ours, const Sound& theirs, const char* what) {
+  ASSERT_EQ(ours.channels, theirs.channels) << what;
+  ASSERT_GE(ours.Frames(), theirs.Frames()) << what << ": the render holds the whole tones";
+  float worst = 0.0f;
+  int64_t at = -1;
+  for (int64_t i = 0; i < theirs.Frames() * theirs.channels; ++i) {
+    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
+    if (difference > worst) worst = difference, at = i;
+  }
+  EXPECT_LE(worst, kSixteenBitStep * kStepRounding)
+      << what << ": channel " << (at % theirs.channels) + 1 << " frame " << at / theirs.channels << " is "
+      << worst / kSixteenBitStep << " steps from sox's";
+}
+
+int NoToSaving(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
+
+// The project rendered by the program from its command line through the
+// wave format's project settings; the program ended.
+void RenderFromCommandLine(const std::wstring& project, const std::wstring& out) {
+  constexpr DWORD kRenderTimeoutMs = 180000;
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes(&NoToSaving);
+  ASSERT_TRUE(renderer.Start(QuotedArgument(project) + L" -RENDERAS " + QuotedArgument(out) + L" -EXIT"))
+      << renderer.Failure();
+  ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
+                                 kRenderTimeoutMs))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+}
+
+TEST(MultichannelBusJourney, TheBusesAScriptChoosesGoSideBySideIntoOneFileAsSoxLaysTheirTones) {
+  const std::wstring work = WorkFolder(L"multichannel bus");
+  const std::wstring low = work + L"low.wav", high = work + L"high.wav", empty = work + L"empty.tav";
+  const std::wstring plain = work + L"plain.wav", routed = work + L"routed.wav", saved = work + L"routed.tav";
+  const std::wstring again = work + L"again.wav", script = work + L"routing.js";
+  const std::wstring mixed = work + L"sox mixed.f32", laid = work + L"sox laid.f32";
+  for (const std::wstring& out : {plain, routed, saved, again, mixed, laid}) DeleteFileW(out.c_str());
+  ASSERT_EQ(MakeSoxTone(low, kRoutedRate, kRoutedSeconds, kFirstHertz, work), 0u);
+  ASSERT_EQ(MakeSoxTone(high, kRoutedRate, kRoutedSeconds, kSecondHertz, work), 0u);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kRoutingScript));
+  ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(
+      empty, script, low + L"|" + high + L"|" + plain + L"|" + routed + L"|" + saved, saved));
+
+  // The peer: both tones mixed (the master before any bus was chosen), and
+  // the two laid side by side with the second's mean after them.
+  ASSERT_EQ(RunHostProgram("sox",
+                           {"-m", "-v", "1", UnixPath(low), "-v", "1", UnixPath(high), "-t", "raw", "-e",
+                            "floating-point", "-b", "32", UnixPath(mixed)},
+                           work),
+            0u);
+  ASSERT_EQ(RunHostProgram("sox",
+                           {"-M", UnixPath(low), UnixPath(high), "-t", "raw", "-e", "floating-point", "-b", "32",
+                            UnixPath(laid), "remix", "1", "2", "3", "4", "3v0.5,4v0.5"},
+                           work),
+            0u);
+
+  const Sound before = ReadWave(plain);
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(before, ReadRawFloats(mixed, kRoutedRate, 2), "no bus chosen"));
+  const Sound ours = ReadWave(routed);
+  ASSERT_EQ(ours.rate, static_cast<uint32_t>(kRoutedRate));
+  const Sound theirs = ReadRawFloats(laid, kRoutedRate, kRoutedChannels);
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ours, theirs, "the script's render"));
+
+  ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(saved, again));
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(again), theirs, "the saved project's render"));
+}
+
+constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
+constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071, kRenderAsChannels = 1055;
+constexpr int kMappingList = 1983;
+constexpr UINT kCheckedState = INDEXTOSTATEIMAGEMASK(2);
+
+bool RowChecked(HWND list, int row) {
+  return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kCheckedState;
+}
+
+void PressKey(HWND window, UINT key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMonoRowsIntoTheFile) {
+  const std::wstring work = WorkFolder(L"channel mapping");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"mapped.wav";
+  const std::wstring reference = work + L"sox remixed.f32";
+  for (const std::wstring& out : {typed, reference}) DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Render As";
+  })) << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"wav", &seen)) << seen;
+  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Project Settings", &seen)) << seen;
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kRenderAsChannels))) << "offered for the wave format";
+  program.ClickBoxButton(dialog, kRenderAsChannels);
+  HWND mapping = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    mapping = program.OpenBox();
+    return mapping && WindowText(mapping) == L"Channel Mapping";
+  })) << program.Failure();
+  HWND list = GetDlgItem(mapping, kMappingList);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2) << "the master's stereo and mono rows";
+  EXPECT_FALSE(RowChecked(list, 0));
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 0); })) << "the space key checks the stereo row";
+  PressKey(list, VK_DOWN);
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 1); })) << "and the mono row below it";
+  program.ClickBoxButton(mapping, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == dialog; })) << program.Failure();
+  const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  ASSERT_EQ(RunHostProgram("sox",
+                           {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                            "remix", "1", "2", "1v0.5,2v0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 3), "the mapped render"));
+}
+
+}  // namespace multichannel_bus
+}  // namespace journey
