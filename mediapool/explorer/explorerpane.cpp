@@ -20,6 +20,7 @@
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerdrop.h"
 #include "mediapool/explorer/explorerfiles.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "mediapool/preview/previewstart.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
@@ -85,6 +86,7 @@ constexpr UINT kCmdPlay = CMD_EXPLORER_ADD_TO_PROJECT + 3;
 constexpr UINT kCmdOpenInPlayer = CMD_EXPLORER_ADD_TO_PROJECT + 4;
 constexpr UINT kCmdOpenProject = CMD_EXPLORER_OPEN_PROJECT;
 constexpr UINT kCmdOpenInTrimmer = CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
+constexpr UINT kCmdEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
 constexpr OwnCommand kOwnCommands[] = {
     {CMD_EXPLORER_VIEW_FIRST + 0, WM_COMMAND, kExpCmdToggleTree},
     {CMD_EXPLORER_VIEW_FIRST + 1, WM_COMMAND, kExpCmdToggleRegions},
@@ -250,6 +252,11 @@ void ItemMenu(Pane* p, POINT at) {
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdAddToProject, L"&Add to Project Media List");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdOpenInTrimmer, L"Open in &Trimmer");
+    // One media file's link: the project's file name, with its application's.
+    wchar_t source[MAX_PATH] = {};
+    const bool linked = one && media && Explorer_GetSourceProjectName(At(items, 0).path, source, MAX_PATH);
+    AppendMenuW(menu, MF_STRING | (linked ? 0 : MF_GRAYED), kCmdEditSourceProject,
+                MediaPool_EditSourceTextOf(linked ? source : nullptr).c_str());
     AppendMenuW(menu, MF_STRING | greySpecial, kCmdOpenInPlayer, L"Open in Pla&yer");
     AppendMenuW(menu, MF_STRING | greySpecial, kCmdExplore, L"E&xplore");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -282,6 +289,9 @@ void ItemMenu(Pane* p, POINT at) {
         break;
       case kCmdProperties: Properties(p, items); break;
       case kCmdOpenInTrimmer: OpenInTrimmer(p, items); break;
+      case kCmdEditSourceProject:
+        if (Count(items) == 1) Explorer_EditSourceProject(p->control, At(items, 0).path);
+        break;
       default: break;
     }
   }
