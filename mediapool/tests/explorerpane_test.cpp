@@ -26,6 +26,7 @@
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 namespace {
 
@@ -614,6 +615,67 @@ TEST_F(ExplorerPaneTest, EditSourceProjectOpensTheProjectOfTheOneLinkedFile) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"gone.tav"), std::wstring::npos) << "the box names the project";
   g_menu.choose = 0;
+}
+
+// The image editor the item menu hands pictures to, keeping what it was asked.
+class RecordingEditors final : public ITrackViewExternalEditors {
+ public:
+  RecordingEditors() : previous_(TrackView_InstallExternalEditors(this)) {}
+  ~RecordingEditors() { TrackView_InstallExternalEditors(previous_); }
+  RecordingEditors(const RecordingEditors&) = delete;
+  RecordingEditors& operator=(const RecordingEditors&) = delete;
+  HRESULT OpenAudio(const wchar_t*, int64_t, int64_t) override { return S_FALSE; }
+  HRESULT OpenImage(const wchar_t* path) override {
+    image.push_back(path);
+    return S_OK;
+  }
+  BOOL HasImageEditor() override { return imageEditor; }
+  std::vector<std::wstring> image;
+  BOOL imageEditor = TRUE;
+
+ private:
+  ITrackViewExternalEditors* previous_;
+};
+
+// The item menu's image editor: offered for a picture only while one is set;
+// chosen for a sound and a picture together, the editor gets the picture.
+TEST_F(ExplorerPaneTest, TheItemMenuHandsPicturesToTheImageEditor) {
+  RecordingEditors editors;
+  Subfolder(L"Takes");
+  constexpr UINT kImageEditor = CMD_EXPLORER_ADD_TO_PROJECT + 5;
+  const struct {
+    std::vector<const wchar_t*> rows;
+    BOOL imageEditorSet;
+    bool shown;
+  } cases[] = {
+      {{L"still.png"}, TRUE, true},        {{L"still.png"}, FALSE, false},
+      {{L"drums.wav"}, TRUE, false},       {{L"Takes"}, TRUE, false},
+      {{L"drums.wav", L"still.png"}, TRUE, true},
+  };
+  // The first row clicked with the right button, then (for several) the
+  // menu asked again with all selected; `chosen` is chosen on the last menu.
+  auto rightClick = [&](const std::vector<const wchar_t*>& rows, UINT chosen = 0) {
+    g_menu.choose = rows.size() < 2 ? chosen : 0;
+    RightClickRow(RowOf(rows[0]));
+    g_menu.choose = chosen;
+    if (rows.size() > 1) {
+      for (const wchar_t* row : rows) ListView_SetItemState(list, RowOf(row), LVIS_SELECTED, LVIS_SELECTED);
+      RightClickRow(-1);
+    }
+    g_menu.choose = 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows.size() << " rows from " << testing::PrintToString(c.rows[0])
+                                    << (c.imageEditorSet ? "" : ", no image editor"));
+    for (const wchar_t* row : c.rows) ASSERT_GE(RowOf(row), 0) << testing::PrintToString(row);
+    editors.imageEditor = c.imageEditorSet;
+    rightClick(c.rows);
+    EXPECT_EQ(g_menu.Has(kImageEditor), c.shown);
+    if (c.shown) EXPECT_TRUE(g_menu.Enabled(kImageEditor));
+  }
+  editors.imageEditor = TRUE;
+  rightClick({L"drums.wav", L"still.png"}, kImageEditor);
+  EXPECT_EQ(editors.image, std::vector<std::wstring>{png});
 }
 
 // The splitters dragged with the mouse: the gap between the folder tree and
