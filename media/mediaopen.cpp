@@ -135,7 +135,11 @@ void ReadLinkedProject(QZMEDIA* media, IQzReadMeta* meta) {
 
 void ReadFileMetadata(QZMEDIA* media, IQzReadFile* reader) {
   IQzReadMeta* meta = nullptr;
-  if (FAILED(reader->GetMetadata(&meta)) || !meta) return;
+  if (FAILED(reader->GetMetadata(&meta)) || !meta) {
+    // A file read again without metadata names no project any more.
+    media->SetLinkedProjectPath(nullptr);
+    return;
+  }
   wchar_t text[kSummaryTextChars];
   auto get = [&](const char code[5]) {
     text[0] = 0;

@@ -15,7 +15,7 @@
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolwindow.h"
-#include "mediapool/mediapoolsourceproject.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "mediapool/stereopair.h"
 #include "mediapool/poolitemlook.h"
 #include "mediapool/stabilize/stabilizecommand.h"

@@ -9,7 +9,7 @@
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolreplace.h"
-#include "mediapool/mediapoolsourceproject.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "mediapool/mediapoolsearchdialog.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolgridview.h"

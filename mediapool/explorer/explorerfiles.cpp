@@ -20,6 +20,7 @@
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/streamtexts.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
@@ -315,14 +316,30 @@ void Explorer_ReleaseInfoRecord(ExplorerTextRecord* record) {
   record->controlList = nullptr;
 }
 
-bool Explorer_GetSourceProjectName(const wchar_t* path, wchar_t* name, int capacity) {
+namespace {
+
+// The media record of a file (a shortcut's target), with the project link
+// its open read; null when it does not open.
+QZMEDIA* SourceMediaOf(const wchar_t* path) {
   MediaList* global = MediaList_GetGlobal();
   QZMEDIA* media = nullptr;
-  if (!path || !global || FAILED(global->FindOrCreate(Resolved(path).c_str(), nullptr, &media, 0, nullptr, 0)) || !media)
-    return false;
-  if (!media->linkedProjectPath || !*media->linkedProjectPath) return false;
+  if (!path || !global || FAILED(global->FindOrCreate(Resolved(path).c_str(), nullptr, &media, 0, nullptr, 0)))
+    return nullptr;
+  return media;
+}
+
+}  // namespace
+
+bool Explorer_GetSourceProjectName(const wchar_t* path, wchar_t* name, int capacity) {
+  const QZMEDIA* media = SourceMediaOf(path);
+  if (!media || !media->linkedProjectPath || !*media->linkedProjectPath) return false;
   if (name && capacity > 0) lstrcpynW(name, PathFindFileNameW(media->linkedProjectPath), capacity);
   return true;
+}
+
+HRESULT Explorer_EditSourceProject(HWND owner, const wchar_t* path) {
+  const QZMEDIA* media = SourceMediaOf(path);
+  return media ? MediaPool_EditSourceProject(owner, media) : S_FALSE;
 }
 
 void Explorer_SetProject(QZPROJECT* project) { g_project = project; }

@@ -41,6 +41,10 @@ void Explorer_ReleaseInfoRecord(ExplorerTextRecord* record);
 int Explorer_ClassifyFile(const wchar_t* path);
 // The file name of the project the file's link names; false without one.
 bool Explorer_GetSourceProjectName(const wchar_t* path, wchar_t* name, int capacity);
+// The item menu's Edit Source Project for one file: the project its link
+// names opens as the media menu opens it (the box over `owner` says why
+// not); S_FALSE when the file names no project.
+HRESULT Explorer_EditSourceProject(HWND owner, const wchar_t* path);
 
 // A rename: the status word (8 on entry, 2048 after success), the owner
 // window, the old path and the new one (the routine may change it).

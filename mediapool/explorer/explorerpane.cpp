@@ -20,11 +20,13 @@
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerdrop.h"
 #include "mediapool/explorer/explorerfiles.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "mediapool/preview/previewstart.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
 #include "model/services/transport.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "timeline/edit/openers/eventopeners.h"
 #include "kernel/base/qzservice.h"
 
 const wchar_t kExplorerHostClassName[] = L"Tavro.ExplorerHost";
@@ -85,6 +87,11 @@ constexpr UINT kCmdPlay = CMD_EXPLORER_ADD_TO_PROJECT + 3;
 constexpr UINT kCmdOpenInPlayer = CMD_EXPLORER_ADD_TO_PROJECT + 4;
 constexpr UINT kCmdOpenProject = CMD_EXPLORER_OPEN_PROJECT;
 constexpr UINT kCmdOpenInTrimmer = CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
+constexpr UINT kCmdEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
+constexpr UINT kCmdOpenInImageEditor = CMD_EXPLORER_ADD_TO_PROJECT + 5;
+// Open types of media files (Explorer_ClassifyFile): with no stream known,
+// video, both; a project.
+constexpr int kTypeMedia = 2, kTypeVideo = 4, kTypeAudioVideo = 5, kTypeProject = 6;
 constexpr OwnCommand kOwnCommands[] = {
     {CMD_EXPLORER_VIEW_FIRST + 0, WM_COMMAND, kExpCmdToggleTree},
     {CMD_EXPLORER_VIEW_FIRST + 1, WM_COMMAND, kExpCmdToggleRegions},
@@ -173,6 +180,21 @@ void OpenInTrimmer(Pane* p, const tQZLIST* items) {
   Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
 }
 
+int TypeOf(const QzExplorerEntry& e) { return (e.itemFlags & kExpItemFolder) ? 0 : Explorer_ClassifyFile(e.path); }
+
+// The pictures among the entries (media files with video, or whose streams
+// are not known yet) go to the image editor the preferences name, in order,
+// until one does not open.
+void OpenInImageEditor(const tQZLIST* items) {
+  ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
+  if (!editors) return;
+  for (int i = 0; i < Count(items); ++i) {
+    const int type = TypeOf(At(items, i));
+    if (type != kTypeMedia && type != kTypeVideo && type != kTypeAudioVideo) continue;
+    if (editors->OpenImage(At(items, i).path) != S_OK) return;
+  }
+}
+
 void ShellOpen(Pane* p, const wchar_t* verb, const wchar_t* target) {
   const HINSTANCE done = ShellExecuteW(GetAncestor(p->window, GA_ROOT), verb, target, nullptr, nullptr, SW_SHOWDEFAULT);
   if (reinterpret_cast<INT_PTR>(done) > 32) return;
@@ -237,10 +259,12 @@ void ItemMenu(Pane* p, POINT at) {
   const bool special = QzExp_IsSpecialLocation(At(folder, 0).location);
   const UINT greySpecial = special ? MF_GRAYED : 0;
   if (items->count) {
-    bool media = false, project = false, deletable = false, favorite = false;
+    bool media = false, project = false, deletable = false, favorite = false, video = false;
     for (int i = 0; i < items->count; ++i) {
+      const int type = TypeOf(At(items, i));
       media = media || IsMedia(At(items, i));
-      project = project || Explorer_ClassifyFile(At(items, i).path) == 6;
+      project = project || type == kTypeProject;
+      video = video || type == kTypeVideo || type == kTypeAudioVideo;
       deletable = deletable || !(At(items, i).itemFlags & kExpItemNoDelete);
       favorite = favorite || MayBeFavorite(At(items, i));
     }
@@ -250,6 +274,15 @@ void ItemMenu(Pane* p, POINT at) {
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdAddToProject, L"&Add to Project Media List");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdOpenInTrimmer, L"Open in &Trimmer");
+    // The image editor, when one is set, for pictures.
+    ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
+    if (video && editors && editors->HasImageEditor())
+      AppendMenuW(menu, MF_STRING, kCmdOpenInImageEditor, L"Open in &Image Editor");
+    // One media file's link: the project's file name, with its application's.
+    wchar_t source[MAX_PATH] = {};
+    const bool linked = one && media && Explorer_GetSourceProjectName(At(items, 0).path, source, MAX_PATH);
+    AppendMenuW(menu, MF_STRING | (linked ? 0 : MF_GRAYED), kCmdEditSourceProject,
+                MediaPool_EditSourceTextOf(linked ? source : nullptr).c_str());
     AppendMenuW(menu, MF_STRING | greySpecial, kCmdOpenInPlayer, L"Open in Pla&yer");
     AppendMenuW(menu, MF_STRING | greySpecial, kCmdExplore, L"E&xplore");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -282,6 +315,10 @@ void ItemMenu(Pane* p, POINT at) {
         break;
       case kCmdProperties: Properties(p, items); break;
       case kCmdOpenInTrimmer: OpenInTrimmer(p, items); break;
+      case kCmdOpenInImageEditor: OpenInImageEditor(items); break;
+      case kCmdEditSourceProject:
+        if (Count(items) == 1) Explorer_EditSourceProject(p->control, At(items, 0).path);
+        break;
       default: break;
     }
   }

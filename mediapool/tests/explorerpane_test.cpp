@@ -22,8 +22,11 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "mediapool/tests/poolfixture.h"
+#include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
+#include "timeline/edit/openers/eventopeners.h"
 
 namespace {
 
@@ -84,6 +87,7 @@ void WriteWavWithRegions(const std::wstring& path) {
 
 struct MenuSeen {
   std::vector<std::pair<UINT, bool>> items;  // command, enabled
+  std::vector<std::pair<UINT, std::wstring>> texts;
   UINT choose = 0;
   int shown = 0;
   bool Enabled(UINT command) const {
@@ -96,16 +100,25 @@ struct MenuSeen {
       if (item.first == command) return true;
     return false;
   }
+  std::wstring Text(UINT command) const {
+    for (const auto& [c, text] : texts)
+      if (c == command) return text;
+    return L"";
+  }
 };
 MenuSeen g_menu;
 
 UINT TrackMenu(HMENU menu, POINT) {
   ++g_menu.shown;
   g_menu.items.clear();
+  g_menu.texts.clear();
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     const UINT id = GetMenuItemID(menu, i);
     if (id == 0 || id == static_cast<UINT>(-1)) continue;
     g_menu.items.emplace_back(id, !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED));
+    wchar_t text[MAX_PATH] = {};
+    GetMenuStringW(menu, id, text, MAX_PATH, MF_BYCOMMAND);
+    g_menu.texts.emplace_back(id, text);
   }
   return g_menu.choose;
 }
@@ -551,6 +564,118 @@ TEST_F(ExplorerPaneTest, TheItemMenuOffersWhatTheSelectionAllows) {
   g_menu.choose = CMD_EXPLORER_ADD_TO_PROJECT;
   RightClickRow(RowOf(L"drums.wav"));
   EXPECT_NE(Media_FindInList(project, wav.c_str()), nullptr);
+}
+
+using pool_test::RecordingProjectOpener;
+using pool_test::WriteProjectLink;
+
+// Edit Source Project on the item menu: one rendered file's link names its
+// project in the item (with the application of a known project kind), which
+// opens it through the opener; a file without a link, a folder or two files
+// grey it; a linked project that is gone shows the box naming it.
+TEST_F(ExplorerPaneTest, EditSourceProjectOpensTheProjectOfTheOneLinkedFile) {
+  const std::wstring tav = folder_.Path() + L"\\cut one.tav";
+  test_media::WriteBytes(tav, {'M', 'Z'});
+  const std::wstring fromTav = Wav(L"from tav.wav"), fromGone = Wav(L"from gone.wav");
+  ASSERT_NO_FATAL_FAILURE(WriteProjectLink(fromTav, tav));
+  ASSERT_NO_FATAL_FAILURE(WriteProjectLink(fromGone, folder_.Path() + L"\\gone.tav"));
+  Subfolder(L"Takes");  // refreshes the list with the new files
+  constexpr UINT kEditSource = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
+  const struct {
+    std::vector<const wchar_t*> rows;
+    const wchar_t* text;
+    bool enabled;
+  } cases[] = {
+      {{L"drums.wav"}, L"Edit Source Pro&ject", false},
+      {{L"from tav.wav"}, L"Edit Source Pro&ject in Tavro (cut one.tav)", true},
+      {{L"from gone.wav"}, L"Edit Source Pro&ject in Tavro (gone.tav)", true},
+      {{L"Takes"}, L"Edit Source Pro&ject", false},
+      {{L"from tav.wav", L"drums.wav"}, L"Edit Source Pro&ject", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows.size() << " rows from " << testing::PrintToString(c.rows[0]));
+    ASSERT_GE(RowOf(c.rows[0]), 0);
+    RightClickRow(RowOf(c.rows[0]));
+    if (c.rows.size() > 1) {
+      for (const wchar_t* row : c.rows) ListView_SetItemState(list, RowOf(row), LVIS_SELECTED, LVIS_SELECTED);
+      RightClickRow(-1);
+    }
+    ASSERT_TRUE(g_menu.Has(kEditSource));
+    EXPECT_EQ(g_menu.Text(kEditSource), c.text);
+    EXPECT_EQ(g_menu.Enabled(kEditSource), c.enabled);
+  }
+  RecordingProjectOpener opener;
+  g_menu.choose = kEditSource;
+  RightClickRow(RowOf(L"from tav.wav"));
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], tav);
+  EXPECT_TRUE(asked.empty());
+  RightClickRow(RowOf(L"from gone.wav"));
+  EXPECT_EQ(opener.opened.size(), 1u) << "a project that is gone opens nothing";
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"gone.tav"), std::wstring::npos) << "the box names the project";
+  g_menu.choose = 0;
+}
+
+// The image editor the item menu hands pictures to, keeping what it was asked.
+class RecordingEditors final : public ITrackViewExternalEditors {
+ public:
+  RecordingEditors() : previous_(TrackView_InstallExternalEditors(this)) {}
+  ~RecordingEditors() { TrackView_InstallExternalEditors(previous_); }
+  RecordingEditors(const RecordingEditors&) = delete;
+  RecordingEditors& operator=(const RecordingEditors&) = delete;
+  HRESULT OpenAudio(const wchar_t*, int64_t, int64_t) override { return S_FALSE; }
+  HRESULT OpenImage(const wchar_t* path) override {
+    image.push_back(path);
+    return S_OK;
+  }
+  BOOL HasImageEditor() override { return imageEditor; }
+  std::vector<std::wstring> image;
+  BOOL imageEditor = TRUE;
+
+ private:
+  ITrackViewExternalEditors* previous_;
+};
+
+// The item menu's image editor: offered for a picture only while one is set;
+// chosen for a sound and a picture together, the editor gets the picture.
+TEST_F(ExplorerPaneTest, TheItemMenuHandsPicturesToTheImageEditor) {
+  RecordingEditors editors;
+  Subfolder(L"Takes");
+  constexpr UINT kImageEditor = CMD_EXPLORER_ADD_TO_PROJECT + 5;
+  const struct {
+    std::vector<const wchar_t*> rows;
+    BOOL imageEditorSet;
+    bool shown;
+  } cases[] = {
+      {{L"still.png"}, TRUE, true},        {{L"still.png"}, FALSE, false},
+      {{L"drums.wav"}, TRUE, false},       {{L"Takes"}, TRUE, false},
+      {{L"drums.wav", L"still.png"}, TRUE, true},
+  };
+  // The first row clicked with the right button, then (for several) the
+  // menu asked again with all selected; `chosen` is chosen on the last menu.
+  auto rightClick = [&](const std::vector<const wchar_t*>& rows, UINT chosen = 0) {
+    g_menu.choose = rows.size() < 2 ? chosen : 0;
+    RightClickRow(RowOf(rows[0]));
+    g_menu.choose = chosen;
+    if (rows.size() > 1) {
+      for (const wchar_t* row : rows) ListView_SetItemState(list, RowOf(row), LVIS_SELECTED, LVIS_SELECTED);
+      RightClickRow(-1);
+    }
+    g_menu.choose = 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows.size() << " rows from " << testing::PrintToString(c.rows[0])
+                                    << (c.imageEditorSet ? "" : ", no image editor"));
+    for (const wchar_t* row : c.rows) ASSERT_GE(RowOf(row), 0) << testing::PrintToString(row);
+    editors.imageEditor = c.imageEditorSet;
+    rightClick(c.rows);
+    EXPECT_EQ(g_menu.Has(kImageEditor), c.shown);
+    if (c.shown) EXPECT_TRUE(g_menu.Enabled(kImageEditor));
+  }
+  editors.imageEditor = TRUE;
+  rightClick({L"drums.wav", L"still.png"}, kImageEditor);
+  EXPECT_EQ(editors.image, std::vector<std::wstring>{png});
 }
 
 // The splitters dragged with the mouse: the gap between the folder tree and

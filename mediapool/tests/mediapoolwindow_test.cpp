@@ -16,7 +16,7 @@
 #include "mediapool/mediabins.h"
 #include "framework/shelllauncher.h"
 #include "mediapool/mediapoolcommands.h"
-#include "mediapool/mediapoolsourceproject.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "mediapool/mediapooldragfiles.h"
@@ -24,6 +24,7 @@
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/tests/poolfixture.h"
+#include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -704,34 +705,8 @@ TEST_F(PoolTest, ExploreFolderOpensTheFocusedMediasFolderInTheShell) {
   EXPECT_NE(asked[0].find(launcher.explored.back()), std::wstring::npos) << "the box names the folder";
 }
 
-// A rendered file's link side file naming the project it came from.
-void WriteProjectLink(const std::wstring& media, const std::wstring& project) {
-  CQzLinkProjectInfo info;
-  ASSERT_EQ(info.Init(), S_OK);
-  ASSERT_EQ(info.SetProjectPath(project.c_str()), S_OK);
-  HANDLE file = CreateFileW((media + kQzProjectLinkSuffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(ProjectLinkRiff_SaveInfo(file, &info), S_OK);
-  CloseHandle(file);
-}
-
-// An opener of this program's projects that keeps what it was asked to open.
-class RecordingProjectOpener final : public IMediaPoolProjectOpener {
- public:
-  RecordingProjectOpener() : previous_(MediaPool_InstallProjectOpener(this)) {}
-  ~RecordingProjectOpener() { MediaPool_InstallProjectOpener(previous_); }
-  RecordingProjectOpener(const RecordingProjectOpener&) = delete;
-  RecordingProjectOpener& operator=(const RecordingProjectOpener&) = delete;
-  HRESULT OpenProject(const wchar_t* path) override {
-    opened.push_back(path);
-    return S_OK;
-  }
-  std::vector<std::wstring> opened;
-
- private:
-  IMediaPoolProjectOpener* previous_;
-};
+using pool_test::RecordingProjectOpener;
+using pool_test::WriteProjectLink;
 
 // Edit Source Project on the media menu: the item names the project a
 // rendered file's link names (with its application for the known project

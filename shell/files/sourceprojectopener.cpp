@@ -8,7 +8,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/opentypes.h"
 #include "kernel/vocabulary/results.h"
-#include "mediapool/mediapoolsourceproject.h"
+#include "mediapool/explorer/sourceproject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "shell/commands/discprogramservice.h"
 #include "shell/files/importfollowupservice.h"
 #include "shell/files/openlisthostservice.h"
-#include "mediapool/mediapoolsourceproject.h"
+#include "mediapool/explorer/sourceproject.h"
 #include "shell/startup/programservices.h"
 
 #include <new>

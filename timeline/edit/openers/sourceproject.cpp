@@ -3,8 +3,6 @@
 #include <string>
 
 #include "kernel/base/qzservice.h"
-#include "kernel/fileio/qzlinkprojectinfo.h"
-#include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/commandids.h"
@@ -20,20 +18,6 @@ constexpr UINT kCmdEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
 constexpr UINT IDS_NAMES_NO_PROJECT = 47062;  // detail: the file %s names no project
 
 QzService<ITrackViewProjectOpener> g_projectOpener;  // none: the command waits
-
-// The link of the reader: on the file itself (a rendered file, its own chunk
-// or the side file beside it), else on its metadata (a project used as media).
-IQzReadProjectLinkMeta* LinkOf(IQzReadFile* reader) {
-  IQzReadProjectLinkMeta* link = nullptr;
-  if (SUCCEEDED(reader->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link))) && link)
-    return link;
-  IQzReadMeta* meta = nullptr;
-  if (FAILED(reader->GetMetadata(&meta)) || !meta) return nullptr;
-  link = nullptr;
-  if (FAILED(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link)))) link = nullptr;
-  meta->Release();
-  return link;
-}
 
 void AddNoProjectDetail(const wchar_t* path) {
   const wchar_t* format = QzGetString(nullptr, IDS_NAMES_NO_PROJECT);
@@ -54,22 +38,18 @@ ITrackViewProjectOpener* TrackView_ProjectOpener() { return g_projectOpener.Inst
 HRESULT TrackView_SourceProjectOf(QZMEDIA* media, wchar_t* path, int chars) {
   if (!media || !path || chars < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
-  IQzReadFile* reader = nullptr;
-  HRESULT hr = Media_OpenReader(media, &reader);
-  if (FAILED(hr)) return hr;
-  if (!reader) return E_FAIL;
-  IQzReadProjectLinkMeta* link = LinkOf(reader);
-  hr = QZ_E_NOTFOUND;
-  if (link) {
-    CQzLinkProjectInfo info;
-    hr = info.Init();
-    if (SUCCEEDED(hr)) hr = ProjectLinkReadMeta_LoadInfo(link, &info);
-    if (SUCCEEDED(hr)) hr = info.GetProjectPath(path, chars) == S_OK && path[0] ? S_OK : QZ_E_NOTFOUND;
-    link->Release();
+  // The media's open read the link (its own chunk, its side file or a nested
+  // project's metadata) and keeps it with the record; a record listed but
+  // never read (a take pasted by path) is read here, once, as a use reads it.
+  if (!media->streamCount && !media->reader && !(media->flags & QZMEDIA_F_OFFLINE)) {
+    const HRESULT read = Media_Reopen(media, FALSE);
+    if (FAILED(read)) return read;
   }
-  reader->Release();
-  if (FAILED(hr)) path[0] = 0;
-  return hr;
+  const wchar_t* project = media->linkedProjectPath;
+  if (!project || !project[0]) return QZ_E_NOTFOUND;
+  if (lstrlenW(project) >= chars) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+  lstrcpynW(path, project, chars);
+  return S_OK;
 }
 
 bool TrackView_SourceProjectCommandRuns(UINT id) { return id == kCmdEditSourceProject && g_projectOpener.Installed(); }

@@ -31,9 +31,9 @@ ITrackViewProjectOpener* TrackView_InstallProjectOpener(ITrackViewProjectOpener*
 // The installed opener, or null.
 ITrackViewProjectOpener* TrackView_ProjectOpener();
 
-// The path of the project the media's reader names as its source (`chars`
-// characters at least MAX_PATH): S_OK; QZ_E_NOTFOUND when the file names no
-// project; the reader's failure when the file does not open.
+// The path of the project the media names as its source, as its open read it
+// from the file (`chars` characters at least MAX_PATH): S_OK; QZ_E_NOTFOUND
+// when the file names no project.
 HRESULT TrackView_SourceProjectOf(QZMEDIA* media, wchar_t* path, int chars);
 
 // Whether the id is Edit Source Project and an opener is installed.

@@ -10,6 +10,7 @@
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
+#include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/tests/fileiomanager.h"
 #include "media/tests/wavfile.h"
@@ -99,13 +100,16 @@ TEST_F(SourceProjectTest, TheEventsMediaOpensItsLinkedProjectOrSaysItNamesNone) 
   const struct {
     const char* name;
     const wchar_t* file;
-    bool linked, offline;
+    bool linked, offline, linkGoneSinceOpen;
     size_t opened;
     int boxes;
   } cases[] = {
-      {"a link beside the file", L"linked.wav", true, false, 1, 0},
-      {"no link", L"plain.wav", false, false, 0, 1},
-      {"offline media", L"gone.wav", true, true, 0, 0},
+      {"a link beside the file", L"linked.wav", true, false, false, 1, 0},
+      {"no link", L"plain.wav", false, false, false, 0, 1},
+      {"offline media", L"gone.wav", true, true, false, 0, 0},
+      // The media's open read the link: the command opens what the media
+      // menu names, without reading the file again.
+      {"a link taken away after the file was read", L"read once.wav", true, false, true, 1, 0},
   };
   const int steps = UndoSteps();
   for (const auto& c : cases) {
@@ -113,6 +117,10 @@ TEST_F(SourceProjectTest, TheEventsMediaOpensItsLinkedProjectOrSaysItNamesNone) 
     QZMEDIA* media = PlaySound(c.file, c.linked ? project : L"");
     ASSERT_NE(media, nullptr);
     if (c.offline) media->flags |= QZMEDIA_F_OFFLINE;
+    if (c.linkGoneSinceOpen) {
+      EXPECT_TRUE(SUCCEEDED(Media_Reopen(media, FALSE)));  // as the take's first use reads it
+      EXPECT_TRUE(DeleteFileW((media->path + std::wstring(kQzProjectLinkSuffix)).c_str()));
+    }
     opener.opened.clear();
     g_sourceBoxes = 0;
     g_sourceBoxText.clear();

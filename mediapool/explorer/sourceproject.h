@@ -33,6 +33,8 @@ const wchar_t* MediaPool_SourceApplicationOf(const wchar_t* projectPath);
 // greyed "Edit Source Project" without a linked project, else the project's
 // file name, with the application's name when the extension has one.
 std::wstring MediaPool_EditSourceMenuText(const QZMEDIA* media, bool* enabled);
+// The same text for a linked project's path or file name (null or empty: none).
+std::wstring MediaPool_EditSourceTextOf(const wchar_t* project);
 
 // Opens the linked project of `media`. S_FALSE for a media that names none.
 // A linked project that is gone (QZ_E_MEDIANOTFOUND), an opener that fails or

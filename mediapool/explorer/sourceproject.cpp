@@ -1,4 +1,4 @@
-#include "mediapool/mediapoolsourceproject.h"
+#include "mediapool/explorer/sourceproject.h"
 
 #include <shlwapi.h>
 
@@ -81,7 +81,11 @@ const wchar_t* MediaPool_SourceApplicationOf(const wchar_t* projectPath) {
 std::wstring MediaPool_EditSourceMenuText(const QZMEDIA* media, bool* enabled) {
   const wchar_t* project = LinkedProject(media);
   if (enabled) *enabled = project != nullptr;
-  if (!project) return kNoSourceText;
+  return MediaPool_EditSourceTextOf(project);
+}
+
+std::wstring MediaPool_EditSourceTextOf(const wchar_t* project) {
+  if (!project || !project[0]) return kNoSourceText;
   const wchar_t* name = PathFindFileNameW(project);
   if (const wchar_t* application = MediaPool_SourceApplicationOf(project))
     return QzFormat(kSourceInApplicationText, application, name);

@@ -1,0 +1,109 @@
+// The Explorer's image editor in tavro.exe: with an image editor set in the
+// stored preferences (the system's text editor here, whose window names the
+// file it opened), the user shows a folder in the Explorer (Alt+1),
+// right-clicks a picture and chooses Open in Image Editor by its key: the
+// editor comes up on the picture.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/tests/journeys/harness/explorerfolder.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kEditorsJourneyImageEditor[] = L"11226";
+constexpr wchar_t kEditorsJourneyReleaseMedia[] = L"10401";  // no question before an editor starts
+constexpr wchar_t kEditorsJourneyEditor[] = L"C:\\windows\\notepad.exe";
+
+struct EditorWindowSearch {
+  DWORD program;
+  std::wstring name;
+  HWND found;
+};
+
+// A top-level window of another process than the program whose title names the file.
+HWND EditorWindowOn(DWORD programPid, const std::wstring& name) {
+  EditorWindowSearch search{programPid, name, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<EditorWindowSearch*>(l);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->program || pid == GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
+        wchar_t title[512] = {};
+        GetWindowTextW(w, title, 512);
+        if (std::wstring(title).find(s->name) == std::wstring::npos) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The file right-clicked in the Explorer's list and the item chosen by its key.
+::testing::AssertionResult ChooseOnExplorerItem(RunningProgram& program, HWND list, const wchar_t* name, WORD key) {
+  POINT at{};
+  if (!program.WaitUntil([&] {
+        const int item = FindListItem(program, list, name);
+        return item >= 0 && ListItemCentre(program, list, item, &at);
+      }))
+    return ::testing::AssertionFailure() << "the Explorer does not list the file; " << program.Failure();
+  program.Click(list, at);
+  program.RightClick(list, at);
+  if (!program.WaitUntil([] { return MenuOpen(); }))
+    return ::testing::AssertionFailure() << "no item menu; " << program.Failure();
+  for (int tries = 0; tries < 4 && MenuOpen(); ++tries) {
+    TapKeys({key});
+    program.WaitUntil([] { return !MenuOpen(); }, 5000);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The editor's window on the file, closed once seen.
+::testing::AssertionResult EditorCameUpOn(RunningProgram& program, const std::wstring& name) {
+  const DWORD pid = GetProcessId(program.Process());
+  HWND editor = nullptr;
+  if (!program.WaitUntil([&] { return (editor = EditorWindowOn(pid, name)) != nullptr; }))
+    return ::testing::AssertionFailure() << "no editor window names " << testing::PrintToString(name) << "; "
+                                         << program.Failure();
+  PostMessageW(editor, WM_CLOSE, 0, 0);
+  program.WaitUntil([&] { return !IsWindow(editor); }, 10000);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ExplorerEditorsJourney, TheItemMenuOpensAPictureInTheImageEditor) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ASSERT_NE(GetFileAttributesW(kEditorsJourneyEditor), INVALID_FILE_ATTRIBUTES) << "no text editor here";
+  const StoreSnapshot putBack;
+  StoreText(kEditorsJourneyImageEditor, kEditorsJourneyEditor);
+  StoreNumber(kEditorsJourneyReleaseMedia, 1);
+  const std::wstring work = WorkFolder(L"ExplorerEditors");
+  const std::wstring shown = work + L"files\\";
+  CreateDirectoryW(shown.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"ramp.png").c_str(), (shown + L"picture.png").c_str(), FALSE));
+  // The program runs a project of a take, not the last one it had open.
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (work + L"take.wav").c_str(), FALSE));
+  const std::wstring edit = work + L"edit.tav";
+  MakeProjectOf(L"\"" + work + L"take.wav\"", edit);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + edit + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = ExploreTypedFolder(program, shown.substr(0, shown.size() - 1));
+  ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
+  ASSERT_TRUE(ChooseOnExplorerItem(program, list, L"picture.png", 'I'));
+  EXPECT_TRUE(EditorCameUpOn(program, L"picture.png"));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
