@@ -223,9 +223,17 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{buttons ? 200 : 80, buttons ? 120 : 60};
       return TRUE;
     }
-    case WM_HELP:
-      if (run && run->request->callback) run->request->callback(run->request->user, kListChooserHelp, 0xFFFF, nullptr, 0);
+    case WM_HELP: {
+      if (!run || !run->request->callback || !lp) return TRUE;
+      HELPINFO info = *reinterpret_cast<const HELPINFO*>(lp);
+      info.dwContextId = 0;
+      const LRESULT named = run->request->callback(run->request->user, kListChooserHelp, 0xFFFF,
+                                                   reinterpret_cast<wchar_t*>(&info), static_cast<int>(sizeof info));
+      HWND owner = run->request->owner;
+      if (named == 1 && info.dwContextId && owner && IsWindow(owner))
+        SendMessageW(owner, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
       return TRUE;
+    }
     case WM_NOTIFY: {
       // The play and stop buttons' tooltips.
       auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
@@ -296,6 +304,11 @@ LRESULT RemoveCallback(LPARAM, int operation, int index, wchar_t* text, int size
       return 1;
     }
     case kListChooserHelp:
+      if (text && size >= static_cast<int>(sizeof(HELPINFO))) {
+        auto* info = reinterpret_cast<HELPINFO*>(text);
+        info->iContextType = HELPINFO_WINDOW;
+        info->dwContextId = kHelpTopic;
+      }
       return 1;
     default:
       return 0;

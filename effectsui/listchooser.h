@@ -25,7 +25,9 @@ enum : uint32_t {
 enum : int {
   kListChooserText = 0,   // write item `index`'s text (1,000 characters); 1: the item has no data
   kListChooserCount = 1,  // the number of items
-  kListChooserHelp = 2,
+  kListChooserHelp = 2,   // F1: the buffer is a copy of the HELPINFO (size its bytes); a callback
+                          // that names a topic there (iContextType HELPINFO_WINDOW, dwContextId)
+                          // and answers 1 has it shown by the owner's help
   kListChooserData = 3,   // the item's data word
 };
 // Control ids; the toolbar's buttons are the transport's play and stop.

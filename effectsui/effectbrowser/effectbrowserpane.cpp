@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/effectbrowser/thumbnailview.h"
@@ -221,6 +222,10 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowserViewId)), GetModuleHandleW(nullptr), p);
       if (!p->list || !p->view) return -1;
       SetColumnWidth(p);
+      // F1 anywhere in the pane names the kind's help topic (the frame shows it).
+      if (p->kind >= 0 && p->kind < static_cast<int32_t>(std::size(kThumbHelpTopics)))
+        for (HWND part : {window, p->list, p->view})
+          SetWindowContextHelpId(part, static_cast<DWORD>(kThumbHelpTopics[p->kind]));
       return 0;
     }
     case WM_DESTROY:
@@ -290,7 +295,6 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (p->list) SendMessageW(p->list, message, wParam, lParam);
       if (p->view) SendMessageW(p->view, message, wParam, lParam);
       return 0;
-    case WM_HELP: return 1;
     case WM_GETMINMAXINFO:
     case WM_COMMAND: return 0;
     default: break;

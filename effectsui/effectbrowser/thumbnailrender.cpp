@@ -1,19 +1,22 @@
 // The preset thumbnails: the sample pictures, one frame of a temporary
 // plug-in instance composited over a checkerboard, the lazy thumbnail timer,
 // the cell painting with the video FX wipe and the animation of the selected
-// or hovered cell.
+// or hovered cell. The plug-in's calls run under the fault guard.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "effectsui/effectbrowser/effectbrowserpane.h"
 #include "effectsui/effectbrowser/thumbnailview.h"
 #include "framework/appprefs.h"
+#include "kernel/base/qzfaultguard.h"
 #include "kernel/dib/qzdib.h"
 #include "kernel/dib/qzdibfill.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/videoplugininstance.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/videopluginlist.h"
 #include "ui/skinlook.h"
 
@@ -26,6 +29,7 @@ constexpr COLORREF kThumbnailRenderNoPicture = 0x408080;
 constexpr int kThumbnailRenderSkinSelectedFocus = 13;
 constexpr int kSkinProgress = 2;
 constexpr int64_t kUnitsPerSecond = 10000000;
+constexpr int kThumbFaultTextChars = 160;
 
 struct Sample {
   const wchar_t* letter;
@@ -144,6 +148,16 @@ ThumbnailCell* CellAt(ThumbnailView* v, int index) {
   return index >= 0 && index < static_cast<int>(v->cells.size()) ? &v->cells[static_cast<size_t>(index)] : nullptr;
 }
 
+// One line in the render log naming the plug-in whose thumbnail render
+// threw or faulted.
+void LogThumbnailFault(CVideoPluginInstance* instance, const QZGUARDFAULT& fault) {
+  wchar_t name[kThumbNameChars] = L"?";
+  if (instance->descriptor && instance->descriptor->GetName()) lstrcpynW(name, instance->descriptor->GetName(), kThumbNameChars);
+  wchar_t what[kThumbFaultTextChars] = L"threw an exception";
+  if (fault.code) QzGuard_Describe(fault, what, kThumbFaultTextChars);
+  VideoFx_RenderLog().Write(kQzLogError, L"Video plug-in \"%ls\" failed drawing its thumbnail: %ls", name, what);
+}
+
 }  // namespace
 
 BITMAPINFOHEADER* ThumbnailView_AllocImage() {
@@ -208,16 +222,18 @@ CVideoPluginInstance* ThumbnailView_CreateInstance(const VideoPlugInDescriptor* 
   return instance;
 }
 
-void ThumbnailView_RenderFrame(CVideoPluginInstance* instance, BITMAPINFOHEADER* destination,
-                               const BITMAPINFOHEADER* source, const BITMAPINFOHEADER* second, double progress) {
-  if (!instance || !destination) return;
+HRESULT ThumbnailView_RenderFrame(CVideoPluginInstance* instance, BITMAPINFOHEADER* destination,
+                                  const BITMAPINFOHEADER* source, const BITMAPINFOHEADER* second, double progress) {
+  if (!instance || !destination) return S_OK;
   const RECT all{0, 0, destination->biWidth, std::abs(destination->biHeight)};
   const int32_t plugInClass = instance->descriptor ? instance->descriptor->GetKind() : 0;
   const VideoFxImage out = ImageOf(destination, &all);
+  QZGUARDFAULT fault{};
+  HRESULT hr = S_OK;
   if (plugInClass == kVideoPlugInKindTransition) {
     const VideoFxImage from = ImageOf(source, &all);
     const VideoFxImage to = ImageOf(second, &all);
-    instance->ApplyTransition(out, from, to, progress, nullptr);
+    hr = QzGuard_Try([&] { instance->ApplyTransition(out, from, to, progress, nullptr); }, &fault);
   } else {
     VideoFxImage in = ImageOf(source, &all);
     const int64_t time = static_cast<int64_t>(progress * kUnitsPerSecond);
@@ -227,18 +243,29 @@ void ThumbnailView_RenderFrame(CVideoPluginInstance* instance, BITMAPINFOHEADER*
       in = VideoFxImage{};
     } else if (plugInClass == kVideoPlugInKindGenerator) {
       // A generator takes no source picture: the host refuses a render that offers one.
-      instance->SetOutputSize(kThumbWidth, kThumbHeight);
       in = VideoFxImage{};
     }
     in.time = time;
     VideoFxImage timed = out;
     timed.time = time;
-    instance->ApplyFilter(timed, in, progress, nullptr);
+    hr = QzGuard_Try(
+        [&] {
+          if (plugInClass == kVideoPlugInKindGenerator) instance->SetOutputSize(kThumbWidth, kThumbHeight);
+          instance->ApplyFilter(timed, in, progress, nullptr);
+        },
+        &fault);
+  }
+  if (FAILED(hr)) {
+    // What the plug-in left half drawn is not shown: its cell shows the checkers.
+    _fpreset();
+    ClearImage(destination);
+    LogThumbnailFault(instance, fault);
   }
   OverCheckers(destination);
+  return hr;
 }
 
-HRESULT ThumbnailView_RenderCell(ThumbnailView* v, const ThumbnailPlugIn* entry, ThumbnailCell* cell, BOOL allocate) {
+HRESULT ThumbnailView_RenderCell(ThumbnailView* v, ThumbnailPlugIn* entry, ThumbnailCell* cell, BOOL allocate) {
   if (!v || !entry || !cell) return E_POINTER;
   if (allocate) {
     ThumbnailView_FreeImage(&cell->thumbnail);
@@ -251,13 +278,23 @@ HRESULT ThumbnailView_RenderCell(ThumbnailView* v, const ThumbnailPlugIn* entry,
       return E_OUTOFMEMORY;
     }
   }
+  if (entry->flags & kThumbPlugInFailed) {
+    ClearImage(cell->thumbnail);
+    OverCheckers(cell->thumbnail);
+    return 0;
+  }
   int used = 0;
   CVideoPluginInstance* instance = ThumbnailView_CreateInstance(entry->descriptor, cell->presetIndex, &used);
   if (!instance) return 0;
   const double progress = v->kind == kBrowserVideoFx ? 1.0 : 0.5;
-  ThumbnailView_RenderFrame(instance, cell->thumbnail, SampleOf(v), v->sampleB, progress);
-  delete instance;
+  if (FAILED(ThumbnailView_RenderFrame(instance, cell->thumbnail, SampleOf(v), v->sampleB, progress)))
+    entry->flags |= kThumbPlugInFailed;
+  ThumbnailView_FreeInstance(instance);
   return 0;
+}
+
+void ThumbnailView_FreeInstance(CVideoPluginInstance* instance) {
+  if (instance) QzGuard_Try([instance] { delete instance; }, nullptr);
 }
 
 void ThumbnailView_RenderNextMissing(ThumbnailView* v) {
@@ -297,7 +334,7 @@ int ThumbnailView_AnimatedCell(const ThumbnailView* v) {
   return (v->cells[static_cast<size_t>(remembered)].flags & kThumbCellSelected) ? remembered : -1;
 }
 
-void ThumbnailView_PaintCell(ThumbnailView* v, const ThumbnailPlugIn* entry, ThumbnailCell* cell, HDC dc) {
+void ThumbnailView_PaintCell(ThumbnailView* v, ThumbnailPlugIn* entry, ThumbnailCell* cell, HDC dc) {
   FillRect(dc, &cell->cell, Skin_GetBrush(QZSKINCOLOR_FACE));
   Frame(dc, cell->cell, Skin_GetColor(QZSKINCOLOR_SHADOW), 1);
   const bool selected = (cell->flags & kThumbCellSelected) != 0;
@@ -385,7 +422,7 @@ void ThumbnailView_StartFocusAnimation(ThumbnailView* v) {
 void ThumbnailView_StopAnimation(ThumbnailView* v) {
   if (!v) return;
   if (v->window) KillTimer(v->window, kThumbAnimationTimer);
-  delete v->animation;
+  ThumbnailView_FreeInstance(v->animation);
   v->animation = nullptr;
   v->animationDescriptor = nullptr;
   ThumbnailView_FreeImage(&v->animationFrame);
@@ -398,7 +435,7 @@ void ThumbnailView_AnimateTick(ThumbnailView* v) {
   }
   ThumbnailPlugIn* entry = ThumbnailView_CurrentEntry(v);
   if (!entry || entry->descriptor != v->animationDescriptor) {
-    delete v->animation;
+    ThumbnailView_FreeInstance(v->animation);
     v->animation = nullptr;
     v->animationDescriptor = nullptr;
   }
@@ -417,9 +454,9 @@ void ThumbnailView_AnimateTick(ThumbnailView* v) {
     }
     return;
   }
-  if (entry) {
+  if (entry && !(entry->flags & kThumbPlugInFailed)) {
     if (!v->animation || (v->flags & kThumbRestart)) {
-      delete v->animation;
+      ThumbnailView_FreeInstance(v->animation);
       int used = 0;
       v->animation = ThumbnailView_CreateInstance(entry->descriptor, preset, &used);
       v->animationDescriptor = entry->descriptor;
@@ -441,12 +478,19 @@ void ThumbnailView_AnimateTick(ThumbnailView* v) {
     }
     if (v->counter <= v->steps) {
       const double p = static_cast<double>(v->counter) / v->steps;
+      HRESULT hr = S_OK;
       if (v->kind == kBrowserTransitions) {
         const BITMAPINFOHEADER* from = v->phase == 0 ? v->sampleA : v->sampleB;
         const BITMAPINFOHEADER* to = v->phase == 0 ? v->sampleB : v->sampleA;
-        ThumbnailView_RenderFrame(v->animation, v->animationFrame, from, to, p);
+        hr = ThumbnailView_RenderFrame(v->animation, v->animationFrame, from, to, p);
       } else {
-        ThumbnailView_RenderFrame(v->animation, v->animationFrame, v->sampleX, v->sampleX, p);
+        hr = ThumbnailView_RenderFrame(v->animation, v->animationFrame, v->sampleX, v->sampleX, p);
+      }
+      if (FAILED(hr)) {
+        // The broken plug-in is called no more: the cell shows the checkers from now on.
+        if (entry) entry->flags |= kThumbPlugInFailed;
+        ThumbnailView_FreeInstance(v->animation);
+        v->animation = nullptr;
       }
       HDC dc = WindowDc(v);
       ThumbnailView_DrawImage(dc, v->animationFrame, target->thumbRect);

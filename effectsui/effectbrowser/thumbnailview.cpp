@@ -492,7 +492,6 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN: return OnKeyDown(v, wParam);
     case WM_KEYUP: return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_HELP: return 1;
     case WM_COMMAND: return 0;
     case WM_COPY:
     case WM_PASTE:

@@ -63,8 +63,12 @@ constexpr int kThumbNameChars = 260;
 // Help topics of the kinds.
 constexpr int kThumbHelpTopics[3] = {99207, 99208, 99209};
 
+// A plug-in whose render threw or faulted: the view makes no instance of it
+// again (its cells keep the checkers).
+constexpr uint32_t kThumbPlugInFailed = 0x2;
+
 struct ThumbnailPlugIn {
-  uint32_t flags = 0;           // bit 0: the entry the pane's list shows as current
+  uint32_t flags = 0;           // bit 0: the entry the pane's list shows as current; kThumbPlugInFailed
   int32_t rememberedCell = -1;  // the cell last selected for this plug-in
   const VideoPlugInDescriptor* descriptor = nullptr;  // borrowed from the video plug-in list
 };
@@ -161,14 +165,22 @@ void ThumbnailView_FreeSamples(ThumbnailView* view);
 CVideoPluginInstance* ThumbnailView_CreateInstance(const VideoPlugInDescriptor* descriptor, int preset, int* used);
 // One frame of the instance into the destination: a transition between the
 // two sources at the progress, any other plug-in at progress seconds; then
-// composited over the checkerboard.
-void ThumbnailView_RenderFrame(CVideoPluginInstance* instance, BITMAPINFOHEADER* destination,
-                               const BITMAPINFOHEADER* source, const BITMAPINFOHEADER* second, double progress);
-// Renders the cell's thumbnail (allocating it when asked): 0 or the failed allocation.
-HRESULT ThumbnailView_RenderCell(ThumbnailView* view, const ThumbnailPlugIn* entry, ThumbnailCell* cell, BOOL allocate);
+// composited over the checkerboard. The plug-in's calls run under the fault
+// guard: one that throws or faults leaves the destination cleared (the
+// checkers alone), is named in the render log and answers E_UNEXPECTED;
+// the program goes on. S_OK otherwise (what the plug-in itself answered is
+// not looked at: a picture it did not draw shows the checkers).
+HRESULT ThumbnailView_RenderFrame(CVideoPluginInstance* instance, BITMAPINFOHEADER* destination,
+                                  const BITMAPINFOHEADER* source, const BITMAPINFOHEADER* second, double progress);
+// Renders the cell's thumbnail (allocating it when asked): 0 or the failed
+// allocation. A render that threw or faulted marks the entry
+// kThumbPlugInFailed; a marked entry's cell is left as allocated (cleared).
+HRESULT ThumbnailView_RenderCell(ThumbnailView* view, ThumbnailPlugIn* entry, ThumbnailCell* cell, BOOL allocate);
+// Frees an instance whose plug-in may be broken, under the fault guard.
+void ThumbnailView_FreeInstance(CVideoPluginInstance* instance);
 // Timer 98: renders and paints the first cell without a thumbnail.
 void ThumbnailView_RenderNextMissing(ThumbnailView* view);
-void ThumbnailView_PaintCell(ThumbnailView* view, const ThumbnailPlugIn* entry, ThumbnailCell* cell, HDC dc);
+void ThumbnailView_PaintCell(ThumbnailView* view, ThumbnailPlugIn* entry, ThumbnailCell* cell, HDC dc);
 void ThumbnailView_PaintWipe(ThumbnailView* view, HDC dc, const ThumbnailPlugIn* entry, ThumbnailCell* cell);
 void ThumbnailView_PaintProgress(ThumbnailView* view, HDC dc, const RECT& name, double fraction, BOOL reversed);
 // Timer 99.

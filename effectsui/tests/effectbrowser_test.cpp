@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
 #include "plumeengine/plumeparameter.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/plumepresets.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/timelinedrop.h"
@@ -306,7 +308,7 @@ TEST_F(EffectBrowserTest, ThumbnailsAreThePlugInsOwnRenderOfTheSamples) {
   // Video FX: the invert filter over sample X, fully and by half.
   Open(kBrowserVideoFx);
   ASSERT_EQ(CellNames().size(), 2u);
-  const ThumbnailPlugIn* invert = ThumbnailView_CurrentEntry(view_);
+  ThumbnailPlugIn* invert = ThumbnailView_CurrentEntry(view_);
   for (int cell = 0; cell < 2; ++cell) {
     ThumbnailCell& c = view_->cells[static_cast<size_t>(cell)];
     ASSERT_EQ(ThumbnailView_RenderCell(view_, invert, &c, TRUE), S_OK);
@@ -377,6 +379,116 @@ TEST_F(EffectBrowserTest, APresetThatDrawsNothingShowsTheCheckerboard) {
   EXPECT_TRUE(Near(PixelAt(image, 0, 0), Bgra{0x10, 0x20, 0x30, 255})) << Text(PixelAt(image, 0, 0));
   EXPECT_TRUE(Near(PixelAt(image, 8, 0), Bgra{0x40, 0x50, 0x60, 255})) << Text(PixelAt(image, 8, 0));
   ThumbnailView_FreeImage(&image);
+}
+
+// A plug-in that breaks while it draws: it throws, writes through a null
+// pointer or divides by zero.
+enum class Breaks { kThrows, kWritesNull, kDividesByZero };
+class BrokenInstance final : public CVideoPluginInstance {
+ public:
+  explicit BrokenInstance(Breaks how) : how_(how) {}
+  HRESULT ApplyFilter(const VideoFxImage& out, const VideoFxImage&, double, const DWORD*) override { return Break(out); }
+  HRESULT ApplyTransition(const VideoFxImage& out, const VideoFxImage&, const VideoFxImage&, double,
+                          const DWORD*) override {
+    return Break(out);
+  }
+  CVideoPluginInstance* CreateCopy(HRESULT* result) const override {
+    if (result) *result = E_NOTIMPL;
+    return nullptr;
+  }
+  int calls = 0;
+
+ private:
+  HRESULT Break(const VideoFxImage& out) {
+    ++calls;
+    // Half a picture drawn before it breaks.
+    memset(QzDib_PackedBits(out.header), 0xFF, static_cast<size_t>(kThumbWidth) * 4 * (kThumbHeight / 2));
+    static volatile int* nowhere = nullptr;
+    static volatile int zero = 0, seven = 7;
+    switch (how_) {
+      case Breaks::kThrows: throw std::runtime_error("broken");
+      case Breaks::kWritesNull: *nowhere = 1; break;
+      case Breaks::kDividesByZero: calls += seven / zero; break;
+    }
+    return S_OK;
+  }
+  Breaks how_;
+};
+
+std::string ReadLog(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string text(1 << 16, '\0');
+  DWORD got = 0;
+  ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+  CloseHandle(file);
+  text.resize(got);
+  return text;
+}
+
+// A plug-in that throws or faults while its thumbnail or its animation is
+// drawn does not end the program: the picture shows the checkers alone (not
+// the half it drew), the render log names the plug-in and what it met, and
+// the animation calls it no more.
+TEST_F(EffectBrowserTest, APlugInThatThrowsOrFaultsWhileDrawingShowsTheCheckersAndIsCalledNoMore) {
+  struct Case {
+    Breaks how;
+    const char* name;
+    const char* logged;
+  } cases[] = {{Breaks::kThrows, "throws", "threw an exception"},
+               {Breaks::kWritesNull, "writes null", "an access violation (0xC0000005) writing 0x0"},
+               {Breaks::kDividesByZero, "divides by zero", "0xC0000094"}};
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring logPath = std::wstring(temp) + L"tavro_browser_render_" + std::to_wstring(GetCurrentProcessId()) + L".log";
+  const Bgra dark{0xA0, 0xA0, 0xA0, 255}, light{0xC4, 0xC4, 0xC4, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(logPath.c_str());
+    ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
+    Open(kBrowserTransitions);
+    ThumbnailPlugIn* entry = ThumbnailView_CurrentEntry(view_);
+    ASSERT_NE(entry, nullptr);
+    char name[kThumbNameChars] = {};
+    WideCharToMultiByte(CP_UTF8, 0, entry->descriptor->GetName(), -1, name, kThumbNameChars, nullptr, nullptr);
+    // One frame: the checkers, not the white half.
+    BITMAPINFOHEADER* image = ThumbnailView_AllocImage();
+    ASSERT_NE(image, nullptr);
+    BrokenInstance once(c.how);
+    once.descriptor = entry->descriptor;
+    EXPECT_EQ(ThumbnailView_RenderFrame(&once, image, view_->sampleA, view_->sampleB, 0.5), E_UNEXPECTED);
+    EXPECT_TRUE(Near(PixelAt(image, 0, 0), dark)) << Text(PixelAt(image, 0, 0));
+    EXPECT_TRUE(Near(PixelAt(image, 8, 0), light)) << Text(PixelAt(image, 8, 0));
+    ThumbnailView_FreeImage(&image);
+    // The animation of the selected cell: the broken instance runs at the
+    // first tick, and then neither it nor a new instance of the plug-in.
+    SetFocus(view_->window);
+    ASSERT_NE(view_->flags & kThumbFocusAnimation, 0u);
+    auto* animated = new BrokenInstance(c.how);
+    animated->descriptor = entry->descriptor;
+    view_->animation = animated;
+    view_->animationDescriptor = entry->descriptor;
+    view_->flags &= ~kThumbRestart;
+    SendMessageW(view_->window, WM_TIMER, kThumbAnimationTimer, 0);
+    EXPECT_EQ(view_->animation, nullptr) << "the broken instance was let go";
+    EXPECT_NE(entry->flags & kThumbPlugInFailed, 0u);
+    for (int i = 0; i < 5; ++i) SendMessageW(view_->window, WM_TIMER, kThumbAnimationTimer, 0);
+    EXPECT_EQ(view_->animation, nullptr) << "no new instance of the broken plug-in";
+    ASSERT_NE(view_->animationFrame, nullptr);
+    EXPECT_TRUE(Near(PixelAt(view_->animationFrame, 0, 0), dark)) << Text(PixelAt(view_->animationFrame, 0, 0));
+    // Its cells are rendered as the checkers alone.
+    ThumbnailCell& cell = view_->cells[0];
+    ASSERT_EQ(ThumbnailView_RenderCell(view_, entry, &cell, TRUE), S_OK);
+    EXPECT_TRUE(Near(PixelAt(cell.thumbnail, 8, 8), dark)) << Text(PixelAt(cell.thumbnail, 8, 8));
+    DestroyWindow(pane_->window);
+    Pump();
+    VideoFx_RenderLog().Close();
+    const std::string log = ReadLog(logPath);
+    EXPECT_NE(log.find("failed drawing its thumbnail"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("\"") + name + "\""), std::string::npos) << "the log names the plug-in: " << log;
+    DeleteFileW(logPath.c_str());
+  }
 }
 
 TEST_F(EffectBrowserTest, TheGridFollowsTheViewsWidthAndScrollsByRows) {

@@ -27,18 +27,22 @@
 #include "mediapool/tests/windowshot.h"
 #include "ui/tests/dialogdriver.h"
 #include "effectsui/videofx/videofxowner.h"
+#include "effectsui/videofx/videofxrecord.h"
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/media/generatedmedia.h"
 #include "model/services/fxwindows.h"
+#include "plumeengine/plumeofxeffectprops.h"
+#include "plumeengine/plumeplugin.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/timerulertext.h"
 
 namespace fx_test {
 namespace {
@@ -220,6 +224,54 @@ TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatche
   EXPECT_EQ(FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr), nullptr);
   EXPECT_FALSE(IsWindowVisible(match));
   CloseOnPlainEvent(plain);
+}
+
+// The generator the window shows is told the medium's frame size and rate
+// when the window opens on it and again after each size typed into the
+// panel, and its duration after a length typed there.
+TEST_F(GeneratorFxTest, TheGeneratorIsToldTheMediumsFormatAndLengthFromThePanel) {
+  MediaStream* stream = media_->GetStream(0);
+  ASSERT_NE(stream, nullptr);
+  stream->pixelAspect = 1.0;
+  const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  HWND panel = FindWindowExW(View().client, nullptr, kGeneratorPanelClassName, nullptr);
+  ASSERT_NE(panel, nullptr);
+  auto plugin = [] {
+    CVideoPluginInstance* current = VideoFxView_Record() ? VideoFxView_Current(VideoFxView_Record()) : nullptr;
+    return current ? current->GetPlumePlugIn() : nullptr;
+  };
+  ASSERT_NE(plugin(), nullptr);
+  ASSERT_NE(plugin()->property_set, nullptr);
+  auto told = [&] { return std::array<double, 2>{plugin()->property_set->project_size[0], plugin()->property_set->project_size[1]}; };
+  EXPECT_EQ(told()[0], stream->width);
+  EXPECT_EQ(told()[1], stream->height);
+  EXPECT_EQ(plugin()->property_set->frame_rate, stream->frameRate);
+  auto type = [&](int id, const wchar_t* text) {
+    HWND field = GetDlgItem(panel, id);
+    SetFocus(field);
+    SetWindowTextW(field, text);
+    SetFocus(ColourEdit());
+    Pump();
+  };
+  struct Case {
+    int field;
+    const wchar_t* text;
+    int width, height;
+  } cases[] = {{kGenPanelWidth, L"320", 320, stream->height}, {kGenPanelHeight, L"200", 320, 200}};
+  for (const Case& c : cases) {
+    type(c.field, c.text);
+    EXPECT_EQ(stream->width, c.width);
+    EXPECT_EQ(told()[0], c.width) << "after " << (c.field == kGenPanelWidth ? "the width" : "the height");
+    EXPECT_EQ(told()[1], c.height) << "after " << (c.field == kGenPanelWidth ? "the width" : "the height");
+  }
+  wchar_t length[64] = {};
+  QzNanoTimeToText(&project->time, 6 * kGeneratorFxSecond, length, 64);
+  type(kGenPanelLength, length);
+  EXPECT_EQ(stream->length, 6 * kGeneratorFxSecond);
+  EXPECT_EQ(plugin()->duration, VideoFxOwner_Length(VideoFxView_Record()->owner));
+  EXPECT_EQ(plugin()->duration, 6 * kGeneratorFxSecond) << "the generator's duration is the medium's new length";
 }
 
 // The generated-media button of the event on a real main timeline: a click

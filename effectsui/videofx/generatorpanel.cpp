@@ -15,6 +15,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/timerulertext.h"
+#include "effectsui/videofx/videofxwindow.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -98,6 +99,8 @@ void ShowValues(HWND window) {
   if (!p) return;
   MediaStream* s = GeneratedMedia_EditableStream(p->project, p->path);
   for (int id : kControls) EnableWindow(GetDlgItem(window, id), s ? TRUE : FALSE);
+  // The window's plug-in draws the medium: it is told the medium's format.
+  VideoFxView_TellRenderFormat(s);
   if (!s) return;
   SetNumber(window, kGenPanelWidth, s->width);
   SetNumber(window, kGenPanelHeight, s->height);
@@ -123,6 +126,7 @@ bool Apply(HWND window, int id) {
     const QZTIMESETTINGS format = TimeFormat(p->project);
     if (FAILED(QzTextToNanoTime(&format, text, &length)) || length <= 0) length = s->length;
     hr = GeneratedMedia_SetLength(p->project, p->path, length);
+    if (hr == S_OK) VideoFxView_TellDuration();
   }
   p->applying = false;
   ShowValues(window);

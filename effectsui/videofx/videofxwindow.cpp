@@ -714,6 +714,18 @@ void VideoFxView_TellDuration() {
   if (instance) instance->SetTimeContext(VideoFxOwner_Length(v->owner), nullptr);
 }
 
+void VideoFxView_TellRenderFormat(const MediaStream* stream) {
+  VideoFxRecord* v = VideoFxView_Record();
+  CVideoPluginInstance* instance = v ? VideoFxView_Current(v) : nullptr;
+  if (!instance) return;
+  if (!stream) {
+    instance->SetVideoFormat(nullptr);
+    return;
+  }
+  const VideoFxFormat format{stream->width, stream->height, stream->frameRate, stream->pixelAspect};
+  instance->SetVideoFormat(&format);
+}
+
 void VideoFxView_SetPluginTime(int64_t time) {
   VideoFxRecord* v = VideoFxView_Record();
   CVideoPluginInstance* instance = v ? VideoFxView_Current(v) : nullptr;

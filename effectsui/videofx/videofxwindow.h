@@ -17,6 +17,7 @@
 
 class CVideoPluginInstance;
 class VideoPlugInDescriptor;
+struct MediaStream;
 struct KeyframeStrip;
 
 // Control ids of the window.
@@ -166,6 +167,10 @@ constexpr UINT kVideoFxRefreshTimerMs = 250;
 void VideoFxView_OnRefresh(uint32_t mask0, uint32_t mask1, uint32_t mask2, uint32_t mask3);
 // Tells the current plug-in the owner's duration, and the time its page shows.
 void VideoFxView_TellDuration();
+// Tells the current plug-in the frame size, pixel aspect and frame rate of
+// the generated medium it draws (the medium's first stream; null: no format
+// is known, and the plug-in keeps what it was told last).
+void VideoFxView_TellRenderFormat(const MediaStream* stream);
 void VideoFxView_SetPluginTime(int64_t time);
 // Activation: the next parameter change opens a step of its own.
 void VideoFxView_ForgetMerge();

@@ -3,7 +3,9 @@
 // supplier (IQzReadMeta) and told to write. Our own formats keep them where
 // their readers find them: a WAV file (RIFF, RF64, BW64) in its cue point and
 // associated-data lists (sampler loops that no longer match a region are
-// dropped from its sampler chunk), an AVI file in our marker chunk ("qzmk").
+// dropped from its sampler chunk), an AVI file and an AIFF or AIFF-C file in
+// our marker chunk ("qzmk", at the end of the last form; in an AIFF file with
+// a big-endian size, as AIFF chunks have).
 // Every other chunk and every sample stays byte for byte as it was. The file
 // is rewritten beside itself and put in its place only when the whole copy
 // succeeded, so a failed write leaves the file as it was.

@@ -1,5 +1,7 @@
 // AIFF and AIFC: big-endian PCM ('NONE', 'twos'), little-endian PCM ('sowt'),
-// big-endian float ('fl32', 'fl64') and unsigned 8-bit ('raw ').
+// big-endian float ('fl32', 'fl64') and unsigned 8-bit ('raw '). Markers and
+// regions come from our own marker chunk, which the metadata writer puts at
+// the end of the form.
 #include <cmath>
 
 #include "kernel/fileio/formats/builtinformats.h"
@@ -104,6 +106,8 @@ HRESULT ParseAiff(const QzFileAccess& file, QzParsedMedia* media) {
       if (skip > stored) return QZ_E_MALFORMED;
       dataOffset = body + 8 + skip;
       dataBytes = stored - skip;
+    } else if (QzParsed_TakeMetaChunk(file, QzLe32(ch), body, size > left ? left : size, media)) {
+      // our own chunk (its id as its bytes read little-endian)
     } else if (id == kName && size > 0 && size <= left && size < 4096) {
       std::string name(static_cast<size_t>(size), '\0');
       if (SUCCEEDED(file.ReadAt(body, name.data(), static_cast<uint32_t>(size)))) {

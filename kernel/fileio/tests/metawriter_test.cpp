@@ -6,6 +6,7 @@
 // decode each beside its original.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "kernel/fileio/qzmetawriter.h"
 #include "kernel/fileio/tests/fixtures.h"
@@ -121,6 +122,8 @@ const WritableCase kWritable[] = {
     {"bw64_s16.wav", &CLSID_QzWaveFileClass, "bw64_s16.wav.ref"},
     {"rgb24.avi", &CLSID_QzAviFileClass, nullptr},
     {"dv625.avi", &CLSID_QzAviFileClass, "dv625.avi.pcm"},
+    {"aiff_s16.aif", &CLSID_QzAiffFileClass, "aiff_s16.aif.ref"},
+    {"aifc_fl32.aif", &CLSID_QzAiffFileClass, "aifc_fl32.aif.ref"},
 };
 
 class WritableFiles : public MetaWriterTest, public ::testing::WithParamInterface<WritableCase> {};
@@ -144,7 +147,7 @@ TEST_P(WritableFiles, WrittenMarkersReadBackReplaceTheOldOnesAndLeaveTheSamplesA
   // The first list again gives the first file again: nothing piles up.
   ASSERT_EQ(Save(path, *c.formatClass, first), S_OK);
   const std::vector<uint8_t> again = ReadAll(path);
-  if (*c.formatClass == CLSID_QzWaveFileClass) EXPECT_EQ(int64_t(again.size()), onceBytes) << c.file;
+  if (*c.formatClass != CLSID_QzAviFileClass) EXPECT_EQ(int64_t(again.size()), onceBytes) << c.file;
 
   if (c.sampleRef) {
     const std::vector<uint8_t> ref = ReadAll(Fixture(c.sampleRef));
@@ -152,6 +155,13 @@ TEST_P(WritableFiles, WrittenMarkersReadBackReplaceTheOldOnesAndLeaveTheSamplesA
     ASSERT_FALSE(ref.empty());
     EXPECT_EQ(samples.size(), ref.size()) << c.file;
     EXPECT_TRUE(samples == ref) << c.file << ": the samples differ from ffmpeg's decode";
+  }
+  if (*c.formatClass == CLSID_QzAiffFileClass) {
+    // The form's chunks stay as they were, ours after them; the form's size counts it.
+    ASSERT_GT(again.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin() + 8, before.end(), again.begin() + 8)) << c.file;
+    const uint32_t form = uint32_t(again[4]) << 24 | uint32_t(again[5]) << 16 | uint32_t(again[6]) << 8 | again[7];
+    EXPECT_EQ(form + 8, again.size()) << c.file;
   }
   if (*c.formatClass == CLSID_QzAviFileClass) {
     // Nothing before the form's end moved: the indexes still point at the frames.
@@ -183,7 +193,7 @@ TEST_F(MetaWriterTest, FilesTheWriterCannotTakeStayAsTheyWere) {
   };
   const Case cases[] = {
       {"w64_s24.w64", &CLSID_QzWaveFileClass, QZ_E_UNKNOWNFORMAT},  // read by the WAV plug-in, keeps no markers
-      {"aiff_s16.aif", &CLSID_QzAiffFileClass, E_NOTIMPL},
+      {"wav_s16.wav", &CLSID_QzAiffFileClass, QZ_E_UNKNOWNFORMAT},  // not an AIFF form
       {"dva625_48000.dv", &CLSID_QzDVFileClass, E_NOTIMPL},
   };
   for (const Case& c : cases) {
@@ -203,15 +213,18 @@ TEST_F(MetaWriterTest, FilesTheWriterCannotTakeStayAsTheyWere) {
   EXPECT_TRUE(ReadAll(locked) == before);
   EXPECT_EQ(GetFileAttributesW((locked + L".qzsave").c_str()), INVALID_FILE_ATTRIBUTES);
   DeleteFileW(locked.c_str());
-  // A WAV whose data chunk runs past the end of the file (a cut-off
-  // recording) is not rewritten: markers after it would be read as samples.
-  const std::wstring cut = CopyOf("wav_s16.wav", "cutoff");
-  std::vector<uint8_t> bytes = ReadAll(cut);
-  bytes.resize(bytes.size() - 1000);
-  ASSERT_TRUE(WriteAll(cut, bytes.data(), bytes.size()));
-  EXPECT_EQ(Save(cut, CLSID_QzWaveFileClass, Markers()), QZ_E_MALFORMED);
-  EXPECT_TRUE(ReadAll(cut) == bytes);
-  DeleteFileW(cut.c_str());
+  // A WAV or AIFF whose sample chunk runs past the end of the file (a
+  // cut-off recording) is not rewritten: markers after it would be read as samples.
+  for (const auto& [fixture, formatClass] : {std::pair{"wav_s16.wav", &CLSID_QzWaveFileClass},
+                                             std::pair{"aiff_s16.aif", &CLSID_QzAiffFileClass}}) {
+    const std::wstring cut = CopyOf(fixture, "cutoff");
+    std::vector<uint8_t> bytes = ReadAll(cut);
+    bytes.resize(bytes.size() - 1000);
+    ASSERT_TRUE(WriteAll(cut, bytes.data(), bytes.size()));
+    EXPECT_EQ(Save(cut, *formatClass, Markers()), QZ_E_MALFORMED) << fixture;
+    EXPECT_TRUE(ReadAll(cut) == bytes) << fixture;
+    DeleteFileW(cut.c_str());
+  }
 }
 
 // A form whose last chunk is of odd size and lacks its pad byte: the marker

@@ -1,6 +1,8 @@
 // The metadata writers of our own formats (see kernel/fileio/qzmetawriter.h):
 // the file is read chunk by chunk, copied beside itself with its marker
-// chunks replaced, and the copy takes the file's place.
+// chunks replaced, and the copy takes the file's place. WAV keeps the
+// markers in its cue and label lists; AVI and AIFF in our own marker chunk
+// (which other readers pass over).
 #include "kernel/fileio/qzmetawriter.h"
 
 #include <algorithm>
@@ -35,6 +37,11 @@ constexpr uint32_t kAdtl = FourCC('a', 'd', 't', 'l');
 constexpr uint32_t kCue = FourCC('c', 'u', 'e', ' ');
 constexpr uint32_t kSampler = FourCC('s', 'm', 'p', 'l');
 constexpr uint32_t kJunk = FourCC('J', 'U', 'N', 'K');
+// AIFF's big-endian form header, as its bytes read little-endian.
+constexpr uint32_t kForm = FourCC('F', 'O', 'R', 'M');
+constexpr uint32_t kAiff = FourCC('A', 'I', 'F', 'F');
+constexpr uint32_t kAifc = FourCC('A', 'I', 'F', 'C');
+constexpr uint32_t kAiffChunkHeaderBytes = 8;
 constexpr uint32_t kSizeInDs64 = 0xFFFFFFFFu;
 constexpr int64_t kMaxRiffBody = 0xFFFFFFFFll;
 constexpr uint32_t kSamplerHeaderBytes = 36;
@@ -53,6 +60,13 @@ uint32_t Le32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
+}
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
 }
 uint64_t Le64(const uint8_t* p) {
   uint64_t v;
@@ -325,11 +339,59 @@ HRESULT RewriteAvi(const Source& file, const std::vector<QzWriterMarker>& marker
   return out.Result();
 }
 
-enum class Kind { kNone, kWave, kAvi };
+// AIFF and AIFF-C: every chunk is copied but our old marker chunks, and the
+// new one ends the form (chunk sizes are big-endian; ids are compared as
+// their bytes read little-endian).
+HRESULT RewriteAiff(const Source& file, const std::vector<QzWriterMarker>& markers, QzOutFile& out) {
+  uint8_t head[12];
+  HRESULT hr = file.ReadAt(0, head, sizeof(head));
+  if (FAILED(hr)) return hr;
+  const int64_t end = std::min<int64_t>(file.Size(), 8 + int64_t(Be32(head + 4)));
+  hr = out.Write(head, sizeof(head));
+  bool sawCommon = false;
+  for (int64_t at = 12, n = 0; SUCCEEDED(hr) && at + kAiffChunkHeaderBytes <= end; ++n) {
+    if (n == kMaxChunks) return QZ_E_MALFORMED;
+    uint8_t ch[kAiffChunkHeaderBytes];
+    hr = file.ReadAt(at, ch, sizeof(ch));
+    if (FAILED(hr)) return hr;
+    const uint32_t id = Le32(ch);
+    const int64_t size = Be32(ch + 4);
+    const int64_t next = at + kAiffChunkHeaderBytes + size + (size & 1);
+    if (at + int64_t(kAiffChunkHeaderBytes) + size > end) return QZ_E_MALFORMED;
+    if (id == FourCC('C', 'O', 'M', 'M')) sawCommon = true;
+    if (id != kQzMarkerChunk) hr = file.CopyTo(out, at, std::min(next, end) - at);
+    if (SUCCEEDED(hr) && next > end) hr = out.Pad(1);  // a last chunk without its pad byte gets one
+    at = next;
+  }
+  if (FAILED(hr)) return hr;
+  if (!sawCommon) return QZ_E_MALFORMED;
+  std::vector<QzStoredMarker> stored;
+  for (const QzWriterMarker& m : markers) stored.push_back({m.position, m.length, m.region, m.name});
+  if (!stored.empty()) {
+    const std::vector<uint8_t> body = QzMetaChunk_PackMarkers(stored);
+    uint8_t header[kAiffChunkHeaderBytes];
+    const uint32_t id = kQzMarkerChunk;
+    std::memcpy(header, &id, 4);
+    PutBe32(header + 4, uint32_t(body.size()));
+    hr = out.Write(header, sizeof(header));
+    if (SUCCEEDED(hr)) hr = out.Write(body.data(), body.size());
+    if (SUCCEEDED(hr) && (body.size() & 1)) hr = out.Pad(1);
+    if (FAILED(hr)) return hr;
+  }
+  const int64_t formBody = out.Tell() - 8;
+  if (formBody > kMaxRiffBody) return QZ_E_WRITEFAILED;
+  uint8_t size[4];
+  PutBe32(size, uint32_t(formBody));
+  out.PatchAt(4, size, sizeof(size));
+  return out.Result();
+}
+
+enum class Kind { kNone, kWave, kAvi, kAiff };
 
 Kind KindOfClass(REFGUID formatClass) {
   if (IsEqualGUID(formatClass, CLSID_QzWaveFileClass)) return Kind::kWave;
   if (IsEqualGUID(formatClass, CLSID_QzAviFileClass)) return Kind::kAvi;
+  if (IsEqualGUID(formatClass, CLSID_QzAiffFileClass)) return Kind::kAiff;
   return Kind::kNone;
 }
 
@@ -340,6 +402,7 @@ bool HeadFits(Kind kind, const wchar_t* path) {
   if (!path || FAILED(file.Open(path)) || FAILED(file.ReadAt(0, head, sizeof(head)))) return false;
   const uint32_t magic = Le32(head), form = Le32(head + 8);
   if (kind == Kind::kWave) return (magic == kRiff || magic == kRf64 || magic == kBw64) && form == kWave;
+  if (kind == Kind::kAiff) return magic == kForm && (form == kAiff || form == kAifc);
   return kind == Kind::kAvi && magic == kRiff && form == kAvi;
 }
 
@@ -365,7 +428,10 @@ class MetaWriter final : public QzComObject<IQzWriteMeta, IID_IQzWriteMeta> {
       hr = file.Open(path_.c_str());
       QzOutFile out;
       if (SUCCEEDED(hr)) hr = out.Create(temporary);
-      if (SUCCEEDED(hr)) hr = kind_ == Kind::kWave ? RewriteWave(file, markers, out) : RewriteAvi(file, markers, out);
+      if (SUCCEEDED(hr))
+        hr = kind_ == Kind::kWave   ? RewriteWave(file, markers, out)
+             : kind_ == Kind::kAiff ? RewriteAiff(file, markers, out)
+                                    : RewriteAvi(file, markers, out);
       const HRESULT closed = out.Close();
       if (SUCCEEDED(hr)) hr = closed;
     }

@@ -12,6 +12,8 @@ out=${1:?output folder}
 mkdir -p "$out"
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -ac 2 -c:a pcm_s16le "$out/tone.wav"
+# The same tone in an AIFF file, for the Trimmer's markers saved into one.
+ff -i "$out/tone.wav" -c:a pcm_s16be "$out/tone.aif"
 # The tone at twice its amplitude in a 44.1 kHz project, as sox makes it.
 sox "$out/tone.wav" -t raw -e floating-point -b 32 "$out/tone.vol2.sox44.f32" vol 2 rate -v 44100
 # A tone eight seconds long at a new project's 44.1 kHz, for a play whose

@@ -10,7 +10,8 @@
 // The same send removed through Tools > Audio > Remove Assignable FX (its row
 // picked in the list, OK) and brought back with Ctrl+Z: the projects saved
 // after each hold no send, then the send again with its name, its input
-// fader and the track's send to it as before.
+// fader and the track's send to it as before. F1 in that dialog names its
+// help topic in the status bar (there is no help viewer) and keeps it open.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -41,6 +42,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -257,6 +259,35 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
   EXPECT_EQ(back.inputLeft, kInputLeft);
   EXPECT_EQ(back.inputRight, kInputRight);
   EXPECT_EQ(back.trackSend, first.trackSend) << "the track's send to it";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(FxSendJourney, F1InTheRemoveAssignableFxDialogNamesItsTopic) {
+  const std::wstring work = WorkFolder(L"fx send removal help");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"send.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_NO_FATAL_FAILURE(AddFxSendWithInputFader(made, saved));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(L"Remove Assignable FX")) != nullptr; }))
+      << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == chooser; })) << "the dialog is not in front";
+  const std::wstring topic = L"Help topic 99213";
+  EXPECT_NE(WindowText(bar).rfind(topic, 0), 0u) << "the topic is named before F1";
+  TapKeys({VK_F1});
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(topic, 0) == 0; }))
+      << "the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
+  EXPECT_TRUE(IsWindow(chooser)) << "F1 closed the dialog";
+  program.ClickBoxButton(chooser, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
