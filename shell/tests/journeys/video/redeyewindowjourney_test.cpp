@@ -184,16 +184,19 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
     program.WaitUntil([&] { return (window = FindWindowW(nullptr, kRedEyeTitle)) != nullptr; }, 5000);
   }
   ASSERT_NE(window, nullptr) << "the media menu's E opened no Red-Eye Reduction window; " << program.Failure();
+  // The window is a dialog box of the program's: while it is up the waits
+  // look at what it shows and do not stop at it as at a box that came up.
+  program.AllowBoxes(true);
   HWND view = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     return (view = FindWindowExW(window, nullptr, kRedEyeViewClass, nullptr)) != nullptr && IsWindowVisible(view);
-  })) << "the window holds no image view";
+  })) << "the window holds no image view; " << program.Failure();
   // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   Shown shown;
   ASSERT_TRUE(program.WaitUntil([&] {
     shown = ReadView(view);
     return shown.picture.right - shown.picture.left > kBarsWidth / 4;
-  })) << "the view shows no picture";
+  })) << "the view shows no picture; " << program.Failure();
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
   EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
@@ -228,7 +231,7 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
     seen = now;
     after = now;
     return settled;
-  })) << "the region changed nothing of the red bar";
+  })) << "the region changed nothing of the red bar; " << program.Failure();
   // Inside, red becomes the mean of green and blue (0 on the red bar); green and blue stay.
   EXPECT_LE(Channel(after, 16), (Channel(after, 8) + Channel(after, 0)) / 2 + kChannelSlack) << std::hex << after;
   EXPECT_NEAR(Channel(after, 8), Channel(before, 8), kChannelSlack);
@@ -252,7 +255,8 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   }
   EXPECT_GT(dithered, kLeastDitheredPairs) << "the zoomed-in view's vertical track shows no dither";
   PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open";
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open; " << program.Failure();
+  program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring&) { return IDNO; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ constexpr wchar_t kEdgeWindowWipeId[] = L"{Plume:net.tavro.test.wipe}";
 constexpr wchar_t kEdgeWindowWipeName[] = L"net.tavro.test.wipe";  // as the project stores the plug-in
 constexpr int kEdgeWindowZoomInSteps = 3;
 constexpr double kEdgeWindowClipSeconds = 2.0;        // make_transition_media.sh
+constexpr int64_t kEdgeWindowSecond = 10000000;       // 100-ns units
+// The cut lies a clip's length in, within a second either way (the clips' frames).
+constexpr int64_t kEdgeWindowCutEarliest = kEdgeWindowSecond;
+constexpr int64_t kEdgeWindowCutLatest = 3 * kEdgeWindowSecond;
 constexpr LONG kEdgeWindowButtonInset = 11;          // an FX button's centre lies this far inside its event's end
 constexpr LONG kEdgeWindowIntoEdge = 1;       // pixels into an event's start edge (which counts 4 pixels either side)
 
@@ -95,6 +100,16 @@ std::wstring EdgeWindowTitle(const RunningProgram& program) {
   wchar_t text[200] = {};
   if (HWND found = EdgeWindow(program)) GetWindowTextW(found, text, 200);
   return text;
+}
+
+// The main timeline's cursor as the Video Preview's record tells it (100-ns
+// units), or -1 when no record came.
+int64_t EdgeWindowPreviewCursor(RunningProgram& program) {
+  const std::vector<uint8_t> record = program.AskPreviewPicture();
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  if (!SplitPreviewPicture(record, &head, &shown, &engine)) return -1;
+  return head.cursor;
 }
 
 ULONGLONG EdgeWindowWriteTime(const std::wstring& path) {
@@ -279,10 +294,30 @@ void CrossfadeAtTheCut(RunningProgram& program, const std::wstring& saved, HWND*
   *stripOut = strip;
   program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-  // The cursor to the cut, the view zoomed in round it.
+  // The cursor to the cut, the view zoomed in round it. The preview tells
+  // where the cursor is: the cut is the only place between the project's
+  // ends it stands on before the zoom; a frame's step after the zoom keys
+  // shows that the program has taken them all, and the edit before puts the
+  // cursor on the cut again, the view as the zoom left it.
   program.PressKeys({VK_HOME});
   program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
+  int64_t cut = -1;
+  ASSERT_STEP(program.WaitUntil([&] {
+                const int64_t at = EdgeWindowPreviewCursor(program);
+                if (at <= kEdgeWindowCutEarliest || at >= kEdgeWindowCutLatest) return false;
+                cut = at;
+                return true;
+              }),
+              program)
+      << "CursorTo.RightByEdit did not take the cursor to the cut";
   for (int k = 0; k < kEdgeWindowZoomInSteps; ++k) program.PressKeys({VK_UP});
+  program.PressKeys({VK_MENU, VK_RIGHT});  // CursorTo.RightByFrame
+  ASSERT_STEP(program.WaitUntil([&] { return EdgeWindowPreviewCursor(program) > cut; }), program)
+      << "the cursor took no frame's step after the zoom";
+  program.PressKeys({VK_CONTROL, VK_MENU, VK_LEFT});  // CursorTo.LeftByEdit
+  int64_t back = -1;
+  ASSERT_STEP(program.WaitUntil([&] { return (back = EdgeWindowPreviewCursor(program)) == cut; }), program)
+      << "the cursor did not go back to the cut at " << cut << " but stands at " << back;
   // The FX buttons sit at the events' ends, the clips two seconds each: the
   // pixels of a second are half the distance between the two buttons.
   auto centreOf = [&](int item, LONG* x) {
