@@ -22,6 +22,7 @@
 #include "model/core/videoplugininstance.h"
 #include "model/media/generatedmedia.h"
 #include "plumeengine/videopluginlist.h"
+#include "ui/fxpackagebox.h"
 #include "kernel/base/qzservice.h"
 
 namespace {
@@ -165,10 +166,11 @@ bool AddPackage(PlugInExplorer* w, PlugInDrag* drag, PlugInTreeNode* node) {
   std::vector<PackageMember> members;
   const HRESULT hr = FxPackage_ReadMembers(info, &members);
   if (FAILED(hr)) {
-    QzErrorHandler_DetailsAddString(hr, info.name);
-    if (QzErrorHandler_MsgBox(w->host, MB_YESNO | MB_ICONWARNING, IDS_PKG_LOAD_OPERATION, QZ_E_FXPACKAGELOAD, info.name,
-                              0) == IDNO)
-      PlugInExplorer_DeletePackage(w, node);
+    // The package box every receiver shows, whose text says what each button
+    // does: nothing of the package could be read, so taking what loads finds none.
+    const int answer = FxPackageBox_AskAboutFailedLoad(w->host, hr, info.name);
+    if (answer == kPackageRemove) PlugInExplorer_DeletePackage(w, node);
+    if (answer == kPackageLoadWhatCan) FxPackageBox_ShowNoneLoaded(w->host);
     return false;
   }
   if (info.kind == kFxPackageGenerator && (node->desc.flags & kPlugInNodeVideo))

@@ -258,6 +258,48 @@ TEST_F(PlugInDragTest, AnAudioPackageDroppedOnATracksChainWindowReplacesTheChain
   graph->Release();
 }
 
+// A package whose plug-ins cannot be read asks with the package box, whose text
+// says what each answer does; no drag starts. Cancel and Yes keep the package
+// (Yes finds nothing to load and says so), only No removes it.
+TEST_F(PlugInDragTest, APackageThatCannotBeReadAsksWhatToDoAndOnlyNoRemovesIt) {
+  struct Case {
+    const char* name;
+    int answer;
+    int boxes;
+    bool kept;
+  } cases[] = {
+      {"Cancel", IDCANCEL, 1, true},
+      {"Yes", IDYES, 2, true},
+      {"No", IDNO, 1, false},
+  };
+  // A video package whose stored chain is damaged past its header: the store
+  // lists it, but its plug-ins cannot be read.
+  const std::vector<uint8_t> damaged = {9, 0, 0, 0, 200, 0, 0, 0, 1, 2, 3};
+  QZFXPACKAGE package{};
+  lstrcpynW(package.name, L"Broken", kQzFxPackagePathChars);
+  ASSERT_EQ((*FXPackageManager_Global())->SavePackageData(damaged.data(), static_cast<uint32_t>(damaged.size()),
+                                                          &package, kFxPackageVideoFilter),
+            S_OK);
+  PlugInExplorer_Refresh(explorer_);
+  for (const Case& c : cases) {  // the one removing it last
+    SCOPED_TRACE(c.name);
+    ToViewRoot(explorer_);
+    Browse({L"Video", L"FX", L"Filter Packages"});
+    BoxCounter boxes;
+    boxes.answer = c.answer;
+    bool dragged = false;
+    DragItem(L"Broken", [&](IDataObject*) { dragged = true; });
+    EXPECT_FALSE(dragged) << "nothing of the package travels";
+    EXPECT_EQ(boxes.boxes, c.boxes) << std::string(boxes.text.begin(), boxes.text.end());
+    if (c.answer != IDYES)
+      EXPECT_NE(boxes.text.find(L"No: remove the package"), std::wstring::npos)
+          << "the box says what its answers do: " << std::string(boxes.text.begin(), boxes.text.end());
+    EXPECT_EQ(GetFileAttributesW(packages.FileOf(L"Broken").c_str()) != INVALID_FILE_ATTRIBUTES, c.kept);
+    const std::vector<std::wstring> shown = ItemTexts(explorer_);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), L"Broken") != shown.end(), c.kept);
+  }
+}
+
 TEST_F(PlugInDragTest, AVideoPlugInDroppedOnTheVideoFxWindowIsInsertedInOneStep) {
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
   ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 50000000), S_OK);
