@@ -516,6 +516,18 @@ const EdgeRow kEdgeRows[] = {
     {L"the video bus has no solo", L"Tavro.Bus.Solo(-2)", nullptr, L"E_FAIL"},
     {L"a bus past the last", L"Tavro.Bus.Name(424242)", nullptr, L"E_FAIL"},
     {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
+    {L"the video bus's label", L"Tavro.Bus.Label(-2)", L"'Video'", nullptr},
+    {L"a label is not set", L"Tavro.Bus.Label(-2) = 'x'", nullptr, L"any"},
+    {L"the label of a bus past the last", L"Tavro.Bus.Label(424242)", nullptr, L"E_FAIL"},
+    {L"a video group word set and read",
+     L"(Tavro.Bus.VideoGroupWord(-2, 4, 3) = -7, Tavro.Bus.VideoGroupWord(-2, 4, 3) + ':' + "
+     L"Tavro.Bus.VideoGroupWord(-2, 3, 3))",
+     L"'-7:0'", nullptr},
+    {L"an audio bus has no video groups", L"Tavro.Bus.VideoGroupWord(0, 3, 0)", nullptr, L"E_FAIL"},
+    {L"a video group past the bus's two", L"Tavro.Bus.VideoGroupWord(-2, 5, 0)", nullptr, L"E_INVALIDARG"},
+    {L"the video properties' group is not the bus's", L"Tavro.Bus.VideoGroupWord(-2, 0, 0) = 1", nullptr,
+     L"E_INVALIDARG"},
+    {L"a group word past the fourth", L"Tavro.Bus.VideoGroupWord(-2, 3, 4)", nullptr, L"E_INVALIDARG"},
     {L"a changed project is not clean", L"(P.AddTrack(2), Tavro.IsProjectClean)", L"false", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
     {L"a track's level", L"(T.Level(a) = 0.5, T.Level(a))", L"0.5", nullptr},
@@ -668,6 +680,12 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->mediaList.GetCount(), media) << Narrow(row.name);
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
+    // The undo takes back the video bus's value groups with the video format.
+    for (const int32_t group : {QZVIDEOQUAD_BUS_A, QZVIDEOQUAD_BUS_B}) {
+      int32_t words[4] = {1, 1, 1, 1};
+      ASSERT_EQ(Project_GetVideoContextFormat(project, Project_GetActiveVideoContext(project, FALSE), group, words), S_OK);
+      ASSERT_EQ(words[0] | words[1] | words[2] | words[3], 0) << Narrow(row.name) << " group " << group;
+    }
   }
 }
 
@@ -913,7 +931,8 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
       L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
       L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
-      L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); }];\n"
+      L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); },\n"
+      L"  function () { Tavro.Bus.VideoGroupWord(-2, 3, 0) = 1; }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
   const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);
