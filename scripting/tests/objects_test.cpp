@@ -36,6 +36,7 @@
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/mediabins.h"
+#include "media/streamsettings.h"
 #include "model/video/videocontext.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -1092,6 +1093,9 @@ struct StreamSetterRow {
   int32_t MediaStream::*word;  // the stream's word it changes, or null for the pixel aspect
   int32_t wordAfter;
   double aspectAfter;
+  // The matte colour (red, green, blue, alpha) after it: opaque black, as
+  // for a stream never given one, unless the row sets it.
+  float matteAfter[4] = {0, 0, 0, 1};
 };
 
 TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUndoTakesThemBack) {
@@ -1111,6 +1115,7 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
       {"pixel aspect", L"M.PixelAspect(m, 0) = 1.2", nullptr, 0, 1.2},
       {"3-D layout", L"M.Stereo3DLayout(m, 0) = 5", &MediaStream::stereoLayout, 5, 0.9},
       {"3-D swap", L"M.Stereo3DSwap(m, 0) = true", &MediaStream::stereoSwap, 1, 0.9},
+      {"matte colour", L"M.AlphaBackground(m, 0) = 0x80FF3300", nullptr, 0, 0.9, {1.0f, 0.2f, 0.0f, 128 / 255.0f}},
   };
   for (const StreamSetterRow& row : rows) {
     const std::wstring text = std::wstring(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n") +
@@ -1118,6 +1123,9 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     ASSERT_EQ(Run(text, L"", L"stream.js"), S_OK) << row.name << ": " << Narrow(Details());
     if (row.word) EXPECT_EQ(stream->*row.word, row.wordAfter) << row.name;
     EXPECT_EQ(stream->pixelAspect, row.aspectAfter) << row.name;
+    float matte[4];
+    MediaStream_MatteColour(stream, matte);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(matte[c], row.matteAfter[c]) << row.name << " component " << c;
     EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED) << row.name;
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << row.name;
     // The undo brings back the media record as it was (the record is found again: it may be a new one).
@@ -1129,6 +1137,9 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
     EXPECT_EQ(stream->stereoLayout, before.stereoLayout) << row.name;
     EXPECT_EQ(stream->stereoSwap, before.stereoSwap) << row.name;
+    MediaStream_MatteColour(stream, matte);
+    EXPECT_EQ(matte[0] + matte[1] + matte[2], 0.0f) << row.name;
+    EXPECT_EQ(matte[3], 1.0f) << row.name;
   }
   // The attributes text the media properties dialog shows.
   EXPECT_EQ(Run(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n"
@@ -1148,6 +1159,7 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
       {L"M.PixelAspect(m, 0) = NaN", L"E_INVALIDARG"},   {L"M.SetGeneratedLength(m, 10000000)", L"E_FAIL"},
       {L"M.SetGeneratedFrameSize(m, 0, 320, 240)", L"E_FAIL"},
       {L"M.Stereo3DLayout(m, 0) = 7", L"E_INVALIDARG"},  {L"M.Stereo3DLayout(m, 0) = -1", L"E_INVALIDARG"},
+      {L"M.AlphaBackground(m, 0) = -1", L"E_INVALIDARG"}, {L"M.AlphaBackground(m, 0) = 0x100000000", L"E_INVALIDARG"},
   };
   for (const Refusal& refusal : refused) {
     const std::wstring text = std::wstring(kCodes) +
