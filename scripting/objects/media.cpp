@@ -73,7 +73,10 @@ HRESULT FindMedia(const ScriptArgs& args, QZMEDIA** media) {
   return *media ? S_OK : E_FAIL;
 }
 
+// Offline media: the span of their time codes (0 when the out comes first);
+// else the longest of their streams.
 int64_t MediaLength(const QZMEDIA* media) {
+  if (media->flags & QZMEDIA_F_OFFLINE) return std::max<int64_t>(0, media->alternateTimeCode - media->timeCodeStart);
   int64_t longest = 0;
   for (int i = 0; i < media->streamCount; ++i) longest = std::max(longest, media->streams[i].length);
   return longest;

@@ -1213,6 +1213,44 @@ TEST_F(ScriptProjectTest, AMediasTimeCodeInIsSetOverTheFilesAndGivenBack) {
   media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
 }
 
+// A media's time code out is the file's end time code until a script sets
+// it; the length of offline media is the span of their time codes (none
+// when the out comes first), that of online media their longest stream's.
+TEST_F(ScriptProjectTest, AMediasTimeCodeOutIsSetAndOfflineMediaAreAsLongAsTheirTimeCodesSpan) {
+  struct Row {
+    const char* name;
+    bool offline;
+    const wchar_t* calls;
+    int64_t timeCodeOut, length;
+  };
+  constexpr int64_t kIn = 7 * kSecond, kFileOut = 9 * kSecond, kStream = 20 * kSecond;
+  const Row rows[] = {
+      {"online, as the file says", false, L"", kFileOut, kStream},
+      {"online, set", false, L"M.TimeCodeOut(m) = 120000000;", 12 * kSecond, kStream},
+      {"offline, as the file says", true, L"", kFileOut, 2 * kSecond},
+      {"offline, set", true, L"M.TimeCodeOut(m) = 120000000;", 12 * kSecond, 5 * kSecond},
+      {"offline, out before in", true, L"M.TimeCodeOut(m) = 10000000;", kSecond, 0},
+  };
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\spanned.avi", &media)) && media);
+  ASSERT_NE(media->AddStream(QZTRACK_VIDEO, kStream), nullptr);
+  for (const Row& row : rows) {
+    media->timeCodeStart = kIn;
+    media->alternateTimeCode = kFileOut;
+    media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+    if (row.offline) media->flags |= QZMEDIA_F_OFFLINE;
+    const std::wstring text = std::wstring(L"Tavro.AllowEditsOutsideUndo = true;\n"
+                                           L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\spanned.avi');\n") +
+                              row.calls + L"\nif (M.TimeCodeOut(m) != " + std::to_wstring(row.timeCodeOut) +
+                              L") throw new Error('out ' + M.TimeCodeOut(m));\n" + L"if (M.Length(m) != " +
+                              std::to_wstring(row.length) + L") throw new Error('length ' + M.Length(m));\n";
+    ASSERT_EQ(Run(text, L"", L"timecode out.js"), S_OK) << row.name << ": " << Narrow(Details());
+    EXPECT_EQ(media->alternateTimeCode, row.timeCodeOut) << row.name;
+    EXPECT_EQ(media->timeCodeStart, kIn) << row.name;
+  }
+  media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+}
+
 // The texts of a file's own metadata, as the media record holds them from
 // the file's open: each member reads its own, and none reads another's.
 TEST_F(ScriptProjectTest, AMediasFileTextsReadTheFilesTitleRatingAndComment) {

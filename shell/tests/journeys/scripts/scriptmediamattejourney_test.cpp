@@ -1,9 +1,10 @@
-// A script gives a clip's picture the matte colour its alpha is shown over,
-// run from the command line on the project tavro.exe made of a DV clip: it
-// marks the picture's alpha straight and sets the colour (a packed
-// 0xAARRGGBB) and saves. The saved project, read as the program opens it,
-// holds the colour, component by component, and the alpha type; a second
-// run of the program on it reads the same packed colour back.
+// A script gives a clip's picture the matte colour its alpha is shown over
+// and the clip its time code out, run from the command line on the project
+// tavro.exe made of a DV clip: it marks the picture's alpha straight, sets
+// the colour (a packed 0xAARRGGBB) and the time code out, and saves. The
+// saved project, read as the program opens it, holds the colour, component
+// by component, the alpha type and the time code; a second run of the
+// program on it reads the same packed colour and time code back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,6 +28,9 @@ constexpr int32_t kStraightAlpha = 1;
 // 0x80FF3300: half opaque, full red, a fifth of green, no blue.
 constexpr const char* kMatteText = "0x80FF3300";
 constexpr float kMatteRgba[4] = {1.0f, 51 / 255.0f, 0.0f, 128 / 255.0f};
+// One hour, two seconds (100 ns units).
+constexpr const char* kTimeCodeOutText = "36020000000";
+constexpr int64_t kTimeCodeOut = 36020000000;
 
 std::string SetScript() {
   return std::string(
@@ -37,7 +41,7 @@ std::string SetScript() {
              "if (M.AlphaBackground(m, v) != 0xFF000000) throw new Error('not opaque black at first');\r\n"
              "M.AlphaType(m, v) = 1;\r\n"
              "M.AlphaBackground(m, v) = ") +
-         kMatteText +
+         kMatteText + ";\r\nM.TimeCodeOut(m) = " + kTimeCodeOutText +
          ";\r\n"
          "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
 }
@@ -49,6 +53,7 @@ std::string CheckScript() {
              "if (M.AlphaBackground(m, v) != ") +
          kMatteText +
          ") throw new Error('the colour read back: ' + M.AlphaBackground(m, v).toString(16));\r\n"
+         "if (M.TimeCodeOut(m) != " + kTimeCodeOutText + ") throw new Error('the time code out: ' + M.TimeCodeOut(m));\r\n"
          "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
 }
 
@@ -56,6 +61,7 @@ struct MatteSeen {
   bool found = false;
   int32_t alphaType = -2;
   float rgba[4] = {};
+  int64_t timeCodeOut = -1;
 };
 
 void FirstVideoMatte(QZMEDIA* media, void* context) {
@@ -64,6 +70,7 @@ void FirstVideoMatte(QZMEDIA* media, void* context) {
     const MediaStream& s = media->streams[i];
     if (s.type != kMediaStreamVideo) continue;
     seen->found = true;
+    seen->timeCodeOut = media->alternateTimeCode;
     seen->alphaType = MediaStream_AlphaType(&s);
     MediaStream_MatteColour(&s, seen->rgba);
   }
@@ -78,7 +85,7 @@ MatteSeen ReadMatte(const std::wstring& path) {
   return seen;
 }
 
-TEST(ScriptMediaMatteJourney, AScriptSetsAClipsMatteColourAndTheSavedProjectKeepsIt) {
+TEST(ScriptMediaMatteJourney, AScriptSetsAClipsMatteColourAndTimeCodeOutAndTheSavedProjectKeepsThem) {
   const std::wstring work = WorkFolder(L"script media matte");
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
@@ -92,6 +99,7 @@ TEST(ScriptMediaMatteJourney, AScriptSetsAClipsMatteColourAndTheSavedProjectKeep
   const MatteSeen seen = ReadMatte(saved);
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.alphaType, kStraightAlpha);
+  EXPECT_EQ(seen.timeCodeOut, kTimeCodeOut);
   for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(seen.rgba[c], kMatteRgba[c]) << "component " << c;
 
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(checkScript, CheckScript()));
