@@ -11,6 +11,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
+#include "mediapool/mediapoolwindow.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
 #include "model/edit/mediaops.h"
@@ -47,6 +48,7 @@ enum : DISPID {
   kMediaFileComment,
   kAddImageSequence,
   kAddSubclip,
+  kPoolSelection,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -60,6 +62,7 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"FileComment", kMediaFileComment},
     {L"AddImageSequence", kAddImageSequence},
     {L"AddSubclip", kAddSubclip},
+    {L"PoolSelection", kPoolSelection},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -73,6 +76,9 @@ HRESULT FindMedia(const ScriptArgs& args, QZMEDIA** media) {
   return *media ? S_OK : E_FAIL;
 }
 
+// The index that takes the pool's selection anew.
+constexpr LONG kTakePoolSelection = -1;
+
 // Offline media: the span of their time codes (0 when the out comes first);
 // else the longest of their streams.
 int64_t MediaLength(const QZMEDIA* media) {
@@ -83,6 +89,29 @@ int64_t MediaLength(const QZMEDIA* media) {
 }
 
 }  // namespace
+
+// PoolSelection(-1) takes the media the Project Media window has selected
+// (in its view's order) and gives their count; PoolSelection(i) the media id
+// of the i-th of them. An index past them, or a media the project no longer
+// holds, gives E_UNEXPECTED. Without the window, or while it shows another
+// project, nothing is selected.
+HRESULT ScriptMediaObject::PoolSelection(const ScriptArgs& args, VARIANT* result) {
+  LONG index = 0;
+  const HRESULT hr = args.Long(0, &index);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (index == kTakePoolSelection) {
+    selection_.clear();
+    const MediaPoolWindow* pool = MediaPool_Current();
+    if (pool && pool->project == project)
+      for (const QZMEDIA* media : MediaPool_GetSelectedMedia(pool)) selection_.push_back(static_cast<LONG>(media->id));
+    return ScriptResult_Long(result, static_cast<LONG>(selection_.size()));
+  }
+  if (index < 0 || index >= static_cast<LONG>(selection_.size())) return E_UNEXPECTED;
+  if (!ScriptKey_Media(project, selection_[index])) return E_UNEXPECTED;
+  return ScriptResult_Long(result, selection_[index]);
+}
 
 ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
 
@@ -260,6 +289,8 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return AddImageSequence(args, result);
     case kAddSubclip:
       return AddSubclip(args, result);
+    case kPoolSelection:
+      return PoolSelection(args, result);
     case kFindByPath: {
       BSTR path = nullptr;
       const HRESULT hr = args.Text(0, &path);

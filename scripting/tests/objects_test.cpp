@@ -37,6 +37,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/mediabins.h"
 #include "media/streamsettings.h"
+#include "mediapool/mediapoolwindow.h"
 #include "model/video/videocontext.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -1211,6 +1212,39 @@ TEST_F(ScriptProjectTest, AMediasTimeCodeInIsSetOverTheFilesAndGivenBack) {
     EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, row.overridden) << row.name;
   }
   media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+}
+
+// The Project Media window's selection as a script takes it: index -1 takes
+// the selected media anew and counts them, the others read their ids in the
+// view's order; an index past those taken is refused. Without the window
+// nothing is selected.
+TEST_F(ScriptProjectTest, APoolSelectionIsTakenAtMinusOneAndReadInTheViewsOrder) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  QZMEDIA* first = nullptr;
+  QZMEDIA* third = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(1).c_str(), &first), S_OK);
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(3).c_str(), &third), S_OK);
+  const std::wstring take = std::wstring(kCodes) +
+                            L"var M = Tavro.Media, want = Tavro.Arguments ? Tavro.Arguments.split('|') : [];\n"
+                            L"var n = M.PoolSelection(-1), got = [];\n"
+                            L"for (var i = 0; i < n; ++i) got.push(M.PoolSelection(i));\n"
+                            L"if (got.join('|') != want.join('|')) throw new Error('selected ' + got.join('|'));\n"
+                            L"var past = 0;\n"
+                            L"try { M.PoolSelection(n); } catch (x) { past = x.number; }\n"
+                            L"if (past != E_UNEXPECTED) throw new Error('past the selection: ' + past);\n";
+  EXPECT_EQ(Run(take, L"", L"no pool.js"), S_OK) << Narrow(Details());
+
+  MediaPoolWindow* pool = MediaPool_Create(nullptr, project, nullptr);
+  ASSERT_NE(pool, nullptr);
+  MediaPool_RefreshList(pool);
+  ASSERT_EQ(MediaPool_SelectMedia(pool, {third, first}, false), S_OK);
+  // The view lists the media by name: tone1 before tone3.
+  EXPECT_EQ(Run(take, std::to_wstring(first->id) + L"|" + std::to_wstring(third->id), L"two selected.js"), S_OK)
+      << Narrow(Details());
+  ASSERT_EQ(MediaPool_SelectMedia(pool, {}, false), S_FALSE);
+  EXPECT_EQ(Run(take, L"", L"none selected.js"), S_OK) << Narrow(Details());
+  DestroyWindow(pool->window);
+  EXPECT_EQ(MediaPool_Current(), nullptr);
 }
 
 // A media's time code out is the file's end time code until a script sets
