@@ -24,6 +24,7 @@
 #include "scripting/objectkeys.h"
 #include "scripting/objects/mediaedits.h"
 #include "scripting/objects/mediainfo.h"
+#include "scripting/objects/mediamarkerobject.h"
 #include "scripting/objects/mediasequence.h"
 #include "scripting/objects/mediastreams.h"
 #include "scripting/paths.h"
@@ -49,6 +50,7 @@ enum : DISPID {
   kAddImageSequence,
   kAddSubclip,
   kPoolSelection,
+  kMediaMarkers,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -63,6 +65,7 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"AddImageSequence", kAddImageSequence},
     {L"AddSubclip", kAddSubclip},
     {L"PoolSelection", kPoolSelection},
+    {L"Markers", kMediaMarkers},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -291,6 +294,16 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return AddSubclip(args, result);
     case kPoolSelection:
       return PoolSelection(args, result);
+    case kMediaMarkers: {
+      // Markers(m, kind): the file's markers (6), regions (7) or command markers (8).
+      LONG mediaId = 0, kind = 0;
+      HRESULT hr = args.Long(0, &mediaId);
+      if (SUCCEEDED(hr)) hr = args.Long(1, &kind);
+      if (FAILED(hr)) return hr;
+      ScriptMediaMarkerObject* markers = nullptr;
+      if (FAILED(hr = ScriptMediaMarkerObject::Create(Root(), mediaId, kind, &markers))) return hr;
+      return ScriptResult_Object(result, markers);
+    }
     case kFindByPath: {
       BSTR path = nullptr;
       const HRESULT hr = args.Text(0, &path);

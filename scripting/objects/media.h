@@ -2,7 +2,8 @@
 // project's media list, named by their 32-bit media id: counting and walking
 // them, adding a file or a sub-clip of one, finding one by its path, and each one's path, length,
 // streams, offline state, comment and the title, rating and comment texts of
-// the file's own metadata.
+// the file's own metadata, the markers stored in the file (Markers) and the
+// Project Media window's selection.
 // Walking by index (IdAt) reads a snapshot of the ids that index 0 takes;
 // the Project Media window's selection (PoolSelection) one that index -1 takes.
 #pragma once
