@@ -15,9 +15,11 @@
 #include "model/mixer/channelviews.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
+#include "timeline/edit/busrows/busheader.h"
 #include "scripting/bstr.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/paths.h"
+#include "scripting/project.h"
 #include "scripting/scriptfactories.h"
 
 namespace {
@@ -34,6 +36,8 @@ enum : DISPID {
   kBusMultichannelEnabled,
   kBusMultichannelOrder,
   kBusPanType,
+  kBusLabel,
+  kBusVideoGroupWord,
 };
 
 constexpr ScriptMember kBusMembers[] = {
@@ -41,13 +45,17 @@ constexpr ScriptMember kBusMembers[] = {
     {L"Mute", kBusMute},             {L"VideoMuted", kBusVideoMuted}, {L"ListIndex", kBusListIndex},
     {L"Envelopes", kBusEnvelopes},   {L"Effects", kBusEffects},
     {L"MultichannelEnabled", kBusMultichannelEnabled}, {L"MultichannelOrder", kBusMultichannelOrder},
-    {L"PanType", kBusPanType},
+    {L"PanType", kBusPanType},       {L"Label", kBusLabel},       {L"VideoGroupWord", kBusVideoGroupWord},
 };
 
 // What the video bus is called (the word the bus row shows).
 constexpr wchar_t kVideoBusName[] = L"Video";
 // The bus list's first audio bus: after the video bus and the master.
 constexpr LONG kFirstBusListIndex = 2;
+// The video bus's two value groups (of the video context's four), four
+// 32-bit words each.
+constexpr LONG kFirstVideoGroup = QZVIDEOQUAD_BUS_A, kLastVideoGroup = QZVIDEOQUAD_BUS_B;
+constexpr LONG kVideoGroupWords = 4;
 // The pan types, as the bus's pan type menu lists them: add channels (0) to film (5).
 constexpr LONG kLastPanType = 5;
 
@@ -132,6 +140,45 @@ HRESULT ScriptBusObject::VideoMuted(bool put, LONG bus, const ScriptArgs& args, 
   return NotifyChange();
 }
 
+// The label a bus row and the mixer's strip show: a bus's own name, the
+// video bus's word.
+HRESULT ScriptBusObject::Label(LONG bus, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (bus == kScriptVideoBus) return ScriptResult_Text(result, kVideoBusName);
+  MixerChannel* channel = AudioBus(project, bus);
+  if (!channel) return E_FAIL;
+  wchar_t text[MAX_PATH];
+  Bus_FormatLabel(channel, text, MAX_PATH);
+  return ScriptResult_Text(result, text);
+}
+
+// A word of one of the video bus's value groups (3 or 4) of the active video
+// context: kept with the project's video format in the project file, and
+// recorded into the run's step with it. Written as the 32-bit word it is.
+HRESULT ScriptBusObject::VideoGroupWord(bool put, LONG bus, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project || bus != kScriptVideoBus) return E_FAIL;
+  LONG group = 0, word = 0;
+  HRESULT hr = args.Long(1, &group);
+  if (SUCCEEDED(hr)) hr = args.Long(2, &word);
+  if (FAILED(hr)) return hr;
+  if (group < kFirstVideoGroup || group > kLastVideoGroup || word < 0 || word >= kVideoGroupWords)
+    return E_INVALIDARG;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  int32_t words[kVideoGroupWords] = {};
+  if (FAILED(hr = Project_GetVideoContextFormat(project, active, group, words))) return hr;
+  if (!put) return ScriptResult_Long(result, words[word]);
+  LONG value = 0;
+  if (FAILED(hr = args.Long(3, &value))) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project())) UndoRecordProjectPart(change.Project(), kScriptUndoPartVideo, FALSE);
+  words[word] = value;
+  if (FAILED(hr = Project_SetVideoContextQuad(change.Project(), active, group, words))) return hr;
+  return NotifyChange();
+}
+
 // The bus's place in the project's bus list (the video bus first, the
 // master next): the video bus is not searched for.
 HRESULT ScriptBusObject::ListIndex(LONG bus, VARIANT* result) {
@@ -198,7 +245,7 @@ HRESULT ScriptBusObject::Multichannel(DISPID id, bool put, LONG bus, const Scrip
 HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (put && id != kBusName && id != kBusSolo && id != kBusMute && id != kBusVideoMuted &&
-      id != kBusMultichannelEnabled && id != kBusMultichannelOrder && id != kBusPanType)
+      id != kBusMultichannelEnabled && id != kBusMultichannelOrder && id != kBusPanType && id != kBusVideoGroupWord)
     return DISP_E_MEMBERNOTFOUND;
   if (id == kBusCount) {
     QZPROJECT* project = ScriptPath_CurrentProject();
@@ -217,6 +264,10 @@ HRESULT ScriptBusObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
       return VideoMuted(put, bus, args, result);
     case kBusListIndex:
       return ListIndex(bus, result);
+    case kBusLabel:
+      return Label(bus, result);
+    case kBusVideoGroupWord:
+      return VideoGroupWord(put, bus, args, result);
     case kBusPanType:
       return PanType(put, bus, args, result);
     case kBusMultichannelEnabled:

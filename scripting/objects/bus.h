@@ -1,7 +1,8 @@
 // The bus object scripts reach as Tavro.Bus: the project's buses named by
 // a key with every call, -2 the video bus, else the audio bus at that index
 // (0 the first, as Tavro.Project.BusEffects names them): their count, name,
-// solo and mute, the video bus's mute, a bus's place in the project's bus
+// label, solo and mute, the video bus's mute and the words of its two value
+// groups, a bus's place in the project's bus
 // list, its envelopes and effects, and an audio bus's pan type and
 // multichannel render assignment (per render channel count: included or
 // not, and its order).
@@ -23,6 +24,8 @@ class ScriptBusObject final : public ScriptObject {
   HRESULT SoloOrMute(DISPID id, bool put, LONG bus, const ScriptArgs& args, VARIANT* result);
   HRESULT VideoMuted(bool put, LONG bus, const ScriptArgs& args, VARIANT* result);
   HRESULT ListIndex(LONG bus, VARIANT* result);
+  HRESULT Label(LONG bus, VARIANT* result);
+  HRESULT VideoGroupWord(bool put, LONG bus, const ScriptArgs& args, VARIANT* result);
   HRESULT PanType(bool put, LONG bus, const ScriptArgs& args, VARIANT* result);
   HRESULT Multichannel(DISPID id, bool put, LONG bus, const ScriptArgs& args, VARIANT* result);
 };

@@ -72,7 +72,7 @@ int UndoKind(LONG kind) {
 }
 
 uint32_t IdOf(_qzmarker* marker) {
-  if (!marker->scriptId) marker->scriptId = static_cast<uint32_t>(InterlockedIncrement(&g_lastMarkerId));
+  if (!marker->scriptId) marker->scriptId = ScriptMarker_NewId();
   return marker->scriptId;
 }
 
@@ -99,6 +99,8 @@ HRESULT NewText(const wchar_t* text, wchar_t** out) {
 }
 
 }  // namespace
+
+uint32_t ScriptMarker_NewId() { return static_cast<uint32_t>(InterlockedIncrement(&g_lastMarkerId)); }
 
 HRESULT ScriptMarkerObject::Create(ScriptRoot* root, LONG kind, ScriptMarkerObject** out) {
   if (!out) return E_FAIL;

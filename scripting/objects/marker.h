@@ -5,6 +5,8 @@
 // project's list and the marker again.
 #pragma once
 
+#include <cstdint>
+
 #include "scripting/objectbase.h"
 
 enum : LONG {
@@ -16,6 +18,10 @@ enum : LONG {
 };
 
 struct _qzmarker;
+
+// A marker id not given before (the project's markers and those of media
+// files draw from one count).
+uint32_t ScriptMarker_NewId();
 
 class ScriptMarkerObject final : public ScriptObject {
  public:

@@ -11,6 +11,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
+#include "mediapool/mediapoolwindow.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
 #include "model/edit/mediaops.h"
@@ -23,6 +24,7 @@
 #include "scripting/objectkeys.h"
 #include "scripting/objects/mediaedits.h"
 #include "scripting/objects/mediainfo.h"
+#include "scripting/objects/mediamarkerobject.h"
 #include "scripting/objects/mediasequence.h"
 #include "scripting/objects/mediastreams.h"
 #include "scripting/paths.h"
@@ -47,6 +49,8 @@ enum : DISPID {
   kMediaFileComment,
   kAddImageSequence,
   kAddSubclip,
+  kPoolSelection,
+  kMediaMarkers,
 };
 
 constexpr ScriptMember kMediaMembers[] = {
@@ -60,6 +64,8 @@ constexpr ScriptMember kMediaMembers[] = {
     {L"FileComment", kMediaFileComment},
     {L"AddImageSequence", kAddImageSequence},
     {L"AddSubclip", kAddSubclip},
+    {L"PoolSelection", kPoolSelection},
+    {L"Markers", kMediaMarkers},
 };
 
 void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
@@ -73,13 +79,42 @@ HRESULT FindMedia(const ScriptArgs& args, QZMEDIA** media) {
   return *media ? S_OK : E_FAIL;
 }
 
+// The index that takes the pool's selection anew.
+constexpr LONG kTakePoolSelection = -1;
+
+// Offline media: the span of their time codes (0 when the out comes first);
+// else the longest of their streams.
 int64_t MediaLength(const QZMEDIA* media) {
+  if (media->flags & QZMEDIA_F_OFFLINE) return std::max<int64_t>(0, media->alternateTimeCode - media->timeCodeStart);
   int64_t longest = 0;
   for (int i = 0; i < media->streamCount; ++i) longest = std::max(longest, media->streams[i].length);
   return longest;
 }
 
 }  // namespace
+
+// PoolSelection(-1) takes the media the Project Media window has selected
+// (in its view's order) and gives their count; PoolSelection(i) the media id
+// of the i-th of them. An index past them, or a media the project no longer
+// holds, gives E_UNEXPECTED. Without the window, or while it shows another
+// project, nothing is selected.
+HRESULT ScriptMediaObject::PoolSelection(const ScriptArgs& args, VARIANT* result) {
+  LONG index = 0;
+  const HRESULT hr = args.Long(0, &index);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (index == kTakePoolSelection) {
+    selection_.clear();
+    const MediaPoolWindow* pool = MediaPool_Current();
+    if (pool && pool->project == project)
+      for (const QZMEDIA* media : MediaPool_GetSelectedMedia(pool)) selection_.push_back(static_cast<LONG>(media->id));
+    return ScriptResult_Long(result, static_cast<LONG>(selection_.size()));
+  }
+  if (index < 0 || index >= static_cast<LONG>(selection_.size())) return E_UNEXPECTED;
+  if (!ScriptKey_Media(project, selection_[index])) return E_UNEXPECTED;
+  return ScriptResult_Long(result, selection_[index]);
+}
 
 ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
 
@@ -257,6 +292,18 @@ HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return AddImageSequence(args, result);
     case kAddSubclip:
       return AddSubclip(args, result);
+    case kPoolSelection:
+      return PoolSelection(args, result);
+    case kMediaMarkers: {
+      // Markers(m, kind): the file's markers (6), regions (7) or command markers (8).
+      LONG mediaId = 0, kind = 0;
+      HRESULT hr = args.Long(0, &mediaId);
+      if (SUCCEEDED(hr)) hr = args.Long(1, &kind);
+      if (FAILED(hr)) return hr;
+      ScriptMediaMarkerObject* markers = nullptr;
+      if (FAILED(hr = ScriptMediaMarkerObject::Create(Root(), mediaId, kind, &markers))) return hr;
+      return ScriptResult_Object(result, markers);
+    }
     case kFindByPath: {
       BSTR path = nullptr;
       const HRESULT hr = args.Text(0, &path);

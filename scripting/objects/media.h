@@ -2,8 +2,10 @@
 // project's media list, named by their 32-bit media id: counting and walking
 // them, adding a file or a sub-clip of one, finding one by its path, and each one's path, length,
 // streams, offline state, comment and the title, rating and comment texts of
-// the file's own metadata.
-// Walking by index (IdAt) reads a snapshot of the ids that index 0 takes.
+// the file's own metadata, the markers stored in the file (Markers) and the
+// Project Media window's selection.
+// Walking by index (IdAt) reads a snapshot of the ids that index 0 takes;
+// the Project Media window's selection (PoolSelection) one that index -1 takes.
 #pragma once
 
 #include <vector>
@@ -27,9 +29,12 @@ class ScriptMediaObject final : public ScriptObject {
   HRESULT AddSubclip(const ScriptArgs& args, VARIANT* result);
   HRESULT Add(const ScriptArgs& args, VARIANT* result);
   HRESULT IdAt(const ScriptArgs& args, VARIANT* result);
+  HRESULT PoolSelection(const ScriptArgs& args, VARIANT* result);
   HRESULT Comment(struct QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result);
 
   // The ids of the list in its order, taken anew when a walk starts at 0 or
   // the list's count changed: a walk over n media costs n, not n squared.
   std::vector<LONG> walk_;
+  // The media ids of the Project Media window's selection, as last taken.
+  std::vector<LONG> selection_;
 };

@@ -37,6 +37,7 @@ enum : DISPID {
   kResetTimeCodeIn,
   kReopenOffline,
   kMediaMetadata,
+  kTimeCodeOut,
 };
 
 constexpr ScriptMember kMediaEditsMembers[] = {
@@ -50,6 +51,7 @@ constexpr ScriptMember kMediaEditsMembers[] = {
     {L"ResetTimeCodeIn", kResetTimeCodeIn},
     {L"ReopenOffline", kReopenOffline},
     {L"Metadata", kMediaMetadata},
+    {L"TimeCodeOut", kTimeCodeOut},
 };
 
 
@@ -179,6 +181,21 @@ HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args
   return S_OK;
 }
 
+// The media's time code out (100 ns): the file's end time code as it was
+// read, or a time a script set (argument 1). Written straight into the
+// record and kept with it in the project file, with no undo step (as the
+// time code in); the media pool is told.
+HRESULT TimeCodeOut(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Int64(result, media->alternateTimeCode);
+  int64_t time = 0;
+  const HRESULT hr = args.Int64(1, &time);
+  if (FAILED(hr)) return hr;
+  media->alternateTimeCode = time;
+  media->flags |= QZMEDIA_F_REFRESH;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return S_OK;
+}
+
 // Metadata(id, key): the media's text item of the GUID key, kept with the
 // media in the project file and recorded into the run's step. The items the
 // program keeps for itself under their own keys (the recapture UMID, a
@@ -251,7 +268,8 @@ bool ScriptMediaEdits_Owns(DISPID id) {
 
 HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   *changed = false;
-  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn && id != kMediaMetadata)
+  if (flags == DISPATCH_PROPERTYPUT && id != kTapeName && id != kTimeCodeIn && id != kTimeCodeOut &&
+      id != kMediaMetadata)
     return DISP_E_MEMBERNOTFOUND;
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
@@ -285,6 +303,8 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
     case kTimeCodeIn:
     case kResetTimeCodeIn:
       return TimeCodeIn(id, media, flags, args, result);
+    case kTimeCodeOut:
+      return TimeCodeOut(media, flags, args, result);
     case kMediaMetadata:
       return Metadata(media, flags, args, result, changed);
   }

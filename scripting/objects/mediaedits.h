@@ -2,7 +2,7 @@
 // the media no event uses, remove one media, make every take of one media
 // play another, the media's tape name, two video media paired as the views
 // of one stereoscopic 3-D sub-clip, the media's time code in (set, or given
-// back from the file), the offline media opened again, and the media's
+// back from the file) and out, the offline media opened again, and the media's
 // metadata items (texts under a GUID key).
 #pragma once
 

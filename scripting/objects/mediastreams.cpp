@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 #include "kernel/vocabulary/refreshflags.h"
@@ -15,6 +16,7 @@
 #include "model/services/undorecordkinds.h"
 #include "model/services/videocache.h"
 #include "scripting/objectkeys.h"
+#include "scripting/packedcolour.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -37,6 +39,7 @@ enum : DISPID {
   kSetGeneratedFrameSize,
   kAttributesText,
   kStereo3DSwap,
+  kAlphaBackground,
 };
 
 constexpr ScriptMember kMediaStreamsMembers[] = {
@@ -46,7 +49,7 @@ constexpr ScriptMember kMediaStreamsMembers[] = {
     {L"AlphaType", kAlphaType},         {L"Stereo3DLayout", kStereo3DLayout}, {L"SampleRate", kStreamSampleRate},
     {L"ChannelCount", kStreamChannels}, {L"SetGeneratedLength", kSetGeneratedLength},
     {L"SetGeneratedFrameSize", kSetGeneratedFrameSize}, {L"AttributesText", kAttributesText},
-    {L"Stereo3DSwap", kStereo3DSwap},
+    {L"Stereo3DSwap", kStereo3DSwap},   {L"AlphaBackground", kAlphaBackground},
 };
 
 // The field orders a video stream takes: 0 progressive, 1 upper field first, 2 lower field first.
@@ -72,10 +75,27 @@ constexpr uint32_t kRefreshMediaStreams = 0x20;
 
 bool Writable(DISPID id) {
   return id == kFieldOrder || id == kPixelAspect || id == kRotation || id == kAlphaType || id == kStereo3DLayout ||
-         id == kStereo3DSwap;
+         id == kStereo3DSwap || id == kAlphaBackground;
 }
 bool OfStereo3D(DISPID id) { return id == kStereo3DLayout || id == kStereo3DSwap; }
-bool OfVideo(DISPID id) { return (id >= kVideoWidth && id <= kStereo3DLayout) || id == kStereo3DSwap; }
+bool OfVideo(DISPID id) {
+  return (id >= kVideoWidth && id <= kStereo3DLayout) || id == kStereo3DSwap || id == kAlphaBackground;
+}
+
+// The matte colour an alpha stream is shown over, as a script's packed
+// colour (0xAARRGGBB); the stream keeps it as red, green, blue and alpha.
+uint32_t PackedMatte(const MediaStream& s) {
+  float rgba[4];
+  MediaStream_MatteColour(&s, rgba);
+  const float bgra[4] = {rgba[2], rgba[1], rgba[0], rgba[3]};
+  return ScriptColour_Pack(bgra);
+}
+void SetPackedMatte(MediaStream* s, uint32_t packed) {
+  float bgra[4];
+  ScriptColour_Unpack(packed, bgra);
+  const float rgba[4] = {bgra[2], bgra[1], bgra[0], bgra[3]};
+  MediaStream_SetMatteColour(s, rgba);
+}
 bool OfAudio(DISPID id) { return id == kStreamSampleRate || id == kStreamChannels; }
 
 HRESULT FindStream(const ScriptArgs& args, QZMEDIA** media, MediaStream** stream) {
@@ -104,6 +124,7 @@ HRESULT Read(DISPID id, MediaStream& s, VARIANT* result) {
     case kAlphaType: return ScriptResult_Long(result, MediaStream_AlphaType(&s));
     case kStereo3DLayout: return ScriptResult_Long(result, s.stereoLayout);
     case kStereo3DSwap: return ScriptResult_Bool(result, s.stereoSwap != 0);
+    case kAlphaBackground: return ScriptResult_Int64(result, PackedMatte(s));
     case kStreamSampleRate: return ScriptResult_Long(result, s.sampleRate);
     case kStreamChannels: return ScriptResult_Long(result, s.channels);
     // As the media properties dialog shows it (a loop's own text for a loop);
@@ -132,7 +153,10 @@ void Commit(QZPROJECT* project, QZMEDIA* media, MediaStream* s) {
 HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args) {
   LONG whole = 0;
   double real = 0;
-  HRESULT hr = id == kPixelAspect ? args.Double(2, &real) : args.Long(2, &whole);
+  int64_t packed = 0;
+  HRESULT hr = id == kPixelAspect       ? args.Double(2, &real)
+               : id == kAlphaBackground ? args.Int64(2, &packed)
+                                        : args.Long(2, &whole);
   if (FAILED(hr)) return hr;
   switch (id) {
     case kFieldOrder: if (whole < 0 || whole > kLastFieldOrder) return E_INVALIDARG; break;
@@ -141,6 +165,7 @@ HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args)
     case kStereo3DLayout: if (whole < 0 || whole > kLastStereoLayout) return E_INVALIDARG; break;
     // Any word: nonzero swaps the views (the media properties dialog's check box).
     case kStereo3DSwap: break;
+    case kAlphaBackground: if (packed < 0 || packed > UINT32_MAX) return E_INVALIDARG; break;
     default:
       if (!std::isfinite(real) || real < kMinimumPixelAspect || real > kMaximumPixelAspect) return E_INVALIDARG;
       break;
@@ -167,6 +192,9 @@ HRESULT Write(DISPID id, QZMEDIA* media, MediaStream* s, const ScriptArgs& args)
       break;
     case kStereo3DSwap:
       s->stereoSwap = whole != 0 ? 1 : 0;
+      break;
+    case kAlphaBackground:
+      SetPackedMatte(s, static_cast<uint32_t>(packed));
       break;
     default:
       s->videoExtension.pixelAspect = real;

@@ -1,11 +1,12 @@
 // The members of Tavro.Media that read and set a media's streams, each
 // named by the media id and the stream's index among the media's streams
 // (0 the first): its type, start and length; a video stream's frame size,
-// rate, field order, pixel aspect, rotation (quarter turns), alpha type and
+// rate, field order, pixel aspect, rotation (quarter turns), alpha type, the
+// matte colour its alpha is shown over (0xAARRGGBB) and
 // stereoscopic 3-D layout and its swap of the left and right views; an audio
 // stream's sample rate and channels; any stream's attributes text, as the
 // media properties dialog shows it. Field order, pixel aspect, rotation,
-// alpha type and the 3-D layout and swap are set as the media properties
+// alpha type, matte colour and the 3-D layout and swap are set as the media properties
 // dialog sets them, and so are a generated medium's
 // length and frame size (through its generator), recorded into the run's
 // undo step.

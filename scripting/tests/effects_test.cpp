@@ -754,6 +754,8 @@ TEST_F(ScriptBusEffectsTest, AScriptAddsABusAndAnAssignableEffectSendThatOneUndo
       L"fails(function () { P.AddBus(7); }, 0x80004001, 'no such kind to add');\n"
       L"var b = P.AddBus(1);\n"
       L"check(b == 1 && P.BusCount(1) == 2 && P.BusCount(4) == list + 1, 'bus B: ' + b);\n"
+      L"Tavro.Bus.Name(b) = 'Drums';\n"
+      L"check(Tavro.Bus.Label(b) == 'Drums' && Tavro.Bus.Label(0) == Tavro.Bus.Name(0), 'a bus is labelled by its name');\n"
       L"T.OutputBus(audio) = b;\n"
       L"check(T.OutputBus(audio) == 1, 'the track feeds bus B');\n"
       L"var f = P.AddBus(2, '" + Text(kEcho) + L"');\n"

@@ -15,6 +15,7 @@
 #include "scripting/bstr.h"
 #include "scripting/objectbase.h"
 #include "scripting/objects/fileopen.h"
+#include "scripting/objects/mediamarkerobject.h"
 #include "scripting/objects/objectfactories.h"
 #include "scripting/project.h"
 
@@ -105,6 +106,11 @@ TEST(ScriptObjectBase, OneIdentityNullOutsRefusedAndOneRootReferencePerObject) {
          const DISPID id = r->FindMember(L"project");  // names match without regard to case
          if (FAILED(r->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr))) return nullptr;
          return V_VT(&result) == VT_DISPATCH ? V_DISPATCH(&result) : nullptr;
+       }},
+      // A media file's markers (none here: no media with that id), made by Tavro.Media.Markers(m, kind).
+      {"media markers", [](ScriptRoot* r) -> IDispatch* {
+         ScriptMediaMarkerObject* markers = nullptr;
+         return SUCCEEDED(ScriptMediaMarkerObject::Create(r, 424242, kScriptMediaMarkers, &markers)) ? markers : nullptr;
        }},
       // The one object that keeps another: its sink (a root of its own here) goes with it.
       {"file-open object holding a sink", [](ScriptRoot* r) -> IDispatch* {

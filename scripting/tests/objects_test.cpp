@@ -36,6 +36,8 @@
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/mediabins.h"
+#include "media/streamsettings.h"
+#include "mediapool/mediapoolwindow.h"
 #include "model/video/videocontext.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -516,6 +518,29 @@ const EdgeRow kEdgeRows[] = {
     {L"the video bus has no solo", L"Tavro.Bus.Solo(-2)", nullptr, L"E_FAIL"},
     {L"a bus past the last", L"Tavro.Bus.Name(424242)", nullptr, L"E_FAIL"},
     {L"the video bus's envelopes through the bus", L"Tavro.Bus.Envelopes(-2).OwnerText", L"'BusTrack:-2'", nullptr},
+    {L"the video bus's label", L"Tavro.Bus.Label(-2)", L"'Video'", nullptr},
+    {L"a media file's markers without its reader", L"M.Markers(M.FindByPath(path), 6).Count", L"0", nullptr},
+    {L"a media file's markers walked without its reader", L"M.Markers(M.FindByPath(path), 6).IdAt(0)", nullptr,
+     L"E_FAIL"},
+    {L"a media marker id the file does not have", L"M.Markers(M.FindByPath(path), 7).Position(424242)", nullptr,
+     L"E_UNEXPECTED"},
+    {L"the markers of no media", L"M.Markers(424242, 7).Count", L"0", nullptr},
+    {L"a media marker object's kind", L"M.Markers(M.FindByPath(path), 8).Kind", L"8", nullptr},
+    {L"a project kind of media markers", L"M.Markers(M.FindByPath(path), 5)", nullptr, L"E_FAIL"},
+    {L"a media marker kind past command markers", L"M.Markers(M.FindByPath(path), 9)", nullptr, L"E_FAIL"},
+    {L"a media marker renamed", L"M.Markers(M.FindByPath(path), 6).Name(1) = 'x'", nullptr, L"-2147467263"},
+    {L"a media marker removed", L"M.Markers(M.FindByPath(path), 6).Remove(1)", nullptr, L"-2147467263"},
+    {L"a label is not set", L"Tavro.Bus.Label(-2) = 'x'", nullptr, L"any"},
+    {L"the label of a bus past the last", L"Tavro.Bus.Label(424242)", nullptr, L"E_FAIL"},
+    {L"a video group word set and read",
+     L"(Tavro.Bus.VideoGroupWord(-2, 4, 3) = -7, Tavro.Bus.VideoGroupWord(-2, 4, 3) + ':' + "
+     L"Tavro.Bus.VideoGroupWord(-2, 3, 3))",
+     L"'-7:0'", nullptr},
+    {L"an audio bus has no video groups", L"Tavro.Bus.VideoGroupWord(0, 3, 0)", nullptr, L"E_FAIL"},
+    {L"a video group past the bus's two", L"Tavro.Bus.VideoGroupWord(-2, 5, 0)", nullptr, L"E_INVALIDARG"},
+    {L"the video properties' group is not the bus's", L"Tavro.Bus.VideoGroupWord(-2, 0, 0) = 1", nullptr,
+     L"E_INVALIDARG"},
+    {L"a group word past the fourth", L"Tavro.Bus.VideoGroupWord(-2, 3, 4)", nullptr, L"E_INVALIDARG"},
     {L"a changed project is not clean", L"(P.AddTrack(2), Tavro.IsProjectClean)", L"false", nullptr},
     {L"a sink cleared", L"(F.Sink = {}, F.Sink = null, F.Sink)", L"null", nullptr},
     {L"a track's level", L"(T.Level(a) = 0.5, T.Level(a))", L"0.5", nullptr},
@@ -668,6 +693,12 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->mediaList.GetCount(), media) << Narrow(row.name);
     ASSERT_EQ(EnvelopeList_Count(Project_GetEnvelopeList(project)), 0) << Narrow(row.name);
     ASSERT_FALSE(Project_IsVideoBusMuted(project, Project_GetActiveVideoContext(project, FALSE))) << Narrow(row.name);
+    // The undo takes back the video bus's value groups with the video format.
+    for (const int32_t group : {QZVIDEOQUAD_BUS_A, QZVIDEOQUAD_BUS_B}) {
+      int32_t words[4] = {1, 1, 1, 1};
+      ASSERT_EQ(Project_GetVideoContextFormat(project, Project_GetActiveVideoContext(project, FALSE), group, words), S_OK);
+      ASSERT_EQ(words[0] | words[1] | words[2] | words[3], 0) << Narrow(row.name) << " group " << group;
+    }
   }
 }
 
@@ -913,7 +944,8 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
       L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
       L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
-      L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); }];\n"
+      L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); },\n"
+      L"  function () { Tavro.Bus.VideoGroupWord(-2, 3, 0) = 1; }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
   const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);
@@ -1073,6 +1105,9 @@ struct StreamSetterRow {
   int32_t MediaStream::*word;  // the stream's word it changes, or null for the pixel aspect
   int32_t wordAfter;
   double aspectAfter;
+  // The matte colour (red, green, blue, alpha) after it: opaque black, as
+  // for a stream never given one, unless the row sets it.
+  float matteAfter[4] = {0, 0, 0, 1};
 };
 
 TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUndoTakesThemBack) {
@@ -1092,6 +1127,7 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
       {"pixel aspect", L"M.PixelAspect(m, 0) = 1.2", nullptr, 0, 1.2},
       {"3-D layout", L"M.Stereo3DLayout(m, 0) = 5", &MediaStream::stereoLayout, 5, 0.9},
       {"3-D swap", L"M.Stereo3DSwap(m, 0) = true", &MediaStream::stereoSwap, 1, 0.9},
+      {"matte colour", L"M.AlphaBackground(m, 0) = 0x80FF3300", nullptr, 0, 0.9, {1.0f, 0.2f, 0.0f, 128 / 255.0f}},
   };
   for (const StreamSetterRow& row : rows) {
     const std::wstring text = std::wstring(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n") +
@@ -1099,6 +1135,9 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     ASSERT_EQ(Run(text, L"", L"stream.js"), S_OK) << row.name << ": " << Narrow(Details());
     if (row.word) EXPECT_EQ(stream->*row.word, row.wordAfter) << row.name;
     EXPECT_EQ(stream->pixelAspect, row.aspectAfter) << row.name;
+    float matte[4];
+    MediaStream_MatteColour(stream, matte);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(matte[c], row.matteAfter[c]) << row.name << " component " << c;
     EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED) << row.name;
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << row.name;
     // The undo brings back the media record as it was (the record is found again: it may be a new one).
@@ -1110,6 +1149,9 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
     EXPECT_EQ(stream->pixelAspect, before.pixelAspect) << row.name;
     EXPECT_EQ(stream->stereoLayout, before.stereoLayout) << row.name;
     EXPECT_EQ(stream->stereoSwap, before.stereoSwap) << row.name;
+    MediaStream_MatteColour(stream, matte);
+    EXPECT_EQ(matte[0] + matte[1] + matte[2], 0.0f) << row.name;
+    EXPECT_EQ(matte[3], 1.0f) << row.name;
   }
   // The attributes text the media properties dialog shows.
   EXPECT_EQ(Run(L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\picture.avi');\n"
@@ -1129,6 +1171,7 @@ TEST_F(ScriptProjectTest, AVideoStreamsSettingsAScriptSetsAreStoredAndTheRunsUnd
       {L"M.PixelAspect(m, 0) = NaN", L"E_INVALIDARG"},   {L"M.SetGeneratedLength(m, 10000000)", L"E_FAIL"},
       {L"M.SetGeneratedFrameSize(m, 0, 320, 240)", L"E_FAIL"},
       {L"M.Stereo3DLayout(m, 0) = 7", L"E_INVALIDARG"},  {L"M.Stereo3DLayout(m, 0) = -1", L"E_INVALIDARG"},
+      {L"M.AlphaBackground(m, 0) = -1", L"E_INVALIDARG"}, {L"M.AlphaBackground(m, 0) = 0x100000000", L"E_INVALIDARG"},
   };
   for (const Refusal& refusal : refused) {
     const std::wstring text = std::wstring(kCodes) +
@@ -1178,6 +1221,77 @@ TEST_F(ScriptProjectTest, AMediasTimeCodeInIsSetOverTheFilesAndGivenBack) {
     EXPECT_EQ(media->timeCodeStart, row.timeCode) << row.name;
     EXPECT_EQ(media->fileTimeCode, row.fileTimeCode) << row.name;
     EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, row.overridden) << row.name;
+  }
+  media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+}
+
+// The Project Media window's selection as a script takes it: index -1 takes
+// the selected media anew and counts them, the others read their ids in the
+// view's order; an index past those taken is refused. Without the window
+// nothing is selected.
+TEST_F(ScriptProjectTest, APoolSelectionIsTakenAtMinusOneAndReadInTheViewsOrder) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  QZMEDIA* first = nullptr;
+  QZMEDIA* third = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(1).c_str(), &first), S_OK);
+  ASSERT_EQ(project->mediaList.FindByPath(MediaPath(3).c_str(), &third), S_OK);
+  const std::wstring take = std::wstring(kCodes) +
+                            L"var M = Tavro.Media, want = Tavro.Arguments ? Tavro.Arguments.split('|') : [];\n"
+                            L"var n = M.PoolSelection(-1), got = [];\n"
+                            L"for (var i = 0; i < n; ++i) got.push(M.PoolSelection(i));\n"
+                            L"if (got.join('|') != want.join('|')) throw new Error('selected ' + got.join('|'));\n"
+                            L"var past = 0;\n"
+                            L"try { M.PoolSelection(n); } catch (x) { past = x.number; }\n"
+                            L"if (past != E_UNEXPECTED) throw new Error('past the selection: ' + past);\n";
+  EXPECT_EQ(Run(take, L"", L"no pool.js"), S_OK) << Narrow(Details());
+
+  MediaPoolWindow* pool = MediaPool_Create(nullptr, project, nullptr);
+  ASSERT_NE(pool, nullptr);
+  MediaPool_RefreshList(pool);
+  ASSERT_EQ(MediaPool_SelectMedia(pool, {third, first}, false), S_OK);
+  // The view lists the media by name: tone1 before tone3.
+  EXPECT_EQ(Run(take, std::to_wstring(first->id) + L"|" + std::to_wstring(third->id), L"two selected.js"), S_OK)
+      << Narrow(Details());
+  ASSERT_EQ(MediaPool_SelectMedia(pool, {}, false), S_FALSE);
+  EXPECT_EQ(Run(take, L"", L"none selected.js"), S_OK) << Narrow(Details());
+  DestroyWindow(pool->window);
+  EXPECT_EQ(MediaPool_Current(), nullptr);
+}
+
+// A media's time code out is the file's end time code until a script sets
+// it; the length of offline media is the span of their time codes (none
+// when the out comes first), that of online media their longest stream's.
+TEST_F(ScriptProjectTest, AMediasTimeCodeOutIsSetAndOfflineMediaAreAsLongAsTheirTimeCodesSpan) {
+  struct Row {
+    const char* name;
+    bool offline;
+    const wchar_t* calls;
+    int64_t timeCodeOut, length;
+  };
+  constexpr int64_t kIn = 7 * kSecond, kFileOut = 9 * kSecond, kStream = 20 * kSecond;
+  const Row rows[] = {
+      {"online, as the file says", false, L"", kFileOut, kStream},
+      {"online, set", false, L"M.TimeCodeOut(m) = 120000000;", 12 * kSecond, kStream},
+      {"offline, as the file says", true, L"", kFileOut, 2 * kSecond},
+      {"offline, set", true, L"M.TimeCodeOut(m) = 120000000;", 12 * kSecond, 5 * kSecond},
+      {"offline, out before in", true, L"M.TimeCodeOut(m) = 10000000;", kSecond, 0},
+  };
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\spanned.avi", &media)) && media);
+  ASSERT_NE(media->AddStream(QZTRACK_VIDEO, kStream), nullptr);
+  for (const Row& row : rows) {
+    media->timeCodeStart = kIn;
+    media->alternateTimeCode = kFileOut;
+    media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+    if (row.offline) media->flags |= QZMEDIA_F_OFFLINE;
+    const std::wstring text = std::wstring(L"Tavro.AllowEditsOutsideUndo = true;\n"
+                                           L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\spanned.avi');\n") +
+                              row.calls + L"\nif (M.TimeCodeOut(m) != " + std::to_wstring(row.timeCodeOut) +
+                              L") throw new Error('out ' + M.TimeCodeOut(m));\n" + L"if (M.Length(m) != " +
+                              std::to_wstring(row.length) + L") throw new Error('length ' + M.Length(m));\n";
+    ASSERT_EQ(Run(text, L"", L"timecode out.js"), S_OK) << row.name << ": " << Narrow(Details());
+    EXPECT_EQ(media->alternateTimeCode, row.timeCodeOut) << row.name;
+    EXPECT_EQ(media->timeCodeStart, kIn) << row.name;
   }
   media->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
 }
