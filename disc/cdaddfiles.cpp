@@ -30,6 +30,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewselection.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ HRESULT CD_AddFilesToCDLayout(const std::vector<CdLayoutFile>& files) {
   int64_t time = CDLayout_FindInsertPoint(project, cursor, &gapBefore, &gapAfter);
   HRESULT hr = UndoBegin(project, kUndoOpAddCdTracks, L"CD_AddFilesToCDLayout");
   if (FAILED(hr)) return hr;
+  UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
   UndoRecordEventGroups(project);
   UndoRecordMarker(project, nullptr, kUndoKindCdMarkers);
   bool added = false;
@@ -176,6 +178,14 @@ HRESULT CD_AddFilesToCDLayout(const std::vector<CdLayoutFile>& files) {
     MainTimeline_InvalidateEvents(ctx);
     if (Timeline_MainWindow) SendMessageW(Timeline_MainWindow, WM_COMMAND, CMD_OPTIONS_RULER_FORMAT_CD_TIME, 0);
   }
-  UndoEnd(project, FALSE);
+  // A failure before any file went in takes back what the failing file had
+  // changed already (the time it opened, the CD tracks it moved, a new track);
+  // after one did, the earlier files stay as one step the user can undo.
+  const bool rollback = FAILED(hr) && !added;
+  UndoEnd(project, rollback);
+  if (rollback) {
+    TrackView_SyncSelectedEvents(ctx);
+    MainTimeline_InvalidateEvents(ctx);
+  }
   return hr;
 }
