@@ -214,18 +214,29 @@ HRESULT DropTransition(TrackViewContext* ctx, QZTRACK* track, int64_t time, cons
 
 bool IsTransition(const FxDropPlugIn* p) { return p->videoKind == kVideoPlugInKindTransition; }
 
+// The video track a transition dropped at the hit goes to. Over an overlap
+// the pointer may be on the transition's progress envelope, its buttons or
+// the events' bodies; which part it is does not matter, only the time on the
+// track (the edge there is looked up from it). Null when there is neither an
+// overlap nor a cut at the time.
+QZTRACK* TransitionTrack(const TrackViewContext* ctx, const EventHitRecord& hit, int64_t time, TransitionHit* edge) {
+  QZTRACK* track = hit.event ? hit.event->track : hit.track;
+  if (!track || track->type != QZTRACK_VIDEO) return nullptr;
+  return TrackView_FindTransitionAt(ctx, track, time, edge) && edge->event ? track : nullptr;
+}
+
 // The cursor code of plug-ins over the hit.
 LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry* entries, int count,
              const EventHitRecord& hit, bool overEvent, int64_t time) {
   if (first->flags & kFxPlugInVideo) {
+    if (IsTransition(first)) {
+      // A transition needs an overlap or a cut at the pointer; the edge it goes to is the hit event's.
+      TransitionHit edge{};
+      if (FxDrop_Classify(entries, count, true) != 1 || !TransitionTrack(ctx, hit, time, &edge)) return kFxDropRefuse;
+      return edge.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
+    }
     if (overEvent && hit.event) {
       if (hit.event->type != QZTRACK_VIDEO || FxDrop_Classify(entries, count, true) != 1) return kFxDropRefuse;
-      if (IsTransition(first)) {
-        // A transition needs an overlap or a cut at the pointer; the edge it goes to is the hit event's.
-        TransitionHit edge{};
-        if (!TrackView_FindTransitionAt(ctx, hit.event->track, time, &edge) || !edge.event) return kFxDropRefuse;
-        return edge.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
-      }
       return hit.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
     }
     return hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1
@@ -320,7 +331,8 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
     }
   } else if (first->flags & kFxPlugInVideo) {
     if (IsTransition(first)) {
-      if (overEvent && hit.event->type == QZTRACK_VIDEO) hr = DropTransition(ctx, hit.event->track, time, first);
+      TransitionHit edge{};
+      if (QZTRACK* track = TransitionTrack(ctx, hit, time, &edge)) hr = DropTransition(ctx, track, time, first);
     } else if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
       hr = DropVideoOnEvent(ctx, hit.event, entries, count);
     else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1)
