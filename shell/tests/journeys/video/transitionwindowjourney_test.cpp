@@ -305,8 +305,7 @@ TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransiti
   ASSERT_LT(overlapStart, overlapEnd) << "the events do not overlap";
   RECT row{0, 0, 0, 0};
   ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &row));
-  // On the second event's start edge, where the overlap begins (its inside
-  // is the transition's progress envelope, which takes no drop).
+  // On the second event's start edge, where the overlap begins.
   const POINT overlap{LONG(std::lround(overlapStart)) + kEdgeWindowIntoEdge, (row.top + row.bottom) / 2};
 
   IDataObject* wipe = EffectDrag(kEdgeWindowWipeId, L"Soft Wipe", kVideoFxKindTransition);
