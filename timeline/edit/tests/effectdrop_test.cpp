@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/videoeffectchain.h"
@@ -23,12 +26,14 @@
 #include "ui/plugindragformat.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/edit/transitionlane.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/transitionlane.h"
 #include "model/core/envelope.h"
 #include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/paint/eventbuttonpaint.h"
 #include "video/edits/transitionsmodelservice.h"
 #include "model/edit/takeedit.h"
 
@@ -473,6 +478,50 @@ TEST_F(EffectDropTest, ThePlugInExplorersDragIsTakenByTheStripsDropTarget) {
   empty.items.push_back(record(kPlugInDragPackage, CLSID{}, L"Empty", -1, 0));
   EXPECT_EQ(drop(empty, 2 * kSecond, 2), static_cast<DWORD>(DROPEFFECT_NONE));
   target->Release();
+}
+
+// Over an overlap that has its transition, the pointer may be on the events'
+// bodies, the transition's band or its progress envelope's line, the
+// transition's button or the crossfade's end: wherever it is in the overlap,
+// a transition dropped there takes the edge's place in one undo step.
+TEST_F(EffectDropTest, ATransitionIsTakenOnEveryPartOfAnOverlap) {
+  QZEVENT* v3 = AddEvent(1, 6 * kSecond, 3 * kSecond);  // overlaps v2 in [6 s, 7 s)
+  v3->fade.fadeIn = kSecond;
+  const tQZENVELOPE_PT progress[] = {{0, 0.0f, 1, {}, 0}, {1000000, 1.0f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(&v3->video.transitionEnvelopes[0], 0, 1000000, 0.0f, 1.0f, 0.0f, kEnvTransition, 2,
+                             progress),
+            S_OK);
+  Project_UpdateLength(project, TRUE, FALSE);
+  const FxDropPlugIn transition = Dissolve();
+  ASSERT_EQ(Drop({transition}, 6 * kSecond + kSecond / 2, 1, kFxDropDrop), 1);
+  ASSERT_EQ(ChainCount(v3->video.fadeInChain), 1);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  // One point of each part the overlap's pixels hit.
+  TrackRowLayout layout{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &layout));
+  std::map<uint32_t, POINT> parts;
+  for (int x = X(6 * kSecond); x < X(7 * kSecond); ++x)
+    for (int y = layout.row.top; y < layout.row.bottom; ++y) parts.emplace(TrackView_HitTest(ctx, x, y), POINT{x, y});
+  for (const uint32_t wanted : {uint32_t{kPartEventBody}, uint32_t{kPartTransition}, uint32_t{kPartTransitionInButton},
+                                uint32_t{kPartTransitionCrossfadeEnd}})
+    EXPECT_EQ(parts.count(wanted), 1u) << "the overlap shows no part " << wanted;
+  EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                          [](const auto& p) { return (p.first & kPartClassMask) == kPartTransitionInEnvelope; }))
+      << "the overlap shows no progress envelope";
+  std::vector<FxDropEntry> entries{{kFxEntryPlugIn, &transition}};
+  for (const auto& [part, at] : parts) {
+    SCOPED_TRACE(testing::Message() << "part 0x" << std::hex << part);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    EXPECT_NE(TrackView_DropTrackFx(ctx, entries.data(), 1, at.x, at.y, kFxDropOver), kFxDropRefuse);
+    EXPECT_EQ(TrackView_DropTrackFx(ctx, entries.data(), 1, at.x, at.y, kFxDropDrop), 1);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(ChainCount(v3->video.fadeInChain), 1) << "the overlap's edge keeps one transition";
+    EXPECT_EQ(ChainCount(v2->video.fadeOutChain), 0) << "the other side of the overlap takes none";
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
 }
 
 }  // namespace
