@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "framework/recordrepairs.h"
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/text/qzlang.h"
@@ -124,13 +125,14 @@ HRESULT ReadGroups(ProjectFileReadContext& c, int64_t bytes) {
 HRESULT KeepRecapture(ProjectFileReadContext& c, int64_t bytes) {
   if (Project_IsDetached(c.project) || bytes <= 0) return S_OK;
   if (bytes > kMaxRecaptureBytes) return QZ_E_RECAPTUREREAD;
-  void* block = GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes));
+  // The project's own block kind: the project frees it with the others.
+  void* block = App_AllocZeroed(static_cast<size_t>(bytes));
   if (!block) return QZ_E_RECAPTUREREAD;
   if (FAILED(riff64_ReadData(c.file, block, bytes))) {
-    GlobalFree(block);
+    App_FreeZeroed(block);
     return QZ_E_RECAPTUREREAD;
   }
-  if (c.project->recaptureBlock) GlobalFree(c.project->recaptureBlock);
+  App_FreeZeroed(c.project->recaptureBlock);
   c.project->recaptureBlock = block;
   c.project->recaptureSize = static_cast<uint32_t>(bytes);
   return S_OK;

@@ -7,7 +7,8 @@
 // project record with its camera, the media, the media folders' summary, and
 // the records of a track, an event and a take with their audio and video
 // data, the prerendered files, and the audio effect graphs of a track and an
-// event (their plug-in a class registered in the kernel's host). Every open answers within the read
+// event (their plug-in a class registered in the kernel's host), and the
+// recapture list (bytes kept as they came). Every open answers within the read
 // limits; a project that opens holds only what the model can hold and saves
 // to a file that opens and saves again to the same bytes. Two runs per kind:
 // seeded mutations of the record's bytes over a seed table (a failure names
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/tests/fakeerrorbox.h"
@@ -93,6 +95,7 @@ const RecordKind kKinds[] = {
     {"prerendered files", kListPrerendered},
     {"track audio effect graph", kListTrackAudioGraph},
     {"event audio effect graph", kListEventAudioGraph},
+    {"recapture list", kListRecapture},
 };
 
 // The audio plug-in of the effect graphs, registered in the kernel's host as a
@@ -251,6 +254,13 @@ class RecordMutationTest : public ::testing::Test {
       EXPECT_EQ(plugin->SetStateWord(40 + i), S_OK);
       EXPECT_EQ(plugin->SetUserData(i ? "event" : "track", 5), S_OK);
       plugin->Release();
+    }
+    // A recapture list of an odd length, padded in the file.
+    constexpr uint32_t kRecaptureBytes = 21;
+    p->recaptureBlock = App_AllocZeroed(kRecaptureBytes);
+    if (p->recaptureBlock) {
+      for (uint32_t i = 0; i < kRecaptureBytes; ++i) static_cast<uint8_t*>(p->recaptureBlock)[i] = static_cast<uint8_t>(0x40 + i);
+      p->recaptureSize = kRecaptureBytes;
     }
     const HRESULT saved = Project_SaveToPath(p, FileAt(L"good").c_str(), kProjectSaveNormal, nullptr, FALSE);
     Project_Destroy(p, TRUE, TRUE);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzriff64.h"
@@ -352,6 +353,41 @@ TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {
   EXPECT_EQ(loaded->markers->count, 0);
   EXPECT_EQ(loaded->mediaList.GetCount(), 0);
   EXPECT_FALSE(ProjectFile_GetIdClassByPath(Path(L"absent.tav").c_str(), &size, &idClass));
+}
+
+// The recapture list, which nothing here reads, goes back into the file as
+// it came: of any length (odd ones padded in the file, not in the list), it
+// opens to the same bytes, saves again to the same file, and the project's
+// blocks are all given back when the project goes.
+TEST_F(ProjectFileTest, ARecaptureListIsKeptByteForByteAndFreedWithItsProject) {
+  const struct {
+    const char* name;
+    uint32_t size;
+  } kCases[] = {{"one byte", 1}, {"an odd length", 37}, {"a page", 4096}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const LONG blocksBefore = App_LiveBlockCount();
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    ASSERT_NE(p, nullptr);
+    std::vector<uint8_t> list(c.size);
+    for (uint32_t i = 0; i < c.size; ++i) list[i] = static_cast<uint8_t>(i * 7 + 3);
+    p->recaptureBlock = App_AllocZeroed(c.size);
+    ASSERT_NE(p->recaptureBlock, nullptr);
+    std::memcpy(p->recaptureBlock, list.data(), c.size);
+    p->recaptureSize = c.size;
+    const std::wstring path = Path(L"recapture.tav");
+    const HRESULT saved = Project_SaveToPath(p, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(p, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    QZPROJECT* loaded = nullptr;
+    ASSERT_EQ(Project_OpenFromPath(path.c_str(), &loaded, FALSE), S_OK);
+    ASSERT_EQ(loaded->recaptureSize, c.size);
+    ASSERT_NE(loaded->recaptureBlock, nullptr);
+    EXPECT_EQ(std::memcmp(loaded->recaptureBlock, list.data(), c.size), 0);
+    ExpectStableSaves(loaded);
+    Project_Destroy(loaded, TRUE, TRUE);
+    EXPECT_EQ(App_LiveBlockCount(), blocksBefore) << "the projects' blocks are not all given back";
+  }
 }
 
 // A disc takes whole sectors (588 samples at 44.1 kHz): CD track entries off

@@ -466,44 +466,96 @@ TEST_F(PlumeProjectMutationTest, SizeWordsOfPlugInChainsAreHeldAgainstTheBytesTh
   }
 }
 
+// The media records' chains are stored while this lives. The destroyer
+// stays: the fixture's records outlive the scope.
+struct MediaChainPersistScope {
+  MediaChainPersistScope() {
+    MediaFxChain_InstallDestroyer(TRUE);
+    MediaFxChain_InstallPersist(TRUE);
+  }
+  ~MediaChainPersistScope() { MediaFxChain_InstallPersist(FALSE); }
+};
+
+// The fault of the first media record's chain that has effects.
+std::string MediaChainsFault(QZPROJECT* p) {
+  std::string fault;
+  p->mediaList.ForEach(
+      [](QZMEDIA* m, void* context) {
+        auto* seen = static_cast<std::string*>(context);
+        if (seen->empty() && Media_FxChainCount(m) > 0) *seen = ChainFault(m->fxChain);
+      },
+      &fault);
+  return fault;
+}
+
+class PlumeMediaChainMutationTest : public PlumeProjectMutationTest {
+ protected:
+  // The project with a media record holding its own keyframed chain, as saved.
+  std::vector<uint8_t> SavedMediaChain() {
+    QZMEDIA* media = nullptr;
+    if (project->mediaList.FindOrCreateByPath(L"C:\\missing\\plume-mutated.avi", &media) != S_OK) return {};
+    media->AddStream(kMediaStreamVideo, 8 * kSecond);
+    QZTAKE pattern{};
+    pattern.length = event_->length;
+    if (Event_AddTake(project, event_, media, &pattern, TRUE, TRUE) != S_OK) return {};
+    const VideoPlugInDescriptor* descriptor =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+    CVideoPluginInstance* made = nullptr;
+    if (!descriptor || CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), descriptor, &made, media,
+                                                         kVideoFxOwnerMedia, Media_FxOwnerLength(media), -1, -1) != S_OK)
+      return {};
+    KeyMix(made);
+    if (::testing::Test::HasFatalFailure()) return {};
+    const std::wstring path = folder_.Path() + L"\\media.tav";
+    if (Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) != S_OK) return {};
+    const std::vector<uint8_t> good = ReadAll(path);
+    DeleteFileW(path.c_str());
+    return good;
+  }
+  MediaChainPersistScope persist_;
+};
+
 // A media record with its own keyframed chain, the whole record mutated where it lies.
-TEST_F(PlumeProjectMutationTest, MutatedMediaRecordsWithAChainOpenSoundOrAreRefusedAndSaveStably) {
-  struct PersistScope {
-    // The destroyer stays: the fixture's records outlive the scope.
-    PersistScope() {
-      MediaFxChain_InstallDestroyer(TRUE);
-      MediaFxChain_InstallPersist(TRUE);
+TEST_F(PlumeMediaChainMutationTest, MutatedMediaRecordsWithAChainOpenSoundOrAreRefusedAndSaveStably) {
+  const std::vector<uint8_t> good = SavedMediaChain();
+  ASSERT_FALSE(good.empty());
+  MutateWhereItLies(good, BodyOf(good, kChunkMedia, false), &MediaChainsFault);
+}
+
+// The chain's effects lie inside the media record's plain block, where their
+// records keep their sizes and counts among the other words: from the word
+// before the chain's first plug-in id to the record's end, each word is set
+// to 0, 1, the bytes that remain plus one and 0xFFFFFFFF, and each open is
+// sound as the mutations' are.
+TEST_F(PlumeMediaChainMutationTest, WordsOfAMediaRecordsChainAreHeldAgainstTheBytesThatRemain) {
+  const std::vector<uint8_t> good = SavedMediaChain();
+  ASSERT_FALSE(good.empty());
+  const Span span = BodyOf(good, kChunkMedia, false);
+  ASSERT_LT(span.body, span.end);
+  const std::wstring id = L"{Plume:net.tavro.test.invert}";
+  const auto* idBytes = reinterpret_cast<const uint8_t*>(id.data());
+  const auto found = std::search(good.begin() + static_cast<long>(span.body), good.begin() + static_cast<long>(span.end),
+                                 idBytes, idBytes + id.size() * sizeof(wchar_t));
+  ASSERT_NE(found, good.begin() + static_cast<long>(span.end)) << "the chain is not in the media record";
+  constexpr size_t kWordsBeforeId = 16;  // the chain's count and the instance record's own header
+  const size_t idAt = static_cast<size_t>(found - good.begin());
+  size_t from = idAt >= span.body + 4 * kWordsBeforeId ? idAt - 4 * kWordsBeforeId : span.body;
+  from = span.body + (from - span.body) / 4 * 4;
+  int tried = 0, opened = 0;
+  for (size_t at = from; at + 4 <= span.end; at += 4) {
+    const uint64_t room = span.end - at - 4;
+    for (uint32_t value : {0u, 1u, static_cast<uint32_t>(room + 1), 0xFFFFFFFFu}) {
+      SCOPED_TRACE(testing::Message() << "the word at " << at << " = " << value);
+      std::vector<uint8_t> bytes = good;
+      std::memcpy(bytes.data() + at, &value, sizeof(value));
+      opened += ExpectSoundOpen(bytes, &MediaChainsFault);
+      if (::testing::Test::HasFailure()) return;
+      ++tried;
     }
-    ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
-  } persist;
-  QZMEDIA* media = nullptr;
-  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\missing\\plume-mutated.avi", &media), S_OK);
-  media->AddStream(kMediaStreamVideo, 8 * kSecond);
-  QZTAKE pattern{};
-  pattern.length = event_->length;
-  ASSERT_EQ(Event_AddTake(project, event_, media, &pattern, TRUE, TRUE), S_OK);
-  const VideoPlugInDescriptor* descriptor =
-      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  ASSERT_NE(descriptor, nullptr);
-  CVideoPluginInstance* made = nullptr;
-  ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), descriptor, &made, media,
-                                              kVideoFxOwnerMedia, Media_FxOwnerLength(media), -1, -1),
-            S_OK);
-  ASSERT_NO_FATAL_FAILURE(KeyMix(made));
-  const std::wstring path = folder_.Path() + L"\\media.tav";
-  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  const std::vector<uint8_t> good = ReadAll(path);
-  DeleteFileW(path.c_str());
-  MutateWhereItLies(good, BodyOf(good, kChunkMedia, false), [](QZPROJECT* p) -> std::string {
-    std::string fault;
-    p->mediaList.ForEach(
-        [](QZMEDIA* m, void* context) {
-          auto* seen = static_cast<std::string*>(context);
-          if (seen->empty() && Media_FxChainCount(m) > 0) *seen = ChainFault(m->fxChain);
-        },
-        &fault);
-    return fault;
-  });
+  }
+  // Some words are repaired or left out, some refuse the record: both are reached.
+  EXPECT_GT(opened, 0);
+  EXPECT_LT(opened, tried);
 }
 
 // Seeded mutations of an undo step that recorded the event with its keyframed
