@@ -852,8 +852,10 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   if (keys[0]) Menu_AddShortcutTexts(menu, keys, 1, FALSE);
   POINT screen = n->point;
   ClientToScreen(w->grid, &screen);
+  // The menu tells the window which item the pointer is on, and the window
+  // passes it on to the frame, whose status bar shows the item's help.
   const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, w->window, nullptr));
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, w->window, nullptr));
   DestroyMenu(menu);
   if (chosen) EditDetails_OnCommand(w, chosen, &n->point);
 }
