@@ -2,7 +2,8 @@
 // one event (one take) opened, View > Edit Details on its Events view, a
 // right click on the event's row; the menu's Choose Active Take opens the
 // take chooser (its list "(None)" then the take, the active take
-// preselected), and Escape closes it. The window's key, Shift+T, opens it
+// preselected), and Escape closes it; a right click there again at once
+// (a double click to the system) opens it again. The window's key, Shift+T, opens it
 // again; Home to "(None)" and Enter leave the event without an active take
 // in the saved project, and Ctrl+Z brings its take back.
 #include <gtest/gtest.h>
@@ -102,6 +103,13 @@ TEST(DetailsTakeChooserJourney, ChooseActiveTakeFromTheGridsMenuSetsTheSavedEven
   ASSERT_EQ(items.size(), 2u) << "the chooser lists (None) and the one take";
   EXPECT_EQ(items[0], L"(None)");
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "the active take is not preselected";
+  program.PressKeysHere({VK_ESCAPE});
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser) || !IsWindowVisible(chooser); }));
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << "the grid lost the keyboard";
+  // At once a right click there again (the system's double-click time not
+  // yet over): the menu and the chooser again.
+  chooser = TakeChooserOpen(program, grid);
+  ASSERT_NE(chooser, nullptr) << "a second right click opened no chooser; " << program.Failure();
   program.PressKeysHere({VK_ESCAPE});
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser) || !IsWindowVisible(chooser); }));
   ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; })) << "the grid lost the keyboard";
