@@ -31,6 +31,7 @@
 #include "ui/skinlook.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/openers/eventopeners.h"
+#include "timeline/edit/openers/takechooser.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
@@ -67,7 +68,6 @@ enum UndoOp : int {
   kOpAddTake = 47,
 };
 
-constexpr UINT kTakeMenuBase = 1;  // menu ids: kTakeMenuBase + take index + 1, the base itself "(None)"
 
 HBITMAP g_checked = nullptr;
 HBITMAP g_unchecked = nullptr;
@@ -852,8 +852,10 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   if (keys[0]) Menu_AddShortcutTexts(menu, keys, 1, FALSE);
   POINT screen = n->point;
   ClientToScreen(w->grid, &screen);
+  // The menu tells the window which item the pointer is on, and the window
+  // passes it on to the frame, whose status bar shows the item's help.
   const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, w->window, nullptr));
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, w->window, nullptr));
   DestroyMenu(menu);
   if (chosen) EditDetails_OnCommand(w, chosen, &n->point);
 }
@@ -896,16 +898,7 @@ void EditDetails_ChooseActiveTake(EditDetailsWindow* w, const POINT* point) {
   EditDetailsGrid_GetCurrentCell(w->grid, &row, &column);
   QZEVENT* e = EventRow(w, row);
   if (!e) return;
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  const int active = Event_GetActiveTakeIndex(e);
-  AppendMenuW(menu, MF_STRING | (active < 0 ? MF_CHECKED : 0), kTakeMenuBase, L"(None)");
-  const int count = Event_GetTakeCount(e);
-  for (int i = 0; i < count; ++i) {
-    const QZTAKE* take = Event_GetTake(e, i);
-    std::wstring name = take && take->name && take->name[0] ? take->name : L"<Untitled Take " + std::to_wstring(i + 1) + L">";
-    AppendMenuW(menu, MF_STRING | (i == active ? MF_CHECKED : 0), kTakeMenuBase + 1 + i, name.c_str());
-  }
+  // The chooser opens at the menu's point, or below the current cell.
   POINT at{};
   if (point) {
     at = *point;
@@ -913,13 +906,10 @@ void EditDetails_ChooseActiveTake(EditDetailsWindow* w, const POINT* point) {
     RECT cell{};
     if (EditDetailsGrid_GetCellRect(w->grid, row, column, &cell)) at = POINT{cell.left, cell.bottom};
   }
-  ClientToScreen(w->grid, &at);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, w->window, nullptr));
-  DestroyMenu(menu);
-  if (!chosen) return;
-  const int index = static_cast<int>(chosen - kTakeMenuBase) - 1;
-  if (index == active) return;
+  std::vector<int> chosen;
+  if (!TakeChooser_Run(w->grid, at, e, FALSE, &chosen) || chosen.empty()) return;
+  const int index = chosen[0] - 1;  // entry 0 is "(None)"
+  if (index == Event_GetActiveTakeIndex(e)) return;
   Step step(w->project, kOpChooseTake);
   UndoRecordEvent(w->project, e, kUndoKindEvent, 0);
   if (FAILED(Event_SetActiveTake(w->project, e, index))) step.Failed();

@@ -643,6 +643,11 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
       OnButtonDown(g, message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
       return 0;
+    case WM_RBUTTONDBLCLK:
+      // A right click soon after another on the same cell (the menu the
+      // first one opened already closed) opens the menu again.
+      OnButtonDown(g, WM_RBUTTONDOWN, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+      return 0;
     case WM_MOUSEMOVE:
       if (g->headerColumn >= 0) OnHeaderMove(g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;

@@ -282,6 +282,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (const LRESULT brush = BoxColours(message, reinterpret_cast<HDC>(wParam))) return brush;
       break;
     case WM_COMMAND: OnCommand(w, wParam, lParam); return 0;
+    case WM_MENUSELECT:
+      // The frame shows the help of the menu item the pointer is on; a
+      // floating window is the top of its own windows and hands it on.
+      if (HWND top = GetAncestor(window, GA_ROOT); top && top != window) SendMessageW(top, message, wParam, lParam);
+      return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->hwndFrom == w->grid) EditDetails_OnGridNotify(w, reinterpret_cast<const GridNotify*>(header));
