@@ -240,9 +240,9 @@ struct AppPrefs {
   AppEnginePrefs engine;
   AppRenderPrefs render;
   // Widths of the plug-in lists of the effect browser panes; negative: as wide as the names.
-  int32_t cxTransitionPaneSplitter = 100;    // "cxTransitionPaneSplitter", metric 11217
-  int32_t cxVideoFxPaneSplitter = 100;       // "cxVideoFxPaneSplitter", metric 11218
-  int32_t cxGeneratorPaneSplitter = 100;     // "cxGeneratorPaneSplitter", metric 11219
+  int32_t cxTransitionPaneSplitter = 100;    // "cxTransitionPaneSplitter", metric 11304
+  int32_t cxVideoFxPaneSplitter = 100;       // "cxVideoFxPaneSplitter", metric 11305
+  int32_t cxGeneratorPaneSplitter = 100;     // "cxGeneratorPaneSplitter", metric 11306
   AppTransitionPrefs transitions;
   // The event painters' settings.
   EventPaintSettings eventPaint;

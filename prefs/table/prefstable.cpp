@@ -354,9 +354,9 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(render.trimmedMediaCopies), PREF_BOOL, 10583},
     {nullptr, PREF_AT(render.mediaCopyHandles), PREF_TIME, 10584},
     // The effect browser panes.
-    {L"cxTransitionPaneSplitter", PREF_AT(cxTransitionPaneSplitter), PREF_INT, 11217},
-    {L"cxVideoFxPaneSplitter", PREF_AT(cxVideoFxPaneSplitter), PREF_INT, 11218},
-    {L"cxGeneratorPaneSplitter", PREF_AT(cxGeneratorPaneSplitter), PREF_INT, 11219},
+    {L"cxTransitionPaneSplitter", PREF_AT(cxTransitionPaneSplitter), PREF_INT, kPrefMetricTransitionPaneSplitter},
+    {L"cxVideoFxPaneSplitter", PREF_AT(cxVideoFxPaneSplitter), PREF_INT, kPrefMetricVideoFxPaneSplitter},
+    {L"cxGeneratorPaneSplitter", PREF_AT(cxGeneratorPaneSplitter), PREF_INT, kPrefMetricGeneratorPaneSplitter},
     // Transitions made at cuts and the transitions the menus offer.
     {L"Default Transition Size", PREF_AT(transitions.defaultSize), PREF_TIME, 10367},
     {L"ntDefVideoStillLength", PREF_AT(defaultEventLength), PREF_TIME, kPrefMetricStillLength},

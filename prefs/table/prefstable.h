@@ -101,6 +101,11 @@ constexpr int32_t kPrefMetricDelayedClick = 11396;
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;
 constexpr int32_t kPrefMetricExplorerRefreshOnMediaChange = 11399;
+// The widths of the effect browser panes' plug-in lists, where no other metric
+// names them (the skin's settings keep 11217 to 11223).
+constexpr int32_t kPrefMetricTransitionPaneSplitter = 11304;
+constexpr int32_t kPrefMetricVideoFxPaneSplitter = 11305;
+constexpr int32_t kPrefMetricGeneratorPaneSplitter = 11306;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).
