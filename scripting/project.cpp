@@ -85,6 +85,7 @@ enum : DISPID {
   kLfeCutoff,
   kLfeFilterQuality,
   kMetadata,
+  kShowBusMapping,
 };
 
 constexpr ScriptMember kProjectMembers[] = {
@@ -107,6 +108,7 @@ constexpr ScriptMember kProjectMembers[] = {
     {L"StereoSwap", kStereoSwap},   {L"StereoCrosstalk", kStereoCrosstalk}, {L"StereoCrosstalkOn", kStereoCrosstalkOn},
     {L"BusCount", kBusCount},       {L"BusKindAt", kBusKindAt},   {L"BusNumberAt", kBusNumberAt},
     {L"AddBus", kAddBus},         {L"RemoveBus", kRemoveBus},
+    {L"ShowBusMapping", kShowBusMapping},
     {L"LfeLowPass", kLfeLowPass}, {L"LfeCutoff", kLfeCutoff}, {L"LfeFilterQuality", kLfeFilterQuality},
     {L"Metadata", kMetadata},
 };
@@ -406,6 +408,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
     case kEventGroupCount:
     case kEventGroupId:
       return put ? DISP_E_MEMBERNOTFOUND : EventGroups(id == kEventGroupId, args, result);
+    case kShowBusMapping:
+      return put ? DISP_E_MEMBERNOTFOUND : ShowBusMapping(result);
     case kSetTimeFormat:
       return put ? DISP_E_MEMBERNOTFOUND : SetTimeFormat(args);
     case kMotionBlurType:

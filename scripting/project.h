@@ -67,6 +67,8 @@ class ScriptProjectObject final : public ScriptObject {
   // projectedits.cpp: time inserted on the main timeline; the event groups.
   HRESULT InsertTime(const ScriptArgs& args);
   HRESULT EventGroups(bool wantId, const ScriptArgs& args, VARIANT* result);
+  // Channel Mapping over the frame: true when closed with OK.
+  HRESULT ShowBusMapping(VARIANT* result);
   // projectbuses.cpp: buses by kind and by their place in the bus list; new buses and sends; removals.
   HRESULT BusCount(const ScriptArgs& args, VARIANT* result);
   HRESULT BusListEntry(bool wantNumber, const ScriptArgs& args, VARIANT* result);

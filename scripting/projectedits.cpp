@@ -5,6 +5,7 @@
 #include "model/services/timelineview.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/scriptprogram.h"
 #include "timeline/edit/clipboard/rangeedits.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewselection.h"
@@ -40,4 +41,12 @@ HRESULT ScriptProjectObject::EventGroups(bool wantId, const ScriptArgs& args, VA
   const QZEVENTGROUP* group = index >= 0 && index < count ? Project_GetEventGroup(project, index) : nullptr;
   if (!group) return E_UNEXPECTED;
   return ScriptResult_Long(result, group->id);
+}
+
+HRESULT ScriptProjectObject::ShowBusMapping(VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_UNEXPECTED;
+  const HRESULT hr = ScriptProgram().ShowMultichannelBuses(nullptr, project);
+  if (FAILED(hr)) return hr;
+  return ScriptResult_Bool(result, hr == S_OK);
 }

@@ -11,6 +11,7 @@
 #include "scripting/application.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/scriptprogram.h"
 
 namespace {
 
@@ -197,6 +198,13 @@ HRESULT STDMETHODCALLTYPE TrackGroupId(Face* f, LONG index, LONG* out) {
 HRESULT STDMETHODCALLTYPE GroupSelected(Face* f, LONG* out) { return SlotCall(f, L"GroupSelectedTracks").Run(out); }
 HRESULT STDMETHODCALLTYPE UngroupSelected(Face* f) { return SlotCall(f, L"UngroupSelectedTracks").Run(); }
 
+// The buses of multichannel renders chosen in the Channel Mapping dialog.
+HRESULT STDMETHODCALLTYPE ShowBusMapping(Face*, HWND owner) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_UNEXPECTED;
+  return ScriptProgram().ShowMultichannelBuses(owner, project);
+}
+
 // The bytes of the project's metadata item of the key into the sink; no such item: S_FALSE.
 HRESULT STDMETHODCALLTYPE ReadMetadataItem(Face*, DWORD w0, DWORD w1, DWORD w2, DWORD w3, IStream* sink) {
   if (!sink) return E_POINTER;
@@ -227,8 +235,6 @@ HRESULT STDMETHODCALLTYPE WriteMetadataItem(Face* f, DWORD w0, DWORD w1, DWORD w
   if (FAILED(hr)) return hr;
   return f->owner->Root()->MarkModified();
 }
-
-const ScriptSlot kNone = AsSlot(&ScriptSlot_NotImplemented);
 
 // One line per slot, in the interface's order.
 const ScriptSlot kProjectCom[] = {
@@ -303,7 +309,7 @@ const ScriptSlot kProjectCom[] = {
     AsSlot(&UngroupSelected),               // 70
     AsSlot(&EventGroupCount),               // 71
     AsSlot(&EventGroupId),                  // 72
-    kNone,                                  // 73 bus mapping dialog
+    AsSlot(&ShowBusMapping),                // 73
     AsSlot(&ReadMetadataItem),              // 74
     AsSlot(&WriteMetadataItem),             // 75
     AsSlot(&CreateMarkers),                 // 76

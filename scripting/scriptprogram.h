@@ -10,6 +10,8 @@
 
 #include "kernel/fileio/qzrenderinterfaces.h"
 
+struct QZPROJECT;
+
 class IScriptProgram {
  public:
   // The current project under its own name (empty path) or under `path`;
@@ -58,6 +60,13 @@ class IScriptProgram {
   virtual HRESULT ShowHelp(HWND owner, int topic) {
     (void)owner;
     (void)topic;
+    return E_NOTIMPL;
+  }
+  // The Channel Mapping dialog over `owner` (null: the main frame) on the
+  // project: S_OK when closed with OK, S_FALSE otherwise.
+  virtual HRESULT ShowMultichannelBuses(HWND owner, QZPROJECT* project) {
+    (void)owner;
+    (void)project;
     return E_NOTIMPL;
   }
 

@@ -95,6 +95,9 @@ struct QZPROJECT {
   _summarylisttag* summary;
   int32_t untitled;
   int32_t fileKindFlags[2];
+  // Renders of formats of many channels take the buses chosen for them
+  // (set by Render As when its Channel Mapping chose buses).
+  int32_t multichannelRouting;
 
   // Timeline content.
   int64_t length;

@@ -30,6 +30,7 @@
 #include "scripting/rootsettings.h"
 #include "scripting/rootslots.h"
 #include "scripting/scriptoutput.h"
+#include "scripting/scriptprogram.h"
 #include "scripting/tests/scriptprojectfixture.h"
 #include "timeline/headers/trackgroup.h"
 
@@ -190,8 +191,6 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
   const int rootSlots[] = {17, 18, 19, 60, 61, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
-  const int projectSlots[] = {73};
-  for (int slot : projectSlots) EXPECT_EQ(CallSlot(proj, slot), E_NOTIMPL) << "project slot " << slot;
   // The stored folders' index is checked before the store is looked at.
   BSTR folder = SysAllocString(L"stale");
   EXPECT_EQ(CallSlot(tavro, 22, 2L, &folder), E_INVALIDARG);
@@ -799,6 +798,50 @@ TEST_F(SlotOrderTest, ThePreviewAndSurroundFilterSlots) {
   EXPECT_EQ(CallSlot(proj, 26, &a), E_FAIL);
   EXPECT_EQ(CallSlot(proj, 35, &a), S_OK) << "the window's size needs no project";
   App_CurrentProject = project;
+}
+
+// The program's Channel Mapping as slot 73 reaches it: the owner and the
+// current project handed over, the dialog's answer returned.
+class MappingProgram final : public IScriptProgram {
+ public:
+  HRESULT SaveProject(const wchar_t*) override { return E_NOTIMPL; }
+  HRESULT SaveProjectAs(const wchar_t*) override { return E_NOTIMPL; }
+  HRESULT SaveProjectCopy(const wchar_t*) override { return E_NOTIMPL; }
+  void BeginBusy() override {}
+  void EndBusy() override {}
+  void WaitForJobs() override {}
+  void AfterRun() override {}
+  HWND FrameWindow() override { return nullptr; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
+  HRESULT NewProject(bool) override { return E_NOTIMPL; }
+  int AskSaveScript(const wchar_t*) override { return IDNO; }
+  HRESULT ShowMultichannelBuses(HWND owner, QZPROJECT* shown) override {
+    ++calls;
+    seenOwner = owner;
+    seenProject = shown;
+    return answer;
+  }
+  HRESULT answer = S_OK;
+  int calls = 0;
+  HWND seenOwner = nullptr;
+  QZPROJECT* seenProject = nullptr;
+};
+
+TEST_F(SlotOrderTest, BusMappingSlotShowsTheProgramsDialogOnTheCurrentProject) {
+  MappingProgram program;
+  IScriptProgram* saved = ScriptProgram_Install(&program);
+  const HWND owner = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+  for (HRESULT answer : {S_OK, S_FALSE}) {
+    program.answer = answer;
+    EXPECT_EQ(CallSlot(proj, 73, owner), answer);
+    EXPECT_EQ(program.seenOwner, owner);
+    EXPECT_EQ(program.seenProject, project);
+  }
+  App_CurrentProject = nullptr;
+  EXPECT_EQ(CallSlot(proj, 73, owner), E_UNEXPECTED) << "no project, no dialog";
+  EXPECT_EQ(program.calls, 2);
+  App_CurrentProject = project;
+  ScriptProgram_Install(saved);
 }
 
 TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {

@@ -13,6 +13,7 @@
 #include "model/core/project.h"
 #include "persistence/projectfile.h"
 #include "shell/files/projectfilejobs.h"
+#include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/render/renderjob.h"
 #include "shell/files/render/templateeditor.h"
@@ -96,6 +97,9 @@ class ShellScriptProgram final : public IScriptProgram {
     if (!frame || !StatusBar_GetWindow()) return S_FALSE;
     QzHelp_ContextHelp(1, owner ? owner : frame, topic, kHelpContextTopic, 0);
     return S_OK;
+  }
+  HRESULT ShowMultichannelBuses(HWND owner, QZPROJECT* project) override {
+    return MultichannelBusDialog_Show(owner ? owner : Frame_GetWindow(), project) ? S_OK : S_FALSE;
   }
   int AskSaveScript(const wchar_t* path) override {
     constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;

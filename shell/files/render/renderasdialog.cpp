@@ -11,6 +11,7 @@
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "render/multichanneltemplatecheck.h"
 #include "render/rendertemplates.h"
 #include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/render/templateeditor.h"
@@ -19,6 +20,8 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/multichannelmap.h"
 
 namespace {
 
@@ -36,6 +39,13 @@ constexpr wchar_t kAskOverMedia[] =
 constexpr UINT kAskOverMediaStyle = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr wchar_t kAskDelete[] = L"Delete the template \"%ls\"?";
 constexpr UINT kAskDeleteStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+constexpr wchar_t kNoBusesRouted[] =
+    L"Multichannel bus routing is on, but no buses are chosen for it.\n"
+    L"Choose the buses in Channel Mapping, or pick a template of one or two channels.";
+constexpr wchar_t kSpeakersInStereo[] =
+    L"This template places its channels at speaker positions, which a stereo project's "
+    L"multichannel bus routing does not give.\nPick a template without speaker positions.";
+constexpr UINT kRefuseStyle = MB_OK | MB_ICONEXCLAMATION;
 
 // Render to New Track's run of the dialog: formats that hold sound only, its
 // own title and template memory, and no options (the range is rendered).
@@ -50,6 +60,8 @@ struct DialogState {
   std::vector<int32_t> classIndexes;  // each listed format's index in the file-I/O manager (-1: EDL)
   QzTemplateList templates{};
   QZTEMPLATE* projectSettings = nullptr;
+  // The buses Channel Mapping has chosen for multichannel bus routing.
+  int32_t busesChosen = 0;
 };
 
 // The format chosen last is a stored preference (shared with the Make Movie
@@ -150,6 +162,7 @@ void FillTemplates(HWND dialog, DialogState* s) {
   DWORD capabilities = 0;
   if (c) c->GetCapabilities(&capabilities);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_CHANNELS), !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL));
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_ROUTING), !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL));
   if (edl) {
     ShowDescription(dialog, s);
     return;
@@ -237,6 +250,27 @@ bool AgreedToPath(HWND dialog, const DialogState* s, const wchar_t* path) {
   return QzErrorHandler_ShowText(dialog, nullptr, question, kAskOverMediaStyle) == IDOK;
 }
 
+// With multichannel bus routing on, a template must fit the buses chosen.
+bool FitsRouting(HWND dialog, const DialogState* s, const QZTEMPLATE* t, bool routing) {
+  const bool surround = Project_GetMasterBusMode(s->project) == kMasterModeSurround;
+  const int32_t verdict = RenderTemplate_CheckRouting(t, routing, s->busesChosen, surround);
+  if (verdict == RENDER_TEMPLATE_FITS) return true;
+  QzErrorHandler_ShowText(dialog, nullptr, s->busesChosen > 0 ? kSpeakersInStereo : kNoBusesRouted, kRefuseStyle);
+  return false;
+}
+
+int32_t BusesChosen(const QZPROJECT* project) {
+  MultichannelCandidate chosen[kMultichannelMaxCandidates];
+  return MultichannelMap_Enabled(project, chosen, kMultichannelMaxCandidates);
+}
+
+// Channel Mapping: buses chosen switch the routing on.
+void ChooseBuses(HWND dialog, DialogState* s) {
+  if (!MultichannelBusDialog_Show(dialog, s->project)) return;
+  s->busesChosen = BusesChosen(s->project);
+  if (s->busesChosen > 0) CheckDlgButton(dialog, IDC_RENDER_AS_ROUTING, BST_CHECKED);
+}
+
 bool Accept(HWND dialog, DialogState* s) {
   const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
   const QZTEMPLATE* t = Selected(dialog, s);
@@ -258,6 +292,11 @@ bool Accept(HWND dialog, DialogState* s) {
     MessageBeep(MB_ICONWARNING);  // a new track takes sound only
     return false;
   }
+  DWORD capabilities = 0;
+  c->GetCapabilities(&capabilities);
+  const bool manyChannels = !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL);
+  const bool routing = manyChannels && IsDlgButtonChecked(dialog, IDC_RENDER_AS_ROUTING) == BST_CHECKED;
+  if (manyChannels && !FitsRouting(dialog, s, t, routing)) return false;
   RenderTarget_Free(target);
   lstrcpynW(target->path, path, MAX_PATH);
   target->fileClass = c;
@@ -265,7 +304,9 @@ bool Accept(HWND dialog, DialogState* s) {
   target->format = QzFio_CopyTemplate(t);
   c->GetOutputKinds(&target->kinds);
   if (s->newTrack) target->kinds = QZRENDER_KIND_AUDIO;
-  target->multichannelRouting = s->newTrack ? 0 : 1;  // a new track takes the mix
+  // A new track takes the mix; the project keeps the switch for its next render.
+  target->multichannelRouting = routing;
+  if (manyChannels) s->project->multichannelRouting = routing;
   target->loopRegionOnly = s->newTrack || IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
   target->start = s->loopStart;
   target->length = s->loopLength;
@@ -303,6 +344,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG: {
       s = reinterpret_cast<DialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      s->busesChosen = BusesChosen(s->project);
       IQzFileIOMgrForApp* manager = nullptr;
       int32_t count = 0;
       if (SUCCEEDED(QzFileIOMgr_GetInstance(&manager))) {
@@ -331,7 +373,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         s->classIndexes.push_back(-1);
       } else {
         SetWindowTextW(dialog, kNewTrackTitle);
-        for (int id : {IDC_RENDER_AS_LOOP_ONLY, IDC_RENDER_AS_MARKERS, IDC_RENDER_AS_LINK, IDC_RENDER_AS_CHANNELS})
+        for (int id : {IDC_RENDER_AS_LOOP_ONLY, IDC_RENDER_AS_MARKERS, IDC_RENDER_AS_LINK, IDC_RENDER_AS_CHANNELS,
+                       IDC_RENDER_AS_ROUTING})
           ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
       }
       SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
@@ -341,6 +384,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
       CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
+      // The switch as the project left it; buses chosen (kept with the project) turn it on.
+      CheckDlgButton(dialog, IDC_RENDER_AS_ROUTING,
+                     s->project->multichannelRouting || s->busesChosen > 0 ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     }
     case WM_COMMAND:
@@ -364,7 +410,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           DeleteChosen(dialog, s);
           return TRUE;
         case IDC_RENDER_AS_CHANNELS:
-          MultichannelBusDialog_Show(dialog, s->project);
+          ChooseBuses(dialog, s);
           return TRUE;
         case IDOK:
           if (Accept(dialog, s)) {

@@ -10,7 +10,12 @@
 // of the user's is chosen, asks and then removes it from the list and the
 // settings store (the format's default template is chosen in its place).
 // Channel Mapping, offered for a format of many channels, opens the choice
-// of the buses a multichannel render takes (shell/files/render/multichannelbusdialog.h).
+// of the buses a multichannel render takes (shell/files/render/multichannelbusdialog.h);
+// choosing buses there checks Multichannel Bus Routing, the project's switch
+// for such renders, which the dialog sets on the project when it renders. With
+// the switch on, a template is refused (a box, the dialog stays) when no
+// buses are chosen, or when it places more than two channels at speakers in
+// a stereo project.
 // A path that names a media file of the project is taken only once the
 // user agreed to the render replacing it.
 #pragma once
@@ -33,6 +38,7 @@ enum : int {
   IDC_RENDER_AS_CUSTOM = 1053,
   IDC_RENDER_AS_DELETE = 1054,
   IDC_RENDER_AS_CHANNELS = 1055,
+  IDC_RENDER_AS_ROUTING = 1056,
 };
 
 // Runs the dialog over `owner` on a target seeded with the project's path:

@@ -9,7 +9,11 @@
 // for no render leaves a render the usual stereo master. In File > Render
 // As, Channel Mapping lists the master's stereo and mono rows; the space
 // key checks each, and the wave render holds the tone's two sides and their
-// mean after them, as sox remixes them.
+// mean after them, as sox remixes them. Render As's Multichannel Bus Routing
+// switched on with no bus chosen is refused with a box and the dialog stays;
+// switched off, the render is the tone's stereo mix as sox reads it. A
+// script shows Channel Mapping; the user checks the master's mono row and
+// the script's render is that fold, as sox folds the tone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,6 +25,7 @@
 
 #include <commctrl.h>
 
+#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
@@ -193,6 +198,109 @@ TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMono
             0u);
   ASSERT_NO_FATAL_FAILURE(
       ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 3), "the mapped render"));
+}
+
+constexpr int kRenderAsRouting = 1056;
+
+bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+TEST(MultichannelBusJourney, RenderAsRefusesRoutingWithoutBusesAndRendersTheMixWithTheSwitchOff) {
+  const std::wstring work = WorkFolder(L"routing switch");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"switched.wav";
+  const std::wstring reference = work + L"sox tone.f32";
+  for (const std::wstring& out : {typed, reference}) DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Render As";
+  })) << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"wav", &seen)) << seen;
+  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Project Settings", &seen)) << seen;
+  HWND routing = GetDlgItem(dialog, kRenderAsRouting);
+  ASSERT_TRUE(routing && IsWindowEnabled(routing)) << "offered for the wave format";
+  EXPECT_FALSE(Checked(routing)) << "no buses chosen: the switch starts off";
+  program.ClickBoxButton(dialog, kRenderAsRouting);
+  ASSERT_TRUE(program.WaitUntil([&] { return Checked(routing); })) << "a click turns the routing on";
+
+  // Routing on with no bus chosen: the render is refused and the dialog stays.
+  program.ClickBoxButton(dialog, IDOK);
+  HWND refusal = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    refusal = program.OpenBox();
+    return refusal && refusal != dialog && !program.BoxText(refusal).empty();
+  })) << program.Failure();
+  EXPECT_NE(program.BoxText(refusal).find(L"no buses are chosen"), std::wstring::npos)
+      << Narrow(program.BoxText(refusal));
+  program.ClickBoxButton(refusal, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == dialog; })) << "the dialog stays";
+  EXPECT_EQ(GetFileAttributesW(typed.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing rendered";
+
+  // The switch off: the usual stereo mix.
+  program.ClickBoxButton(dialog, kRenderAsRouting);
+  ASSERT_TRUE(program.WaitUntil([&] { return !Checked(routing); })) << "a second click turns it off";
+  const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference)},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 2), "the mix"));
+}
+
+constexpr const char* kMappingScript =
+    "var S = 10000000, args = Tavro.Arguments.split('|');\r\n"
+    "if (!Tavro.Project.ShowBusMapping()) throw new Error('the mapping was cancelled');\r\n"
+    "Tavro.Renderer.Template(Tavro.Renderer.Find('.wav'), 0).Render(args[0], 0, 2 * S);\r\n"
+    "if (!Tavro.SaveProjectAs(args[1])) throw new Error('not saved');\r\n";
+
+TEST(MultichannelBusJourney, AScriptShowsChannelMappingAndRendersTheRowTheUserChecks) {
+  const std::wstring work = WorkFolder(L"script mapping");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", out = work + L"folded.wav";
+  const std::wstring saved = work + L"mapped.tav", script = work + L"mapping.js", reference = work + L"sox fold.f32";
+  for (const std::wstring& file : {out, saved, reference}) DeleteFileW(file.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMappingScript));
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPTARGS:" + QuotedArgument(out + L"|" + saved) +
+                            L" -SCRIPT:" + QuotedArgument(script)))
+      << program.Failure();
+  HWND mapping = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    mapping = program.OpenBox();
+    return mapping && WindowText(mapping) == L"Channel Mapping";
+  })) << program.Failure();
+  HWND list = GetDlgItem(mapping, kMappingList);
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2) << "the master's stereo and mono rows";
+  PressKey(list, VK_DOWN);
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 1); })) << "the space key checks the mono row";
+  EXPECT_FALSE(RowChecked(list, 0));
+  program.ClickBoxButton(mapping, IDOK);
+  ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
+  ASSERT_EQ(GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES, true)
+      << "the script went on after OK: " << Narrow(program.BoxText(program.OpenBox()));
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  ASSERT_EQ(RunHostProgram("sox",
+                           {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
+                            "remix", "1v0.5,2v0.5"},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 1), "the fold"));
 }
 
 }  // namespace multichannel_bus
