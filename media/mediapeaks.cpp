@@ -207,14 +207,37 @@ bool MediaStream_PeakJobRunning(MediaStream* stream) {
   return side && side->peakJob;
 }
 
-void Media_LetGoPeakJobs(QZMEDIA* media) {
-  if (!media) return;
+namespace {
+// A sub-clip of a sub-clip reads through both: deeper chains than this are not made.
+constexpr int kMostSubClipLevels = 8;
+
+void LetGoPeakJobsAt(QZMEDIA* media, int level) {
   for (int i = 0; i < media->streamCount; ++i) {
     MediaStreamAudioSide* side = MediaStream_AudioSide(&media->streams[i], false);
     if (!side || !side->peakJob) continue;
     InterlockedExchange(&side->peakJob->linked, 0);
     side->peakJob = nullptr;
   }
+  // A sub-clip's build reads through the files of its sources: it goes with them.
+  MediaList* list = MediaList_GetGlobal();
+  if (!list || level >= kMostSubClipLevels) return;
+  struct Walk {
+    QZMEDIA* source;
+    int level;
+  } walk{media, level};
+  list->ForEachSubClipOf(
+      media->path,
+      [](QZMEDIA* clip, void* context) -> HRESULT {
+        auto* w = static_cast<Walk*>(context);
+        if (clip != w->source) LetGoPeakJobsAt(clip, w->level + 1);
+        return S_OK;
+      },
+      &walk);
+}
+}  // namespace
+
+void Media_LetGoPeakJobs(QZMEDIA* media) {
+  if (media) LetGoPeakJobsAt(media, 0);
 }
 
 HRESULT MediaStream::StartPeakJob() {

@@ -33,6 +33,7 @@ IQzAudioPeak* MediaStream_GetPeak(MediaStream* stream);
 // The stream's peaks-tried flag and whether a peak job runs for it.
 bool MediaStream_PeaksTried(MediaStream* stream);
 bool MediaStream_PeakJobRunning(MediaStream* stream);
-// The media's running peak builds are let go: a build whose reader closes
-// under it ends quietly, and the streams build their peaks again once open.
+// The media's running peak builds, and those of the sub-clips that read
+// through it, are let go: a build whose reader closes under it ends quietly,
+// and the streams build their peaks again once open.
 void Media_LetGoPeakJobs(QZMEDIA* media);

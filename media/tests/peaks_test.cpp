@@ -312,6 +312,69 @@ TEST_F(PeaksTest, ABuildWhoseFileClosesUnderItEndsQuietlyAndRunsAgainOnReopen) {
   MediaList_GetGlobal()->Release(media);
 }
 
+// Each way the file a build reads can go away under it on purpose: the
+// build ends without a failure for the job service to show, gives the use it
+// took back, and the peaks are built again from the file once it is open.
+TEST_F(PeaksTest, ABuildWhoseReadsGoAwayOnPurposeEndsQuietly) {
+  enum class Away { kReadersReleased, kReopenedChanged, kSubClipSourceReleased };
+  struct Case {
+    const char* name;
+    Away away;
+  };
+  const Case cases[] = {
+      {"the media's readers let go", Away::kReadersReleased},
+      {"the media opened again after its file changed", Away::kReopenedChanged},
+      {"the sub-clip's source let go", Away::kSubClipSourceReleased},
+  };
+  const auto samples = Tone(20000, 1, 6);
+  constexpr int64_t kClipFrames = 10000;  // the sub-clip's range: its first 2083333 units
+  constexpr int kClipCells = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldJobs jobs;
+    MediaServices_SetJobs(&jobs);
+    WriteWav(path, samples, 1);
+    QZMEDIA* source = Open();
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(MediaList_GetGlobal()->AddRef(source, 1), S_OK);  // the project's use
+    QZMEDIA* built = source;
+    if (c.away == Away::kSubClipSourceReleased) {
+      const std::wstring clipPath = L"META:\\SubClip\\{" + path + L"} (1)[0][2083333][0][0:0:0:0:0:0:0]";
+      int added = 0;
+      ASSERT_EQ(MediaList_GetGlobal()->FindOrCreate(clipPath.c_str(), nullptr, &built, 0, &added, 0), S_OK);
+      ASSERT_NE(built, nullptr);
+      ASSERT_EQ(MediaList_GetGlobal()->AddRef(built, 1), S_OK);
+    }
+    const int usesBefore = MediaList_GetGlobal()->GetRefCount(built);
+    built->EnsureAudioPeaks();
+    ASSERT_EQ(jobs.jobs.size(), 1u);
+    switch (c.away) {
+      case Away::kReadersReleased: ASSERT_EQ(Media_ReleaseReaders(source, TRUE), S_OK); break;
+      case Away::kReopenedChanged: ASSERT_EQ(Media_Reopen(source, TRUE), S_OK); break;
+      case Away::kSubClipSourceReleased: ASSERT_EQ(Media_ReleaseReaders(source, TRUE), S_OK); break;
+    }
+    jobs.RunAll();
+    ASSERT_EQ(jobs.results.size(), 1u);
+    EXPECT_FALSE(FAILED(jobs.results[0])) << std::hex << jobs.results[0];
+    EXPECT_EQ(MediaList_GetGlobal()->GetRefCount(built), usesBefore);
+    // The sub-clip reads again once its own reader is made over the open source.
+    if (built != source) ASSERT_EQ(Media_ReleaseReaders(built, TRUE), S_OK);
+    if (source->flags & QZMEDIA_F_OFFLINE) ASSERT_EQ(Media_Reopen(source, FALSE), S_OK);
+    if (built != source && (built->flags & QZMEDIA_F_OFFLINE)) ASSERT_EQ(Media_Reopen(built, FALSE), S_OK);
+    MediaStream* stream = built->FindStream(kMediaStreamAudio);
+    ASSERT_NE(stream, nullptr);
+    built->EnsureAudioPeaks();
+    jobs.RunAll();
+    if (built == source) EXPECT_EQ(CellPeaks(stream, 1, 20000), DirectPeaks(samples, 1));
+    else EXPECT_EQ(CellPeaks(stream, 1, kClipFrames).size(), size_t(kClipCells) * 2);
+    if (built != source) MediaList_GetGlobal()->Release(built);
+    MediaList_GetGlobal()->Release(source);
+    MediaServices_SetJobs(nullptr);
+    MediaList_GetGlobal()->Clear();
+    DeleteFileW(peakPath.c_str());
+  }
+}
+
 TEST_F(PeaksTest, NoPeaksWhenTheSettingIsNegative) {
   WriteWav(path, Tone(1000, 1, 2), 1);
   g_mediaSettings.peaks.peakSetting = -1;

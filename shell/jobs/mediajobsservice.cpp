@@ -1,5 +1,6 @@
 #include "shell/jobs/mediajobsservice.h"
 
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/jobs/jobmanager.h"
 
@@ -19,6 +20,18 @@ void CallDone(MediaJob* data, HRESULT result) {
   data->done(data->context, result);
 }
 
+constexpr int kTitleChars = 341;  // as the progress display's title
+
+// The failure's box names the job and its file: the job's title for its
+// result goes with the box as a line of its own, asked for before `done`
+// frees the context.
+void SayWhatFailed(MediaJob* data, HRESULT result) {
+  if (result == QZ_E_CANCELLED || !data->title || data->doneCalled) return;
+  wchar_t text[kTitleChars] = {};
+  data->title(data->context, result, text, kTitleChars);
+  if (text[0]) QzErrorHandler_DetailsAddString(result, text);
+}
+
 HRESULT MediaJobProcedure(Job* job, int phase) {
   auto* data = Job_Data<MediaJob>(job);
   if (phase == JOB_PHASE_RUN) {
@@ -26,6 +39,7 @@ HRESULT MediaJobProcedure(Job* job, int phase) {
     return data->work(data->context);
   }
   const HRESULT result = (job->flags & JOB_F_CANCELLED) && SUCCEEDED(job->result) ? QZ_E_CANCELLED : job->result;
+  if (FAILED(result)) SayWhatFailed(data, result);
   CallDone(data, result);
   return result;
 }

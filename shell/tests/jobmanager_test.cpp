@@ -15,6 +15,7 @@
 #include "shell/app/questionbox.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/jobs/jobsmodelservice.h"
+#include "shell/jobs/mediajobsservice.h"
 
 namespace {
 
@@ -83,8 +84,12 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // Counts the error boxes.
 struct ErrorBoxCount final : IQzErrorBox {
   explicit ErrorBoxCount(int* count) : count(count) {}
-  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++*count, IDOK; }
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    lastText = text ? text : L"";
+    return ++*count, IDOK;
+  }
   int* count;
+  std::wstring lastText;
 };
 
 // Answers every question with what the test set.
@@ -707,6 +712,55 @@ TEST_F(JobManagerTest, StoppingWithJobsRunningAndWaitingEndsCleanly) {
   EXPECT_EQ(log.ran, (std::vector<int>{1}));
   EXPECT_EQ(JobManager_Queue(&Make(4)->header), E_UNEXPECTED);
   Job_Free(nullptr);
+}
+
+// A media record's background job as the media code queues it: its work's
+// result, its title for that result, and the end it hears of.
+struct MediaTestJob {
+  HRESULT workResult;
+  const wchar_t* failedTitle;  // the title the job gives for a failure
+  HRESULT doneResult = S_OK;
+  int dones = 0;
+};
+
+TEST_F(JobManagerTest, AMediaJobsFailureBoxNamesTheJobAndItsFileAndAQuietEndShowsNone) {
+  struct Case {
+    const char* name;
+    HRESULT workResult;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"a failure of its own", E_UNEXPECTED, 1},
+      {"let go on purpose: ends quietly", S_FALSE, 0},
+      {"cancelled", QZ_E_CANCELLED, 0},
+  };
+  constexpr wchar_t kTitle[] = L"Building peaks failed (8000FFFF): take 440.wav";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes = 0;
+    errorBoxes.lastText.clear();
+    MediaTestJob job{c.workResult, kTitle};
+    ASSERT_EQ(JobManager_MediaService()->Queue(
+                  [](void* context) { return static_cast<MediaTestJob*>(context)->workResult; },
+                  [](void* context, HRESULT result) {
+                    auto* j = static_cast<MediaTestJob*>(context);
+                    j->doneResult = result;
+                    ++j->dones;
+                  },
+                  [](void* context, HRESULT result, wchar_t* text, int capacity) {
+                    auto* j = static_cast<MediaTestJob*>(context);
+                    wcsncpy_s(text, capacity, FAILED(result) ? j->failedTitle : L"Building peaks", _TRUNCATE);
+                  },
+                  &job),
+              S_OK);
+    WaitDone();
+    EXPECT_EQ(job.dones, 1);
+    EXPECT_EQ(job.doneResult, c.workResult);
+    EXPECT_EQ(boxes, c.boxes);
+    if (c.boxes) {
+      EXPECT_NE(errorBoxes.lastText.find(kTitle), std::wstring::npos) << "the box: " << testing::PrintToString(errorBoxes.lastText);
+    }
+  }
 }
 
 TEST(JobRecord, AllocatesZeroedWithTheDefaults) {
