@@ -29,15 +29,6 @@ BOOL CALLBACK FindPoolList(HWND window, LPARAM lParam) {
   return FALSE;
 }
 
-// Whether a reader can open the file now.
-bool Readable(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
-}
-
 }  // namespace
 
 HWND PoolWindowOf(HWND list) {
@@ -74,6 +65,14 @@ HWND PoolList(const RunningProgram& program) {
       },
       reinterpret_cast<LPARAM>(&top));
   return search.found;
+}
+
+bool Readable(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
 }
 
 ULONGLONG WriteTime(const std::wstring& path) {

@@ -23,6 +23,9 @@ bool ShownItemPoint(const RunningProgram& program, HWND list, int item, POINT* a
 
 // The last write time of a file, 0 when it does not exist.
 ULONGLONG WriteTime(const std::wstring& path);
+// Whether a reader can open the file now: a project being saved takes its
+// name while the save still holds it, shared with nobody.
+bool Readable(const std::wstring& path);
 // Ctrl+S until the project file is written again (an edit typed just before
 // may still be on its way) and the save has let go of it; false when it never
 // is.

@@ -393,7 +393,7 @@ void TurnInMediaPool(const std::wstring& project, UINT command) {
   const ULONGLONG before = WriteTime(project);
   PostMessageW(pool, WM_COMMAND, MAKEWPARAM(command, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before; })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before && Readable(project); })) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -1138,7 +1138,7 @@ void CopyPasteAndRender(const PasteKeys& paste) {
     const ULONGLONG before = WriteTime(made);
     program.PressKeysHere(paste.keys);
     program.PressKeysHere({VK_CONTROL, 'S'});
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); })) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   DeleteStored(kStoredPlacements);
@@ -1300,7 +1300,7 @@ TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachSt
       ASSERT_TRUE(program.WaitUntil([] { return !MotionJourneyMenuOpen(); }, kMotionJourneyMenuWaitMs));
       const ULONGLONG before = WriteTime(made);
       program.PressKeysHere({VK_CONTROL, 'S'});
-      ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << "Ctrl+S saved nothing";
+      ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); })) << "Ctrl+S saved nothing";
     }
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
@@ -1470,7 +1470,7 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
     program.Click(strip, toggle);
     const ULONGLONG before = WriteTime(withFx);
     program.PressKeys({VK_CONTROL, 'S'});
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before; })) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before && Readable(withFx); })) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   DeleteStored(kStoredPlacements);
@@ -1661,7 +1661,7 @@ TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
     const ULONGLONG before = WriteTime(withFx);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before; })) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before && Readable(withFx); })) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   DeleteStored(kStoredPlacements);
@@ -1878,7 +1878,7 @@ testing::AssertionResult SavedShowing(RunningProgram& program, const std::wstrin
                                       const std::function<bool()>& moved, bool wantMoved) {
   const ULONGLONG before = WriteTime(made);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  if (!program.WaitUntil([&] { return WriteTime(made) != before; }))
+  if (!program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
     return testing::AssertionFailure() << "not saved; " << program.Failure();
   if (moved() == wantMoved) return testing::AssertionSuccess();
   return testing::AssertionFailure() << (wantMoved ? "the move is not in the saved project" : "the saved project holds the move");
@@ -1965,7 +1965,7 @@ TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_TAKE_NEXT_TAKE, 0), 0);
   const ULONGLONG before = WriteTime(takes);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(takes) != before; })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(takes) != before && Readable(takes); })) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   int active = -1;
   Edit(takes, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
@@ -2006,7 +2006,7 @@ TEST(MotionJourney, APanCropOfAClipRelinkedAtOpenIsOnTheClipsFrame) {
   ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(program, workspace, 5));
   const ULONGLONG before = WriteTime(moved);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(moved) != before; })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(moved) != before && Readable(moved); })) << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   const std::wstring rendered = to + L"relinked.avi";
@@ -2089,7 +2089,7 @@ TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
   {
     const ULONGLONG before = WriteTime(made);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before; })) << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); })) << program.Failure();
     start = SavedPositionKeyframes(made);
   }
   POINT from{}, to{};
@@ -2154,7 +2154,7 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
   auto saved = [&](int wantEvent, int wantTrack) {
     const ULONGLONG before = WriteTime(withFx);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    if (!program.WaitUntil([&] { return WriteTime(withFx) != before; }))
+    if (!program.WaitUntil([&] { return WriteTime(withFx) != before && Readable(withFx); }))
       return testing::AssertionFailure() << "not saved; " << program.Failure();
     int onEvent = 0, onTrack = 0;
     ChainCounts(withFx, work, &onEvent, &onTrack);
@@ -2240,7 +2240,7 @@ void WidenInProperties(RunningProgram& program, const wchar_t* width) {
 void SaveAndWait(RunningProgram& program, const std::wstring& project) {
   const ULONGLONG before = WriteTime(project);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before; })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(project) != before && Readable(project); })) << program.Failure();
 }
 
 TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxInPlaceAndUndoBringsItBack) {
