@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <string>
+
 #include "framework/shelllauncher.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzprintf.h"
@@ -45,10 +47,16 @@ HRESULT Refuse(HWND owner, const wchar_t* text, const wchar_t* project, HRESULT 
 }
 
 // A link is read from the media file, which may come from anywhere: a file
-// the shell would run as a program is never handed to it.
+// the shell would run as a program is never handed to it. The extension is
+// the one of the file the path reaches: the file system drops the trailing
+// dots and spaces of a name ("setup.exe. " is setup.exe).
 bool RunsAsProgram(const wchar_t* path) {
-  const wchar_t* dot = wcsrchr(PathFindFileNameW(path), L'.');
-  if (!dot || !dot[1]) return false;
+  std::wstring name = PathFindFileNameW(path);
+  const size_t kept = name.find_last_not_of(L". ");
+  name.resize(kept == std::wstring::npos ? 0 : kept + 1);
+  const size_t at = name.rfind(L'.');
+  if (at == std::wstring::npos) return false;
+  const wchar_t* dot = name.c_str() + at;
   for (const wchar_t* runnable : kRunnableExtensions)
     if (lstrcmpiW(dot, runnable) == 0) return true;
   wchar_t listed[1024] = {};

@@ -729,6 +729,9 @@ TEST_F(PoolTest, EditSourceProjectOpensTheProjectARenderedFileNames) {
       {L"from gone.wav", folder_.Path() + L"\\gone.veg", L"Edit Source Pro&ject (gone.veg)", true},
       {L"from exe.wav", exe, L"Edit Source Pro&ject (setup.EXE)", true},
       {L"from lnk.wav", shortcut, L"Edit Source Pro&ject (project.lnk)", true},
+      // The file system drops a name's trailing dots and spaces: these name the program.
+      {L"from exe dot.wav", exe + L".", L"Edit Source Pro&ject (setup.EXE.)", true},
+      {L"from exe space.wav", exe + L" . ", L"Edit Source Pro&ject (setup.EXE . )", true},
   };
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ClickTreeItem(TreeItemNamed(L"All Media"));
@@ -777,7 +780,7 @@ TEST_F(PoolTest, EditSourceProjectOpensTheProjectARenderedFileNames) {
   EXPECT_EQ(launcher.opened[0], kma);
   asked.clear();
   // A link naming a program or a shortcut is never handed to the shell.
-  for (const wchar_t* name : {L"from exe.wav", L"from lnk.wav"}) {
+  for (const wchar_t* name : {L"from exe.wav", L"from lnk.wav", L"from exe dot.wav", L"from exe space.wav"}) {
     SCOPED_TRACE(testing::Message() << name);
     QZMEDIA* runs = nullptr;
     project->mediaList.FindByPath((folder_.Path() + L"\\" + name).c_str(), &runs);
