@@ -434,7 +434,8 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   if (FAILED(hr)) return hr;
   GiveWayOverLimit(frame);
   if (frame != convertedFrame_ && frame != heldFrame_) {
-    // A step back to a picture the last seek passed: the cursor stays where it stands.
+    // A frame among the pictures kept (a step back in a scrub, or one scrubbed
+    // over before): the cursor stays where it stands.
     if (const KeptPicture* kept = Kept(frame)) {
       hr = ConvertPicture(kept->data.data(), kept->pitch, static_cast<DWORD>(kept->data.size()), bgra, pitch, shift);
       if (SUCCEEDED(hr)) asked_ = frame;
