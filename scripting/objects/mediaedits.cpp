@@ -156,15 +156,20 @@ HRESULT TapeName(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* re
 // The media's time code in (100 ns), read, set (argument 1) or given back
 // from the file, as the media properties dialog's own time code: a time set
 // on online media overrides the file's, and on offline media becomes the
-// file's too. Written straight into the record, with no undo step (a script
-// may set it outside one); the media pool is told.
-HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+// file's too. Written straight into the record, with no undo step of its
+// own, as any change: refused outside a step unless edits outside one are
+// allowed, and the project counts as modified; the media pool is told.
+HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   if (id == kTimeCodeIn && !put) return ScriptResult_Int64(result, media->timeCodeStart);
+  int64_t time = 0;
   if (id == kTimeCodeIn) {
-    int64_t time = 0;
     const HRESULT hr = args.Int64(1, &time);
     if (FAILED(hr)) return hr;
+  }
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (id == kTimeCodeIn) {
     media->timeCodeStart = time;
     if (media->flags & QZMEDIA_F_OFFLINE) {
       media->fileTimeCode = time;
@@ -178,21 +183,25 @@ HRESULT TimeCodeIn(DISPID id, QZMEDIA* media, WORD flags, const ScriptArgs& args
   }
   media->flags |= QZMEDIA_F_REFRESH;
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  *changed = true;
   return S_OK;
 }
 
 // The media's time code out (100 ns): the file's end time code as it was
 // read, or a time a script set (argument 1). Written straight into the
-// record and kept with it in the project file, with no undo step (as the
-// time code in); the media pool is told.
-HRESULT TimeCodeOut(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+// record and kept with it in the project file, as the time code in (refused
+// outside a step unless allowed, the project modified); the media pool is told.
+HRESULT TimeCodeOut(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result, bool* changed) {
   if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Int64(result, media->alternateTimeCode);
   int64_t time = 0;
   const HRESULT hr = args.Int64(1, &time);
   if (FAILED(hr)) return hr;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
   media->alternateTimeCode = time;
   media->flags |= QZMEDIA_F_REFRESH;
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  *changed = true;
   return S_OK;
 }
 
@@ -302,9 +311,9 @@ HRESULT ScriptMediaEdits_Call(DISPID id, WORD flags, const ScriptArgs& args, VAR
       return Pair(id, media, args, result, changed);
     case kTimeCodeIn:
     case kResetTimeCodeIn:
-      return TimeCodeIn(id, media, flags, args, result);
+      return TimeCodeIn(id, media, flags, args, result, changed);
     case kTimeCodeOut:
-      return TimeCodeOut(media, flags, args, result);
+      return TimeCodeOut(media, flags, args, result, changed);
     case kMediaMetadata:
       return Metadata(media, flags, args, result, changed);
   }

@@ -935,17 +935,23 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
   QZEVENT* event = nullptr;
   ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  QZMEDIA* media = nullptr;
+  ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(L"C:\\media\\timed.avi", &media)) && media);
+  media->timeCodeStart = media->fileTimeCode = media->alternateTimeCode = 7 * kSecond;
+  media->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
   ScriptRoot* root = ScriptRoot::Create();
   ASSERT_NE(root, nullptr);
   const std::wstring text = std::wstring(kCodes) +
       L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], E = Tavro.Event, T = Tavro.Track, n = 0;\n"
+      L"var M = Tavro.Media, m = M.FindByPath('C:\\\\media\\\\timed.avi');\n"
       L"var calls = [function () { E.FadeLength(t, e, 7) = 5; }, function () { E.Split(t, e, 10000000); },\n"
       L"  function () { T.AddEvent(t, 0, 10); }, function () { T.DeleteEvent(t, e); },\n"
       L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); },\n"
       L"  function () { Tavro.Bins.Create(Tavro.Bins.Root, 'x'); }, function () { Tavro.Project.Markers(1).Add(5); },\n"
       L"  function () { Tavro.Project.Markers(5).Add(5); }, function () { T.Envelopes(t).Add(0); },\n"
       L"  function () { E.Envelopes(t, e).Add(0); }, function () { Tavro.Media.ReopenOffline(); },\n"
-      L"  function () { Tavro.Bus.VideoGroupWord(-2, 3, 0) = 1; }];\n"
+      L"  function () { Tavro.Bus.VideoGroupWord(-2, 3, 0) = 1; }, function () { M.TimeCodeIn(m) = 5; },\n"
+      L"  function () { M.ResetTimeCodeIn(m); }, function () { M.TimeCodeOut(m) = 5; }];\n"
       L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
       L"if (n != calls.length) throw new Error('refused: ' + n);\n";
   const std::string before = Describe(project), beforeAround = DescribeMarkersBinsAndEnvelopes(project);
@@ -955,6 +961,9 @@ TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
       << Narrow(error.message) << " line " << error.line;
   EXPECT_EQ(Describe(project), before);
   EXPECT_EQ(DescribeMarkersBinsAndEnvelopes(project), beforeAround);
+  EXPECT_EQ(media->timeCodeStart, 7 * kSecond) << "the time code in";
+  EXPECT_NE(media->flags & QZMEDIA_F_TIMECODEOVERRIDE, 0u) << "the time code in's override";
+  EXPECT_EQ(media->alternateTimeCode, 7 * kSecond) << "the time code out";
   EXPECT_EQ(project->lock.modifyCount, 0);
   root->Release();
 }
