@@ -245,11 +245,12 @@ HRESULT RouteBuses(const QZPROJECT* project, const RenderTarget* target, RenderR
     return S_FALSE;
   MultichannelCandidate chosen[kMultichannelMaxCandidates];
   const int32_t count = MultichannelMap_Enabled(project, chosen, kMultichannelMaxCandidates);
+  // A row past the file's last channel keeps its first channels (the
+  // routed stream cuts it): mixed to fewer, it would be another mix.
   int32_t channels = 0;
   for (int32_t i = 0; i < count && channels < kMultichannelMaxChannels; ++i) {
-    const int32_t take = std::min(chosen[i].channels, kMultichannelMaxChannels - channels);
-    request->routes[request->routeCount++] = MixdownRoute{chosen[i].bus, take};
-    channels += take;
+    request->routes[request->routeCount++] = MixdownRoute{chosen[i].bus, chosen[i].channels};
+    channels = std::min(channels + chosen[i].channels, kMultichannelMaxChannels);
   }
   if (!channels) return S_FALSE;
   WAVEFORMATEXTENSIBLE wave{};

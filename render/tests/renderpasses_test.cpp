@@ -249,6 +249,79 @@ TEST_F(RenderPasses, TheBusesChosenForMultichannelRendersLieSideBySideInOneFile)
   }
 }
 
+// A row that crosses the file's 32nd channel keeps its first channels: the
+// 5.1 master's row after nine buses' stereo and mono rows (27 channels)
+// gives the file its first five speakers, not a fold of the master.
+TEST_F(RenderPasses, ARowPastTheFilesLastChannelKeepsItsFirstChannels) {
+  constexpr int32_t kBuses = 9;
+  constexpr int32_t kFileChannels = 32;
+  ASSERT_NO_FATAL_FAILURE(RouteToABus());
+  g_appPrefs.render.enableMultiStreamRender = 0;
+  project_->audioProps->busCount = kBuses;
+  for (int32_t b = 0; b < kBuses; ++b) project_->audioProps->busOutputs[b] = kMixerRouteToBus;
+  project_->audioProps->masterBusMode = kMasterModeSurround;
+  project_->audioProps->outputChannelCount = 6;
+  ASSERT_EQ(project_->audioProps->channels, nullptr);
+  QzMixer* mixer = nullptr;
+  ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
+  std::vector<MixerChannel*> list = {mixer->FindChannel(kMixerVideoBus, -1), mixer->FindChannel(kMixerMaster, 0)};
+  for (int32_t b = 0; b < kBuses; ++b) {
+    MixerChannel* bus = nullptr;
+    ASSERT_EQ(mixer->AddChannel(kMixerBus, b + 1, &bus), S_OK);
+    bus->Release();  // the mixer keeps it
+    list.push_back(bus);
+  }
+  ASSERT_EQ(QzList_CreateEx(&project_->audioProps->channels, sizeof(void*), 16, 16, QZLIST_F_ZEROED), S_OK);
+  QzList_InsertList(project_->audioProps->channels, -1, list.data(), int32_t(list.size()));
+  struct Restore {
+    QZPROJECT* project;
+    QzMixer* mixer;
+    ~Restore() {
+      for (int32_t i = 0; i < project->audioProps->channels->count; ++i)
+        Channel_DestroyComponents(*QzList_Item<MixerChannel*>(project->audioProps->channels, i));
+      QzList_Destroy(project->audioProps->channels);
+      project->audioProps->channels = nullptr;
+      QzMixer::Destroy(mixer);
+    }
+  } restore{project_, mixer};
+  ASSERT_EQ(Project_GetBusCount(project_), kBuses);
+  auto row = [&](MixerChannel* channel) {
+    const ChannelComponentFindArgs find{project_, channel, kContextBusTrack, TRUE};
+    return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  };
+  std::vector<std::vector<float>> mixes;
+  std::vector<int32_t> widths;
+  for (int32_t b = 0; b < kBuses; ++b) {
+    STrackViewBusContext* r = row(Project_GetBus(project_, b));
+    ASSERT_NE(r, nullptr);
+    r->renderChannelMask = 0;
+    for (int32_t channels : {2, 1}) {
+      r->SetRenderChannel(channels, TRUE);
+      r->SetRenderChannelOrder(channels, 2 * b + (channels == 2 ? 1 : 2));
+      mixes.push_back(BusMix(b + 1, 0, kFrames, channels));
+      widths.push_back(channels);
+    }
+  }
+  STrackViewBusContext* master = row(Project_GetMasterBus(project_));
+  ASSERT_NE(master, nullptr);
+  master->renderChannelMask = 0;
+  master->SetRenderChannel(6, TRUE);
+  master->SetRenderChannelOrder(6, 2 * kBuses + 1);
+  mixes.push_back(BusMix(kMasterId, 0, kFrames, 6));
+  widths.push_back(5);  // of its six, what the file has room for
+  std::vector<float> laid;
+  for (int64_t f = 0; f < kFrames; ++f)
+    for (size_t i = 0; i < mixes.size(); ++i) {
+      const int32_t stride = i + 1 == mixes.size() ? 6 : widths[i];
+      for (int32_t k = 0; k < widths[i]; ++k) laid.push_back(mixes[i][size_t(f) * stride + k]);
+    }
+  ASSERT_EQ(laid.size(), size_t(kFrames) * kFileChannels);
+  std::vector<int> all(kFileChannels);
+  for (int32_t k = 0; k < kFileChannels; ++k) all[size_t(k)] = k;
+  ASSERT_EQ(Render(InFolder(L"routed past 32.wav"), L"48,000 Hz, 16 Bit, Stereo, PCM", true), S_OK);
+  Check(L"routed past 32.wav", Pick(laid, kFileChannels, all, QZSAMPLE_PCM16), kFileChannels, "pcm_s16le");
+}
+
 TEST_F(RenderPasses, AFiveOneProjectRendersItsSpeakersAsOneFilePairsOrSingleSpeakers) {
   project_->audioProps->masterBusMode = kMasterModeSurround;
   project_->audioProps->outputChannelCount = 6;

@@ -17,6 +17,7 @@
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/mixer/qzmixer.h"
 #include "model/edit/buses.h"
+#include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
@@ -26,6 +27,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "render/rendertemplates.h"
+#include "shell/files/projectfiles.h"
 #include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/render/renderasdialog.h"
 #include "shell/files/render/templateeditor.h"
@@ -673,6 +675,9 @@ TEST_F(RenderAsTest, ChannelMappingChoosesTheBusesOfAMultichannelRenderAndTheRen
   for (int i = 0; i < 2; ++i) ASSERT_EQ(S_OK, Project_AddBus(project, kMixerBus, nullptr, FALSE));
   const ChannelComponentFindArgs masterRow{project, Project_GetMasterBus(project), kContextBusTrack, FALSE};
   ASSERT_EQ(nullptr, Channel_FindComponent(&masterRow)) << "the master has no row on the timeline yet";
+  // As if just saved: what follows alone leaves the project to be saved.
+  App_MarkProjectClean(project);
+  const BOOL dirtyBefore = Project_IsDirty(project);
   MappingScript script;
   script.path = TempPath(L"mapped.wav");
   g_mapping = &script;
@@ -706,6 +711,8 @@ TEST_F(RenderAsTest, ChannelMappingChoosesTheBusesOfAMultichannelRenderAndTheRen
   EXPECT_GT(master->GetRenderChannelOrder(2), master->GetRenderChannelOrder(1));
   EXPECT_TRUE(second->IsRenderChannelSet(1));
   EXPECT_FALSE(second->IsRenderChannelSet(2));
+  EXPECT_FALSE(dirtyBefore);
+  EXPECT_TRUE(Project_IsDirty(project)) << "the choice kept with the project is to be saved";
 
   ASSERT_TRUE(PumpUntilIdle());
   const std::vector<uint8_t> bytes = ReadAll(script.path);

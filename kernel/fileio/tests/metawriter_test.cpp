@@ -242,6 +242,25 @@ TEST_F(MetaWriterTest, AnAviFormOfOddLengthStillTakesItsMarkers) {
   NoteOriginal(path, "rgb24.avi");
 }
 
+// An AIFF whose last chunk is an old marker chunk of odd size without its
+// pad byte: the old chunk goes, and nothing of it (not a pad byte) stays
+// between the form's other chunks and the new one.
+TEST_F(MetaWriterTest, AnAiffEndingInAnUnpaddedOldMarkerChunkGivesTheCleanFile) {
+  const std::wstring clean = CopyOf("aiff_s16.aif", "aiffclean");
+  const std::wstring path = CopyOf("aiff_s16.aif", "aiffoddmarkers");
+  std::vector<uint8_t> bytes = ReadAll(path);
+  const uint8_t old[] = {'q', 'z', 'm', 'k', 0, 0, 0, 3, 1, 2, 3};
+  bytes.insert(bytes.end(), old, old + sizeof(old));
+  const uint32_t form = uint32_t(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = uint8_t(form >> (24 - 8 * i));
+  ASSERT_TRUE(WriteAll(path, bytes.data(), bytes.size()));
+  ASSERT_EQ(Save(clean, CLSID_QzAiffFileClass, Markers()), S_OK);
+  ASSERT_EQ(Save(path, CLSID_QzAiffFileClass, Markers()), S_OK);
+  EXPECT_TRUE(ReadAll(path) == ReadAll(clean));
+  ExpectMarkers(ReadBack(path), Markers(), "unpadded old chunk");
+  DeleteFileW(clean.c_str());
+  DeleteFileW(path.c_str());
+}
 // A sampler chunk with two loops: the loop that still matches a region keeps
 // its cue id and stays in the chunk; the other goes with its region, and
 // the sampler's own bytes after the loops stay.

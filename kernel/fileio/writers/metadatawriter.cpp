@@ -359,8 +359,10 @@ HRESULT RewriteAiff(const Source& file, const std::vector<QzWriterMarker>& marke
     const int64_t next = at + kAiffChunkHeaderBytes + size + (size & 1);
     if (at + int64_t(kAiffChunkHeaderBytes) + size > end) return QZ_E_MALFORMED;
     if (id == FourCC('C', 'O', 'M', 'M')) sawCommon = true;
-    if (id != kQzMarkerChunk) hr = file.CopyTo(out, at, std::min(next, end) - at);
-    if (SUCCEEDED(hr) && next > end) hr = out.Pad(1);  // a last chunk without its pad byte gets one
+    if (id != kQzMarkerChunk) {
+      hr = file.CopyTo(out, at, std::min(next, end) - at);
+      if (SUCCEEDED(hr) && next > end) hr = out.Pad(1);  // a last chunk without its pad byte gets one
+    }
     at = next;
   }
   if (FAILED(hr)) return hr;

@@ -11,6 +11,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/multichannelmap.h"
 #include "shell/app/programstate.h"
@@ -166,14 +167,20 @@ void OnItemChanged(HWND dialog, DialogState* s, const NMLISTVIEW* change) {
   }
 }
 
+// The choice is stored with the project: a changed one leaves the project
+// to be saved (the bus rows' view state takes no undo step).
 void Store(DialogState* s) {
+  bool changed = false;
   for (int32_t i = 0; i < s->candidates.count; ++i) {
     const MultichannelCandidate& c = s->candidates.entries[i];
     if (!c.context) continue;
+    changed = changed || c.context->GetRenderChannelOrder(c.channels) != c.order ||
+              (c.context->IsRenderChannelSet(c.channels) != FALSE) != (c.enabled != 0);
     c.context->SetRenderChannelOrder(c.channels, c.order);
     c.context->SetRenderChannel(c.channels, c.enabled ? TRUE : FALSE);
   }
   Project_SetChanged(s->project, QZCHANGE_BUSES);
+  if (changed) Project_MarkModifiedWithoutUndo(s->project);
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

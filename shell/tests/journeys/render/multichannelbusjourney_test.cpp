@@ -188,8 +188,15 @@ TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMono
   const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  // The rows checked are kept with the project: closing asks to save it.
+  bool askedToSave = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    if (text.find(L"Save") == std::wstring::npos) return 0;
+    askedToSave = true;
+    return IDNO;
+  });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_TRUE(askedToSave) << "the checked rows would go unsaved without a word";
 
   ASSERT_EQ(RunHostProgram("sox",
                            {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
