@@ -60,20 +60,3 @@ int32_t MultichannelMap_Enabled(const QZPROJECT* project, MultichannelCandidate*
   SortByOrder(out, out + n);
   return n;
 }
-
-int32_t MultichannelMap_ChannelCount(const QZPROJECT* project) {
-  MultichannelCandidates all{};
-  MultichannelMap_Collect(project, &all);
-  int32_t channels = 0;
-  for (int32_t i = 0; i < all.count; ++i)
-    if (all.entries[i].enabled) channels += all.entries[i].channels;
-  return std::min(channels, kMultichannelMaxChannels);
-}
-
-bool MultichannelMap_FirstEnabled(const QZPROJECT* project) {
-  MultichannelCandidates all{};
-  MultichannelMap_Collect(project, &all);
-  if (!all.count) return false;
-  SortByOrder(all.entries, all.entries + all.count);
-  return all.entries[0].enabled != 0;
-}

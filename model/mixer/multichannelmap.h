@@ -37,7 +37,3 @@ struct MultichannelCandidates {
 void MultichannelMap_Collect(const QZPROJECT* project, MultichannelCandidates* candidates, bool makeRows = false);
 // The enabled candidates sorted by order (stable); returns how many.
 int32_t MultichannelMap_Enabled(const QZPROJECT* project, MultichannelCandidate* out, int32_t capacity);
-// The channels the enabled candidates take together, at most 32.
-int32_t MultichannelMap_ChannelCount(const QZPROJECT* project);
-// True when there is a candidate and the first one (by order) is enabled.
-bool MultichannelMap_FirstEnabled(const QZPROJECT* project);

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -20,6 +19,7 @@
 #include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
@@ -28,33 +28,6 @@ namespace journey {
 namespace {
 
 std::wstring ExplorerSourceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The link side file a render with its project's path leaves beside the file.
-bool WriteExplorerSourceLink(const std::wstring& media, const std::wstring& project) {
-  CQzLinkProjectInfo info;
-  if (FAILED(info.Init()) || FAILED(info.SetProjectPath(project.c_str()))) return false;
-  HANDLE file = CreateFileW((media + kQzProjectLinkSuffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const HRESULT hr = ProjectLinkRiff_SaveInfo(file, &info);
-  CloseHandle(file);
-  return SUCCEEDED(hr);
-}
-
-// The file names of a saved project's media, empty when it does not open.
-std::vector<std::wstring> ExplorerSourceMediaNames(const std::wstring& path) {
-  std::vector<std::wstring> names;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return names;
-  project->mediaList.ForEach(
-      [](QZMEDIA* m, void* c) {
-        const std::wstring p = m->path;
-        static_cast<std::vector<std::wstring>*>(c)->push_back(p.substr(p.find_last_of(L'\\') + 1));
-      },
-      &names);
-  Project_Destroy(project, TRUE, FALSE);
-  return names;
-}
 
 TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProjectTheFileCameFrom) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -66,7 +39,7 @@ TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProject
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), rendered.c_str(), FALSE));
   const std::wstring source = work + L"source.tav", edit = work + L"edit.tav", saved = work + L"saved.tav";
   MakeProjectOf(ExplorerSourceQuoted(take), source);
-  ASSERT_TRUE(WriteExplorerSourceLink(rendered, source));
+  ASSERT_TRUE(WriteProjectLinkBeside(rendered, source));
   // The program starts on a project of the rendered file, not the last one it had open.
   MakeProjectOf(ExplorerSourceQuoted(rendered), edit);
 
@@ -92,7 +65,7 @@ TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProject
   std::vector<std::wstring> names;
   for (int tries = 0; tries < 20; ++tries) {
     ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ExplorerSourceQuoted(saved))) << program.Failure();
-    names = ExplorerSourceMediaNames(saved);
+    names = SavedProjectMediaNames(saved);
     if (std::find(names.begin(), names.end(), L"source take.wav") != names.end()) break;
     Sleep(500);
   }

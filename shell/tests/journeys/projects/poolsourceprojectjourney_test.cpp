@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -22,6 +21,7 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
@@ -34,33 +34,6 @@ constexpr int kOrphanItem = 0;
 constexpr int kRenderedItem = 1;
 
 std::wstring SourceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The link side file a render with its project's path leaves beside the file.
-bool WriteSourceLink(const std::wstring& media, const std::wstring& project) {
-  CQzLinkProjectInfo info;
-  if (FAILED(info.Init()) || FAILED(info.SetProjectPath(project.c_str()))) return false;
-  HANDLE file = CreateFileW((media + kQzProjectLinkSuffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const HRESULT hr = ProjectLinkRiff_SaveInfo(file, &info);
-  CloseHandle(file);
-  return SUCCEEDED(hr);
-}
-
-// The file names of a saved project's media, empty when it does not open.
-std::vector<std::wstring> SourceMediaNames(const std::wstring& path) {
-  std::vector<std::wstring> names;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return names;
-  project->mediaList.ForEach(
-      [](QZMEDIA* m, void* c) {
-        const std::wstring p = m->path;
-        static_cast<std::vector<std::wstring>*>(c)->push_back(p.substr(p.find_last_of(L'\\') + 1));
-      },
-      &names);
-  Project_Destroy(project, TRUE, FALSE);
-  return names;
-}
 
 bool SourceNamed(const std::vector<std::wstring>& names, const wchar_t* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -108,8 +81,8 @@ TEST(PoolSourceProjectJourney, EditSourceProjectOpensTheProjectARenderedFileCame
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), orphan.c_str(), FALSE));
   const std::wstring source = work + L"source.tav", edit = work + L"edit.tav", saved = work + L"saved.tav";
   MakeProjectOf(SourceQuoted(take), source);
-  ASSERT_TRUE(WriteSourceLink(rendered, source));
-  ASSERT_TRUE(WriteSourceLink(orphan, work + L"gone.tav"));
+  ASSERT_TRUE(WriteProjectLinkBeside(rendered, source));
+  ASSERT_TRUE(WriteProjectLinkBeside(orphan, work + L"gone.tav"));
   MakeProjectOf(SourceQuoted(rendered) + L" " + SourceQuoted(orphan), edit);
 
   RunningProgram program;
@@ -129,7 +102,7 @@ TEST(PoolSourceProjectJourney, EditSourceProjectOpensTheProjectARenderedFileCame
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; }));
   program.AllowBoxes(false);
   ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + SourceQuoted(saved))) << program.Failure();
-  const std::vector<std::wstring> still = SourceMediaNames(saved);
+  const std::vector<std::wstring> still = SavedProjectMediaNames(saved);
   EXPECT_TRUE(SourceNamed(still, L"rendered.wav") && SourceNamed(still, L"orphan.wav")) << "the edit project left";
   EXPECT_FALSE(SourceNamed(still, L"source take.wav"));
 
@@ -142,7 +115,7 @@ TEST(PoolSourceProjectJourney, EditSourceProjectOpensTheProjectARenderedFileCame
   })) << "the source project with its one take does not open; " << program.Failure();
   ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + SourceQuoted(saved))) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  const std::vector<std::wstring> opened = SourceMediaNames(saved);
+  const std::vector<std::wstring> opened = SavedProjectMediaNames(saved);
   EXPECT_TRUE(SourceNamed(opened, L"source take.wav")) << "the source project's take";
   EXPECT_FALSE(SourceNamed(opened, L"rendered.wav") || SourceNamed(opened, L"orphan.wav"));
 }

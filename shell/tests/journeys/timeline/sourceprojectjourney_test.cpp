@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -38,17 +38,6 @@ std::wstring SourceProjectFileName(const std::wstring& path) {
 
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   return lstrcmpiW(SourceProjectFileName(a).c_str(), SourceProjectFileName(b).c_str()) == 0;
-}
-
-// The link file a render leaves beside its output, naming `project`.
-bool WriteLinkBeside(const std::wstring& media, const std::wstring& project) {
-  CQzLinkProjectInfo link;
-  if (FAILED(link.Init()) || FAILED(link.SetProjectPath(project.c_str()))) return false;
-  const std::wstring path = media + kQzProjectLinkSuffix;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const HRESULT hr = ProjectLinkRiff_SaveInfo(file, &link);
-  return CloseHandle(file) && SUCCEEDED(hr);
 }
 
 // The program's shown popup menu, or null.
@@ -195,9 +184,9 @@ TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOr
   for (const std::wstring& copy : {made, plain, moved})
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), copy.c_str(), FALSE));
   DeleteFileW((plain + kQzProjectLinkSuffix).c_str());
-  ASSERT_TRUE(WriteLinkBeside(made, source));
+  ASSERT_TRUE(WriteProjectLinkBeside(made, source));
   DeleteFileW((work + L"gone.tav").c_str());
-  ASSERT_TRUE(WriteLinkBeside(moved, work + L"gone.tav"));
+  ASSERT_TRUE(WriteProjectLinkBeside(moved, work + L"gone.tav"));
 
   const struct {
     const char* name;
