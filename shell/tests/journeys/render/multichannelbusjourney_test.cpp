@@ -147,6 +147,24 @@ void PressKey(HWND window, UINT key) {
   PostMessageW(window, WM_KEYUP, key, 0xC0000001);
 }
 
+// The program started on `project`, File > Render As open on the wave
+// format, `typed` as its file and the project's settings as its template.
+void OpenWaveRenderAs(RunningProgram& program, const std::wstring& project, const std::wstring& typed, HWND* dialog) {
+  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    *dialog = program.OpenBox();
+    return *dialog && WindowText(*dialog) == L"Render As";
+  })) << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(*dialog, kRenderAsFormat, L"wav", &seen)) << seen;
+  SendMessageW(GetDlgItem(*dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  ASSERT_TRUE(ChooseItem(*dialog, kRenderAsTemplate, L"Project Settings", &seen)) << seen;
+}
+
 TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMonoRowsIntoTheFile) {
   const std::wstring work = WorkFolder(L"channel mapping");
   const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"mapped.wav";
@@ -154,20 +172,8 @@ TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMono
   for (const std::wstring& out : {typed, reference}) DeleteFileW(out.c_str());
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Render As";
-  })) << program.Failure();
-  std::string seen;
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"wav", &seen)) << seen;
-  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Project Settings", &seen)) << seen;
+  ASSERT_NO_FATAL_FAILURE(OpenWaveRenderAs(program, project, typed, &dialog));
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kRenderAsChannels))) << "offered for the wave format";
   program.ClickBoxButton(dialog, kRenderAsChannels);
   HWND mapping = nullptr;
@@ -218,20 +224,8 @@ TEST(MultichannelBusJourney, RenderAsRefusesRoutingWithoutBusesAndRendersTheMixW
   for (const std::wstring& out : {typed, reference}) DeleteFileW(out.c_str());
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  program.AllowBoxes(true);
-  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Render As";
-  })) << program.Failure();
-  std::string seen;
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"wav", &seen)) << seen;
-  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"Project Settings", &seen)) << seen;
+  ASSERT_NO_FATAL_FAILURE(OpenWaveRenderAs(program, project, typed, &dialog));
   HWND routing = GetDlgItem(dialog, kRenderAsRouting);
   ASSERT_TRUE(routing && IsWindowEnabled(routing)) << "offered for the wave format";
   EXPECT_FALSE(Checked(routing)) << "no buses chosen: the switch starts off";
