@@ -88,10 +88,15 @@ constexpr UINT kCmdOpenInPlayer = CMD_EXPLORER_ADD_TO_PROJECT + 4;
 constexpr UINT kCmdOpenProject = CMD_EXPLORER_OPEN_PROJECT;
 constexpr UINT kCmdOpenInTrimmer = CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
 constexpr UINT kCmdEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
+constexpr UINT kCmdOpenInAudioEditor = CMD_EXPLORER_ADD_TO_PROJECT + 2;
 constexpr UINT kCmdOpenInImageEditor = CMD_EXPLORER_ADD_TO_PROJECT + 5;
 // Open types of media files (Explorer_ClassifyFile): with no stream known,
-// video, both; a project.
-constexpr int kTypeMedia = 2, kTypeVideo = 4, kTypeAudioVideo = 5, kTypeProject = 6;
+// audio, video, both; a project.
+constexpr int kTypeMedia = 2, kTypeAudio = 3, kTypeVideo = 4, kTypeAudioVideo = 5, kTypeProject = 6;
+// The audio editor item's texts by the configured editor's kind.
+constexpr UINT IDS_OPEN_IN_AUDIO_EDITOR_KIND1 = 16401, IDS_OPEN_IN_AUDIO_EDITOR_KIND2 = 16402,
+               IDS_OPEN_IN_AUDIO_EDITOR = 16403;
+constexpr int64_t kHundredNsPerSecond = 10000000;
 constexpr OwnCommand kOwnCommands[] = {
     {CMD_EXPLORER_VIEW_FIRST + 0, WM_COMMAND, kExpCmdToggleTree},
     {CMD_EXPLORER_VIEW_FIRST + 1, WM_COMMAND, kExpCmdToggleRegions},
@@ -195,6 +200,56 @@ void OpenInImageEditor(const tQZLIST* items) {
   }
 }
 
+bool HasAudio(int type) { return type == kTypeMedia || type == kTypeAudio || type == kTypeAudioVideo; }
+
+// The audio editor's item, named by the configured editor's kind, greyed
+// while a project is among the entries; none without sound among them.
+void AppendAudioEditorItem(HMENU menu, const tQZLIST* items) {
+  bool audio = false, project = false;
+  for (int i = 0; i < Count(items); ++i) {
+    const int type = TypeOf(At(items, i));
+    audio = audio || HasAudio(type);
+    project = project || type == kTypeProject;
+  }
+  if (!audio) return;
+  ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
+  const int kind = editors ? editors->AudioEditorKind() : -1;
+  const UINT text = kind == 1 ? IDS_OPEN_IN_AUDIO_EDITOR_KIND1
+                    : kind == 2 ? IDS_OPEN_IN_AUDIO_EDITOR_KIND2
+                                : IDS_OPEN_IN_AUDIO_EDITOR;
+  AppendMenuW(menu, MF_STRING | (project ? MF_GRAYED : 0), kCmdOpenInAudioEditor,
+              ExplorerPaneText(text, L"Open in A&udio Editor").c_str());
+}
+
+// A region's time (100 ns) as samples of the file's sound; -1 when the file
+// has no sound the media list can read.
+int64_t RegionSamples(const wchar_t* path, int64_t hundredNs) {
+  MediaList* global = MediaList_GetGlobal();
+  QZMEDIA* media = nullptr;
+  if (!global || FAILED(global->FindOrCreate(path, nullptr, &media, 0, nullptr, 0)) || !media) return -1;
+  const MediaStream* audio = media->FindStream(kMediaStreamAudio);
+  const int64_t rate = audio ? audio->sampleRate : 0;
+  return rate > 0 ? hundredNs * rate / kHundredNsPerSecond : -1;
+}
+
+// The entries with sound go to the audio editor the preferences name, in
+// order, each with its region when it carries one, until one does not open.
+void OpenInAudioEditor(const tQZLIST* items) {
+  ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
+  if (!editors) return;
+  for (int i = 0; i < Count(items); ++i) {
+    const QzExplorerEntry& e = At(items, i);
+    if (!HasAudio(TypeOf(e))) continue;
+    int64_t start = -1, length = -1;
+    if ((e.entryFlags & kExpEntryRegion) && e.regionLength > 0) {
+      start = RegionSamples(e.path, e.regionStart);
+      length = start < 0 ? -1 : RegionSamples(e.path, e.regionLength);
+      if (length <= 0) start = length = -1;
+    }
+    if (editors->OpenAudio(e.path, start, length) != S_OK) return;
+  }
+}
+
 void ShellOpen(Pane* p, const wchar_t* verb, const wchar_t* target) {
   const HINSTANCE done = ShellExecuteW(GetAncestor(p->window, GA_ROOT), verb, target, nullptr, nullptr, SW_SHOWDEFAULT);
   if (reinterpret_cast<INT_PTR>(done) > 32) return;
@@ -274,6 +329,7 @@ void ItemMenu(Pane* p, POINT at) {
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdAddToProject, L"&Add to Project Media List");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdOpenInTrimmer, L"Open in &Trimmer");
+    AppendAudioEditorItem(menu, items);
     // The image editor, when one is set, for pictures.
     ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
     if (video && editors && editors->HasImageEditor())
@@ -316,6 +372,7 @@ void ItemMenu(Pane* p, POINT at) {
       case kCmdProperties: Properties(p, items); break;
       case kCmdOpenInTrimmer: OpenInTrimmer(p, items); break;
       case kCmdOpenInImageEditor: OpenInImageEditor(items); break;
+      case kCmdOpenInAudioEditor: OpenInAudioEditor(items); break;
       case kCmdEditSourceProject:
         if (Count(items) == 1) Explorer_EditSourceProject(p->control, At(items, 0).path);
         break;
@@ -362,10 +419,12 @@ void RegionMenu(Pane* p, const tQZLIST* regions, POINT at) {
   for (int i = 0; i < Count(regions); ++i) media = media || IsMedia(At(regions, i));
   AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdOpenInTrimmer, L"Open in &Trimmer");
   AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdAddToProject, L"&Add to Project Media List");
+  AppendAudioEditorItem(menu, regions);
   AppendViews(p, menu);
   const UINT chosen = ShowMenu(p, menu, at);
   DestroyMenu(menu);
   if (chosen == kCmdOpenInTrimmer) OpenInTrimmer(p, regions);
+  else if (chosen == kCmdOpenInAudioEditor) OpenInAudioEditor(regions);
   else if (chosen == kCmdAddToProject) AddToProject(p, regions);
   else if (chosen) Explorer_ExecuteCommand(p->control, chosen);
 }

@@ -624,13 +624,24 @@ class RecordingEditors final : public ITrackViewExternalEditors {
   ~RecordingEditors() { TrackView_InstallExternalEditors(previous_); }
   RecordingEditors(const RecordingEditors&) = delete;
   RecordingEditors& operator=(const RecordingEditors&) = delete;
-  HRESULT OpenAudio(const wchar_t*, int64_t, int64_t) override { return S_FALSE; }
+  HRESULT OpenAudio(const wchar_t* path, int64_t start, int64_t length) override {
+    audio.push_back({path, start, length});
+    return audioResult;
+  }
   HRESULT OpenImage(const wchar_t* path) override {
     image.push_back(path);
     return S_OK;
   }
   BOOL HasImageEditor() override { return imageEditor; }
+  int AudioEditorKind() override { return 0; }
+  struct Opened {
+    std::wstring path;
+    int64_t start, length;
+    bool operator==(const Opened&) const = default;
+  };
   std::vector<std::wstring> image;
+  std::vector<Opened> audio;
+  HRESULT audioResult = S_OK;
   BOOL imageEditor = TRUE;
 
  private:
@@ -676,6 +687,77 @@ TEST_F(ExplorerPaneTest, TheItemMenuHandsPicturesToTheImageEditor) {
   editors.imageEditor = TRUE;
   rightClick({L"drums.wav", L"still.png"}, kImageEditor);
   EXPECT_EQ(editors.image, std::vector<std::wstring>{png});
+}
+
+// The audio editor's item: offered for sounds (greyed beside a project),
+// not for a picture or a folder; chosen, the sounds among the items go to the
+// editor whole, in order, until one does not open. The region list's menu
+// hands the chosen region over as samples of its file.
+TEST_F(ExplorerPaneTest, TheItemAndRegionMenusHandSoundsToTheAudioEditor) {
+  RecordingEditors editors;
+  const std::wstring tav = folder_.Path() + L"\\cut.tav";
+  test_media::WriteBytes(tav, {'M', 'Z'});
+  const std::wstring second = Wav(L"second.wav");
+  Subfolder(L"Takes");
+  constexpr UINT kAudioEditor = CMD_EXPLORER_ADD_TO_PROJECT + 2;
+  const struct {
+    std::vector<const wchar_t*> rows;
+    bool shown, enabled;
+  } cases[] = {
+      {{L"drums.wav"}, true, true},  {{L"still.png"}, false, false},
+      {{L"Takes"}, false, false},    {{L"drums.wav", L"still.png"}, true, true},
+      {{L"drums.wav", L"cut.tav"}, true, false},
+  };
+  auto rightClick = [&](const std::vector<const wchar_t*>& rows, UINT chosen = 0) {
+    g_menu.choose = rows.size() < 2 ? chosen : 0;
+    RightClickRow(RowOf(rows[0]));
+    g_menu.choose = chosen;
+    if (rows.size() > 1) {
+      for (const wchar_t* row : rows) ListView_SetItemState(list, RowOf(row), LVIS_SELECTED, LVIS_SELECTED);
+      RightClickRow(-1);
+    }
+    g_menu.choose = 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows.size() << " rows from " << testing::PrintToString(c.rows[0]));
+    for (const wchar_t* row : c.rows) ASSERT_GE(RowOf(row), 0) << testing::PrintToString(row);
+    rightClick(c.rows);
+    EXPECT_EQ(g_menu.Has(kAudioEditor), c.shown);
+    EXPECT_EQ(g_menu.Enabled(kAudioEditor), c.enabled);
+    if (c.shown) EXPECT_EQ(g_menu.Text(kAudioEditor), L"Open in A&udio Editor");
+  }
+  using Opened = RecordingEditors::Opened;
+  rightClick({L"drums.wav", L"still.png", L"second.wav"}, kAudioEditor);
+  EXPECT_EQ(editors.audio, (std::vector<Opened>{{wav, -1, -1}, {second, -1, -1}}));
+  editors.audio.clear();
+  editors.audioResult = S_FALSE;
+  rightClick({L"drums.wav", L"second.wav"}, kAudioEditor);
+  EXPECT_EQ(editors.audio, (std::vector<Opened>{{wav, -1, -1}})) << "the walk stops at the file that did not open";
+  editors.audio.clear();
+  editors.audioResult = S_OK;
+  EXPECT_TRUE(editors.image.empty());
+
+  // The region list: the chorus (0.5 s for 0.25 s at 44,100 Hz).
+  const std::wstring marked = folder_.Path() + L"\\song.wav";
+  WriteWavWithRegions(marked);
+  SendMessageW(control, WM_COMMAND, kExpCmdToggleRegions, 0);
+  SendMessageW(control, QZEXP_REFRESH, 0, reinterpret_cast<LPARAM>(marked.c_str()));
+  Pump();
+  HWND regions = Child(kExpChildRegions);
+  ASSERT_TRUE(IsWindowVisible(regions));
+  ClickRow(RowOf(L"song.wav"));
+  ASSERT_EQ(ListView_GetItemCount(regions), 2);
+  RECT r{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(ListView_GetItemRect(regions, 1, &r, LVIR_LABEL));
+  Click(regions, Centre(r));
+  POINT screen = Centre(r);
+  ClientToScreen(regions, &screen);
+  g_menu.choose = kAudioEditor;
+  SendMessageW(regions, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(regions), MAKELPARAM(screen.x, screen.y));
+  Pump();
+  g_menu.choose = 0;
+  EXPECT_TRUE(g_menu.Enabled(kAudioEditor));
+  EXPECT_EQ(editors.audio, (std::vector<Opened>{{marked, 22050, 11025}}));
 }
 
 // The splitters dragged with the mouse: the gap between the folder tree and

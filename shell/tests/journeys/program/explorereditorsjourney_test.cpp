@@ -2,7 +2,9 @@
 // stored preferences (the system's text editor here, whose window names the
 // file it opened), the user shows a folder in the Explorer (Alt+1),
 // right-clicks a picture and chooses Open in Image Editor by its key: the
-// editor comes up on the picture.
+// editor comes up on the picture. A sound opens the same way in the audio
+// editor the preferences name (Open in Audio Editor), and with none named the
+// item says so in a box and starts nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +25,8 @@ namespace {
 constexpr wchar_t kEditorsJourneyImageEditor[] = L"11226";
 constexpr wchar_t kEditorsJourneyReleaseMedia[] = L"10401";  // no question before an editor starts
 constexpr wchar_t kEditorsJourneyEditor[] = L"C:\\windows\\notepad.exe";
+constexpr wchar_t kEditorsJourneySoundEditor[] = L"11191";
+constexpr wchar_t kEditorsJourneySoundEditorDirect[] = L"11192";
 
 struct EditorWindowSearch {
   DWORD program;
@@ -103,6 +107,57 @@ TEST(ExplorerEditorsJourney, TheItemMenuOpensAPictureInTheImageEditor) {
   ASSERT_TRUE(ChooseOnExplorerItem(program, list, L"picture.png", 'I'));
   EXPECT_TRUE(EditorCameUpOn(program, L"picture.png"));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+struct AudioEditorCase {
+  const char* name;
+  const wchar_t* editor;  // the stored audio editor; empty: none named
+  const wchar_t* box;     // the text of the box the item shows, or null for none
+};
+
+TEST(ExplorerEditorsJourney, TheItemMenuOpensASoundInTheAudioEditor) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ASSERT_NE(GetFileAttributesW(kEditorsJourneyEditor), INVALID_FILE_ATTRIBUTES) << "no text editor here";
+  const AudioEditorCase cases[] = {
+      {"an audio editor named", kEditorsJourneyEditor, nullptr},
+      {"no audio editor named", L"", L"No audio editor is chosen"},
+  };
+  for (const AudioEditorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StoreSnapshot putBack;
+    StoreText(kEditorsJourneySoundEditor, c.editor);
+    StoreNumber(kEditorsJourneySoundEditorDirect, 0);
+    StoreNumber(kEditorsJourneyReleaseMedia, 1);
+    const std::wstring work = WorkFolder(L"ExplorerAudioEditor");
+    const std::wstring shown = work + L"files\\";
+    CreateDirectoryW(shown.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (shown + L"voice.wav").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (work + L"take.wav").c_str(), FALSE));
+    const std::wstring edit = work + L"edit.tav";
+    MakeProjectOf(L"\"" + work + L"take.wav\"", edit);
+
+    RunningProgram program;
+    std::wstring asked;
+    program.AnswerBoxes([&](const std::wstring& text) {
+      asked += text + L"\n";
+      return IDOK;
+    });
+    ASSERT_TRUE(program.Start(L"\"" + edit + L"\"")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND list = ExploreTypedFolder(program, shown.substr(0, shown.size() - 1));
+    ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
+    ASSERT_TRUE(ChooseOnExplorerItem(program, list, L"voice.wav", 'U'));
+    if (c.box) {
+      EXPECT_TRUE(program.WaitUntil([&] { return asked.find(c.box) != std::wstring::npos; }))
+          << "no box says so; asked: " << Narrow(asked) << "; " << program.Failure();
+      EXPECT_EQ(EditorWindowOn(GetProcessId(program.Process()), L"voice.wav"), nullptr) << "an editor started";
+    } else {
+      EXPECT_TRUE(EditorCameUpOn(program, L"voice.wav"));
+      EXPECT_EQ(asked, L"") << "boxes: " << Narrow(asked);
+    }
+    program.AnswerBoxes(nullptr);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
