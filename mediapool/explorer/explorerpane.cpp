@@ -23,10 +23,13 @@
 #include "mediapool/explorer/sourceproject.h"
 #include "mediapool/preview/previewstart.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/edit/mediaadd.h"
 #include "model/services/transport.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/edit/openers/eventopeners.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 #include "kernel/base/qzservice.h"
 
 const wchar_t kExplorerHostClassName[] = L"Tavro.ExplorerHost";
@@ -97,6 +100,8 @@ constexpr int kTypeMedia = 2, kTypeAudio = 3, kTypeVideo = 4, kTypeAudioVideo = 
 constexpr UINT IDS_OPEN_IN_AUDIO_EDITOR_KIND1 = 16401, IDS_OPEN_IN_AUDIO_EDITOR_KIND2 = 16402,
                IDS_OPEN_IN_AUDIO_EDITOR = 16403;
 constexpr int64_t kHundredNsPerSecond = 10000000;
+constexpr wchar_t kMenuKeysSeparator = 0x08;  // a menu text's keys follow it, right-aligned
+constexpr int kMenuKeyChars = 130;
 constexpr OwnCommand kOwnCommands[] = {
     {CMD_EXPLORER_VIEW_FIRST + 0, WM_COMMAND, kExpCmdToggleTree},
     {CMD_EXPLORER_VIEW_FIRST + 1, WM_COMMAND, kExpCmdToggleRegions},
@@ -163,6 +168,13 @@ void AddToProject(Pane* p, const tQZLIST* items) {
   InterlockedOr(&RefreshFlags[kMediaPoolRefreshMask], static_cast<LONG>(kMediaPoolRefreshBit));
 }
 
+// Without the legacy path behaviour media go only into a project that has
+// been saved (its folder is where their copies and peaks belong).
+bool AddRefused(const Pane* p) {
+  const QZPROJECT* project = p->project ? p->project : App_CurrentProject;
+  return !g_appPrefs.editing.legacyPathBehavior && project && Project_IsUntitled(project);
+}
+
 void OpenItems(Pane* p, const tQZLIST* items) {
   if (!Count(items)) return;
   if (p->actions) {
@@ -217,8 +229,14 @@ void AppendAudioEditorItem(HMENU menu, const tQZLIST* items) {
   const UINT text = kind == 1 ? IDS_OPEN_IN_AUDIO_EDITOR_KIND1
                     : kind == 2 ? IDS_OPEN_IN_AUDIO_EDITOR_KIND2
                                 : IDS_OPEN_IN_AUDIO_EDITOR;
-  AppendMenuW(menu, MF_STRING | (project ? MF_GRAYED : 0), kCmdOpenInAudioEditor,
-              ExplorerPaneText(text, L"Open in A&udio Editor").c_str());
+  // The keys are those of the program's audio editor command.
+  std::wstring label = ExplorerPaneText(text, L"Open in A&udio Editor");
+  wchar_t keys[kMenuKeyChars] = {};
+  if (const tQZLIST* const* lists = Toolbar_ShortcutKeyLists();
+      lists && QzApp_GetKeyNamesForCommand(keys, kMenuKeyChars, lists, kToolbarShortcutListCount,
+                                           CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR) > 0)
+    label += kMenuKeysSeparator + std::wstring(keys);
+  AppendMenuW(menu, MF_STRING | (project ? MF_GRAYED : 0), kCmdOpenInAudioEditor, label.c_str());
 }
 
 // A region's time (100 ns) as samples of the file's sound; -1 when the file
@@ -276,7 +294,10 @@ void Properties(Pane* p, const tQZLIST* items) {
   Explorer_ReleaseInfoRecord(&record);
 }
 
+// The menus show the keys bound to their commands behind the items.
 UINT ShowMenu(Pane* p, HMENU menu, POINT at) {
+  if (const tQZLIST* const* lists = Toolbar_ShortcutKeyLists())
+    Menu_AddShortcutTexts(menu, lists, kToolbarShortcutListCount, TRUE);
   if (at.x == 0 && at.y == 0) {
     at = POINT{4, 4};
     ClientToScreen(p->control, &at);
@@ -326,7 +347,8 @@ void ItemMenu(Pane* p, POINT at) {
     const UINT greyMedia = media ? 0 : MF_GRAYED;
     const bool one = items->count == 1;
     AppendMenuW(menu, MF_STRING | (one && project ? 0 : MF_GRAYED), kCmdOpenProject, L"&Open Project");
-    AppendMenuW(menu, MF_STRING | greyMedia, kCmdAddToProject, L"&Add to Project Media List");
+    AppendMenuW(menu, MF_STRING | (media && !AddRefused(p) ? 0 : MF_GRAYED), kCmdAddToProject,
+                L"&Add to Project Media List");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdOpenInTrimmer, L"Open in &Trimmer");
     AppendAudioEditorItem(menu, items);
@@ -363,7 +385,9 @@ void ItemMenu(Pane* p, POINT at) {
   DestroyMenu(menu);
   if (chosen && !Explorer_ExecuteCommand(p->control, chosen)) {
     switch (chosen) {
-      case kCmdAddToProject: AddToProject(p, items); break;
+      case kCmdAddToProject:
+        if (!AddRefused(p)) AddToProject(p, items);
+        break;
       case kCmdOpenProject: OpenItems(p, items); break;
       case kCmdExplore: Explore(p, items); break;
       case kCmdOpenInPlayer:
@@ -418,14 +442,15 @@ void RegionMenu(Pane* p, const tQZLIST* regions, POINT at) {
   bool media = false;
   for (int i = 0; i < Count(regions); ++i) media = media || IsMedia(At(regions, i));
   AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdOpenInTrimmer, L"Open in &Trimmer");
-  AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdAddToProject, L"&Add to Project Media List");
+  AppendMenuW(menu, MF_STRING | (media && !AddRefused(p) ? 0 : MF_GRAYED), kCmdAddToProject,
+              L"&Add to Project Media List");
   AppendAudioEditorItem(menu, regions);
   AppendViews(p, menu);
   const UINT chosen = ShowMenu(p, menu, at);
   DestroyMenu(menu);
   if (chosen == kCmdOpenInTrimmer) OpenInTrimmer(p, regions);
   else if (chosen == kCmdOpenInAudioEditor) OpenInAudioEditor(regions);
-  else if (chosen == kCmdAddToProject) AddToProject(p, regions);
+  else if (chosen == kCmdAddToProject && !AddRefused(p)) AddToProject(p, regions);
   else if (chosen) Explorer_ExecuteCommand(p->control, chosen);
 }
 

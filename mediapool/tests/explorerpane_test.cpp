@@ -23,6 +23,7 @@
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
 #include "mediapool/explorer/sourceproject.h"
+#include "model/core/projectaccessors.h"
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
@@ -566,6 +567,36 @@ TEST_F(ExplorerPaneTest, TheItemMenuOffersWhatTheSelectionAllows) {
   EXPECT_NE(Media_FindInList(project, wav.c_str()), nullptr);
 }
 
+// Without the legacy path behaviour an untitled project takes no media from
+// the item menu: its add is greyed, and chosen anyway it adds nothing.
+TEST_F(ExplorerPaneTest, AnUntitledProjectTakesNoMediaWithoutTheLegacyPathBehaviour) {
+  const int32_t legacy = g_appPrefs.editing.legacyPathBehavior;
+  const int32_t untitled = Project_IsUntitled(project);
+  const struct {
+    int32_t legacy, untitled;
+    bool enabled;
+  } cases[] = {{1, 1, true}, {1, 0, true}, {0, 0, true}, {0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "legacy " << c.legacy << ", untitled " << c.untitled);
+    g_appPrefs.editing.legacyPathBehavior = c.legacy;
+    Project_SetUntitled(project, c.untitled);
+    RightClickRow(RowOf(L"drums.wav"));
+    EXPECT_EQ(g_menu.Enabled(CMD_EXPLORER_ADD_TO_PROJECT), c.enabled);
+    EXPECT_TRUE(g_menu.Enabled(CMD_MEDIAPOOL_OPEN_IN_TRIMMER)) << "the rest of the menu stays";
+  }
+  // Chosen while refused, then while allowed.
+  for (const int32_t allowed : {0, 1}) {
+    g_appPrefs.editing.legacyPathBehavior = allowed;
+    Project_SetUntitled(project, 1);
+    g_menu.choose = CMD_EXPLORER_ADD_TO_PROJECT;
+    RightClickRow(RowOf(L"drums.wav"));
+    g_menu.choose = 0;
+    EXPECT_EQ(Media_FindInList(project, wav.c_str()) != nullptr, allowed == 1) << "legacy " << allowed;
+  }
+  g_appPrefs.editing.legacyPathBehavior = legacy;
+  Project_SetUntitled(project, untitled);
+}
+
 using pool_test::RecordingProjectOpener;
 using pool_test::WriteProjectLink;
 
@@ -724,7 +755,8 @@ TEST_F(ExplorerPaneTest, TheItemAndRegionMenusHandSoundsToTheAudioEditor) {
     rightClick(c.rows);
     EXPECT_EQ(g_menu.Has(kAudioEditor), c.shown);
     EXPECT_EQ(g_menu.Enabled(kAudioEditor), c.enabled);
-    if (c.shown) EXPECT_EQ(g_menu.Text(kAudioEditor), L"Open in A&udio Editor");
+    if (c.shown)
+      EXPECT_EQ(g_menu.Text(kAudioEditor), L"Open in A&udio Editor\bCtrl+E") << "with the audio editor command's keys";
   }
   using Opened = RecordingEditors::Opened;
   rightClick({L"drums.wav", L"still.png", L"second.wav"}, kAudioEditor);

@@ -4,16 +4,21 @@
 // right-clicks a picture and chooses Open in Image Editor by its key: the
 // editor comes up on the picture. A sound opens the same way in the audio
 // editor the preferences name (Open in Audio Editor), and with none named the
-// item says so in a box and starts nothing.
+// item says so in a box and starts nothing. Without the legacy path
+// behaviour the item menu adds no media to an untitled project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -27,6 +32,9 @@ constexpr wchar_t kEditorsJourneyReleaseMedia[] = L"10401";  // no question befo
 constexpr wchar_t kEditorsJourneyEditor[] = L"C:\\windows\\notepad.exe";
 constexpr wchar_t kEditorsJourneySoundEditor[] = L"11191";
 constexpr wchar_t kEditorsJourneySoundEditorDirect[] = L"11192";
+constexpr wchar_t kEditorsJourneyLegacyPaths[] = L"11110";
+constexpr int kEditorsJourneyAddItem = 2;  // Add to Project Media List, below Open Project
+constexpr DWORD kEditorsJourneyRefusedMs = 3000;
 
 struct EditorWindowSearch {
   DWORD program;
@@ -53,8 +61,8 @@ HWND EditorWindowOn(DWORD programPid, const std::wstring& name) {
   return search.found;
 }
 
-// The file right-clicked in the Explorer's list and the item chosen by its key.
-::testing::AssertionResult ChooseOnExplorerItem(RunningProgram& program, HWND list, const wchar_t* name, WORD key) {
+// The file right-clicked in the Explorer's list, its item menu open.
+::testing::AssertionResult OpenExplorerItemMenu(RunningProgram& program, HWND list, const wchar_t* name) {
   POINT at{};
   if (!program.WaitUntil([&] {
         const int item = FindListItem(program, list, name);
@@ -65,6 +73,13 @@ HWND EditorWindowOn(DWORD programPid, const std::wstring& name) {
   program.RightClick(list, at);
   if (!program.WaitUntil([] { return MenuOpen(); }))
     return ::testing::AssertionFailure() << "no item menu; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+// The file right-clicked in the Explorer's list and the item chosen by its key.
+::testing::AssertionResult ChooseOnExplorerItem(RunningProgram& program, HWND list, const wchar_t* name, WORD key) {
+  const ::testing::AssertionResult open = OpenExplorerItemMenu(program, list, name);
+  if (!open) return open;
   for (int tries = 0; tries < 4 && MenuOpen(); ++tries) {
     TapKeys({key});
     program.WaitUntil([] { return !MenuOpen(); }, 5000);
@@ -157,6 +172,59 @@ TEST(ExplorerEditorsJourney, TheItemMenuOpensASoundInTheAudioEditor) {
     }
     program.AnswerBoxes(nullptr);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+// The item menu's Add to Project Media List, reached with the arrow keys and
+// Enter, with the legacy path behaviour off: a saved project takes the file,
+// an untitled one does not (the item is greyed: the same keys add nothing).
+TEST(ExplorerEditorsJourney, AnUntitledProjectTakesNoMediaFromTheItemMenuWithoutTheLegacyPaths) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const struct {
+    const char* name;
+    bool saved;
+  } cases[] = {{"a saved project", true}, {"an untitled project", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StoreSnapshot putBack;
+    StoreNumber(kEditorsJourneyLegacyPaths, 0);
+    const std::wstring work = WorkFolder(L"ExplorerAddRefused");
+    const std::wstring shown = work + L"files\\";
+    CreateDirectoryW(shown.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (shown + L"voice.wav").c_str(), FALSE));
+    std::wstring arguments;
+    if (c.saved) {
+      ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (work + L"take.wav").c_str(), FALSE));
+      const std::wstring edit = work + L"edit.tav";
+      MakeProjectOf(L"\"" + work + L"take.wav\"", edit);
+      arguments = L"\"" + edit + L"\"";
+    }
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(arguments)) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND pool = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (pool = PoolList(program)) != nullptr; })) << program.Failure();
+    const int before = ListView_GetItemCount(pool);
+    HWND list = ExploreTypedFolder(program, shown.substr(0, shown.size() - 1));
+    ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
+    ASSERT_TRUE(OpenExplorerItemMenu(program, list, L"voice.wav"));
+    std::vector<WORD> keys(kEditorsJourneyAddItem, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    TapKeys(keys);
+    if (c.saved) {
+      EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(pool) == before + 1; }))
+          << "the saved project does not take the file: " << ListView_GetItemCount(pool) << " items; "
+          << program.Failure();
+    } else {
+      // The same keys as for the saved project: nothing comes.
+      EXPECT_FALSE(program.WaitUntil([&] { return ListView_GetItemCount(pool) != before; }, kEditorsJourneyRefusedMs))
+          << "the untitled project took the file";
+    }
+    CloseMenus(program);
+    program.AnswerBoxes(
+        [](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    program.AnswerBoxes(nullptr);
   }
 }
 
