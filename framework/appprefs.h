@@ -48,12 +48,20 @@ struct QZTIMESETTINGS {
 };
 static_assert(sizeof(QZTIMESETTINGS) == 40, "time settings block is 40 bytes");
 
+// The largest group header height and grouping lane width the track list takes.
+constexpr int32_t kMaxGroupHeaderHeight = 250;
+constexpr int32_t kMaxGroupLaneWidth = 50;
+
 // The fields of the preference block that the project model reads, with their
 // factory values.
 struct AppPrefs {
   // New-track defaults.
   int32_t defaultAudioTrackHeight = 68;      // "Default Audio Track Height"
   int32_t defaultVideoTrackHeight = 64;      // "Default Video Track Height"
+  // The track list's group rows: the header row's wanted height (its floors
+  // are the font's and the glyphs') and the lane beside the members' headers.
+  int32_t groupHeaderDesiredHeight = 16;     // "Desired group header height for drawing"
+  int32_t groupLaneWidth = 12;               // "Width of grouping lane"
   int32_t audioShowAutomationCtrls = 0;      // "A: Show automation ctrls"
   int32_t videoShowAutomationCtrls = 0;      // "V: Show automation ctrls"
   int32_t audioAutomationWriteMode = 0;      // "A: Automation writing (0=touch 1=latch)"

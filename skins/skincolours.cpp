@@ -115,15 +115,44 @@ HBRUSH g_brushes[kUiColourSlots];
 COLORREF g_brushColours[kUiColourSlots];
 BOOL g_schemeOn = FALSE;
 
+// The skin's settings. The scheme and skins-file switches, the file's name
+// and its icons section were kept in 11217 to 11219 and 11221 once, which
+// are the group rows' and group marks' preferences now: a settings store that
+// still holds them there has them moved once (SkinColourPrefs_MoveStored).
 enum : int {
-  kMetricUseScheme = 11217,
-  kMetricUseSkinsFile = 11218,
-  kMetricSkinsFilename = 11219,
+  kMetricUseScheme = 11378,
+  kMetricUseSkinsFile = 11379,
+  kMetricSkinsFilename = 11386,
   kMetricColorsSection = 11220,
-  kMetricIconsSection = 11221,
+  kMetricIconsSection = 11387,
   kMetricBlendLevel = 11222,
   kMetricSaturationLevel = 11223,
 };
+
+// Where the moved settings were kept before.
+enum : int {
+  kEarlierUseScheme = 11217,
+  kEarlierUseSkinsFile = 11218,
+  kEarlierSkinsFilename = 11219,
+  kEarlierIconsSection = 11221,
+};
+
+// One number moved from its earlier id; false when none was stored there.
+bool MoveNumber(HQZMETRIC key, int from, int to) {
+  int32_t value = 0;
+  if (QzGetMetricEx(key, from, &value, 0, INT32_MIN, INT32_MAX) != S_OK) return false;
+  if (FAILED(QzSetMetric(key, to, value))) return false;
+  QzDeleteMetric(key, from);
+  return true;
+}
+
+// One text moved; a number stored at the earlier id is not the skin's and stays.
+void MoveText(HQZMETRIC key, int from, int to) {
+  wchar_t text[260] = {};
+  if (QzGetMetricStringEx(key, from, text, 260, L"") != S_OK) return;
+  if (FAILED(QzSetMetricString(key, to, text))) return;
+  QzDeleteMetric(key, from);
+}
 
 bool ParseColour(const wchar_t* text, COLORREF* colour) {
   while (*text && iswspace(*text)) ++text;
@@ -322,6 +351,16 @@ const UIColorSet& SkinColors_CustomDefaults() {
   return set;
 }
 const COLORREF* SkinColors_BuiltInUiColours() { return kBuiltInUi; }
+
+void SkinColourPrefs_MoveStored(HQZMETRIC key) {
+  // The scheme switch at its own id says the move was made (every save writes it).
+  if (!key || QzDoesMetricExist(key, kMetricUseScheme)) return;
+  const bool hadScheme = MoveNumber(key, kEarlierUseScheme, kMetricUseScheme);
+  MoveNumber(key, kEarlierUseSkinsFile, kMetricUseSkinsFile);
+  MoveText(key, kEarlierSkinsFilename, kMetricSkinsFilename);
+  MoveText(key, kEarlierIconsSection, kMetricIconsSection);
+  if (!hadScheme) QzSetMetric(key, kMetricUseScheme, SkinColourPrefs{}.useScheme ? 1 : 0);
+}
 
 void SkinColourPrefs_Load(HQZMETRIC key, SkinColourPrefs* prefs) {
   *prefs = SkinColourPrefs{};

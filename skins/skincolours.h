@@ -132,6 +132,9 @@ extern UIColorSet g_customColours;
 // Loads and stores the scheme preferences under the "Application" key.
 void SkinColourPrefs_Load(HQZMETRIC key, SkinColourPrefs* prefs);
 void SkinColourPrefs_Save(HQZMETRIC key, const SkinColourPrefs& prefs);
+// Moves the settings an earlier version kept at the ids the group rows use
+// now to their own ids, once: nothing when the scheme switch is at its own id.
+void SkinColourPrefs_MoveStored(HQZMETRIC key);
 
 // The skins file: "Skins Filename" when it is a full path to a file that
 // exists, else the program's folder and the name. TRUE when the file exists;

@@ -91,6 +91,8 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(defaultVideoTrackFx[3]), PREF_TEXT, 10574},
     {L"Default Audio Track Height", PREF_AT(defaultAudioTrackHeight), PREF_INT, 10051},
     {L"Default Video Track Height", PREF_AT(defaultVideoTrackHeight), PREF_INT, 10444},
+    {L"Desired group header height for drawing", PREF_AT(groupHeaderDesiredHeight), PREF_INT, kPrefMetricGroupHeaderHeight},
+    {L"Width of grouping lane", PREF_AT(groupLaneWidth), PREF_INT, kPrefMetricGroupLaneWidth},
     {L"Insert Effect 1", PREF_AT(insertEffect[0]), PREF_TEXT, 10137},
     {L"Insert Effect 2", PREF_AT(insertEffect[1]), PREF_TEXT, 10138},
     {L"Insert Effect 3", PREF_AT(insertEffect[2]), PREF_TEXT, 10139},

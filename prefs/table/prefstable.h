@@ -88,7 +88,12 @@ constexpr int32_t kPrefMetricRecordOptionalKind = 11383;
 constexpr int32_t kPrefMetricRecordWavSizeLimit = 11384;
 constexpr int32_t kPrefMetricRecordPeaks = 11385;
 // The header meters' switches, floors and looks, where no other metric names
-// them (11378, 11379 and 11386 to 11389 are not used).
+// them (11378, 11379, 11386 and 11387 are the skin's settings; 11388 and 11389
+// are not used).
+// The track list's group rows: the group header's wanted height and the
+// grouping lane's width.
+constexpr int32_t kPrefMetricGroupHeaderHeight = 11219;
+constexpr int32_t kPrefMetricGroupLaneWidth = 11221;
 constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
 constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
 constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;
@@ -102,7 +107,7 @@ constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;
 constexpr int32_t kPrefMetricExplorerRefreshOnMediaChange = 11399;
 // The widths of the effect browser panes' plug-in lists, where no other metric
-// names them (the skin's settings keep 11217 to 11223).
+// names them.
 constexpr int32_t kPrefMetricTransitionPaneSplitter = 11304;
 constexpr int32_t kPrefMetricVideoFxPaneSplitter = 11305;
 constexpr int32_t kPrefMetricGeneratorPaneSplitter = 11306;

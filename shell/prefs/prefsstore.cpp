@@ -295,6 +295,8 @@ int AppPrefs_SaveAll(HQZMETRIC key, AppPrefs* block) {
 }
 
 int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
+  // Before the block reads the group rows' ids, which held the skin's settings once.
+  SkinColourPrefs_MoveStored(g_appState.applicationKey);
   const int result = AppPrefs_LoadAndForget(g_appState.applicationKey, block, reset);
   ShellPrefs_LoadFrom(g_appState.applicationKey, &g_shellPrefs);
   return result;

@@ -21,6 +21,7 @@
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "shell/app/shellprefs.h"
+#include "skins/skincolours.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
 #include "ui/tests/dialogdriver.h"
@@ -366,6 +367,75 @@ TEST_F(PrefsStoreTest, TheMediaPoolsTreeWidthIsStoredAndReadBack) {
   again->mediaPoolSplitter = 100;
   AppPrefs_SaveTo(key, again.get());
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricMediaPoolSplitter));
+}
+
+// The group rows' sizes are kept at the ids an earlier version gave the
+// skin's settings: a store of that version has the skin's moved to their own
+// ids once, and the group rows then read and keep their own values there.
+TEST_F(PrefsStoreTest, TheSkinsSettingsMoveOnceAndTheGroupRowsKeepTheirSizes) {
+  constexpr int kEarlierScheme = 11217, kEarlierSkinsFile = 11218, kEarlierName = 11219, kEarlierIcons = 11221;
+  struct Case {
+    const char* what;
+    bool earlierSkin;     // the earlier version's skin settings are stored
+    bool alreadyMoved;    // the scheme switch is at its own id already
+    int32_t groupHeight;  // stored at the group height's id as a number (0: none)
+    BOOL wantScheme;      // what the skin reads after the move
+    const wchar_t* wantName;
+    int32_t wantGroupHeight;
+  };
+  const Case cases[] = {
+      {"earlier skin settings", true, false, 0, TRUE, L"earlier.ini", 16},
+      {"moved before, a group height stored", false, true, 40, FALSE, L"", 40},
+      {"a first run, a group height stored", false, false, 40, FALSE, L"", 40},
+      {"earlier settings and a moved store", true, true, 0, FALSE, L"", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int id : {kEarlierScheme, kEarlierSkinsFile, kEarlierName, kEarlierIcons, 11378, 11379, 11386, 11387})
+      QzDeleteMetric(key, id);
+    if (c.earlierSkin) {
+      QzSetMetric(key, kEarlierScheme, 1);
+      QzSetMetric(key, kEarlierSkinsFile, 1);
+      QzSetMetricString(key, kEarlierName, L"earlier.ini");
+      QzSetMetricString(key, kEarlierIcons, L"EarlierIcons");
+    }
+    if (c.alreadyMoved) QzSetMetric(key, 11378, 0);
+    if (c.groupHeight) QzSetMetric(key, kPrefMetricGroupHeaderHeight, c.groupHeight);
+    SkinColourPrefs_MoveStored(key);
+    SkinColourPrefs skin;
+    SkinColourPrefs_Load(key, &skin);
+    EXPECT_EQ(skin.useScheme, c.wantScheme);
+    EXPECT_STREQ(skin.skinsFilename, c.wantName);
+    if (c.earlierSkin && !c.alreadyMoved) {
+      EXPECT_TRUE(skin.useSkinsFile);
+      EXPECT_STREQ(skin.iconsSection, L"EarlierIcons");
+      for (int id : {kEarlierScheme, kEarlierSkinsFile, kEarlierName, kEarlierIcons})
+        EXPECT_FALSE(QzDoesMetricExist(key, id)) << id << " still holds a moved value";
+    }
+    // A second start moves nothing again.
+    SkinColourPrefs_MoveStored(key);
+    SkinColourPrefs again;
+    SkinColourPrefs_Load(key, &again);
+    EXPECT_EQ(again.useScheme, skin.useScheme);
+    EXPECT_STREQ(again.skinsFilename, skin.skinsFilename);
+    Load();
+    EXPECT_EQ(block->groupHeaderDesiredHeight, c.wantGroupHeight);
+    EXPECT_EQ(block->groupLaneWidth, 12);
+  }
+  // The group rows' values round-trip, clamped to their ranges.
+  block->groupHeaderDesiredHeight = 400;
+  block->groupLaneWidth = 0;
+  AppPrefs_Validate(block.get());
+  EXPECT_EQ(block->groupHeaderDesiredHeight, kMaxGroupHeaderHeight);
+  EXPECT_EQ(block->groupLaneWidth, 1);
+  block->groupLaneWidth = 30;
+  AppPrefs_SaveTo(key, block.get());
+  auto stored = LoadAgain();
+  EXPECT_EQ(stored->groupHeaderDesiredHeight, kMaxGroupHeaderHeight);
+  EXPECT_EQ(stored->groupLaneWidth, 30);
+  SkinColourPrefs skin;
+  SkinColourPrefs_Load(key, &skin);
+  EXPECT_STREQ(skin.iconsSection, L"Icons") << "the lane's width was read as the icons section";
 }
 
 // The record folder dialog's "do not ask again" box: stored while it is on.

@@ -340,7 +340,8 @@ void TrackHeader_PaintGroupParts(HDC dc, const TrackListState* state, const Head
   }
   if (TrackHeaderShown(h->groupColumn)) {
     TrackHeaderFill(dc, h->groupColumn, kGroupColour);
-    const RECT line = {h->groupColumn.left + 5, h->groupColumn.top, h->groupColumn.left + 7, h->groupColumn.bottom};
+    const int middle = (h->groupColumn.left + h->groupColumn.right) / 2;
+    const RECT line = {middle - 1, h->groupColumn.top, middle + 1, h->groupColumn.bottom};
     TrackHeaderFill(dc, line, RGB(255, 255, 255));
   }
 }
@@ -508,7 +509,7 @@ void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bo
   }
   if (grouped && out->body.bottom > out->body.top) {
     // The bracket column: a group's tracks stand indented beside it.
-    out->groupColumn = RECT{left, out->body.top, left + kGroupColumnWidth, out->body.bottom};
+    out->groupColumn = RECT{left, out->body.top, left + m.groupLaneWidth, out->body.bottom};
   }
 }
 

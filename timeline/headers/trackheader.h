@@ -25,8 +25,6 @@ int TrackHeader_AutomationModeText(const QZTRACK* track, wchar_t* text, int capa
 // pixels right of the list's left edge (a group's bracket column).
 void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,
                         int indent = 0);
-// The bracket column's width.
-constexpr int kGroupColumnWidth = 12;
 // Lays out the group header row `row` of the group the header's track heads,
 // and the bracket column of a grouped track (`grouped`).
 void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bool grouped, HeaderLayout* out);

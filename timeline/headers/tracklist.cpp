@@ -41,7 +41,6 @@ constexpr int kLight = 20;
 constexpr int kListMinWidth = 12;
 constexpr int kListMaxWidth = 16384;
 constexpr int kPaneMinWidth = 7;
-constexpr int kDefaultGroupHeaderHeight = 16;
 constexpr int kMinGroupHeaderHeight = 23;
 constexpr int kBusSplitterAbove = 2;  // the bus rows' splitter band starts above their area
 
@@ -166,8 +165,10 @@ void TrackList_ComputeMetrics(HDC dc, HeaderMetrics* m) {
   m->outputWidth = TextWidth(dc, QzGetString(nullptr, 1529));
   m->rowStep = 4 * m->lineHeight + 10;
   m->sliderThickness = 16;
-  m->groupHeaderHeight = std::max({kDefaultGroupHeaderHeight, m->charHeight + 8, m->glyphHeight + 6,
-                                   kMinGroupHeaderHeight});
+  // The group rows' sizes are the user's, within the floors the text and glyphs need.
+  const int wanted = std::clamp<int>(g_appPrefs.groupHeaderDesiredHeight, 1, kMaxGroupHeaderHeight);
+  m->groupHeaderHeight = std::max({wanted, m->charHeight + 8, m->glyphHeight + 6, kMinGroupHeaderHeight});
+  m->groupLaneWidth = std::clamp<int>(g_appPrefs.groupLaneWidth, 1, kMaxGroupLaneWidth);
   SelectObject(dc, old);
 }
 
@@ -285,7 +286,7 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
     const bool collapsedHeader = grouped && Track_IsHiddenByGroup(track);
     RECT body = row.eventArea;
     if (collapsedHeader) body.bottom = body.top;
-    TrackHeader_Layout(state, track, &body, &header, grouped ? kGroupColumnWidth : 0);
+    TrackHeader_Layout(state, track, &body, &header, grouped ? state->metrics.groupLaneWidth : 0);
     if (collapsedHeader) {
       header = HeaderLayout{};
       header.track = track;

@@ -133,6 +133,7 @@ struct HeaderMetrics {
   int32_t outputWidth;
   int32_t rowStep, sliderThickness;
   int32_t groupHeaderHeight;
+  int32_t groupLaneWidth;  // the bracket column a group's tracks stand indented beside
 };
 
 // One slider of a header: its rectangle, range and the control it shows.

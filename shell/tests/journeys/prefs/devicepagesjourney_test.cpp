@@ -74,7 +74,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
                                        L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
                                        L"10317", L"10319", L"10322",
-                                       L"11217", L"11218", L"11219", L"10600", L"10509"};
+                                       L"11378", L"11379", L"11386", L"10600", L"10509"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -681,7 +681,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StoreReset reset;
-    if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+    if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
     ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
@@ -812,7 +812,7 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     const std::vector<uint32_t> custom = storedSet(RGB(0x0F, 0x00, 0x9B), c.programScheme ? storedRed : storedGreen);
     StoreBytes(L"11103", standard.data(), standard.size() * 4);
     StoreBytes(L"11104", custom.data(), custom.size() * 4);
-    if (c.programScheme) StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
+    if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
     ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
@@ -853,8 +853,8 @@ size_t ColouredPixels(const Picture& picture) {
 // The program started on tone.wav with the skins file of that path in use;
 // the open track's view, or null.
 HWND StartOnToneWithSkinsFile(RunningProgram& program, const std::wstring& skins) {
-  StoreNumber(L"11218", 1);  // "Use Skins File"
-  StoreText(L"11219", skins);
+  StoreNumber(L"11379", 1);  // "Use Skins File"
+  StoreText(L"11386", skins);
   if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
       !program.WaitForStatus(L"Idle"))
     return nullptr;
@@ -882,7 +882,7 @@ bool SlideSaturationToZero(RunningProgram& program, int button) {
 TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesIt) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
-  StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme": the icons take the level under it
+  StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme": the icons take the level under it
   const std::wstring skins = WriteRedGlyphsSkinsFile(WorkFolder(L"iconsaturation"));
   ASSERT_FALSE(skins.empty());
   RunningProgram program;

@@ -1733,7 +1733,7 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   };
-  StoreNumber(L"11217", 0);  // "Use Tavro Color Scheme" off
+  StoreNumber(L"11378", 0);  // "Use Tavro Color Scheme" off
   {
     RunningProgram program;
     HWND window = nullptr;
@@ -1741,9 +1741,9 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
     EXPECT_EQ(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, false), 0u) << "without the scheme";
     close(program);
   }
-  StoreNumber(L"11217", 1);  // "Use Tavro Color Scheme"
-  StoreNumber(L"11218", 1);  // "Use Skins File"
-  StoreText(L"11219", skins.c_str());
+  StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
+  StoreNumber(L"11379", 1);  // "Use Skins File"
+  StoreText(L"11386", skins.c_str());
   {
     RunningProgram program;
     HWND window = nullptr;
