@@ -2125,4 +2125,63 @@ TEST_F(TrimmerKeysTest, AMultichannelAddOffersTheSwitchTo51OncePerProject) {
   EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
 }
 
+// With Use All Streams and Channels on, a file with more channels than the
+// project plays is added as a drop adds it: an event for each channel group,
+// together covering every channel, all at the cursor with the trimmer's
+// range, in one undo step. Off, the row's own channels make one event.
+TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring six = std::wstring(temp) + L"tavro-trimmer-all-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  constexpr uint32_t kRate = 48000;
+  constexpr uint16_t kChannels = 6;
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, kChannels, 0x3F, kRate, 5)));
+  struct Remove {
+    std::wstring path;
+    ~Remove() { DeleteFileW(path.c_str()); }
+  } const remove{six};
+  FakeQuestions questions;  // the 5.1 offer answered No: the project stays stereo
+  const struct {
+    const char* name;
+    int32_t useAll;
+    bool severalEvents;
+    int channels;  // over all the events made
+  } cases[] = {{"the row's channels", 0, false, 2}, {"every channel", 1, true, kChannels}};
+  const wchar_t* paths[] = {six.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
+  Pump();
+  ASSERT_EQ(pane->area.rowCount, 1);
+  for (const auto& c : cases) {
+    g_trimmerSettings.useAllStreams = c.useAll;  // the fixture puts the settings back
+    TrackView_SetCursorAndSelection(pane->ctx, 5 * kFrame, 15 * kFrame, 0);
+    int64_t Ms = 0, Ml = 0;
+    TrackView_GetSelection(pane->ctx, &Ms, &Ml);
+    ASSERT_GT(Ml, 0) << c.name;
+    const int64_t at = ctx->cursor;
+    const int tracks = project->tracks->count;
+    const int steps = UndoSteps();
+    Press('A');
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.name;
+    int events = 0, channels = 0;
+    for (int t = 0; t < project->tracks->count; ++t)
+      for (int i = 0; i < EventCount(t); ++i) {
+        QZEVENT* e = EventOf(t, i);
+        ++events;
+        EXPECT_EQ(Track(t)->type, QZTRACK_AUDIO) << c.name;
+        EXPECT_EQ(e->start, at) << c.name;
+        EXPECT_EQ(e->length, Ml) << c.name;
+        ASSERT_NE(e->activeTake, nullptr) << c.name;
+        EXPECT_EQ(e->activeTake->offset, Ms) << c.name;
+        channels += e->activeTake->channelCount;
+      }
+    EXPECT_EQ(events > 1, c.severalEvents) << c.name << ": " << events << " events";
+    EXPECT_EQ(channels, c.channels) << c.name;
+    Undo();
+    int left = 0;
+    for (int t = 0; t < project->tracks->count; ++t) left += EventCount(t);
+    EXPECT_EQ(left, 0) << c.name << ": one step undoes the add";
+    EXPECT_EQ(project->tracks->count, tracks) << c.name << ": and the tracks it made";
+  }
+}
+
 }  // namespace
