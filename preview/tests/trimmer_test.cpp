@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/edit/ripple.h"
 #include "dv/filecodecservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
@@ -2128,7 +2129,9 @@ TEST_F(TrimmerKeysTest, AMultichannelAddOffersTheSwitchTo51OncePerProject) {
 // With Use All Streams and Channels on, a file with more channels than the
 // project plays is added as a drop adds it: an event for each channel group,
 // together covering every channel, all at the cursor with the trimmer's
-// range, in one undo step. Off, the row's own channels make one event.
+// range, in one undo step; with the post-edit ripple on, a later event moves
+// right by the added length either way. Off, the row's own channels make one
+// event.
 TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -2147,6 +2150,20 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
     bool severalEvents;
     int channels;  // over all the events made
   } cases[] = {{"the row's channels", 0, false, 2}, {"every channel", 1, true, kChannels}};
+  struct RippleOn {
+    int32_t on = g_appPrefs.autoPostEditRipple, command = g_appPrefs.autoPostEditRippleCommand;
+    RippleOn() {
+      g_appPrefs.autoPostEditRipple = 1;
+      g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_ALL;
+    }
+    ~RippleOn() {
+      g_appPrefs.autoPostEditRipple = on;
+      g_appPrefs.autoPostEditRippleCommand = command;
+    }
+  } const ripple;
+  constexpr int64_t kLaterAt = 10 * kSecond;
+  QZEVENT* later = AddEvent(1, kLaterAt, kSecond);  // on the audio track
+  ASSERT_NE(later, nullptr);
   const wchar_t* paths[] = {six.c_str()};
   ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
   Pump();
@@ -2166,6 +2183,7 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
     for (int t = 0; t < project->tracks->count; ++t)
       for (int i = 0; i < EventCount(t); ++i) {
         QZEVENT* e = EventOf(t, i);
+        if (e == later) continue;
         ++events;
         EXPECT_EQ(Track(t)->type, QZTRACK_AUDIO) << c.name;
         EXPECT_EQ(e->start, at) << c.name;
@@ -2176,10 +2194,12 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
       }
     EXPECT_EQ(events > 1, c.severalEvents) << c.name << ": " << events << " events";
     EXPECT_EQ(channels, c.channels) << c.name;
+    EXPECT_EQ(later->start, kLaterAt + Ml) << c.name << ": the later event rippled by the added length";
     Undo();
     int left = 0;
     for (int t = 0; t < project->tracks->count; ++t) left += EventCount(t);
-    EXPECT_EQ(left, 0) << c.name << ": one step undoes the add";
+    EXPECT_EQ(left, 1) << c.name << ": one step undoes the add";
+    EXPECT_EQ(later->start, kLaterAt) << c.name << ": and the ripple";
     EXPECT_EQ(project->tracks->count, tracks) << c.name << ": and the tracks it made";
   }
 }
