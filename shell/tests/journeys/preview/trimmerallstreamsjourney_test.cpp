@@ -130,7 +130,9 @@ TEST(TrimmerAllStreamsJourney, UseAllStreamsPutsEveryChannelOfAFourChannelFileOn
     ASSERT_NO_FATAL_FAILURE(AddFromTrimmer(tone, saved, c.pickSwitch)) << c.name;
     const ProjectSeen seen = ReadProject(saved);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << c.name << ": the saved project does not open";
-    // This case's file (each has its own folder) tells its events apart.
+    // This case's file (each has its own folder) tells its events apart: the
+    // project of a start after another in this run has been seen to hold the
+    // events the start before added as well.
     std::vector<EventSeen> added;
     for (const EventSeen& e : seen.events)
       if (_wcsicmp(e.mediaPath.c_str(), tone.c_str()) == 0) added.push_back(e);
