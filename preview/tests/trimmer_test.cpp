@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/edit/ripple.h"
 #include "dv/filecodecservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
@@ -2123,6 +2124,84 @@ TEST_F(TrimmerKeysTest, AMultichannelAddOffersTheSwitchTo51OncePerProject) {
   EXPECT_EQ(UndoSteps(), steps + 1) << "the switch is part of the add's step";
   Undo();
   EXPECT_EQ(project->audioProps->masterBusMode, kMasterModeStereo);
+}
+
+// With Use All Streams and Channels on, a file with more channels than the
+// project plays is added as a drop adds it: an event for each channel group,
+// together covering every channel, all at the cursor with the trimmer's
+// range, in one undo step; with the post-edit ripple on, a later event moves
+// right by the added length either way. Off, the row's own channels make one
+// event.
+TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring six = std::wstring(temp) + L"tavro-trimmer-all-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  constexpr uint32_t kRate = 48000;
+  constexpr uint16_t kChannels = 6;
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, kChannels, 0x3F, kRate, 5)));
+  struct Remove {
+    std::wstring path;
+    ~Remove() { DeleteFileW(path.c_str()); }
+  } const remove{six};
+  FakeQuestions questions;  // the 5.1 offer answered No: the project stays stereo
+  const struct {
+    const char* name;
+    int32_t useAll;
+    bool severalEvents;
+    int channels;  // over all the events made
+  } cases[] = {{"the row's channels", 0, false, 2}, {"every channel", 1, true, kChannels}};
+  struct RippleOn {
+    int32_t on = g_appPrefs.autoPostEditRipple, command = g_appPrefs.autoPostEditRippleCommand;
+    RippleOn() {
+      g_appPrefs.autoPostEditRipple = 1;
+      g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_ALL;
+    }
+    ~RippleOn() {
+      g_appPrefs.autoPostEditRipple = on;
+      g_appPrefs.autoPostEditRippleCommand = command;
+    }
+  } const ripple;
+  constexpr int64_t kLaterAt = 10 * kSecond;
+  QZEVENT* later = AddEvent(1, kLaterAt, kSecond);  // on the audio track
+  ASSERT_NE(later, nullptr);
+  const wchar_t* paths[] = {six.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
+  Pump();
+  ASSERT_EQ(pane->area.rowCount, 1);
+  for (const auto& c : cases) {
+    g_trimmerSettings.useAllStreams = c.useAll;  // the fixture puts the settings back
+    TrackView_SetCursorAndSelection(pane->ctx, 5 * kFrame, 15 * kFrame, 0);
+    int64_t Ms = 0, Ml = 0;
+    TrackView_GetSelection(pane->ctx, &Ms, &Ml);
+    ASSERT_GT(Ml, 0) << c.name;
+    const int64_t at = ctx->cursor;
+    const int tracks = project->tracks->count;
+    const int steps = UndoSteps();
+    Press('A');
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.name;
+    int events = 0, channels = 0;
+    for (int t = 0; t < project->tracks->count; ++t)
+      for (int i = 0; i < EventCount(t); ++i) {
+        QZEVENT* e = EventOf(t, i);
+        if (e == later) continue;
+        ++events;
+        EXPECT_EQ(Track(t)->type, QZTRACK_AUDIO) << c.name;
+        EXPECT_EQ(e->start, at) << c.name;
+        EXPECT_EQ(e->length, Ml) << c.name;
+        ASSERT_NE(e->activeTake, nullptr) << c.name;
+        EXPECT_EQ(e->activeTake->offset, Ms) << c.name;
+        channels += e->activeTake->channelCount;
+      }
+    EXPECT_EQ(events > 1, c.severalEvents) << c.name << ": " << events << " events";
+    EXPECT_EQ(channels, c.channels) << c.name;
+    EXPECT_EQ(later->start, kLaterAt + Ml) << c.name << ": the later event rippled by the added length";
+    Undo();
+    int left = 0;
+    for (int t = 0; t < project->tracks->count; ++t) left += EventCount(t);
+    EXPECT_EQ(left, 1) << c.name << ": one step undoes the add";
+    EXPECT_EQ(later->start, kLaterAt) << c.name << ": and the ripple";
+    EXPECT_EQ(project->tracks->count, tracks) << c.name << ": and the tracks it made";
+  }
 }
 
 }  // namespace

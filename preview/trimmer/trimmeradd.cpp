@@ -7,15 +7,21 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
+#include "model/edit/mediaadd.h"
+#include "model/edit/ripple.h"
+#include "model/services/mediabins.h"
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/core/track.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
+#include "timeline/edit/addmedia.h"
 #include "timeline/edit/clipboard/clipboardmedia.h"
 #include "timeline/edit/clipboard/pasteplace.h"
 #include "timeline/edit/timelinedrop.h"
@@ -30,6 +36,7 @@ namespace {
 
 constexpr int kTrimmerAddAudioType = 2;
 constexpr int kTrimmerAddVideoType = 3;
+constexpr int kTrimmerRippleEditAdd = 3;  // the ripple edit type of an add
 
 TrackViewContext* MainStrip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
@@ -74,6 +81,73 @@ class SurroundOffer {
  private:
   QZPROJECT* project_ = nullptr;
 };
+
+// Whether an add goes through the timeline's media drop: with every stream
+// and channel asked for, media with several streams of a kind or more
+// channels than the project plays get an event for each stream (and channel
+// group), which the paste of one take per kind cannot give.
+bool AddsByMediaDrop(QZMEDIA* media, QZPROJECT* project) {
+  if (!g_trimmerSettings.useAllStreams || !media || !project) return false;
+  return media->CountStreamsOfType(kMediaStreamVideo) > 1 || media->CountStreamsOfType(kMediaStreamAudio) > 1 ||
+         Media_HasMultichannelAudio(media, project);
+}
+
+// The range of an add's placement on the main timeline.
+struct AddPlacement {
+  int64_t source, length;  // in the media
+  int64_t at;              // on the timeline
+  int64_t rippleStart, rippleLength;
+  double rate;
+  BOOL overwrite;
+};
+
+// Records the add as a ripple from its start over what it made, which then
+// stays where it was put.
+void RippleAfterDrop(QZPROJECT* project, const tQZLIST* made, int64_t start, int64_t length) {
+  if (!made || made->count == 0 || length <= 0) return;
+  auto** events = static_cast<QZEVENT**>(made->items);
+  Project_RecordRippleEdit(project, events[0]->track, start, start, length, FALSE, kTrimmerRippleEditAdd, FALSE);
+  for (int i = 0; i < made->count; ++i) {
+    Project_AddRippleTrack(project, events[i]->track);
+    Project_AddRippleEvent(project, events[i]);
+  }
+  Project_PostEditRipple(project, FALSE);
+}
+
+// The media drop way of an add, in one undo step: the media entered into the
+// project's list, its streams of the kinds the stream mode takes placed from
+// the focus track, the ripple. On failure nothing stays (nor the media in
+// the list, when the add entered it).
+HRESULT AddByMediaDrop(TrimmerPane* pane, TrackViewContext* main, int undoCode, const AddPlacement& place) {
+  uint32_t kinds = 0;
+  Trimmer_GetStreamMask(pane, &kinds);
+  const uint32_t filter =
+      ((kinds & kTrimmerKindAudio) ? kAddStreamAudio : 0u) | ((kinds & kTrimmerKindVideo) ? kAddStreamVideo : 0u);
+  if (!filter) return S_FALSE;
+  QZPROJECT* project = main->project;
+  const wchar_t* path = pane->area.media->path;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  HRESULT hr = UndoBegin(project, undoCode, nullptr);
+  if (FAILED(hr)) return hr;
+  const bool listed = Media_FindInList(project, path) != nullptr;
+  hr = Media_AddFileToList(path, project, nullptr);
+  QZMEDIA* media = SUCCEEDED(hr) ? Media_FindInList(project, path) : nullptr;
+  const int32_t mediaId = media ? media->id : 0;
+  tQZLIST* made = nullptr;
+  if (SUCCEEDED(hr)) hr = media ? QzList_CreateEx(&made, sizeof(QZEVENT*), 8, 8, 0) : E_FAIL;
+  int64_t longest = 0;
+  if (SUCCEEDED(hr))
+    hr = tvDropAddMedia(main, media, made, &longest, place.source, place.length, place.at,
+                        std::max(main->focusTrack, 0), filter, place.rate, place.overwrite);
+  if (hr == S_OK) {
+    RippleAfterDrop(project, made, place.rippleStart, place.rippleLength);
+    UndoMarkModified(project);
+  }
+  UndoEnd(project, hr != S_OK);
+  if (made) QzList_Destroy(made);
+  if (hr != S_OK && media && !listed) MediaBins_RemoveMedia(project, mediaId);
+  return FAILED(hr) ? hr : hr == S_OK ? S_OK : S_FALSE;
+}
 
 }  // namespace
 
@@ -238,6 +312,9 @@ HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command) {
   }
   if (P < 0 || len <= 0) return S_FALSE;
   if (g_trimmerSettings.overwrite || Tl > 0) D = 0;
+  const BOOL overwrite = g_trimmerSettings.overwrite ? TRUE : FALSE;
+  if (AddsByMediaDrop(pane->area.media, main->project))
+    return AddByMediaDrop(pane, main, undoCode, AddPlacement{src, len, P, R, D, rate, overwrite});
   TrimmerDescriptor audio{}, video{};
   const uint32_t built = Trimmer_BuildTakeDescriptors(pane, src, len, rate, &audio, &video);
   if (!built || !pane->area.pasteList) return S_FALSE;
@@ -246,8 +323,7 @@ HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command) {
                                            g_appPrefs.editing.splitStereoIntoMono ? TRUE : FALSE);
   if (SUCCEEDED(hr)) {
     SurroundOffer offer(main->project, pane->area.media, built, undoCode);
-    hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, undoCode, P, R, D, R + D,
-                                g_trimmerSettings.overwrite ? TRUE : FALSE);
+    hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, undoCode, P, R, D, R + D, overwrite);
   }
   EventClipboard_Clear(pane->area.pasteList);
   return FAILED(hr) ? hr : S_OK;
