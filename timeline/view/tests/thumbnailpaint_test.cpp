@@ -339,6 +339,31 @@ TEST_F(ThumbnailPaintTest, OffRateEventsGetAZigzagAndNoThumbnailsWhenOff) {
   }
 }
 
+// An empty event (no take) beside the media's: its painter draws no
+// thumbnails and asks its reader nothing, so the event shows its body alone.
+TEST_F(ThumbnailPaintTest, AnEventWithoutATakeGetsNoThumbnails) {
+  QZEVENT* empty = nullptr;
+  ASSERT_EQ(Track_AddEvent(&empty, project, event->track, 8 * kSecond, 2 * kSecond), S_OK);
+  empty->type = 3;
+  ASSERT_EQ(empty->activeTake, nullptr);
+  g_appPrefs.video.thumbnailsShown = 3;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  PaintSettled(bitmap);
+  const VisibleItem* piece = Piece(empty);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(VideoThumbs_Get(empty, false, nullptr, 0, 1), nullptr) << "no thumbnail cache is made for it";
+  // Its slots hold the body's colour, none of the media's frames.
+  const int y = piece->view->visible.top + 13;
+  const COLORREF body = bitmap.At((X(8) + X(10)) / 2, y);
+  ASSERT_LT(X(10), kClientWidth);
+  for (int x = X(8) + 4; x < X(10) - 4; x += 3) {
+    EXPECT_EQ(bitmap.At(x, y), body) << "x " << x;
+  }
+  // The media's event beside it still has its thumbnails.
+  const SIZE thumb = Thumb_Size(Piece(event)->view->height, kFrameWidth, kFrameHeight, 1.0);
+  EXPECT_EQ(bitmap.At(X(0) + 2 + thumb.cx / 2, Piece(event)->view->visible.top + 13), ShownColour(0));
+}
+
 TEST_F(ThumbnailPaintTest, ArrivalsGoToTheStripAndReleaseStopsThem) {
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   Paint(bitmap);
