@@ -1336,8 +1336,8 @@ std::wstring ScriptQuoted(const std::wstring& text) {
   return quoted;
 }
 
-// What the media's own state reads as, member by member, on a file and on a
-// reversed sub-clip of it (the record's fields set as the sub-clip's open
+// What the media's own state reads as, member by member, on an offline file
+// and on a reversed sub-clip of it (the record's fields set as the sub-clip's open
 // sets them).
 TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
   QZMEDIA* file = nullptr;
@@ -1370,6 +1370,10 @@ TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
       {L"call(function () { return M.SourceMedia(f); })", L"-2147418113"},
       {L"call(function () { return M.DisplayName(0); })", L"-2147467259"},
       {L"call(function () { M.Flags(f) = 0; })", L"-2147352573"},
+      // An offline file's reader is not opened for its items.
+      {L"M.FileBytesPerSecond(f)", L"0"},
+      {L"call(function () { return M.StreamDataOffset(f, 0); })", L"-2147467259"},
+      {L"call(function () { return M.StreamDataOffset(p, -1); })", L"-2147467259"},
   };
   for (const Row& row : rows) {
     const std::wstring text =
