@@ -27,6 +27,7 @@ enum : DISPID {
   kInfoTimeCodeFormat,
   kInfoFileBytesPerSecond,
   kInfoStreamDataOffset,
+  kInfoUmid,
 };
 
 constexpr ScriptMember kMediaInfoMembers[] = {
@@ -34,9 +35,11 @@ constexpr ScriptMember kMediaInfoMembers[] = {
     {L"ExtraUseCount", kInfoExtraUseCount}, {L"SourceMedia", kInfoSourceMedia},   {L"SourceStart", kInfoSourceStart},
     {L"SourceLength", kInfoSourceLength},   {L"SourceReversed", kInfoSourceReversed},
     {L"TimeCodeFormat", kInfoTimeCodeFormat}, {L"FileBytesPerSecond", kInfoFileBytesPerSecond},
-    {L"StreamDataOffset", kInfoStreamDataOffset},
+    {L"StreamDataOffset", kInfoStreamDataOffset}, {L"Umid", kInfoUmid},
 };
 
+// The bytes of each kind of UMID.
+constexpr int kUmidBasicBytes = 32, kUmidExtendedBytes = 64;
 // The display name's room, as the media pool's name column takes it.
 constexpr int kInfoDisplayNameChars = 260;
 
@@ -124,6 +127,21 @@ HRESULT StreamDataOffset(QZMEDIA* media, const ScriptArgs& args, VARIANT* result
   return ScriptResult_Int64(result, value);
 }
 
+// The media's UMID as the media pool's column shows it: its bytes in hex
+// (32 of a basic UMID, 64 of an extended one); empty when it has none.
+HRESULT UmidText(const QZMEDIA* media, VARIANT* result) {
+  const QzUMID* umid = media->GetUMID();
+  if (!umid) return ScriptResult_Text(result, L"");
+  constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+  const int bytes = umid->kind == kUmidExtended ? kUmidExtendedBytes : kUmidBasicBytes;
+  wchar_t text[2 * kUmidExtendedBytes + 1] = {};
+  for (int i = 0; i < bytes; ++i) {
+    text[2 * i] = kHex[umid->bytes[i] >> 4];
+    text[2 * i + 1] = kHex[umid->bytes[i] & 0xF];
+  }
+  return ScriptResult_Text(result, text);
+}
+
 }  // namespace
 
 const ScriptMember* ScriptMediaInfo_Members(int* count) {
@@ -165,6 +183,8 @@ HRESULT ScriptMediaInfo_Call(DISPID id, QZMEDIA* media, WORD flags, const Script
       return FileBytesPerSecond(media, result);
     case kInfoStreamDataOffset:
       return StreamDataOffset(media, args, result);
+    case kInfoUmid:
+      return UmidText(media, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

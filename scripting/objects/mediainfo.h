@@ -6,7 +6,7 @@
 // (read, and set straight into the record as the media properties dialog's
 // format: the time code in the file gives again), and two items its reader
 // answers: the file's bytes per second and where a stream's data starts in
-// the file.
+// the file; and its UMID, as hex text.
 #pragma once
 
 #include <windows.h>

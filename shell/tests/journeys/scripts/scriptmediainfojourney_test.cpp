@@ -9,6 +9,7 @@
 // ffmpeg wrote as one image sequence playing at a rate of its choosing. A
 // fourth reads what the reader says of a WAV file ffmpeg wrote with a title
 // chunk before its data: where the samples start and the bytes per second.
+// A fifth reads the UMID a project keeps for a medium whose file is gone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,8 +27,10 @@
 #include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/edit/mediaadd.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -246,6 +249,58 @@ TEST(ScriptMediaInfoJourney, AScriptReadsWhereAWavFilesSamplesStartAndItsBytesPe
   EXPECT_EQ(seen.title, L"1|2|" + std::to_wstring(offset) + L"|" +
                             std::to_wstring(static_cast<int64_t>(bytes.size()) / kSeconds))
       << Narrow(seen.title);
+}
+
+constexpr const char* kUmidScript =
+    "var P = Tavro.Project, M = Tavro.Media;\r\n"
+    "try {\r\n"
+    "  var m = M.IdAt(0);\r\n"
+    "  P.Summary(0) = [M.IsOffline(m), M.Umid(m)].join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(Tavro.Arguments);\r\n";
+
+TEST(ScriptMediaInfoJourney, AScriptReadsTheUmidAProjectKeepsForAMediumWhoseFileIsGone) {
+  const std::wstring work = WorkFolder(L"script umid");
+  const std::wstring empty = work + L"empty.tav", kept = work + L"kept.tav", saved = work + L"umid.tav";
+  DeleteFileW(saved.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  // The project, saved here, lists a tape's capture whose file is not there,
+  // with its extended UMID.
+  QzUMID umid{};
+  umid.kind = kUmidExtended;
+  std::wstring hex;
+  for (int i = 0; i < 64; ++i) {
+    umid.bytes[i] = static_cast<uint8_t>(0x60 + 3 * i);
+    hex += L"0123456789ABCDEF"[umid.bytes[i] >> 4];
+    hex += L"0123456789ABCDEF"[umid.bytes[i] & 0xF];
+  }
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
+    QZMEDIA* media = nullptr;
+    const HRESULT added = Media_AddFileToList((work + L"gone\\capture 12.avi").c_str(), project, &media, MEDIALIST_KEEPFAILED);
+    const HRESULT set = media ? media->SetUMID(&umid) : E_FAIL;
+    const HRESULT stored = Project_SaveToPath(project, kept.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(project, TRUE, FALSE);
+    ASSERT_TRUE(SUCCEEDED(added)) << std::hex << added;
+    ASSERT_EQ(set, S_OK);
+    ASSERT_EQ(stored, S_OK);
+  }
+  const std::wstring script = work + L"umid.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kUmidScript));
+  {
+    // The user leaves the missing file offline; the script runs on.
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(kept) + L" -SCRIPTARGS:" +
+                                                                  QuotedArgument(saved) + L" -SCRIPT:" +
+                                                                  QuotedArgument(script)));
+    ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.title, L"true|" + hex) << Narrow(seen.title);
 }
 
 }  // namespace
