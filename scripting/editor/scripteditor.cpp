@@ -9,6 +9,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "scripting/editor/outputsplitter.h"
 #include "scripting/editor/scriptdrop.h"
 #include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
@@ -27,7 +28,6 @@ constexpr int kFileNameChars = 24;
 constexpr int kCaretChars = 16;
 constexpr int kMinArgumentChars = 16;  // the arguments line's least width beside the buttons
 constexpr int kGap = 4;
-constexpr int kOutputLines = 3;
 constexpr wchar_t kEditClass[] = L"EDIT", kButtonClass[] = L"BUTTON", kStaticClass[] = L"STATIC";
 
 struct Editor {
@@ -42,6 +42,7 @@ struct Editor {
   bool dirty = false;
   bool running = false;
   int top = 0;
+  OutputSplitterSpan span;  // where the panes lie, for the bar above the output pane
 };
 
 Editor* g_editor = nullptr;
@@ -150,9 +151,10 @@ void Layout(Editor* e) {
   MoveWindow(e->arguments, x, top + 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
   const int codeTop = top + strip;
   const int statusTop = height - line - 4;
-  const int outputHeight = kOutputLines * line + 6;
+  e->span = OutputSplitterSpan{codeTop, statusTop, line};
+  const int outputHeight = OutputSplitter_Height(e->span);
   const int outputTop = statusTop - outputHeight;
-  const int codeHeight = outputTop - codeTop - kGap;
+  const int codeHeight = outputTop - codeTop - OutputSplitter_BarThickness();
   MoveWindow(e->code, 0, codeTop, width, codeHeight > 0 ? codeHeight : 0, TRUE);
   MoveWindow(e->output, 0, outputTop, width, outputHeight, TRUE);
   MoveWindow(e->status, kGap, statusTop + 2, width - 2 * kGap, line, TRUE);
@@ -350,6 +352,14 @@ void OnCommand(Editor* e, int id, int code) {
 
 LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Editor* e = g_editor && g_editor->window == window ? g_editor : nullptr;
+  if (e) {
+    LRESULT answer = 0;
+    bool relayout = false;
+    if (OutputSplitter_OnMessage(window, message, wParam, lParam, e->span, &answer, &relayout)) {
+      if (relayout) Layout(e);
+      return answer;
+    }
+  }
   switch (message) {
     case WM_SIZE:
       if (e) Layout(e);
@@ -392,6 +402,7 @@ bool RegisterEditorClass() {
   if (GetClassInfoExW(GetModuleHandleW(nullptr), kScriptEditorClass, &existing)) return true;
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof(cls);
+  cls.style = CS_DBLCLKS;  // the bar above the output pane takes double clicks
   cls.lpfnWndProc = &EditorProc;
   cls.hInstance = GetModuleHandleW(nullptr);
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);

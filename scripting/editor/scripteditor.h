@@ -3,7 +3,8 @@
 // language chosen in its menu), Open, Save, Save As, Run and Compile, the
 // file name and caret position, the script's argument
 // line, the code pane, the output pane scripts print into (the root's
-// WriteOutput and ClearOutput) and a status line that shows a failed run's
+// WriteOutput and ClearOutput) below a bar the user drags (its height kept
+// for the run: editor/outputsplitter.h) and a status line that shows a failed run's
 // line and the engine's text. One editor at a time.
 #pragma once
 

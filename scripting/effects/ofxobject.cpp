@@ -9,6 +9,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/video/videocontext.h"
+#include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
@@ -48,6 +49,9 @@ enum : DISPID {
   kKeyValue,
   kHandleTime,
   kHandleValue,
+  kStringProperty,
+  kIntProperty,
+  kDoubleProperty,
   // Changes.
   kMoveKeyframe,
   kOfxObjectDeleteKeyframe,
@@ -55,6 +59,8 @@ enum : DISPID {
   kSetValueAt,
   kSetKeyValue,
   kSetHandle,
+  kParameterChanged,
+  kAllParametersChanged,
 };
 
 constexpr ScriptMember kOfxObjectMembers[] = {
@@ -75,6 +81,9 @@ constexpr ScriptMember kOfxObjectMembers[] = {
     {L"SetValue", kSetValue},           {L"SetValueAt", kSetValueAt},
     {L"SetKeyValue", kSetKeyValue},    {L"HandleTime", kHandleTime},
     {L"HandleValue", kHandleValue},     {L"SetHandle", kSetHandle},
+    {L"StringProperty", kStringProperty}, {L"IntProperty", kIntProperty},
+    {L"DoubleProperty", kDoubleProperty}, {L"ParameterChanged", kParameterChanged},
+    {L"AllParametersChanged", kAllParametersChanged},
 };
 
 // The effect windows' refresh word: a parameter changed.
@@ -208,6 +217,37 @@ HRESULT SetFromArgs(CPlumePlugInParameter* param, const int64_t* at, const Scrip
   return E_FAIL;  // pages, groups and buttons hold no value
 }
 
+// A property of the parameter's OpenFX property set, named as OpenFX names
+// it ("OfxParamPropMax"), at an index among its values.
+HRESULT PropertyResult(DISPID id, CPlumePlugInParameter* param, const ScriptArgs& args, VARIANT* result) {
+  BSTR name = nullptr;
+  LONG index = 0;
+  HRESULT hr = args.Text(1, &name);
+  if (SUCCEEDED(hr)) hr = args.Long(2, &index);
+  if (FAILED(hr)) {
+    SysFreeString(name);
+    return hr;
+  }
+  const BstrBuffer buffer(name);
+  SysFreeString(name);
+  if (index < 0) return E_INVALIDARG;
+  if (id == kStringProperty) {
+    BSTR text = nullptr;
+    hr = param->GetStringProperty(buffer.Text(), index, &text);
+    if (SUCCEEDED(hr)) hr = ScriptResult_Text(result, text ? text : L"");
+    SysFreeString(text);
+    return hr;
+  }
+  if (id == kIntProperty) {
+    int32_t value = 0;
+    hr = param->GetIntProperty(buffer.Text(), index, &value);
+    return SUCCEEDED(hr) ? ScriptResult_Long(result, value) : hr;
+  }
+  double value = 0;
+  hr = param->GetDoubleProperty(buffer.Text(), index, &value);
+  return SUCCEEDED(hr) ? ScriptResult_Double(result, value) : hr;
+}
+
 }  // namespace
 
 ScriptOfxObject* ScriptOfxObject::Create(ScriptRoot* root, const ScriptFxOwnerKey& key, LONG effectId) {
@@ -315,6 +355,10 @@ HRESULT ScriptOfxObject::ReadParameter(DISPID id, CPlumePlugInParameter* param, 
       if (FAILED(hr = args.Int64(1, &time))) return hr;
       return ValueResult(param, &time, args, 2, result);
     }
+    case kStringProperty:
+    case kIntProperty:
+    case kDoubleProperty:
+      return PropertyResult(id, param, args, result);
     default:
       break;
   }
@@ -357,6 +401,11 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
     if (FAILED(hr = args.Int64(0, &time))) return hr;
     bound.owner.BeforeChange();
     plugin->current_time = time;
+  } else if (id == kAllParametersChanged) {
+    // The plug-in hears of every stored parameter that asks to; the change
+    // is the run's whatever it answers.
+    bound.owner.BeforeChange();
+    PlumeActions_NotifyAllChanged(plugin);
   } else {
     CPlumePlugInParameter* param = nullptr;
     if (FAILED(hr = ParameterArg(plugin, args, &param))) return hr;
@@ -434,6 +483,11 @@ HRESULT ScriptOfxObject::Change(DISPID id, const ScriptArgs& args, VARIANT* resu
         hr = SetFromArgs(param, &at, args, 2);
         break;
       }
+      case kParameterChanged:
+        // At the plug-in's current time, when the parameter asks to be told;
+        // the change is the run's whatever the plug-in answers.
+        PlumeActions_NotifyParameterChanged(plugin, param->name);
+        break;
       default:
         return DISP_E_MEMBERNOTFOUND;
     }

@@ -8,6 +8,9 @@
 // their id (their places change as they move). Times are 100-ns units; the
 // plug-in counts in frames of the project's rate. Values are read one
 // component at a time and written with every component of the type.
+// A parameter's OpenFX properties are read by their OpenFX names; the
+// plug-in hears of a change only when a script tells it (ParameterChanged,
+// AllParametersChanged), as the effect windows tell it of a user's edit.
 #pragma once
 
 #include "scripting/effects/effectowner.h"

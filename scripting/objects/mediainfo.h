@@ -4,7 +4,9 @@
 // flag word, the uses beyond its first (-1 for a record nothing uses), a sub-clip's source media and the
 // span of it that it plays, and the time-code format of its own time code
 // (read, and set straight into the record as the media properties dialog's
-// format: the time code in the file gives again).
+// format: the time code in the file gives again), and two items its reader
+// answers: the file's bytes per second and where a stream's data starts in
+// the file; and its UMID, as hex text.
 #pragma once
 
 #include <windows.h>

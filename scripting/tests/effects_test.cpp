@@ -1072,7 +1072,7 @@ TEST_F(ScriptEffectsTest, AnUndoneTrackRemovalGivesTheTracksAndItsEventsEffectsT
 
 // One row of the parameter object's edge table: the script lines after the
 // effect `p` of the parameter filter is on the event, with `mode`, `tint`,
-// `size`, `title`, `flip` and `mix` naming its parameters.
+// `size`, `title`, `flip`, `mix` and `seen` naming its parameters.
 struct ParameterCase {
   const char* name;
   const wchar_t* script;
@@ -1142,6 +1142,23 @@ const ParameterCase kParameterCases[] = {
      L"fails(function () { p.FindParameter('none'); }, 0x80004005, 'no such name');\n"
      L"fails(function () { p.KeyframeId(mix, 0); }, 0x80070057, 'not animated');\n"
      L"check(p.Value(mix) == 0.25, 'the default kept');\n"},
+    {"PropertiesAreReadByTheirOpenFxNamesAndIndexes",
+     L"check(p.StringProperty(mode, 'OfxParamPropChoiceOption', 1) == 'Hard', 'an option');\n"
+     L"check(p.StringProperty(mix, 'OfxPropName', 0) == 'mix', 'the name');\n"
+     L"check(p.IntProperty(size, 'OfxParamPropMax', 1) == 100 && p.IntProperty(size, 'OfxParamPropDefault', 1) == 20, "
+     L"'the integer limits');\n"
+     L"check(p.DoubleProperty(mix, 'OfxParamPropDefault', 0) == 0.25 && p.DoubleProperty(mix, 'OfxParamPropMax', 0) == 1, "
+     L"'the double limits');\n"
+     L"fails(function () { p.StringProperty(mode, 'OfxParamPropChoiceOption', 3); }, 0x80070057, 'past the options');\n"
+     L"fails(function () { p.IntProperty(size, 'OfxParamPropMax', -1); }, 0x80070057, 'a negative index');\n"
+     L"fails(function () { p.DoubleProperty(mix, 'NoSuchProperty', 0); }, 0x80070057, 'no such property');\n"
+     L"fails(function () { p.IntProperty(99, 'OfxParamPropMax', 0); }, 0x80070057, 'no parameter 99');\n"},
+    {"ThePlugInHearsOfAChangeOnlyWhenTold",
+     L"p.SetValue(mode, 1); check(p.Value(seen) == 0, 'a value set is not told');\n"
+     L"p.ParameterChanged(mode); check(p.Value(seen) == 2, 'told of the mode: ' + p.Value(seen));\n"
+     L"p.SetValue(mode, 2); p.ParameterChanged(mix); check(p.Value(seen) == 2, 'told of another');\n"
+     L"p.AllParametersChanged(); check(p.Value(seen) == 3, 'told of all: ' + p.Value(seen));\n"
+     L"fails(function () { p.ParameterChanged(99); }, 0x80070057, 'no parameter 99');\n"},
 };
 
 class ScriptParameterTest : public ScriptEffectsTest, public ::testing::WithParamInterface<ParameterCase> {};
@@ -1151,6 +1168,7 @@ TEST_P(ScriptParameterTest, EdgeTable) {
       std::wstring(L"var fx = Tavro.Event.Effects(video, event), p = fx.Parameters(fx.Add(PARAMS));\n"
                    L"var mode = p.FindParameter('mode'), tint = p.FindParameter('tint'), size = p.FindParameter('size');\n"
                    L"var title = p.FindParameter('title'), flip = p.FindParameter('flip'), mix = p.FindParameter('mix');\n"
+                   L"var seen = p.FindParameter('seen');\n"
                    L"check(p.Identifier == 'net.tavro.test.params' && p.Label == 'Parameters', 'the plug-in');\n") +
       GetParam().script));
   // The model holds what the script read back: the curve sorted, its ids distinct.

@@ -1336,8 +1336,8 @@ std::wstring ScriptQuoted(const std::wstring& text) {
   return quoted;
 }
 
-// What the media's own state reads as, member by member, on a file and on a
-// reversed sub-clip of it (the record's fields set as the sub-clip's open
+// What the media's own state reads as, member by member, on an offline file
+// and on a reversed sub-clip of it (the record's fields set as the sub-clip's open
 // sets them).
 TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
   QZMEDIA* file = nullptr;
@@ -1350,6 +1350,16 @@ TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
   part->sourceLength = 3 * kSecond;
   part->sourceReversed = 1;
   file->flags |= QZMEDIA_F_OFFLINE;
+  // A basic UMID on the file: bytes 0, 1, ... 31.
+  QzUMID umid{};
+  umid.kind = kUmidBasic;
+  for (int i = 0; i < 64; ++i) umid.bytes[i] = static_cast<uint8_t>(i);
+  ASSERT_EQ(file->SetUMID(&umid), S_OK);
+  const auto hex = [](int bytes) {  // of bytes 0, 1, ... as the member writes them
+    std::wstring text;
+    for (int i = 0; i < bytes; ++i) text += L"0123456789ABCDEF"[i >> 4], text += L"0123456789ABCDEF"[i & 0xF];
+    return text;
+  };
   const int fileUses = project->mediaList.GetRefCount(file);
   ASSERT_GE(fileUses, 0);
   ASSERT_EQ(project->mediaList.AddRef(file, 2), S_OK);
@@ -1370,6 +1380,12 @@ TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
       {L"call(function () { return M.SourceMedia(f); })", L"-2147418113"},
       {L"call(function () { return M.DisplayName(0); })", L"-2147467259"},
       {L"call(function () { M.Flags(f) = 0; })", L"-2147352573"},
+      // An offline file's reader is not opened for its items.
+      {L"M.FileBytesPerSecond(f)", L"0"},
+      {L"call(function () { return M.StreamDataOffset(f, 0); })", L"-2147467259"},
+      {L"call(function () { return M.StreamDataOffset(p, -1); })", L"-2147467259"},
+      {L"M.Umid(f)", hex(32)},
+      {L"M.Umid(p)", L""},
   };
   for (const Row& row : rows) {
     const std::wstring text =
@@ -1381,6 +1397,14 @@ TEST_F(ScriptProjectTest, AMediasOwnStateReadsItsNameKindFlagsUsesAndSource) {
   }
   part->flags &= ~static_cast<uint32_t>(QZMEDIA_F_SUBCLIP);
   part->source = nullptr;
+  // Extended: all 64 bytes.
+  umid.kind = kUmidExtended;
+  ASSERT_EQ(file->SetUMID(&umid), S_OK);
+  EXPECT_EQ(Run(L"var M = Tavro.Media, f = M.FindByPath('C:\\\\media\\\\whole.avi');\n"
+                L"if (M.Umid(f) != '" + hex(64) + L"') throw new Error(M.Umid(f));\n",
+                L"", L"umid.js"),
+            S_OK)
+      << Narrow(Details());
 }
 
 // A media's time-code format set by its script code goes straight into the

@@ -1,6 +1,8 @@
 // Test OpenFX filter whose parameters cover the value kinds scripts reach: a
 // choice of three options, an RGB colour, a 2-D integer limited to 0..100,
-// a text and a boolean. It renders its source unchanged.
+// a text, a boolean and a double; and "seen", which the plug-in sets itself
+// to the mode plus one whenever the host tells it that the mode changed (0
+// until then). It renders its source unchanged.
 #include "plumeengine/tests/plugins/testplugin.h"
 
 using namespace testofx;
@@ -34,6 +36,18 @@ OfxStatus Define(const void* handle) {
   if (status == kOfxStatOK) status = g_props->propSetString(props, kOfxParamPropDefault, 0, "none");
   if (status == kOfxStatOK) status = g_params->paramDefine(set, kOfxParamTypeBoolean, "flip", &props);
   if (status == kOfxStatOK) status = DefineDouble(handle, "mix", 0.25, 0.0, 1.0);
+  if (status == kOfxStatOK) status = g_params->paramDefine(set, kOfxParamTypeInteger, "seen", &props);
+  return status;
+}
+
+// The host says a parameter changed: a change of the mode shows in "seen".
+OfxStatus InstanceChanged(const void* handle, OfxPropertySetHandle in_args) {
+  char* name = nullptr;
+  if (g_props->propGetString(in_args, kOfxPropName, 0, &name) != kOfxStatOK || strcmp(name, "mode") != 0)
+    return kOfxStatReplyDefault;
+  int mode = 0;
+  OfxStatus status = g_params->paramGetValue(Param(handle, "mode"), &mode);
+  if (status == kOfxStatOK) status = g_params->paramSetValue(Param(handle, "seen"), mode + 1);
   return status;
 }
 
@@ -65,6 +79,7 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_a
     return status;
   }
   if (strcmp(action, kOfxImageEffectActionRender) == 0) return Render(handle, in_args);
+  if (strcmp(action, kOfxActionInstanceChanged) == 0) return InstanceChanged(handle, in_args);
   if (strcmp(action, kOfxActionCreateInstance) == 0) return CreateInstance(kWho, handle, 0.0);
   if (strcmp(action, kOfxActionDestroyInstance) == 0) return DestroyInstance(kWho, handle);
   return kOfxStatReplyDefault;

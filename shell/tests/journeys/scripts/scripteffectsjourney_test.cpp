@@ -13,7 +13,8 @@
 // through the same command line, and reach a medium's, a track's and a
 // fade-in's effects by their ids after the user undoes and redoes a script's
 // removal of some of them; one meets the edges of a parameter filter's
-// values and keyframes, and a second start reads them back from the save.
+// values and keyframes, and a second start reads them back from the save;
+// one reads the filter's properties and tells it of changes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -413,6 +414,70 @@ TEST(ScriptEffectsJourney, TheParameterFiltersEdgesAreWhatAScriptReadsAndTheSave
   const ProjectSeen second = ReadProject(reopenedSeen);
   ASSERT_TRUE(SUCCEEDED(second.opened)) << std::hex << second.opened;
   EXPECT_EQ(second.title, L"true 2 0 0.4 100 0.9 2 1 0.3 0");
+}
+
+// A script reads the parameter filter's OpenFX properties by name and tells
+// the plug-in of its changes: the filter shows a change of its mode in its
+// "seen" parameter (the mode plus one) only once it is told, of that
+// parameter or of all; the saved project, opened again by a second run,
+// holds what the plug-in made of it.
+TEST(ScriptEffectsJourney, AScriptReadsTheFiltersPropertiesAndThePlugInHearsOfTheChangesItIsToldOf) {
+  const std::wstring work = WorkFolder(L"script properties");
+  const std::wstring project = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring parameters = ScriptParameterPlugInsFolder();
+  ASSERT_TRUE(FileExists(parameters + L"\\params.ofx")) << Narrow(parameters);
+  const ScriptFxPlugInPath plugInPath(ScriptFxPlugInsFolder(), parameters);
+  const std::string prelude =
+      "var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, video = -1, seen = [];\r\n"
+      "var args = Tavro.Arguments.split('|');\r\n"
+      "function check(c, what) { if (!c) throw new Error(what); }\r\n"
+      "function code(f) { try { f(); } catch (e) { return (e.number >>> 0).toString(16); } return 'none'; }\r\n"
+      "for (var i = 0; i < P.TrackCount; ++i) if (P.TrackType(i) == 3) video = P.TrackId(i);\r\n"
+      "var fx = E.Effects(video, T.EventId(video, 0));\r\n";
+  const std::string names =
+      "var mode = p.FindParameter('mode'), size = p.FindParameter('size'), mix = p.FindParameter('mix');\r\n"
+      "var told = p.FindParameter('seen');\r\n";
+  // What a run read goes into the title of a new project of its own.
+  const std::string report =
+      "check(Tavro.NewProject(false), 'the report');\r\n"
+      "P.Summary(0) = seen.join(' ');\r\n"
+      "check(Tavro.SaveProjectAs(args[1]), 'the report saved');\r\n";
+  const std::wstring tell = work + L"tell.js", readBack = work + L"read back.js";
+  const std::wstring edited = work + L"edited.tav", reopened = work + L"reopened.tav";
+  const std::wstring editsSeen = work + L"edits seen.tav", reopenedSeen = work + L"reopened seen.tav";
+  WriteText(tell, prelude +
+                      "var p = fx.Parameters(fx.Add('{Plume:net.tavro.test.params}'));\r\n" + names +
+                      "seen.push(p.StringProperty(mode, 'OfxParamPropChoiceOption', 2), "
+                      "p.IntProperty(size, 'OfxParamPropMax', 1), p.DoubleProperty(mix, 'OfxParamPropDefault', 0));\r\n"
+                      "seen.push(code(function () { p.StringProperty(mode, 'OfxParamPropChoiceOption', 3); }), "
+                      "code(function () { p.DoubleProperty(mix, 'NoSuchProperty', 0); }));\r\n"
+                      "p.SetValue(mode, 1);\r\n"
+                      "seen.push(p.Value(told));\r\n"
+                      "p.ParameterChanged(mode);\r\n"
+                      "seen.push(p.Value(told));\r\n"
+                      "p.SetValue(mode, 2);\r\n"
+                      "p.ParameterChanged(mix);\r\n"
+                      "seen.push(p.Value(told));\r\n"
+                      "p.AllParametersChanged();\r\n"
+                      "seen.push(p.Value(told));\r\n"
+                      "check(Tavro.SaveProjectAs(args[0]), 'saved');\r\n" + report);
+  WriteText(readBack, prelude +
+                          "var p = fx.Parameters(fx.EffectId(0));\r\n" + names +
+                          "seen.push(p.Value(mode), p.Value(told));\r\n"
+                          "check(Tavro.SaveProjectAs(args[0]), 'saved');\r\n" + report);
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, tell, edited + L"|" + editsSeen, editsSeen));
+  // The third option, the second component's maximum, the default; past the
+  // options and no such property E_INVALIDARG; then what the filter
+  // shows: nothing before it is told, the mode 1 once told of it, not a
+  // change of another parameter, the mode 2 once told of all.
+  const ProjectSeen first = ReadProject(editsSeen);
+  ASSERT_TRUE(SUCCEEDED(first.opened)) << std::hex << first.opened;
+  EXPECT_EQ(first.title, L"Glow 100 0.25 80070057 80070057 0 2 2 3");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(edited, readBack, reopened + L"|" + reopenedSeen, reopenedSeen));
+  const ProjectSeen second = ReadProject(reopenedSeen);
+  ASSERT_TRUE(SUCCEEDED(second.opened)) << std::hex << second.opened;
+  EXPECT_EQ(second.title, L"2 3");
 }
 
 // A compositor plug-in a script puts on the upper track's compositing-mode

@@ -15,7 +15,9 @@
 // clears it when the script asks) and shows a failed run's line in its status
 // line (with the engine's text of a syntax error, the HRESULT of a refused
 // call); closed with unsaved text, it asks whether to save it first; a script file
-// dropped on it opens in it, Save As and New act on its buffer. Tools >
+// dropped on it opens in it, Save As and New act on its buffer; the user
+// drags the bar above its output pane, and the editor opened again keeps
+// the height. Tools >
 // Scripting > Run Script runs the file the user chooses in its dialog (its
 // title, frame size and length taken back by one Ctrl+Z). (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
@@ -1174,6 +1176,71 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   program.ClickBoxButton(question, IDNO);
   ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
   program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The pane's rectangle in the editor's client coordinates.
+RECT PaneIn(HWND editor, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(editor, id), &r);
+  MapWindowPoints(nullptr, editor, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The editor, opened from View > Script Editor once no editor is open.
+HWND OpenEditor(RunningProgram& program) {
+  HWND editor = nullptr;
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  program.WaitUntil([&] {
+    editor = FindEditor(program);
+    return editor && IsWindowVisible(editor) && GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
+  });
+  return editor;
+}
+
+TEST(ScriptJourney, TheUserDragsTheBarAboveTheEditorsOutputAndTheEditorOpenedAgainKeepsTheHeight) {
+  const std::wstring work = WorkFolder(L"script editor splitter");
+  const std::wstring empty = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // The window set the last run left may have brought the editor back: closed first.
+  if (FindEditor(program)) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+    ASSERT_STEP(program.WaitUntil([&] { return FindEditor(program) == nullptr; }), program);
+  }
+  HWND editor = OpenEditor(program);
+  ASSERT_NE(editor, nullptr) << program.Failure();
+  const auto height = [&] {
+    const RECT r = PaneIn(editor, IDC_SCRIPT_OUTPUT);
+    return r.bottom - r.top;
+  };
+  const auto bar = [&] {
+    RECT client{};
+    GetClientRect(editor, &client);
+    return POINT{client.right / 2, (PaneIn(editor, IDC_SCRIPT_CODE).bottom + PaneIn(editor, IDC_SCRIPT_OUTPUT).top) / 2};
+  };
+  const int least = height();
+  RECT client{};
+  GetClientRect(editor, &client);
+  const int lift = std::min(60, static_cast<int>(PaneIn(editor, IDC_SCRIPT_CODE).bottom - PaneIn(editor, IDC_SCRIPT_CODE).top) / 2);
+  ASSERT_GT(lift, 10) << "the code pane is " << client.bottom << " pixels high";
+  const POINT from = bar();
+  program.Drag(editor, from, POINT{from.x, from.y - lift});
+  ASSERT_STEP(program.WaitUntil([&] { return height() == least + lift; }), program) << height() << " after the drag";
+
+  // Closed and opened again: the height the user left.
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return FindEditor(program) == nullptr; }), program);
+  editor = OpenEditor(program);
+  ASSERT_NE(editor, nullptr) << program.Failure();
+  EXPECT_EQ(height(), least + lift);
+
+  // A double click on the bar: the least height again.
+  program.DoubleClick(editor, bar());
+  ASSERT_STEP(program.WaitUntil([&] { return height() == least; }), program) << height() << " after the double click";
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

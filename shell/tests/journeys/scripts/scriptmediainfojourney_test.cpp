@@ -6,12 +6,18 @@
 // own. The saved project keeps the format and the item. Another script
 // pairs two video files as a stereoscopic 3-D sub-clip and reads that it is
 // one, the media it plays and the span. A third adds numbered images that
-// ffmpeg wrote as one image sequence playing at a rate of its choosing.
+// ffmpeg wrote as one image sequence playing at a rate of its choosing. A
+// fourth reads what the reader says of a WAV file ffmpeg wrote with a title
+// chunk before its data: where the samples start and the bytes per second.
+// A fifth reads the UMID a project keeps for a medium whose file is gone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,8 +27,10 @@
 #include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/edit/mediaadd.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -193,6 +201,106 @@ TEST(ScriptMediaInfoJourney, AScriptAddsNumberedImagesAsOneSequenceAtItsRate) {
   EXPECT_EQ(reread.title, L"1|2|" + std::to_wstring(seconds * 10000000) + L"|" +
                               std::to_wstring(static_cast<int>(kSequenceRate)))
       << Narrow(reread.title);
+}
+
+constexpr const char* kReaderItemsScript =
+    "var P = Tavro.Project, M = Tavro.Media;\r\n"
+    "var args = Tavro.Arguments.split('|');\r\n"
+    "try {\r\n"
+    "  var m = M.Add(args[0]);\r\n"
+    "  P.Summary(0) = [M.StreamCount(m), M.StreamType(m, 0), M.StreamDataOffset(m, 0), M.FileBytesPerSecond(m)].join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(args[1]);\r\n";
+
+// Where a RIFF file's "data" chunk's bytes start (0 when it has none).
+int64_t WavDataOffset(const std::vector<char>& bytes) {
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+  };
+  for (size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((word(at + 4) + 1) & ~1u))
+    if (std::string(&bytes[at], 4) == "data") return static_cast<int64_t>(at + 8);
+  return 0;
+}
+
+TEST(ScriptMediaInfoJourney, AScriptReadsWhereAWavFilesSamplesStartAndItsBytesPerSecond) {
+  const std::wstring work = WorkFolder(L"script reader items");
+  const std::wstring wav = work + L"titled.wav", empty = work + L"empty.tav", saved = work + L"items.tav";
+  DeleteFileW(saved.c_str());
+  constexpr int kSeconds = 2;
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(kSeconds),
+                                      "-ac", "2", "-c:a", "pcm_s16le", "-metadata", "title=Take 4", UnixPath(wav)},
+                           work),
+            0);
+  std::ifstream in(wav.c_str(), std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int64_t offset = WavDataOffset(bytes);
+  ASSERT_GT(offset, 44) << "ffmpeg's title chunk comes before the samples";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::wstring script = work + L"items.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kReaderItemsScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(empty, script, wav + L"|" + saved, saved));
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  // One audio stream; its samples where the file's data chunk starts; the
+  // file's size over its two seconds.
+  EXPECT_EQ(seen.title, L"1|2|" + std::to_wstring(offset) + L"|" +
+                            std::to_wstring(static_cast<int64_t>(bytes.size()) / kSeconds))
+      << Narrow(seen.title);
+}
+
+constexpr const char* kUmidScript =
+    "var P = Tavro.Project, M = Tavro.Media;\r\n"
+    "try {\r\n"
+    "  var m = M.IdAt(0);\r\n"
+    "  P.Summary(0) = [M.IsOffline(m), M.Umid(m)].join('|');\r\n"
+    "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
+    "Tavro.SaveProjectAs(Tavro.Arguments);\r\n";
+
+TEST(ScriptMediaInfoJourney, AScriptReadsTheUmidAProjectKeepsForAMediumWhoseFileIsGone) {
+  const std::wstring work = WorkFolder(L"script umid");
+  const std::wstring empty = work + L"empty.tav", kept = work + L"kept.tav", saved = work + L"umid.tav";
+  DeleteFileW(saved.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  // The project, saved here, lists a tape's capture whose file is not there,
+  // with its extended UMID.
+  QzUMID umid{};
+  umid.kind = kUmidExtended;
+  std::wstring hex;
+  for (int i = 0; i < 64; ++i) {
+    umid.bytes[i] = static_cast<uint8_t>(0x60 + 3 * i);
+    hex += L"0123456789ABCDEF"[umid.bytes[i] >> 4];
+    hex += L"0123456789ABCDEF"[umid.bytes[i] & 0xF];
+  }
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(empty.c_str(), &project, FALSE)) && project);
+    QZMEDIA* media = nullptr;
+    const HRESULT added = Media_AddFileToList((work + L"gone\\capture 12.avi").c_str(), project, &media, MEDIALIST_KEEPFAILED);
+    const HRESULT set = media ? media->SetUMID(&umid) : E_FAIL;
+    const HRESULT stored = Project_SaveToPath(project, kept.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(project, TRUE, FALSE);
+    ASSERT_TRUE(SUCCEEDED(added)) << std::hex << added;
+    ASSERT_EQ(set, S_OK);
+    ASSERT_EQ(stored, S_OK);
+  }
+  const std::wstring script = work + L"umid.js";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kUmidScript));
+  {
+    // The user leaves the missing file offline; the script runs on.
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(kept) + L" -SCRIPTARGS:" +
+                                                                  QuotedArgument(saved) + L" -SCRIPT:" +
+                                                                  QuotedArgument(script)));
+    ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.title, L"true|" + hex) << Narrow(seen.title);
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// The bar above the script editor's output pane, as the user drags it:
+// mouse messages sent to a real editor in a parent window, then the output
+// pane's height read from its window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "scripting/editor/outputsplitter.h"
+#include "scripting/editor/scripteditor.h"
+
+namespace {
+
+constexpr wchar_t kParentClass[] = L"Tavro.Tests.ScriptEditorHost";
+constexpr int kParentWidth = 640, kParentHeight = 480;
+
+class OutputSplitterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OutputSplitter_Reset();
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &DefWindowProcW;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = kParentClass;
+    RegisterClassW(&cls);
+    parent_ = CreateWindowExW(0, kParentClass, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kParentWidth, kParentHeight,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Open());
+  }
+  void TearDown() override {
+    if (parent_) DestroyWindow(parent_);  // the editor with it
+    UnregisterClassW(kParentClass, GetModuleHandleW(nullptr));
+    OutputSplitter_Reset();
+  }
+  void Open() {
+    editor_ = ScriptEditor_Create(parent_, 0);
+    ASSERT_NE(editor_, nullptr);
+  }
+  void Reopen() {
+    DestroyWindow(editor_);
+    ASSERT_NO_FATAL_FAILURE(Open());
+  }
+  RECT Pane(int id) const {
+    RECT r{};
+    GetWindowRect(GetDlgItem(editor_, id), &r);
+    MapWindowPoints(nullptr, editor_, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  int OutputHeight() const { return Pane(IDC_SCRIPT_OUTPUT).bottom - Pane(IDC_SCRIPT_OUTPUT).top; }
+  // The middle of the bar: between the code pane's bottom and the output pane's top.
+  POINT Bar() const {
+    const RECT code = Pane(IDC_SCRIPT_CODE), output = Pane(IDC_SCRIPT_OUTPUT);
+    return POINT{kParentWidth / 2, (code.bottom + output.top) / 2};
+  }
+  void Send(UINT message, WPARAM keys, POINT at) { SendMessageW(editor_, message, keys, MAKELPARAM(at.x, at.y)); }
+  void DragBar(int dy) {
+    const POINT from = Bar();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x, from.y + dy / 2});
+    Send(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x, from.y + dy});
+    Send(WM_LBUTTONUP, 0, POINT{from.x, from.y + dy});
+  }
+
+  HWND parent_ = nullptr;
+  HWND editor_ = nullptr;
+};
+
+TEST_F(OutputSplitterTest, DraggingTheBarUpGrowsTheOutputPaneAndAReopenedEditorKeepsTheHeight) {
+  const int least = OutputHeight();
+  DragBar(-80);
+  EXPECT_EQ(OutputHeight(), least + 80);
+  EXPECT_EQ(GetCapture(), nullptr) << "the release lets the mouse go";
+  const RECT code = Pane(IDC_SCRIPT_CODE), output = Pane(IDC_SCRIPT_OUTPUT);
+  EXPECT_EQ(output.top - code.bottom, OutputSplitter_BarThickness()) << "the code pane ends at the bar";
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  EXPECT_EQ(OutputHeight(), least + 80);
+}
+
+// Presses and moves that leave the height as it was: each row from a fresh editor.
+struct StillCase {
+  const char* name;
+  int pressFromBar;  // pixels below the bar's middle
+  int move;          // then the mouse moves this far down, and is let go
+  bool loseCapture;  // the capture taken away before the release
+};
+const StillCase kStillCases[] = {
+    {"APressAwayFromTheBar", 40, -60, false},
+    {"AMoveWithinTheDragRectangle", 0, 1, false},
+    {"ACaptureLostMidDrag", 0, -60, true},
+};
+
+TEST_F(OutputSplitterTest, PressesThatDoNotDragTheBarKeepTheHeight) {
+  for (const StillCase& row : kStillCases) {
+    SCOPED_TRACE(row.name);
+    OutputSplitter_Reset();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    const int before = OutputHeight();
+    POINT at = Bar();
+    at.y += row.pressFromBar;
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, POINT{at.x, at.y + row.move});
+    if (row.loseCapture) {
+      ReleaseCapture();
+      EXPECT_EQ(OutputHeight(), before) << "the height from before the press";
+    }
+    Send(WM_LBUTTONUP, 0, POINT{at.x, at.y + row.move});
+    EXPECT_EQ(OutputHeight(), before);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(OutputHeight(), before) << "nothing kept";
+  }
+}
+
+TEST_F(OutputSplitterTest, TheBarStaysTwoFramesFromEitherEnd) {
+  const int frame = OutputSplitter_BarThickness();  // a frame's thickness
+  DragBar(-kParentHeight);
+  EXPECT_GE(Pane(IDC_SCRIPT_CODE).bottom - Pane(IDC_SCRIPT_CODE).top, 2 * frame - 1);
+  EXPECT_LE(Pane(IDC_SCRIPT_CODE).bottom - Pane(IDC_SCRIPT_CODE).top, 2 * frame + 1);
+  DragBar(kParentHeight);
+  EXPECT_EQ(OutputHeight(), 2 * frame);
+}
+
+TEST_F(OutputSplitterTest, ADoubleClickOnTheBarSwitchesBetweenTheLeastAndTheMostHeight) {
+  const int least = OutputHeight();
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Bar());
+  const int most = OutputHeight();
+  EXPECT_GT(most, least);
+  const int frame = OutputSplitter_BarThickness();
+  EXPECT_LE(Pane(IDC_SCRIPT_CODE).bottom - Pane(IDC_SCRIPT_CODE).top, 2 * frame + 1) << "the code pane at its least";
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Bar());
+  EXPECT_EQ(OutputHeight(), least);
+  // From a dragged height, to the least.
+  DragBar(-50);
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Bar());
+  EXPECT_EQ(OutputHeight(), least);
+}
+
+}  // namespace
