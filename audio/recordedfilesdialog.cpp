@@ -27,8 +27,6 @@
 #include "model/lifecycle/eventfree.h"
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
-#include "model/services/undorecorder.h"
-#include "model/services/undorecordkinds.h"
 #include "ui/dialogskinhook.h"
 #include "ui/dialogtemplatebuilder.h"
 
@@ -36,7 +34,6 @@ namespace {
 
 constexpr int kNameCapacity = 256;
 constexpr int kFolderNameRoom = 254;  // a name plus the folder stays a path
-constexpr int kUndoOpRecordedFiles = 300;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_CONTEXTHELP;
 constexpr DWORD kRecordedFilesHelpTopic = 90029;
 
@@ -264,9 +261,8 @@ HRESULT DiscardTakes(QZPROJECT* project, QZMEDIA* media) {
       for (int k = Event_GetTakeCount(event) - 1; k >= 0 && SUCCEEDED(hr); --k) {
         QZTAKE* take = Event_GetTake(event, k);
         if (!take || take->media != media) continue;
-        if (!recorded) hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
         recorded = true;
-        if (SUCCEEDED(hr)) hr = Event_DeleteTake(project, event, take);
+        hr = Event_DeleteTake(project, event, take);
       }
       if (!recorded || FAILED(hr)) continue;
       if (Event_GetTakeCount(event) == 0) {
@@ -408,7 +404,9 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
   bool work = false;
   for (const RecordedFile& file : files) work = work || file.discard;
   if (!work) return renamed;
-  const bool opened = SUCCEEDED(UndoBegin(project, kUndoOpRecordedFiles, nullptr));
+  // The discarded takes end with the recording, as if it had never made
+  // them: no undo step of their own, whose undo would bring back takes of
+  // files that are gone from the drive. Undo after this undoes the recording.
   HRESULT hr = S_OK;
   std::vector<const RecordedFile*> toDelete;
   for (const RecordedFile& file : files) {
@@ -417,8 +415,7 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
     if (FAILED(hr)) break;
     toDelete.push_back(&file);
   }
-  if (SUCCEEDED(hr) && !toDelete.empty()) UndoMarkModified(project);
-  if (opened) UndoEnd(project, FAILED(hr));
+  if (!toDelete.empty()) Project_SetChanged(project, QZCHANGE_EVENT_PLAYBACK);
   if (FAILED(hr)) return hr;
   // The files go once their takes are out of the project, with what the
   // recording held of their records.
