@@ -1,7 +1,7 @@
 // Undo and redo after the Recorded Files dialog. A track records the test
 // signal (Ctrl+R, then Esc) and the dialog comes: with Done the take stays,
 // Ctrl+Z takes the recording away and Ctrl+Y brings the take of its file
-// back; with Delete All (answered Yes) the file is gone from the drive and
+// back (also under the name Rename gave it); with Delete All (answered Yes) the file is gone from the drive and
 // so is the take, and neither Ctrl+Z nor Ctrl+Y brings back a take of the
 // deleted file or shows an error box. Each state is what the saved project
 // holds.
@@ -9,10 +9,14 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
+#include <vector>
 
 #include "audio/recordedfilesdialog.h"
 #include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -53,17 +57,22 @@ RecordedDeleteState RecordedDeleteSaved(RunningProgram& program, const std::wstr
 }
 
 // A key pressed with no box coming of it.
-void RecordedDeleteKeys(RunningProgram& program, std::initializer_list<WORD> keys) {
-  program.PressKeys(keys);
+void RecordedDeleteKeys(RunningProgram& program, const std::vector<WORD>& keys) {
+  EXPECT_TRUE(program.PressKeysAndWaitForJobs(keys)) << program.Failure();
   program.WaitUntil([] { return false; }, kRecordedDeleteSettleMs);
   EXPECT_EQ(program.OpenBox(), nullptr) << "a box: " << Narrow(program.BoxText(program.OpenBox()));
 }
 
-TEST(RecordedDeleteJourney, UndoAndRedoAfterTheDialogBringBackNoTakeOfADeletedFile) {
+TEST(RecordedDeleteJourney, UndoAndRedoAfterTheDialogKeepToTheFilesItLeft) {
   const struct {
     const char* name;
     bool deleteAll;
-  } cases[] = {{"Done keeps the take", false}, {"Delete All", true}};
+    const wchar_t* rename;  // typed over the take's name with Rename, or none
+  } cases[] = {
+      {"Done keeps the take", false, nullptr},
+      {"Delete All", true, nullptr},
+      {"Rename", false, L"Renamed take"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string caseName = c.name;
@@ -99,6 +108,19 @@ TEST(RecordedDeleteJourney, UndoAndRedoAfterTheDialogBringBackNoTakeOfADeletedFi
           << "no question before the files go";
       program.ClickBoxButton(box, IDYES);
     } else {
+      if (c.rename) {
+        HWND button = GetDlgItem(dialog, kRecordedFilesRename);
+        ASSERT_NE(button, nullptr);
+        RECT r{};
+        GetClientRect(button, &r);
+        program.Click(button, POINT{r.right / 2, r.bottom / 2});
+        HWND list = GetDlgItem(dialog, kRecordedFilesList);
+        ASSERT_STEP(program.WaitUntil([&] { return ListView_GetEditControl(list) != nullptr; }), program)
+            << "no label edit";
+        TypeOverField(c.rename);
+        TapKeys({VK_RETURN});
+        ASSERT_STEP(program.WaitUntil([&] { return ListView_GetEditControl(list) == nullptr; }), program);
+      }
       PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     }
     const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
@@ -109,6 +131,11 @@ TEST(RecordedDeleteJourney, UndoAndRedoAfterTheDialogBringBackNoTakeOfADeletedFi
     EXPECT_EQ(after.events, c.deleteAll ? 0u : 1u);
     EXPECT_EQ(after.missing, 0u);
     recorded = after.firstPath;
+    if (c.rename) {
+      const std::wstring name = std::wstring(L"\\") + c.rename + L".wav";
+      EXPECT_TRUE(recorded.size() > name.size() && recorded.substr(recorded.size() - name.size()) == name)
+          << Narrow(recorded);
+    }
 
     RecordedDeleteKeys(program, {VK_CONTROL, 'Z'});
     const RecordedDeleteState undone = RecordedDeleteSaved(program, armed);
