@@ -409,13 +409,16 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
   // files that are gone from the drive. Undo after this undoes the recording.
   HRESULT hr = S_OK;
   std::vector<const RecordedFile*> toDelete;
-  for (const RecordedFile& file : files) {
-    if (!file.discard || !file.media) continue;
-    hr = DiscardTakes(project, file.media);
-    if (FAILED(hr)) break;
-    toDelete.push_back(&file);
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    for (const RecordedFile& file : files) {
+      if (!file.discard || !file.media) continue;
+      hr = DiscardTakes(project, file.media);
+      if (FAILED(hr)) break;
+      toDelete.push_back(&file);
+    }
+    if (!toDelete.empty()) Project_SetChanged(project, QZCHANGE_EVENT_PLAYBACK);
   }
-  if (!toDelete.empty()) Project_SetChanged(project, QZCHANGE_EVENT_PLAYBACK);
   if (FAILED(hr)) return hr;
   // The files go once their takes are out of the project, with what the
   // recording held of their records.
