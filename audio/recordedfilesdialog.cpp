@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kNameCapacity = 256;
+constexpr int kFileIconSize = 16;
 constexpr int kFolderNameRoom = 254;  // a name plus the folder stays a path
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_CONTEXTHELP;
 constexpr DWORD kRecordedFilesHelpTopic = 90029;
@@ -92,6 +93,14 @@ struct DialogState {
   HIMAGELIST images = nullptr;
   CQzDialogSkinHook skin;  // the skin's look of the dialog and its controls
 };
+
+// The list's one image: the recorded file's icon of the program's resources.
+void AddFileIcon(HIMAGELIST images) {
+  HICON own = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_RECORDEDFILE), IMAGE_ICON,
+                                            kFileIconSize, kFileIconSize, LR_DEFAULTCOLOR));
+  ImageList_AddIcon(images, own ? own : LoadIconW(nullptr, IDI_APPLICATION));
+  if (own) DestroyIcon(own);  // the list keeps its own copy
+}
 
 void FillList(HWND dialog, DialogState* state) {
   HWND list = GetDlgItem(dialog, kRecordedFilesList);
@@ -195,8 +204,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       state = reinterpret_cast<DialogState*>(lparam);
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
       SetWindowTextW(dialog, Text(IDS_RECORDEDFILES_TITLE, L"Recorded Files").c_str());
-      state->images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);
-      if (state->images) ImageList_AddIcon(state->images, LoadIconW(nullptr, IDI_APPLICATION));
+      state->images = ImageList_Create(kFileIconSize, kFileIconSize, ILC_MASK | ILC_COLOR32, 1, 1);
+      if (state->images) AddFileIcon(state->images);
       CheckDlgButton(dialog, kRecordedFilesShowAfter,
                      g_appPrefs.general.showPostRecordDialog ? BST_CHECKED : BST_UNCHECKED);
       SetDlgItemTextW(dialog, kRecordedFilesFolder, state->folder ? state->folder : L"");

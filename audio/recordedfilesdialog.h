@@ -39,6 +39,10 @@ enum : WORD {
   kRecordedFilesDeleteAll = 32004,
 };
 
+// The icon of each listed file, from the program's resources (a program
+// without it, such as a test program, shows the system's application icon).
+enum : WORD { IDI_RECORDEDFILE = 269 };
+
 // Texts (fallbacks in the code when the language resources lack them).
 enum : UINT {
   IDS_RECORDEDFILES_TITLE = 17249,       // "Recorded Files"
