@@ -27,16 +27,14 @@
 #include "model/lifecycle/eventfree.h"
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
-#include "model/services/undorecorder.h"
-#include "model/services/undorecordkinds.h"
 #include "ui/dialogskinhook.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
 
 constexpr int kNameCapacity = 256;
+constexpr int kFileIconSize = 16;
 constexpr int kFolderNameRoom = 254;  // a name plus the folder stays a path
-constexpr int kUndoOpRecordedFiles = 300;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_CONTEXTHELP;
 constexpr DWORD kRecordedFilesHelpTopic = 90029;
 
@@ -95,6 +93,14 @@ struct DialogState {
   HIMAGELIST images = nullptr;
   CQzDialogSkinHook skin;  // the skin's look of the dialog and its controls
 };
+
+// The list's one image: the recorded file's icon of the program's resources.
+void AddFileIcon(HIMAGELIST images) {
+  HICON own = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_RECORDEDFILE), IMAGE_ICON,
+                                            kFileIconSize, kFileIconSize, LR_DEFAULTCOLOR));
+  ImageList_AddIcon(images, own ? own : LoadIconW(nullptr, IDI_APPLICATION));
+  if (own) DestroyIcon(own);  // the list keeps its own copy
+}
 
 void FillList(HWND dialog, DialogState* state) {
   HWND list = GetDlgItem(dialog, kRecordedFilesList);
@@ -198,8 +204,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       state = reinterpret_cast<DialogState*>(lparam);
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
       SetWindowTextW(dialog, Text(IDS_RECORDEDFILES_TITLE, L"Recorded Files").c_str());
-      state->images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);
-      if (state->images) ImageList_AddIcon(state->images, LoadIconW(nullptr, IDI_APPLICATION));
+      state->images = ImageList_Create(kFileIconSize, kFileIconSize, ILC_MASK | ILC_COLOR32, 1, 1);
+      if (state->images) AddFileIcon(state->images);
       CheckDlgButton(dialog, kRecordedFilesShowAfter,
                      g_appPrefs.general.showPostRecordDialog ? BST_CHECKED : BST_UNCHECKED);
       SetDlgItemTextW(dialog, kRecordedFilesFolder, state->folder ? state->folder : L"");
@@ -264,9 +270,8 @@ HRESULT DiscardTakes(QZPROJECT* project, QZMEDIA* media) {
       for (int k = Event_GetTakeCount(event) - 1; k >= 0 && SUCCEEDED(hr); --k) {
         QZTAKE* take = Event_GetTake(event, k);
         if (!take || take->media != media) continue;
-        if (!recorded) hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
         recorded = true;
-        if (SUCCEEDED(hr)) hr = Event_DeleteTake(project, event, take);
+        hr = Event_DeleteTake(project, event, take);
       }
       if (!recorded || FAILED(hr)) continue;
       if (Event_GetTakeCount(event) == 0) {
@@ -408,17 +413,21 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
   bool work = false;
   for (const RecordedFile& file : files) work = work || file.discard;
   if (!work) return renamed;
-  const bool opened = SUCCEEDED(UndoBegin(project, kUndoOpRecordedFiles, nullptr));
+  // The discarded takes end with the recording, as if it had never made
+  // them: no undo step of their own, whose undo would bring back takes of
+  // files that are gone from the drive. Undo after this undoes the recording.
   HRESULT hr = S_OK;
   std::vector<const RecordedFile*> toDelete;
-  for (const RecordedFile& file : files) {
-    if (!file.discard || !file.media) continue;
-    hr = DiscardTakes(project, file.media);
-    if (FAILED(hr)) break;
-    toDelete.push_back(&file);
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    for (const RecordedFile& file : files) {
+      if (!file.discard || !file.media) continue;
+      hr = DiscardTakes(project, file.media);
+      if (FAILED(hr)) break;
+      toDelete.push_back(&file);
+    }
+    if (!toDelete.empty()) Project_SetChanged(project, QZCHANGE_EVENT_PLAYBACK);
   }
-  if (SUCCEEDED(hr) && !toDelete.empty()) UndoMarkModified(project);
-  if (opened) UndoEnd(project, FAILED(hr));
   if (FAILED(hr)) return hr;
   // The files go once their takes are out of the project, with what the
   // recording held of their records.

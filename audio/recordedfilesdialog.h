@@ -39,6 +39,10 @@ enum : WORD {
   kRecordedFilesDeleteAll = 32004,
 };
 
+// The icon of each listed file, from the program's resources (a program
+// without it, such as a test program, shows the system's application icon).
+enum : WORD { IDI_RECORDEDFILE = 269 };
+
 // Texts (fallbacks in the code when the language resources lack them).
 enum : UINT {
   IDS_RECORDEDFILES_TITLE = 17249,       // "Recorded Files"
@@ -61,10 +65,13 @@ HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& curre
 // Carries out the dialog's decisions. A file given a new name moves there
 // with its peak file, and the project's takes read it under that name (a
 // media record of the new path replaces the old one; a move that fails is
-// told in the error box and changes nothing). Then, in one undo step, the
-// takes of every discarded file are deleted from the project's events (an
-// event left without a take is deleted), and the file and its peak file are
-// deleted from the drive. S_FALSE when nothing was renamed or discarded.
+// told in the error box and changes nothing). Then the takes of every
+// discarded file are deleted from the project's events (an event left
+// without a take is deleted), and the file and its peak file are deleted
+// from the drive. The takes go with the recording that made them, in no
+// undo step of their own: undo brings back no take of a file that is gone
+// (the next undo is the recording's). S_FALSE when nothing was renamed or
+// discarded.
 HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files);
 
 // What the program offers after each recording session (installed into the

@@ -161,9 +161,10 @@ class RecordedFilesDialogTest : public ::testing::Test {
 
 // Delete with two files selected asks once and takes both off the list; Done
 // closes. Applying it deletes both files with their peak files and their
-// takes in one undo step: the voice event keeps its other take, the guitar
-// event, left without one, is gone.
-TEST_F(RecordedFilesDialogTest, DeletingSelectedFilesRemovesFilesAndTakesInOneUndoStep) {
+// takes, in no undo step of its own (its undo would bring back takes of the
+// deleted files): the voice event keeps its other take, the guitar event,
+// left without one, is gone.
+TEST_F(RecordedFilesDialogTest, DeletingSelectedFilesRemovesFilesAndTakesBeyondUndo) {
   std::vector<std::wstring> shown, left;
   g_script = {
       [&](HWND d) { shown = Items(d); },
@@ -186,10 +187,9 @@ TEST_F(RecordedFilesDialogTest, DeletingSelectedFilesRemovesFilesAndTakesInOneUn
   EXPECT_TRUE(Exists(files_[1].path)) << "the dialog itself changes no file";
 
   ASSERT_EQ(S_OK, RecordedFiles_Apply(project_, folder_.c_str(), files_));
-  EXPECT_EQ(1, steps_.steps);
-  EXPECT_EQ(0, steps_.rolledBack);
+  EXPECT_EQ(0, steps_.steps) << "no undo step brings back a take of a deleted file";
   EXPECT_EQ(0, steps_.depth);
-  EXPECT_EQ(2u, steps_.events.size()) << "both events recorded before they changed";
+  EXPECT_TRUE(steps_.events.empty());
   EXPECT_TRUE(Exists(files_[0].path));
   EXPECT_TRUE(Exists(Peak(files_[0])));
   for (int i : {1, 2}) {
@@ -229,7 +229,7 @@ TEST_F(RecordedFilesDialogTest, DeleteAllClosesTheDialogAndDiscardsEveryFile) {
   EXPECT_EQ(IDCANCEL, Run());
   for (const RecordedFile& file : files_) EXPECT_TRUE(file.discard);
   ASSERT_EQ(S_OK, RecordedFiles_Apply(project_, folder_.c_str(), files_));
-  EXPECT_EQ(1, steps_.steps);
+  EXPECT_EQ(0, steps_.steps) << "no undo step of its own";
   for (const RecordedFile& file : files_) EXPECT_FALSE(Exists(file.path));
   EXPECT_EQ(0, TracksEvents(0));
   EXPECT_EQ(0, TracksEvents(1));

@@ -8,6 +8,9 @@
 // dialog holds it up, and the file is listed all the same. Under a skin the
 // dialog wears it: its push buttons in the skin's colour, its read-only
 // folder field on the skin's read-only paper; without one, none of those.
+// With or without a skin, the take's item shows the recorded file's icon
+// (a page with a blue waveform) once a click below it lets go of its
+// selection.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -191,8 +194,16 @@ std::string RecordedFolderSkin() {
 // The dialog as it shows after a take, and where its Delete button and folder field are.
 struct RecordedFolderLook {
   Picture dialog;
-  RECT deleteButton{}, folder{};
+  RECT deleteButton{}, folder{}, list{};
+  Picture unselected;  // the dialog once a click in the list's empty part let go of the take's item
 };
+
+// The waveform's blue of the recorded file's icon that each item of the
+// dialog's list shows, and how many of the icon's pixels it takes (as drawn
+// for an item that is not selected: a selected one blends it with the
+// selection's colour).
+constexpr uint32_t kRecordedFileIconBlue = 0x2A7FD4;
+constexpr size_t kRecordedFileIconBluePixels = 40;
 
 RECT RecordedFolderPlaceOf(HWND dialog, int id) {
   RECT r{};
@@ -228,11 +239,19 @@ void RecordAndLookAtTheDialog(bool skinned, RecordedFolderLook* look) {
   program.AllowBoxes(true);
   look->deleteButton = RecordedFolderPlaceOf(dialog, kRecordedFilesDelete);
   look->folder = RecordedFolderPlaceOf(dialog, kRecordedFilesFolder);
+  look->list = RecordedFolderPlaceOf(dialog, kRecordedFilesList);
   const long buttonArea = Area(look->deleteButton);
   EXPECT_TRUE(SettledWindowPicture(program, dialog, skinned, [&](const Picture& p) {
     return CountIn(p, look->deleteButton, kRecordedFolderSkinPush) > size_t(buttonArea / 2) &&
            CountIn(p, look->folder, kRecordedFolderSkinReadOnly) > size_t(Area(look->folder) / 2);
   }, &look->dialog)) << "the dialog does not show the skin";
+  HWND list = GetDlgItem(dialog, kRecordedFilesList);
+  RECT inList{};
+  GetClientRect(list, &inList);
+  program.Click(list, POINT{inList.right / 2, inList.bottom - 4});  // below the one item
+  EXPECT_TRUE(ReadWindowUntil(program, dialog, [&](const Picture& p) {
+    return CountIn(p, look->list, kRecordedFileIconBlue) == kRecordedFileIconBluePixels;
+  }, &look->unselected)) << "the item without its selection shows no recorded file's icon";
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "the Recorded Files dialog stays";
   program.AllowBoxes(false);
@@ -247,6 +266,10 @@ TEST(RecordedFolderJourney, TheRecordedFilesDialogWearsTheSkin) {
   }));
   for (uint32_t colour : {kRecordedFolderSkinPush, kRecordedFolderSkinReadOnly})
     EXPECT_EQ(0u, plain.dialog.Count(colour)) << "a skin's colour without the skin: " << std::hex << colour;
+  // With or without the skin the take's item shows the recorded file's icon.
+  for (const RecordedFolderLook* look : {&plain, &skinned})
+    EXPECT_EQ(CountIn(look->unselected, look->list, kRecordedFileIconBlue), kRecordedFileIconBluePixels)
+        << (look == &plain ? "plain" : "skinned");
   EXPECT_GT(CountIn(skinned.dialog, skinned.deleteButton, kRecordedFolderSkinPush),
             size_t(Area(skinned.deleteButton) / 2)) << "Delete in the skin's push button colour";
   EXPECT_GT(CountIn(skinned.dialog, skinned.folder, kRecordedFolderSkinReadOnly), size_t(Area(skinned.folder) / 2))
