@@ -87,8 +87,11 @@ constexpr int32_t kPrefMetricPreRecordMs = 11382;
 constexpr int32_t kPrefMetricRecordOptionalKind = 11383;
 constexpr int32_t kPrefMetricRecordWavSizeLimit = 11384;
 constexpr int32_t kPrefMetricRecordPeaks = 11385;
+// The Trimmer's Play as a toggle ("Use toggle play toolbar button in
+// Trimmer"), where no other metric names it.
+constexpr int32_t kPrefMetricTrimmerTogglePlay = 11378;
 // The header meters' switches, floors and looks, where no other metric names
-// them (11378, 11379 and 11386 to 11389 are not used).
+// them (11379 and 11386 to 11389 are not used).
 constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
 constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
 constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;
