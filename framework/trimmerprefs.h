@@ -1,10 +1,11 @@
 // What the Trimmer window keeps between runs: the height of its strip under
 // the splitter, whether it plays in a loop, whether its video monitor is
 // shown, and its switches (row heights, video frames, overwrite, streams,
-// frame rate, video preview, smooth scrolling while it plays) and the width
-// kept free right of the media's end. The pane reads
+// frame rate, video preview, smooth scrolling while it plays, Play as a
+// toggle) and the width kept free right of the media's end. The pane reads
 // them when it is made and writes them back when it goes; the non-data area
-// is set on the Preferences' Internal page and read at each layout.
+// and the Play toggle are set on the Preferences' Internal page and read at
+// each use.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct AppTrimmerPrefs {
   int32_t videoPreviewOn = 1;     // metric 10990: "Enable trimmer video preview"
   int32_t smoothScroll = 0;       // metric 10240: while playing the strip scrolls under a play line kept in its middle
   int32_t nonDataArea = 24;       // metric 10475, "Trimmer Non-Data Area": pixels kept free right of the media end, at least 1
+  int32_t togglePlay = 0;         // "Use toggle play toolbar button in Trimmer" (kPrefMetricTrimmerTogglePlay): Play stops a play
 };
 
 // The splitter offset's largest stored value (pixels).

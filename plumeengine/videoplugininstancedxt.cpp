@@ -10,6 +10,8 @@
 #include "kernel/videofx/qzfilterpresets.h"
 #include "kernel/videofx/qzvideoapply.h"
 #include "kernel/base/qzsectionlock.h"
+#include "kernel/base/qzfaultguard.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/cookeddxt.h"
 #include "plumeengine/transformfactory.h"
 #include "plumeengine/persiststreammapper.h"
@@ -22,6 +24,7 @@ constexpr CLSID kBuiltInFilter = {0x99aff570, 0x6f9a, 0x11d3, {0xa1, 0x05, 0x00,
 constexpr int32_t kBuiltInMode = 1;
 constexpr int32_t kCacheMode = 1;
 constexpr int64_t kKeySpacing = 1;
+constexpr size_t kFaultTextChars = 160;
 
 uint32_t InfoFlagsOf(uint32_t recordFlags) {
   uint32_t info = 0;
@@ -485,51 +488,69 @@ HRESULT FilterFace(const tQZVIDEOFILTERCACHE* cache, REFIID iid, Face** face) {
 
 }  // namespace
 
-HRESULT CVideoPluginInstanceDXTransform::SetTimeContext(int64_t duration, const VideoFxFormat* format) {
-  IQzVideoTransformTimeContext* face = nullptr;
-  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformTimeContext, &face);
-  if (FAILED(hr)) return hr;
-  hr = format ? face->SetTimeContext(duration, format->width, format->height, format->frameRate)
-              : face->SetTimeContext(duration, 0, 0, 0.0);
-  face->Release();
+template <class Face, class Call>
+HRESULT CVideoPluginInstanceDXTransform::TellFilter(REFIID iid, const wchar_t* what, Call&& call) {
+  if (toldFault_) return E_UNEXPECTED;
+  HRESULT hr = E_NOINTERFACE;
+  Face* face = nullptr;
+  bool held = false;
+  QZGUARDFAULT fault{};
+  // The query, the call and the release are all the filter's code.
+  if (SUCCEEDED(QzGuard_Try(
+          [&] {
+            hr = FilterFace(cache_, iid, &face);
+            if (FAILED(hr)) return;
+            held = true;
+            hr = call(face);
+            held = false;
+            face->Release();
+          },
+          &fault)))
+    return hr;
+  toldFault_ = true;
+  // The reference the failed call held goes back, under a guard of its own.
+  if (held) QzGuard_Try([&] { face->Release(); }, nullptr);
+  hr = fault.code ? HRESULT_FROM_NT(fault.code) : E_UNEXPECTED;
+  wchar_t name[kQzVideoFilterNameChars] = {};
+  GetName(name, kQzVideoFilterNameChars);
+  wchar_t described[kFaultTextChars] = L"threw an exception";
+  if (fault.code) QzGuard_Describe(fault, described, kFaultTextChars);
+  VideoFx_RenderLog().Write(kQzLogError, L"Video plug-in \"%ls\" failed in %ls: %ls (0x%08lX); not called there again",
+                            name[0] ? name : L"?", what, described, static_cast<unsigned long>(hr));
   return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::SetTimeContext(int64_t duration, const VideoFxFormat* format) {
+  return TellFilter<IQzVideoTransformTimeContext>(
+      IID_IQzVideoTransformTimeContext, L"SetTimeContext", [&](IQzVideoTransformTimeContext* face) {
+        return format ? face->SetTimeContext(duration, format->width, format->height, format->frameRate)
+                      : face->SetTimeContext(duration, 0, 0, 0.0);
+      });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::SetVideoFormat(const VideoFxFormat* format) {
-  IQzVideoTransformFormat* face = nullptr;
-  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformFormat, &face);
-  if (FAILED(hr)) return hr;
-  hr = format ? face->SetVideoFormat(format->width, format->height, format->frameRate, format->pixelAspect)
-              : face->SetVideoFormat(0, 0, 0.0, 0.0);
-  face->Release();
-  return hr;
+  return TellFilter<IQzVideoTransformFormat>(
+      IID_IQzVideoTransformFormat, L"SetVideoFormat", [&](IQzVideoTransformFormat* face) {
+        return format ? face->SetVideoFormat(format->width, format->height, format->frameRate, format->pixelAspect)
+                      : face->SetVideoFormat(0, 0, 0.0, 0.0);
+      });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::SetOutputSize(int width, int height) {
-  IQzVideoTransformOutputSize* face = nullptr;
-  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformOutputSize, &face);
-  if (FAILED(hr)) return hr;
-  hr = face->SetOutputSize(SIZE{width, height}, TRUE);
-  face->Release();
-  return hr;
+  return TellFilter<IQzVideoTransformOutputSize>(
+      IID_IQzVideoTransformOutputSize, L"SetOutputSize",
+      [&](IQzVideoTransformOutputSize* face) { return face->SetOutputSize(SIZE{width, height}, TRUE); });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::SetRenderDuration(int64_t duration, LPARAM a, LPARAM b) {
-  IQzVideoTransformDuration* face = nullptr;
-  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformDuration, &face);
-  if (FAILED(hr)) return hr;
-  hr = face->SetDuration(duration, a, b);
-  face->Release();
-  return hr;
+  return TellFilter<IQzVideoTransformDuration>(
+      IID_IQzVideoTransformDuration, L"SetDuration",
+      [&](IQzVideoTransformDuration* face) { return face->SetDuration(duration, a, b); });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::CallFilterOption(LPARAM a, LPARAM b) {
-  IQzVideoTransformOption* face = nullptr;
-  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformOption, &face);
-  if (FAILED(hr)) return hr;
-  hr = face->CallOption(a, b);
-  face->Release();
-  return hr;
+  return TellFilter<IQzVideoTransformOption>(IID_IQzVideoTransformOption, L"CallOption",
+                                             [&](IQzVideoTransformOption* face) { return face->CallOption(a, b); });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time,

@@ -87,7 +87,10 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   HRESULT LoadParamKey(int64_t time, IStream* stream) override;
 
   // Time, format, output size, duration and options: the filter's own
-  // interfaces; the query's failure when the filter has none.
+  // interfaces; the query's failure when the filter has none. Each call
+  // runs under the fault guard: a filter that faults or throws there is
+  // named in the render log and called through them no more (E_UNEXPECTED,
+  // or the fault's code the first time).
   HRESULT SetTimeContext(int64_t duration, const VideoFxFormat* format) override;
   HRESULT SetVideoFormat(const VideoFxFormat* format) override;
   HRESULT SetOutputSize(int width, int height) override;
@@ -118,7 +121,12 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   // The filter's state as an IPersistStream (null without a state object).
   IPersistStream* Mapper() const;
   tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }
+  // Calls one of the filter's own interfaces under the fault guard.
+  template <class Face, class Call>
+  HRESULT TellFilter(REFIID iid, const wchar_t* what, Call&& call);
   tQZVIDEOFILTERCACHE* cache_ = nullptr;
+  // Set when the filter faulted or threw in one of those calls.
+  bool toldFault_ = false;
   // Held by every render on the cache's own filter object.
   CRITICAL_SECTION renderLock_;
 };

@@ -180,10 +180,73 @@ TEST_F(CookedStateTest, UncookedRendersAndTheFiltersOwnInterfacesReachTheFilter)
   EXPECT_EQ(setting->OutputSize().cy, 240);
   EXPECT_EQ(setting->Duration(), 12345);
   EXPECT_EQ(setting->Option(), 77);
-  setting->Release();
   const VideoFxFormat format = {640, 480, 25.0, 1.0};
-  EXPECT_EQ(instance->SetTimeContext(1000, &format), E_NOINTERFACE) << "the filter has no time context";
-  EXPECT_EQ(instance->SetVideoFormat(nullptr), E_NOINTERFACE);
+  EXPECT_EQ(instance->SetTimeContext(1000, &format), S_OK);
+  EXPECT_EQ(setting->ContextDuration(), 1000);
+  EXPECT_EQ(setting->ContextWidth(), 640);
+  EXPECT_EQ(instance->SetVideoFormat(&format), S_OK);
+  EXPECT_EQ(setting->FormatWidth(), 640);
+  EXPECT_EQ(instance->SetVideoFormat(nullptr), S_OK);
+  EXPECT_EQ(setting->FormatWidth(), 0) << "no format";
+  setting->Release();
+}
+
+// The render log's lines, in order.
+std::vector<std::string> LogLines(const std::wstring& path) {
+  std::ifstream file(std::string(path.begin(), path.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The filter's own interfaces run under the fault guard: a filter that
+// faults or throws when it is told its time context (the first call the
+// video FX window makes of its current plug-in) comes back with the fault's
+// code, is named once in the render log, and is called through those
+// interfaces no more; the program goes on and the filter still renders.
+struct TellFaultCase {
+  int32_t strength;
+  HRESULT first;       // what the first call returns
+  const char* text;    // what the render log says (null: nothing)
+};
+constexpr TellFaultCase kTellFaultCases[] = {
+    {kTestTransformFaultsWhenTold, HRESULT_FROM_NT(EXCEPTION_ACCESS_VIOLATION), "an access violation"},
+    {kTestTransformThrowsWhenTold, E_UNEXPECTED, "threw an exception"},
+    {60, S_OK, nullptr}};
+
+TEST_F(CookedStateTest, AFilterThatFaultsWhenToldIsSurvivedLoggedOnceAndCalledNoMore) {
+  const std::wstring logPath = folder_ + L"cookedstate_tell.log";
+  DeleteFileW(logPath.c_str());
+  ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
+  const VideoFxFormat format = {640, 480, 25.0, 1.0};
+  for (const TellFaultCase& c : kTellFaultCases) {
+    CVideoPluginInstance* instance = NewInstance(c.strength);
+    EXPECT_EQ(instance->SetTimeContext(1000, &format), c.first) << "strength " << c.strength;
+    const HRESULT later = c.first == S_OK ? S_OK : E_UNEXPECTED;
+    EXPECT_EQ(instance->SetVideoFormat(&format), later) << "strength " << c.strength;
+    EXPECT_EQ(instance->SetOutputSize(320, 240), later) << "strength " << c.strength;
+    EXPECT_EQ(instance->SetRenderDuration(5, 0, 0), later) << "strength " << c.strength;
+    EXPECT_EQ(instance->CallFilterOption(7, 0), later) << "strength " << c.strength;
+    ITestTransformSetting* setting = Setting(instance->GetFilterCache()->filter);
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->FormatWidth(), c.first == S_OK ? 640 : 0) << "strength " << c.strength << ": not called again";
+    setting->Release();
+    const Frame input(9);
+    Frame output;
+    ASSERT_EQ(instance->ApplyFilter(output.Image(), input.Image(), 0.0, nullptr), S_OK) << "strength " << c.strength;
+    EXPECT_EQ(output.Bytes(), Scaled(input.Bytes(), c.strength < 0 ? 0 : c.strength)) << "strength " << c.strength;
+  }
+  VideoFx_RenderLog().Close();
+  const std::vector<std::string> lines = LogLines(logPath);
+  size_t line = 0;
+  for (const TellFaultCase& c : kTellFaultCases) {
+    if (!c.text) continue;
+    ASSERT_LT(line, lines.size()) << "strength " << c.strength;
+    EXPECT_NE(lines[line].find("\"Test Dimmer\" failed in SetTimeContext"), std::string::npos) << lines[line];
+    EXPECT_NE(lines[line].find(c.text), std::string::npos) << lines[line];
+    ++line;
+  }
+  EXPECT_EQ(lines.size(), line) << "one line a filter";
 }
 
 // Render threads: several instances, half rendering through private objects
@@ -260,14 +323,6 @@ TEST_F(CookedStateTest, RenderThreadsGiveTheSamePixelsWithOneAndSixteenThreads) 
     }
     cooked.clear();
   }
-}
-
-// The render log's lines, in order.
-std::vector<std::string> LogLines(const std::wstring& path) {
-  std::ifstream file(std::string(path.begin(), path.end()));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
 }
 
 // The test transform at strengths that make it fail, hand back no image or

@@ -390,6 +390,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(trimmer.videoPreviewOn), PREF_BOOL, 10990},
     {L"Smooth Scroll Trimmer", PREF_AT(trimmer.smoothScroll), PREF_BOOL, 10240},
     {L"Trimmer Non-Data Area", PREF_AT(trimmer.nonDataArea), PREF_INT, 10475},
+    {L"Use toggle play toolbar button in Trimmer", PREF_AT(trimmer.togglePlay), PREF_BOOL, kPrefMetricTrimmerTogglePlay},
     // The header meters.
     {L"Enable track output meters", PREF_AT(trackMeters.outputShown), PREF_BOOL, kPrefMetricTrackOutputMetersShown},
     {L"Horizontal track output meters", PREF_AT(trackMeters.outputHorizontal), PREF_BOOL, kPrefMetricTrackOutputMetersHorizontal},

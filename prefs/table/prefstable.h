@@ -87,13 +87,16 @@ constexpr int32_t kPrefMetricPreRecordMs = 11382;
 constexpr int32_t kPrefMetricRecordOptionalKind = 11383;
 constexpr int32_t kPrefMetricRecordWavSizeLimit = 11384;
 constexpr int32_t kPrefMetricRecordPeaks = 11385;
-// The header meters' switches, floors and looks, where no other metric names
-// them (11378, 11379, 11386 and 11387 are the skin's settings; 11388 and 11389
-// are not used).
+// The Trimmer's Play as a toggle ("Use toggle play toolbar button in
+// Trimmer"), where no other metric names it.
+constexpr int32_t kPrefMetricTrimmerTogglePlay = 11388;
 // The track list's group rows: the group header's wanted height and the
 // grouping lane's width.
 constexpr int32_t kPrefMetricGroupHeaderHeight = 11219;
 constexpr int32_t kPrefMetricGroupLaneWidth = 11221;
+// The header meters' switches, floors and looks, where no other metric names
+// them (11378, 11379, 11386 and 11387 are the skin's settings, 11388 the
+// Trimmer's toggle play; 11389 is not used).
 constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
 constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
 constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;

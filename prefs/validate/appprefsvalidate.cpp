@@ -316,6 +316,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10990, AT(trimmer.videoPreviewOn), kRuleI32, 0, 1},
     {L"Smooth Scroll Trimmer", 10240, AT(trimmer.smoothScroll), kRuleI32, 0, 1},
     {L"Trimmer Non-Data Area", 10475, AT(trimmer.nonDataArea), kRuleI32, 1, std::numeric_limits<int32_t>::max()},  // below 1 becomes 1
+    {L"Use toggle play toolbar button in Trimmer", kPrefMetricTrimmerTogglePlay, AT(trimmer.togglePlay), kRuleI32, 0, 1},
     {L"Enable track output meters", kPrefMetricTrackOutputMetersShown, AT(trackMeters.outputShown), kRuleI32, 0, 1},
     {L"Horizontal track output meters", kPrefMetricTrackOutputMetersHorizontal, AT(trackMeters.outputHorizontal), kRuleI32, 0, 1},
     {L"Track Output Meter Floor", kPrefMetricTrackOutputMeterFloor, AT(trackMeters.outputFloor), kRuleI32, 0, 1 << 30},

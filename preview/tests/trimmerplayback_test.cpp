@@ -548,6 +548,54 @@ TEST_F(TrimmerPlaybackTest, TheStripFollowsPlaybackByPagesOrSmoothlyAsThePrefere
   }
 }
 
+// Play while the strip plays: with "Use toggle play toolbar button in
+// Trimmer" it stops the play (the cursor where the play reached when Space
+// plays and pauses, else where it began); without it Play starts again from
+// the cursor.
+TEST_F(TrimmerPlaybackTest, PlayWhileTheStripPlaysStopsItWhenPlayIsAToggle) {
+  const struct {
+    const char* what;
+    int32_t toggle, spacePauses;
+    bool stops, cursorWherePlayReached;
+  } cases[] = {{"Play starts again", 0, 0, false, false},
+               {"Play stops, back to the start", 1, 0, true, false},
+               {"Play stops where it reached", 1, 1, true, true}};
+  const int32_t savedToggle = g_appPrefs.trimmer.togglePlay;
+  const int32_t savedPauses = g_appPrefs.general.spacebarPlayPause;
+  constexpr int64_t kStart = kSecondUnits / 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrimmerPlayback_Stop(pane_, false);
+    ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; }));
+    g_appPrefs.trimmer.togglePlay = c.toggle;
+    g_appPrefs.general.spacebarPlayPause = c.spacePauses;
+    TrackView_SetCursorAndSelection(pane_->ctx, kStart, 0, 0);
+    Pump();
+    PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+    ASSERT_TRUE(WaitUntil([&] { return pane_->playing == 1 && pane_->ctx->playPosition > kStart + kSecondUnits / 2; }))
+        << "the first Play plays";
+    PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+    if (c.stops) {
+      ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; }))
+          << "the second Play did not stop the play";
+      if (c.cursorWherePlayReached)
+        EXPECT_GT(pane_->ctx->cursor, kStart + kSecondUnits / 2);
+      else
+        EXPECT_EQ(pane_->ctx->cursor, kStart);
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return pane_->playing == 1 && pane_->ctx->playPosition < kStart + kSecondUnits / 2; }))
+          << "the second Play did not play again from the cursor: playing " << pane_->playing << " at "
+          << pane_->ctx->playPosition << ", preview " << TransportState_IsPreviewPlaying() << ", cursor "
+          << pane_->ctx->cursor;
+      EXPECT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "the preview plays again";
+    }
+  }
+  TrimmerPlayback_Stop(pane_, false);
+  WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; });
+  g_appPrefs.trimmer.togglePlay = savedToggle;
+  g_appPrefs.general.spacebarPlayPause = savedPauses;
+}
+
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {
   // The selection 1 s to 3 s, the cursor at its start.
   TrackView_SetCursorAndSelection(pane_->ctx, kSecondUnits, 2 * kSecondUnits, 0);

@@ -110,9 +110,18 @@ struct TrimmerPane {
   LPARAM pressPoint;   // the press's client point, as its message carried it
   int32_t playing;    // a media preview of ours plays
   double pendingRate;  // a shuttle rate pressed as the preview ended, played once the end is seen
+  int32_t replay;      // kTrimmerReplay*: a Play pressed while a play of ours was ending
+  int32_t replayTries; // the follow ticks it waits for that end at most
   int32_t monitorLaidOut;  // the last layout showed the video monitor
   UINT scrubHoldKey;   // the key of the last scrub pause: held, the scrub keys step finely
   int32_t scrubHold;   // the scrub keys step finely until the preview stops
+};
+
+// A Play waiting for the play it stopped to end in the engine.
+enum : int32_t {
+  kTrimmerReplayNone = 0,
+  kTrimmerReplayFromCursor = 1,
+  kTrimmerReplayFromStart = 2,
 };
 
 // States of a left press in the strip's event area.

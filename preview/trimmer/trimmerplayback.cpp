@@ -31,6 +31,8 @@ constexpr int32_t kNoVideo = 0x7FFFFFFF;
 constexpr int64_t kReplayBack = 20000000;  // 2 s
 constexpr UINT kPlayTimerMs = 40;
 constexpr UINT_PTR kPlayTimerId = 0x54524D50;
+constexpr UINT_PTR kReplayTimerId = 0x54524D52;
+constexpr int32_t kReplayTicks = 50;  // two seconds of follow ticks for a stopped play to end
 
 TrimmerPane* PaneOf(TrackViewContext* ctx) { return Trimmer_PaneOf(ctx); }
 
@@ -119,11 +121,13 @@ const TrackViewTransport kTransport = {Play, PlayRange, Stop, PlayFrom, Step, St
 
 const TrackViewTransport* TrimmerPlayback_TransportTable() { return &kTransport; }
 
-void TrimmerPlayback_Play(TrimmerPane* pane, bool fromStart) {
-  if (!pane) return;
+namespace {
+
+// The play from the cursor (or the start) over the selection or the media;
+// kTransportNotDone while another preview is still playing or ending.
+HRESULT StartPlay(TrimmerPane* pane, bool fromStart) {
+  if (!pane->area.media) return S_FALSE;
   TrackViewContext* ctx = pane->ctx;
-  TrimmerPlayback_Stop(pane, false);
-  if (!pane->area.media) return;
   const int64_t length = TrackView_GetTimelineLengthOf(ctx);
   int64_t start = fromStart ? 0 : ctx->cursor;
   int64_t s = 0, l = 0;
@@ -135,7 +139,29 @@ void TrimmerPlayback_Play(TrimmerPane* pane, bool fromStart) {
   if (l > 0 && !fromStart) start = s;
   if (start >= length) start = loop && loopStart + loopLength >= length ? loopStart : 0;
   if (start >= end) end = length;
-  TrimmerPlayback_PlayRange(pane, start, end, loopStart, loopLength, loop, 1.0);
+  return TrimmerPlayback_PlayRange(pane, start, end, loopStart, loopLength, loop, 1.0);
+}
+
+// A play stopped a moment ago ends in the engine a little later: the Play
+// pressed over it starts once the engine takes a new preview.
+void CALLBACK ReplayTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+  TrimmerPane* pane = Trimmer_GetPane();
+  if (!pane || pane->replay == kTrimmerReplayNone || --pane->replayTries < 0 ||
+      StartPlay(pane, pane->replay == kTrimmerReplayFromStart) != kTransportNotDone) {
+    if (pane) pane->replay = kTrimmerReplayNone;
+    KillTimer(window, id);
+  }
+}
+
+}  // namespace
+
+void TrimmerPlayback_Play(TrimmerPane* pane, bool fromStart) {
+  if (!pane) return;
+  const bool stopped = TrimmerPlayback_Stop(pane, false);
+  if (StartPlay(pane, fromStart) != kTransportNotDone || !stopped || !pane->ctx->window) return;
+  pane->replay = fromStart ? kTrimmerReplayFromStart : kTrimmerReplayFromCursor;
+  pane->replayTries = kReplayTicks;
+  SetTimer(pane->ctx->window, kReplayTimerId, kPlayTimerMs, &ReplayTimer);
 }
 
 HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end, int64_t loopStart,
@@ -198,6 +224,7 @@ double TrimmerPlayback_Rate(TrimmerPane* pane) {
 
 bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition) {
   if (!pane) return false;
+  pane->replay = kTrimmerReplayNone;  // a Play still waiting is taken back
   const bool was = pane->playing != 0;
   if (!OursPlaying(pane)) {
     if (was) TrimmerPlayback_OnStopped(pane);
@@ -255,7 +282,12 @@ bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
   TrackViewContext* ctx = pane->ctx;
   switch (id) {
     case CMD_TRANSPORT_PLAY:
-      TrimmerPlayback_Play(pane, false);
+      // As a toggle, Play stops a play: where it stands when Space plays and
+      // pauses, else back where it began.
+      if (g_appPrefs.trimmer.togglePlay && pane->playing)
+        TrimmerPlayback_Stop(pane, g_appPrefs.general.spacebarPlayPause != 0);
+      else
+        TrimmerPlayback_Play(pane, false);
       return true;
     case CMD_TRANSPORT_STOP:
       TrimmerPlayback_Stop(pane, false);

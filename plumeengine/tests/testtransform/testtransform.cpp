@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <new>
+#include <stdexcept>
 
 #include "kernel/videofx/qzvideotransform.h"
 
@@ -15,12 +16,15 @@ namespace {
 HMODULE g_module = nullptr;
 LONG g_objects = 0;
 LONG g_locks = 0;
+// Written through by a filter that faults on purpose.
+int* volatile g_nowhere = nullptr;
 
 // The stored state: a tag and the strength.
 constexpr uint32_t kStateTag = 0x54535454;  // "TTST"
 
 constexpr int kPixelBytes = 4;
 constexpr int32_t kFullStrength = 100;
+constexpr DWORD kStrengthTextChars = 16;
 
 int StrideOf(const QZVIDEOFXIMAGE& image) {
   return image.stride ? image.stride : image.header->biWidth * kPixelBytes;
@@ -40,13 +44,24 @@ bool IsBgra(const QZVIDEOFXIMAGE& image) {
          (image.header->biCompression == BI_RGB || image.header->biCompression == BI_BITFIELDS);
 }
 
+// A new object's strength: the environment's, when a program that makes
+// filters for a test is started with one, else the default.
+int32_t StartingStrength() {
+  wchar_t text[kStrengthTextChars] = {};
+  const DWORD chars = GetEnvironmentVariableW(kTestTransformStrengthVariable, text, kStrengthTextChars);
+  if (chars == 0 || chars >= kStrengthTextChars) return kTestTransformDefaultStrength;
+  return static_cast<int32_t>(wcstol(text, nullptr, 10));
+}
+
 class Transform final : public IPersistStreamInit,
                         public ITestTransformSetting,
                         public IQzVideoTransform,
                         public IQzVideoTransformEffect,
                         public IQzVideoTransformOutputSize,
                         public IQzVideoTransformDuration,
-                        public IQzVideoTransformOption {
+                        public IQzVideoTransformOption,
+                        public IQzVideoTransformTimeContext,
+                        public IQzVideoTransformFormat {
  public:
   Transform() { InterlockedIncrement(&g_objects); }
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -65,6 +80,10 @@ class Transform final : public IPersistStreamInit,
       *out = static_cast<IQzVideoTransformDuration*>(this);
     else if (IsEqualIID(iid, IID_IQzVideoTransformOption))
       *out = static_cast<IQzVideoTransformOption*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransformTimeContext))
+      *out = static_cast<IQzVideoTransformTimeContext*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransformFormat))
+      *out = static_cast<IQzVideoTransformFormat*>(this);
     else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -105,7 +124,7 @@ class Transform final : public IPersistStreamInit,
     return S_OK;
   }
   STDMETHODIMP InitNew() override {
-    strength_ = kTestTransformDefaultStrength;
+    strength_ = StartingStrength();
     return S_OK;
   }
   int32_t STDMETHODCALLTYPE Strength() override { return strength_; }
@@ -113,6 +132,9 @@ class Transform final : public IPersistStreamInit,
   SIZE STDMETHODCALLTYPE OutputSize() override { return outputSize_; }
   int64_t STDMETHODCALLTYPE Duration() override { return duration_; }
   LPARAM STDMETHODCALLTYPE Option() override { return option_; }
+  int64_t STDMETHODCALLTYPE ContextDuration() override { return contextDuration_; }
+  int32_t STDMETHODCALLTYPE ContextWidth() override { return contextWidth_; }
+  int32_t STDMETHODCALLTYPE FormatWidth() override { return formatWidth_; }
 
   HRESULT STDMETHODCALLTYPE Execute(const QZVIDEOFXIMAGE* output, const QZVIDEOFXIMAGE* inputs, ULONG count,
                                     DWORD) override {
@@ -122,7 +144,7 @@ class Transform final : public IPersistStreamInit,
     if (strength_ == kTestTransformNoImage) return S_FALSE;
     const RECT r = RectOf(*output);
     const int width = r.right - r.left, height = r.bottom - r.top;
-    const int32_t strength = strength_ > kFullStrength ? kFullStrength : strength_;
+    const int32_t strength = strength_ > kFullStrength ? kFullStrength : strength_ < 0 ? 0 : strength_;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         BYTE* out = PixelAt(*output, x, y);
@@ -152,15 +174,29 @@ class Transform final : public IPersistStreamInit,
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetOutputSize(SIZE size, BOOL) override {
+    MisbehaveWhenTold();
     outputSize_ = size;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetDuration(int64_t duration, LPARAM, LPARAM) override {
+    MisbehaveWhenTold();
     duration_ = duration;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE CallOption(LPARAM a, LPARAM) override {
+    MisbehaveWhenTold();
     option_ = a;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetTimeContext(int64_t duration, int32_t width, int32_t, double) override {
+    MisbehaveWhenTold();
+    contextDuration_ = duration;
+    contextWidth_ = width;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetVideoFormat(int32_t width, int32_t, double, double) override {
+    MisbehaveWhenTold();
+    formatWidth_ = width;
     return S_OK;
   }
 
@@ -172,6 +208,14 @@ class Transform final : public IPersistStreamInit,
   SIZE outputSize_ = {};
   int64_t duration_ = 0;
   LPARAM option_ = 0;
+  int64_t contextDuration_ = 0;
+  int32_t contextWidth_ = 0;
+  int32_t formatWidth_ = 0;
+
+  void MisbehaveWhenTold() const {
+    if (strength_ == kTestTransformFaultsWhenTold) *g_nowhere = 1;
+    if (strength_ == kTestTransformThrowsWhenTold) throw std::runtime_error("test transform told");
+  }
 };
 
 class Factory final : public IClassFactory {

@@ -25,6 +25,11 @@ struct ITestTransformSetting : public IUnknown {
   virtual SIZE STDMETHODCALLTYPE OutputSize() = 0;
   virtual int64_t STDMETHODCALLTYPE Duration() = 0;
   virtual LPARAM STDMETHODCALLTYPE Option() = 0;
+  // The last time context (its duration and width) and video format (its
+  // width) handed in.
+  virtual int64_t STDMETHODCALLTYPE ContextDuration() = 0;
+  virtual int32_t STDMETHODCALLTYPE ContextWidth() = 0;
+  virtual int32_t STDMETHODCALLTYPE FormatWidth() = 0;
 };
 
 // Strengths that make the filter misbehave when it renders.
@@ -33,8 +38,17 @@ enum : int32_t {
   kTestTransformNoImage = -2,     // returns S_FALSE: no picture
   kTestTransformOutOfRange = -3,  // writes colours above their alpha
 };
+// Strengths that make the filter misbehave when it is told its output size,
+// duration, option, time context or video format (it renders as at 0).
+enum : int32_t {
+  kTestTransformFaultsWhenTold = -4,  // writes through a null pointer
+  kTestTransformThrowsWhenTold = -5,  // throws a C++ exception
+};
 
 constexpr int32_t kTestTransformDefaultStrength = 50;
+// The environment variable that, when set, gives new objects their strength
+// instead of the default (for a program a test starts).
+inline constexpr wchar_t kTestTransformStrengthVariable[] = L"TAVRO_TEST_TRANSFORM_STRENGTH";
 inline constexpr wchar_t kTestTransformDll[] = L"testtransform.dll";
 // Exported: the objects of the server alive now.
 using TestTransformLiveObjectsProc = LONG(WINAPI*)();

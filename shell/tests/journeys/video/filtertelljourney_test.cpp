@@ -1,0 +1,229 @@
+// A transform filter that faults when the Video Event FX window tells it the
+// event's length: the tests' dimmer filter (its COM server registered in the
+// prefix and listed among the program's transform filters, made to start at
+// a strength that writes through a null pointer whenever it is told
+// something, and renders black) is dropped on the ramp's event, and the
+// event's FX button opens the window on it. The event dragged along the
+// timeline makes the window tell the filter its length: the program lives
+// on, the render log names the filter once, Edit > Undo brings the event
+// back (the window tells the filter again, which is called no more), the
+// window still shows the filter and the Video Preview still draws the event
+// through it (black); the program ends well.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kernel/videofx/qzvideofilters.h"
+#include "kernel/vocabulary/commandids.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/tests/testtransform/testtransform.h"
+#include "plumeengine/videopluginlist.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kFilterTellStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kFilterTellName[] = L"Test Dimmer";
+constexpr wchar_t kFilterTellId[] = L"{7A3C1E50-2B4D-4F6E-9A8B-1C2D3E4F5061}";
+constexpr wchar_t kFilterTellWindowTitle[] = L"Video Event FX: Test Dimmer";
+constexpr wchar_t kFilterTellWindowLabel[] = L"Video Event FX";
+constexpr double kFilterTellBlackAboveDb = 40.0;   // the dimmed event against black
+constexpr double kFilterTellPlainBelowDb = 20.0;   // the plain ramp against black
+constexpr UINT kFilterTellClickGapMs = 100;
+constexpr int kFilterTellAside = 40;               // pixels between the event's point and the moved window
+constexpr int kFilterTellBodyLeftOfButton = 12;    // a point of the event's body, left of its FX button
+constexpr int kFilterTellDragPixels = 80;          // how far the event is dragged along the timeline
+
+std::wstring FilterTellQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The engine's frame the preview shows at the cursor, as cells; empty until
+// it shows one (and while the cursor is over no event).
+PictureCells FilterTellFrame(RunningProgram& program) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
+  return CellsOfPicture(engine, head.width, head.height);
+}
+
+bool FilterTellNoFrame(RunningProgram& program) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  return SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine) && head.engineResult != S_OK;
+}
+
+double FilterTellAgainstBlack(const PictureCells& cells) { return CellsPsnr(cells, PictureCells(cells.size(), 0.0)); }
+
+struct FilterTellSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FilterTellWindowChild(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<FilterTellSearch*>(p);
+  wchar_t text[200] = {};
+  GetWindowTextW(w, text, 200);
+  if (std::wstring(text).rfind(kFilterTellWindowLabel, 0) == 0 && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FilterTellWindowTop(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<FilterTellSearch*>(p);
+  DWORD process = 0;
+  GetWindowThreadProcessId(w, &process);
+  if (process != s->process) return TRUE;
+  if (!FilterTellWindowChild(w, p)) return FALSE;
+  EnumChildWindows(w, &FilterTellWindowChild, p);
+  return s->found == nullptr;
+}
+
+// The program's video FX window (floating or docked), or null.
+HWND FilterTellWindowOf(const RunningProgram& program) {
+  FilterTellSearch search{GetProcessId(program.Process()), nullptr};
+  EnumWindows(&FilterTellWindowTop, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring FilterTellWindowTitle(const RunningProgram& program) {
+  HWND w = FilterTellWindowOf(program);
+  wchar_t text[200] = {};
+  if (w) GetWindowTextW(w, text, 200);
+  return text;
+}
+
+// The dimmer's server registered in the prefix and listed among the
+// program's transform filters, starting at the strength that faults when it
+// is told something; all taken back again.
+struct FaultingDimmer {
+  FaultingDimmer() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    server = LoadLibraryW((programFolder + L"..\\plumeengine\\" + kTestTransformDll).c_str());
+    if (!server) return;
+    auto registerServer =
+        reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server, "DllRegisterServer")));
+    registered = registerServer && registerServer() == S_OK &&
+                 QzVideoPlugin_RegisterFilter(nullptr, CLSID_TestTransform, kVideoPlugInKindEffect, 0,
+                                              kFilterTellName) == S_OK;
+    SetEnvironmentVariableW(kTestTransformStrengthVariable,
+                            std::to_wstring(kTestTransformFaultsWhenTold).c_str());
+  }
+  ~FaultingDimmer() {
+    SetEnvironmentVariableW(kTestTransformStrengthVariable, nullptr);
+    QzVideoPlugin_RemoveFilter(nullptr, CLSID_TestTransform);
+    if (!server) return;
+    auto unregisterServer =
+        reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server, "DllUnregisterServer")));
+    if (unregisterServer) unregisterServer();
+    FreeLibrary(server);
+  }
+  FaultingDimmer(const FaultingDimmer&) = delete;
+  FaultingDimmer& operator=(const FaultingDimmer&) = delete;
+  HMODULE server = nullptr;
+  bool registered = false;
+};
+
+// The render log's text without the zero bytes of a UTF-16 file.
+std::string FilterTellLogText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string narrow;
+  for (char ch : bytes)
+    if (ch) narrow += ch;
+  return narrow;
+}
+
+size_t FilterTellCount(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunningAndIsNamedInTheRenderLog) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const FaultingDimmer dimmer;
+  ASSERT_NE(dimmer.server, nullptr) << "no " << Narrow(kTestTransformDll) << " beside the plug-in host's tests";
+  ASSERT_TRUE(dimmer.registered);
+  wchar_t logPath[MAX_PATH] = {};
+  {
+    HRESULT hr = E_FAIL;
+    CPlumePlugInManager paths(&hr);
+    ASSERT_EQ(paths.GetRenderLogPath(logPath, MAX_PATH), S_OK);
+  }
+  DeleteFileW(logPath);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(FilterTellQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.PressKeys({VK_HOME});
+  PictureCells plain;
+  ASSERT_STEP(program.WaitUntil([&] { return !(plain = FilterTellFrame(program)).empty(); }), program);
+  ASSERT_LT(FilterTellAgainstBlack(plain), kFilterTellPlainBelowDb) << "the ramp shows as black";
+
+  HWND strip = program.FindChild(kFilterTellStripClass);
+  ASSERT_NE(strip, nullptr);
+  RECT button{0, 0, 0, 0};  // the event's FX button
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button)) << "the ramp's event shows no FX button";
+  const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  const POINT body{button.left - kFilterTellBodyLeftOfButton, centre.y};
+
+  IDataObject* filter = EffectDrag(kFilterTellId, kFilterTellName, kVideoFxKindEffect);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(program.DropData(strip, body, filter), S_OK) << program.Failure();
+  filter->Release();
+  auto black = [&] {
+    const PictureCells now = FilterTellFrame(program);
+    return !now.empty() && FilterTellAgainstBlack(now) > kFilterTellBlackAboveDb;
+  };
+  ASSERT_STEP(program.WaitUntil(black), program) << "the dimmer dropped on the event did not draw it black";
+
+  // The event's FX button opens the window on the dimmer.
+  SetForegroundWindow(program.Frame());
+  program.Click(strip, centre);
+  ASSERT_STEP(program.WaitUntil([&] { return FilterTellWindowTitle(program) == kFilterTellWindowTitle; }), program)
+      << "the event's FX button opened no window on its dimmer; the title: "
+      << testing::PrintToString(FilterTellWindowTitle(program));
+  POINT bodyOnScreen = body;
+  ClientToScreen(strip, &bodyOnScreen);
+  HWND floating = GetAncestor(FilterTellWindowOf(program), GA_ROOT);
+  if (floating && floating != program.Frame())
+    SetWindowPos(floating, nullptr, bodyOnScreen.x + kFilterTellAside + kFilterTellDragPixels, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowFromPoint(bodyOnScreen) == strip; }), program)
+      << "another window lies over the event";
+
+  // The event dragged along: the window tells the dimmer the event's length,
+  // and the dimmer faults there.
+  Sleep(GetDoubleClickTime() + kFilterTellClickGapMs);  // a drag, not a double click
+  program.Drag(strip, body, POINT{body.x + kFilterTellDragPixels, body.y});
+  ASSERT_STEP(program.WaitUntil([&] { return FilterTellNoFrame(program); }), program)
+      << "the dragged event still lies under the cursor";
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitUntil(black), program) << "Undo did not bring the dimmed event back";
+  EXPECT_EQ(FilterTellWindowTitle(program), kFilterTellWindowTitle) << "the window let go of the dimmer";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const std::string log = FilterTellLogText(logPath);
+  EXPECT_EQ(FilterTellCount(log, "\"Test Dimmer\" failed in SetTimeContext"), 1u)
+      << "the render log names the dimmer once: " << log;
+  EXPECT_NE(log.find("an access violation"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace journey
