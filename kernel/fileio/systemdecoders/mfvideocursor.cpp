@@ -360,7 +360,7 @@ bool QzMfVideoCursor::KeepHeldSample() {
 
 void QzMfVideoCursor::KeepPassed(bool mayCopy) {
   if (!held_.sample || heldFrame_ < 0 || Kept(heldFrame_)) return;
-  if (!FromAPool(held_.sample.Get())) {
+  if (samplesHeld_ && !FromAPool(held_.sample.Get())) {
     KeepHeldSample();
     return;
   }

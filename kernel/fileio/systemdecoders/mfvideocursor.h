@@ -75,6 +75,9 @@ class QzMfVideoCursor {
   // frame (less where 80 MB or the limit holds fewer pictures), so that the
   // steps after it find theirs kept.
   size_t KeptPictureCount() const { return kept_.size(); }
+  // Off: the decoder's pictures are kept as those of a decoder that reuses
+  // its samples are (copied, on a scrub's ways only). On unless set.
+  void SetSamplesHeld(bool held) { samplesHeld_ = held; }
   // Whether `frame` is one of those kept pictures, away from where the cursor stands.
   bool KeepsAside(int64_t frame) const {
     return frame != convertedFrame_ && frame != heldFrame_ && Kept(frame) != nullptr;
@@ -141,4 +144,5 @@ class QzMfVideoCursor {
   void DropKept(std::map<int64_t, KeptPicture>::iterator picture);
   int64_t asked_ = -1;  // the frame delivered last, from a kept picture or not
   size_t keptBytes_ = 0;
+  bool samplesHeld_ = true;
 };

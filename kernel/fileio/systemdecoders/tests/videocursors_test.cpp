@@ -467,6 +467,7 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
     std::vector<int64_t> frames;
     size_t scrubbed;    // the reads before the range is asked again
     int64_t mostSeeksAfter;
+    bool samplesHeld = true;  // false: copies, as of a decoder that reuses its samples
   };
   std::vector<int64_t> playThenAgain;  // a play over 0-30, a jump on, then 10-20 again
   for (int64_t n = 0; n <= 30; ++n) playThenAgain.push_back(n);
@@ -485,6 +486,9 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
       // and a range they no longer hold seeks again.
       {"the limit holds six pictures", 6 * kPictureBytes, backThenAgain, scrubbed, 2},
       {"no room", 0, backThenAgain, scrubbed, 11},
+      // Copies are made on a scrub's ways only: a play keeps nothing.
+      {"copies: the limit holds the range", 40 * kPictureBytes, backThenAgain, scrubbed, 0, false},
+      {"copies: the range played seeks again", 40 * kPictureBytes, playThenAgain, played, 1, false},
   };
   std::vector<uint8_t> inOrder;
   {
@@ -502,6 +506,7 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
       QzMfSourceReader reader;
       ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
       reader.SetVideoCursorLimit(1);
+      reader.SetDecoderSamplesHeld(c.samplesHeld);
       const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
       ASSERT_GE(video, 0);
       std::vector<uint8_t> frame(kFrameBytes);
@@ -516,6 +521,7 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
             << c.name << ": read " << i << " (frame " << c.frames[i] << ") differs from the play in order";
       }
       EXPECT_LE(seeksAfter, c.mostSeeksAfter) << c.name;
+      if (!c.samplesHeld) EXPECT_GE(seeksAfter, c.mostSeeksAfter) << c.name << ": a play kept its pictures";
     }
     EXPECT_EQ(0, QzKeptPictures_Bytes()) << c.name << ": a closed reader still counts its pictures";
   }
