@@ -17,8 +17,10 @@
 // a cached frame or source picture used again is then not mapped again page
 // by page (the faults of a 1920x1080 picture took more than its conversion).
 // The decoded pictures the video cursors keep for scrubbing count against the
-// same budget (the pool keeps what they leave) and may take up to half of it,
-// so that the frame cache keeps at least the other half.
+// same budget (the pool keeps what they leave) and may take up to three
+// quarters of it: a 1920x1080 NV12 picture is 3.1 MB where the pool holds
+// that source converted in 8.3 MB, so the pictures of 5 s of a two-track
+// 1080p timeline (777 MB of 1024) fit beside the frame cache's quarter.
 
 namespace {
 SRWLOCK g_lock = SRWLOCK_INIT;
@@ -37,7 +39,7 @@ int32_t MappedViewsFor(int64_t budget, bool reserved) {
 }
 
 // The share of a reserved budget the cursors' kept pictures may hold.
-constexpr int64_t kKeptPicturesSharePercent = 50;
+constexpr int64_t kKeptPicturesSharePercent = 75;
 
 // Applies the budget to the pool's mapped views and the cursors' kept pictures.
 void ApplyBudget(CImageBufferPool* pool, int64_t budget, bool reserved) {

@@ -308,7 +308,7 @@ TEST(FrameEntry, TheAnnouncedPreviewSizeKeepsAPassOfFramesCached) {
   ASSERT_GT(budget, 0);
   EXPECT_EQ(reservedViews, budget + kReleaseListDefaultLimit);
   pool->SetMappedViewLimit(reservedViews);
-  EXPECT_EQ(QzKeptPictures_Limit(), budget / 2) << "the decoders' kept pictures may take half the budget";
+  EXPECT_EQ(QzKeptPictures_Limit(), budget * 3 / 4) << "the decoders' kept pictures may take three quarters";
   constexpr int kPass = 12;  // 12 frames of 720x576x4 fit the default 64 MiB budget
   std::vector<CImageBuffer*> first;
   for (int f = 0; f < kPass; ++f) {

@@ -1,5 +1,6 @@
 // The bytes every video cursor of the process holds in decoded pictures it
-// keeps for steps back (copies of the decoder's pictures), within one limit
+// keeps for steps back and scrubs (the decoder's own samples, or copies of
+// the pictures of a decoder that reuses its samples), within one limit
 // for all of them: the video engine sets it from the preview's RAM budget and
 // counts what the cursors hold against that budget, so the pictures a scrub
 // keeps and the frame cache share the memory the preferences give.

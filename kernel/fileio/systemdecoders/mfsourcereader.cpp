@@ -530,6 +530,7 @@ QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64
   if (!best && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
     s.videos.push_back({std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.coding), 0});
     best = &s.videos.back();
+    best->cursor->SetSamplesHeld(samplesHeld_);
   }
   if (!best) {
     for (Stream::VideoCursor& v : s.videos)
@@ -726,6 +727,11 @@ void QzMfSourceReader::SetVideoCursorLimit(int limit) {
   for (auto& stream : streams_)
     for (size_t i = stream->videos.size(); i-- > 0 && static_cast<int>(stream->videos.size()) > videoCursorLimit_;)
       if (!stream->videos[i].busy) stream->videos.erase(stream->videos.begin() + ptrdiff_t(i));
+}
+
+void QzMfSourceReader::SetDecoderSamplesHeld(bool held) {
+  Lock lock(&lock_);
+  samplesHeld_ = held;
 }
 
 int QzMfSourceReader::VideoCursorCount(int stream) const {

@@ -85,6 +85,9 @@ class QzMfSourceReader {
   // At most `limit` decoders a video stream (kQzVideoCursorLimit unless
   // set; at least 1: one decoder that seeks between every place read).
   void SetVideoCursorLimit(int limit);
+  // Whether the decoders a read opens from now on keep pictures in the
+  // decoder's own memory by holding its samples (QzMfVideoCursor::SetSamplesHeld).
+  void SetDecoderSamplesHeld(bool held);
   // The decoders a video stream holds open now.
   int VideoCursorCount(int stream) const;
   // Makes a decoder ready at `frame` of a video stream on a thread of its own
@@ -141,6 +144,7 @@ class QzMfSourceReader {
   int64_t duration_ = 0;
   std::vector<std::unique_ptr<Stream>> streams_;
   int videoCursorLimit_ = kQzVideoCursorLimit;
+  bool samplesHeld_ = true;
   int preparing_ = 0;        // decoders being made ready (their threads run)
   int reading_ = 0;          // video reads decoding outside the lock
   CONDITION_VARIABLE prepared_;  // woken as each of them and each read ends

@@ -1,5 +1,6 @@
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 
+#include <evr.h>
 #include <mferror.h>
 
 #include <algorithm>
@@ -302,10 +303,14 @@ std::vector<uint8_t> QzMfVideoCursor::DropFarthestKept(int64_t frame) {
   if (last->first - frame > frame - farthest->first) farthest = last;
   std::vector<uint8_t> memory;
   memory.swap(farthest->second.data);
-  keptBytes_ -= memory.size();
-  QzKeptPictures_Release(static_cast<int64_t>(memory.size()));
-  kept_.erase(farthest);
+  DropKept(farthest);
   return memory;
+}
+
+void QzMfVideoCursor::DropKept(std::map<int64_t, KeptPicture>::iterator picture) {
+  keptBytes_ -= picture->second.bytes;
+  QzKeptPictures_Release(static_cast<int64_t>(picture->second.bytes));
+  kept_.erase(picture);
 }
 
 void QzMfVideoCursor::GiveWayOverLimit(int64_t frame) {
@@ -317,9 +322,50 @@ const QzMfVideoCursor::KeptPicture* QzMfVideoCursor::Kept(int64_t frame) const {
   return found == kept_.end() ? nullptr : &found->second;
 }
 
-void QzMfVideoCursor::KeepPassed() {
+namespace {
+
+// A sample of a pool the decoder fills again once it is let go: holding it
+// would leave the decoder short of samples, so its picture is copied.
+bool FromAPool(IMFSample* sample) {
+  ComPtr<IMFTrackedSample> tracked;
+  return SUCCEEDED(sample->QueryInterface(IID_PPV_ARGS(&tracked)));
+}
+
+// The bytes of the sample's picture, 0 when it has none.
+size_t SampleBytes(IMFSample* sample) {
+  DWORD count = 0, length = 0;
+  if (FAILED(sample->GetBufferCount(&count)) || count == 0) return 0;
+  return SUCCEEDED(sample->GetTotalLength(&length)) ? length : 0;
+}
+
+}  // namespace
+
+bool QzMfVideoCursor::KeepHeldSample() {
+  // The decoder's own memory for this picture: the sample is held as it is.
+  const size_t bytes = SampleBytes(held_.sample.Get());
+  if (bytes == 0) return false;
+  while (!QzKeptPictures_TryCharge(static_cast<int64_t>(bytes))) {
+    if (kept_.empty()) return false;
+    DropFarthestKept(heldFrame_);
+  }
+  try {
+    kept_.emplace(heldFrame_, KeptPicture{0, {}, held_.sample, bytes});
+  } catch (const std::bad_alloc&) {
+    QzKeptPictures_Release(static_cast<int64_t>(bytes));
+    throw;
+  }
+  keptBytes_ += bytes;
+  return true;
+}
+
+void QzMfVideoCursor::KeepPassed(bool mayCopy) {
   if (!held_.sample || heldFrame_ < 0 || Kept(heldFrame_)) return;
-  // A copy: the decoder may hand the sample's memory to a later picture.
+  if (samplesHeld_ && !FromAPool(held_.sample.Get())) {
+    KeepHeldSample();
+    return;
+  }
+  if (!mayCopy) return;
+  // A copy: the decoder hands the sample's memory to a later picture.
   const LockedPicture picture(held_.sample.Get(), PlainPitch());
   if (FAILED(picture.Result()) || !picture.Data() || picture.Length() == 0) return;
   const size_t bytes = picture.Length();
@@ -332,7 +378,7 @@ void QzMfVideoCursor::KeepPassed() {
   }
   try {
     copy.assign(picture.Data(), picture.Data() + bytes);
-    kept_.emplace(heldFrame_, KeptPicture{picture.Pitch(), std::move(copy)});
+    kept_.emplace(heldFrame_, KeptPicture{picture.Pitch(), std::move(copy), nullptr, bytes});
   } catch (const std::bad_alloc&) {
     QzKeptPictures_Release(static_cast<int64_t>(bytes));
     throw;
@@ -340,7 +386,8 @@ void QzMfVideoCursor::KeepPassed() {
   keptBytes_ += bytes;
 }
 
-HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame, bool keepPassed) {
+HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame, bool copyPassed) {
+  bool keepPassed = true;
   while (heldFrame_ != frame) {
     QzMfSample next;
     const HRESULT hr = Pull(&next);
@@ -356,7 +403,7 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame, bool keepPassed) {
     // source that lands before a seek's time restamps the picture it lands on.
     if (keepPassed && at > heldFrame_) {
       try {
-        KeepPassed();
+        KeepPassed(copyPassed);
       } catch (const std::bad_alloc&) {
         DropKept();
         keepPassed = false;
@@ -435,22 +482,31 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   GiveWayOverLimit(frame);
   if (frame != convertedFrame_ && frame != heldFrame_) {
     // A frame among the pictures kept (a step back in a scrub, or one scrubbed
-    // over before): the cursor stays where it stands.
+    // or played over before): the cursor stays where it stands.
     if (const KeptPicture* kept = Kept(frame)) {
-      hr = ConvertPicture(kept->data.data(), kept->pitch, static_cast<DWORD>(kept->data.size()), bgra, pitch, shift);
+      hr = kept->sample ? Convert(kept->sample.Get(), bgra, pitch, shift)
+                        : ConvertPicture(kept->data.data(), kept->pitch, static_cast<DWORD>(kept->data.size()), bgra,
+                                         pitch, shift);
       if (SUCCEEDED(hr)) asked_ = frame;
       return hr;
     }
   }
   if (frame != convertedFrame_) {
-    // Only a seek behind the frame delivered last keeps the pictures on its
-    // way (a play's or a render's seeks go forward, or are a place's first).
+    // Only a seek behind the frame delivered last copies the pictures on its
+    // way (a play's or a render's seeks go forward, or are a place's first);
+    // every way keeps the pictures it can hold with no copy.
     bool keep = false;
     if (heldFrame_ != frame && !WorthDecodingForward(frame)) {
       // A step back (a scrub going backwards) seeks far enough before the
       // frame for the steps after it to find their pictures kept.
       keep = asked_ >= 0 && frame < asked_;
       const bool stepBack = keep && asked_ - frame <= kQzStepBackFrames;
+      // The picture it stands at stays among the kept ones.
+      try {
+        KeepPassed(keep);
+      } catch (const std::bad_alloc&) {
+        DropKept();
+      }
       hr = SeekBefore(stepBack ? std::max<int64_t>(0, frame - StepBackSpan()) : frame);
     }
     if (SUCCEEDED(hr)) hr = DecodeUpTo(frame, keep);

@@ -63,15 +63,21 @@ class QzMfVideoCursor {
   // decodes on the way to a frame (a decoder made ready ahead leaves the
   // processors to the play); 0 or null: no wait. Read at each picture.
   void SetPacing(const std::atomic<DWORD>* paceMs) { pacing_ = paceMs; }
-  // The pictures the seeks behind the frame delivered last decoded on their
-  // way to the frames asked (a copy of each), which the cursor keeps within
-  // the limit all cursors share (keptpictures.h), the ones farthest from the
-  // frame asked giving way first: a frame among them (a step back in a scrub,
-  // or a frame scrubbed over before) is converted from its picture, with no
-  // seek. A step back (kQzStepBackFrames) seeks about a second before the
+  // The pictures the cursor decoded on its ways to the frames asked, which
+  // it keeps within the limit all cursors share (keptpictures.h), the ones
+  // farthest from the frame asked giving way first: a frame among them (a
+  // step back in a scrub, or a frame scrubbed or played over before) is
+  // converted from its picture, with no seek. A picture the decoder gave in
+  // memory of its own (not a sample of a pool it reuses) is kept by holding
+  // the sample, with no copy, on every way (a play's too); a pooled one is
+  // copied, and only on the ways of the seeks behind the frame delivered
+  // last. A step back (kQzStepBackFrames) seeks about a second before the
   // frame (less where 80 MB or the limit holds fewer pictures), so that the
   // steps after it find theirs kept.
   size_t KeptPictureCount() const { return kept_.size(); }
+  // Off: the decoder's pictures are kept as those of a decoder that reuses
+  // its samples are (copied, on a scrub's ways only). On unless set.
+  void SetSamplesHeld(bool held) { samplesHeld_ = held; }
   // Whether `frame` is one of those kept pictures, away from where the cursor stands.
   bool KeepsAside(int64_t frame) const {
     return frame != convertedFrame_ && frame != heldFrame_ && Kept(frame) != nullptr;
@@ -86,12 +92,13 @@ class QzMfVideoCursor {
   HRESULT FindOrigin();
   HRESULT SeekBefore(int64_t frame);
   HRESULT Pull(QzMfSample* sample);
-  HRESULT DecodeUpTo(int64_t frame, bool keepPassed);
+  HRESULT DecodeUpTo(int64_t frame, bool copyPassed);
   HRESULT ConvertPicture(const BYTE* data, LONG pitch, DWORD length, uint8_t* bgra, ptrdiff_t outPitch,
                          int shift) const;
   LONG PlainPitch() const;
   int64_t StepBackSpan() const;  // how far before a step back's frame it seeks
-  void KeepPassed();
+  void KeepPassed(bool mayCopy);
+  bool KeepHeldSample();
   void DropKept();
   std::vector<uint8_t> DropFarthestKept(int64_t frame);  // the dropped picture's memory
   void GiveWayOverLimit(int64_t frame);
@@ -128,10 +135,14 @@ class QzMfVideoCursor {
   // frame, within the shared limit.
   struct KeptPicture {
     LONG pitch;
-    std::vector<uint8_t> data;  // the decoder's picture as it was locked
+    std::vector<uint8_t> data;  // a copy of the decoder's picture as it was locked
+    ComPtr<IMFSample> sample;   // or the decoder's own sample, when not pooled
+    size_t bytes;               // counted against the shared limit
   };
   const KeptPicture* Kept(int64_t frame) const;
   std::map<int64_t, KeptPicture> kept_;
+  void DropKept(std::map<int64_t, KeptPicture>::iterator picture);
   int64_t asked_ = -1;  // the frame delivered last, from a kept picture or not
   size_t keptBytes_ = 0;
+  bool samplesHeld_ = true;
 };

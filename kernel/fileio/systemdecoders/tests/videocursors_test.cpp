@@ -293,6 +293,11 @@ TEST_F(MfVideoCursors, MakingAPlaceReadyAnswersWhatItCannotAndWhatNeedsNothingAn
 // jump, a play that moved on) still gets a place made ready ahead: the one
 // read longest ago is closed for it. Decoders being played are kept.
 TEST_F(MfVideoCursors, APlaceMadeReadyAtTheDecoderLimitTakesTheDecoderReadLongestAgo) {
+  // No pictures kept: the places' decoders alone reach the frames.
+  QzKeptPictures_SetLimit(0);
+  struct DefaultLimit {
+    ~DefaultLimit() { QzKeptPictures_SetLimit(-1); }
+  } restore;
   QzMfSourceReader reader;
   ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
   const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
@@ -400,14 +405,15 @@ TEST_F(MfVideoCursors, PlacesReadFromThreadsAtOnceGetALoneDecodersFramesAndSeekO
 // A scrub: frames asked behind the one before, one place of the stream. A
 // seek decodes from the key frame before the frame asked, and the pictures
 // on that way are kept, so that the steps back that follow within them are
-// converted with no seek; every frame is the one a play in order delivers,
-// byte for byte.
+// converted with no seek; so are the pictures a play went through, so a
+// step back after a play needs neither a seek nor a decoder of its own;
+// every frame is the one a play in order delivers, byte for byte.
 TEST_F(MfVideoCursors, StepsBackWithinWhatASeekDecodedOnItsWaySeekNoMore) {
   struct Case {
     const char* name;
     std::vector<int64_t> frames;
     int64_t mostSeeks;
-    int decoders;  // a play that turns back leaves its decoder where it stopped
+    int decoders;
   };
   std::vector<int64_t> backwards;
   for (int64_t n = 99; n >= 0; --n) backwards.push_back(n);
@@ -417,8 +423,8 @@ TEST_F(MfVideoCursors, StepsBackWithinWhatASeekDecodedOnItsWaySeekNoMore) {
   const std::vector<Case> cases = {
       {"backwards over the file", backwards, 5, 1},  // the first read, then once a second
       {"back, then to and fro within a second", {60, 59, 55, 58, 51, 57, 50}, 2, 1},
-      {"a play, then steps back", stepsBack, 2, 2},
-      {"back, on forward, back again", {40, 35, 41, 42, 39}, 3, 2},  // going on forward lets the way go
+      {"a play, then steps back", stepsBack, 1, 1},
+      {"back, on forward, back again", {40, 35, 41, 42, 39}, 2, 1},
   };
   std::vector<uint8_t> inOrder;
   {
@@ -448,10 +454,11 @@ TEST_F(MfVideoCursors, StepsBackWithinWhatASeekDecodedOnItsWaySeekNoMore) {
   }
 }
 
-// The pictures a scrub keeps stay with their place's decoder when it seeks
-// elsewhere and decodes forward, within the limit all decoders share: a range
-// scrubbed over once is found again with no seek while the limit holds it,
-// the bytes kept never pass the limit, and every frame is the play's.
+// The pictures a scrub or a play keeps stay with their place's decoder when
+// it seeks elsewhere and decodes forward, within the limit all decoders share:
+// a range scrubbed or played over once is found again with no seek while the
+// limit holds it, the bytes kept never pass the limit, and every frame is the
+// play's.
 TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersShare) {
   constexpr int64_t kPictureBytes = int64_t(kWidth) * kHeight * 3 / 2;  // NV12
   struct Case {
@@ -460,7 +467,13 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
     std::vector<int64_t> frames;
     size_t scrubbed;    // the reads before the range is asked again
     int64_t mostSeeksAfter;
+    bool samplesHeld = true;  // false: copies, as of a decoder that reuses its samples
   };
+  std::vector<int64_t> playThenAgain;  // a play over 0-30, a jump on, then 10-20 again
+  for (int64_t n = 0; n <= 30; ++n) playThenAgain.push_back(n);
+  playThenAgain.push_back(90);
+  const size_t played = playThenAgain.size();
+  for (int64_t n = 10; n <= 20; ++n) playThenAgain.push_back(n);
   std::vector<int64_t> backThenAgain;  // back over 60-40, a jump on, then 45-55 again
   for (int64_t n = 60; n >= 40; --n) backThenAgain.push_back(n);
   backThenAgain.push_back(90);
@@ -468,10 +481,14 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
   for (int64_t n = 45; n <= 55; ++n) backThenAgain.push_back(n);
   const std::vector<Case> cases = {
       {"the limit holds the range", 40 * kPictureBytes, backThenAgain, scrubbed, 0},
+      {"the limit holds the range played", 40 * kPictureBytes, playThenAgain, played, 0},
       // Six pictures: those nearest each frame kept stay, the farthest give way,
       // and a range they no longer hold seeks again.
       {"the limit holds six pictures", 6 * kPictureBytes, backThenAgain, scrubbed, 2},
       {"no room", 0, backThenAgain, scrubbed, 11},
+      // Copies are made on a scrub's ways only: a play keeps nothing.
+      {"copies: the limit holds the range", 40 * kPictureBytes, backThenAgain, scrubbed, 0, false},
+      {"copies: the range played seeks again", 40 * kPictureBytes, playThenAgain, played, 1, false},
   };
   std::vector<uint8_t> inOrder;
   {
@@ -489,6 +506,7 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
       QzMfSourceReader reader;
       ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
       reader.SetVideoCursorLimit(1);
+      reader.SetDecoderSamplesHeld(c.samplesHeld);
       const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
       ASSERT_GE(video, 0);
       std::vector<uint8_t> frame(kFrameBytes);
@@ -503,6 +521,7 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
             << c.name << ": read " << i << " (frame " << c.frames[i] << ") differs from the play in order";
       }
       EXPECT_LE(seeksAfter, c.mostSeeksAfter) << c.name;
+      if (!c.samplesHeld) EXPECT_GE(seeksAfter, c.mostSeeksAfter) << c.name << ": a play kept its pictures";
     }
     EXPECT_EQ(0, QzKeptPictures_Bytes()) << c.name << ": a closed reader still counts its pictures";
   }
