@@ -260,6 +260,50 @@ TEST(MultichannelBusJourney, RenderAsRefusesRoutingWithoutBusesAndRendersTheMixW
   ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 2), "the mix"));
 }
 
+// Templates that do not fit the project are refused at OK with the reason,
+// and the dialog stays for another choice; nothing is rendered.
+TEST(MultichannelBusJourney, RenderAsRefusesTemplatesThatDoNotFitTheProjectAndSaysWhy) {
+  const std::wstring work = WorkFolder(L"template fit");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"refused.wav";
+  DeleteFileW(typed.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  RunningProgram program;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWaveRenderAs(program, project, typed, &dialog));
+  ASSERT_FALSE(Checked(GetDlgItem(dialog, kRenderAsRouting))) << "no buses chosen: the routing is off";
+  struct Case {
+    const char* what;
+    const wchar_t* format;
+    const wchar_t* templateName;
+    const wchar_t* reason;
+  } cases[] = {
+      {"a 5.1 template in a stereo project", L"wav", L"48,000 Hz, 24 Bit, 5.1 Surround, PCM",
+       L"more than two channels, and the project's master bus is stereo"},
+      {"a video template for a project without video", L"avi", L"PAL DV", L"no video to render"},
+  };
+  for (const Case& c : cases) {
+    std::string seen;
+    ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, c.format, &seen)) << c.what << ": " << seen;
+    ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, c.templateName, &seen)) << c.what << ": " << seen;
+    const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
+    program.ClickBoxButton(dialog, IDOK);
+    HWND refusal = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      refusal = program.OpenBox();
+      return refusal && refusal != dialog && !program.BoxText(refusal).empty();
+    })) << c.what << ": " << program.Failure();
+    EXPECT_NE(program.BoxText(refusal).find(c.reason), std::wstring::npos)
+        << c.what << ": " << Narrow(program.BoxText(refusal));
+    program.ClickBoxButton(refusal, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == dialog; })) << c.what << ": the dialog stays";
+    EXPECT_EQ(GetFileAttributesW(out.c_str()), INVALID_FILE_ATTRIBUTES) << c.what << ": nothing rendered";
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AnswerBoxes(&NoToSaving);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 constexpr const char* kMappingScript =
     "var S = 10000000, args = Tavro.Arguments.split('|');\r\n"
     "if (!Tavro.Project.ShowBusMapping()) throw new Error('the mapping was cancelled');\r\n"
