@@ -759,3 +759,15 @@ HRESULT Render_RenderNow(QZPROJECT* project, RenderTarget* target, IQzRenderProg
   delete request;
   return hr;
 }
+
+bool Render_ProjectRoutesBuses(const QZPROJECT* project) {
+  if (!project) return false;
+  if (project->multichannelRouting == RENDER_ROUTING_ON) return true;
+  if (project->multichannelRouting == RENDER_ROUTING_OFF) return false;
+  MultichannelCandidate chosen[kMultichannelMaxCandidates];
+  return MultichannelMap_Enabled(project, chosen, kMultichannelMaxCandidates) > 0;
+}
+
+void Render_SetProjectRouting(QZPROJECT* project, bool routing) {
+  if (project) project->multichannelRouting = routing ? RENDER_ROUTING_ON : RENDER_ROUTING_OFF;
+}

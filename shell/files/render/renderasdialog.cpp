@@ -339,7 +339,7 @@ bool Accept(HWND dialog, DialogState* s) {
   if (s->newTrack) target->kinds = QZRENDER_KIND_AUDIO;
   // A new track takes the mix; the project keeps the switch for its next render.
   target->multichannelRouting = routing;
-  if (manyChannels) s->project->multichannelRouting = routing;
+  if (manyChannels) Render_SetProjectRouting(s->project, routing);
   target->loopRegionOnly = s->newTrack || IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
   target->start = s->loopStart;
   target->length = s->loopLength;
@@ -417,9 +417,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
       CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
-      // The switch as the project left it; buses chosen (kept with the project) turn it on.
+      // The switch as the project left it; until set, buses chosen (kept with the project) turn it on.
       CheckDlgButton(dialog, IDC_RENDER_AS_ROUTING,
-                     s->project->multichannelRouting || s->busesChosen > 0 ? BST_CHECKED : BST_UNCHECKED);
+                     Render_ProjectRoutesBuses(s->project) ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     }
     case WM_COMMAND:
