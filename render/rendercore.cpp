@@ -99,6 +99,9 @@ class RenderProgress final : public QzComObject<IQzRenderProgress, IID_IQzRender
   uint64_t position_ = 0;
 };
 
+constexpr WORD kFiveOneChannels = 6;
+constexpr DWORD kFiveOneSpeakers = 0x3F;  // front left, right, centre, LFE, back left, right
+
 bool SameText(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
 // The template of the project's own settings for the class.
@@ -111,6 +114,9 @@ HRESULT ProjectSettingsTemplate(QZPROJECT* project, IQzRenderFileClass* renderCl
           mix.nChannels ? mix.nChannels : 2);
   WAVEFORMATEXTENSIBLE wfx{};
   qz.ToWfx(&wfx);
+  // A 5.1 mix names its six speakers.
+  if (wfx.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && wfx.Format.nChannels == kFiveOneChannels && !wfx.dwChannelMask)
+    wfx.dwChannelMask = kFiveOneSpeakers;
   int32_t pixelFormat = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
   tQZVIDEOEXTENSION ext{};
   const int index = Project_GetActiveVideoContext(project, FALSE);
@@ -752,4 +758,16 @@ HRESULT Render_RenderNow(QZPROJECT* project, RenderTarget* target, IQzRenderProg
   Render_FreeRequest(request);
   delete request;
   return hr;
+}
+
+bool Render_ProjectRoutesBuses(const QZPROJECT* project) {
+  if (!project) return false;
+  if (project->multichannelRouting == RENDER_ROUTING_ON) return true;
+  if (project->multichannelRouting == RENDER_ROUTING_OFF) return false;
+  MultichannelCandidate chosen[kMultichannelMaxCandidates];
+  return MultichannelMap_Enabled(project, chosen, kMultichannelMaxCandidates) > 0;
+}
+
+void Render_SetProjectRouting(QZPROJECT* project, bool routing) {
+  if (project) project->multichannelRouting = routing ? RENDER_ROUTING_ON : RENDER_ROUTING_OFF;
 }

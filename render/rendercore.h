@@ -39,6 +39,19 @@ struct RenderTarget {
   int32_t multichannelRouting;  // the buses chosen for multichannel renders make the file (Render As, the command line, scripts)
 };
 
+// The project's multichannel bus routing switch (QZPROJECT::multichannelRouting):
+// until Render As sets it, renders route whenever buses are chosen for
+// multichannel renders; once set, every render of the project (Render As,
+// the command line, scripts) follows it.
+enum : int32_t {
+  RENDER_ROUTING_FOLLOWS_BUSES = 0,
+  RENDER_ROUTING_ON = 1,
+  RENDER_ROUTING_OFF = 2,
+};
+// Whether a render of the project routes the chosen buses into the file.
+bool Render_ProjectRoutesBuses(const QZPROJECT* project);
+void Render_SetProjectRouting(QZPROJECT* project, bool routing);
+
 // Kinds a target may hold beside QZRENDER_KIND_AUDIO / _VIDEO: outputs
 // written by an export job of their own rather than rendered (no file class,
 // no template).

@@ -95,8 +95,8 @@ struct QZPROJECT {
   _summarylisttag* summary;
   int32_t untitled;
   int32_t fileKindFlags[2];
-  // Renders of formats of many channels take the buses chosen for them
-  // (set by Render As when its Channel Mapping chose buses).
+  // Multichannel bus routing (RENDER_ROUTING_*): renders of formats of many
+  // channels take the buses chosen for them; Render As sets the switch.
   int32_t multichannelRouting;
 
   // Timeline content.

@@ -246,7 +246,7 @@ HRESULT RenderAs(const std::wstring& value, bool selected, int64_t start, int64_
     target.loopRegionOnly = selected && length > 0;
     target.start = start;
     target.length = length;
-    target.multichannelRouting = 1;
+    target.multichannelRouting = Render_ProjectRoutesBuses(project);  // the project's switch
     hr = RenderJob_Start(project, &target, TRUE);
   }
   RenderTarget_Free(&target);

@@ -72,7 +72,7 @@ class ShellScriptProgram final : public IScriptProgram {
       target.loopRegionOnly = length > 0;
       target.start = start;
       target.length = length;
-      target.multichannelRouting = 1;
+      target.multichannelRouting = Render_ProjectRoutesBuses(project);  // the project's switch
       hr = target.format ? RenderJob_Start(project, &target, TRUE) : E_OUTOFMEMORY;
     }
     RenderTarget_Free(&target);

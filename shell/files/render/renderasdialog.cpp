@@ -39,12 +39,34 @@ constexpr wchar_t kAskOverMedia[] =
 constexpr UINT kAskOverMediaStyle = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr wchar_t kAskDelete[] = L"Delete the template \"%ls\"?";
 constexpr UINT kAskDeleteStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+// Why a template does not fit the project, by the check's verdict.
+struct Refusal {
+  int32_t verdict;
+  const wchar_t* text;
+};
 constexpr wchar_t kNoBusesRouted[] =
     L"Multichannel bus routing is on, but no buses are chosen for it.\n"
     L"Choose the buses in Channel Mapping, or pick a template of one or two channels.";
-constexpr wchar_t kSpeakersInStereo[] =
-    L"This template places its channels at speaker positions, which a stereo project's "
-    L"multichannel bus routing does not give.\nPick a template without speaker positions.";
+constexpr Refusal kRefusals[] = {
+    {RENDER_TEMPLATE_STREAMS_REFUSED,
+     L"This template writes two or more audio streams, and this render takes one.\nPick a template of one audio stream."},
+    {RENDER_TEMPLATE_STREAMS_NOT_MONO,
+     L"This template writes several audio streams of more than one channel each.\n"
+     L"A render of several audio streams gives each one channel: pick a template of mono streams."},
+    {RENDER_TEMPLATE_VIDEO_WITHOUT_VIDEO,
+     L"This template renders video, and the project has no video to render.\nPick an audio-only template."},
+    {RENDER_TEMPLATE_CHANNELS_OVER_STEREO,
+     L"This template has more than two channels, and the project's master bus is stereo.\n"
+     L"Switch the project to 5.1 surround, turn on multichannel bus routing, or pick a template of one or two channels."},
+    {RENDER_TEMPLATE_ROUTING_MISFIT,
+     L"This template places its channels at speaker positions, which a stereo project's "
+     L"multichannel bus routing does not give.\nPick a template without speaker positions."},
+    {RENDER_TEMPLATE_CHANNELS_NOT_SURROUND,
+     L"This template has more than two channels but not the six of 5.1 surround, which the project's master bus "
+     L"gives.\nTurn on multichannel bus routing, or pick a 5.1 or stereo template."},
+    {RENDER_TEMPLATE_NEWER_VERSION,
+     L"This template was made by a newer version of the program and cannot be used here.\nPick another template."},
+};
 constexpr UINT kRefuseStyle = MB_OK | MB_ICONEXCLAMATION;
 
 // Render to New Track's run of the dialog: formats that hold sound only, its
@@ -250,12 +272,23 @@ bool AgreedToPath(HWND dialog, const DialogState* s, const wchar_t* path) {
   return QzErrorHandler_ShowText(dialog, nullptr, question, kAskOverMediaStyle) == IDOK;
 }
 
-// With multichannel bus routing on, a template must fit the buses chosen.
-bool FitsRouting(HWND dialog, const DialogState* s, const QZTEMPLATE* t, bool routing) {
-  const bool surround = Project_GetMasterBusMode(s->project) == kMasterModeSurround;
-  const int32_t verdict = RenderTemplate_CheckRouting(t, routing, s->busesChosen, surround);
+// The template must fit the project: its version, streams, video and
+// channels, and with multichannel bus routing on the buses chosen. A
+// refusal says why and the dialog stays.
+bool FitsProject(HWND dialog, const DialogState* s, const QZTEMPLATE* t, bool routing) {
+  RenderTemplateFit fit;
+  fit.routing = routing;
+  fit.busesChosen = s->busesChosen;
+  fit.surroundProject = Project_GetMasterBusMode(s->project) == kMasterModeSurround;
+  fit.projectHasVideo = HasVideoToRender(s->project);
+  fit.severalStreams = !s->newTrack;  // a new track takes one stream
+  const int32_t verdict = RenderTemplate_Check(t, fit);
   if (verdict == RENDER_TEMPLATE_FITS) return true;
-  QzErrorHandler_ShowText(dialog, nullptr, s->busesChosen > 0 ? kSpeakersInStereo : kNoBusesRouted, kRefuseStyle);
+  const wchar_t* text = nullptr;
+  for (const Refusal& r : kRefusals)
+    if (r.verdict == verdict) text = r.text;
+  if (verdict == RENDER_TEMPLATE_ROUTING_MISFIT && s->busesChosen <= 0) text = kNoBusesRouted;
+  QzErrorHandler_ShowText(dialog, nullptr, text, kRefuseStyle);
   return false;
 }
 
@@ -296,7 +329,7 @@ bool Accept(HWND dialog, DialogState* s) {
   c->GetCapabilities(&capabilities);
   const bool manyChannels = !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL);
   const bool routing = manyChannels && IsDlgButtonChecked(dialog, IDC_RENDER_AS_ROUTING) == BST_CHECKED;
-  if (manyChannels && !FitsRouting(dialog, s, t, routing)) return false;
+  if (!FitsProject(dialog, s, t, routing)) return false;
   RenderTarget_Free(target);
   lstrcpynW(target->path, path, MAX_PATH);
   target->fileClass = c;
@@ -306,7 +339,7 @@ bool Accept(HWND dialog, DialogState* s) {
   if (s->newTrack) target->kinds = QZRENDER_KIND_AUDIO;
   // A new track takes the mix; the project keeps the switch for its next render.
   target->multichannelRouting = routing;
-  if (manyChannels) s->project->multichannelRouting = routing;
+  if (manyChannels) Render_SetProjectRouting(s->project, routing);
   target->loopRegionOnly = s->newTrack || IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
   target->start = s->loopStart;
   target->length = s->loopLength;
@@ -384,9 +417,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
       CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
-      // The switch as the project left it; buses chosen (kept with the project) turn it on.
+      // The switch as the project left it; until set, buses chosen (kept with the project) turn it on.
       CheckDlgButton(dialog, IDC_RENDER_AS_ROUTING,
-                     s->project->multichannelRouting || s->busesChosen > 0 ? BST_CHECKED : BST_UNCHECKED);
+                     Render_ProjectRoutesBuses(s->project) ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     }
     case WM_COMMAND:

@@ -260,6 +260,124 @@ TEST(MultichannelBusJourney, RenderAsRefusesRoutingWithoutBusesAndRendersTheMixW
   ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(out), ReadRawFloats(reference, kRoutedRate, 2), "the mix"));
 }
 
+// Templates that do not fit the project are refused at OK with the reason,
+// and the dialog stays for another choice; nothing is rendered.
+TEST(MultichannelBusJourney, RenderAsRefusesTemplatesThatDoNotFitTheProjectAndSaysWhy) {
+  const std::wstring work = WorkFolder(L"template fit");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"refused.wav";
+  DeleteFileW(typed.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  RunningProgram program;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWaveRenderAs(program, project, typed, &dialog));
+  ASSERT_FALSE(Checked(GetDlgItem(dialog, kRenderAsRouting))) << "no buses chosen: the routing is off";
+  struct Case {
+    const char* what;
+    const wchar_t* format;
+    const wchar_t* templateName;
+    const wchar_t* reason;
+  } cases[] = {
+      {"a 5.1 template in a stereo project", L"wav", L"48,000 Hz, 24 Bit, 5.1 Surround, PCM",
+       L"more than two channels, and the project's master bus is stereo"},
+      {"a video template for a project without video", L"avi", L"PAL DV", L"no video to render"},
+  };
+  for (const Case& c : cases) {
+    std::string seen;
+    ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, c.format, &seen)) << c.what << ": " << seen;
+    ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, c.templateName, &seen)) << c.what << ": " << seen;
+    const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
+    program.ClickBoxButton(dialog, IDOK);
+    HWND refusal = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      refusal = program.OpenBox();
+      return refusal && refusal != dialog && !program.BoxText(refusal).empty();
+    })) << c.what << ": " << program.Failure();
+    EXPECT_NE(program.BoxText(refusal).find(c.reason), std::wstring::npos)
+        << c.what << ": " << Narrow(program.BoxText(refusal));
+    program.ClickBoxButton(refusal, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == dialog; })) << c.what << ": the dialog stays";
+    EXPECT_EQ(GetFileAttributesW(out.c_str()), INVALID_FILE_ATTRIBUTES) << c.what << ": nothing rendered";
+  }
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AnswerBoxes(&NoToSaving);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+constexpr WPARAM kToolsRunScript = 33119;  // Tools > Scripting > Run Script...
+
+// The script's text: the wave format's own template rendered to `out`,
+// then the project saved as `marker` once the render is done.
+std::string RenderAndMarkScript(const std::wstring& out, const std::wstring& marker) {
+  auto literal = [](const std::wstring& path) {
+    std::string text;
+    for (wchar_t c : path) text += c == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
+    return text;
+  };
+  return "Tavro.Renderer.Template(Tavro.Renderer.Find('.wav'), 0).Render('" + literal(out) +
+         "', 0, 20000000);\r\nTavro.SaveProjectAs('" + literal(marker) + "');\r\n";
+}
+
+// Buses chosen turn the routing on; the switch turned off in Render As
+// holds for that render and for a script's render after it.
+TEST(MultichannelBusJourney, TheSwitchTurnedOffInRenderAsHoldsForAScriptsRenderToo) {
+  const std::wstring work = WorkFolder(L"switch kept");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"dialog.wav";
+  const std::wstring scripted = work + L"scripted.wav", marker = work + L"marker.tav", script = work + L"render.js";
+  const std::wstring reference = work + L"sox tone.f32";
+  for (const std::wstring& out : {typed, scripted, marker, reference}) DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kRoutedSeconds, kFirstHertz, project));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, RenderAndMarkScript(scripted, marker)));
+  RunningProgram program;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWaveRenderAs(program, project, typed, &dialog));
+  HWND routing = GetDlgItem(dialog, kRenderAsRouting);
+  program.ClickBoxButton(dialog, kRenderAsChannels);
+  HWND mapping = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    mapping = program.OpenBox();
+    return mapping && WindowText(mapping) == L"Channel Mapping";
+  })) << program.Failure();
+  HWND list = GetDlgItem(mapping, kMappingList);
+  // Both rows: routed, the file would hold three channels, not the mix's two.
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 0); })) << "the space key checks the stereo row";
+  PressKey(list, VK_DOWN);
+  PressKey(list, VK_SPACE);
+  ASSERT_TRUE(program.WaitUntil([&] { return RowChecked(list, 1); })) << "and the mono row below it";
+  program.ClickBoxButton(mapping, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == dialog; })) << program.Failure();
+  ASSERT_TRUE(Checked(routing)) << "buses chosen turn the routing on";
+  program.ClickBoxButton(dialog, kRenderAsRouting);
+  ASSERT_TRUE(program.WaitUntil([&] { return !Checked(routing); })) << "a click turns it off";
+  const std::wstring out = WindowText(GetDlgItem(dialog, kRenderAsPath));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
+
+  // Tools > Run Script on the file chosen in its Open dialog.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kToolsRunScript, 0);
+  HWND open = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; })) << program.Failure();
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND name = GetDlgItem(open, kFileNameCombo);
+  if (!name) name = GetDlgItem(open, kFileNameEdit);
+  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(open));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(script.c_str()));
+  program.ClickBoxButton(open, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+      << program.Failure();
+  program.AnswerBoxes(&NoToSaving);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference)},
+                           work),
+            0u);
+  const Sound mix = ReadRawFloats(reference, kRoutedRate, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(out), mix, "Render As with the switch off"));
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(ReadWave(scripted), mix, "the script's render after it"));
+}
+
 constexpr const char* kMappingScript =
     "var S = 10000000, args = Tavro.Arguments.split('|');\r\n"
     "if (!Tavro.Project.ShowBusMapping()) throw new Error('the mapping was cancelled');\r\n"
