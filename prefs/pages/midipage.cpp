@@ -418,8 +418,21 @@ std::wstring ConnectChoice(bool toInputs, int32_t driverType, UINT chosen) {
   return std::wstring();
 }
 
+// The input a reset definition was connected to loses its own name with it;
+// its row in the input list shows the change at once.
+void ForgetInputName(HWND page, const std::wstring& input, int32_t driverType) {
+  MidiPorts_SetDisplayName(FALSE, input.c_str(), L"");
+  const std::vector<Port> inputs = PortsOf(FALSE, driverType);
+  for (size_t row = 0; row < inputs.size(); ++row) {
+    if (inputs[row].name != input) continue;
+    wchar_t text[kTextChars];
+    InputColumn(inputs[row], text);
+    ListView_SetItemText(PageControls_Item(page, IDC_MIDI_INPUTS), int(row), 1, text);
+  }
+}
+
 // Right click on an output's device column: "Reset" takes the port's
-// definition away, "Load Device Template..." gives the port's device the
+// definition away (and the own name of the input it was connected to), "Load Device Template..." gives the port's device the
 // definition of a file the user chooses (kept with the port's settings),
 // "Edit Device Program Map..." (while the definition has a name) opens the
 // device editor on it, and "Input" connects the definition to an input (or
@@ -452,7 +465,9 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output, int32_t drive
   } else if (chosen == kMenuEditProgramMap) {
     MIDIDeviceDialog_Run(page, name.c_str());
   } else if (chosen == kMenuReset) {
+    const std::wstring input = device->AttachedPortName();
     MIDIDeviceFile_ResetPort(device);
+    if (!input.empty()) ForgetInputName(page, input, driverType);
     Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   } else if (chosen == kMenuLoadTemplate) {
     std::wstring path = device->FilePath();

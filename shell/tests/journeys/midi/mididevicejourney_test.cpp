@@ -481,48 +481,6 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
   }
 }
 
-// A port's definition taken away on the MIDI page: its device cell's
-// "Reset" leaves the port without one at once (the cell says None). Cancel
-// puts the definition back (the port's settings written at the end of the
-// run still name its file); OK keeps the reset (they name none). All to
-// default takes every output's definition away the same way.
-TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
-  ASSERT_TRUE(LoopbackDeviceInstalled());
-  constexpr int kAllToDefault = 1053;
-  const std::wstring work = WorkFolder(L"midi device reset");
-  const std::wstring file = work + L"studio.xml";
-  WriteText(file, kDefinition);
-  StoredPortDevice stored(file);
-  struct Case {
-    const char* what;
-    bool allToDefault;
-    int button;
-    const wchar_t* fileAfter;
-  };
-  const Case cases[] = {{"Reset, Cancel", false, IDCANCEL, file.c_str()},
-                        {"Reset, OK", false, IDOK, L"<none>"},
-                        {"All to default, OK", true, IDOK, L"<none>"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kDefinitionFileValue, REG_SZ, file.c_str(), DWORD((file.size() + 1) * 2));
-    RunningProgram program;
-    HWND sheet = nullptr;
-    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
-    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
-    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
-    ASSERT_EQ(1, Count(outputs));
-    ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the port's definition from its settings";
-    if (c.allToDefault) ClickButton(program, page, kAllToDefault);
-    else ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // "Reset"
-    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"None"; }), program)
-        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
-    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
-    program.AllowBoxes(false);
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-    EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
-  }
-}
-
 // A device cell of the MIDI page, renamed in place: a double click on the
 // output's definition and on the input's device cell opens an edit box over
 // the cell, where the typed name and Enter rename it at once. Cancel puts
@@ -556,6 +514,61 @@ std::wstring MidiDeviceJourneyInputName() {
   if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
     return L"<none>";
   return text;
+}
+
+// A port's definition taken away on the MIDI page: its device cell's
+// "Reset" leaves the port without one at once (the cell says None), lets go
+// of the input it was connected to and takes that input's own name away (its
+// cell says None at once). Cancel puts all of it back (the port's settings
+// written at the end of the run still name its file, its input and the
+// input's name); OK keeps the reset (they name none). All to default takes
+// every output's definition and every input's name away the same way.
+TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
+  ASSERT_TRUE(LoopbackDeviceInstalled());
+  constexpr int kAllToDefault = 1053;
+  constexpr wchar_t kAttachedInputValue[] = L"15";
+  const std::wstring work = WorkFolder(L"midi device reset");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  struct Case {
+    const char* what;
+    bool allToDefault;
+    int button;
+    const wchar_t *fileAfter, *inputAfter, *inputNameAfter;
+  };
+  const Case cases[] = {{"Reset, Cancel", false, IDCANCEL, file.c_str(), kMidiDeviceJourneyLoopbackDevice, L"Keys In"},
+                        {"Reset, OK", false, IDOK, L"<none>", L"<none>", L"<none>"},
+                        {"All to default, OK", true, IDOK, L"<none>", L"<none>", L"<none>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kDefinitionFileValue, REG_SZ, file.c_str(), DWORD((file.size() + 1) * 2));
+    const std::wstring input = kMidiDeviceJourneyLoopbackDevice, inputName = L"Keys In";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedInputValue, REG_SZ, input.c_str(), DWORD((input.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, REG_SZ, inputName.c_str(),
+                    DWORD((inputName.size() + 1) * 2));
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
+    ASSERT_EQ(1, Count(outputs));
+    ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the port's definition from its settings";
+    ASSERT_EQ(inputName, RowName(program, inputs, 0, 1)) << "the input's own name from its settings";
+    if (c.allToDefault) ClickButton(program, page, kAllToDefault);
+    else ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // "Reset"
+    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"None"; }), program)
+        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    EXPECT_EQ(L"None", RowName(program, inputs, 0, 1)) << "the connected input's cell";
+    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
+    EXPECT_EQ(std::wstring(c.inputAfter), StoredPortDevice::Text(kAttachedInputValue));
+    EXPECT_EQ(std::wstring(c.inputNameAfter), MidiDeviceJourneyInputName());
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedInputValue);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
 }
 
 TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnlessTheSheetIsCancelled) {
