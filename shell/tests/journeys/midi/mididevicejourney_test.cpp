@@ -433,26 +433,46 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
   EXPECT_EQ("mididevice|Fresh Map|1|\npatches|0|0\ngroups|0\n", peers[2]);
 }
 
+// The loopback input: its list and its settings, where its own name is kept.
+constexpr int kMidiDeviceJourneyInputs = 1663;
+constexpr wchar_t kMidiDeviceJourneyInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+
+std::wstring MidiDeviceJourneyInputName() {
+  wchar_t text[300] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return text;
+}
+
 // A port without a definition: its device cell's "Load Device Template..."
 // asks for a file and the port takes the file's definition (the cell names
 // it); the menu then offers "Edit Device Program Map..." on it. The sheet
 // cancelled, the port is without a definition again (its settings written
 // at the end of the run name no file); closed with OK, the port's settings
-// name the file.
+// name the file. As Reset does, the file's definition lets go of the input
+// the port was connected to and takes that input's own name away (the input
+// cell says None at once); Cancel puts both back.
 TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device template");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
   StoredPortDevice stored(L"");
+  constexpr wchar_t kAttachedInputValue[] = L"15";
+  const std::wstring input = kMidiDeviceJourneyLoopbackDevice, inputName = L"Keys In";
   for (const int button : {IDCANCEL, IDOK}) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedInputValue, REG_SZ, input.c_str(), DWORD((input.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, REG_SZ, inputName.c_str(),
+                    DWORD((inputName.size() + 1) * 2));
     RunningProgram program;
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
     ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
-    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"None", RowName(program, outputs, 0, 1)) << "a port without a definition";
+    ASSERT_EQ(inputName, RowName(program, inputs, 0, 1)) << "the input's own name from its settings";
     ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Load Device Template...", after "Reset"
     HWND request = nullptr;
     ASSERT_STEP(program.WaitUntil([&] {
@@ -463,6 +483,7 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     ASSERT_TRUE(TypeIntoOpenDialog(program, request, file));
     ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"Studio Synth"; }), program)
         << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    EXPECT_EQ(L"None", RowName(program, inputs, 0, 1)) << "the connected input's cell";
     if (button == IDOK) {
       ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 3));  // "Edit Device Program Map..."
       HWND editor = nullptr;
@@ -478,7 +499,10 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     EXPECT_EQ(button == IDOK ? file : std::wstring(L"<none>"), StoredPortDevice::Text(kDefinitionFileValue));
     EXPECT_EQ(button == IDOK ? L"Studio Synth" : L"<none>", StoredPortDevice::Text(kDisplayNameValue));
+    EXPECT_EQ(button == IDOK ? std::wstring(L"<none>") : input, StoredPortDevice::Text(kAttachedInputValue));
+    EXPECT_EQ(button == IDOK ? std::wstring(L"<none>") : inputName, MidiDeviceJourneyInputName());
   }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
 }
 
 // A device cell of the MIDI page, renamed in place: a double click on the
@@ -487,8 +511,6 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
 // both names back (the port's settings written at the end of the run keep
 // the file's name and no name for the input); OK keeps them, written with
 // the ports' settings and shown again by the next run.
-constexpr int kMidiDeviceJourneyInputs = 1663;
-constexpr wchar_t kMidiDeviceJourneyInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
 
 RECT MidiDeviceJourneyCell(RunningProgram& program, HWND list, int row) {
   RECT cell{};
@@ -508,13 +530,6 @@ bool MidiDeviceJourneyRename(RunningProgram& program, HWND list, const std::wstr
   return program.WaitUntil([&] { return RowName(program, list, 0, 1) == name && !IsWindow(edit); });
 }
 
-std::wstring MidiDeviceJourneyInputName() {
-  wchar_t text[300] = {};
-  DWORD size = sizeof text;
-  if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-    return L"<none>";
-  return text;
-}
 
 // A port's definition taken away on the MIDI page: its device cell's
 // "Reset" leaves the port without one at once (the cell says None), lets go
