@@ -418,9 +418,23 @@ std::wstring ConnectChoice(bool toInputs, int32_t driverType, UINT chosen) {
   return std::wstring();
 }
 
+// The input a reset definition was connected to loses its own name with it;
+// its row in the input list shows the change at once.
+void ForgetInputName(HWND page, const std::wstring& input, int32_t driverType) {
+  MidiPorts_SetDisplayName(FALSE, input.c_str(), L"");
+  const std::vector<Port> inputs = PortsOf(FALSE, driverType);
+  for (size_t row = 0; row < inputs.size(); ++row) {
+    if (inputs[row].name != input) continue;
+    wchar_t text[kTextChars];
+    InputColumn(inputs[row], text);
+    ListView_SetItemText(PageControls_Item(page, IDC_MIDI_INPUTS), int(row), 1, text);
+  }
+}
+
 // Right click on an output's device column: "Reset" takes the port's
-// definition away, "Load Device Template..." gives the port's device the
-// definition of a file the user chooses (kept with the port's settings),
+// definition away (and the own name of the input it was connected to), "Load Device Template..." gives the port's device the
+// definition of a file the user chooses (kept with the port's settings; as
+// Reset it lets go of the connected input),
 // "Edit Device Program Map..." (while the definition has a name) opens the
 // device editor on it, and "Input" connects the definition to an input (or
 // none). The changes are live (the files and the port's device
@@ -452,16 +466,25 @@ void DeviceMenu(HWND page, HWND list, int row, const Port& output, int32_t drive
   } else if (chosen == kMenuEditProgramMap) {
     MIDIDeviceDialog_Run(page, name.c_str());
   } else if (chosen == kMenuReset) {
+    const std::wstring input = device->AttachedPortName();
     MIDIDeviceFile_ResetPort(device);
+    if (!input.empty()) ForgetInputName(page, input, driverType);
     Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   } else if (chosen == kMenuLoadTemplate) {
     std::wstring path = device->FilePath();
     if (DeviceFileRequest_Ask(page, DeviceFileRequest::kPortTemplate, &path) != S_OK) return;
+    const std::wstring input = device->AttachedPortName();
     if (MIDIDeviceFile_LoadIntoPort(device, path.c_str()) != S_OK) {
       Load(IDS_MIDI_TEMPLATE_UNREAD, text);
       const std::wstring shown = std::wstring(text) + L"\n" + path;
       QzErrorHandler_ShowText(page, nullptr, shown.c_str(), MB_OK | MB_ICONERROR);
       return;
+    }
+    // A template read replaces the definition as a reset does: what was
+    // connected to the old one lets go of it.
+    if (!input.empty()) {
+      device->SetAttachedPortName(L"");
+      ForgetInputName(page, input, driverType);
     }
     Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   } else {

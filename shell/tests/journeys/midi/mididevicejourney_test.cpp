@@ -433,26 +433,46 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
   EXPECT_EQ("mididevice|Fresh Map|1|\npatches|0|0\ngroups|0\n", peers[2]);
 }
 
+// The loopback input: its list and its settings, where its own name is kept.
+constexpr int kMidiDeviceJourneyInputs = 1663;
+constexpr wchar_t kMidiDeviceJourneyInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
+
+std::wstring MidiDeviceJourneyInputName() {
+  wchar_t text[300] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return L"<none>";
+  return text;
+}
+
 // A port without a definition: its device cell's "Load Device Template..."
 // asks for a file and the port takes the file's definition (the cell names
 // it); the menu then offers "Edit Device Program Map..." on it. The sheet
 // cancelled, the port is without a definition again (its settings written
 // at the end of the run name no file); closed with OK, the port's settings
-// name the file.
+// name the file. As Reset does, the file's definition lets go of the input
+// the port was connected to and takes that input's own name away (the input
+// cell says None at once); Cancel puts both back.
 TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device template");
   const std::wstring file = work + L"studio.xml";
   WriteText(file, kDefinition);
   StoredPortDevice stored(L"");
+  constexpr wchar_t kAttachedInputValue[] = L"15";
+  const std::wstring input = kMidiDeviceJourneyLoopbackDevice, inputName = L"Keys In";
   for (const int button : {IDCANCEL, IDOK}) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedInputValue, REG_SZ, input.c_str(), DWORD((input.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, REG_SZ, inputName.c_str(),
+                    DWORD((inputName.size() + 1) * 2));
     RunningProgram program;
     HWND sheet = nullptr;
     HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
     ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
-    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
     ASSERT_EQ(1, Count(outputs));
     EXPECT_EQ(L"None", RowName(program, outputs, 0, 1)) << "a port without a definition";
+    ASSERT_EQ(inputName, RowName(program, inputs, 0, 1)) << "the input's own name from its settings";
     ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 2));  // "Load Device Template...", after "Reset"
     HWND request = nullptr;
     ASSERT_STEP(program.WaitUntil([&] {
@@ -463,6 +483,7 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     ASSERT_TRUE(TypeIntoOpenDialog(program, request, file));
     ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"Studio Synth"; }), program)
         << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    EXPECT_EQ(L"None", RowName(program, inputs, 0, 1)) << "the connected input's cell";
     if (button == IDOK) {
       ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 3));  // "Edit Device Program Map..."
       HWND editor = nullptr;
@@ -478,49 +499,10 @@ TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettin
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     EXPECT_EQ(button == IDOK ? file : std::wstring(L"<none>"), StoredPortDevice::Text(kDefinitionFileValue));
     EXPECT_EQ(button == IDOK ? L"Studio Synth" : L"<none>", StoredPortDevice::Text(kDisplayNameValue));
+    EXPECT_EQ(button == IDOK ? std::wstring(L"<none>") : input, StoredPortDevice::Text(kAttachedInputValue));
+    EXPECT_EQ(button == IDOK ? std::wstring(L"<none>") : inputName, MidiDeviceJourneyInputName());
   }
-}
-
-// A port's definition taken away on the MIDI page: its device cell's
-// "Reset" leaves the port without one at once (the cell says None). Cancel
-// puts the definition back (the port's settings written at the end of the
-// run still name its file); OK keeps the reset (they name none). All to
-// default takes every output's definition away the same way.
-TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
-  ASSERT_TRUE(LoopbackDeviceInstalled());
-  constexpr int kAllToDefault = 1053;
-  const std::wstring work = WorkFolder(L"midi device reset");
-  const std::wstring file = work + L"studio.xml";
-  WriteText(file, kDefinition);
-  StoredPortDevice stored(file);
-  struct Case {
-    const char* what;
-    bool allToDefault;
-    int button;
-    const wchar_t* fileAfter;
-  };
-  const Case cases[] = {{"Reset, Cancel", false, IDCANCEL, file.c_str()},
-                        {"Reset, OK", false, IDOK, L"<none>"},
-                        {"All to default, OK", true, IDOK, L"<none>"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kDefinitionFileValue, REG_SZ, file.c_str(), DWORD((file.size() + 1) * 2));
-    RunningProgram program;
-    HWND sheet = nullptr;
-    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
-    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
-    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs);
-    ASSERT_EQ(1, Count(outputs));
-    ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the port's definition from its settings";
-    if (c.allToDefault) ClickButton(program, page, kAllToDefault);
-    else ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // "Reset"
-    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"None"; }), program)
-        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
-    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
-    program.AllowBoxes(false);
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-    EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
-  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
 }
 
 // A device cell of the MIDI page, renamed in place: a double click on the
@@ -529,8 +511,6 @@ TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIs
 // both names back (the port's settings written at the end of the run keep
 // the file's name and no name for the input); OK keeps them, written with
 // the ports' settings and shown again by the next run.
-constexpr int kMidiDeviceJourneyInputs = 1663;
-constexpr wchar_t kMidiDeviceJourneyInputKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Inputs\\Tavro Loopback 1";
 
 RECT MidiDeviceJourneyCell(RunningProgram& program, HWND list, int row) {
   RECT cell{};
@@ -550,12 +530,60 @@ bool MidiDeviceJourneyRename(RunningProgram& program, HWND list, const std::wstr
   return program.WaitUntil([&] { return RowName(program, list, 0, 1) == name && !IsWindow(edit); });
 }
 
-std::wstring MidiDeviceJourneyInputName() {
-  wchar_t text[300] = {};
-  DWORD size = sizeof text;
-  if (RegGetValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-    return L"<none>";
-  return text;
+
+// A port's definition taken away on the MIDI page: its device cell's
+// "Reset" leaves the port without one at once (the cell says None), lets go
+// of the input it was connected to and takes that input's own name away (its
+// cell says None at once). Cancel puts all of it back (the port's settings
+// written at the end of the run still name its file, its input and the
+// input's name); OK keeps the reset (they name none). All to default takes
+// every output's definition and every input's name away the same way.
+TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
+  ASSERT_TRUE(LoopbackDeviceInstalled());
+  constexpr int kAllToDefault = 1053;
+  constexpr wchar_t kAttachedInputValue[] = L"15";
+  const std::wstring work = WorkFolder(L"midi device reset");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  struct Case {
+    const char* what;
+    bool allToDefault;
+    int button;
+    const wchar_t *fileAfter, *inputAfter, *inputNameAfter;
+  };
+  const Case cases[] = {{"Reset, Cancel", false, IDCANCEL, file.c_str(), kMidiDeviceJourneyLoopbackDevice, L"Keys In"},
+                        {"Reset, OK", false, IDOK, L"<none>", L"<none>", L"<none>"},
+                        {"All to default, OK", true, IDOK, L"<none>", L"<none>", L"<none>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kDefinitionFileValue, REG_SZ, file.c_str(), DWORD((file.size() + 1) * 2));
+    const std::wstring input = kMidiDeviceJourneyLoopbackDevice, inputName = L"Keys In";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedInputValue, REG_SZ, input.c_str(), DWORD((input.size() + 1) * 2));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue, REG_SZ, inputName.c_str(),
+                    DWORD((inputName.size() + 1) * 2));
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, std::wstring(), kMidiDeviceJourneyOutputs, &sheet);
+    ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+    HWND outputs = GetDlgItem(page, kMidiDeviceJourneyOutputs), inputs = GetDlgItem(page, kMidiDeviceJourneyInputs);
+    ASSERT_EQ(1, Count(outputs));
+    ASSERT_EQ(L"Studio Synth", RowName(program, outputs, 0, 1)) << "the port's definition from its settings";
+    ASSERT_EQ(inputName, RowName(program, inputs, 0, 1)) << "the input's own name from its settings";
+    if (c.allToDefault) ClickButton(program, page, kAllToDefault);
+    else ASSERT_TRUE(ChooseDeviceMenuEntry(program, outputs, 1));  // "Reset"
+    ASSERT_STEP(program.WaitUntil([&] { return RowName(program, outputs, 0, 1) == L"None"; }), program)
+        << "the cell shows " << Narrow(RowName(program, outputs, 0, 1));
+    EXPECT_EQ(L"None", RowName(program, inputs, 0, 1)) << "the connected input's cell";
+    ASSERT_STEP(CloseSheet(program, sheet, c.button), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(std::wstring(c.fileAfter), StoredPortDevice::Text(kDefinitionFileValue));
+    EXPECT_EQ(std::wstring(c.inputAfter), StoredPortDevice::Text(kAttachedInputValue));
+    EXPECT_EQ(std::wstring(c.inputNameAfter), MidiDeviceJourneyInputName());
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kPortKey, kAttachedInputValue);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kMidiDeviceJourneyInputKey, kDisplayNameValue);
 }
 
 TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnlessTheSheetIsCancelled) {
