@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/mixer/mixerwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "preview/trimmer/trimmerpane.h"
@@ -113,8 +114,9 @@ BOOL SendFrameWideKey(const MSG* message) {
   return TRUE;
 }
 
-// Every other window of the frame (Project Media's list, the Explorer, Edit
-// Details, the mixer, a floating tool window): the undo keys of the common
+// Every other window of the frame (Project Media's list, the Explorer, a
+// floating tool window; the windows with a binding list of their own for
+// their unbound keys): the undo keys of the common
 // list reach the frame's commands, then the Global list's keys do.
 class ToolWindowKeys : public CQzKeyContext {
  public:
@@ -140,13 +142,14 @@ class TrimmerKeys : public CQzKeyContext {
 TrimmerKeys g_trimmerKeys;
 ToolWindowKeys g_toolWindowKeys;
 
-// The Edit Details window translates the single keys of its binding list
-// itself, before the frame's undo keys and the Global list: a key the user
-// bound there is the window's even where those lists bind it too. Its other
-// keys go as for every tool window.
-class EditDetailsKeys : public CQzKeyContext {
+// A window that translates the single keys of its binding list itself (the
+// Edit Details window, the mixer), before the frame's undo keys and the
+// Global list: a key the user bound there is the window's even where those
+// lists bind it too. Its other keys go as for every tool window.
+class OwnListKeys : public CQzKeyContext {
  public:
-  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_EDITDETAILS); }
+  OwnListKeys(int list, HWND (*window)()) : list_(list), window_(window) {}
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(list_); }
   DWORD KeyFlags() const override { return QZKEYCTX_F_OWN_SINGLE_KEYS; }
   BOOL PreTranslateKey(const MSG* message) override {
     if (!KeyMap_GetPendingChord() &&
@@ -154,13 +157,20 @@ class EditDetailsKeys : public CQzKeyContext {
       return FALSE;
     return g_toolWindowKeys.PreTranslateKey(message);
   }
-  HWND KeyWindow() const override {
-    const EditDetailsWindow* w = EditDetails_Current();
-    return w ? w->window : nullptr;
-  }
+  HWND KeyWindow() const override { return window_(); }
+
+ private:
+  int list_;
+  HWND (*window_)();
 };
 
-EditDetailsKeys g_editDetailsKeys;
+HWND EditDetailsHandle() {
+  const EditDetailsWindow* w = EditDetails_Current();
+  return w ? w->window : nullptr;
+}
+
+OwnListKeys g_editDetailsKeys(QZKEYCTX_EDITDETAILS, &EditDetailsHandle);
+OwnListKeys g_mixerKeys(QZKEYCTX_MIXER, &MixerWindow_Handle);
 
 std::wstring KeyMapFolder() {
   wchar_t appData[MAX_PATH] = {};
@@ -171,12 +181,13 @@ std::wstring KeyMapFolder() {
 }
 
 // The binding context of the window a key message goes to: the timeline's
-// windows, the Track Motion and Edit Details windows and the trimmer have
-// their own, every other window takes the frame's undo keys and the Global list.
+// windows, the Track Motion, Edit Details and mixer windows and the trimmer
+// have their own, every other window takes the frame's undo keys and the Global list.
 CQzKeyContext* ContextOf(HWND window) {
   for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
                               static_cast<CQzKeyContext*>(&g_trackMotionKeys), static_cast<CQzKeyContext*>(&g_editDetailsKeys),
-                              static_cast<CQzKeyContext*>(&g_trimmerKeys)}) {
+                              static_cast<CQzKeyContext*>(&g_trimmerKeys),
+                              static_cast<CQzKeyContext*>(&g_mixerKeys)}) {
     const HWND own = keys->KeyWindow();
     if (own && (window == own || IsChild(own, window))) return keys;
   }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "audio/mixer/mixerwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
@@ -163,20 +164,30 @@ TEST_F(FrameKeysTest, UndoAndGlobalKeysReachTheFrameFromEveryToolWindow) {
   DestroyWindow(floating);
 }
 
-// The Edit Details window's own list comes first in its windows: a key the
-// user bound there (over the common list's Ctrl+Z, over the Global list's
-// Ctrl+Shift+T) goes to the window to translate; its other keys reach the
-// frame as in every tool window.
-TEST_F(FrameKeysTest, KeysBoundInTheEditDetailsListAreTheWindowsOwn) {
+// A window's own list comes first in the windows that have one (the Edit
+// Details grid, the mixer): a key the user bound there (over the common
+// list's Ctrl+Z, over the Global list's Ctrl+Shift+T) goes to the window to
+// translate; its other keys reach the frame as in every tool window.
+TEST_F(FrameKeysTest, KeysBoundInAWindowsOwnListAreTheWindowsOwn) {
   HWND floating = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tool", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, frame,
                                   nullptr, nullptr, nullptr);
   ASSERT_NE(floating, nullptr);
   EditDetailsWindow* details = EditDetails_Create(floating, App_CurrentProject, nullptr);
   ASSERT_NE(details, nullptr);
   ASSERT_NE(details->grid, nullptr);
-  tQZLIST* own = KeyMap_BuiltInList(QZKEYCTX_EDITDETAILS);
-  ASSERT_NE(own, nullptr);
-  const KeyBinding bound[] = {{'Z', 0, FHK_CTRL, CMD_DETAILS_DELETE}, {'T', 0, FHK_CTRL | FHK_SHIFT, CMD_DETAILS_COPY}};
+  const RECT mixerRect{0, 0, 300, 200};
+  HWND mixer = MixerWindow_Create(floating, mixerRect);
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(MixerWindow_Handle(), mixer);
+  const struct Window {
+    const char* name;
+    HWND window;
+    int list;
+    UINT zCommand, tCommand;
+  } windows[] = {
+      {"the Edit Details grid", details->grid, QZKEYCTX_EDITDETAILS, CMD_DETAILS_DELETE, CMD_DETAILS_COPY},
+      {"the mixer", mixer, QZKEYCTX_MIXER, CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO},
+  };
   const struct Case {
     const char* name;
     bool bind;
@@ -191,17 +202,24 @@ TEST_F(FrameKeysTest, KeysBoundInTheEditDetailsListAreTheWindowsOwn) {
       {"Ctrl+Y is still the frame's redo", true, 'Y', FHK_CTRL, 1, {CMD_EDIT_REDO}},
       {"Ctrl+S is still the frame's save", true, 'S', FHK_CTRL, 1, {CMD_FILE_SAVE}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.bind) ASSERT_EQ(KeyMap_ApplyOverrides(own, bound, 2), S_OK);
-    commands.clear();
-    EXPECT_EQ(Press(details->grid, c.key, c.modifiers), c.taken);
-    EXPECT_EQ(commands, c.frameCommands);
-    KeyBinding removed[] = {bound[0], bound[1]};
-    for (KeyBinding& b : removed) b.command = 0;
-    ASSERT_EQ(KeyMap_ApplyOverrides(own, removed, 2), S_OK);
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.name);
+    tQZLIST* own = KeyMap_BuiltInList(w.list);
+    ASSERT_NE(own, nullptr);
+    const KeyBinding bound[] = {{'Z', 0, FHK_CTRL, w.zCommand}, {'T', 0, FHK_CTRL | FHK_SHIFT, w.tCommand}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.bind) ASSERT_EQ(KeyMap_ApplyOverrides(own, bound, 2), S_OK);
+      commands.clear();
+      EXPECT_EQ(Press(w.window, c.key, c.modifiers), c.taken);
+      EXPECT_EQ(commands, c.frameCommands);
+      KeyBinding removed[] = {bound[0], bound[1]};
+      for (KeyBinding& b : removed) b.command = 0;
+      ASSERT_EQ(KeyMap_ApplyOverrides(own, removed, 2), S_OK);
+    }
+    EXPECT_EQ(KeyMap_FindBinding(own, 'Z', 0, FHK_CTRL), nullptr) << "the list is left as it was";
   }
-  EXPECT_EQ(KeyMap_FindBinding(own, 'Z', 0, FHK_CTRL), nullptr) << "the list is left as it was";
+  MixerWindow_Destroy();
   EditDetails_Destroy(details);
   DestroyWindow(floating);
 }
