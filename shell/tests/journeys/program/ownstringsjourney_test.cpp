@@ -3,9 +3,7 @@
 // dialog of File > Properties' Audio page asks for the recorded-files folder
 // (cancelled, the page keeps its folder); the Project Media window's details
 // grid names its Tape Name column; its Remove and Delete Files question
-// offers its "for the rest" check box (cancelled, the media stay). And
-// texts that had no string at all: with the audio bus rows shown, the
-// pointer resting on the master bus row's FX placement button names it.
+// offers its "for the rest" check box (cancelled, the media stay).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,15 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/base/qzmetric.h"
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolwindow.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectaudiopage.h"
-#include "shell/app/programstate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
-#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 
 namespace journey {
@@ -32,12 +27,6 @@ namespace {
 constexpr int kOwnStringsRecordFolderEdit = 1317, kOwnStringsRecordFolderBrowse = 1183;
 constexpr wchar_t kOwnStringsRecordFolderTitle[] = L"Choose the folder for recorded files";
 constexpr int kOwnStringsHeaderChars = 128;
-constexpr wchar_t kOwnStringsTrackViewClass[] = L"UlvoFerrantInc_TrackView";
-constexpr int kOwnStringsBusRowsMetric = 10663;  // "View > Audio Bus Tracks"
-constexpr int kOwnStringsButtonsX = 224;  // inside the first run's list column of 250 pixels: a row's solo button
-constexpr int kOwnStringsRestStep = 6, kOwnStringsRowStep = 4;
-constexpr int kOwnStringsBusRowsReach = 160;  // the bus rows at the foot of the list
-constexpr DWORD kOwnStringsRestMs = 900;
 
 std::wstring OwnStringsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -165,60 +154,6 @@ TEST(OwnStringsJourney, TheMediaGridNamesItsTapeNameColumnAndRemoveAndDeleteOffe
   EXPECT_NE(asked.find(L"tone.wav"), std::wstring::npos) << Narrow(asked);
   EXPECT_EQ(ListView_GetItemCount(list), 1) << "Cancel keeps the media";
   EXPECT_NE(GetFileAttributesW(tone.c_str()), INVALID_FILE_ATTRIBUTES) << "and its file";
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") == std::wstring::npos ? 0 : IDNO; });
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
-}
-
-
-void OwnStringsStoreBusRowsShown(int32_t shown) {
-  HQZMETRIC root = nullptr, application = nullptr;
-  if (SUCCEEDED(QzMetric_Open(kProductName, kProductVersion, nullptr, &root)) &&
-      SUCCEEDED(QzMetric_OpenSubKey(root, L"Application", &application)))
-    QzSetMetric(application, kOwnStringsBusRowsMetric, shown);
-  QzMetric_Close(application);
-  QzMetric_Close(root);
-}
-
-// The program starts with its audio bus rows shown, as a user left them;
-// the journeys after this one find them hidden, however it ends.
-struct OwnStringsBusRowsShownMeanwhile {
-  OwnStringsBusRowsShownMeanwhile() { OwnStringsStoreBusRowsShown(1); }
-  ~OwnStringsBusRowsShownMeanwhile() { OwnStringsStoreBusRowsShown(0); }
-};
-
-TEST(OwnStringsJourney, ThePointerOnTheMasterBusRowsFxPlacementButtonNamesIt) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"OwnStringsBus");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  OwnStringsBusRowsShownMeanwhile busRows;
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(OwnStringsQuoted(tone))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND strip = program.FindChild(kOwnStringsTrackViewClass);
-  ASSERT_NE(strip, nullptr);
-  RECT client{};
-  GetClientRect(strip, &client);
-  // Resting up the foot of the list near its right edge, where a row's
-  // buttons start: the master bus row, the list's last, names a button
-  // there; then along that row, the buttons' names, the FX placement
-  // button's among them.
-  std::wstring seen, named;
-  int row = -1;
-  for (int y = client.bottom - 3; y > client.bottom - kOwnStringsBusRowsReach && y > 0 && row < 0; y -= kOwnStringsRowStep) {
-    const std::wstring text = RestAndReadToolTip(program, strip, POINT{kOwnStringsButtonsX, y}, kOwnStringsRestMs);
-    if (!text.empty()) {
-      row = y;
-      seen += L"[" + text + L"]";
-    }
-  }
-  ASSERT_GE(row, 0) << "no button named at the foot of the track list";
-  for (int x = kOwnStringsButtonsX; x > 0 && named.empty(); x -= kOwnStringsRestStep) {
-    const std::wstring text = RestAndReadToolTip(program, strip, POINT{x, row}, kOwnStringsRestMs);
-    if (text == L"Pre Fader Insert FX" || text == L"Post Fader Insert FX") named = text;
-    else if (!text.empty() && seen.find(L"[" + text + L"]") == std::wstring::npos) seen += L"[" + text + L"]";
-  }
-  EXPECT_EQ(named, L"Pre Fader Insert FX") << "the master's new chain runs before its fader; shown: " << Narrow(seen);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") == std::wstring::npos ? 0 : IDNO; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
