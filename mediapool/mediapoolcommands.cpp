@@ -42,7 +42,7 @@ constexpr int kUndoOpRemoveMedia = 1106, kUndoOpRemoveUnused = 1110, kUndoOpRemo
 constexpr int kUndoOpAddToBin = 1112, kUndoOpRotate = 1187;
 constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_MEDIA_POOL_COMMANDS_REMOVE_FROM_BIN = 1799;
 constexpr UINT IDS_REMOVE_AND_DELETE = 16461, IDS_DELETE_FILE = 17577, IDS_FILE_NOT_DELETED = 17578;
-constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17579;
+constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17580;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
 bool Contains(const std::vector<QZMEDIA*>& list, const QZMEDIA* media) {
