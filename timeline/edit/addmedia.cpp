@@ -127,11 +127,13 @@ QZEVENT* MadeEventOf(const QZTRACK* track, int64_t start, const QZMEDIA* media) 
   return nullptr;
 }
 
-// The rate and overwrite of an add from the trimmer, on one made event.
+// The rate and overwrite of an add from the trimmer, on one made event: it
+// plays the same range of the media, faster or slower (the take's offset
+// counts at the event's rate, so it is scaled with it).
 HRESULT ApplyRateAndOverwrite(QZTRACK* track, QZEVENT* event, double rate, BOOL overwrite) {
   if (rate != 0.0) {
     const int64_t length = event->length;
-    HRESULT hr = Event_SetPlaybackRate(event, rate, FALSE);
+    HRESULT hr = Event_SetPlaybackRate(event, rate, TRUE);
     if (FAILED(hr)) return hr;
     const double applied = event->rate;
     if (applied > 0.0) event->length = std::max<int64_t>(std::llround(length / applied), 1);
