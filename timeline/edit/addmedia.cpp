@@ -165,18 +165,6 @@ void RotateWithProject(QZPROJECT* project, QZMEDIA* media) {
   if (turned) media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
 }
 
-// Records the add as a post-edit ripple at the start, over every made event.
-void RippleAfterAdd(QZPROJECT* project, const tQZLIST* events, int64_t start, int64_t longest) {
-  if (!events || events->count == 0 || longest <= 0) return;
-  auto** made = static_cast<QZEVENT**>(events->items);
-  Project_RecordRippleEdit(project, made[0]->track, start, start, longest, FALSE, kRippleEditAdd, FALSE);
-  for (int i = 0; i < events->count; ++i) {
-    Project_AddRippleTrack(project, made[i]->track);
-    Project_AddRippleEvent(project, made[i]);
-  }
-  Project_PostEditRipple(project, FALSE);
-}
-
 }  // namespace
 
 int TrackView_FindDropTrack(TrackViewContext* ctx, int row, int trackType, QZTRACK** track, int* outRow) {
@@ -319,6 +307,17 @@ HRESULT PlaceMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64
 
 }  // namespace
 
+void TrackView_RippleAfterAdd(QZPROJECT* project, const tQZLIST* events, int64_t start, int64_t length) {
+  if (!project || !events || events->count == 0 || length <= 0) return;
+  auto** made = static_cast<QZEVENT**>(events->items);
+  Project_RecordRippleEdit(project, made[0]->track, start, start, length, FALSE, kRippleEditAdd, FALSE);
+  for (int i = 0; i < events->count; ++i) {
+    Project_AddRippleTrack(project, made[i]->track);
+    Project_AddRippleEvent(project, made[i]);
+  }
+  Project_PostEditRipple(project, FALSE);
+}
+
 HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
                        int64_t length, int64_t start, int32_t row, uint32_t filter, double rate, BOOL overwrite) {
   return PlaceMedia(ctx, media, events, longest, offset, length, start, row, filter, rate, overwrite, false);
@@ -371,7 +370,7 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
                     filter, 0.0, FALSE, append);
   if (hr == S_OK) {
     if (append) RotateWithProject(project, media);
-    else RippleAfterAdd(project, made, time, longest);
+    else TrackView_RippleAfterAdd(project, made, time, longest);
   }
   // Nothing placed: the media does not stay in the project (nor in its bin) either.
   UndoEnd(project, hr != S_OK);
