@@ -2204,4 +2204,58 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
   }
 }
 
+
+// Fit to Fill stretches the trimmer's selection into the timeline's: every
+// event it makes plays that part of the media at the rate, whether it is one
+// event of the row's channels or, with Use All Streams and Channels, one for
+// each channel group of a file with more channels than the project plays.
+TEST_F(TrimmerTest, FitToFillPlaysTheTrimmersSelectionOnEveryEventItMakes) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring six = std::wstring(temp) + L"tavro-trimmer-fit-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  constexpr uint32_t kRate = 48000;
+  constexpr uint16_t kChannels = 6;
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, kChannels, 0x3F, kRate, 5)));
+  struct Remove {
+    std::wstring path;
+    ~Remove() { DeleteFileW(path.c_str()); }
+  } const remove{six};
+  FakeQuestions questions;  // the 5.1 offer answered No: the project stays stereo
+  const wchar_t* paths[] = {six.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
+  Pump();
+  ASSERT_EQ(pane->area.rowCount, 1);
+  constexpr int64_t kFrom = 5 * kFrame, kTaken = 10 * kFrame;  // in the media
+  constexpr int64_t kAt = 2 * kSecond, kInto = 5 * kFrame;     // on the timeline: rate 2
+  const struct {
+    const char* name;
+    int32_t useAll;
+    int channels;  // over all the events made
+  } cases[] = {{"the row's channels", 0, 2}, {"every channel", 1, kChannels}};
+  for (const auto& c : cases) {
+    g_trimmerSettings.useAllStreams = c.useAll;  // the fixture puts the settings back
+    TrackView_SetCursorAndSelection(pane->ctx, kFrom, kTaken, 0);
+    TrackView_SetCursorAndSelection(ctx, kAt, kInto, 0);
+    Command(CMD_EDIT_TRIMMER_FIT_TO_FILL);
+    int events = 0, channels = 0;
+    for (int t = 0; t < project->tracks->count; ++t)
+      for (int i = 0; i < EventCount(t); ++i) {
+        const QZEVENT* e = EventOf(t, i);
+        ++events;
+        EXPECT_EQ(e->start, kAt) << c.name;
+        EXPECT_EQ(e->length, kInto) << c.name;
+        EXPECT_DOUBLE_EQ(e->rate, 2.0) << c.name;
+        ASSERT_NE(e->activeTake, nullptr) << c.name;
+        // The take's offset counts at the event's rate: times the rate, the place in the media.
+        EXPECT_NEAR(double(e->activeTake->offset) * e->rate, double(kFrom), 2.0) << c.name << ": event " << events;
+        channels += e->activeTake->channelCount;
+      }
+    EXPECT_GE(events, 1) << c.name;
+    EXPECT_EQ(channels, c.channels) << c.name;
+    Undo();
+    int left = 0;
+    for (int t = 0; t < project->tracks->count; ++t) left += EventCount(t);
+    EXPECT_EQ(left, 0) << c.name << ": one step undoes the add";
+  }
+}
 }  // namespace

@@ -14,7 +14,6 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/edit/mediaadd.h"
-#include "model/edit/ripple.h"
 #include "model/services/mediabins.h"
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
@@ -36,7 +35,6 @@ namespace {
 
 constexpr int kTrimmerAddAudioType = 2;
 constexpr int kTrimmerAddVideoType = 3;
-constexpr int kTrimmerRippleEditAdd = 3;  // the ripple edit type of an add
 
 TrackViewContext* MainStrip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
@@ -101,19 +99,6 @@ struct AddPlacement {
   BOOL overwrite;
 };
 
-// Records the add as a ripple from its start over what it made, which then
-// stays where it was put.
-void RippleAfterDrop(QZPROJECT* project, const tQZLIST* made, int64_t start, int64_t length) {
-  if (!made || made->count == 0 || length <= 0) return;
-  auto** events = static_cast<QZEVENT**>(made->items);
-  Project_RecordRippleEdit(project, events[0]->track, start, start, length, FALSE, kTrimmerRippleEditAdd, FALSE);
-  for (int i = 0; i < made->count; ++i) {
-    Project_AddRippleTrack(project, events[i]->track);
-    Project_AddRippleEvent(project, events[i]);
-  }
-  Project_PostEditRipple(project, FALSE);
-}
-
 // The media drop way of an add, in one undo step: the media entered into the
 // project's list, its streams of the kinds the stream mode takes placed from
 // the focus track, the ripple. On failure nothing stays (nor the media in
@@ -140,7 +125,7 @@ HRESULT AddByMediaDrop(TrimmerPane* pane, TrackViewContext* main, int undoCode, 
     hr = tvDropAddMedia(main, media, made, &longest, place.source, place.length, place.at,
                         std::max(main->focusTrack, 0), filter, place.rate, place.overwrite);
   if (hr == S_OK) {
-    RippleAfterDrop(project, made, place.rippleStart, place.rippleLength);
+    TrackView_RippleAfterAdd(project, made, place.rippleStart, place.rippleLength);
     UndoMarkModified(project);
   }
   UndoEnd(project, hr != S_OK);

@@ -127,11 +127,13 @@ QZEVENT* MadeEventOf(const QZTRACK* track, int64_t start, const QZMEDIA* media) 
   return nullptr;
 }
 
-// The rate and overwrite of an add from the trimmer, on one made event.
+// The rate and overwrite of an add from the trimmer, on one made event: it
+// plays the same range of the media, faster or slower (the take's offset
+// counts at the event's rate, so it is scaled with it).
 HRESULT ApplyRateAndOverwrite(QZTRACK* track, QZEVENT* event, double rate, BOOL overwrite) {
   if (rate != 0.0) {
     const int64_t length = event->length;
-    HRESULT hr = Event_SetPlaybackRate(event, rate, FALSE);
+    HRESULT hr = Event_SetPlaybackRate(event, rate, TRUE);
     if (FAILED(hr)) return hr;
     const double applied = event->rate;
     if (applied > 0.0) event->length = std::max<int64_t>(std::llround(length / applied), 1);
@@ -161,18 +163,6 @@ void RotateWithProject(QZPROJECT* project, QZMEDIA* media) {
     turned = true;
   }
   if (turned) media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
-}
-
-// Records the add as a post-edit ripple at the start, over every made event.
-void RippleAfterAdd(QZPROJECT* project, const tQZLIST* events, int64_t start, int64_t longest) {
-  if (!events || events->count == 0 || longest <= 0) return;
-  auto** made = static_cast<QZEVENT**>(events->items);
-  Project_RecordRippleEdit(project, made[0]->track, start, start, longest, FALSE, kRippleEditAdd, FALSE);
-  for (int i = 0; i < events->count; ++i) {
-    Project_AddRippleTrack(project, made[i]->track);
-    Project_AddRippleEvent(project, made[i]);
-  }
-  Project_PostEditRipple(project, FALSE);
 }
 
 }  // namespace
@@ -317,6 +307,17 @@ HRESULT PlaceMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64
 
 }  // namespace
 
+void TrackView_RippleAfterAdd(QZPROJECT* project, const tQZLIST* events, int64_t start, int64_t length) {
+  if (!project || !events || events->count == 0 || length <= 0) return;
+  auto** made = static_cast<QZEVENT**>(events->items);
+  Project_RecordRippleEdit(project, made[0]->track, start, start, length, FALSE, kRippleEditAdd, FALSE);
+  for (int i = 0; i < events->count; ++i) {
+    Project_AddRippleTrack(project, made[i]->track);
+    Project_AddRippleEvent(project, made[i]);
+  }
+  Project_PostEditRipple(project, FALSE);
+}
+
 HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
                        int64_t length, int64_t start, int32_t row, uint32_t filter, double rate, BOOL overwrite) {
   return PlaceMedia(ctx, media, events, longest, offset, length, start, row, filter, rate, overwrite, false);
@@ -369,7 +370,7 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
                     filter, 0.0, FALSE, append);
   if (hr == S_OK) {
     if (append) RotateWithProject(project, media);
-    else RippleAfterAdd(project, made, time, longest);
+    else TrackView_RippleAfterAdd(project, made, time, longest);
   }
   // Nothing placed: the media does not stay in the project (nor in its bin) either.
   UndoEnd(project, hr != S_OK);

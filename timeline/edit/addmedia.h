@@ -13,6 +13,7 @@
 #include "timeline/view/layout/trackviewtypes.h"
 
 struct QZMEDIA;
+struct QZPROJECT;
 struct QZTRACK;
 struct tQZLIST;
 
@@ -66,6 +67,11 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void* unused,
 // media; on failure nothing changed.
 HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
                        int64_t length, int64_t start, int32_t row, uint32_t filter, double rate, BOOL overwrite);
+
+// Records an add as a post-edit ripple from `start` over `length`, with every
+// event in `events` (a list of QZEVENT*) staying where the add put it.
+// Nothing for an empty list or no length.
+void TrackView_RippleAfterAdd(QZPROJECT* project, const tQZLIST* events, int64_t start, int64_t length);
 
 // The track at `row` that takes a stream of `trackType`, or null with the
 // row at which a new track is to be made. Always 1.
