@@ -437,6 +437,23 @@ void TransportClient_FinishRecordStop(DWORD timeoutMs) {
   }
 }
 
+void TransportClient_FinishPlayStop(DWORD timeoutMs) {
+  constexpr DWORD kStopPollMs = 10;
+  if (!OnGuiThread() || !g_frame) return;
+  const DWORD start = GetTickCount();
+  MSG msg;
+  for (;;) {
+    if (PeekMessageW(&msg, g_frame, WM_TRANSPORT_STOPPED, WM_TRANSPORT_STOPPED, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+      continue;
+    }
+    const bool underWay = (TransportClient_GetState() & kTransportPlaying) ||
+                          InterlockedCompareExchange(&g_context.stopPending, 0, 0);
+    if (!underWay || GetTickCount() - start >= timeoutMs) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
+  }
+}
+
 void TransportClient_SetStopEvent() { PostMessageW(g_frame, WM_TRANSPORT_STOP_REQUEST, kStopRequestWhereItIs, 0); }
 
 BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {

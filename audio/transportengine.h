@@ -113,6 +113,11 @@ void TransportClient_SetStopEvent();
 // which the engine posts, runs here, within `timeoutMs`; a stop already
 // posted runs at once. GUI thread.
 void TransportClient_FinishRecordStop(DWORD timeoutMs);
+// A play stop asked of the engine has been taken up by it (the engine runs
+// on until its next block) and its GUI part has run, within `timeoutMs`:
+// what follows (a sheet that changes the preferences under the engines)
+// meets a stopped transport. GUI thread.
+void TransportClient_FinishPlayStop(DWORD timeoutMs);
 void TransportClient_HandleStartedMessage(uint32_t status);
 void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra);
 

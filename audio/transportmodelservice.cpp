@@ -11,6 +11,10 @@
 
 namespace {
 
+// How long a stop waits for the engine to take it up (a block or two, longer
+// on a loaded machine).
+constexpr DWORD kPlayStopWaitMs = 2000;
+
 class TransportService final : public IModelTransport {
  public:
   int64_t GetPosition(int reserved) override { return TransportState_GetPosition(reserved); }
@@ -33,8 +37,9 @@ class TransportService final : public IModelTransport {
     return TransportClient_FollowProjectLength(project, oldLength, newLength);
   }
   void StopPlayback() override {
-    if (TransportClient_GetState() & (kTransportPlaying | kTransportRecording))
-      TransportClient_Stop(TransportClient_GetPlayContext()->project, -1, QZTF_TIME);
+    if (!(TransportClient_GetState() & (kTransportPlaying | kTransportRecording))) return;
+    if (TransportClient_Stop(TransportClient_GetPlayContext()->project, -1, QZTF_TIME) == S_OK)
+      TransportClient_FinishPlayStop(kPlayStopWaitMs);
   }
 };
 

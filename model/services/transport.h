@@ -32,7 +32,8 @@ struct IModelTransport {
   virtual HRESULT Suspend() = 0;
   // Releases one engine hold level and resumes the transport.
   virtual HRESULT ResumeHeld() = 0;
-  // Stops timeline playback, leaving the edit cursor where it is.
+  // Stops timeline playback, leaving the edit cursor where it is; on the GUI
+  // thread it returns once the engine has taken the stop up.
   virtual void StopPlayback() {}
   // Plays the media's audio stream `audioIndex` and video stream `videoIndex`
   // (-1: none of that kind) from its start as a preview started by `owner`.

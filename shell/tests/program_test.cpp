@@ -442,7 +442,12 @@ TEST_F(RecoveryTest, AnEditedProjectIsAutosavedAndRestoredAfterACrash) {
   // The edit: the two cameras become one multicamera track.
   PostMessageW(frame, WM_COMMAND, kCreateMulticamCommand, 0);
   const std::wstring copy = CopyName(GetProcessId(first));
-  ASSERT_TRUE(PumpUntil([&] { return Exists(copy); }, 3 * kStartTimeoutMs)) << "no autosave came";
+  // The autosave comes while the user works in the frame: a window of another
+  // program that took the front (a test beside this one) is put behind it.
+  ASSERT_TRUE(PumpUntil([&] {
+    if (GetForegroundWindow() != frame) SetForegroundWindow(frame);
+    return Exists(copy);
+  }, 3 * kStartTimeoutMs)) << "no autosave came";
   // Wait until the program holds no half file open: the copy is moved into place whole.
   std::string autosaved;
   ASSERT_TRUE(PumpUntil([&] { return TrackCount(copy) == 1 && !(autosaved = Bytes(copy)).empty(); }, kStartTimeoutMs))

@@ -7,6 +7,7 @@
 
 #include <mmsystem.h>
 
+#include <atomic>
 #include <functional>
 
 #include <string>
@@ -27,6 +28,33 @@
 namespace {
 
 using framefixture::FrameTransportFixture;
+
+// A MIDI port whose next message, once asked, holds the transport's block
+// (the thread that sends it) a while.
+class StallingOutput final : public QzMidiOutBase {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD, int64_t) override {
+    if (stallNext_.exchange(false)) {
+      stalling_ = true;
+      Sleep(kStallMs);
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE*, DWORD, int64_t) override { return S_OK; }
+  void StallNext() { stallNext_ = true; }
+  bool Stalling() const { return stalling_; }
+
+ private:
+  static constexpr DWORD kStallMs = 500;
+  std::atomic<bool> stallNext_{false}, stalling_{false};
+  std::atomic<ULONG> refs_{1};
+};
 
 class SyncMenuTest : public FrameTransportFixture {
  protected:
@@ -162,12 +190,31 @@ TEST_F(SyncMenuTest, ThePreferencesSheetStopsPlaybackAndListeningUntilItCloses) 
     EXPECT_FALSE(driver.gaveUp());
     return held;
   };
-  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
-  ASSERT_TRUE(Pump([] { return Playing(); }));
-  EXPECT_FALSE(openSheet([] { return Playing(); })) << "the timeline played under the sheet";
-  ASSERT_TRUE(Pump([] { return Stopped(); }));
-  ASSERT_TRUE(PumpBlocks(4));
-  EXPECT_FALSE(Playing()) << "the playback started again by itself";
+  // The engine takes a stop up at its next block: at once, or once a block
+  // that runs long (its metronome's port stalls, as on a loaded machine) is over.
+  StallingOutput stalling;
+  const struct {
+    const char* name;
+    bool stall;
+  } cases[] = {{"a block on time", false}, {"a block that runs long", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stall) {
+      ASSERT_EQ(S_OK, MidiMetronome_SetOutput(&stalling));
+      ASSERT_EQ(S_OK, MidiMetronome_Enable(TRUE));
+    }
+    ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    ASSERT_TRUE(Pump([] { return Playing(); }));
+    if (c.stall) {
+      stalling.StallNext();
+      ASSERT_TRUE(Pump([&] { return stalling.Stalling(); })) << "the clock sent nothing";
+    }
+    EXPECT_FALSE(openSheet([] { return Playing(); })) << "the timeline played under the sheet";
+    ASSERT_TRUE(Pump([] { return Stopped(); }));
+    ASSERT_TRUE(PumpBlocks(4));
+    EXPECT_FALSE(Playing()) << "the playback started again by itself";
+    if (c.stall) MidiMetronome_Reset();
+  }
 
   ASSERT_EQ(S_OK, Send(CMD_SYNC_LISTEN_TO_MTC).result);
   ASSERT_TRUE(TransportClient_IsExternalSyncListening());

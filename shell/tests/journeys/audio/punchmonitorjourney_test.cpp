@@ -64,6 +64,21 @@ int64_t FileBytes(const std::wstring& path) {
   return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
+// A menu command sent to the frame: when it was given, when the program had
+// run it, and whether it did.
+struct Taken {
+  DWORD given, done;
+  bool taken;
+};
+
+Taken GiveCommand(HWND frame, WPARAM command) {
+  Taken t{GetTickCount(), 0, false};
+  DWORD_PTR answer = 0;
+  t.taken = SendMessageTimeoutW(frame, WM_COMMAND, command, 0, SMTO_NORMAL, kStepTimeoutMs, &answer) != 0;
+  t.done = GetTickCount();
+  return t;
+}
+
 TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunchOut) {
   // The program sees the devices this process sees (the same Wine prefix).
   if (waveInGetNumDevs() > 0) GTEST_SKIP() << "this machine has a recording device before the test signal";
@@ -83,7 +98,7 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
   // both its channels and monitors it while recording (not armed).
   ASSERT_NO_FATAL_FAILURE(AddMonitoredInputTrack(made, project, work, {kMonitorWhileRecording, kBothChannels}));
 
-  DWORD punchedMs = 0;
+  DWORD shortestMs = 0, longestMs = 0;  // the punch as the program can have taken it
   Sound render;
   {
     RunningProgram program;
@@ -103,12 +118,15 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
     ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
     // The render's progress dialog stays open beside the frame while it plays.
     ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= kWaveHeader + kBeforePunch * kFrameBytes; }), program);
-    // The commands go to the frame, whatever window is in front.
-    const DWORD in = GetTickCount();
-    PostMessageW(program.Frame(), WM_COMMAND, kTransportRecord, 0);  // punch in
+    // The commands go to the frame, whatever window is in front; each is
+    // timed from when it was given to when the program had taken it, as a
+    // loaded machine may keep the program from taking it at once.
+    const Taken in = GiveCommand(program.Frame(), kTransportRecord);  // punch in
     program.WaitUntil([] { return false; }, kPunchedMs);
-    PostMessageW(program.Frame(), WM_COMMAND, kTransportRecord, 0);  // punch out
-    punchedMs = GetTickCount() - in;
+    const Taken out = GiveCommand(program.Frame(), kTransportRecord);  // punch out
+    ASSERT_TRUE(in.taken && out.taken) << "the frame did not take the punch";
+    shortestMs = out.given - in.done;
+    longestMs = out.done - in.given;
     // The user stops once the play after the punch-out is heard; the file ends there.
     const int64_t outAt = FileBytes(heard);
     ASSERT_STEP(program.WaitUntil([&] { return FileBytes(heard) >= outAt + kAfterPunch * kFrameBytes; }), program);
@@ -153,15 +171,17 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
   size_t to = from;
   while (to < looks.size() && looks[to].left > kHeardDb && looks[to].right > kHeardDb) ++to;
   const double seconds = double(kStep) / kRate;
-  std::printf("input heard from %.2f s to %.2f s (the keys %.2f s apart)\n", from * seconds, to * seconds,
-              punchedMs / 1000.0);
+  std::printf("input heard from %.2f s to %.2f s (the commands %.2f to %.2f s apart)\n", from * seconds,
+              to * seconds, shortestMs / 1000.0, longestMs / 1000.0);
   // The tone plays to the project's end.
   for (size_t i = 0; i < looks.size() && (i * kStep + kWindow) <= size_t(kToneSeconds) * kRate; ++i)
     EXPECT_GT(looks[i].tone, kHeardDb) << "the tone at " << i * double(kStep) / kRate << " s";
   ASSERT_LT(from, looks.size()) << "the input was never heard";
   // The file held the play's first seconds before the user punched in.
   EXPECT_GE(int64_t(from) * kStep + kWindow, kBeforePunch) << "the input was heard before the punch-in";
-  EXPECT_NEAR((to - from) * seconds, punchedMs / 1000.0, kPunchSpreadSeconds)
+  EXPECT_GE((to - from) * seconds, shortestMs / 1000.0 - kPunchSpreadSeconds)
+      << "the input was heard for as long as the punch lasted";
+  EXPECT_LE((to - from) * seconds, longestMs / 1000.0 + kPunchSpreadSeconds)
       << "the input was heard for as long as the punch lasted";
   EXPECT_GE((looks.size() - to) * seconds, kLeastAfterSeconds) << "the play after the punch-out";
   // Windows wholly before the punch-in or after the punch-out hold nothing of the input.

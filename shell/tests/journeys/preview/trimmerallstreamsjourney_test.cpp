@@ -25,6 +25,9 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kUseAllStreamsValue[] = L"11063";
+// "Last open project": with "Open previous project on startup" on (its
+// default) each start would reopen the project the start before saved.
+constexpr wchar_t kLastOpenProject[] = L"10006";
 constexpr int kFileChannels = 4;
 constexpr int kRowChannels = 2;  // the Trimmer's row plays the first pair
 // The menu's place of Use All Streams and Channels (after the three adds and
@@ -74,6 +77,7 @@ bool PickUseAllStreams(RunningProgram& program, HWND strip) {
 // asked; a selection dragged across the strip's middle and A pressed; the
 // project saved and the program ended. The 5.1 offer is answered No.
 void AddFromTrimmer(const std::wstring& tone, const std::wstring& saved, bool pickSwitch) {
+  DeleteStored(kLastOpenProject);  // each start begins with a new project
   RunningProgram program;
   bool offered = false;
   program.AnswerBoxes([&](const std::wstring& text) {
@@ -130,9 +134,8 @@ TEST(TrimmerAllStreamsJourney, UseAllStreamsPutsEveryChannelOfAFourChannelFileOn
     ASSERT_NO_FATAL_FAILURE(AddFromTrimmer(tone, saved, c.pickSwitch)) << c.name;
     const ProjectSeen seen = ReadProject(saved);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << c.name << ": the saved project does not open";
-    // This case's file (each has its own folder) tells its events apart: the
-    // project of a start after another in this run has been seen to hold the
-    // events the start before added as well.
+    // This case's file (each has its own folder) tells its events apart, as
+    // a project reopened from the start before would hold that start's too.
     std::vector<EventSeen> added;
     for (const EventSeen& e : seen.events)
       if (_wcsicmp(e.mediaPath.c_str(), tone.c_str()) == 0) added.push_back(e);
