@@ -28,6 +28,7 @@
 #include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
 #include "timeline/edit/openers/eventopeners.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
@@ -1013,6 +1014,9 @@ TEST_F(ExplorerPaneTest, NoPaneWithoutTheStorageAndATinyPaneGivesTheControlNoHei
   DestroyWindow(pane);
   pane = nullptr;
   // A session of the pane leaves no list behind: its recent folders, menus' entry lists, drags.
+  // The menus' key names come from key-map lists made once for the process
+  // when no key map is loaded; they are made before the count.
+  Toolbar_ShortcutKeyLists();
   const int32_t lists = QzList_LiveCount();
   Open(nullptr);
   Show(folder_.Path());
