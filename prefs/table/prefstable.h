@@ -114,6 +114,15 @@ constexpr int32_t kPrefMetricExplorerRefreshOnMediaChange = 11399;
 constexpr int32_t kPrefMetricTransitionPaneSplitter = 11304;
 constexpr int32_t kPrefMetricVideoFxPaneSplitter = 11305;
 constexpr int32_t kPrefMetricGeneratorPaneSplitter = 11306;
+// The transition preferences ("Default Transition Alignment", "Standard
+// Transition 1" to 3, "MRU Transition 1" to 5), where no other metric names
+// them, and the mark that a store has them there. An earlier version kept
+// them in 11204 to 11212, among the stereoscopic settings' ids: a store that
+// still holds them there has them moved once (TransitionPrefs_MoveStored).
+constexpr int32_t kPrefMetricTransitionAlignment = 11235;
+constexpr int32_t kPrefMetricFirstStandardTransition = 11236;
+constexpr int32_t kPrefMetricFirstRecentTransition = 11239;
+constexpr int32_t kPrefMetricTransitionsMoved = 11244;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

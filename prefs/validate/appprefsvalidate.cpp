@@ -298,7 +298,7 @@ const PrefRangeRule kRules[] = {
     {L"cxGeneratorPaneSplitter", kPrefMetricGeneratorPaneSplitter, AT(cxGeneratorPaneSplitter), kRuleI32, -1, 4096},
     {L"Default Transition Size", 10367, AT(transitions.defaultSize), kRuleI64, 0, 600000000},
     {L"ntDefVideoStillLength", kPrefMetricStillLength, AT(defaultEventLength), kRuleI64, 0, 600000000},
-    {L"Default Transition Alignment", 11204, AT(transitions.alignment), kRuleI32, -1, 1},
+    {L"Default Transition Alignment", 11235, AT(transitions.alignment), kRuleI32, -1, 1},
     // The General page's switches, the meters, safe areas and the RAM preview.
     {L"Enable Recent Files Menu", 11229, AT(general.enableRecentFilesMenu), kRuleI32, 0, 1},
     {L"Show Full Paths for Recent Files", 11230, AT(general.showFullPathsForRecentFiles), kRuleI32, 0, 1},

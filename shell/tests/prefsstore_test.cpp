@@ -17,11 +17,13 @@
 
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "prefs/prefsheet.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
+#include "shell/prefs/movedtransitionprefs.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
 #include "ui/tests/dialogdriver.h"
@@ -304,9 +306,73 @@ TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored)
   for (int k = 0; k < kTransitionStandardCount; ++k) EXPECT_STREQ(again->transitions.standard[k], factory.standard[k]);
   EXPECT_EQ(again->transitions.defaultSize, 20000000);
   EXPECT_EQ(again->transitions.alignment, -1);
-  QzSetMetric(key, 11204, 7);  // "Default Transition Alignment" out of its range
+  QzSetMetric(key, kPrefMetricTransitionAlignment, 7);  // "Default Transition Alignment" out of its range
   AppPrefs_LoadFrom(key, again.get(), &reset);
   EXPECT_EQ(again->transitions.alignment, 1);
+}
+
+// A store from before the transitions had ids of their own, a fresh one and
+// one already moved: the transitions come back where the block reads them, a
+// stereoscopic value at an earlier id is kept, and a second start moves nothing.
+TEST_F(PrefsStoreTest, TheTransitionPreferencesMoveOnceFromTheStereoscopicIds) {
+  const wchar_t wipe[] = L"{Plume:net.tavro.test.wipe}";
+  const wchar_t last[] = L"{f611a8e3-d63c-11d2-8305-00c04f68f454}";
+  const wchar_t notAnId[] = L"left eye first";  // a text there that is no transition's id
+  constexpr int kStereoSwitch = kEarlierTransitionAlignmentMetric + 2;     // once "Standard Transition 2"
+  constexpr int kPreviewStereoMode = kEarlierTransitionAlignmentMetric + 5;  // once "MRU Transition 2"
+  constexpr int kPreviewStereoBlock = kEarlierTransitionAlignmentMetric + 6;  // once "MRU Transition 3"
+  constexpr int kDeviceStereoMode = kEarlierTransitionAlignmentMetric + 8;  // once "MRU Transition 5"
+  struct Case {
+    const char* name;
+    bool moved;     // the store is marked as moved already
+    bool earlier;   // the transitions are at their earlier ids
+    bool expectMoved;
+  } cases[] = {
+      {"fresh", false, false, false},
+      {"earlier ids", false, true, true},
+      {"already moved", true, true, false},
+  };
+  const AppTransitionPrefs factory;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzMetric_DeleteUserMetrics(ProductName().c_str(), kPrefsStoreVersion);
+    QzMetric_Close(key);
+    ASSERT_EQ(QzMetric_Open(ProductName().c_str(), kPrefsStoreVersion, L"Application", &key), S_OK);
+    if (c.moved) QzSetMetric(key, kPrefMetricTransitionsMoved, 1);
+    const BYTE stereoBlock[384] = {7};
+    if (c.earlier) {
+      QzSetMetric(key, kEarlierTransitionAlignmentMetric, kTransitionEndsAtCut);
+      QzSetMetricString(key, kStereoSwitch, wipe);
+      QzSetMetric(key, kPreviewStereoMode, 3);
+      QzSetMetricBinary(key, kPreviewStereoBlock, stereoBlock, sizeof(stereoBlock));
+      QzSetMetricString(key, kEarlierTransitionAlignmentMetric + 7, last);
+      QzSetMetricString(key, kDeviceStereoMode, notAnId);
+    }
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start ? "second start" : "first start");
+      TransitionPrefs_MoveStored(key);
+      EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricTransitionsMoved));
+      Load();
+      EXPECT_EQ(block->transitions.alignment, c.expectMoved ? kTransitionEndsAtCut : factory.alignment);
+      EXPECT_STREQ(block->transitions.standard[1], c.expectMoved ? wipe : factory.standard[1]);
+      EXPECT_STREQ(block->transitions.recent[3], c.expectMoved ? last : factory.recent[3]);
+      EXPECT_STREQ(block->transitions.recent[4], factory.recent[4]);  // the text that is no id stays where it was
+      EXPECT_STREQ(block->transitions.recent[1], factory.recent[1]);  // the number there stays the stereoscopic mode
+      // What stays at the earlier ids: only the values that are not transitions'.
+      EXPECT_EQ(QzDoesMetricExist(key, kStereoSwitch), c.earlier && !c.expectMoved);
+      EXPECT_EQ(QzDoesMetricExist(key, kEarlierTransitionAlignmentMetric), c.earlier && !c.expectMoved);
+      int32_t mode = 0;
+      EXPECT_EQ(QzGetMetricEx(key, kPreviewStereoMode, &mode, 0, INT32_MIN, INT32_MAX), c.earlier ? S_OK : QZ_E_NOTFOUND);
+      if (c.earlier) EXPECT_EQ(mode, 3);
+      BYTE readBlock[384] = {};
+      DWORD size = sizeof(readBlock);
+      EXPECT_EQ(SUCCEEDED(QzGetMetricBinary(key, kPreviewStereoBlock, readBlock, &size)), c.earlier);
+      if (c.earlier) EXPECT_EQ(readBlock[0], 7);
+      wchar_t text[64] = {};
+      EXPECT_EQ(QzGetMetricStringEx(key, kDeviceStereoMode, text, 64, L"") == S_OK, c.earlier);
+      if (c.earlier) EXPECT_STREQ(text, notAnId);
+    }
+  }
 }
 
 TEST_F(PrefsStoreTest, AnotherVersionOrTheResetPreferenceLoadsTheDefaults) {

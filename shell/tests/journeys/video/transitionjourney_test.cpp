@@ -416,7 +416,7 @@ class StoredPreference {
  private:
   const wchar_t* metric_;
 };
-constexpr wchar_t kTransitionAlignmentMetric[] = L"11204";
+constexpr wchar_t kTransitionAlignmentMetric[] = L"11235";
 
 void CrossfadeAgainstXfade(const XfadeCase& c) {
   const double kXfadeMinimumPsnr = c.minimumPsnr;

@@ -42,7 +42,11 @@ namespace {
 constexpr wchar_t kEdgeWindowStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kEdgeWindowLabel[] = L"Video Event FX";
 constexpr wchar_t kEdgeWindowShowsWipe[] = L"Video Event FX: Soft Wipe";
-constexpr wchar_t kEdgeWindowStandardSecondMetric[] = L"11206";  // "Standard Transition 2"
+constexpr wchar_t kEdgeWindowStandardSecondMetric[] = L"11237";  // "Standard Transition 2"
+// Where an earlier version kept "Standard Transition 2" (the stereoscopic switch's
+// id), and the mark that a store has the transitions at their own ids.
+constexpr wchar_t kEdgeWindowEarlierStandardSecondMetric[] = L"11206";
+constexpr wchar_t kEdgeWindowTransitionsMovedMetric[] = L"11244";
 constexpr wchar_t kEdgeWindowWipeId[] = L"{Plume:net.tavro.test.wipe}";
 constexpr wchar_t kEdgeWindowWipeName[] = L"net.tavro.test.wipe";  // as the project stores the plug-in
 constexpr int kEdgeWindowZoomInSteps = 3;
@@ -242,6 +246,31 @@ TEST(TransitionWindowJourney, TheVideoEventFxWindowFollowsTheTransitionOfItsEdge
   EXPECT_TRUE(program.WaitUntil([&] { return EdgeWindowTitle(program) == kEdgeWindowShowsWipe; }))
       << "the window did not take the new wipe up: " << testing::PrintToString(EdgeWindowTitle(program));
   EXPECT_EQ(program.FocusWindow(), strip) << "the keys left the timeline";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A store an earlier version left, with the second standard transition at
+// its earlier id: the program moves it to its own id at start, so the
+// transition key makes the wipe there and the earlier id is left empty.
+TEST(TransitionWindowJourney, AStandardTransitionStoredAtItsEarlierIdIsMadeAfterTheMove) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot store;
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionWindowMoved"), &saved));
+  DeleteStored(kEdgeWindowStandardSecondMetric);
+  DeleteStored(kEdgeWindowTransitionsMovedMetric);
+  StoreText(kEdgeWindowEarlierStandardSecondMetric, kEdgeWindowWipeId);
+
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWindowOnWipe(program, saved, &strip));
+  EXPECT_EQ(StoredText(kEdgeWindowStandardSecondMetric), kEdgeWindowWipeId);
+  EXPECT_EQ(StoredText(kEdgeWindowEarlierStandardSecondMetric), L"") << "the earlier id still holds the transition";
+  EXPECT_EQ(StoredNumber(kEdgeWindowTransitionsMovedMetric), 1);
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
