@@ -430,6 +430,37 @@ struct FolderUser {
     }
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }
+
+  // The dialog is modal on the test's thread: one still open once the user is
+  // done (it came up after the wait, or a box answered the last press) would
+  // hold the test for good, so it is cancelled and named as a failure.
+  void CloseWhatIsLeft() {
+    const auto shown = [] { return FindWindowW(L"#32770", L"Import Media"); };
+    if (failure == L"no dialog") {
+      // A dialog slower than the wait is still to come: it is cancelled once up.
+      if (!WaitFor([&] { return shown() != nullptr; }, 60000)) return;
+    } else if (WaitFor([&] { return shown() == nullptr; }, 30000)) {
+      return;
+    }
+    if (failure.empty()) failure = L"the dialog stayed open";
+    for (int tries = 0; tries < 50; ++tries) {
+      HWND dialog = shown();
+      if (!dialog) return;
+      EnumThreadWindows(
+          GetWindowThreadProcessId(dialog, nullptr),
+          [](HWND window, LPARAM keep) -> BOOL {
+            wchar_t kind[16] = {};
+            GetClassNameW(window, kind, 16);
+            // Only a box over the dialog: the test's own windows stay.
+            if (window != reinterpret_cast<HWND>(keep) && IsWindowVisible(window) && wcscmp(kind, L"#32770") == 0)
+              PostMessageW(window, WM_CLOSE, 0, 0);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(dialog));
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      Sleep(200);
+    }
+  }
 };
 
 }  // namespace
@@ -468,6 +499,7 @@ TEST_F(FileDialogPageTest, TheRealDialogKeepsItsTypeAndGoesBackToARecentFolder) 
     HANDLE thread = CreateThread(
         nullptr, 0, [](void* data) -> DWORD {
           static_cast<FolderUser*>(data)->Run();
+          static_cast<FolderUser*>(data)->CloseWhatIsLeft();
           return 0;
         },
         &user, 0, nullptr);
@@ -475,7 +507,7 @@ TEST_F(FileDialogPageTest, TheRealDialogKeepsItsTypeAndGoesBackToARecentFolder) 
     FileDialogOpenAs openAs{};
     const HRESULT hr = FileDialog_ChooseWithPage(frame, FILEDIALOG_IMPORT_MEDIA, start.c_str(), chosen.data(),
                                                  static_cast<int>(chosen.size()), &openAs);
-    WaitForSingleObject(thread, 20000);
+    WaitForSingleObject(thread, 120000);
     CloseHandle(thread);
     EXPECT_TRUE(user.failure.empty()) << std::string(user.failure.begin(), user.failure.end());
     const std::vector<std::wstring> paths = FileDialog_SplitSelection(chosen.data(), static_cast<int>(chosen.size()));
