@@ -2162,8 +2162,17 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
     }
   } const ripple;
   constexpr int64_t kLaterAt = 10 * kSecond;
-  QZEVENT* later = AddEvent(1, kLaterAt, kSecond);  // on the audio track
-  ASSERT_NE(later, nullptr);
+  const QZEVENT* added = AddEvent(1, kLaterAt, kSecond);  // on the audio track
+  ASSERT_NE(added, nullptr);
+  // Undo reads a track's events back as new ones: the later event is found
+  // again by its identity after each step, never kept by its address.
+  const int64_t laterId = added->identity;
+  auto Later = [&]() -> const QZEVENT* {
+    for (int t = 0; t < project->tracks->count; ++t)
+      for (int i = 0; i < EventCount(t); ++i)
+        if (EventOf(t, i)->identity == laterId) return EventOf(t, i);
+    return nullptr;
+  };
   const wchar_t* paths[] = {six.c_str()};
   ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
   Pump();
@@ -2183,7 +2192,7 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
     for (int t = 0; t < project->tracks->count; ++t)
       for (int i = 0; i < EventCount(t); ++i) {
         QZEVENT* e = EventOf(t, i);
-        if (e == later) continue;
+        if (e->identity == laterId) continue;
         ++events;
         EXPECT_EQ(Track(t)->type, QZTRACK_AUDIO) << c.name;
         EXPECT_EQ(e->start, at) << c.name;
@@ -2194,11 +2203,15 @@ TEST_F(TrimmerKeysTest, UseAllStreamsAddsEveryChannelOfAMultichannelFile) {
       }
     EXPECT_EQ(events > 1, c.severalEvents) << c.name << ": " << events << " events";
     EXPECT_EQ(channels, c.channels) << c.name;
+    const QZEVENT* later = Later();
+    ASSERT_NE(later, nullptr) << c.name;
     EXPECT_EQ(later->start, kLaterAt + Ml) << c.name << ": the later event rippled by the added length";
     Undo();
     int left = 0;
     for (int t = 0; t < project->tracks->count; ++t) left += EventCount(t);
     EXPECT_EQ(left, 1) << c.name << ": one step undoes the add";
+    later = Later();
+    ASSERT_NE(later, nullptr) << c.name << ": the later event is there after the undo";
     EXPECT_EQ(later->start, kLaterAt) << c.name << ": and the ripple";
     EXPECT_EQ(project->tracks->count, tracks) << c.name << ": and the tracks it made";
   }
