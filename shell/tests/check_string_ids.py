@@ -7,7 +7,8 @@ run through the C preprocessor as the resource compiler runs it (symbolic ids
 and id arithmetic resolved), then its string tables are read.
 
 Usage: check_string_ids.py CC SOURCE_ROOT SCRIPT.rc [-D... | -I...]
-Exit 1 names each id defined more than once and where.
+Exit 1 names each id defined more than once and where, and each entry whose
+id cannot be read (an id it cannot read could be a second definition).
 """
 import re
 import subprocess
@@ -24,8 +25,9 @@ def preprocess(cc, root, script, flags):
 
 
 def string_ids(text):
-    """(id, language) -> the places it is defined, in the order met."""
-    places = {}
+    """(id, language) -> the places it is defined, in the order met; and the
+    places of the entries whose id cannot be read."""
+    places, unread = {}, []
     file, line, language, in_table, in_body = '?', 0, '', False, False
     language_words = None  # a LANGUAGE statement's words while its macros run over lines
     for raw in text.splitlines():
@@ -63,10 +65,11 @@ def string_ids(text):
             number = int(eval(expression, {'__builtins__': {}})) & 0xFFFF
         except Exception:
             print(f'{file}:{line}: cannot read the string id "{entry.group(1)}"')
+            unread.append(f'{file}:{line}')
             number = None
         if number is not None:
             places.setdefault((number, language), []).append(f'{file}:{line}')
-    return places
+    return places, unread
 
 
 def main(argv):
@@ -74,12 +77,13 @@ def main(argv):
         print(__doc__)
         return 2
     cc, root, script, flags = argv[1], argv[2], argv[3], argv[4:]
-    places = string_ids(preprocess(cc, root, script, flags))
+    places, unread = string_ids(preprocess(cc, root, script, flags))
     twice = {key: where for key, where in places.items() if len(where) > 1}
     for (number, language), where in sorted(twice.items()):
         print(f'string {number} ({language or "no language"}) is defined {len(where)} times: ' + ', '.join(where))
-    print(f'{len(places)} string ids read from {script}; {len(twice)} defined more than once')
-    return 1 if twice else 0
+    print(f'{len(places)} string ids read from {script}; {len(twice)} defined more than once; '
+          f'{len(unread)} not read')
+    return 1 if twice or unread else 0
 
 
 if __name__ == '__main__':
