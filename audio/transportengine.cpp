@@ -415,7 +415,12 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   TransportClient_FinishRateRestart();
 }
 
-void TransportClient_FinishRecordStop(DWORD timeoutMs) {
+namespace {
+
+// Dispatches the run's stopped message on the GUI thread until the run of
+// `runState` has taken its stop up or the time is out. A record stop waits
+// only while it is still asked for.
+void WaitForTheRunsStop(DWORD timeoutMs, DWORD runState, bool recordStop) {
   constexpr DWORD kStopPollMs = 10;
   if (!OnGuiThread() || !g_frame) return;
   const DWORD start = GetTickCount();
@@ -425,34 +430,23 @@ void TransportClient_FinishRecordStop(DWORD timeoutMs) {
       DispatchMessageW(&msg);
       continue;
     }
-    if (!InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0)) return;
+    if (recordStop && !InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0)) return;
     // A stop that no run follows (a start it cancelled) leaves nothing to wait for.
-    const bool underWay = (TransportClient_GetState() & kTransportRecording) ||
-                          InterlockedCompareExchange(&g_context.stopPending, 0, 0);
+    const bool underWay =
+        (TransportClient_GetState() & runState) || InterlockedCompareExchange(&g_context.stopPending, 0, 0);
     if (!underWay || GetTickCount() - start >= timeoutMs) {
-      InterlockedExchange(&g_context.recordStopAsked, 0);
+      if (recordStop) InterlockedExchange(&g_context.recordStopAsked, 0);
       return;
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
   }
 }
 
-void TransportClient_FinishPlayStop(DWORD timeoutMs) {
-  constexpr DWORD kStopPollMs = 10;
-  if (!OnGuiThread() || !g_frame) return;
-  const DWORD start = GetTickCount();
-  MSG msg;
-  for (;;) {
-    if (PeekMessageW(&msg, g_frame, WM_TRANSPORT_STOPPED, WM_TRANSPORT_STOPPED, PM_REMOVE)) {
-      DispatchMessageW(&msg);
-      continue;
-    }
-    const bool underWay = (TransportClient_GetState() & kTransportPlaying) ||
-                          InterlockedCompareExchange(&g_context.stopPending, 0, 0);
-    if (!underWay || GetTickCount() - start >= timeoutMs) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
-  }
-}
+}  // namespace
+
+void TransportClient_FinishRecordStop(DWORD timeoutMs) { WaitForTheRunsStop(timeoutMs, kTransportRecording, true); }
+
+void TransportClient_FinishPlayStop(DWORD timeoutMs) { WaitForTheRunsStop(timeoutMs, kTransportPlaying, false); }
 
 void TransportClient_SetStopEvent() { PostMessageW(g_frame, WM_TRANSPORT_STOP_REQUEST, kStopRequestWhereItIs, 0); }
 
