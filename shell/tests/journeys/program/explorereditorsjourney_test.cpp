@@ -3,8 +3,10 @@
 // file it opened), the user shows a folder in the Explorer (Alt+1),
 // right-clicks a picture and chooses Open in Image Editor by its key: the
 // editor comes up on the picture. A sound opens the same way in the audio
-// editor the preferences name (Open in Audio Editor), and with none named the
-// item says so in a box and starts nothing. Without the legacy path
+// editor the preferences name (Open in Audio Editor, whichever kind of
+// editor it is: another program, the program's own editor or its light
+// edition), and with none named the item says so in a box and starts
+// nothing. Without the legacy path
 // behaviour the item menu adds no media to an untitled project.
 #include <gtest/gtest.h>
 
@@ -128,22 +130,32 @@ struct AudioEditorCase {
   const char* name;
   const wchar_t* editor;  // the stored audio editor; empty: none named
   const wchar_t* box;     // the text of the box the item shows, or null for none
+  const wchar_t* copyAs;  // the editor copied under this file name first (the name gives the editor's kind), or null
 };
 
 TEST(ExplorerEditorsJourney, TheItemMenuOpensASoundInTheAudioEditor) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ASSERT_NE(GetFileAttributesW(kEditorsJourneyEditor), INVALID_FILE_ATTRIBUTES) << "no text editor here";
   const AudioEditorCase cases[] = {
-      {"an audio editor named", kEditorsJourneyEditor, nullptr},
-      {"no audio editor named", L"", L"No audio editor is chosen"},
+      {"an audio editor named", kEditorsJourneyEditor, nullptr, nullptr},
+      {"no audio editor named", L"", L"No audio editor is chosen", nullptr},
+      // The item names the program's own editor and its lighter edition
+      // by their kinds, still reached by its key.
+      {"the program's own audio editor", kEditorsJourneyEditor, nullptr, L"TONMELD32.EXE"},
+      {"the own audio editor's light edition", kEditorsJourneyEditor, nullptr, L"TONMXP32.EXE"},
   };
   for (const AudioEditorCase& c : cases) {
     SCOPED_TRACE(c.name);
     const StoreSnapshot putBack;
-    StoreText(kEditorsJourneySoundEditor, c.editor);
+    const std::wstring work = WorkFolder(L"ExplorerAudioEditor");
+    std::wstring editor = c.editor;
+    if (c.copyAs) {
+      editor = work + c.copyAs;
+      ASSERT_TRUE(CopyFileW(c.editor, editor.c_str(), FALSE));
+    }
+    StoreText(kEditorsJourneySoundEditor, editor.c_str());
     StoreNumber(kEditorsJourneySoundEditorDirect, 0);
     StoreNumber(kEditorsJourneyReleaseMedia, 1);
-    const std::wstring work = WorkFolder(L"ExplorerAudioEditor");
     const std::wstring shown = work + L"files\\";
     CreateDirectoryW(shown.c_str(), nullptr);
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (shown + L"voice.wav").c_str(), FALSE));
