@@ -99,7 +99,7 @@ class TransformServerTest : public ::testing::Test {
   void TearDown() override {
     chain.reset();
     VideoPlugInList_Shutdown();
-    if (live_) EXPECT_EQ(live_(), 0) << "every filter object released";
+    if (live_) EXPECT_EQ(live_(), abandoned_) << "every filter object released";
     if (server_) {
       auto unregisterServer = reinterpret_cast<HRESULT(WINAPI*)()>(
           reinterpret_cast<void*>(GetProcAddress(server_, "DllUnregisterServer")));
@@ -151,6 +151,10 @@ class TransformServerTest : public ::testing::Test {
   std::unique_ptr<CVideoEffectChain> chain = std::make_unique<CVideoEffectChain>();
   HMODULE server_ = nullptr;
   TestTransformLiveObjectsProc live_ = nullptr;
+  // Filter objects a guarded call that faulted or threw left behind (the
+  // guard abandons what the frames under it held), counted over the process
+  // because the server stays loaded while they live.
+  static inline LONG abandoned_ = 0;
   std::wstring folder_;
 };
 
