@@ -149,7 +149,7 @@ TEST_F(StateGuard, AFilterThatFaultsWhenStartedFromItsDefaultsMakesNoInstance) {
       EXPECT_EQ(hr, c.first) << "strength " << c.strength;
     }
     SetEnvironmentVariableW(kTestTransformStrengthVariable, nullptr);
-    EXPECT_EQ(live_(), abandoned_) << "strength " << c.strength << ": the filter let go of";
+    EXPECT_EQ(live_(), liveAtStart_) << "strength " << c.strength << ": the filter let go of";
   }
   ExpectLogged(cases);
 }
@@ -164,7 +164,7 @@ TEST_F(StateGuard, AFilterThatFaultsWhenLetGoOfIsSurvivedAndLogged) {
     CVideoPluginInstance* instance = NewInstance(kKeptStrength);
     SetStrength(instance, c.strength);
     chain->RemoveAt(0);
-    EXPECT_EQ(live_(), abandoned_) << "strength " << c.strength;
+    EXPECT_EQ(live_(), liveAtStart_) << "strength " << c.strength;
   }
   ExpectLogged(cases);
 }
