@@ -68,7 +68,9 @@ CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlug
     hr = E_INVALIDARG;
   } else {
     const QZVIDEOFILTERRECORD* record = d->Filter();
-    hr = QzVideoFilterCache_Init(cache_, record->clsid, record->kind, 0, 0, kCacheMode, nullptr);
+    hr = GuardFilter(kCallInitNew, L"InitNew", [&] {
+      return QzVideoFilterCache_Init(cache_, record->clsid, record->kind, 0, 0, kCacheMode, nullptr);
+    });
     if (record->flags & kQzVideoFilterFloatPixels) cache_->flags |= kVideoFxFlagFloatPixels;
   }
   if (result) *result = hr;
@@ -83,7 +85,7 @@ CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlug
 }
 
 CVideoPluginInstanceDXTransform::~CVideoPluginInstanceDXTransform() {
-  QzVideoFilterCache_Free(cache_);
+  FreeCache();
   DeleteCriticalSection(&renderLock_);
 }
 
@@ -134,7 +136,7 @@ HRESULT CVideoPluginInstanceDXTransform::CopyKeyframesFrom(const tQZVIDEOFILTERC
       return hr;
     }
   }
-  return QzVideoKeyframe_SetTransformParam(cache_, 0, -1, -1);
+  return LoadStateAt(0);
 }
 
 IPersistStream* CVideoPluginInstanceDXTransform::Mapper() const {
@@ -146,7 +148,7 @@ HRESULT CVideoPluginInstanceDXTransform::LoadPreset(const wchar_t* name) {
   IPersistStream* mapper = Mapper();
   HRESULT hr = S_OK;
   if (mapper) {
-    hr = QzDSFilter_LoadPreset(mapper, name, kQzFilterPresetScopeUser);
+    hr = GuardFilter(kCallLoad, L"Load", [&] { return QzDSFilter_LoadPreset(mapper, name, kQzFilterPresetScopeUser); });
     mapper->Release();
   } else if (cache_ && cache_->state) {
     hr = E_OUTOFMEMORY;
@@ -160,7 +162,8 @@ HRESULT CVideoPluginInstanceDXTransform::SavePreset(const wchar_t* name) {
   if (!cache_ || !cache_->state) return 0;
   IPersistStream* mapper = Mapper();
   if (!mapper) return E_OUTOFMEMORY;
-  const HRESULT hr = QzDSFilter_SavePreset(mapper, name, kQzFilterPresetScopeUser);
+  const HRESULT hr =
+      GuardFilter(kCallSave, L"Save", [&] { return QzDSFilter_SavePreset(mapper, name, kQzFilterPresetScopeUser); });
   mapper->Release();
   return hr;
 }
@@ -170,7 +173,8 @@ HRESULT CVideoPluginInstanceDXTransform::DeletePreset(const wchar_t* name) {
   if (!cache_ || !cache_->state) return 0;
   IPersistStream* mapper = Mapper();
   if (!mapper) return E_OUTOFMEMORY;
-  const HRESULT hr = QzDSFilter_DeletePreset(mapper, name, kQzFilterPresetScopeUser);
+  const HRESULT hr = GuardFilter(kCallPresets, L"GetClassID",
+                                 [&] { return QzDSFilter_DeletePreset(mapper, name, kQzFilterPresetScopeUser); });
   mapper->Release();
   return hr;
 }
@@ -179,7 +183,9 @@ int CVideoPluginInstanceDXTransform::GetPresetCount() {
   IPersistStream* mapper = Mapper();
   if (!mapper) return 0;
   int count = 0;
-  if (FAILED(QzDSFilter_GetPresetCount(mapper, &count, kQzFilterPresetScopeUser))) count = 0;
+  if (FAILED(GuardFilter(kCallPresets, L"GetClassID",
+                         [&] { return QzDSFilter_GetPresetCount(mapper, &count, kQzFilterPresetScopeUser); })))
+    count = 0;
   mapper->Release();
   return count;
 }
@@ -189,7 +195,9 @@ HRESULT CVideoPluginInstanceDXTransform::GetPresetName(int index, wchar_t* buffe
   buffer[0] = 0;
   IPersistStream* mapper = Mapper();
   if (!mapper) return QZ_E_NOTFOUND;
-  const HRESULT hr = QzDSFilter_GetPresetName(mapper, index, buffer, size, kQzFilterPresetScopeUser);
+  const HRESULT hr = GuardFilter(kCallPresets, L"GetClassID", [&] {
+    return QzDSFilter_GetPresetName(mapper, index, buffer, size, kQzFilterPresetScopeUser);
+  });
   mapper->Release();
   return hr;
 }
@@ -197,7 +205,8 @@ HRESULT CVideoPluginInstanceDXTransform::GetPresetName(int index, wchar_t* buffe
 HRESULT CVideoPluginInstanceDXTransform::InsertKeyframe(int64_t time) {
   if (!Keys()) return 0;
   QzSectionLock hold(renderLock_);  // renders load states into the same filter
-  return QzVideoKeyframe_InsertSmart(cache_, time, -1, -1) < 0 ? E_OUTOFMEMORY : S_OK;
+  HRESULT saved = S_OK;
+  return InsertSavedState(time, &saved) < 0 ? (FAILED(saved) ? saved : E_OUTOFMEMORY) : S_OK;
 }
 
 int CVideoPluginInstanceDXTransform::CopyKeyframe(int sourceIndex, int64_t time, BOOL select) {
@@ -206,7 +215,7 @@ int CVideoPluginInstanceDXTransform::CopyKeyframe(int sourceIndex, int64_t time,
   const QZVIDEOKEYFRAME from = *source;  // the list may move as the target is inserted
   void* state = QzVideoKeyframe_CopyState(&from);
   if (from.stateLength && !state) return 0;
-  const int at = QzVideoKeyframe_InsertSmart(cache_, time, -1, -1);
+  const int at = InsertSavedState(time);
   QZVIDEOKEYFRAME* target = Key(at);
   if (!target) {
     if (state) GlobalFree(state);
@@ -271,10 +280,10 @@ HRESULT CVideoPluginInstanceDXTransform::ShiftKeyframeTimes(int64_t delta) {
 HRESULT CVideoPluginInstanceDXTransform::TrimKeyframes(int64_t offset, int64_t start, int64_t end) {
   tQZLIST* list = Keys();
   if (!list) return 0;
-  if (start != INT64_MIN) QzVideoKeyframe_InsertSmart(cache_, start - offset, -1, -1);
+  if (start != INT64_MIN) InsertSavedState(start - offset);
   bool after = false;
   for (int i = 0; i < list->count; ++i) after = after || Key(i)->time >= end - offset;
-  if (after && end != INT64_MAX) QzVideoKeyframe_InsertSmart(cache_, end - offset, -1, -1);
+  if (after && end != INT64_MAX) InsertSavedState(end - offset);
   if (offset) ShiftKeyframeTimes(offset);
   for (int i = list->count - 1; i >= 0; --i)
     if (Key(i)->time < start || Key(i)->time > end) DeleteAt(list, i);
@@ -314,7 +323,7 @@ HRESULT CVideoPluginInstanceDXTransform::EditKeyframesInRange(int64_t start, int
       default: break;
     }
   }
-  if (list->count == 0) QzVideoKeyframe_InsertSmart(cache_, 0, -1, -1);
+  if (list->count == 0) InsertSavedState(0);
   if (mode == 3) {
     SortList(list, true, kQzKeyFlagMoved);
     for (int i = 0; i < list->count; ++i) {
@@ -406,7 +415,7 @@ void CVideoPluginInstanceDXTransform::SwapKeyframes(int a, int b) {
 
 HRESULT CVideoPluginInstanceDXTransform::SetParamsFromTime(int64_t time) {
   QzSectionLock hold(renderLock_);
-  return cache_ ? QzVideoKeyframe_SetTransformParam(cache_, time, -1, -1) : E_UNEXPECTED;
+  return cache_ ? LoadStateAt(time) : E_UNEXPECTED;
 }
 
 HRESULT CVideoPluginInstanceDXTransform::GetParamInfo(int param, int* keyCount, int* type, wchar_t* name,
@@ -467,7 +476,9 @@ CVideoPluginInstance* CVideoPluginInstanceDXTransform::CreateCopy(HRESULT* resul
     return nullptr;
   }
   copy->cache_ = cache;
-  hr = cache_ ? QzVideoFilterCache_Init(cache, cache_->clsid, cache_->kind, 0, cache_->flags, cache_->mode, nullptr)
+  hr = cache_ ? copy->GuardFilter(kCallInitNew, L"InitNew", [&] {
+    return QzVideoFilterCache_Init(cache, cache_->clsid, cache_->kind, 0, cache_->flags, cache_->mode, nullptr);
+  })
               : E_UNEXPECTED;
   if (SUCCEEDED(hr)) hr = copy->CopyKeyframesFrom(cache_);
   if (FAILED(hr)) {
@@ -488,36 +499,92 @@ HRESULT FilterFace(const tQZVIDEOFILTERCACHE* cache, REFIID iid, Face** face) {
 
 }  // namespace
 
-template <class Face, class Call>
-HRESULT CVideoPluginInstanceDXTransform::TellFilter(REFIID iid, const wchar_t* what, Call&& call) {
-  if (toldFault_) return E_UNEXPECTED;
-  HRESULT hr = E_NOINTERFACE;
-  Face* face = nullptr;
-  bool held = false;
+HRESULT CVideoPluginInstanceDXTransform::GuardFilterCall(const std::function<std::wstring()>& nameOf,
+                                                         const wchar_t* what, const std::function<HRESULT()>& body,
+                                                         bool* faulted) {
+  if (faulted) *faulted = false;
+  HRESULT hr = E_UNEXPECTED;
   QZGUARDFAULT fault{};
-  // The query, the call and the release are all the filter's code.
-  if (SUCCEEDED(QzGuard_Try(
-          [&] {
-            hr = FilterFace(cache_, iid, &face);
-            if (FAILED(hr)) return;
-            held = true;
-            hr = call(face);
-            held = false;
-            face->Release();
-          },
-          &fault)))
-    return hr;
-  toldFault_ = true;
-  // The reference the failed call held goes back, under a guard of its own.
-  if (held) QzGuard_Try([&] { face->Release(); }, nullptr);
+  if (SUCCEEDED(QzGuard_Try([&] { hr = body(); }, &fault))) return hr;
+  if (faulted) *faulted = true;
   hr = fault.code ? HRESULT_FROM_NT(fault.code) : E_UNEXPECTED;
-  wchar_t name[kQzVideoFilterNameChars] = {};
-  GetName(name, kQzVideoFilterNameChars);
   wchar_t described[kFaultTextChars] = L"threw an exception";
   if (fault.code) QzGuard_Describe(fault, described, kFaultTextChars);
+  const std::wstring name = nameOf();
   VideoFx_RenderLog().Write(kQzLogError, L"Video plug-in \"%ls\" failed in %ls: %ls (0x%08lX); not called there again",
-                            name[0] ? name : L"?", what, described, static_cast<unsigned long>(hr));
+                            name.empty() ? L"?" : name.c_str(), what, described, static_cast<unsigned long>(hr));
   return hr;
+}
+
+template <class Body>
+HRESULT CVideoPluginInstanceDXTransform::GuardFilter(FilterCall way, const wchar_t* what, Body&& body,
+                                                     bool* faulted) {
+  if (faulted) *faulted = false;
+  if (faulted_ & way) return E_UNEXPECTED;
+  auto nameOf = [this] {
+    wchar_t name[kQzVideoFilterNameChars] = {};
+    GetName(name, kQzVideoFilterNameChars);
+    return std::wstring(name);
+  };
+  bool met = false;
+  const HRESULT hr = GuardFilterCall(nameOf, what, body, &met);
+  if (met) faulted_ |= way;
+  if (faulted) *faulted = met;
+  return hr;
+}
+
+template <class Face, class Call>
+HRESULT CVideoPluginInstanceDXTransform::TellFilter(REFIID iid, const wchar_t* what, Call&& call) {
+  Face* face = nullptr;
+  bool held = false;
+  bool faulted = false;
+  // The query, the call and the release are all the filter's code.
+  const HRESULT hr = GuardFilter(
+      kCallTold, what,
+      [&] {
+        HRESULT result = FilterFace(cache_, iid, &face);
+        if (FAILED(result)) return result;
+        held = true;
+        result = call(face);
+        held = false;
+        face->Release();
+        return result;
+      },
+      &faulted);
+  // The reference the failed call held goes back, under a guard of its own.
+  if (faulted && held) QzGuard_Try([&] { face->Release(); }, nullptr);
+  return hr;
+}
+
+int CVideoPluginInstanceDXTransform::InsertSavedState(int64_t time, HRESULT* result) {
+  int at = -1;
+  // A save that fails leaves the keyframes as they were.
+  const HRESULT hr = GuardFilter(kCallSave, L"Save", [&] {
+    at = QzVideoKeyframe_InsertSmart(cache_, time, -1, -1);
+    return S_OK;
+  });
+  if (result) *result = hr;
+  return SUCCEEDED(hr) ? at : -1;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::LoadStateAt(int64_t time) {
+  return GuardFilter(kCallLoad, L"Load", [&] { return QzVideoKeyframe_SetTransformParam(cache_, time, -1, -1); });
+}
+
+void CVideoPluginInstanceDXTransform::FreeCache() {
+  if (!cache_) return;
+  GuardFilter(kCallRelease, L"Release", [&] {
+    if (cache_->state) cache_->state->Release();
+    cache_->state = nullptr;
+    if (cache_->filter) cache_->filter->Release();
+    cache_->filter = nullptr;
+    return S_OK;
+  });
+  // A filter that faulted as it was let go of keeps what it still holds.
+  cache_->state = nullptr;
+  cache_->filter = nullptr;
+  QzVideoFilterCache_Free(cache_);
+  cache_ = nullptr;
 }
 
 HRESULT CVideoPluginInstanceDXTransform::SetTimeContext(int64_t duration, const VideoFxFormat* format) {
@@ -664,7 +731,7 @@ HRESULT CVideoPluginInstanceDXTransform::KeyParamAtTime(int, int64_t time) {
   IStream* stream = nullptr;
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
   if (FAILED(hr)) return hr;
-  hr = cache_->state->Save(stream, FALSE);
+  hr = GuardFilter(kCallSave, L"Save", [&] { return cache_->state->Save(stream, FALSE); });
   if (SUCCEEDED(hr)) hr = QzVideoKeyframe_Insert(cache_, time, kQzKeyCurveLinear, 0, stream, nullptr, 0, nullptr, TRUE);
   stream->Release();
   return hr;

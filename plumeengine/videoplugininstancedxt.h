@@ -5,6 +5,9 @@
 // directly for the timeline's time edits.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <windows.h>
 #include <objidl.h>
 
@@ -110,6 +113,13 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
 
   CVideoPluginInstance* CreateCopy(HRESULT* result) const override;
 
+  // Runs `body` (code that calls a filter) under the fault guard: a fault
+  // or throw gives the fault's code (E_UNEXPECTED for a throw) and one line
+  // in the render log naming the filter (`nameOf`, asked only then) and
+  // `what`. `faulted` (may be null) says whether it did.
+  static HRESULT GuardFilterCall(const std::function<std::wstring()>& nameOf, const wchar_t* what,
+                                 const std::function<HRESULT()>& body, bool* faulted = nullptr);
+
  protected:
   uint32_t FlagWord() const override { return cache_ ? cache_->flags : 0; }
   void SetFlagWord(uint32_t word) override {
@@ -121,12 +131,35 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   // The filter's state as an IPersistStream (null without a state object).
   IPersistStream* Mapper() const;
   tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }
+  // The ways the instance calls into its filter; a filter that faulted or
+  // threw one way is not called that way again.
+  enum FilterCall : uint32_t {
+    kCallTold = 1u << 0,     // time, format, output size, duration, options
+    kCallSave = 1u << 1,     // its state saved (keyframes, presets)
+    kCallLoad = 1u << 2,     // a state loaded into it (keyframes, presets)
+    kCallInitNew = 1u << 3,  // made and started from its defaults
+    kCallPresets = 1u << 4,  // its class asked for the preset store
+    kCallRelease = 1u << 5,  // let go of as the instance goes
+  };
+  // Runs `body` (code that calls the filter) under the fault guard: a fault
+  // or throw is named once in the render log with `what`, and calls of that
+  // way fail with E_UNEXPECTED from then on (the fault's code the first
+  // time). `faulted` (may be null) says whether this call faulted.
+  template <class Body>
+  HRESULT GuardFilter(FilterCall way, const wchar_t* what, Body&& body, bool* faulted = nullptr);
   // Calls one of the filter's own interfaces under the fault guard.
   template <class Face, class Call>
   HRESULT TellFilter(REFIID iid, const wchar_t* what, Call&& call);
+  // A keyframe of the filter's state now at `time` (its index, -1 when
+  // the save failed), and the state of the keyframe at `time` loaded into
+  // the filter: the cache's calls of Save and Load, under the guard.
+  int InsertSavedState(int64_t time, HRESULT* result = nullptr);
+  HRESULT LoadStateAt(int64_t time);
+  // The cache's filter released under the guard, then the cache freed.
+  void FreeCache();
   tQZVIDEOFILTERCACHE* cache_ = nullptr;
-  // Set when the filter faulted or threw in one of those calls.
-  bool toldFault_ = false;
+  // The ways (FilterCall bits) the filter faulted or threw in.
+  uint32_t faulted_ = 0;
   // Held by every render on the cache's own filter object.
   CRITICAL_SECTION renderLock_;
 };

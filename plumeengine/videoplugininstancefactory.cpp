@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/streampeek.h"
@@ -26,6 +27,7 @@ const GUID kClsidTranslation[2] = {
 };
 
 constexpr wchar_t kUnknownName[] = L"Unknown";
+constexpr int kGuidTextChars = 40;  // a class id in braces, with its terminator
 // Words of the record header, after the size and the GUID.
 constexpr int kHeaderKind = 5;
 constexpr int kHeaderFlags = 8;
@@ -227,10 +229,22 @@ CVideoPluginInstance* VideoPluginInstance_ReadDXTransform(IStream* stream, DWORD
   tQZLIST* made = nullptr;
   HRESULT hr = QzList_CreateEx(&made, sizeof(tQZVIDEOFILTERCACHE*), -1, -1, 0x40000000);
   CLSID clsid = {};
-  if (SUCCEEDED(hr)) hr = tQZVIDEOFILTERCACHE::Create(stream, flags, made, kClsidTranslation, 1, &clsid, nullptr);
+  const VideoPlugInList* list = VideoPlugInList_Get();
+  // Making the filter, starting it from its defaults and loading its first
+  // keyframe's state are the filter's code: a fault there makes no instance.
+  if (SUCCEEDED(hr)) {
+    auto nameOf = [&] {
+      const VideoPlugInDescriptor* found = list ? list->FindByClsid(clsid) : nullptr;
+      wchar_t text[kGuidTextChars] = {};
+      if (found && found->Filter()) return std::wstring(found->Filter()->name);
+      return StringFromGUID2(clsid, text, kGuidTextChars) ? std::wstring(text) : std::wstring();
+    };
+    hr = CVideoPluginInstanceDXTransform::GuardFilterCall(nameOf, L"Load", [&] {
+      return tQZVIDEOFILTERCACHE::Create(stream, flags, made, kClsidTranslation, 1, &clsid, nullptr);
+    });
+  }
   tQZVIDEOFILTERCACHE* cache = SUCCEEDED(hr) && made->count ? *QzList_Item<tQZVIDEOFILTERCACHE*>(made, 0) : nullptr;
   if (made) QzList_Destroy(made);
-  const VideoPlugInList* list = VideoPlugInList_Get();
   const VideoPlugInDescriptor* descriptor = list ? list->FindByClsid(clsid) : nullptr;
   CVideoPluginInstance* instance = nullptr;
   if (cache && !descriptor) hr = REGDB_E_CLASSNOTREG;

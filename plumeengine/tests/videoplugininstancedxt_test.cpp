@@ -38,6 +38,7 @@ class DxtInstanceTest : public ::testing::Test {
     live_ = reinterpret_cast<TestTransformLiveObjectsProc>(
         reinterpret_cast<void*>(GetProcAddress(server_, "TestTransform_LiveObjects")));
     ASSERT_NE(registerServer, nullptr);
+    if (live_) liveAtStart_ = live_();  // objects other tests' faulted filters left behind
     ASSERT_EQ(registerServer(), S_OK);
     filters.Add(CLSID_TestTransform, kVideoPlugInKindEffect, kQzVideoFilterFloatPixels, L"Test Blur");
     ASSERT_EQ(VideoPlugInList_Startup(filters.Table(), nullptr), S_OK);
@@ -48,7 +49,7 @@ class DxtInstanceTest : public ::testing::Test {
     RemovePresets();
     VideoPlugInList_Shutdown();
     if (live_) {
-      EXPECT_EQ(live_(), 0) << "every filter object released";
+      EXPECT_EQ(live_(), liveAtStart_) << "every filter object released";
     }
     if (server_) {
       auto unregisterServer = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server_, "DllUnregisterServer")));
@@ -104,6 +105,7 @@ class DxtInstanceTest : public ::testing::Test {
   ScopedVideoEffects installed{VideoEffects_ModelService()};
   HMODULE server_ = nullptr;
   TestTransformLiveObjectsProc live_ = nullptr;
+  LONG liveAtStart_ = 0;
 };
 
 TEST_F(DxtInstanceTest, ANewInstanceHoldsTheFilterAndOneKeyframeAtZero) {

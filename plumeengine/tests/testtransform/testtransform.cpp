@@ -94,7 +94,11 @@ class Transform final : public IPersistStreamInit,
   STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
   STDMETHODIMP_(ULONG) Release() override {
     const LONG count = InterlockedDecrement(&refs_);
-    if (count == 0) delete this;
+    if (count == 0) {
+      const int32_t strength = strength_;
+      delete this;  // gone first, so that a fault after it leaks nothing
+      MisbehaveAs(strength, kTestTransformFaultsWhenReleased, kTestTransformThrowsWhenReleased);
+    }
     return static_cast<ULONG>(count);
   }
   STDMETHODIMP GetClassID(CLSID* clsid) override {
@@ -111,10 +115,12 @@ class Transform final : public IPersistStreamInit,
     if (FAILED(hr)) return hr;
     if (read != sizeof(words) || words[0] != kStateTag) return E_FAIL;
     strength_ = static_cast<int32_t>(words[1]);
+    Misbehave(kTestTransformFaultsWhenLoaded, kTestTransformThrowsWhenLoaded);
     return S_OK;
   }
   STDMETHODIMP Save(IStream* stream, BOOL) override {
     if (!stream) return E_POINTER;
+    Misbehave(kTestTransformFaultsWhenSaved, kTestTransformThrowsWhenSaved);
     const uint32_t words[2] = {kStateTag, static_cast<uint32_t>(strength_)};
     return stream->Write(words, sizeof(words), nullptr);
   }
@@ -125,6 +131,7 @@ class Transform final : public IPersistStreamInit,
   }
   STDMETHODIMP InitNew() override {
     strength_ = StartingStrength();
+    Misbehave(kTestTransformFaultsWhenStarted, kTestTransformThrowsWhenStarted);
     return S_OK;
   }
   int32_t STDMETHODCALLTYPE Strength() override { return strength_; }
@@ -212,9 +219,11 @@ class Transform final : public IPersistStreamInit,
   int32_t contextWidth_ = 0;
   int32_t formatWidth_ = 0;
 
-  void MisbehaveWhenTold() const {
-    if (strength_ == kTestTransformFaultsWhenTold) *g_nowhere = 1;
-    if (strength_ == kTestTransformThrowsWhenTold) throw std::runtime_error("test transform told");
+  void MisbehaveWhenTold() const { Misbehave(kTestTransformFaultsWhenTold, kTestTransformThrowsWhenTold); }
+  void Misbehave(int32_t faults, int32_t throws) const { MisbehaveAs(strength_, faults, throws); }
+  static void MisbehaveAs(int32_t strength, int32_t faults, int32_t throws) {
+    if (strength == faults) *g_nowhere = 1;
+    if (strength == throws) throw std::runtime_error("test transform misbehaves");
   }
 };
 

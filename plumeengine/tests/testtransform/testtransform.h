@@ -44,6 +44,20 @@ enum : int32_t {
   kTestTransformFaultsWhenTold = -4,  // writes through a null pointer
   kTestTransformThrowsWhenTold = -5,  // throws a C++ exception
 };
+// Strengths that make the filter misbehave in one of the calls its host
+// makes on its state (it renders as at 0): when saved; when a state holding
+// the strength is loaded; when it is started from its defaults (InitNew,
+// given by the environment's strength); when its last reference goes.
+enum : int32_t {
+  kTestTransformFaultsWhenSaved = -6,
+  kTestTransformThrowsWhenSaved = -7,
+  kTestTransformFaultsWhenLoaded = -8,
+  kTestTransformThrowsWhenLoaded = -9,
+  kTestTransformFaultsWhenStarted = -10,
+  kTestTransformThrowsWhenStarted = -11,
+  kTestTransformFaultsWhenReleased = -12,
+  kTestTransformThrowsWhenReleased = -13,
+};
 
 constexpr int32_t kTestTransformDefaultStrength = 50;
 // The environment variable that, when set, gives new objects their strength

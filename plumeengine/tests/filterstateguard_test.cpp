@@ -1,0 +1,207 @@
+// The calls a transform instance makes on its filter's state (a keyframe
+// saved, a preset saved, a keyframe's state loaded, the filter started from
+// its defaults, the filter let go of) run under the fault guard: a filter
+// that faults or throws there is named once in the render log, not called
+// that way again, and a failed save keeps what was there.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/videofx/qzvideofiltercache.h"
+#include "plumeengine/fxrenderguard.h"
+#include "plumeengine/tests/transformserver.h"
+#include "plumeengine/tests/testtransform/testtransform.h"
+#include "plumeengine/videoplugininstancedxt.h"
+#include "plumeengine/videoplugininstancefactory.h"
+
+namespace {
+
+using namespace plume_test;
+using FilterStateGuardTest = TransformServerTest;
+
+constexpr int32_t kSoundStrength = 60;
+constexpr int32_t kKeptStrength = 30;
+constexpr int64_t kLaterKey = 500;
+constexpr wchar_t kPresetName[] = L"Guard Test Preset";
+const HRESULT kAccessFault = HRESULT_FROM_NT(EXCEPTION_ACCESS_VIOLATION);
+
+std::vector<std::string> LogLines(const std::wstring& path) {
+  std::ifstream file(std::string(path.begin(), path.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+int32_t StoredStrength(const QZVIDEOKEYFRAME* key) {
+  if (!key || key->stateLength != 2 * sizeof(uint32_t)) return INT32_MIN;
+  return static_cast<const int32_t*>(key->state)[1];
+}
+
+struct GuardCase {
+  const char* call;   // the filter's call the log names
+  int32_t strength;   // the test filter's strength that makes it misbehave (or a sound one)
+  HRESULT first;      // what the first call returns
+  const char* text;   // what the render log says (null: nothing)
+};
+
+class StateGuard : public FilterStateGuardTest {
+ protected:
+  void OpenLog(const wchar_t* name) {
+    logPath_ = folder_ + name;
+    DeleteFileW(logPath_.c_str());
+    ASSERT_EQ(VideoFx_RenderLog().Open(logPath_.c_str()), S_OK);
+  }
+  // Each misbehaving case gave exactly one line naming the filter and its call.
+  void ExpectLogged(const std::vector<GuardCase>& cases) {
+    VideoFx_RenderLog().Close();
+    const std::vector<std::string> lines = LogLines(logPath_);
+    size_t line = 0;
+    for (const GuardCase& c : cases) {
+      if (!c.text) continue;
+      ASSERT_LT(line, lines.size()) << c.call << " strength " << c.strength;
+      EXPECT_NE(lines[line].find(std::string("\"Test Dimmer\" failed in ") + c.call), std::string::npos) << lines[line];
+      EXPECT_NE(lines[line].find(c.text), std::string::npos) << lines[line];
+      ++line;
+    }
+    EXPECT_EQ(lines.size(), line) << "one line a misbehaving filter";
+  }
+  std::wstring logPath_;
+};
+
+const std::vector<GuardCase> kSaveCases = {
+    {"Save", kTestTransformFaultsWhenSaved, kAccessFault, "an access violation"},
+    {"Save", kTestTransformThrowsWhenSaved, E_UNEXPECTED, "threw an exception"},
+    {"Save", kSoundStrength, S_OK, nullptr}};
+
+TEST_F(StateGuard, AKeyframeAddedOnAFilterThatFaultsInSaveKeepsTheKeyframesItHad) {
+  OpenLog(L"stateguard_keys.log");
+  for (const GuardCase& c : kSaveCases) {
+    CVideoPluginInstance* instance = NewInstance(kKeptStrength);
+    SetStrength(instance, c.strength);
+    EXPECT_EQ(instance->InsertKeyframe(kLaterKey), c.first) << "strength " << c.strength;
+    const tQZLIST* keys = instance->GetFilterCache()->keyframes;
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->count, c.first == S_OK ? 2 : 1) << "strength " << c.strength;
+    EXPECT_EQ(StoredStrength(QzList_Item<QZVIDEOKEYFRAME>(keys, 0)), kKeptStrength) << "strength " << c.strength;
+    // Not called that way again: the next add fails at once, and no second line.
+    EXPECT_EQ(instance->InsertKeyframe(kLaterKey + 1), c.first == S_OK ? S_OK : E_UNEXPECTED)
+        << "strength " << c.strength;
+    EXPECT_EQ(instance->KeyParamAtTime(0, kLaterKey + 2), c.first == S_OK ? S_OK : E_UNEXPECTED)
+        << "strength " << c.strength;
+  }
+  ExpectLogged(kSaveCases);
+}
+
+TEST_F(StateGuard, APresetSavedOverFromAFilterThatFaultsInSaveKeepsTheStoredOne) {
+  OpenLog(L"stateguard_presets.log");
+  for (const GuardCase& c : kSaveCases) {
+    CVideoPluginInstance* instance = NewInstance(kKeptStrength);
+    const int before = instance->GetPresetCount();
+    ASSERT_EQ(instance->SavePreset(kPresetName), S_OK);
+    SetStrength(instance, c.strength);
+    EXPECT_EQ(instance->SavePreset(kPresetName), c.first) << "strength " << c.strength;
+    EXPECT_EQ(instance->SavePreset(kPresetName), c.first == S_OK ? S_OK : E_UNEXPECTED) << "strength " << c.strength;
+    EXPECT_EQ(instance->GetPresetCount(), before + 1) << "strength " << c.strength;
+    SetStrength(instance, 0);
+    ASSERT_EQ(instance->LoadPreset(kPresetName), S_OK) << "strength " << c.strength;
+    ITestTransformSetting* setting = Setting(instance->GetFilterCache()->filter);
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->Strength(), c.first == S_OK ? c.strength : kKeptStrength) << "strength " << c.strength;
+    setting->Release();
+    instance->DeletePreset(kPresetName);
+    EXPECT_EQ(instance->GetPresetCount(), before) << "strength " << c.strength;
+  }
+  ExpectLogged(kSaveCases);
+}
+
+TEST_F(StateGuard, AKeyframeStateThatMakesTheFilterFaultInLoadIsLoadedNoMore) {
+  const std::vector<GuardCase> cases = {
+      {"Load", kTestTransformFaultsWhenLoaded, kAccessFault, "an access violation"},
+      {"Load", kTestTransformThrowsWhenLoaded, E_UNEXPECTED, "threw an exception"},
+      {"Load", kSoundStrength, S_OK, nullptr}};
+  OpenLog(L"stateguard_load.log");
+  for (const GuardCase& c : cases) {
+    CVideoPluginInstance* instance = NewInstance(c.strength);  // saving that strength is sound
+    SetStrength(instance, kKeptStrength);
+    EXPECT_EQ(instance->SetParamsFromTime(0), c.first) << "strength " << c.strength;
+    EXPECT_EQ(instance->SetParamsFromTime(0), c.first == S_OK ? S_OK : E_UNEXPECTED) << "strength " << c.strength;
+    ITestTransformSetting* setting = Setting(instance->GetFilterCache()->filter);
+    ASSERT_NE(setting, nullptr);
+    if (c.first == S_OK) EXPECT_EQ(setting->Strength(), c.strength);
+    setting->Release();
+  }
+  ExpectLogged(cases);
+}
+
+TEST_F(StateGuard, AFilterThatFaultsWhenStartedFromItsDefaultsMakesNoInstance) {
+  const std::vector<GuardCase> cases = {
+      {"InitNew", kTestTransformFaultsWhenStarted, kAccessFault, "an access violation"},
+      {"InitNew", kTestTransformThrowsWhenStarted, E_UNEXPECTED, "threw an exception"},
+      {"InitNew", kSoundStrength, S_OK, nullptr}};
+  OpenLog(L"stateguard_initnew.log");
+  for (const GuardCase& c : cases) {
+    ASSERT_TRUE(SetEnvironmentVariableW(kTestTransformStrengthVariable, std::to_wstring(c.strength).c_str()));
+    HRESULT hr = E_FAIL;
+    {
+      CVideoPluginInstanceDXTransform instance(descriptor, &hr);
+      EXPECT_EQ(hr, c.first) << "strength " << c.strength;
+    }
+    SetEnvironmentVariableW(kTestTransformStrengthVariable, nullptr);
+    EXPECT_EQ(live_(), liveAtStart_) << "strength " << c.strength << ": the filter let go of";
+  }
+  ExpectLogged(cases);
+}
+
+TEST_F(StateGuard, AFilterThatFaultsWhenLetGoOfIsSurvivedAndLogged) {
+  const std::vector<GuardCase> cases = {
+      {"Release", kTestTransformFaultsWhenReleased, kAccessFault, "an access violation"},
+      {"Release", kTestTransformThrowsWhenReleased, E_UNEXPECTED, "threw an exception"},
+      {"Release", kSoundStrength, S_OK, nullptr}};
+  OpenLog(L"stateguard_release.log");
+  for (const GuardCase& c : cases) {
+    CVideoPluginInstance* instance = NewInstance(kKeptStrength);
+    SetStrength(instance, c.strength);
+    chain->RemoveAt(0);
+    EXPECT_EQ(live_(), liveAtStart_) << "strength " << c.strength;
+  }
+  ExpectLogged(cases);
+}
+
+// A stored effect whose first keyframe's state makes the filter fault as the
+// chain is read back (a project opened): no instance, and the render log
+// names the filter once.
+TEST_F(StateGuard, AStoredFilterThatFaultsAsItsStateIsLoadedIsReadAsNoInstance) {
+  const std::vector<GuardCase> cases = {
+      {"Load", kTestTransformFaultsWhenLoaded, kAccessFault, "an access violation"},
+      {"Load", kTestTransformThrowsWhenLoaded, E_UNEXPECTED, "threw an exception"},
+      {"Load", kSoundStrength, S_OK, nullptr}};
+  OpenLog(L"stateguard_read.log");
+  for (const GuardCase& c : cases) {
+    CVideoPluginInstance* instance = NewInstance(c.strength);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(instance->Persist(stream, 0), S_OK);
+    const LARGE_INTEGER zero{};
+    ASSERT_EQ(stream->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
+    HRESULT hr = E_FAIL;
+    wchar_t name[64] = {};
+    CVideoPluginInstance* back = VideoPluginInstance_ReadDXTransform(stream, 0, &hr, name, 64);
+    stream->Release();
+    EXPECT_EQ(hr, c.first) << "strength " << c.strength;
+    EXPECT_EQ(back != nullptr, c.first == S_OK) << "strength " << c.strength;
+    if (back) {
+      ITestTransformSetting* setting = Setting(back->GetFilterCache()->filter);
+      ASSERT_NE(setting, nullptr);
+      EXPECT_EQ(setting->Strength(), c.strength);
+      setting->Release();
+      delete back;
+    } else {
+      ++abandoned_;  // the filter object the faulted read made
+    }
+  }
+  ExpectLogged(cases);
+}
+
+}  // namespace
