@@ -215,7 +215,10 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
       << "the dragged event still lies under the cursor";
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   ASSERT_STEP(program.WaitUntil(black), program) << "Undo did not bring the dimmed event back";
-  EXPECT_EQ(FilterTellWindowTitle(program), kFilterTellWindowTitle) << "the window let go of the dimmer";
+  // Undo makes the track's events again: the window shows the event's chain
+  // once it has found the event anew.
+  EXPECT_TRUE(program.WaitUntil([&] { return FilterTellWindowTitle(program) == kFilterTellWindowTitle; }))
+      << "the window let go of the dimmer: " << testing::PrintToString(FilterTellWindowTitle(program));
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
