@@ -349,6 +349,14 @@ TEST(TrimmerJourney, AVideoEventOpenedInTheTrimmerBringsTheChannelsOfItsGroup) {
     program.PressKeysHere({'W'});
     program.PressKeysHere({VK_SHIFT, 'E'});
     program.PressKeysHere({'A'});
+    // Keys are taken in order: once the start box's editor (Ctrl+G) is up, A
+    // has been (the hand-over below is sent, so it would pass queued keys by).
+    program.PressKeysHere({VK_CONTROL, 'G'});
+    HWND edit = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (edit = FindWindowExW(strip, nullptr, L"Edit", nullptr)) != nullptr; }),
+                program);
+    program.PressKeysHere({VK_ESCAPE});
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit); }), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
