@@ -19,6 +19,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectaudiopage.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 
 namespace journey {
@@ -118,6 +119,9 @@ TEST(OwnStringsJourney, TheMediaGridNamesItsTapeNameColumnAndRemoveAndDeleteOffe
   const std::wstring work = WorkFolder(L"OwnStrings");
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  // The details view the user chooses is kept; the journeys after this one
+  // meet the store they knew.
+  const StoreSnapshot kept;
   RunningProgram program;
   ASSERT_TRUE(program.Start(OwnStringsQuoted(tone))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
