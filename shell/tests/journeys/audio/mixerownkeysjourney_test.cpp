@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/keptkeymapfile.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -29,47 +29,6 @@ const char kOwnKeysMap[] = "[QzKeyMap]\r\nName=Journey Mixer Keys\r\n[Mixer]\r\n
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The program's active key map file, put back as it was at the end.
-class KeyMapFile {
- public:
-  KeyMapFile() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    const std::wstring folder = std::wstring(appData) + L"\\Tavro Raz\\10.0\\";
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    path_ = folder + L"keyboard.ini";
-    had_ = Read(&old_);
-  }
-  ~KeyMapFile() {
-    if (had_)
-      Write(old_);
-    else
-      DeleteFileW(path_.c_str());
-  }
-  bool Write(const std::string& bytes) const {
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-  }
-
- private:
-  bool Read(std::string* bytes) const {
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes->append(buffer, read);
-    CloseHandle(file);
-    return true;
-  }
-  std::wstring path_;
-  bool had_ = false;
-  std::string old_;
-};
 
 // The saved project's master mute (trim form): 1 muted, 0 not, -1 until the file opens.
 int SavedMasterMuted(const std::wstring& path) {
@@ -103,7 +62,7 @@ TEST(MixerOwnKeysJourney, AKeyBoundInTheMixersListWinsOverTheUndoKey) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_EQ(SavedMasterMuted(made), 0);
-  KeyMapFile keyMap;
+  KeptKeyMapFile keyMap;
   ASSERT_TRUE(keyMap.Write(kOwnKeysMap));
 
   RunningProgram program;

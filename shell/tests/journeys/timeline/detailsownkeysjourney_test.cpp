@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/keptkeymapfile.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -29,47 +29,6 @@ const char kOwnKeysMap[] =
     "[EditDetails]\r\nDetails.Copy=Ctrl+Shift+T\r\nDetails.Delete=Ctrl+Z\r\n";
 
 std::wstring OwnKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The program's active key map file, put back as it was at the end.
-class OwnKeysMapFile {
- public:
-  OwnKeysMapFile() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    const std::wstring folder = std::wstring(appData) + L"\\Tavro Raz\\10.0\\";
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    path_ = folder + L"keyboard.ini";
-    had_ = Read(&old_);
-  }
-  ~OwnKeysMapFile() {
-    if (had_)
-      Write(old_);
-    else
-      DeleteFileW(path_.c_str());
-  }
-  bool Write(const std::string& bytes) const {
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-  }
-
- private:
-  bool Read(std::string* bytes) const {
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes->append(buffer, read);
-    CloseHandle(file);
-    return true;
-  }
-  std::wstring path_;
-  bool had_ = false;
-  std::string old_;
-};
 
 // The saved project's event count; -1 until the file opens.
 int OwnKeysSavedEvents(const std::wstring& path) {
@@ -95,7 +54,7 @@ TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys
   const std::wstring project = WorkFolder(L"DetailsOwnKeys") + L"tone.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(OwnKeysQuoted(MediaFolder() + L"tone.wav"), project));
   ASSERT_EQ(OwnKeysSavedEvents(project), 1);
-  OwnKeysMapFile keyMap;
+  KeptKeyMapFile keyMap;
   ASSERT_TRUE(keyMap.Write(kOwnKeysMap));
 
   RunningProgram program;
