@@ -1,6 +1,8 @@
 #include "kernel/dib/qzdibcopyfixed.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -158,6 +160,20 @@ void ScaleFloat(const Picture& dst, const Picture& src, const Taps& tx, const Ta
 
 bool SameLayout(int a, int b) { return a == b || (QzPixelType_IsBgra32(a) && QzPixelType_IsBgra32(b)); }
 
+// The widest or tallest picture whose whole rectangle an 18.14 LONG holds.
+constexpr LONG kMostFixedExtent = LONG_MAX / QZDIB_FIXED_ONE;
+
+bool FitsFixedPoint(const BITMAPINFOHEADER* header) {
+  return header->biWidth <= kMostFixedExtent && header->biHeight <= kMostFixedExtent &&
+         header->biHeight >= -kMostFixedExtent;
+}
+
+// A stride the rows can be stepped by: 0 (the packed rows' own) or at least
+// a row's bytes, counted from the first memory row up.
+bool HoldsRows(const BITMAPINFOHEADER* header, int stride) {
+  return stride == 0 || (stride > 0 && int64_t(stride) * 8 >= int64_t(header->biBitCount) * header->biWidth);
+}
+
 }  // namespace
 
 HRESULT QzDibCopyFixedPoint(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
@@ -165,6 +181,10 @@ HRESULT QzDibCopyFixedPoint(const BITMAPINFOHEADER* dstHeader, void* dstPixels, 
                             int srcStride, DWORD flags, double dstGamma, double srcGamma) {
   if (!dstHeader || !srcHeader || dstHeader->biWidth <= 0 || srcHeader->biWidth <= 0 || !dstHeader->biHeight ||
       !srcHeader->biHeight)
+    return E_INVALIDARG;
+  // A stride shorter than a row would step the last rows past the picture's end.
+  if (!FitsFixedPoint(dstHeader) || !FitsFixedPoint(srcHeader) || !HoldsRows(dstHeader, dstStride) ||
+      !HoldsRows(srcHeader, srcStride))
     return E_INVALIDARG;
   Picture dst = Describe(dstHeader, dstPixels, dstStride);
   Picture src = Describe(srcHeader, srcPixels, srcStride);

@@ -21,8 +21,11 @@ constexpr int QZDIB_FIXED_ONE = 1 << 14;
 // channels rounded to nearest); samples are held to the source pixels the
 // source rectangle touches. Other destination pixels stay. Source and
 // destination of different types or gammas are converted first (as the
-// unscaled copy converts). E_INVALIDARG for an empty rectangle or missing
-// header, E_NOTIMPL for a type it cannot read or write.
+// unscaled copy converts). A stride is 0 (the packed rows') or at least a
+// row's bytes. E_INVALIDARG for an empty rectangle, a missing header, a
+// negative stride or one shorter than a row, or a picture wider or taller
+// than 18.14 holds (131071 pixels); E_NOTIMPL for a type it cannot read or
+// write.
 HRESULT QzDibCopyFixedPoint(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                             const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect,
                             int srcStride, DWORD flags, double dstGamma, double srcGamma);
