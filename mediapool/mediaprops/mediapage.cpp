@@ -742,14 +742,13 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
       // answer for them).
       IQzVideoGeneratorPrivate* generator = nullptr;
       if (SUCCEEDED(GeneratedMedia_GetPrivate(m, &generator)) && generator) {
-        if (s.width != p.width || s.height != p.height) {
-          const SIZE size{p.width, p.height};
-          generator->SetFrameSize(&size, p.pixelAspect);
+        // A generator that is not installed keeps the medium as it was.
+        const SIZE size{p.width, p.height};
+        if ((s.width != p.width || s.height != p.height) && SUCCEEDED(generator->SetFrameSize(&size, p.pixelAspect))) {
           s.width = p.width;
           s.height = p.height;
         }
-        if (s.length != p.length) {
-          generator->SetLength(p.length, TRUE);
+        if (s.length != p.length && SUCCEEDED(generator->SetLength(p.length, TRUE))) {
           s.length = p.length;
           generatedLength = true;
         }
