@@ -24,6 +24,8 @@
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
+#include "model/edit/generatedtakes.h"
+#include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "render/videopresets.h"
@@ -690,7 +692,7 @@ BOOL MediaPage_OnInitDialog(MediaPageRecord* r, HWND dialog) {
 
 int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
   QZMEDIA* m = r->media;
-  bool changed = false, reopen = false;
+  bool changed = false, reopen = false, generatedLength = false;
   ProjectLockGuard lock(r->project, QZLOCK_MODIFY);
   for (int i = 0; i < m->streamCount && i < static_cast<int>(r->streams.size()); ++i) {
     MediaStream& s = m->streams[i];
@@ -736,18 +738,19 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
       reopen = streamChanged = true;
     }
     if ((m->flags & QZMEDIA_F_GENERATED) && (s.width != p.width || s.height != p.height || s.length != p.length)) {
+      // The generator's settings are its stream's (the file reader does not
+      // answer for them).
       IQzVideoGeneratorPrivate* generator = nullptr;
-      if (m->reader &&
-          SUCCEEDED(m->reader->QueryInterface(IID_IQzVideoGeneratorPrivate, reinterpret_cast<void**>(&generator)))) {
-        if (s.width != p.width || s.height != p.height) {
-          const SIZE size{p.width, p.height};
-          generator->SetFrameSize(&size, p.pixelAspect);
+      if (SUCCEEDED(GeneratedMedia_GetPrivate(m, &generator)) && generator) {
+        // A generator that is not installed keeps the medium as it was.
+        const SIZE size{p.width, p.height};
+        if ((s.width != p.width || s.height != p.height) && SUCCEEDED(generator->SetFrameSize(&size, p.pixelAspect))) {
           s.width = p.width;
           s.height = p.height;
         }
-        if (s.length != p.length) {
-          generator->SetLength(p.length, TRUE);
+        if (s.length != p.length && SUCCEEDED(generator->SetLength(p.length, TRUE))) {
           s.length = p.length;
+          generatedLength = true;
         }
         generator->Release();
         streamChanged = true;
@@ -779,6 +782,9 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
     changed = true;
   }
   if (reopen) ReopenAtStreamRates(m);
+  // The takes that play a generated medium follow its new length, as the
+  // generator panel's length does (recorded in the sheet's step).
+  if (generatedLength && r->project) Project_FitTakesToGeneratedLength(r->project, m);
   if (changed) {
     m->flags |= QZMEDIA_F_REFRESH;
     InterlockedOr(&RefreshFlags[2], static_cast<LONG>(kRefreshMediaProperties));

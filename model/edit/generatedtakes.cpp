@@ -33,6 +33,9 @@ HRESULT Project_FitTakesToGeneratedLength(QZPROJECT* project, QZMEDIA* media) {
   if (!project || !media) return E_POINTER;
   if (!project->tracks) return S_FALSE;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  // Outside an undo step (a new medium's properties asked before its add
+  // records anything) the takes change unrecorded.
+  const bool recording = project->undoBuffer && project->undoBuffer->depth > 0;
   HRESULT result = S_FALSE;
   try {
     std::vector<QZTAKE*> takes;
@@ -48,11 +51,11 @@ HRESULT Project_FitTakesToGeneratedLength(QZPROJECT* project, QZMEDIA* media) {
           if (take->media != media) continue;
           int64_t span = Take_MediaSpan(event, take);
           if (span <= 0 || span - take->offset == take->length) continue;
-          if (!recorded) {
+          if (recording && !recorded) {
             const HRESULT hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
             if (FAILED(hr)) return hr;
-            recorded = true;
           }
+          recorded = true;
           const HRESULT hr = Event_SetTakeRange(event, take, nullptr, &span);
           if (FAILED(hr)) return hr;
           result = S_OK;

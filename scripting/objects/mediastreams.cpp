@@ -11,6 +11,7 @@
 #include "media/mediastreamopen.h"
 #include "media/streamsettings.h"
 #include "model/core/project.h"
+#include "model/edit/generatedtakes.h"
 #include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -242,6 +243,11 @@ HRESULT SetGenerated(DISPID id, const ScriptArgs& args) {
   if (id == kSetGeneratedLength) {
     hr = generator->SetLength(length, TRUE);
     if (SUCCEEDED(hr)) s->length = length;
+    // The takes that play it follow, as the generator panel's length does.
+    if (SUCCEEDED(hr)) {
+      const HRESULT fitted = Project_FitTakesToGeneratedLength(project, media);
+      if (FAILED(fitted)) hr = fitted;
+    }
   } else {
     const SIZE size{std::clamp(width, kGeneratedSideMin, kGeneratedSideMax),
                     std::clamp(height, kGeneratedSideMin, kGeneratedSideMax)};

@@ -77,6 +77,18 @@ void Window_FindFreePosition(RECT* rect, const RECT& bounds) {
   Window_FindFreePositionAmong(rect, bounds, obstacles);
 }
 
+void Window_PlaceAtFreePosition(HWND window) {
+  FrameContext* context = Frame_GetContext();
+  if (!window || !context || !context->frame) return;
+  RECT bounds{}, rect{};
+  if (!GetClientRect(context->frame, &bounds) || !GetWindowRect(window, &rect)) return;
+  if (rect.right - rect.left > bounds.right - bounds.left || rect.bottom - rect.top > bounds.bottom - bounds.top) return;
+  MapWindowPoints(nullptr, context->frame, reinterpret_cast<POINT*>(&rect), 2);
+  Window_FindFreePosition(&rect, bounds);
+  MapWindowPoints(context->frame, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  SetWindowPos(window, nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Window_CascadeAmong(RECT* rect, const RECT& bounds, const std::vector<POINT>& taken, int step) {
   if (!rect || step < 1) return;
   const int width = rect->right - rect->left, height = rect->bottom - rect->top;

@@ -17,6 +17,10 @@ void Window_FindFreePositionAmong(RECT* rect, const RECT& bounds, const std::vec
 // The same among the frame's floating tool windows, each grown by its
 // caption and edges plus 10 pixels.
 void Window_FindFreePosition(RECT* rect, const RECT& bounds);
+// Moves a window the frame owns (a progress window) to the free place inside
+// the frame's client area, keeping its size and z-order; nothing without the
+// frame or when the window is larger than that area.
+void Window_PlaceAtFreePosition(HWND window);
 
 // Cascades a new floating window's rectangle (screen): while a place already
 // taken starts less than a step away in both directions, the rectangle moves

@@ -6,6 +6,7 @@
 
 #include "audio/hostmixerrealtime.h"
 #include "kernel/text/qzlang.h"
+#include "shell/docking/dockplacement.h"
 #include "shell/jobs/donebar.h"
 #include "shell/app/programstate.h"
 #include "shell/transport/realtimerender.h"
@@ -116,7 +117,10 @@ HWND RealTimeRenderDialog_Show(HWND frame, const wchar_t* path) {
   lstrcpynW(g_path, path ? path : L"", MAX_PATH);
   g_dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogId), frame, RealTimeRenderDialogDialogProc,
                                 reinterpret_cast<LPARAM>(path));
-  if (g_dialog) ShowWindow(g_dialog, SW_SHOWNA);
+  if (g_dialog) {
+    Window_PlaceAtFreePosition(g_dialog);
+    ShowWindow(g_dialog, SW_SHOWNA);
+  }
   return g_dialog;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
+#include "shell/docking/dockplacement.h"
 #include "shell/files/render/renderdialogdone.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/jobs/donebar.h"
@@ -68,6 +69,7 @@ RenderJobWindow* RenderJobWindow::Open(Job* job, SubjectOf subjectOf, RenderJobW
   made->adopted_ = nullptr;
   if (slot) *slot = made;
   g_shown = made;
+  Window_PlaceAtFreePosition(made->window_);
   ShowWindow(made->window_, SW_SHOWNA);
   return made;
 }

@@ -37,6 +37,7 @@
 #include "render/rendertemplates.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
+#include "shell/docking/dockplacement.h"
 #include "shell/files/externaleditors.h"
 #include "shell/files/render/nonrealtimefxdialog.h"
 #include "shell/files/render/renderasdialog.h"
@@ -487,7 +488,10 @@ LRESULT ProgressCallback(JobManager*, Job* job, int code) {
     g_progressPercent = -1;
     g_progressElapsedAtPercent = 0;
     g_progress = CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, ProgressProc, 0);
-    if (g_progress) ShowWindow(g_progress, SW_SHOWNA);
+    if (g_progress) {
+      Window_PlaceAtFreePosition(g_progress);
+      ShowWindow(g_progress, SW_SHOWNA);
+    }
   } else if (code == JOB_WINDOW_TICK) {
     if (g_progress && g_progressJob == job) UpdateProgress(g_progress);
   } else if (code == JOB_WINDOW_END) {

@@ -7,8 +7,9 @@
 // to the generator's 8 to 4,096) and its length (none of 0 or less), and
 // saves. The saved project, read back with the test plug-ins loaded here,
 // holds the medium at the size and length the script gave it, through its
-// generator's own stored record; after the user's Ctrl+Z the medium is
-// back as it was before the run. Other scripts read sound files' attributes
+// generator's own stored record, and the take that plays it at the new
+// length; after the user's Ctrl+Z the medium and the take are back as they
+// were before the run. Other scripts read sound files' attributes
 // texts, set and give back a sound file's time code in, and open a sound
 // file again that arrived after it joined offline.
 #include <gtest/gtest.h>
@@ -23,7 +24,10 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
@@ -93,6 +97,7 @@ struct GeneratedSeen {
   int found = 0;
   int32_t width = 0, height = 0;
   int64_t length = 0;
+  int64_t take = -1;  // the span of the take that plays it
   std::wstring title;
 };
 
@@ -120,6 +125,12 @@ GeneratedSeen ReadGenerated(const std::wstring& path) {
   QZPROJECT* project = nullptr;
   if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
   project->mediaList.ForEach(&GeneratedVideo, &seen);
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track->type != QZTRACK_VIDEO || !track->events || track->events->count < 1) continue;
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+    if (event->activeTake) seen.take = event->activeTake->length;
+  }
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
@@ -167,11 +178,14 @@ TEST(ScriptMediaSettingsJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthA
   EXPECT_EQ(after.width, kSetWidth);
   EXPECT_EQ(after.height, kSetHeight);
   EXPECT_EQ(after.length, kSetLength);
+  EXPECT_EQ(after.take, kSetLength) << "the take that plays the medium follows its length";
   ASSERT_EQ(back.found, 1);
   EXPECT_NE(before.width, kSetWidth);
   EXPECT_EQ(back.width, before.width);
   EXPECT_EQ(back.height, before.height);
   EXPECT_EQ(back.length, before.length);
+  EXPECT_NE(before.take, kSetLength);
+  EXPECT_EQ(back.take, before.take);
 }
 
 // A script reads the attributes text of each sound file's stream, as the

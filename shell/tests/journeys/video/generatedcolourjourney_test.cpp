@@ -6,12 +6,15 @@
 // black, R 127.5 and G and B 0 (red taken as the engine's own studio numbers
 // come out at R 136). A generator that fails leaves the frames empty and is
 // named in the render log. And the medium's length edited in the Video FX
-// window's generator panel, as the saved project holds it.
+// window's generator panel, as the saved project holds it; and in the
+// medium's properties sheet, opened from the Project Media window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,11 +35,14 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolwindow.h"
+#include "mediapool/mediaprops/mediaproperties.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "timeline/view/layout/timerulertext.h"
 
@@ -48,6 +54,8 @@ constexpr int64_t kSecond = 10000000;
 constexpr float kHalfLevel = 0.5f;
 constexpr int kGeneratedColourJourneyWidth = 720, kGeneratedColourJourneyHeight = 480;
 constexpr double kExpectedRed = 127.5, kTolerance = 1.5;
+constexpr int kGeneratedSheetWidth = 320;  // the frame width typed into the properties sheet
+constexpr int64_t kGeneratedFrameTolerance = 400000;  // 40 ms: a frame of the program's time format
 constexpr DWORD kGeneratedLengthReadMs = 10000;  // a saved file that reads wrong for this long holds the wrong lengths
 constexpr DWORD kGeneratedColourJourneyPollMs = 50;
 constexpr int kGeneratedColourJourneyPollsHeld = 5;  // polls a box holds its place before it is clicked
@@ -187,6 +195,7 @@ ULONGLONG GeneratedColourJourneyWriteTime(const std::wstring& path) {
 // the take that plays it and the event's length on the timeline.
 struct GeneratedLengths {
   int64_t medium = -1, take = -1, event = -1;
+  int32_t width = 0;  // the medium's frame width
   QZTIMESETTINGS time{};
   HRESULT opened = E_FAIL;
 };
@@ -205,7 +214,10 @@ GeneratedLengths GeneratedColourJourneyRead(const std::wstring& path) {
     seen.event = event->length;
     if (const QZTAKE* take = event->activeTake) {
       seen.take = take->length;
-      if (const MediaStream* stream = take->media ? take->media->GetStream(0) : nullptr) seen.medium = stream->length;
+      if (const MediaStream* stream = take->media ? take->media->GetStream(0) : nullptr) {
+        seen.medium = stream->length;
+        seen.width = stream->width;
+      }
     }
   }
   Project_Destroy(project, TRUE, FALSE);
@@ -317,6 +329,139 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   EXPECT_TRUE(saved(kSecond, kSecond, "Match Event Length"));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   EXPECT_TRUE(saved(3 * kSecond, 3 * kSecond, "Edit > Undo"));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The program's shown properties sheet, or null.
+HWND GeneratedColourJourneySheet(const RunningProgram& program) {
+  struct Look {
+    DWORD process;
+    HWND found;
+  } look{GetProcessId(program.Process()), nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* l = reinterpret_cast<Look*>(param);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t cls[16] = {}, title[64] = {};
+        GetClassNameW(window, cls, 16);
+        GetWindowTextW(window, title, 64);
+        if (process == l->process && IsWindowVisible(window) && wcscmp(cls, L"#32770") == 0 &&
+            wcsstr(title, L"Properties")) {
+          l->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
+// The medium clicked in the Project Media window and its media menu's
+// Properties run, a length typed into the sheet's length box and OK clicked,
+// as a user does: false with what went wrong.
+testing::AssertionResult GeneratedColourJourneyLengthInSheet(RunningProgram& program, const QZTIMESETTINGS& time,
+                                                             int64_t to, int width = 0) {
+  HWND list = nullptr;
+  POINT at{};
+  if (!program.WaitUntil([&] {
+        return (list = PoolList(program)) && ListView_GetItemCount(list) == 1 && ShownItemPoint(program, list, 0, &at);
+      }))
+    return testing::AssertionFailure() << "the Project Media window does not show the medium; " << program.Failure();
+  program.Click(list, at);
+  if (!program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
+    return testing::AssertionFailure() << "the click focused no medium";
+  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
+  HWND sheet = nullptr, box = nullptr;
+  if (!program.WaitUntil([&] {
+        sheet = GeneratedColourJourneySheet(program);
+        box = sheet ? FindControl(sheet, kMediaPageLength) : nullptr;
+        return box && IsWindowVisible(box);
+      }))
+    return testing::AssertionFailure() << "Media Properties showed no length box; " << program.Failure();
+  wchar_t text[64] = {};
+  if (!program.WaitUntil([&] { return !WindowText(box).empty(); }))
+    return testing::AssertionFailure() << "the length box stays empty";
+  RECT r{};
+  GetClientRect(box, &r);
+  program.Click(box, POINT{r.right / 2, r.bottom / 2});
+  QzNanoTimeToText(&time, to, text, 64);
+  // Typed in the box's own notation: a drop-frame time code's frames follow a semicolon.
+  const std::wstring shown = WindowText(box);
+  std::wstring typed = text;
+  const size_t frames = typed.find_last_of(L':');
+  if (shown.find(L';') != std::wstring::npos && frames != std::wstring::npos) typed[frames] = L';';
+  TypeOverField(typed);
+  if (!program.WaitUntil([&] { return WindowText(box) == typed; }))
+    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box));
+  if (width > 0) {
+    HWND side = FindControl(sheet, kMediaPageWidth);
+    if (!side) return testing::AssertionFailure() << "the sheet has no width box";
+    GetClientRect(side, &r);
+    program.Click(side, POINT{r.right / 2, r.bottom / 2});
+    TypeOverField(std::to_wstring(width));
+    if (!program.WaitUntil([&] { return WindowText(side) == std::to_wstring(width); }))
+      return testing::AssertionFailure() << "the width box holds " << Narrow(WindowText(side));
+  }
+  HWND ok = GetDlgItem(sheet, IDOK);
+  if (!ok) return testing::AssertionFailure() << "the sheet has no OK button";
+  GetClientRect(ok, &r);
+  program.Click(ok, POINT{r.right / 2, r.bottom / 2});
+  if (!program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }))
+    return testing::AssertionFailure() << "the sheet stayed after OK";
+  return testing::AssertionSuccess();
+}
+
+// The generated medium's length and frame width typed into its properties
+// sheet (the Project Media window's Properties) reach the medium, and the
+// take that plays it follows its length as it does for the generator panel.
+// Made 3 s long and 320 wide the medium and its take are saved 3 s long (the
+// event keeps its 1 s) and the medium 320 wide; made half a second long the
+// take is cut to the medium's half second, not left playing past its end;
+// Edit > Undo brings the 3 s back, each in the file File > Save writes.
+TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakesThatPlayIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"generated properties length");
+  const std::wstring path = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
+  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_EQ(made.medium, kSecond);
+  ASSERT_EQ(made.take, kSecond);
+  const GeneratedColourJourneyPlugIns plugIns;
+  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  // The sheet reads the typed time in the program's time format, which may
+  // put the length on a frame of its own: the medium is near the time typed,
+  // the take exactly as long as the medium.
+  auto saved = [&](int64_t wanted, int64_t* medium, const char* when) {
+    const ULONGLONG before = GeneratedColourJourneyWriteTime(path);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    if (!program.WaitUntil([&] { return GeneratedColourJourneyWriteTime(path) != before; }))
+      return testing::AssertionFailure() << when << ": not saved; " << program.Failure();
+    GeneratedLengths seen;
+    if (program.WaitUntil([&] {
+          seen = GeneratedColourJourneyRead(path);
+          return std::llabs(seen.medium - wanted) <= kGeneratedFrameTolerance && seen.take == seen.medium &&
+                 seen.event == kSecond && (*medium < 0 || seen.medium == *medium);
+        }, kGeneratedLengthReadMs)) {
+      *medium = seen.medium;
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << when << ": the medium is " << seen.medium << " long, its take " << seen.take
+                                       << ", the event " << seen.event
+                                       << " (the file opens with 0x" << std::hex << seen.opened << ")";
+  };
+  int64_t longer = -1, shorter = -1;
+  ASSERT_TRUE(GeneratedColourJourneyLengthInSheet(program, made.time, 3 * kSecond, kGeneratedSheetWidth));
+  EXPECT_TRUE(saved(3 * kSecond, &longer, "3 s typed"));
+  EXPECT_EQ(GeneratedColourJourneyRead(path).width, kGeneratedSheetWidth) << "the width typed with it";
+  ASSERT_TRUE(GeneratedColourJourneyLengthInSheet(program, made.time, kSecond / 2));
+  EXPECT_TRUE(saved(kSecond / 2, &shorter, "half a second typed"));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  EXPECT_TRUE(saved(3 * kSecond, &longer, "Edit > Undo"));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
