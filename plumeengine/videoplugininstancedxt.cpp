@@ -84,6 +84,13 @@ CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlug
   if (cache_) lstrcpynW(presetName, cache_->name, kVideoFxPresetNameChars);
 }
 
+HRESULT CVideoPluginInstanceDXTransform::StartStoredFilter() {
+  if (!cache_) return E_UNEXPECTED;
+  HRESULT hr = GuardFilter(kCallInitNew, L"InitNew", [&] { return QzVideoFilterCache_MakeStored(cache_); });
+  if (SUCCEEDED(hr)) hr = LoadStateAt(INT64_MIN);  // the first keyframe's state
+  return hr;
+}
+
 CVideoPluginInstanceDXTransform::~CVideoPluginInstanceDXTransform() {
   FreeCache();
   DeleteCriticalSection(&renderLock_);
@@ -622,7 +629,11 @@ HRESULT CVideoPluginInstanceDXTransform::CallFilterOption(LPARAM a, LPARAM b) {
 
 HRESULT CVideoPluginInstanceDXTransform::CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time,
                                                       int64_t start, int64_t length, double frameRate) {
-  return VideoPluginCookedDXT_Create(cache_, *this, &renderLock_, privateCopy, time, start, length, frameRate, cooked);
+  const VideoFxFilterGuard guard = [this](const std::function<HRESULT()>& body) {
+    return GuardFilter(kCallInitNew, L"InitNew", body);
+  };
+  return VideoPluginCookedDXT_Create(cache_, *this, &renderLock_, privateCopy, time, start, length, frameRate, guard,
+                                     cooked);
 }
 
 HRESULT CVideoPluginInstanceDXTransform::ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source,

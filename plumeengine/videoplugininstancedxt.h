@@ -21,6 +21,12 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* descriptor, HRESULT* result);
   // Wraps a loaded cache (owned from now on).
   CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* descriptor, tQZVIDEOFILTERCACHE* cache);
+  // For a cache read from a stored record (tQZVIDEOFILTERCACHE::Read): makes
+  // its filter, starts it from its defaults and loads its first keyframe's
+  // state, each under the fault guard (named InitNew and Load in the render
+  // log). On failure the caller deletes the instance, which lets go of
+  // whatever the filter got to make.
+  HRESULT StartStoredFilter();
   ~CVideoPluginInstanceDXTransform() override;
 
   BOOL HasStateObject() const override;
@@ -101,8 +107,9 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   HRESULT CallFilterOption(LPARAM a, LPARAM b) override;
 
   // A cooked state at the time: with `privateCopy` a transform of its own
-  // (for instances that are thread-safe), else the cache's filter, rendered
-  // under this instance's render lock.
+  // (for instances that are thread-safe), made and started under the fault
+  // guard (no state when that fails or faults), else the cache's filter,
+  // rendered under this instance's render lock.
   HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
                        int64_t length, double frameRate) override;
   // Uncooked renders with the cache's filter, under the render lock.
