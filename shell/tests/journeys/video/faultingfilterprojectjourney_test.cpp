@@ -1,11 +1,13 @@
-// A project whose event carries a transform filter that faults as the
-// project is opened: the tests' dimmer on the clip's event, its keyframe
-// holding the strength that makes it write through a null pointer when that
-// state is loaded into it. Rendered from the command line, the project
-// opens and renders: the user is told the effect could not be recreated,
-// the render log names the filter once, the program ends well, and the
-// rendered pictures are the clip's (against ffmpeg's decode), the effect
-// left out rather than drawn.
+// Projects whose event carries a transform filter that faults: the tests'
+// dimmer on the clip's event. Its keyframe holding the strength that makes
+// it write through a null pointer when that state is loaded into it (as the
+// project opens), or the effect stored as thread-safe so that a render makes
+// a copy of its own, which faults as it starts from its defaults. Rendered
+// from the command line, the project opens and renders: the render log names
+// the filter and its call once, the program ends well, and the rendered
+// pictures are the clip's (against ffmpeg's decode), the effect left out
+// rather than drawn; the effect that could not be made again as the project
+// opened is named in the box the user answers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -73,10 +75,19 @@ size_t FaultingFilterCount(const std::string& text, const std::string& part) {
   return count;
 }
 
+// How the dimmer on the event misbehaves.
+struct FaultingFilterCase {
+  int32_t keyStrength;    // its keyframe's state
+  uint32_t extraFlags;    // added to the instance's flag word
+  int32_t soundStarts;    // the render program's first starts that stay sound (-1: all do)
+  const char* call;       // what the render log names
+  bool toldOnOpen;        // whether opening names the effect in a box
+};
+
 // The project the program makes of the clip, with the dimmer on the clip's
-// event whose one keyframe makes it fault when loaded, saved as `project`.
-void SaveAProjectWithTheFaultingDimmer(const std::wstring& clip, const std::wstring& made,
-                                       const std::wstring& project) {
+// event as the case says, saved as `project`.
+void SaveAProjectWithTheFaultingDimmer(const FaultingFilterCase& c, const std::wstring& clip,
+                                       const std::wstring& made, const std::wstring& project) {
   {
     RunningProgram program;
     ASSERT_TRUE(program.Start(FaultingFilterQuoted(clip) + L" -SAVEAS:" + FaultingFilterQuoted(made) + L" -EXIT"))
@@ -112,15 +123,19 @@ void SaveAProjectWithTheFaultingDimmer(const std::wstring& clip, const std::wstr
   ASSERT_EQ(effect->GetFilterCache()->filter->QueryInterface(IID_ITestTransformSetting,
                                                              reinterpret_cast<void**>(&setting)),
             S_OK);
-  setting->SetStrength(kTestTransformFaultsWhenLoaded);
+  setting->SetStrength(c.keyStrength);
   setting->Release();
   ASSERT_EQ(effect->InsertKeyframe(0), S_OK);
+  effect->GetFilterCache()->flags |= c.extraFlags;
   ASSERT_EQ(Project_SaveToPath(opened, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(opened, TRUE, FALSE);
 }
 
-TEST(FaultingFilterProjectJourney, AProjectWhoseFilterFaultsAsItOpensRendersTheClipWithTheEffectLeftOut) {
+class FaultingFilterProjectJourney : public ::testing::TestWithParam<FaultingFilterCase> {};
+
+TEST_P(FaultingFilterProjectJourney, RendersTheClipWithTheEffectLeftOutAndNamesTheFilter) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const FaultingFilterCase& c = GetParam();
   // The dimmer's objects are made here through COM as the project is edited.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   {
@@ -136,12 +151,25 @@ TEST(FaultingFilterProjectJourney, AProjectWhoseFilterFaultsAsItOpensRendersTheC
     const std::wstring work = WorkFolder(L"FaultingFilterProject");
     const std::wstring clip = work + L"clip.dv", made = work + L"made.tav", faulting = work + L"faulting.tav";
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
-    ASSERT_NO_FATAL_FAILURE(SaveAProjectWithTheFaultingDimmer(clip, made, faulting));
+    ASSERT_NO_FATAL_FAILURE(SaveAProjectWithTheFaultingDimmer(c, clip, made, faulting));
     DeleteFileW(logPath);
 
     const std::wstring out = work + L"out.avi";
     std::vector<std::wstring> boxes;
     {
+      // The render program's later starts misbehave (its environment is this one's).
+      struct StartsEnvironment {
+        explicit StartsEnvironment(int32_t sound) {
+          if (sound < 0) return;
+          SetEnvironmentVariableW(kTestTransformStrengthVariable,
+                                  std::to_wstring(kTestTransformFaultsWhenStarted).c_str());
+          SetEnvironmentVariableW(kTestTransformSoundStartsVariable, std::to_wstring(sound).c_str());
+        }
+        ~StartsEnvironment() {
+          SetEnvironmentVariableW(kTestTransformStrengthVariable, nullptr);
+          SetEnvironmentVariableW(kTestTransformSoundStartsVariable, nullptr);
+        }
+      } starts(c.soundStarts);
       RunningProgram render;
       render.AnswerBoxes([&](const std::wstring& text) {
         boxes.push_back(text);
@@ -159,9 +187,10 @@ TEST(FaultingFilterProjectJourney, AProjectWhoseFilterFaultsAsItOpensRendersTheC
       std::printf("box: %s\n", Narrow(text).c_str());
       told = told || text.find(kJourneyDimmerId) != std::wstring::npos;
     }
-    EXPECT_TRUE(told) << "no box named the effect that could not be recreated";
+    EXPECT_EQ(told, c.toldOnOpen) << "a box named the effect that could not be made again";
     const std::string log = FaultingFilterLogText(logPath);
-    EXPECT_EQ(FaultingFilterCount(log, "\"Test Dimmer\" failed in Load"), 1u) << "the render log: " << log;
+    EXPECT_EQ(FaultingFilterCount(log, std::string("\"Test Dimmer\" failed in ") + c.call), 1u)
+        << "the render log: " << log;
     EXPECT_NE(log.find("an access violation"), std::string::npos) << log;
 
     ASSERT_TRUE(FileExists(out));
@@ -174,11 +203,22 @@ TEST(FaultingFilterProjectJourney, AProjectWhoseFilterFaultsAsItOpensRendersTheC
     ASSERT_EQ(measured.size(), static_cast<size_t>(kFaultingFilterComparedFrames)) << why;
     for (const FramePsnr& m : measured) {
       EXPECT_GE(m.psnr, kFaultingFilterMinPsnr) << "frame " << m.frame;
-      std::printf("faulting filter project render frame %d: %.2f dB\n", m.frame, m.psnr);
+      std::printf("faulting filter (%s) render frame %d: %.2f dB\n", c.call, m.frame, m.psnr);
     }
   }
   if (SUCCEEDED(com)) CoUninitialize();
 }
+
+// Its keyframe's state faults as the project opens; the render's private
+// copy faults as it starts (the program starts the stored filter twice
+// before it renders, and those starts stay sound).
+INSTANTIATE_TEST_SUITE_P(Faults, FaultingFilterProjectJourney,
+                         ::testing::Values(FaultingFilterCase{kTestTransformFaultsWhenLoaded, 0, -1, "Load", true},
+                                           FaultingFilterCase{kTestTransformDefaultStrength, kVideoFxFlagThreadSafe, 2,
+                                                              "InitNew", false}),
+                         [](const ::testing::TestParamInfo<FaultingFilterCase>& info) {
+                           return std::string(info.param.call);
+                         });
 
 }  // namespace
 }  // namespace journey
