@@ -523,18 +523,19 @@ HRESULT CVideoPluginInstanceDXTransform::GuardFilterCall(const std::function<std
   return hr;
 }
 
+std::wstring CVideoPluginInstanceDXTransform::NameText() const {
+  wchar_t name[kQzVideoFilterNameChars] = {};
+  GetName(name, kQzVideoFilterNameChars);
+  return std::wstring(name);
+}
+
 template <class Body>
 HRESULT CVideoPluginInstanceDXTransform::GuardFilter(FilterCall way, const wchar_t* what, Body&& body,
                                                      bool* faulted) {
   if (faulted) *faulted = false;
   if (faulted_ & way) return E_UNEXPECTED;
-  auto nameOf = [this] {
-    wchar_t name[kQzVideoFilterNameChars] = {};
-    GetName(name, kQzVideoFilterNameChars);
-    return std::wstring(name);
-  };
   bool met = false;
-  const HRESULT hr = GuardFilterCall(nameOf, what, body, &met);
+  const HRESULT hr = GuardFilterCall([this] { return NameText(); }, what, body, &met);
   if (met) faulted_ |= way;
   if (faulted) *faulted = met;
   return hr;
@@ -640,8 +641,11 @@ HRESULT CVideoPluginInstanceDXTransform::ApplyFilter(const VideoFxImage& destina
                                                      double position, const DWORD* further) {
   if (!cache_ || !cache_->filter) return E_UNEXPECTED;
   QzSectionLock hold(renderLock_);
-  return QzVideoPlugin_ApplyFilterAuto(VideoFx_KernelImage(destination), VideoFx_KernelImage(source), cache_,
-                                       VideoFx_TransformFactory(), position, further);
+  // The keyframes' states loaded into the filter and its render are its code.
+  return GuardFilterCall([this] { return NameText(); }, L"ApplyFilter", [&] {
+    return QzVideoPlugin_ApplyFilterAuto(VideoFx_KernelImage(destination), VideoFx_KernelImage(source), cache_,
+                                         VideoFx_TransformFactory(), position, further);
+  });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from,
@@ -649,8 +653,11 @@ HRESULT CVideoPluginInstanceDXTransform::ApplyTransition(const VideoFxImage& des
                                                          const DWORD* further) {
   if (!cache_ || !cache_->filter) return E_UNEXPECTED;
   QzSectionLock hold(renderLock_);
-  return QzVideoPlugin_ApplyTransition(VideoFx_KernelImage(destination), VideoFx_KernelImage(from),
-                                       VideoFx_KernelImage(to), cache_, VideoFx_TransformFactory(), position, further);
+  return GuardFilterCall([this] { return NameText(); }, L"ApplyTransition", [&] {
+    return QzVideoPlugin_ApplyTransition(VideoFx_KernelImage(destination), VideoFx_KernelImage(from),
+                                         VideoFx_KernelImage(to), cache_, VideoFx_TransformFactory(), position,
+                                         further);
+  });
 }
 
 namespace {

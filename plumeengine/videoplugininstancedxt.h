@@ -112,7 +112,10 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   // rendered under this instance's render lock.
   HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
                        int64_t length, double frameRate) override;
-  // Uncooked renders with the cache's filter, under the render lock.
+  // Uncooked renders with the cache's filter, under the render lock and the
+  // fault guard: a filter that faults or throws there (also as a keyframe's
+  // state is loaded into it) gives the fault's code and is named in the
+  // render log, each time.
   HRESULT ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source, double position,
                       const DWORD* further) override;
   HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
@@ -135,6 +138,8 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
 
  private:
   QZVIDEOKEYFRAME* Key(int index) const;
+  // The filter's name in the plug-in list, for the render log.
+  std::wstring NameText() const;
   // The filter's state as an IPersistStream (null without a state object).
   IPersistStream* Mapper() const;
   tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }

@@ -262,4 +262,34 @@ TEST_F(StateGuard, APrivateRenderCopyThatFaultsWhenStartedGivesNoStateAndIsLetGo
   ExpectLogged(cases);
 }
 
+// An uncooked render loads the keyframe's state into the filter and renders
+// under the guard: a state that makes the filter fault or throw gives the
+// fault's code, each render names the filter in the render log, and the
+// program goes on (the filter object keeps the reference the abandoned
+// render held).
+TEST_F(StateGuard, AnUncookedRenderWhoseStateMakesTheFilterFaultIsSurvivedAndLogged) {
+  const std::vector<GuardCase> cases = {
+      {"ApplyFilter", kTestTransformFaultsWhenLoaded, kAccessFault, "an access violation"},
+      {"ApplyFilter", kTestTransformThrowsWhenLoaded, E_UNEXPECTED, "threw an exception"},
+      {"ApplyFilter", kSoundStrength, S_OK, nullptr}};
+  OpenLog(L"stateguard_uncooked.log");
+  const Frame input(3);
+  std::vector<GuardCase> logged;
+  for (const GuardCase& c : cases) {
+    CVideoPluginInstance* instance = NewInstance(c.strength);
+    for (int render = 0; render < 2; ++render) {  // each render is guarded and logged
+      Frame output;
+      EXPECT_EQ(instance->ApplyFilter(output.Image(), input.Image(), 0.0, nullptr), c.first)
+          << "strength " << c.strength << " render " << render;
+      if (c.first == S_OK) EXPECT_EQ(output.Bytes(), Scaled(input.Bytes(), c.strength));
+      logged.push_back(c);
+    }
+    const LONG before = live_();
+    chain->RemoveAt(0);
+    abandoned_ += live_() - (before - 1);
+    EXPECT_EQ(live_() < before, c.first == S_OK) << "strength " << c.strength;
+  }
+  ExpectLogged(logged);
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ class TransformServerTest : public ::testing::Test {
   void TearDown() override {
     chain.reset();
     VideoPlugInList_Shutdown();
-    if (live_) EXPECT_EQ(live_(), liveAtStart_) << "every filter object released";
+    if (live_) EXPECT_EQ(live_(), liveAtStart_ + abandoned_) << "every filter object released";
     if (server_) {
       auto unregisterServer = reinterpret_cast<HRESULT(WINAPI*)()>(
           reinterpret_cast<void*>(GetProcAddress(server_, "DllUnregisterServer")));
@@ -152,8 +152,11 @@ class TransformServerTest : public ::testing::Test {
   std::unique_ptr<CVideoEffectChain> chain = std::make_unique<CVideoEffectChain>();
   HMODULE server_ = nullptr;
   TestTransformLiveObjectsProc live_ = nullptr;
-  // The server's objects alive as the test starts.
+  // The server's objects alive as the test starts, and those a guarded
+  // call of this test that faulted or threw left behind (the guard abandons
+  // what the frames under it held).
   LONG liveAtStart_ = 0;
+  LONG abandoned_ = 0;
   std::wstring folder_;
 };
 
