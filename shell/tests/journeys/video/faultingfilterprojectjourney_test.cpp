@@ -35,6 +35,7 @@
 #include "plumeengine/videopluginlist.h"
 #include "shell/tests/journeys/harness/journeydimmer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 
 namespace journey {
@@ -136,6 +137,7 @@ class FaultingFilterProjectJourney : public ::testing::TestWithParam<FaultingFil
 TEST_P(FaultingFilterProjectJourney, RendersTheClipWithTheEffectLeftOutAndNamesTheFilter) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const FaultingFilterCase& c = GetParam();
+  const StoreSnapshot settings;  // what the programs store as they end goes back
   // The dimmer's objects are made here through COM as the project is edited.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   {
