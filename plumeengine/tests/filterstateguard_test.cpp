@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,44 @@ TEST_F(StateGuard, AnUncookedRenderWhoseStateMakesTheFilterFaultIsSurvivedAndLog
     EXPECT_EQ(live_() < before, c.first == S_OK) << "strength " << c.strength;
   }
   ExpectLogged(logged);
+}
+
+// Stored records with bytes changed at random (a seed table; a failure
+// names its seed) read back as an instance or as a failure, never a crash,
+// and leave no filter object alive (the fixture counts them at its end).
+TEST_F(StateGuard, MutatedStoredRecordsReadAsAnInstanceOrAFailureAndLeaveNoFilterBehind) {
+  constexpr unsigned kSeeds[] = {3, 17, 29, 41, 58, 73, 88, 97, 104, 131, 150, 177};
+  constexpr int kMostChanges = 4;
+  CVideoPluginInstance* instance = NewInstance(kKeptStrength, kSoundStrength);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  ASSERT_EQ(instance->Persist(stream, 0), S_OK);
+  STATSTG stat{};
+  ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  std::vector<BYTE> good(static_cast<size_t>(stat.cbSize.QuadPart));
+  const LARGE_INTEGER zero{};
+  ASSERT_EQ(stream->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(stream->Read(good.data(), static_cast<ULONG>(good.size()), nullptr), S_OK);
+  stream->Release();
+  chain->RemoveAt(0);
+  for (unsigned seed : kSeeds) {
+    std::mt19937 random(seed);
+    std::vector<BYTE> bytes = good;
+    const int changes = 1 + static_cast<int>(random() % kMostChanges);
+    for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = static_cast<BYTE>(random());
+    if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+    IStream* damaged = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &damaged), S_OK);
+    if (!bytes.empty()) ASSERT_EQ(damaged->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
+    ASSERT_EQ(damaged->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
+    HRESULT hr = E_FAIL;
+    wchar_t name[64] = {};
+    CVideoPluginInstance* back = VideoPluginInstance_ReadDXTransform(damaged, 0, &hr, name, 64);
+    damaged->Release();
+    EXPECT_EQ(back != nullptr, SUCCEEDED(hr)) << "seed " << seed << ": 0x" << std::hex << hr;
+    if (!back) EXPECT_NE(name[0], L'\0') << "seed " << seed << ": the open's report names the record";
+    delete back;
+  }
 }
 
 }  // namespace
