@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/crc32.h"
+#include "kernel/base/qzfaultguard.h"
 #include "kernel/base/qzsectionlock.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/videofx/qzvideoapply.h"
@@ -41,6 +42,45 @@ class SharedRender {
   CRITICAL_SECTION* lock_;
 };
 
+// Lets go of a reference into filter code under a guard of its own: a
+// filter that faults there keeps what it holds.
+void ReleaseGuarded(IUnknown* object) {
+  if (object) QzGuard_Try([&] { object->Release(); }, nullptr);
+}
+
+// A private transform of the class, made and started from its defaults
+// under the guard (`transform` and `effect` referenced on success). What a
+// failed or faulted start made goes back.
+HRESULT NewPrivateTransform(REFCLSID clsid, const VideoFxFilterGuard& guard, IUnknown** transform,
+                            IUnknown** effect) {
+  *transform = nullptr;
+  *effect = nullptr;
+  IQzVideoTransformFactory* factory = VideoFx_TransformFactory();
+  if (!factory) return E_OUTOFMEMORY;
+  IPersistStreamInit* fresh = nullptr;
+  const HRESULT hr = guard([&] {
+    HRESULT made = factory->CreateTransform(clsid, IID_IQzVideoTransform, reinterpret_cast<void**>(transform));
+    if (SUCCEEDED(made))
+      made = (*transform)->QueryInterface(IID_IQzVideoTransformEffect, reinterpret_cast<void**>(effect));
+    // A new transform starts from its defaults until a block is loaded into it.
+    if (SUCCEEDED(made) &&
+        SUCCEEDED((*transform)->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&fresh)))) {
+      made = fresh->InitNew();
+      IPersistStreamInit* held = fresh;
+      fresh = nullptr;
+      held->Release();
+    }
+    return made;
+  });
+  if (SUCCEEDED(hr)) return hr;
+  ReleaseGuarded(fresh);
+  ReleaseGuarded(*effect);
+  ReleaseGuarded(*transform);
+  *transform = nullptr;
+  *effect = nullptr;
+  return hr;
+}
+
 }  // namespace
 
 QZVIDEOFXIMAGE VideoFx_KernelImage(const VideoFxImage& image) {
@@ -48,8 +88,8 @@ QZVIDEOFXIMAGE VideoFx_KernelImage(const VideoFxImage& image) {
 }
 
 CVideoPluginCookedDXT::~CVideoPluginCookedDXT() {
-  if (transform) transform->Release();
-  if (second) second->Release();
+  ReleaseGuarded(transform);
+  ReleaseGuarded(second);
   QzVideoPlugin_FreeAutomationParams(block1);
   QzVideoPlugin_FreeAutomationParams(block2);
 }
@@ -104,7 +144,8 @@ HRESULT CVideoPluginCookedDXT::ApplyFilter(const VideoFxImage& output, const Vid
 
 HRESULT VideoPluginCookedDXT_Create(const tQZVIDEOFILTERCACHE* cache, const CVideoPluginInstance& instance,
                                     CRITICAL_SECTION* renderLock, BOOL privateCopy, int64_t time, int64_t start,
-                                    int64_t length, double frameRate, CVideoPluginCookedInfo** cooked) {
+                                    int64_t length, double frameRate, const VideoFxFilterGuard& guard,
+                                    CVideoPluginCookedInfo** cooked) {
   if (!cooked) return E_POINTER;
   *cooked = nullptr;
   if (!cache || !cache->filter) return E_UNEXPECTED;
@@ -115,19 +156,7 @@ HRESULT VideoPluginCookedDXT_Create(const tQZVIDEOFILTERCACHE* cache, const CVid
   state->reservedWord = instance.reservedWord;
   HRESULT hr = S_OK;
   if (privateCopy) {
-    IQzVideoTransformFactory* factory = VideoFx_TransformFactory();
-    hr = factory ? factory->CreateTransform(cache->clsid, IID_IQzVideoTransform,
-                                            reinterpret_cast<void**>(&state->transform))
-                 : E_OUTOFMEMORY;
-    if (SUCCEEDED(hr))
-      hr = state->transform->QueryInterface(IID_IQzVideoTransformEffect, reinterpret_cast<void**>(&state->second));
-    // A new transform starts from its defaults until a block is loaded into it.
-    IPersistStreamInit* fresh = nullptr;
-    if (SUCCEEDED(hr) &&
-        SUCCEEDED(state->transform->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&fresh)))) {
-      hr = fresh->InitNew();
-      fresh->Release();
-    }
+    hr = NewPrivateTransform(cache->clsid, guard, &state->transform, &state->second);
   } else {
     state->transform = cache->filter;
     state->transform->AddRef();

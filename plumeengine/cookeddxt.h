@@ -8,6 +8,7 @@
 #include <unknwn.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "kernel/videofx/qzvideofiltercache.h"
 #include "kernel/videofx/qzvideotransform.h"
@@ -44,11 +45,18 @@ class CVideoPluginCookedDXT final : public CVideoPluginCookedInfo {
   bool BlocksDiffer() const;
 };
 
+// Runs a body of filter code under the instance's fault guard: the body's
+// result, or the fault's code (and the filter called that way no more).
+using VideoFxFilterGuard = std::function<HRESULT(const std::function<HRESULT()>&)>;
+
 // Cooks a state of the filter cache at the time (see CreateCooked): a private
 // transform when `privateCopy`, else the cache's objects under `renderLock`.
+// Making the private transform and starting it from its defaults run under
+// `guard`; when that fails or faults there is no state (the failure's code).
 HRESULT VideoPluginCookedDXT_Create(const tQZVIDEOFILTERCACHE* cache, const CVideoPluginInstance& instance,
                                     CRITICAL_SECTION* renderLock, BOOL privateCopy, int64_t time, int64_t start,
-                                    int64_t length, double frameRate, CVideoPluginCookedInfo** cooked);
+                                    int64_t length, double frameRate, const VideoFxFilterGuard& guard,
+                                    CVideoPluginCookedInfo** cooked);
 
 // The image as the kernel's apply calls take it.
 QZVIDEOFXIMAGE VideoFx_KernelImage(const VideoFxImage& image);

@@ -84,6 +84,13 @@ CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlug
   if (cache_) lstrcpynW(presetName, cache_->name, kVideoFxPresetNameChars);
 }
 
+HRESULT CVideoPluginInstanceDXTransform::StartStoredFilter() {
+  if (!cache_) return E_UNEXPECTED;
+  HRESULT hr = GuardFilter(kCallInitNew, L"InitNew", [&] { return QzVideoFilterCache_MakeStored(cache_); });
+  if (SUCCEEDED(hr)) hr = LoadStateAt(INT64_MIN);  // the first keyframe's state
+  return hr;
+}
+
 CVideoPluginInstanceDXTransform::~CVideoPluginInstanceDXTransform() {
   FreeCache();
   DeleteCriticalSection(&renderLock_);
@@ -516,18 +523,19 @@ HRESULT CVideoPluginInstanceDXTransform::GuardFilterCall(const std::function<std
   return hr;
 }
 
+std::wstring CVideoPluginInstanceDXTransform::NameText() const {
+  wchar_t name[kQzVideoFilterNameChars] = {};
+  GetName(name, kQzVideoFilterNameChars);
+  return std::wstring(name);
+}
+
 template <class Body>
 HRESULT CVideoPluginInstanceDXTransform::GuardFilter(FilterCall way, const wchar_t* what, Body&& body,
                                                      bool* faulted) {
   if (faulted) *faulted = false;
   if (faulted_ & way) return E_UNEXPECTED;
-  auto nameOf = [this] {
-    wchar_t name[kQzVideoFilterNameChars] = {};
-    GetName(name, kQzVideoFilterNameChars);
-    return std::wstring(name);
-  };
   bool met = false;
-  const HRESULT hr = GuardFilterCall(nameOf, what, body, &met);
+  const HRESULT hr = GuardFilterCall([this] { return NameText(); }, what, body, &met);
   if (met) faulted_ |= way;
   if (faulted) *faulted = met;
   return hr;
@@ -622,15 +630,22 @@ HRESULT CVideoPluginInstanceDXTransform::CallFilterOption(LPARAM a, LPARAM b) {
 
 HRESULT CVideoPluginInstanceDXTransform::CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time,
                                                       int64_t start, int64_t length, double frameRate) {
-  return VideoPluginCookedDXT_Create(cache_, *this, &renderLock_, privateCopy, time, start, length, frameRate, cooked);
+  const VideoFxFilterGuard guard = [this](const std::function<HRESULT()>& body) {
+    return GuardFilter(kCallInitNew, L"InitNew", body);
+  };
+  return VideoPluginCookedDXT_Create(cache_, *this, &renderLock_, privateCopy, time, start, length, frameRate, guard,
+                                     cooked);
 }
 
 HRESULT CVideoPluginInstanceDXTransform::ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source,
                                                      double position, const DWORD* further) {
   if (!cache_ || !cache_->filter) return E_UNEXPECTED;
   QzSectionLock hold(renderLock_);
-  return QzVideoPlugin_ApplyFilterAuto(VideoFx_KernelImage(destination), VideoFx_KernelImage(source), cache_,
-                                       VideoFx_TransformFactory(), position, further);
+  // The keyframes' states loaded into the filter and its render are its code.
+  return GuardFilterCall([this] { return NameText(); }, L"ApplyFilter", [&] {
+    return QzVideoPlugin_ApplyFilterAuto(VideoFx_KernelImage(destination), VideoFx_KernelImage(source), cache_,
+                                         VideoFx_TransformFactory(), position, further);
+  });
 }
 
 HRESULT CVideoPluginInstanceDXTransform::ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from,
@@ -638,8 +653,11 @@ HRESULT CVideoPluginInstanceDXTransform::ApplyTransition(const VideoFxImage& des
                                                          const DWORD* further) {
   if (!cache_ || !cache_->filter) return E_UNEXPECTED;
   QzSectionLock hold(renderLock_);
-  return QzVideoPlugin_ApplyTransition(VideoFx_KernelImage(destination), VideoFx_KernelImage(from),
-                                       VideoFx_KernelImage(to), cache_, VideoFx_TransformFactory(), position, further);
+  return GuardFilterCall([this] { return NameText(); }, L"ApplyTransition", [&] {
+    return QzVideoPlugin_ApplyTransition(VideoFx_KernelImage(destination), VideoFx_KernelImage(from),
+                                         VideoFx_KernelImage(to), cache_, VideoFx_TransformFactory(), position,
+                                         further);
+  });
 }
 
 namespace {

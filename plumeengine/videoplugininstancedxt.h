@@ -21,6 +21,12 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* descriptor, HRESULT* result);
   // Wraps a loaded cache (owned from now on).
   CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* descriptor, tQZVIDEOFILTERCACHE* cache);
+  // For a cache read from a stored record (tQZVIDEOFILTERCACHE::Read): makes
+  // its filter, starts it from its defaults and loads its first keyframe's
+  // state, each under the fault guard (named InitNew and Load in the render
+  // log). On failure the caller deletes the instance, which lets go of
+  // whatever the filter got to make.
+  HRESULT StartStoredFilter();
   ~CVideoPluginInstanceDXTransform() override;
 
   BOOL HasStateObject() const override;
@@ -101,11 +107,15 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   HRESULT CallFilterOption(LPARAM a, LPARAM b) override;
 
   // A cooked state at the time: with `privateCopy` a transform of its own
-  // (for instances that are thread-safe), else the cache's filter, rendered
-  // under this instance's render lock.
+  // (for instances that are thread-safe), made and started under the fault
+  // guard (no state when that fails or faults), else the cache's filter,
+  // rendered under this instance's render lock.
   HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
                        int64_t length, double frameRate) override;
-  // Uncooked renders with the cache's filter, under the render lock.
+  // Uncooked renders with the cache's filter, under the render lock and the
+  // fault guard: a filter that faults or throws there (also as a keyframe's
+  // state is loaded into it) gives the fault's code and is named in the
+  // render log, each time.
   HRESULT ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source, double position,
                       const DWORD* further) override;
   HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
@@ -128,6 +138,8 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
 
  private:
   QZVIDEOKEYFRAME* Key(int index) const;
+  // The filter's name in the plug-in list, for the render log.
+  std::wstring NameText() const;
   // The filter's state as an IPersistStream (null without a state object).
   IPersistStream* Mapper() const;
   tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }

@@ -27,7 +27,6 @@ const GUID kClsidTranslation[2] = {
 };
 
 constexpr wchar_t kUnknownName[] = L"Unknown";
-constexpr int kGuidTextChars = 40;  // a class id in braces, with its terminator
 // Words of the record header, after the size and the GUID.
 constexpr int kHeaderKind = 5;
 constexpr int kHeaderFlags = 8;
@@ -226,32 +225,26 @@ CVideoPluginInstance* VideoPluginInstance_ReadPlume(IStream* stream, DWORD, HRES
 
 CVideoPluginInstance* VideoPluginInstance_ReadDXTransform(IStream* stream, DWORD flags, HRESULT* result,
                                                           wchar_t* name, int nameSize) {
-  tQZLIST* made = nullptr;
-  HRESULT hr = QzList_CreateEx(&made, sizeof(tQZVIDEOFILTERCACHE*), -1, -1, 0x40000000);
   CLSID clsid = {};
+  tQZVIDEOFILTERCACHE* cache = nullptr;
+  HRESULT hr = tQZVIDEOFILTERCACHE::Read(stream, flags, kClsidTranslation, 1, &clsid, &cache);
   const VideoPlugInList* list = VideoPlugInList_Get();
-  // Making the filter, starting it from its defaults and loading its first
-  // keyframe's state are the filter's code: a fault there makes no instance.
-  if (SUCCEEDED(hr)) {
-    auto nameOf = [&] {
-      const VideoPlugInDescriptor* found = list ? list->FindByClsid(clsid) : nullptr;
-      wchar_t text[kGuidTextChars] = {};
-      if (found && found->Filter()) return std::wstring(found->Filter()->name);
-      return StringFromGUID2(clsid, text, kGuidTextChars) ? std::wstring(text) : std::wstring();
-    };
-    hr = CVideoPluginInstanceDXTransform::GuardFilterCall(nameOf, L"Load", [&] {
-      return tQZVIDEOFILTERCACHE::Create(stream, flags, made, kClsidTranslation, 1, &clsid, nullptr);
-    });
-  }
-  tQZVIDEOFILTERCACHE* cache = SUCCEEDED(hr) && made->count ? *QzList_Item<tQZVIDEOFILTERCACHE*>(made, 0) : nullptr;
-  if (made) QzList_Destroy(made);
   const VideoPlugInDescriptor* descriptor = list ? list->FindByClsid(clsid) : nullptr;
-  CVideoPluginInstance* instance = nullptr;
-  if (cache && !descriptor) hr = REGDB_E_CLASSNOTREG;
-  if (SUCCEEDED(hr) && cache) {
+  // A filter not in the list is not made at all.
+  if (SUCCEEDED(hr) && !descriptor) hr = REGDB_E_CLASSNOTREG;
+  CVideoPluginInstanceDXTransform* instance = nullptr;
+  if (SUCCEEDED(hr)) {
     instance = new (std::nothrow) CVideoPluginInstanceDXTransform(descriptor, cache);
     if (instance) cache = nullptr;  // the instance owns it now
     else hr = E_OUTOFMEMORY;
+  }
+  // Making the filter, starting it from its defaults and loading its first
+  // keyframe's state are the filter's code, run under the guard: a fault
+  // there makes no instance, and what the filter made is let go of with it.
+  if (instance) hr = instance->StartStoredFilter();
+  if (FAILED(hr)) {
+    delete instance;
+    instance = nullptr;
   }
   QzVideoFilterCache_Free(cache);
   if (FAILED(hr) && name && nameSize > 0 && !StringFromGUID2(clsid, name, nameSize)) name[0] = 0;

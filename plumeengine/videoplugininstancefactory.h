@@ -28,6 +28,8 @@ CVideoPluginInstance* VideoPluginInstance_ReadPlume(IStream* stream, DWORD flags
                                                     int nameSize);
 // A DirectX Transform filter's record, old CLSIDs translated; on failure its
 // CLSID as text goes to `name`. A filter missing from the plug-in list gives
-// REGDB_E_CLASSNOTREG.
+// REGDB_E_CLASSNOTREG and is not made; one that faults or throws as it is
+// made, started or given its first state gives no instance, its objects let
+// go of, and one line in the render log.
 CVideoPluginInstance* VideoPluginInstance_ReadDXTransform(IStream* stream, DWORD flags, HRESULT* result,
                                                           wchar_t* name, int nameSize);

@@ -344,9 +344,10 @@ HRESULT tQZVIDEOFILTERCACHE::Persist(IStream* stream, DWORD) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT tQZVIDEOFILTERCACHE::Create(IStream* stream, DWORD, tQZLIST* list, const GUID* translation, int count,
-                                    CLSID* clsidOut, IUnknown* surface) {
-  if (!stream || !list) return E_POINTER;
+HRESULT tQZVIDEOFILTERCACHE::Read(IStream* stream, DWORD, const GUID* translation, int count, CLSID* clsidOut,
+                                  tQZVIDEOFILTERCACHE** out) {
+  if (out) *out = nullptr;
+  if (!stream || !out) return E_POINTER;
   RecordHead head = {};
   HRESULT hr = ReadExact(stream, &head, sizeof(head));
   if (FAILED(hr)) return hr;
@@ -356,7 +357,6 @@ HRESULT tQZVIDEOFILTERCACHE::Create(IStream* stream, DWORD, tQZLIST* list, const
   if (head.size < sizeof(head) || head.size > kQzVideoFilterRecordMax ||
       head.keyframeCount > (head.size - sizeof(head)) / sizeof(KeyframeHead))
     return QZ_E_MALFORMED;
-  // The keyframes first, so that a damaged record makes no filter.
   tQZLIST* keys = nullptr;
   hr = CreateKeyframeList(&keys);
   if (FAILED(hr)) return hr;
@@ -389,21 +389,24 @@ HRESULT tQZVIDEOFILTERCACHE::Create(IStream* stream, DWORD, tQZLIST* list, const
     return E_OUTOFMEMORY;
   }
   std::memset(cache, 0, sizeof(*cache));
+  cache->clsid = head.clsid;
   cache->kind = head.kind;
   cache->flags = head.flags;
   cache->mode = head.mode;
+  cache->keyframes = keys;
   std::memcpy(cache->name, head.name, sizeof(cache->name));
   cache->name[kQzVideoFilterCacheNameChars - 1] = 0;
-  hr = MakeFilter(cache, head.clsid);
-  (void)surface;
-  if (SUCCEEDED(hr) && cache->state) {
-    cache->keyframes = keys;
-    keys = nullptr;
-    hr = cache->state->InitNew();
-    if (SUCCEEDED(hr) && cache->keyframes->count) hr = LoadState(cache->state, QzList_Item<QZVIDEOKEYFRAME>(cache->keyframes, 0));
-  }
-  FreeKeyframes(keys);  // a filter without a state object keeps none
-  if (SUCCEEDED(hr)) hr = QzList_InsertList(list, list->count, &cache, 1);
-  if (FAILED(hr)) QzVideoFilterCache_Free(cache);
+  *out = cache;
+  return S_OK;
+}
+
+HRESULT QzVideoFilterCache_MakeStored(tQZVIDEOFILTERCACHE* cache) {
+  if (!cache) return E_POINTER;
+  if (cache->filter) return E_UNEXPECTED;
+  HRESULT hr = MakeFilter(cache, cache->clsid);
+  if (SUCCEEDED(hr) && cache->state) return cache->state->InitNew();
+  // A filter without a state object keeps no keyframes.
+  FreeKeyframes(cache->keyframes);
+  cache->keyframes = nullptr;
   return hr;
 }

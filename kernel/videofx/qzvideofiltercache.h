@@ -64,20 +64,29 @@ struct tQZVIDEOFILTERCACHE {
   // Writes the stored record.
   HRESULT Persist(IStream* stream, DWORD flags);
   // Reads one stored record, translating old CLSIDs through `translation`
-  // (pairs old, new; `count` pairs), makes the cache and appends it to `list`
-  // (item: tQZVIDEOFILTERCACHE*). The CLSID read (after translation) goes to
-  // `clsid` even when the filter cannot be made.
-  static HRESULT Create(IStream* stream, DWORD flags, tQZLIST* list, const GUID* translation, int count,
-                        CLSID* clsid, IUnknown* surface);
+  // (pairs old, new; `count` pairs), into a new cache (`out`, freed with
+  // QzVideoFilterCache_Free) holding the record's CLSID, words, name and
+  // keyframes but no filter yet: reading calls no filter code, so a damaged
+  // record makes no filter. The CLSID read (after translation) goes to
+  // `clsid` even when the record is damaged.
+  static HRESULT Read(IStream* stream, DWORD flags, const GUID* translation, int count, CLSID* clsid,
+                      tQZVIDEOFILTERCACHE** out);
 };
 
 // Makes the filter (in-process COM), its state object and a first keyframe
 // at 0 holding the filter's initial state. `reserved` must be 0.
 HRESULT QzVideoFilterCache_Init(tQZVIDEOFILTERCACHE* cache, REFCLSID clsid, int32_t kind, int reserved,
                                 uint32_t flags, int32_t mode, IUnknown* surface);
+// Makes the filter of a cache Read gave (in-process COM) and its state
+// object and starts it from its defaults; a filter without a state object
+// loses the read keyframes. All of it is the filter's code: callers run it
+// under the fault guard, and what it made stays in the cache to be let go
+// of. Loading the first keyframe's state is the caller's next step
+// (QzVideoKeyframe_SetTransformParam at the earliest time).
+HRESULT QzVideoFilterCache_MakeStored(tQZVIDEOFILTERCACHE* cache);
 // Releases the objects and frees the keyframes; the cache may be freed then.
 void QzVideoFilterCache_UnInit(tQZVIDEOFILTERCACHE* cache);
-// Frees a cache made by tQZVIDEOFILTERCACHE::Create (UnInit and the memory).
+// Frees a cache made by tQZVIDEOFILTERCACHE::Read (UnInit and the memory).
 void QzVideoFilterCache_Free(tQZVIDEOFILTERCACHE* cache);
 
 // A keyframe holding the filter's current state at the time; an existing one

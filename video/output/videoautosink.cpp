@@ -92,7 +92,8 @@ CQzVideoAutoSink* CQzVideoAutoSink::Create(CVideoPluginInstance* instance) {
   if (!cache) return nullptr;
   auto* sink = new (std::nothrow) CQzVideoAutoSink();
   if (!sink) return nullptr;
-  if (!cache->keyframes || cache->keyframes->count == 0) QzVideoKeyframe_InsertSmart(cache, 0, -1, -1);
+  // Through the instance: saving the filter's state is its code, run under the guard.
+  if (!cache->keyframes || cache->keyframes->count == 0) instance->InsertKeyframe(0);
   return sink;
 }
 
@@ -158,41 +159,35 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
       return hr;
     }
   }
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
-    if (project) UndoEnd(project, TRUE);
-  } else {
-    const int64_t time = g_view.cursorTime;
-    const int64_t range = SearchRange(ownerKind_, owner_);
-    QZVIDEOKEYFRAME* found = nullptr;
-    const int at = QzVideoKeyframe_Find(cache, &found, time, static_cast<int>(range), static_cast<int>(range));
-    const bool modifyLock = project != nullptr;
-    if (modifyLock) Project_Lock(project, QZLOCK_MODIFY);
-    int32_t curve = kVideoAutoSinkNewCurve;
-    uint32_t flags = kVideoAutoSinkNewFlags;
-    if (at >= 0 && found) {
-      curve = found->curve;
-      flags = found->flags;
-      instance->DeleteKeyframe(at);
-    }
-    HRESULT saved = cache->state ? cache->state->Save(stream, FALSE) : E_NOINTERFACE;
-    bool changed = false;
-    if (SUCCEEDED(saved)) {
-      const LARGE_INTEGER zero{};
-      stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-      int index = -1;
-      saved = QzVideoKeyframe_Insert(cache, time, curve, flags, stream, nullptr, 0, &index, TRUE);
-      changed = SUCCEEDED(saved);
-    }
-    if (modifyLock) Project_Unlock(project, QZLOCK_MODIFY);
-    stream->Release();
-    InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kVideoAutoSinkRefreshUiVideoFx));
-    if (project) {
-      if (changed) UndoMarkModified(project);
-      UndoEnd(project, changed ? FALSE : TRUE);
-    }
-    hr = FAILED(saved) ? saved : S_OK;
+  const int64_t time = g_view.cursorTime;
+  const int64_t range = SearchRange(ownerKind_, owner_);
+  QZVIDEOKEYFRAME* found = nullptr;
+  const int at = QzVideoKeyframe_Find(cache, &found, time, static_cast<int>(range), static_cast<int>(range));
+  const bool modifyLock = project != nullptr;
+  if (modifyLock) Project_Lock(project, QZLOCK_MODIFY);
+  int32_t curve = kVideoAutoSinkNewCurve;
+  uint32_t flags = kVideoAutoSinkNewFlags;
+  if (at >= 0 && found) {
+    curve = found->curve;
+    flags = found->flags;
   }
+  // The instance saves the filter's state under the guard into a keyframe
+  // at the time, replacing one there only once the save succeeded.
+  HRESULT saved = cache->state ? instance->KeyParamAtTime(0, time) : E_NOINTERFACE;
+  QZVIDEOKEYFRAME* keyed = nullptr;
+  if (SUCCEEDED(saved) && QzVideoKeyframe_Find(cache, &keyed, time, -1, -1) < 0) saved = E_UNEXPECTED;
+  if (SUCCEEDED(saved)) {
+    keyed->curve = curve;
+    keyed->flags = flags;
+  }
+  const bool changed = SUCCEEDED(saved);
+  if (modifyLock) Project_Unlock(project, QZLOCK_MODIFY);
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kVideoAutoSinkRefreshUiVideoFx));
+  if (project) {
+    if (changed) UndoMarkModified(project);
+    UndoEnd(project, changed ? FALSE : TRUE);
+  }
+  hr = FAILED(saved) ? saved : S_OK;
   if (g_view.rateLimit >= 0) Sleep(static_cast<DWORD>(g_view.rateLimit));
   return FAILED(hr) ? hr : 0;
 }

@@ -42,7 +42,9 @@ constexpr uint32_t kVideoAutoSinkNewFlags = 0x2;
 class CQzVideoAutoSink final : public IDXTQzAutomationCallbackEx {
  public:
   // A sink for an instance with a filter cache (null otherwise); a first
-  // keyframe at 0 is made when the cache holds none. Reference count 0.
+  // keyframe at 0 is made when the cache holds none. The sink's keyframes
+  // are the instance's (its filter's state saved under its fault guard; a
+  // failed save leaves the keyframes as they were). Reference count 0.
   static CQzVideoAutoSink* Create(CVideoPluginInstance* instance);
   // Creates the sink and binds it to the instance's owner; the sink (with
   // one reference the caller releases) goes to `out`. 0.

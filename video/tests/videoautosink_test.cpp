@@ -71,6 +71,20 @@ class FilterInstance final : public CVideoPluginInstance {
   explicit FilterInstance(tQZVIDEOFILTERCACHE* cache) : cache_(cache) {}
   tQZVIDEOFILTERCACHE* GetFilterCache() const override { return cache_; }
   HRESULT Persist(IStream*, DWORD) override { return S_OK; }
+  // As a transform instance keys its filter's state (the sink asks the
+  // instance, which guards the filter's code).
+  HRESULT InsertKeyframe(int64_t time) override {
+    return QzVideoKeyframe_InsertSmart(cache_, time, -1, -1) < 0 ? E_OUTOFMEMORY : S_OK;
+  }
+  HRESULT KeyParamAtTime(int, int64_t time) override {
+    IStream* stream = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    if (FAILED(hr)) return hr;
+    hr = cache_->state->Save(stream, FALSE);
+    if (SUCCEEDED(hr)) hr = QzVideoKeyframe_Insert(cache_, time, kQzKeyCurveLinear, 0, stream, nullptr, 0, nullptr, TRUE);
+    stream->Release();
+    return hr;
+  }
   CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
     if (hr) *hr = E_NOTIMPL;
     return nullptr;

@@ -44,12 +44,26 @@ bool IsBgra(const QZVIDEOFXIMAGE& image) {
          (image.header->biCompression == BI_RGB || image.header->biCompression == BI_BITFIELDS);
 }
 
-// A new object's strength: the environment's, when a program that makes
-// filters for a test is started with one, else the default.
+// How many objects the process has started from their defaults.
+LONG g_starts = 0;
+
+// A number the environment gives (-1 when it gives none).
+int32_t EnvironmentNumber(const wchar_t* name) {
+  wchar_t text[kStrengthTextChars] = {};
+  const DWORD chars = GetEnvironmentVariableW(name, text, kStrengthTextChars);
+  if (chars == 0 || chars >= kStrengthTextChars) return -1;
+  return static_cast<int32_t>(wcstol(text, nullptr, 10));
+}
+
+// A started object's strength: the environment's, when a program that makes
+// filters for a test is started with one (and past the starts it keeps
+// sound), else the default.
 int32_t StartingStrength() {
+  const LONG start = InterlockedIncrement(&g_starts);
   wchar_t text[kStrengthTextChars] = {};
   const DWORD chars = GetEnvironmentVariableW(kTestTransformStrengthVariable, text, kStrengthTextChars);
   if (chars == 0 || chars >= kStrengthTextChars) return kTestTransformDefaultStrength;
+  if (start <= EnvironmentNumber(kTestTransformSoundStartsVariable)) return kTestTransformDefaultStrength;
   return static_cast<int32_t>(wcstol(text, nullptr, 10));
 }
 

@@ -63,6 +63,11 @@ constexpr int32_t kTestTransformDefaultStrength = 50;
 // The environment variable that, when set, gives new objects their strength
 // instead of the default (for a program a test starts).
 inline constexpr wchar_t kTestTransformStrengthVariable[] = L"TAVRO_TEST_TRANSFORM_STRENGTH";
+// When set to a number N with the strength above, the process's first N
+// objects started from their defaults start at the default strength and only
+// those after them at the environment's (a program whose later start is to
+// misbehave: a render's private copy after the filter a project read made).
+inline constexpr wchar_t kTestTransformSoundStartsVariable[] = L"TAVRO_TEST_TRANSFORM_SOUND_STARTS";
 inline constexpr wchar_t kTestTransformDll[] = L"testtransform.dll";
 // Exported: the objects of the server alive now.
 using TestTransformLiveObjectsProc = LONG(WINAPI*)();

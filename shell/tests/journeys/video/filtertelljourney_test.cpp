@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/videofx/qzvideofilters.h"
 #include "kernel/vocabulary/commandids.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/tests/testtransform/testtransform.h"
 #include "plumeengine/videopluginlist.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/journeydimmer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
@@ -35,8 +35,6 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr wchar_t kFilterTellStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kFilterTellName[] = L"Test Dimmer";
-constexpr wchar_t kFilterTellId[] = L"{7A3C1E50-2B4D-4F6E-9A8B-1C2D3E4F5061}";
 constexpr wchar_t kFilterTellWindowTitle[] = L"Video Event FX: Test Dimmer";
 constexpr wchar_t kFilterTellWindowLabel[] = L"Video Event FX";
 constexpr double kFilterTellBlackAboveDb = 40.0;   // the dimmed event against black
@@ -106,37 +104,6 @@ std::wstring FilterTellWindowTitle(const RunningProgram& program) {
   return text;
 }
 
-// The dimmer's server registered in the prefix and listed among the
-// program's transform filters, starting at the strength that faults when it
-// is told something; all taken back again.
-struct FaultingDimmer {
-  FaultingDimmer() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    server = LoadLibraryW((programFolder + L"..\\plumeengine\\" + kTestTransformDll).c_str());
-    if (!server) return;
-    auto registerServer =
-        reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server, "DllRegisterServer")));
-    registered = registerServer && registerServer() == S_OK &&
-                 QzVideoPlugin_RegisterFilter(nullptr, CLSID_TestTransform, kVideoPlugInKindEffect, 0,
-                                              kFilterTellName) == S_OK;
-    SetEnvironmentVariableW(kTestTransformStrengthVariable,
-                            std::to_wstring(kTestTransformFaultsWhenTold).c_str());
-  }
-  ~FaultingDimmer() {
-    SetEnvironmentVariableW(kTestTransformStrengthVariable, nullptr);
-    QzVideoPlugin_RemoveFilter(nullptr, CLSID_TestTransform);
-    if (!server) return;
-    auto unregisterServer =
-        reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server, "DllUnregisterServer")));
-    if (unregisterServer) unregisterServer();
-    FreeLibrary(server);
-  }
-  FaultingDimmer(const FaultingDimmer&) = delete;
-  FaultingDimmer& operator=(const FaultingDimmer&) = delete;
-  HMODULE server = nullptr;
-  bool registered = false;
-};
-
 // The render log's text without the zero bytes of a UTF-16 file.
 std::string FilterTellLogText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -155,9 +122,10 @@ size_t FilterTellCount(const std::string& text, const std::string& part) {
 
 TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunningAndIsNamedInTheRenderLog) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const FaultingDimmer dimmer;
-  ASSERT_NE(dimmer.server, nullptr) << "no " << Narrow(kTestTransformDll) << " beside the plug-in host's tests";
-  ASSERT_TRUE(dimmer.registered);
+  const int32_t faulting = kTestTransformFaultsWhenTold;
+  const JourneyDimmer dimmer(&faulting);
+  ASSERT_NE(dimmer.Server(), nullptr) << "no " << Narrow(kTestTransformDll) << " beside the plug-in host's tests";
+  ASSERT_TRUE(dimmer.Registered());
   wchar_t logPath[MAX_PATH] = {};
   {
     HRESULT hr = E_FAIL;
@@ -182,7 +150,7 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
   const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
   const POINT body{button.left - kFilterTellBodyLeftOfButton, centre.y};
 
-  IDataObject* filter = EffectDrag(kFilterTellId, kFilterTellName, kVideoFxKindEffect);
+  IDataObject* filter = EffectDrag(kJourneyDimmerId, kJourneyDimmerName, kVideoFxKindEffect);
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(program.DropData(strip, body, filter), S_OK) << program.Failure();
   filter->Release();
