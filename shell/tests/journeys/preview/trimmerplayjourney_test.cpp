@@ -22,6 +22,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
