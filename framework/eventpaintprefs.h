@@ -31,10 +31,9 @@ struct EventPaintSettings {
   COLORREF fadePenColors[2][2] = {{RGB(0, 0, 255), RGB(0, 0, 160)},      // audio: normal, selected
                                   {RGB(0, 128, 0), RGB(0, 80, 0)}};      // video: normal, selected
   COLORREF groupHeaderColor = RGB(208, 212, 222);   // the group header strips above grouped tracks
-  // "Group header mode for drawing events": kGroupMarks*. Not stored yet
-  // (its metric is 11217, the mark height's 11218).
+  // "Group header mode for drawing events": kGroupMarks*, metric 11217.
   int32_t groupHeaderMode = 1;
-  int32_t groupMarkHeight = 5;                      // "Event height when drawn in group header"
+  int32_t groupMarkHeight = 5;                      // "Event height when drawn in group header", metric 11218
 };
 
 // Bits of "Group header mode for drawing events": which tracks' events are

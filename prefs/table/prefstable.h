@@ -94,6 +94,10 @@ constexpr int32_t kPrefMetricTrimmerTogglePlay = 11388;
 // grouping lane's width.
 constexpr int32_t kPrefMetricGroupHeaderHeight = 11219;
 constexpr int32_t kPrefMetricGroupLaneWidth = 11221;
+// The marks of grouped tracks' events in their group's header strip: which
+// tracks' events are drawn there (bits of kGroupMarks*) and the marks' height.
+constexpr int32_t kPrefMetricGroupMarkMode = 11217;
+constexpr int32_t kPrefMetricGroupMarkHeight = 11218;
 // The header meters' switches, floors and looks, where no other metric names
 // them (11378, 11379, 11386 and 11387 are the skin's settings, 11388 the
 // Trimmer's toggle play; 11389 is not used).

@@ -20,6 +20,8 @@ namespace {
                    static_cast<uint32_t>(sizeof(static_cast<AppPrefs*>(nullptr)->member))
 
 constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
+// The rows a group's header strip keeps free above and below its marks.
+constexpr int32_t kGroupMarkStripMargins = 4;
 constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
 constexpr double kMaxI64 = 9.2e18;  // a round bound that converts to int64_t exactly
 // The highest driver model kind the engine knows (13, a model never chosen here).
@@ -102,6 +104,10 @@ const PrefRangeRule kRules[] = {
     {L"Desired group header height for drawing", kPrefMetricGroupHeaderHeight, AT(groupHeaderDesiredHeight), kRuleI32, 1,
      kMaxGroupHeaderHeight},
     {L"Width of grouping lane", kPrefMetricGroupLaneWidth, AT(groupLaneWidth), kRuleI32, 1, kMaxGroupLaneWidth},
+    {L"Group header mode for drawing events", kPrefMetricGroupMarkMode, AT(eventPaint.groupHeaderMode), kRuleI32, 0,
+     kGroupMarksHiddenTracks | kGroupMarksVisibleTracks},
+    {L"Event height when drawn in group header", kPrefMetricGroupMarkHeight, AT(eventPaint.groupMarkHeight), kRuleI32,
+     1, kMaxGroupHeaderHeight},
     {L"Enable input monitoring on new tracks", 11292, AT(inputMonitoringOnNewTracks), kRuleI32, 0, 1},
     {L"Audio Track Default Monitor Mode", 11293, AT(audioTrackDefaultMonitorMode), kRuleI32, 0, 7},
     {L"A: Show automation ctrls", 11294, AT(audioShowAutomationCtrls), kRuleI32, 0, 1},
@@ -522,6 +528,11 @@ void AppPrefs_Validate(AppPrefs* block) {
     block->mixerDriverModel = defaults.mixerDriverModel;
     block->mixerDriverModelName[0] = L'\0';
   }
+
+  // A group's marks fit inside its header strip, whose bars keep two pixels
+  // from the strip's top and bottom.
+  block->eventPaint.groupMarkHeight = std::min(
+      block->eventPaint.groupMarkHeight, std::max(1, block->groupHeaderDesiredHeight - kGroupMarkStripMargins));
 
   // A new project's buses are no more than a project may have.
   block->defaultBusCount = std::min(block->defaultBusCount, block->maxBusCount);

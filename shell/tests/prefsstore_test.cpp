@@ -495,10 +495,16 @@ TEST_F(PrefsStoreTest, TheSkinsSettingsMoveOnceAndTheGroupRowsKeepTheirSizes) {
   EXPECT_EQ(block->groupHeaderDesiredHeight, kMaxGroupHeaderHeight);
   EXPECT_EQ(block->groupLaneWidth, 1);
   block->groupLaneWidth = 30;
+  block->eventPaint.groupHeaderMode = kGroupMarksHiddenTracks | kGroupMarksVisibleTracks;
+  block->eventPaint.groupMarkHeight = 9;
   AppPrefs_SaveTo(key, block.get());
+  EXPECT_EQ(QzGetMetric(key, kPrefMetricGroupMarkMode, -1), 3);
+  EXPECT_EQ(QzGetMetric(key, kPrefMetricGroupMarkHeight, -1), 9);
   auto stored = LoadAgain();
   EXPECT_EQ(stored->groupHeaderDesiredHeight, kMaxGroupHeaderHeight);
   EXPECT_EQ(stored->groupLaneWidth, 30);
+  EXPECT_EQ(stored->eventPaint.groupHeaderMode, 3);
+  EXPECT_EQ(stored->eventPaint.groupMarkHeight, 9);
   SkinColourPrefs skin;
   SkinColourPrefs_Load(key, &skin);
   EXPECT_STREQ(skin.iconsSection, L"Icons") << "the lane's width was read as the icons section";

@@ -201,6 +201,34 @@ LRESULT FirstMuteRect(TrackViewContext* ctx, RECT* rect) {
   return 0;
 }
 
+// The splitter above the bus rows (item 2), whose drag sets the pane's height.
+constexpr LONG kItemSplitter = 2;
+LRESULT SplitterRect(TrackViewContext* ctx, RECT* rect) {
+  const TrackViewPane& pane = *ctx->panes[kPaneBusRows];
+  if (pane.height <= 0) return 0;
+  *rect = RECT{pane.rect.left, pane.rect.top - 2, pane.rect.right, pane.rect.top + kBusRowsSplitter};
+  return 1;
+}
+
+// The bus icons (the number boxes) of the audio bus rows shown, from the top
+// (items 16 and up: the first audio bus row's is item 16), where a press
+// selects the bus and a drag reorders the buses.
+constexpr LONG kItemFirstBusIcon = 16;
+LRESULT BusIconRect(TrackViewContext* ctx, int audioRow, RECT* rect) {
+  BusHeaderArea_LayoutHeaders(ctx);
+  const int count = BusRows_Count(ctx, TRUE);
+  for (int row = 0, audio = 0; row < count; ++row) {
+    if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) continue;
+    if (audio++ != audioRow) continue;
+    STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
+    const BusRowRecord* record = context ? BusRows_RecordOfContext(context) : nullptr;
+    if (!record || IsRectEmpty(&record->header.numberBox)) return 0;
+    *rect = record->header.numberBox;
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -209,6 +237,8 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
   if (message == kMsgPaneItemRect) {
     auto* rect = reinterpret_cast<RECT*>(lParam);
     if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
+    if (rect && rect->left == kItemSplitter) return SplitterRect(ctx, rect);
+    if (rect && rect->left >= kItemFirstBusIcon) return BusIconRect(ctx, rect->left - kItemFirstBusIcon, rect);
     // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;
     *rect = s->video.nameBox;

@@ -117,8 +117,10 @@ enum : UINT {
 // and which comes back as the rectangle of the click, in the strip's client
 // coordinates. 1 when the item is shown, else 0. The main timeline's event
 // area answers with an event's FX button (eventbuttons.h), the bus rows
-// with the video output row's name box (item 0) and the mute button of the
-// first audio bus row shown (item 1), the track list with a
+// with the video output row's name box (item 0), the mute button of the
+// first audio bus row shown (item 1), the splitter above the rows (item 2)
+// and the bus icon of the n-th audio bus row from the top (item 16 + n),
+// the track list with a
 // track's multipurpose value box (item 2n for track n) and its mode button
 // (item 2n + 1), the time ruler with a place of its own away from the
 // cursor's handle (item 0), the bottom toolbar with the button of the
