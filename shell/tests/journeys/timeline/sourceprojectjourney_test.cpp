@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -58,10 +61,14 @@ class DropMenuHand {
   DropMenuHand(HANDLE process, WORD key) : thread_([this, process, key] { Run(process, key); }) {}
   ~DropMenuHand() {
     done_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
-  // Whether the menu came and went with the key.
-  bool Chosen() const { return chosen_; }
+  // Whether the menu came and went with the key: the hand's last look is
+  // awaited (the drop may end before the hand sees the menu gone).
+  bool Chosen() {
+    if (thread_.joinable()) thread_.join();
+    return chosen_;
+  }
 
  private:
   static void Type(WORD key) {
@@ -283,53 +290,98 @@ TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The Project Media window's view as the settings store keeps it, and the
+// list view it then shows (the details view is a report-style list).
+constexpr wchar_t kPoolViewModeMetric[] = L"3706";
+constexpr DWORD kPoolViewThumbnails = 0;
+constexpr DWORD kPoolViewDetails = 2;
+constexpr wchar_t kPoolWindowClass[] = L"Tavro.MediaPoolParent";
+
+// Whether the Project Media window shows the list view of the style asked for.
+bool PoolShowsView(HWND frame, DWORD listStyle) {
+  struct Look {
+    DWORD style;
+    bool seen;
+  } look{listStyle, false};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* look = reinterpret_cast<Look*>(l);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (lstrcmpW(name, WC_LISTVIEWW) != 0 || !IsWindowVisible(w)) return TRUE;
+        GetClassNameW(GetParent(w), name, 64);
+        if (lstrcmpW(name, kPoolWindowClass) != 0) return TRUE;
+        look->seen = (static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)) & LVS_TYPEMASK) == look->style;
+        return !look->seen;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.seen;
+}
+
 // A project file dragged onto the timeline with the right button: the drop's
 // menu offers Open Project, which opens it in place of the current project
-// (nothing of the drop lands in the one it replaces).
+// (nothing of the drop lands in the one it replaces), whichever view the
+// Project Media window shows meanwhile.
 TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"dropped project");
-  const std::wstring source = work + L"dropped source.tav";
-  const std::wstring saved = work + L"saved.tav";
-  const std::wstring sound = work + L"sound.wav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  // Saved, the project has no changes to ask about while the drop's menu runs.
-  const ProjectSeen before = SourceProjectSavedNow(program, saved);
-  ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
-  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
-  ASSERT_NE(strip, nullptr);
-  RECT client{};
-  GetClientRect(strip, &client);
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  IDataObject* data = NewShellFileDrag({source});
-  ASSERT_NE(data, nullptr);
-  bool clicked = false;
-  {
-    DropMenuHand hand(program.Process(), kOpenProjectKey);
-    POINT at{client.right / 2, client.bottom / 2};
-    ClientToScreen(strip, &at);
-    SetCursorPos(at.x, at.y);
-    RightButtonDropSource dragging(strip, at);
-    DWORD effect = DROPEFFECT_NONE;
-    DoDragDrop(data, &dragging, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
-    RightButtonDropSource::Hold(false);
-    clicked = hand.Chosen();
+  const struct {
+    const char* name;
+    DWORD viewMode;
+    DWORD listStyle;
+  } views[] = {
+      {"the thumbnails view", kPoolViewThumbnails, LVS_ICON},
+      {"the details view", kPoolViewDetails, LVS_REPORT},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    const StoreSnapshot store;
+    StoreNumber(kPoolViewModeMetric, view.viewMode);
+    const std::wstring work = WorkFolder(L"dropped project");
+    const std::wstring source = work + L"dropped source.tav";
+    const std::wstring saved = work + L"saved.tav";
+    const std::wstring sound = work + L"sound.wav";
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_STEP(program.WaitUntil([&] { return PoolShowsView(program.Frame(), view.listStyle); }), program)
+        << "Project Media does not show the view";
+    // Saved, the project has no changes to ask about while the drop's menu runs.
+    const ProjectSeen before = SourceProjectSavedNow(program, saved);
+    ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
+    HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+    ASSERT_NE(strip, nullptr);
+    RECT client{};
+    GetClientRect(strip, &client);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    IDataObject* data = NewShellFileDrag({source});
+    ASSERT_NE(data, nullptr);
+    bool clicked = false;
+    {
+      DropMenuHand hand(program.Process(), kOpenProjectKey);
+      POINT at{client.right / 2, client.bottom / 2};
+      ClientToScreen(strip, &at);
+      SetCursorPos(at.x, at.y);
+      RightButtonDropSource dragging(strip, at);
+      DWORD effect = DROPEFFECT_NONE;
+      DoDragDrop(data, &dragging, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+      RightButtonDropSource::Hold(false);
+      clicked = hand.Chosen();
+    }
+    data->Release();
+    ASSERT_TRUE(clicked) << "no drop menu with Open Project";
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"dropped source") != std::wstring::npos; }),
+                program)
+        << "the frame does not show the dropped project: " << Narrow(WindowText(program.Frame()));
+    const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+    ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+    ASSERT_EQ(opened.events.size(), 1u);
+    EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  data->Release();
-  ASSERT_TRUE(clicked) << "no drop menu with Open Project";
-  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"dropped source") != std::wstring::npos; }),
-              program)
-      << "the frame does not show the dropped project: " << Narrow(WindowText(program.Frame()));
-  const ProjectSeen opened = SourceProjectSavedNow(program, saved);
-  ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
-  ASSERT_EQ(opened.events.size(), 1u);
-  EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
