@@ -232,8 +232,8 @@ void AppendAudioEditorItem(HMENU menu, const tQZLIST* items) {
   // The keys are those of the program's audio editor command.
   std::wstring label = ExplorerPaneText(text, L"Open in A&udio Editor");
   wchar_t keys[kMenuKeyChars] = {};
-  if (const tQZLIST* const* lists = Toolbar_ShortcutKeyLists();
-      lists && QzApp_GetKeyNamesForCommand(keys, kMenuKeyChars, lists, kToolbarShortcutListCount,
+  if (const tQZLIST* const* lists = Explorer_ShortcutKeyLists();
+      lists && QzApp_GetKeyNamesForCommand(keys, kMenuKeyChars, lists, kExplorerShortcutListCount,
                                            CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR) > 0)
     label += kMenuKeysSeparator + std::wstring(keys);
   AppendMenuW(menu, MF_STRING | (project ? MF_GRAYED : 0), kCmdOpenInAudioEditor, label.c_str());
@@ -296,8 +296,8 @@ void Properties(Pane* p, const tQZLIST* items) {
 
 // The menus show the keys bound to their commands behind the items.
 UINT ShowMenu(Pane* p, HMENU menu, POINT at) {
-  if (const tQZLIST* const* lists = Toolbar_ShortcutKeyLists())
-    Menu_AddShortcutTexts(menu, lists, kToolbarShortcutListCount, TRUE);
+  if (const tQZLIST* const* lists = Explorer_ShortcutKeyLists())
+    Menu_AddShortcutTexts(menu, lists, kExplorerShortcutListCount, TRUE);
   if (at.x == 0 && at.y == 0) {
     at = POINT{4, 4};
     ClientToScreen(p->control, &at);
@@ -452,6 +452,27 @@ void RegionMenu(Pane* p, const tQZLIST* regions, POINT at) {
   else if (chosen == kCmdOpenInAudioEditor) OpenInAudioEditor(regions);
   else if (chosen == kCmdAddToProject && !AddRefused(p)) AddToProject(p, regions);
   else if (chosen) Explorer_ExecuteCommand(p->control, chosen);
+}
+
+// Runs the Explorer's take of a command of its key list on the selection.
+bool RunBoundCommand(Pane* p, UINT command) {
+  if (command != CMD_EDIT_DELETE && command != CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR) return false;
+  // While an operation of the control's own runs, the key does nothing.
+  if (!IsWindowEnabled(p->control)) return true;
+  tQZLIST* items = QzExp_CreateEntryList();
+  if (!items) return true;
+  SendMessageW(p->control, QZEXP_GETSELECTION, 1, reinterpret_cast<LPARAM>(items));
+  bool audio = false, project = false, deletable = false;
+  for (int i = 0; i < items->count; ++i) {
+    const int type = TypeOf(At(items, i));
+    audio = audio || HasAudio(type);
+    project = project || type == kTypeProject;
+    deletable = deletable || !(At(items, i).itemFlags & kExpItemNoDelete);
+  }
+  if (command == CMD_EDIT_DELETE && deletable) Explorer_ExecuteCommand(p->control, CMD_EXPLORER_DELETE);
+  if (command == CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR && audio && !project) OpenInAudioEditor(items);
+  QzList_Destroy(items);
+  return true;
 }
 
 void ViewsMenu(Pane* p, POINT at) {
@@ -734,6 +755,10 @@ HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* 
 
 HWND ExplorerPane_Window() { return g_pane ? g_pane->window : nullptr; }
 HWND ExplorerPane_Control() { return g_pane ? g_pane->control : nullptr; }
+
+bool ExplorerPane_RunBoundCommand(UINT command) {
+  return g_pane && g_pane->control && RunBoundCommand(g_pane, command);
+}
 
 void ExplorerPane_SetProject(QZPROJECT* project) {
   if (g_pane) g_pane->project = project;

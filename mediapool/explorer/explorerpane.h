@@ -51,6 +51,13 @@ HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* 
 HWND ExplorerPane_Window();
 HWND ExplorerPane_Control();
 void ExplorerPane_SetProject(QZPROJECT* project);
+// A command of the Explorer's own key list (a key the user bound there, typed
+// while the Explorer has the focus): the Explorer's take of it on its
+// selection, as its item menu runs it: Delete deletes the selected items,
+// Open in Audio Editor opens those with sound (nothing while a project is
+// among them, where the menu greys the item). False for a command the
+// Explorer has no take of (it is the frame's then).
+bool ExplorerPane_RunBoundCommand(UINT command);
 // What chooses from the pane's context menus in place of the user (tests);
 // null takes it back; returns the one it replaces.
 IQzMenuChooser* ExplorerPane_InstallMenuChooser(IQzMenuChooser* chooser);

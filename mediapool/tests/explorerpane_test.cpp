@@ -28,6 +28,7 @@
 #include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
 #include "timeline/edit/openers/eventopeners.h"
+#include "ui/keymap/keybinding.h"
 #include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
@@ -759,6 +760,21 @@ TEST_F(ExplorerPaneTest, TheItemAndRegionMenusHandSoundsToTheAudioEditor) {
     if (c.shown)
       EXPECT_EQ(g_menu.Text(kAudioEditor), L"Open in A&udio Editor\bCtrl+E") << "with the audio editor command's keys";
   }
+  {
+    // A key the user bound to the command in the Explorer's own list (the
+    // key that reaches it there) is named too.
+    SCOPED_TRACE("a key bound in the Explorer's list");
+    tQZLIST* own = const_cast<tQZLIST*>(Explorer_ShortcutKeyLists()[kExplorerOwnShortcutList]);
+    ASSERT_NE(own, nullptr);
+    KeyBinding bound{VK_F12, 0, FHK_CTRL | FHK_SHIFT, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR};
+    ASSERT_EQ(KeyMap_ApplyOverrides(own, &bound, 1), S_OK);
+    rightClick({L"drums.wav"});
+    bound.command = 0;
+    ASSERT_EQ(KeyMap_ApplyOverrides(own, &bound, 1), S_OK);
+    const std::wstring text = g_menu.Text(kAudioEditor);
+    EXPECT_NE(text.find(L"Ctrl+E"), std::wstring::npos) << testing::PrintToString(text);
+    EXPECT_NE(text.find(L"F12"), std::wstring::npos) << testing::PrintToString(text);
+  }
   using Opened = RecordingEditors::Opened;
   rightClick({L"drums.wav", L"still.png", L"second.wav"}, kAudioEditor);
   EXPECT_EQ(editors.audio, (std::vector<Opened>{{wav, -1, -1}, {second, -1, -1}}));
@@ -1016,7 +1032,7 @@ TEST_F(ExplorerPaneTest, NoPaneWithoutTheStorageAndATinyPaneGivesTheControlNoHei
   // A session of the pane leaves no list behind: its recent folders, menus' entry lists, drags.
   // The menus' key names come from key-map lists made once for the process
   // when no key map is loaded; they are made before the count.
-  Toolbar_ShortcutKeyLists();
+  Explorer_ShortcutKeyLists();
   const int32_t lists = QzList_LiveCount();
   Open(nullptr);
   Show(folder_.Path());

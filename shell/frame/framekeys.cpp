@@ -7,6 +7,7 @@
 
 #include "audio/mixer/mixerwindow.h"
 #include "kernel/vocabulary/commandids.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "shell/app/framecontext.h"
@@ -114,7 +115,7 @@ BOOL SendFrameWideKey(const MSG* message) {
   return TRUE;
 }
 
-// Every other window of the frame (Project Media's list, the Explorer, a
+// Every other window of the frame (Project Media's list, a
 // floating tool window; the windows with a binding list of their own for
 // their unbound keys): the undo keys of the common
 // list reach the frame's commands, then the Global list's keys do.
@@ -172,6 +173,39 @@ HWND EditDetailsHandle() {
 OwnListKeys g_editDetailsKeys(QZKEYCTX_EDITDETAILS, &EditDetailsHandle);
 OwnListKeys g_mixerKeys(QZKEYCTX_MIXER, &MixerWindow_Handle);
 
+// The Explorer translates the keys of its own list before the frame's undo
+// keys and the Global list: a bound command runs on the Explorer's
+// selection where the Explorer has a take of it, else it is the frame's (as
+// the Global list's keys are). Its other keys go as for every tool window.
+// Its text boxes (the path box, a name being edited) keep their keys.
+class ExplorerKeys : public CQzKeyContext {
+ public:
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_EXPLORER); }
+  BOOL PreTranslateKey(const MSG* message) override {
+    if (!KeyMap_GetPendingChord() &&
+        KeyMap_FindBinding(KeyBindings(), static_cast<UINT>(message->wParam), 0, KeyMap_CurrentModifiers()))
+      return FALSE;
+    return g_toolWindowKeys.PreTranslateKey(message);
+  }
+  bool HasKeyCommandHook() const override { return true; }
+  void OnKeyCommand(UINT command, UINT modifiers, LPARAM) override {
+    if (ExplorerPane_RunBoundCommand(command)) return;
+    if (const HWND frame = FrameForKeys()) SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, modifiers | 1), 0);
+  }
+  HWND KeyWindow() const override { return ExplorerPane_Window(); }
+};
+
+ExplorerKeys g_explorerKeys;
+
+// Whether the window edits text (an edit or rich edit control, or one that
+// answers as one).
+bool WindowEditsText(HWND window) {
+  MSG look{};
+  look.hwnd = window;
+  look.message = WM_KEYDOWN;
+  return EditsText(&look);
+}
+
 std::wstring KeyMapFolder() {
   wchar_t appData[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || !appData[0]) return L"";
@@ -181,8 +215,9 @@ std::wstring KeyMapFolder() {
 }
 
 // The binding context of the window a key message goes to: the timeline's
-// windows, the Track Motion, Edit Details and mixer windows and the trimmer
-// have their own, every other window takes the frame's undo keys and the Global list.
+// windows, the Track Motion, Edit Details and mixer windows, the trimmer and
+// the Explorer (outside its text boxes) have their own, every other window
+// takes the frame's undo keys and the Global list.
 CQzKeyContext* ContextOf(HWND window) {
   for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
                               static_cast<CQzKeyContext*>(&g_trackMotionKeys), static_cast<CQzKeyContext*>(&g_editDetailsKeys),
@@ -191,6 +226,8 @@ CQzKeyContext* ContextOf(HWND window) {
     const HWND own = keys->KeyWindow();
     if (own && (window == own || IsChild(own, window))) return keys;
   }
+  const HWND explorer = g_explorerKeys.KeyWindow();
+  if (explorer && (window == explorer || IsChild(explorer, window)) && !WindowEditsText(window)) return &g_explorerKeys;
   return &g_toolWindowKeys;
 }
 

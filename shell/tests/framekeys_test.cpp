@@ -10,10 +10,14 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
 
 #include "audio/mixer/mixerwindow.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/ui/qzexpstoragefs.h"
 #include "kernel/vocabulary/commandids.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/framekeys.h"
@@ -47,6 +51,7 @@ LRESULT CALLBACK TrapCommands(HWND window, UINT message, WPARAM wParam, LPARAM l
       case CMD_EDIT_REDO:
       case CMD_FILE_SAVE:
       case CMD_EDIT_COPY:
+      case CMD_EDIT_DELETE:
       case CMD_TRANSPORT_PLAY_TOGGLE:
         reinterpret_cast<std::vector<UINT>*>(data)->push_back(LOWORD(wParam));
         return 0;
@@ -222,6 +227,75 @@ TEST_F(FrameKeysTest, KeysBoundInAWindowsOwnListAreTheWindowsOwn) {
   MixerWindow_Destroy();
   EditDetails_Destroy(details);
   DestroyWindow(floating);
+}
+
+struct NoExplorerActions final : IExplorerHostActions {
+  HRESULT OpenFiles(const wchar_t* const*, int) override { return S_OK; }
+  void DragFiles(const std::vector<std::wstring>&) override {}
+};
+
+// The Explorer's own list comes first in the Explorer: a bound command the
+// Explorer has a take of is the Explorer's (Delete, with nothing selected,
+// deletes nothing and is not the frame's Delete), another bound command is
+// the frame's (Ctrl+Z bound to Save, over the common list's undo); its
+// path box keeps its keys; its unbound keys reach the frame as in every
+// tool window.
+TEST_F(FrameKeysTest, KeysBoundInTheExplorersListAreTheExplorers) {
+  HWND floating = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tool", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, frame,
+                                  nullptr, nullptr, nullptr);
+  ASSERT_NE(floating, nullptr);
+  NoExplorerActions actions;
+  IExpStorage* storage = nullptr;
+  if (!Explorer_GetStorage()) {
+    ASSERT_EQ(GetCExpStorageFS(&storage), S_OK);
+    Explorer_SetStorage(storage);
+  }
+  HWND pane = ExplorerPane_Window();
+  const bool made = pane == nullptr;
+  if (made) pane = ExplorerPane_Create(floating, App_CurrentProject, &actions, nullptr);
+  ASSERT_NE(pane, nullptr) << "no Explorer";
+  HWND control = ExplorerPane_Control();
+  ASSERT_NE(control, nullptr);
+  HWND list = reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, kExpChildList, 0));
+  HWND pathBox = reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, kExpChildPathBox, 0));
+  HWND pathEdit = pathBox ? FindWindowExW(pathBox, nullptr, L"Edit", nullptr) : nullptr;
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(pathEdit, nullptr);
+  tQZLIST* own = KeyMap_BuiltInList(QZKEYCTX_EXPLORER);
+  ASSERT_NE(own, nullptr);
+  const KeyBinding bound[] = {{'Z', 0, FHK_CTRL, CMD_FILE_SAVE}, {'D', 0, FHK_CTRL | FHK_SHIFT, CMD_EDIT_DELETE}};
+  const struct Case {
+    const char* name;
+    bool bind;
+    HWND window;
+    UINT key;
+    UINT modifiers;
+    int taken;
+    std::vector<UINT> frameCommands;
+  } cases[] = {
+      {"Ctrl+Z unbound in the Explorer is the frame's undo", false, list, 'Z', FHK_CTRL, 1, {CMD_EDIT_UNDO}},
+      {"Ctrl+Z bound to Save in the Explorer saves", true, list, 'Z', FHK_CTRL, 1, {CMD_FILE_SAVE}},
+      {"Delete bound in the Explorer is the Explorer's", true, list, 'D', FHK_CTRL | FHK_SHIFT, 1, {}},
+      {"Ctrl+Y is still the frame's redo", true, list, 'Y', FHK_CTRL, 1, {CMD_EDIT_REDO}},
+      {"Ctrl+Z in the path box is the text's", true, pathEdit, 'Z', FHK_CTRL, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bind) ASSERT_EQ(KeyMap_ApplyOverrides(own, bound, 2), S_OK);
+    commands.clear();
+    EXPECT_EQ(Press(c.window, c.key, c.modifiers), c.taken);
+    EXPECT_EQ(commands, c.frameCommands);
+    KeyBinding removed[] = {bound[0], bound[1]};
+    for (KeyBinding& b : removed) b.command = 0;
+    ASSERT_EQ(KeyMap_ApplyOverrides(own, removed, 2), S_OK);
+  }
+  EXPECT_EQ(KeyMap_FindBinding(own, 'Z', 0, FHK_CTRL), nullptr) << "the list is left as it was";
+  if (made) DestroyWindow(pane);
+  DestroyWindow(floating);
+  if (storage) {
+    Explorer_SetStorage(nullptr);
+    storage->Release();
+  }
 }
 
 // Alt+D starts a chord of the Global list in a docked tool window's list: a Ctrl+Z

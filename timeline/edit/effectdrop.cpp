@@ -343,7 +343,9 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
   if (mode == kFxDropOver) return Over(ctx, first, entries, count, hit, overEvent, time);
   HRESULT hr = S_FALSE;
   if (mode == kFxDropRightButton) {
-    // Only the real-time event FX are offered: the non-real-time FX dialog is not built yet.
+    // Only the real-time event FX are offered: the non-real-time FX dialog and the take
+    // render through a given graph are there (shell/files/render/takerender.cpp), but no
+    // seam hands them the dropped plug-ins yet.
     if (overEvent && !(first->flags & kFxPlugInVideo) && hit.event->type == QZTRACK_AUDIO) {
       HMENU menu = CreatePopupMenu();
       AppendMenuW(menu, MF_STRING, kCmdAddAsEventFx, L"Add as &Event FX...");

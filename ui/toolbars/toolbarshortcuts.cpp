@@ -29,9 +29,15 @@ constexpr int kMixerContexts[kMixerShortcutListCount] = {QZKEYCTX_COMMON, QZKEYC
 tQZLIST* g_mixerFactory[kMixerShortcutListCount] = {};
 const tQZLIST* g_mixerLists[kMixerShortcutListCount] = {};
 
+constexpr int kExplorerContexts[kExplorerShortcutListCount] = {QZKEYCTX_COMMON, QZKEYCTX_GLOBAL, QZKEYCTX_EXPLORER,
+                                                               QZKEYCTX_TRACKVIEW};
+tQZLIST* g_explorerFactory[kExplorerShortcutListCount] = {};
+const tQZLIST* g_explorerLists[kExplorerShortcutListCount] = {};
+
 const ShortcutSet kToolbarSet{kContexts, kToolbarShortcutListCount, g_factory, g_lists};
 const ShortcutSet kTrimmerSet{kTrimmerContexts, kTrimmerShortcutListCount, g_trimmerFactory, g_trimmerLists};
 const ShortcutSet kMixerSet{kMixerContexts, kMixerShortcutListCount, g_mixerFactory, g_mixerLists};
+const ShortcutSet kExplorerSet{kExplorerContexts, kExplorerShortcutListCount, g_explorerFactory, g_explorerLists};
 
 const KeyBinding* FactoryTable(int context) {
   return KeyMap_BuiltInContexts()[context].defaults;
@@ -66,8 +72,11 @@ const tQZLIST* const* Trimmer_ShortcutKeyLists() { return Lists(kTrimmerSet); }
 
 const tQZLIST* const* Mixer_ShortcutKeyLists() { return Lists(kMixerSet); }
 
+const tQZLIST* const* Explorer_ShortcutKeyLists() { return Lists(kExplorerSet); }
+
 void Toolbar_FreeShortcutKeyLists() {
   Free(kToolbarSet);
   Free(kTrimmerSet);
   Free(kMixerSet);
+  Free(kExplorerSet);
 }

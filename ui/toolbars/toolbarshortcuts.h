@@ -19,5 +19,11 @@ const tQZLIST* const* Trimmer_ShortcutKeyLists();
 // timeline's, in that order; valid as the three above.
 constexpr int kMixerShortcutListCount = 4;
 const tQZLIST* const* Mixer_ShortcutKeyLists();
+// The Explorer's menus' four: the common keys, the Global context, the
+// Explorer's (the keys the user bound there) and the timeline's, in that
+// order; valid as the three above.
+constexpr int kExplorerShortcutListCount = 4;
+constexpr int kExplorerOwnShortcutList = 2;  // the Explorer's own among the four
+const tQZLIST* const* Explorer_ShortcutKeyLists();
 // Frees the factory lists of every set made for the time before the key maps load.
 void Toolbar_FreeShortcutKeyLists();

@@ -10,16 +10,18 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include <commctrl.h>
+
 #include <string>
-#include <thread>
 
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/rightbuttondrop.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -39,126 +41,6 @@ std::wstring SourceProjectFileName(const std::wstring& path) {
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   return lstrcmpiW(SourceProjectFileName(a).c_str(), SourceProjectFileName(b).c_str()) == 0;
 }
-
-// The program's shown popup menu, or null.
-HWND ProgramMenu(HANDLE process) {
-  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == GetProcessId(process) && IsWindowVisible(w)) return w;
-  }
-  return nullptr;
-}
-
-// The hand on the menu of a right-button drop: once the program shows it,
-// the item's underlined key typed (the drop waits for the menu meanwhile).
-// A menu that does not close is closed with Escape, so that the drop ends.
-class DropMenuHand {
- public:
-  DropMenuHand(HANDLE process, WORD key) : thread_([this, process, key] { Run(process, key); }) {}
-  ~DropMenuHand() {
-    done_ = true;
-    thread_.join();
-  }
-  // Whether the menu came and went with the key.
-  bool Chosen() const { return chosen_; }
-
- private:
-  static void Type(WORD key) {
-    INPUT press[2] = {};
-    press[0].type = press[1].type = INPUT_KEYBOARD;
-    press[0].ki.wVk = press[1].ki.wVk = key;
-    press[0].ki.wScan = press[1].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, press, sizeof(INPUT));
-  }
-  void Run(HANDLE process, WORD key) {
-    const DWORD start = GetTickCount();
-    while (!done_ && !ProgramMenu(process) && GetTickCount() - start < kGiveUpMs) Sleep(kLookMs);
-    if (!ProgramMenu(process)) return;
-    Sleep(kLookMs);
-    Type(key);
-    const DWORD typed = GetTickCount();
-    while (ProgramMenu(process) && GetTickCount() - typed < kGiveUpMs) Sleep(kLookMs);
-    chosen_ = !ProgramMenu(process);
-    if (!chosen_) Type(VK_ESCAPE);
-  }
-  static constexpr DWORD kGiveUpMs = 8000;
-  static constexpr DWORD kLookMs = 100;
-  std::atomic<bool> done_{false};
-  std::atomic<bool> chosen_{false};
-  std::thread thread_;
-};
-
-// The drag's source for a right-button drag: once the window under the
-// point takes the drag, the right button is down in the drag's key state for
-// a while (the target's looks see it) and the drop comes with it still down.
-// The pointer leaves the window and comes back until the window takes it (the
-// system may look before the pointer is there).
-class RightButtonDropSource final : public IDropSource {
- public:
-  RightButtonDropSource(HWND window, POINT at) : window_(window), at_(at) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = static_cast<IDropSource*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
-    const DWORD now = GetTickCount();
-    if (escape || now - start_ > kGiveUpMs) return DRAGDROP_S_CANCEL;
-    if (accepted_) {
-      if (!held_) {
-        Hold(true);
-        held_ = now;
-      }
-      return now - held_ >= kHeldMs ? DRAGDROP_S_DROP : S_OK;
-    }
-    if (away_) {
-      SetCursorPos(at_.x, at_.y);
-      away_ = false;
-      back_ = false;
-      entered_ = now;
-    } else if (!back_) {
-      back_ = true;
-    } else if (now - entered_ >= kEnterAgainMs) {
-      RECT r{};
-      GetWindowRect(window_, &r);
-      SetCursorPos(r.right + 1, at_.y);
-      away_ = true;
-    }
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
-    if (effect != DROPEFFECT_NONE && back_ && !away_) accepted_ = true;
-    return DRAGDROP_S_USEDEFAULTCURSORS;
-  }
-  // The right button up again in this thread's key state.
-  static void Hold(bool down) {
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    state[VK_RBUTTON] = down ? 0x80 : 0;
-    SetKeyboardState(state);
-  }
-
- private:
-  static constexpr DWORD kGiveUpMs = 30000;
-  static constexpr DWORD kEnterAgainMs = 1000;
-  static constexpr DWORD kHeldMs = 600;
-  HWND window_;
-  POINT at_;
-  bool accepted_ = false;
-  bool away_ = false;
-  bool back_ = true;
-  DWORD held_ = 0;
-  DWORD start_ = GetTickCount();
-  DWORD entered_ = start_;
-};
 
 // The project as the program holds it now (File > Save As from a command line handed over).
 ProjectSeen SourceProjectSavedNow(RunningProgram& program, const std::wstring& path) {
@@ -283,53 +165,98 @@ TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The Project Media window's view as the settings store keeps it, and the
+// list view it then shows (the details view is a report-style list).
+constexpr wchar_t kPoolViewModeMetric[] = L"3706";
+constexpr DWORD kPoolViewThumbnails = 0;
+constexpr DWORD kPoolViewDetails = 2;
+constexpr wchar_t kPoolWindowClass[] = L"Tavro.MediaPoolParent";
+
+// Whether the Project Media window shows the list view of the style asked for.
+bool PoolShowsView(HWND frame, DWORD listStyle) {
+  struct Look {
+    DWORD style;
+    bool seen;
+  } look{listStyle, false};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* look = reinterpret_cast<Look*>(l);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (lstrcmpW(name, WC_LISTVIEWW) != 0 || !IsWindowVisible(w)) return TRUE;
+        GetClassNameW(GetParent(w), name, 64);
+        if (lstrcmpW(name, kPoolWindowClass) != 0) return TRUE;
+        look->seen = (static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)) & LVS_TYPEMASK) == look->style;
+        return !look->seen;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.seen;
+}
+
 // A project file dragged onto the timeline with the right button: the drop's
 // menu offers Open Project, which opens it in place of the current project
-// (nothing of the drop lands in the one it replaces).
+// (nothing of the drop lands in the one it replaces), whichever view the
+// Project Media window shows meanwhile.
 TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"dropped project");
-  const std::wstring source = work + L"dropped source.tav";
-  const std::wstring saved = work + L"saved.tav";
-  const std::wstring sound = work + L"sound.wav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  // Saved, the project has no changes to ask about while the drop's menu runs.
-  const ProjectSeen before = SourceProjectSavedNow(program, saved);
-  ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
-  HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
-  ASSERT_NE(strip, nullptr);
-  RECT client{};
-  GetClientRect(strip, &client);
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  IDataObject* data = NewShellFileDrag({source});
-  ASSERT_NE(data, nullptr);
-  bool clicked = false;
-  {
-    DropMenuHand hand(program.Process(), kOpenProjectKey);
-    POINT at{client.right / 2, client.bottom / 2};
-    ClientToScreen(strip, &at);
-    SetCursorPos(at.x, at.y);
-    RightButtonDropSource dragging(strip, at);
-    DWORD effect = DROPEFFECT_NONE;
-    DoDragDrop(data, &dragging, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
-    RightButtonDropSource::Hold(false);
-    clicked = hand.Chosen();
+  const struct {
+    const char* name;
+    DWORD viewMode;
+    DWORD listStyle;
+  } views[] = {
+      {"the thumbnails view", kPoolViewThumbnails, LVS_ICON},
+      {"the details view", kPoolViewDetails, LVS_REPORT},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    const StoreSnapshot store;
+    StoreNumber(kPoolViewModeMetric, view.viewMode);
+    const std::wstring work = WorkFolder(L"dropped project");
+    const std::wstring source = work + L"dropped source.tav";
+    const std::wstring saved = work + L"saved.tav";
+    const std::wstring sound = work + L"sound.wav";
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+    ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_STEP(program.WaitUntil([&] { return PoolShowsView(program.Frame(), view.listStyle); }), program)
+        << "Project Media does not show the view";
+    // Saved, the project has no changes to ask about while the drop's menu runs.
+    const ProjectSeen before = SourceProjectSavedNow(program, saved);
+    ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
+    HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
+    ASSERT_NE(strip, nullptr);
+    RECT client{};
+    GetClientRect(strip, &client);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    IDataObject* data = NewShellFileDrag({source});
+    ASSERT_NE(data, nullptr);
+    bool clicked = false;
+    {
+      DropMenuHand hand(program.Process(), kOpenProjectKey);
+      POINT at{client.right / 2, client.bottom / 2};
+      ClientToScreen(strip, &at);
+      SetCursorPos(at.x, at.y);
+      RightButtonDropSource dragging(strip, at);
+      DWORD effect = DROPEFFECT_NONE;
+      DoDragDrop(data, &dragging, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+      RightButtonDropSource::Hold(false);
+      clicked = hand.Chosen();
+    }
+    data->Release();
+    ASSERT_TRUE(clicked) << "no drop menu with Open Project";
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"dropped source") != std::wstring::npos; }),
+                program)
+        << "the frame does not show the dropped project: " << Narrow(WindowText(program.Frame()));
+    const ProjectSeen opened = SourceProjectSavedNow(program, saved);
+    ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
+    ASSERT_EQ(opened.events.size(), 1u);
+    EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  data->Release();
-  ASSERT_TRUE(clicked) << "no drop menu with Open Project";
-  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"dropped source") != std::wstring::npos; }),
-              program)
-      << "the frame does not show the dropped project: " << Narrow(WindowText(program.Frame()));
-  const ProjectSeen opened = SourceProjectSavedNow(program, saved);
-  ASSERT_TRUE(SUCCEEDED(opened.opened)) << program.Failure();
-  ASSERT_EQ(opened.events.size(), 1u);
-  EXPECT_TRUE(SameFile(opened.events[0].mediaPath, L"ramp.png")) << Narrow(opened.events[0].mediaPath);
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
