@@ -143,6 +143,10 @@ void OnPlayStarted(int64_t position, uint32_t status) {
   if (status & QZTS_PLAYBACK) set |= kTransportPlaying;
   if (record && !monitor) set |= kTransportRecording;
   if (record && monitor) set |= kTransportMonitorRun;
+  // The play cursor stands at the start before the state says playing: told
+  // on the engine's thread, the GUI's part of the start runs later, and until
+  // then a reader that saw the transport play read the last play's stop.
+  if ((status & QZTS_PLAYBACK) && position >= 0) InterlockedExchange64(&g_playCursor, position);
   ModifyState(clear, set);
   if (!OnGuiThread()) {
     PostMessageW(g_frame, WM_TRANSPORT_STARTED, status, 0);

@@ -80,7 +80,13 @@ int wmain() {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                       &process)) {
-    fwprintf(stderr, L"tavro_owndesktop: cannot start %ls (error %lu)\n", command.c_str(), GetLastError());
+    const DWORD error = GetLastError();
+    fwprintf(stderr, L"tavro_owndesktop: cannot start %ls (error %lu)\n", command.c_str(), error);
+    // Wine says ERROR_INTERNAL_ERROR when the new process ended (or was
+    // ended) before its first thread reached the server: none of the
+    // program's own code ran, and what the loader printed is just above.
+    if (error == ERROR_INTERNAL_ERROR)
+      fwprintf(stderr, L"tavro_owndesktop: the program's process ended before its first thread started\n");
     if (job) CloseHandle(job);
     return kExitCannotStart;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "audio/tests/transportfixture.h"
@@ -372,6 +373,31 @@ TEST_F(TransportControl, EngineEventsAnswerByTheirTable) {
   uint32_t status = 0;
   EXPECT_EQ(S_OK, TransportClient_EngineCallback(nullptr, QZTE_STOPPED, &status, client, nullptr, 0));
   EXPECT_EQ(kTransportPlaying | kTransportScrub, TransportClient_GetState());
+  TransportClient_SetState(0);
+  PumpPending();
+}
+
+// A start told on the engine's thread puts the play cursor at the start
+// before the state says playing: the GUI's part of the start is a posted
+// message, and a reader that sees the transport play before it has run (a
+// wait for the cursor to pass a time) read the last play's stop position.
+TEST_F(TransportControl, AStartToldOffTheGuiThreadPutsThePlayCursorAtTheStartWithTheState) {
+  void* client = TransportClient_Get();
+  // The last play stopped at three seconds.
+  TransportClient_SetState(kTransportPlaying);
+  uint32_t status = QZTS_PLAYBACK;
+  int64_t position = 3 * kSecond;
+  ASSERT_EQ(S_OK, TransportClient_EngineCallback(nullptr, QZTE_STOPPED, &status, client, &position, 0));
+  ASSERT_EQ(3 * kSecond, TransportClient_GetPlayCursor());
+  std::thread engine([&] {
+    uint32_t started = QZTS_PLAYBACK;
+    int64_t from = kSecond / 2;
+    TransportClient_EngineCallback(nullptr, QZTE_STARTED, &started, client, &from, 0);
+  });
+  engine.join();
+  // Nothing of the frame's messages has run yet.
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(kSecond / 2, TransportClient_GetPlayCursor());
   TransportClient_SetState(0);
   PumpPending();
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "disc/tests/imagedisc.h"
@@ -36,12 +37,17 @@ struct IsoInfo {
 // isoinfo with `arguments` (already quoted) on the image; `work` holds the script.
 inline IsoInfo RunIsoInfo(const std::wstring& image, const std::string& arguments, const std::wstring& work) {
   constexpr DWORD kMostWaitMs = 60000, kPollMs = 20;
-  const std::wstring script = work + L"\\isoinfo.sh", out = work + L"\\isoinfo.out", status = work + L"\\isoinfo.status";
+  // A script and status of each run's own: a shell reads its script as it
+  // runs it, so the last run's shell, still reading to its script's end,
+  // would read a next script written over the same file from the middle.
+  static std::atomic<unsigned> runs{0};
+  const std::wstring name = work + L"\\isoinfo-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++runs);
+  const std::wstring script = name + L".sh", out = work + L"\\isoinfo.out", status = name + L".status";
   DeleteFileW(status.c_str());
   const std::string done = HostPathOf(status);
   const std::string text = "isoinfo " + arguments + " -i " + ShellQuoted(HostPathOf(image)) + " > " +
                            ShellQuoted(HostPathOf(out)) + " 2>/dev/null\necho $? > " + ShellQuoted(done + ".part") +
-                           " && mv " + ShellQuoted(done + ".part") + " " + ShellQuoted(done) + "\n";
+                           " && mv " + ShellQuoted(done + ".part") + " " + ShellQuoted(done) + "\nexit\n";
   HANDLE file = CreateFileW(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   if (file != INVALID_HANDLE_VALUE) WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr), CloseHandle(file);
@@ -62,6 +68,8 @@ inline IsoInfo RunIsoInfo(const std::wstring& image, const std::string& argument
   }
   result.status = std::atoi(ReadAll(status).c_str());
   result.output = ReadAll(out);
+  DeleteFileW(script.c_str());  // a shell still reading it reads it to its end
+  DeleteFileW(status.c_str());
   return result;
 }
 

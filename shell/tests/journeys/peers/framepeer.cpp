@@ -1,6 +1,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +39,13 @@ std::string Select(const std::vector<int>& frames) {
   return text + "',settb=1,setpts=N,format=yuv444p";
 }
 
+// `text` as one word of a shell command line, whatever it holds.
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::string UnixPath(const std::wstring& path) {
@@ -55,16 +63,20 @@ std::string UnixPath(const std::wstring& path) {
 }
 
 DWORD RunHostProgram(const char* program, const std::vector<std::string>& arguments, const std::wstring& work) {
-  const std::wstring script = work + L"peer.sh", status = work + L"peer.status";
+  // Each run has a script and a status file of its own. A shell reads its
+  // script as it runs it: the shell of the last run, still reading to the end
+  // of its script after it said its program ended, would read the next run's
+  // text from the middle (and run it, or stop on a broken quote) if the next
+  // run wrote its script over the same file.
+  static std::atomic<unsigned> runs{0};
+  const std::wstring name = work + L"peer-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++runs);
+  const std::wstring script = name + L".sh", status = name + L".status";
   DeleteFileW(status.c_str());
-  std::string line = std::string("exec >'") + UnixPath(work + L"peer.log") + "' 2>&1\n" + program;
-  for (const std::string& a : arguments) {
-    std::string quoted = "'";
-    for (char ch : a) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    line += " " + quoted + "'";
-  }
+  std::string line = "exec >" + ShellQuoted(UnixPath(work + L"peer.log")) + " 2>&1\n" + program;
+  for (const std::string& a : arguments) line += " " + ShellQuoted(a);
   const std::string done = UnixPath(status);
-  line += "\necho $? > '" + done + ".part' && mv '" + done + ".part' '" + done + "'\n";
+  line += "\necho $? > " + ShellQuoted(done + ".part") + " && mv " + ShellQuoted(done + ".part") + " " +
+          ShellQuoted(done) + "\nexit\n";
   {
     std::ofstream out(script.c_str(), std::ios::binary | std::ios::trunc);
     out << line;
@@ -72,16 +84,22 @@ DWORD RunHostProgram(const char* program, const std::vector<std::string>& argume
   std::wstring command = L"sh \"" + Wide(UnixPath(script)) + L"\"";
   STARTUPINFOW si{sizeof(si)};
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    DeleteFileW(script.c_str());
     return 0xDEAD;
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   const DWORD start = GetTickCount();
   while (GetFileAttributesW(status.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (GetTickCount() - start > kPeerTimeoutMs) return 0xDEAD;
+    if (GetTickCount() - start > kPeerTimeoutMs) return 0xDEAD;  // the script stays: its shell may still read it
     Sleep(kPollMs);
   }
-  return static_cast<DWORD>(std::atoi(FramePeerReadText(status).c_str()));
+  const DWORD code = static_cast<DWORD>(std::atoi(FramePeerReadText(status).c_str()));
+  // A shell still reading an unlinked script reads it to its end.
+  DeleteFileW(script.c_str());
+  DeleteFileW(status.c_str());
+  return code;
 }
 
 std::vector<int> SeededFrames(unsigned seed, int frames, int count) {

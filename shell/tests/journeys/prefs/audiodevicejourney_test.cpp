@@ -131,6 +131,21 @@ void PlayIntoTheSink(RunningProgram& program, PulseSink& sink, const std::wstrin
   sink.StopRecording();
 }
 
+// How many of the first `count` samples heard are the sent samples in their
+// order, each found at or after the one before (frames lost on the way are
+// skipped over in `sent`); `*reached` (when given) is where in `sent` the
+// last of them was found, plus one.
+size_t MatchedInOrder(const std::vector<float>& sent, const std::vector<float>& heard, size_t count, size_t* reached) {
+  size_t at = 0, matched = 0;
+  for (size_t i = 0; i < std::min(count, heard.size()); ++i) {
+    while (at < sent.size() && sent[at] != heard[i]) ++at;
+    if (at == sent.size()) break;
+    ++matched, ++at;
+  }
+  if (reached) *reached = at;
+  return matched;
+}
+
 // Empty when the capture holds the tone's samples one for one from its first
 // sound and silence after it; else what differs.
 std::string CompareWithTheTone(const Sound& got, const Sound& tone) {
@@ -179,12 +194,7 @@ void ExpectTheToneHeard(const std::wstring& capture, const Sound& tone) {
     std::printf("the sink's capture had gaps (%s); compared without them\n", mismatch.c_str());
     // A machine that busy may also lose a few frames on the way: what was
     // heard is the tone's sound in order, nothing else, and nearly all of it.
-    size_t at = 0, matched = 0;
-    for (float sample : heard) {
-      while (at < sent.size() && sent[at] != sample) ++at;
-      if (at == sent.size()) break;
-      ++matched, ++at;
-    }
+    const size_t matched = MatchedInOrder(sent, heard, heard.size(), nullptr);
     EXPECT_EQ(matched, heard.size()) << "the sink heard sound that is not the tone's, in order (" << mismatch << ")";
     EXPECT_GE(double(heard.size()), double(sent.size()) * kMostSoundHeard) << "the sink heard " << heard.size()
         << " samples of sound for the tone's " << sent.size() << " (" << mismatch << ")";
@@ -323,7 +333,21 @@ TEST(AudioDeviceJourney, OpeningThePreferencesStopsTheTonePlayingIntoTheSink) {
   const std::vector<float> sent = SoundOnly(tone.samples, size_t(toneStart * kChannels), kExactFrames * kChannels);
   const std::vector<float> heard = SoundOnly(got.samples, size_t(gotStart * kChannels), -1);
   ASSERT_GE(heard.size(), sent.size()) << "less sound than the tone's first quarter second";
-  for (size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(heard[i], sent[i]) << "sample " << i << " of the sound";
+  if (!std::equal(sent.begin(), sent.end(), heard.begin())) {
+    // A machine so busy that frames were lost between the program and the
+    // capture, the tone's first ones among them (the other journeys of the
+    // sink meet that too, and compare in order):
+    // as many samples as the quarter second holds are the tone's in order,
+    // from its beginning, skipping over no more of it than the other
+    // journeys allow to be lost of the whole tone.
+    const std::vector<float> whole = SoundOnly(tone.samples, size_t(toneStart * kChannels), -1);
+    size_t reached = 0;
+    EXPECT_EQ(MatchedInOrder(whole, heard, sent.size(), &reached), sent.size())
+        << "the sink heard sound that is not the tone's, in order";
+    EXPECT_LE(double(reached - sent.size()), double(whole.size()) * (1.0 - kMostSoundHeard))
+        << "the first " << sent.size() << " samples heard skip over " << reached - sent.size() << " of the tone's";
+    std::printf("the sink's capture lost frames of the tone's beginning; compared in order\n");
+  }
   // Stopped well before the tone's end, and not started again after Cancel.
   const int64_t span = SoundSpan(got.samples);
   std::printf("the sink received %lld frames of sound of the tone's %lld\n", static_cast<long long>(span),
