@@ -217,13 +217,22 @@ void CQzAXVideoPreview2::ShowTimelineFrame(int64_t n, double rate, const Preview
 // passes over are made ready after it from the nearest on, up to as many
 // again a frame, so an event starting among them has its decoder placed at
 // its start before the play gets there. Stopped, the next play starts making
-// ready afresh.
+// ready afresh. The play's first frame makes nothing ready: it is the frame
+// the cursor showed, so the decoders standing there have not moved on with
+// the play yet, and a place ahead that the play's own decoder reaches would
+// get a decoder of its own (opened, sought and decoded on the play's two
+// processors, and then standing idle where the play left it). From the
+// next frame on they count as played, and the whole window is made ready.
 void CQzAXVideoPreview2::PrepareAhead(int64_t chosen, double rate, bool playing) {
   if (!playing) {
     lastPrepared_ = gapNext_ = gapLast_ = -1;
     return;
   }
   if (!prepare_) return;
+  if (lastPrepared_ < 0) {
+    lastPrepared_ = chosen;
+    return;
+  }
   const double r = rate > 0.0 ? rate : 1.0;
   const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
   const int64_t next = lastPrepared_ < chosen || lastPrepared_ > furthest ? chosen + 1 : lastPrepared_ + 1;

@@ -209,7 +209,8 @@ struct QzMfSourceReader::AudioCursorEntry {
 struct QzMfSourceReader::VideoCursorEntry {
   std::unique_ptr<QzMfVideoCursor> cursor;
   uint64_t lastRead = 0;
-  bool prepared = false;  // made ready ahead and not read yet
+  bool prepared = false;  // made ready ahead, or kept for a place asked ahead, and not read yet
+  int64_t preparedAt = -1;  // while prepared, the frame of that place
   int64_t lastFrame = -1;  // the frame of its last read
   bool played = false;     // its last read went on forward from the one before (a play)
   bool busy = false;       // a read decodes with it outside the lock (towards lastFrame)
@@ -538,9 +539,14 @@ QzMfSourceReader::VideoCursorEntry* QzMfSourceReader::CursorFor(Stream& s, int64
     if (!best) return nullptr;
   }
   best->lastRead = ++s.videoReads;
+  // A decoder made ready for a place is read by the play reaching it: it
+  // counts as played from that first read on.
+  const bool madeReady = best->prepared;
   best->prepared = false;
+  best->preparedAt = -1;
   if (frame != best->lastFrame)
-    best->played = best->lastFrame >= 0 && frame > best->lastFrame && frame - best->lastFrame <= ForwardFrames(s);
+    best->played = madeReady || (best->lastFrame >= 0 && frame > best->lastFrame &&
+                                 frame - best->lastFrame <= ForwardFrames(s));
   best->lastFrame = frame;
   QzMfVideoCursor* chosen = best->cursor.get();
   // A place no longer read (an event the playback has passed) lets go of
@@ -649,8 +655,25 @@ HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t d
   if (FAILED(s.stalled) || frame >= s.info.length) return S_FALSE;
   const int64_t ahead = QzMf_ScaleRound(std::max<int64_t>(0, dueIn), s.info.rateNumerator,
                                         int64_t(std::max<UINT32>(1, s.info.rateDenominator)) * kQzUnitsPerSecond);
-  for (const Stream::VideoCursor& v : s.videos)
-    if (v.ReachesLater(frame, ahead, BeingPlayed(s.videoReads, v.lastRead, v.played))) return S_FALSE;
+  for (Stream::VideoCursor& v : s.videos) {
+    // A decoder made ready for a place is played on from it when its event
+    // starts, within `ahead` frames from now, as one being made ready is:
+    // the frames its event shows after that place are asked for after it.
+    if (v.prepared && v.preparedAt >= 0 && frame >= v.preparedAt && frame - v.preparedAt <= ahead + ForwardFrames(s))
+      return S_FALSE;
+    const bool moving = BeingPlayed(s.videoReads, v.lastRead, v.played);
+    if (!v.ReachesLater(frame, ahead, moving)) continue;
+    // A decoder standing idle before the place is kept for it as one made
+    // ready is: closed for idleness first, it would leave the place's first
+    // read to seek a decoder of its own on the reading thread.
+    if (!moving && !v.busy) {
+      v.prepared = true;
+      v.preparedAt = frame;
+      v.played = false;
+      v.lastRead = s.videoReads;
+    }
+    return S_FALSE;
+  }
   for (const PrepareJob* job : s.preparing)
     if (frame >= job->frame && frame - job->frame <= ahead + ForwardFrames(s)) return S_FALSE;
   if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_ && !CloseIdleCursor(s))
@@ -706,7 +729,7 @@ void QzMfSourceReader::FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_pt
     if (at != s.preparing.end()) s.preparing.erase(at);
     if (hr == S_OK && cursor && (static_cast<int>(s.videos.size()) < videoCursorLimit_ || CloseIdleCursor(s))) {
       try {
-        s.videos.push_back({std::move(cursor), s.videoReads, true});
+        s.videos.push_back({std::move(cursor), s.videoReads, true, job->frame});
         g_preparedReady.fetch_add(1);
       } catch (const std::bad_alloc&) {
       }

@@ -97,7 +97,8 @@ class QzMfSourceReader {
   // of an event starting there, `dueIn` 100-ns units from now, waits for none
   // of that. S_OK once that thread runs; S_FALSE when nothing is to be done: a
   // decoder will reach the frame by decoding forward by then (one being played
-  // moves on with the play), one is being made ready near it, the stream has
+  // moves on with the play; one standing idle before it is kept for it from
+  // then on, as a decoder made ready is), one is being made ready near it, the stream has
   // its decoder limit with every decoder being played or made ready (one
   // that is neither, such as a thumbnail's, is closed for it),
   // the frame is past the end, or the stream stalled.

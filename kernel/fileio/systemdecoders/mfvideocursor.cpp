@@ -178,7 +178,6 @@ bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
 }
 
 bool QzMfVideoCursor::ReachesLater(int64_t frame, int64_t ahead, bool moving) const {
-  if (Kept(frame)) return true;
   return ReachesLaterFrom(Place(), frame, ahead, moving);
 }
 

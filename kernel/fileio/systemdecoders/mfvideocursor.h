@@ -52,7 +52,10 @@ class QzMfVideoCursor {
   // Whether this cursor will reach `frame` by decoding forward when it is
   // read `ahead` frames from now: a cursor being played (`moving`) will stand
   // about `ahead` frames on from here by then, an idle one where it stands.
-  // A place a cursor reaches so needs no decoder made ready for it.
+  // A place a cursor reaches so needs no decoder made ready for it. A picture
+  // kept of the frame does not count: it shows that one frame, not the ones
+  // an event plays on to from there, and a play moving on lets go of the
+  // kept pictures farthest behind it first.
   bool ReachesLater(int64_t frame, int64_t ahead, bool moving) const;
   // The same two answers for the cursor once it stands at frame `place`:
   // what a reader asks of a cursor another thread is reading (they read

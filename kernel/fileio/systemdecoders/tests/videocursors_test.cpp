@@ -265,6 +265,52 @@ TEST_F(MfVideoCursors, ADecoderNotBeingPlayedCountsOnlyForWhatItDecodesForwardTo
   }
 }
 
+// What a play asks ahead for an event starting at a place of the file: the
+// decoder that will be there when it starts is kept for it, whether it was
+// made ready there or already stood before it, and a picture kept from an
+// earlier pass stands for no decoder.
+TEST_F(MfVideoCursors, APlaceAskedAheadKeepsTheDecoderThatWillReadItAndAKeptPictureStandsForNone) {
+  std::vector<uint8_t> frame(kFrameBytes);
+  {
+    SCOPED_TRACE("an idle decoder before the place outlives the reads of another place until the place is read");
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 10, frame.data(), kFrameBytes));
+    EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, 30, kDueInOneSecond));
+    // Another place is read for longer than an idle decoder is kept.
+    for (uint64_t n = 0; n <= kQzIdleCursorReads; ++n)
+      ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 60, frame.data(), kFrameBytes));
+    const int64_t seeks = QzMfVideoCursor_SeekCount();
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 30, frame.data(), kFrameBytes));
+    EXPECT_EQ(0, QzMfVideoCursor_SeekCount() - seeks) << "the decoder kept for the place decodes forward to it";
+  }
+  {
+    SCOPED_TRACE("the frames after a place made ready are the ones its decoder plays on to");
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 0, frame.data(), kFrameBytes));
+    ASSERT_EQ(S_OK, reader.PrepareVideoPlace(video, 60, kDueInOneSecond));
+    reader.WaitForPreparedPlaces();
+    // A second on from the place, asked as its event's frames come due one after another.
+    EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, 60 + 30, kDueInOneSecond));
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 60, frame.data(), kFrameBytes));
+    EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, 60 + 45, kDueInOneSecond)) << "read once, it is being played";
+    EXPECT_EQ(2, reader.VideoCursorCount(video));
+  }
+  {
+    SCOPED_TRACE("a place a played decoder passed over is made ready, not left to a picture kept of it");
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    for (int64_t n = 20; n <= 40; ++n) ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, frame.data(), kFrameBytes));
+    EXPECT_EQ(S_OK, reader.PrepareVideoPlace(video, 30, kDueInOneSecond));
+    reader.WaitForPreparedPlaces();
+    EXPECT_EQ(2, reader.VideoCursorCount(video));
+  }
+}
+
 TEST_F(MfVideoCursors, MakingAPlaceReadyAnswersWhatItCannotAndWhatNeedsNothingAndACloseWaitsForIt) {
   QzMfSourceReader reader;
   ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
