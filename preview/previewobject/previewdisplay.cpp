@@ -1,6 +1,9 @@
 // Drawing a processed frame into the preview object's output rectangle: the
 // frame stretched by DrawDib, or (the default) resampled here to the
 // rectangle's size and drawn at 1:1; then the grid and safe-area guides.
+// A shorter output of interlaced video is resampled from one field: every
+// other line of a landscape frame, every other column of a portrait one
+// (video shot on its side, whose lines are the picture's columns).
 // The VMR-9 mode pushes the frame to its DirectShow graph; where that graph
 // cannot be built or run it draws as the resampled mode does. The Direct3D
 // mode draws as the resampled mode does. The engine's frames are studio RGB;
@@ -27,6 +30,21 @@ constexpr COLORREF kGuideColour = RGB(192, 192, 192);
 
 int32_t NaturalStride(const BITMAPINFOHEADER* h) {
   return static_cast<int32_t>(((uint32_t(h->biBitCount) * uint32_t(h->biWidth) + 31u) / 32u) * 4u);
+}
+
+constexpr int32_t kBytesPerPixel32 = 4;
+
+// Every other column of a 32-bit picture (the first, third, ...) into
+// `half`, a picture of half the width and the same rows.
+void CopyEveryOtherColumn(const BITMAPINFOHEADER& src, const BYTE* pixels, int32_t stride, CImageBuffer* half) {
+  const int rows = std::abs(src.biHeight), width = half->GetWidth();
+  const int32_t halfStride = half->GetStride(0) ? half->GetStride(0) : width * kBytesPerPixel32;
+  BYTE* out = half->GetData(0);
+  for (int y = 0; y < rows; ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(pixels + ptrdiff_t(y) * stride);
+    auto* to = reinterpret_cast<uint32_t*>(out + ptrdiff_t(y) * halfStride);
+    for (int x = 0; x < width; ++x) to[x] = from[2 * x];
+  }
 }
 
 void ToScreen(CImageBuffer* picture, int32_t sourceBits) {
@@ -146,17 +164,34 @@ HRESULT CQzAXVideoPreview2::DrawPicture(const BITMAPINFOHEADER* header, const BY
       pool_->Release(scaled);
       return E_OUTOFMEMORY;
     }
-    // A shorter output of interlaced video uses one field: every other line.
+    // A shorter output of interlaced video uses one field: every other line,
+    // or of a portrait frame every other column.
     BITMAPINFOHEADER src = *header;
+    const BYTE* srcPixels = pixels;
     int32_t srcStride = stride;
+    CImageBuffer* field = nullptr;
     if (fieldWord != 0 && oh < fh && fw >= fh) {
       src.biHeight = (header->biHeight > 0 ? 1 : -1) * (fh / 2);
       srcStride = stride * 2;
+    } else if (fieldWord != 0 && oh < fh && fw > 1 && header->biBitCount == 32) {
+      field = pool_->Acquire(fw / 2, fh, kPreviewDisplayPixelBgra, 0.0, 0);
+      if (!field || !field->GetData(0)) {
+        if (field) pool_->Release(field);
+        pool_->Release(scaled);
+        return E_OUTOFMEMORY;
+      }
+      CopyEveryOtherColumn(*header, pixels, stride, field);
+      // The columns keep the frame's rows in memory order, so its orientation.
+      src = *field->GetHeader();
+      src.biHeight = header->biHeight > 0 ? fh : -fh;
+      srcPixels = field->GetData(0);
+      srcStride = field->GetStride(0) ? field->GetStride(0) : field->GetWidth() * kBytesPerPixel32;
     }
     const RECT dstRect{0, 0, ow * QZDIB_FIXED_ONE, oh * QZDIB_FIXED_ONE};
     const RECT srcRect{0, 0, src.biWidth * QZDIB_FIXED_ONE, std::abs(src.biHeight) * QZDIB_FIXED_ONE};
-    hr = QzDibCopyFixedPoint(scaled->GetHeader(), dst, &dstRect, scaled->GetStride(0), &src, pixels, &srcRect,
+    hr = QzDibCopyFixedPoint(scaled->GetHeader(), dst, &dstRect, scaled->GetStride(0), &src, srcPixels, &srcRect,
                              srcStride, QZDIBCOPY_FIXEDPOINT | QZDIBCOPY_FILTER_BILINEAR, 0.0, 0.0);
+    if (field) pool_->Release(field);
     if (SUCCEEDED(hr) && studioLevels) ToScreen(scaled, header->biBitCount);
     drawHeader = scaled->GetHeader();
     drawBits = dst;

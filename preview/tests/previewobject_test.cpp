@@ -54,6 +54,11 @@ struct Source {
   std::vector<int64_t> asked;  // frames of the get-frame calls
   std::vector<std::pair<int64_t, int64_t>> prepared;  // frames made ready ahead, with the time they are due in
   std::atomic<int> outstanding{0};
+  // The frames' size and lines: every other row or column (from the first in
+  // memory) in `second`'s colour when set; else each frame one colour.
+  int width = kWidth, height = kHeight;
+  bool stripedRows = false, stripedColumns = false;
+  uint32_t second = 0;
 };
 
 void FakePrepare(void* owner, int64_t frame, int64_t dueIn) {
@@ -70,10 +75,14 @@ HRESULT FakeGetFrame(int64_t frame, int64_t, void* owner, BITMAPINFOHEADER* head
     std::lock_guard<std::mutex> lock(s->mutex);
     s->asked.push_back(frame);
   }
-  CImageBuffer* b = s->pool->Acquire(kWidth, kHeight, kBgra, 0.0, 0);
+  CImageBuffer* b = s->pool->Acquire(s->width, s->height, kBgra, 0.0, 0);
   if (!b) return E_OUTOFMEMORY;
   uint32_t* p = reinterpret_cast<uint32_t*>(b->GetData(0));
-  for (int i = 0; i < kWidth * kHeight; ++i) p[i] = ColourOf(frame);
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) {
+      const bool other = (s->stripedRows && y % 2) || (s->stripedColumns && x % 2);
+      p[size_t(y) * s->width + x] = other ? s->second : ColourOf(frame);
+    }
   *header = *b->GetHeader();
   *gamma = 0.0;
   *pixels = b->GetData(0);
@@ -137,6 +146,7 @@ class PreviewObjectTest : public ::testing::Test {
     tQZVIDEOEXTENSION ext{};
     ext.size = sizeof(ext);
     ext.frameRate = kRate;
+    ext.fieldWord = fieldWord_;
     PreviewInitParams params{};
     params.extension = &ext;
     params.frameRate = kRate;
@@ -180,6 +190,7 @@ class PreviewObjectTest : public ::testing::Test {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   }
 
+  int32_t fieldWord_ = 0;  // the output's field order, set before SetUp
   PreviewPrefs saved_;
   Source source_;
   TestClock clock_;
@@ -416,6 +427,46 @@ TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {
   EXPECT_EQ(lines, 3 * kHeight + 3 * kWidth - 9) << "every grid pixel differs from the picture";
   EXPECT_EQ(picture, kWidth * kHeight - (3 * kHeight + 3 * kWidth - 9));
   g_appPrefs.video = savedVideo;
+}
+
+// An interlaced output shown shorter than its frames is resampled from one
+// field: every other line of a landscape frame, every other column of a
+// portrait one. Frames whose other lines are white show none of the white.
+class PreviewFieldTest : public PreviewObjectTest {
+ protected:
+  PreviewFieldTest() { fieldWord_ = 1; }
+};
+
+struct FieldCase {
+  const char* name;
+  int width, height;
+  bool stripedRows, stripedColumns;
+};
+
+TEST_F(PreviewFieldTest, AShorterPictureShowsOneField) {
+  constexpr uint32_t kWhite = 0xFFEBEBEBu;  // studio white
+  constexpr int kTolerance = 1;
+  const FieldCase cases[] = {
+      {"landscape, every other line", kWidth * 2, kHeight * 2, true, false},
+      {"portrait, every other column", kHeight, kWidth * 2, false, true},
+  };
+  int64_t n = 1;
+  for (const FieldCase& c : cases) {
+    source_.width = c.width;
+    source_.height = c.height;
+    source_.stripedRows = c.stripedRows;
+    source_.stripedColumns = c.stripedColumns;
+    source_.second = kWhite;
+    ++n;
+    ASSERT_EQ(preview_->ShowTimelineFrame(n * kFrame), S_OK) << c.name;
+    ASSERT_EQ(preview_->IdleTimeline(), S_OK) << c.name;
+    const uint32_t want = OnScreen(ColourOf(n));
+    int off = 0;
+    for (uint32_t p : Shown())
+      for (int shift : {16, 8, 0})
+        off += std::abs(int((p >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > kTolerance;
+    EXPECT_EQ(off, 0) << c.name << ": channels showing the other field";
+  }
 }
 
 // The timing rules against values worked out by hand.

@@ -20,6 +20,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "video/cookedeffect.h"
 #include "video/sources/frameaccumulator.h"
+#include "video/sources/framefields.h"  // the field order codes
 
 struct QZPROJECT;
 struct QZVIDEOCONTEXTSETTINGS;
@@ -49,13 +50,6 @@ enum : int32_t {
 };
 // 1 for the two field passes (kinds 2 and 3).
 int PassKind_IsField(int passKind);
-
-// Field order codes of the output.
-enum : int32_t {
-  kFieldOrderProgressive = 0,
-  kFieldOrderUpperFirst = 1,
-  kFieldOrderLowerFirst = 2,
-};
 
 // The quality from which a whole frame is kPassFrame and fields are composited apart.
 constexpr int32_t kSubFrameFieldQuality = 3;

@@ -7,7 +7,9 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/fileio/qzreadvideolend.h"
 #include "kernel/fileio/qzreadvideoplaces.h"
+#include "kernel/vocabulary/results.h"
 #include "video/kernels/framereduce.h"
+#include "video/sources/deliveredframe.h"
 #include "video/frameformats.h"
 #include "video/buffers/imagebufferpool.h"
 
@@ -240,6 +242,13 @@ HRESULT MediaStream_ReadFrame(IQzReadVideoStream* stream, CImageBufferPool* pool
   const BITMAPINFOHEADER& h = record.header;
   const bool yuv = VideoFrame_IsYUVFourCC(h.biCompression);
   if (!yuv) {
+    // A picture that would not fit the buffer the stream wrote it into is
+    // refused: shaping the buffer for it would put fresh memory in place of
+    // the decoded picture.
+    if (!DeliveredFrame_FitsBuffer(record, bytes)) {
+      pool->Release(read);
+      return QZ_E_MALFORMED;
+    }
     const int32_t deliveredType = QzGetPixelType(&h);
     const double deliveredGamma = deliveredType == QZPIXEL_RGBAFLOAT ? record.extension.reserved3 : 0.0;
     const HRESULT shaped = read->Init(h.biWidth, h.biHeight, deliveredType, deliveredGamma, 0,

@@ -66,7 +66,9 @@ struct MediaNativeFormatRequest {
 // 1 without a buffer when the stream's compression is not the one asked;
 // E_UNEXPECTED for the flag without a request. A read that delivers no frame
 // (past the end) answers 0 with a null buffer. Stream failures come back
-// unchanged, allocation failures as E_OUTOFMEMORY; nothing is held then.
+// unchanged, allocation failures as E_OUTOFMEMORY, a delivered picture whose
+// rows lie outside the buffer it was read into as QZ_E_MALFORMED; nothing is
+// held then.
 // `region` (or null) and `reserved` are passed on / not read.
 // Asks a stream that offers it (IQzReadVideoPlaces) to make frame `position`
 // quick to read for a read `dueIn` 100-ns units from now; streams without it

@@ -13,7 +13,9 @@
 #include "kernel/dib/qzdibgeometry.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/vocabulary/results.h"
 #include "video/frameformats.h"
+#include "video/sources/deliveredframe.h"
 #include "video/sources/mediaframeread.h"
 
 namespace {
@@ -146,6 +148,9 @@ HRESULT ReadReduced(IQzReadVideoStream* stream, int64_t position, int32_t dw, in
   hr = stream->ReadFrame(position, reinterpret_cast<const QzFrameRequest*>(&request), token, &out->record, &written);
   if (FAILED(hr)) return hr;
   if (hr != S_OK || written <= 0) return hr == S_OK ? E_FAIL : hr;
+  // Rows that reach past the block would be read from memory not the frame's.
+  if (!VideoFrame_IsYUVFourCC(out->record.header.biCompression) && !DeliveredFrame_FitsBuffer(out->record, bytes))
+    return QZ_E_MALFORMED;
   return S_OK;
 }
 

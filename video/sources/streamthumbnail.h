@@ -27,7 +27,8 @@ constexpr int kCheckerSquare = 8;
 // background B, G, R, A bytes or null for opaque black; destination pixel
 // aspect 0 counts as 1). `fitted` (may be null) gets the picture's rectangle
 // in the DIB, rows from the top. Stream errors come back unchanged,
-// E_OUTOFMEMORY when a temporary block cannot be had.
+// E_OUTOFMEMORY when a temporary block cannot be had, QZ_E_MALFORMED when
+// the frame delivered has rows outside the block it was read into.
 HRESULT VideoStream_DrawToDib(IQzReadVideoStream* stream, int64_t position, const BITMAPINFOHEADER* header,
                               void* pixels, int32_t stride, int32_t quality, int32_t rotation,
                               const StereoSelection* stereo, const BYTE* background, RECT* fitted, int checkerboard,

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <random>
 
+#include "kernel/vocabulary/results.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/sources/mediaframeread.h"
+#include "video/sources/streamthumbnail.h"
+#include "video/tests/forwardingvideostream.h"
 #include "video/tests/framefixtures.h"
 
 namespace {
@@ -294,5 +297,73 @@ TEST_P(DamagedMediaFrames, FrameRequestsAnswerAndTheReaderStaysUsable) {
 INSTANTIATE_TEST_SUITE_P(Media, DamagedMediaFrames, ::testing::ValuesIn(kDamage), [](const auto& info) {
   return Name(FrameCase{info.param.file});
 });
+
+// A stream whose delivered record describes rows the buffer it was handed
+// cannot hold: the read is refused as damaged data, not shown as a fresh
+// empty picture (or, for a thumbnail, read from memory past the frame).
+struct BadRows {
+  const char* name;
+  void (*doctor)(QzFrameRecord* record);
+};
+const BadRows kBadRows[] = {
+    {"stride twice the row", [](QzFrameRecord* r) { r->stride *= 2; }},
+    {"stride under a row", [](QzFrameRecord* r) { r->stride /= 2; }},
+    {"stride negative as a signed count", [](QzFrameRecord* r) { r->stride = uint32_t(-int32_t(r->stride)); }},
+    {"twice the rows", [](QzFrameRecord* r) { r->header.biHeight *= 2; }},
+};
+
+class DoctoredRowsStream : public frametest::ForwardingVideoStream {
+ public:
+  DoctoredRowsStream(IQzReadVideoStream* inner, void (*doctor)(QzFrameRecord*))
+      : ForwardingVideoStream(inner), doctor_(doctor) {}
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* r, _qzmemorytoken buffer,
+                                      QzFrameRecord* rec, int32_t* written) override {
+    const HRESULT hr = inner_->ReadFrame(frame, r, buffer, rec, written);
+    if (hr == S_OK && rec) doctor_(rec);
+    return hr;
+  }
+
+ private:
+  void (*const doctor_)(QzFrameRecord*);
+};
+
+TEST(DeliveredRows, RowsOutsideTheBufferAreRefused) {
+  REQUIRE_FRAME_FIXTURES();
+  frametest::ManagerScope manager;
+  CImageBufferPool* pool = CImageBufferPool::Create();
+  ASSERT_NE(pool, nullptr);
+  IQzReadVideoStream* dv = frametest::OpenVideo(manager.get(), Fixture(L"dv625.avi"));
+  ASSERT_NE(dv, nullptr);
+  for (const BadRows& c : kBadRows) {
+    DoctoredRowsStream* stream = new DoctoredRowsStream(dv, c.doctor);
+    CImageBuffer* frame = reinterpret_cast<CImageBuffer*>(1);
+    EXPECT_EQ(MediaStream_ReadFrame(stream, pool, kBgra, 0.0, 0, nullptr, kFullQuality, &frame, nullptr, 3, 0,
+                                    nullptr),
+              QZ_E_MALFORMED)
+        << c.name;
+    EXPECT_EQ(frame, nullptr) << c.name;
+    ImageBufferPoolStats stats{};
+    pool->GetStatistics(&stats);
+    EXPECT_EQ(stats.inUse, 0) << c.name << ": the read buffer went back";
+    BITMAPINFOHEADER thumb{sizeof(BITMAPINFOHEADER), 180, 144, 1, 32, BI_RGB};
+    std::vector<uint8_t> pixels(size_t(thumb.biWidth) * thumb.biHeight * 4);
+    EXPECT_EQ(VideoStream_DrawToDib(stream, 3, &thumb, pixels.data(), 0, kFullQuality, 0, nullptr, nullptr, nullptr,
+                                    0, nullptr, 0.0),
+              QZ_E_MALFORMED)
+        << c.name;
+    stream->Release();
+  }
+  // The stream as it delivers reads, and is the right frame.
+  CImageBuffer* frame = nullptr;
+  ASSERT_EQ(MediaStream_ReadFrame(dv, pool, kBgra, 0.0, 0, nullptr, kFullQuality, &frame, nullptr, 3, 0, nullptr),
+            S_OK);
+  ASSERT_NE(frame, nullptr);
+  const std::vector<uint8_t> ref = frametest::ReadAll(Fixture(L"dv625.avi.bgra"));
+  ASSERT_GE(ref.size(), size_t(720) * 576 * 4 * 4);
+  EXPECT_GE(frametest::PsnrAgainst(frame, ref.data() + size_t(3) * 720 * 576 * 4), kMinPsnr);
+  pool->Release(frame);
+  dv->Release();
+  delete pool;
+}
 
 }  // namespace

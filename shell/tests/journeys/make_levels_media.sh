@@ -14,3 +14,7 @@ ff -f lavfi -i "$ramp" -c:v dvvideo -pix_fmt yuv411p -f dv "$out/ramp.dv"
 ff -f lavfi -i "$ramp" -c:v libx264 -qp 4 -pix_fmt yuv420p "$out/ramp.mp4"
 ff -f lavfi -i "$ramp" -c:v mjpeg -q:v 1 -pix_fmt yuvj422p -f avi "$out/ramp_mjpeg.avi"
 ff -f lavfi -i "$ramp" -frames:v 1 "$out/ramp.png"
+# A portrait still of one-pixel columns, red and blue by turns (the first red),
+# 240 x 720: the preview field journey's.
+ff -f lavfi -i "color=black:size=240x720,format=rgb24,geq=r='if(mod(X,2),0,255)':g=0:b='if(mod(X,2),255,0)'" \
+  -frames:v 1 "$out/columns.png"
