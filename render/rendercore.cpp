@@ -23,6 +23,7 @@
 #include "captions/files/captionformats.h"
 #include "render/captions/rendercaptions.h"
 #include "render/rendermeta.h"
+#include "render/rendermixdownrouting.h"
 #include "render/renderstream.h"
 #include "render/rendervideocontext.h"
 #include "video/output/stereooutput.h"
@@ -554,6 +555,7 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
   request->saveMarkers = target->saveMarkers;
   request->linkMode = target->linkMode;
   request->internalRender = target->internalRender;
+  request->project = project;
   QZTEMPLATE& t = *request->format;
   DWORD classKinds = 0;
   request->fileClass->GetOutputKinds(&classKinds);
@@ -678,11 +680,16 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
       if (RenderCaptions_WriteSideFile(pass->caption, frames, request->extension.frameRate, side.c_str()) == S_OK)
         lstrcpynW(request->captionPath, side.c_str(), MAX_PATH);
     }
-    // The engine reads the media in its render mode while a pass mixes.
+    // The engine reads the media in its render mode while a pass mixes, and
+    // the mixer host routes the pass's buses into its mixdown.
     const bool mixes = pass->audioCount > 0;
-    if (mixes) AudioEngine_SetRenderMode(1);
+    RenderMixdownRouting routing = {};
+    if (mixes) {
+      AudioEngine_SetRenderMode(1);
+      hr = RenderMixdown_Begin(request->project, request, pass, &routing);
+    }
     IQzRenderFile* writer = nullptr;
-    hr = request->fileClass->CreateRenderFile(request->format, &writer);
+    if (SUCCEEDED(hr)) hr = request->fileClass->CreateRenderFile(request->format, &writer);
     int32_t number = 0;
     for (uint32_t i = 0; SUCCEEDED(hr) && i < pass->videoCount; ++i)
       if (pass->video[i]) hr = writer->AddStream(number++, pass->video[i]);
@@ -700,7 +707,11 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
       writer->Close();
       writer->Release();
     }
-    if (mixes) AudioEngine_SetRenderMode(0);
+    if (mixes) {
+      const HRESULT ended = RenderMixdown_End(&routing);
+      if (SUCCEEDED(hr) && FAILED(ended)) hr = ended;
+      AudioEngine_SetRenderMode(0);
+    }
   }
   ReleasePassStreams(request, pass);
   ++request->passesDone;
@@ -725,6 +736,7 @@ void Render_FreeRequest(RenderRequest* request) {
   }
   request->fileClass = nullptr;
   request->format = nullptr;
+  request->project = nullptr;
   request->video = nullptr;
   request->audio = nullptr;
   request->meta = nullptr;

@@ -105,6 +105,7 @@ struct RenderPass {
 };
 
 struct RenderRequest {
+  QZPROJECT* project;  // the project the request renders (its passes' mixdown routing)
   DWORD kinds;
   IQzRenderFileClass* fileClass;
   QZTEMPLATE* format;

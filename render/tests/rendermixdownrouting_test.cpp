@@ -1,0 +1,183 @@
+// A render pass that mixes begins the mixer host's mixdown routing before
+// its file is made and ends it after the file is closed: a pass of the
+// whole mix routes every bus that feeds it (-1), a file per bus routes that
+// bus alone, always over the request's range and sound format with the live
+// graph brought back. A routing the host refuses fails the render with its
+// code and writes nothing; a failed end fails a render that had succeeded;
+// a host without a kernel mixer (E_UNEXPECTED) renders unrouted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+#include "model/services/hostmixer.h"
+#include "render/rendercore.h"
+#include "render/tests/renderfixture.h"
+
+namespace {
+
+using rendertest::InFolder;
+using rendertest::kProjectLength;
+using rendertest::kSampleRate;
+
+constexpr int32_t kEveryMixedBus = -1;
+constexpr int32_t kMasterOnly = 0x1;
+constexpr int32_t kBusAOnly = 0x2;
+
+struct RoutingCall {
+  bool begin;
+  int32_t mask;
+  BOOL restore;
+  int64_t start, length;
+  DWORD rate;
+  WORD channels, bits;
+  bool fileThere;  // the pass's file on disk at the call
+};
+
+// The host mixer's mixdown routing as the render calls it; the rest quiet.
+class RecordingHostMixer final : public IModelHostMixer {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  BOOL IsMixerRunning() override { return FALSE; }
+  HRESULT SetGraphLive(BOOL, int32_t, int32_t) override { return E_UNEXPECTED; }
+  HRESULT SetDriver(int32_t, const wchar_t*, int) override { return E_UNEXPECTED; }
+  int32_t CountSoftSynthsOfClass(const CLSID&) override { return 0; }
+  HRESULT SetPreviewLevel(double) override { return S_FALSE; }
+  QzMixer* GetMixer() override { return nullptr; }
+  int32_t CountMIDIOutPorts(BOOL) override { return 0; }
+  int32_t CountMIDIInPorts(BOOL) override { return 0; }
+  IQzMidiPort* GetMIDIOutPort(int32_t) override { return nullptr; }
+  IQzMidiPort* GetMIDIInPort(int32_t) override { return nullptr; }
+  BOOL IsHeld() override { return FALSE; }
+  HRESULT ReapplyInputsBegin() override { return E_UNEXPECTED; }
+  HRESULT ReapplyInputsEnd() override { return E_UNEXPECTED; }
+  HRESULT ResetPlayingState() override { return S_FALSE; }
+  HRESULT BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* format, int64_t start, int64_t length,
+                              int32_t mask, BOOL restore) override {
+    EXPECT_EQ(project, expectedProject);
+    calls.push_back({true, mask, restore, start, length, format->nSamplesPerSec, format->nChannels,
+                     format->wBitsPerSample, FileThere()});
+    return beginResult;
+  }
+  HRESULT EndMixdownRouting(QZPROJECT* project, int32_t mask, BOOL restore) override {
+    EXPECT_EQ(project, expectedProject);
+    calls.push_back({false, mask, restore, 0, 0, 0, 0, 0, FileThere()});
+    return endResult;
+  }
+
+  bool FileThere() const { return !watched.empty() && GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  QZPROJECT* expectedProject = nullptr;
+  std::wstring watched;  // the file whose presence each call notes
+  HRESULT beginResult = S_OK, endResult = S_OK;
+  std::vector<RoutingCall> calls;
+};
+
+class RenderMixdownRouting : public rendertest::RenderProject {
+ protected:
+  void SetUp() override {
+    RenderProject::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    savedPrefs_ = g_appPrefs.render;
+    previous_ = ModelServices_GetHostMixer();
+    host_.expectedProject = project_;
+    ModelServices_SetHostMixer(&host_);
+  }
+  void TearDown() override {
+    if (project_) {
+      ModelServices_SetHostMixer(previous_);
+      g_appPrefs.render = savedPrefs_;
+    }
+    RenderProject::TearDown();
+  }
+  HRESULT Render(const std::wstring& path, const wchar_t* templateName) {
+    DeleteFileW(path.c_str());
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    HRESULT hr = RenderTarget_ForPath(&target, project_, path.c_str(), templateName);
+    if (SUCCEEDED(hr)) hr = Render_RenderNow(project_, &target, nullptr);
+    RenderTarget_Free(&target);
+    return hr;
+  }
+  static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  RecordingHostMixer host_;
+  IModelHostMixer* previous_ = nullptr;
+  AppRenderPrefs savedPrefs_{};
+};
+
+TEST_F(RenderMixdownRouting, APassOfTheWholeMixRoutesEveryMixedBusAroundTheFile) {
+  const std::wstring path = InFolder(L"routed whole.wav");
+  host_.watched = path;
+  ASSERT_EQ(Render(path, L"48,000 Hz, 24 Bit, Stereo, PCM"), S_OK);
+  ASSERT_EQ(host_.calls.size(), 2u) << "a begin and an end";
+  const RoutingCall& begin = host_.calls[0];
+  EXPECT_TRUE(begin.begin);
+  EXPECT_EQ(begin.mask, kEveryMixedBus);
+  EXPECT_TRUE(begin.restore);
+  EXPECT_EQ(begin.start, 0);
+  EXPECT_EQ(begin.length, kProjectLength);
+  EXPECT_EQ(begin.rate, kSampleRate);
+  EXPECT_EQ(begin.channels, 2);
+  EXPECT_EQ(begin.bits, 24);
+  EXPECT_FALSE(begin.fileThere) << "routed before the file is made";
+  const RoutingCall& end = host_.calls[1];
+  EXPECT_FALSE(end.begin);
+  EXPECT_EQ(end.mask, kEveryMixedBus) << "ended with the mask it began with";
+  EXPECT_TRUE(end.restore) << "the live graph comes back";
+  EXPECT_TRUE(end.fileThere) << "ended after the file is written";
+}
+
+TEST_F(RenderMixdownRouting, AFilePerBusRoutesThatBusAlone) {
+  project_->audioProps->busCount = 1;
+  project_->audioProps->busOutputs[0] = kMixerRouteToBus;
+  ASSERT_EQ(Project_GetBusCount(project_), 1);
+  g_appPrefs.render.enableMultiStreamRender = 1;
+  ASSERT_EQ(Render(InFolder(L"routed parts.wav"), L"48,000 Hz, 16 Bit, Stereo, One File per Part"), S_OK);
+  ASSERT_EQ(host_.calls.size(), 4u) << "a begin and an end for each of two files";
+  const int32_t masks[] = {kMasterOnly, kBusAOnly};
+  for (size_t pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_TRUE(host_.calls[2 * pass].begin);
+    EXPECT_FALSE(host_.calls[2 * pass + 1].begin);
+    EXPECT_EQ(host_.calls[2 * pass].mask, masks[pass]);
+    EXPECT_EQ(host_.calls[2 * pass + 1].mask, masks[pass]);
+  }
+}
+
+// What the host answers, and what the render makes of it.
+struct HostAnswer {
+  const char* name;
+  HRESULT begin, end;
+  HRESULT rendered;
+  bool fileWritten;
+  size_t calls;
+};
+
+TEST_F(RenderMixdownRouting, TheHostsFailuresFailTheRenderAndARefusedRoutingWritesNothing) {
+  const HostAnswer answers[] = {
+      {"refused", HRESULT_FROM_WIN32(ERROR_BUSY), S_OK, HRESULT_FROM_WIN32(ERROR_BUSY), false, 1},
+      {"a failed end", S_OK, E_FAIL, E_FAIL, true, 2},
+      {"no kernel mixer", E_UNEXPECTED, S_OK, S_OK, true, 1},
+  };
+  for (const HostAnswer& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    host_.calls.clear();
+    host_.beginResult = answer.begin;
+    host_.endResult = answer.end;
+    const std::wstring path = InFolder(L"routing answer.wav");
+    EXPECT_EQ(Render(path, L"48,000 Hz, 16 Bit, Stereo, PCM"), answer.rendered);
+    EXPECT_EQ(Exists(path), answer.fileWritten);
+    EXPECT_EQ(host_.calls.size(), answer.calls) << "an end only for a routing begun";
+  }
+}
+
+}  // namespace
