@@ -360,9 +360,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
     const HRESULT hr = MixdownStream_CreateRouted(project, request->audioFormat.Format, request->firstSample,
                                                   request->samples, request->routes, request->routeCount, &stream);
     if (FAILED(hr)) return hr;
-    pass->busMask = 0;
-    for (int32_t i = 0; i < request->routeCount; ++i)
-      if (request->routes[i].bus < kBusMaskBits) pass->busMask |= int32_t(1u << request->routes[i].bus);
+    pass->busMask = kRenderAllBuses;  // the routed stream mixes its buses itself
     pass->audio[pass->audioCount] = stream;
     lstrcpynW(pass->audioNames[pass->audioCount], BusName(project, 0).c_str(), MAX_PATH);
     ++pass->audioCount;
@@ -373,7 +371,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
   const bool mono = request->audioFormat.Format.nChannels == 1;
   if (streams == 1) {
     const int32_t bus = PassBus(project, request, pass);
-    pass->busMask = request->passCount == 1 ? kRenderAllBuses : int32_t(1u << bus);
+    pass->busMask = kRenderAllBuses;  // a file of one stream: its bus's stream takes what it needs of the mix
     std::wstring name = BusName(project, bus);
     return AddAudioStream(project, request, pass, bus, pass->channelMask, nullptr, name);
   }
@@ -388,7 +386,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
     const uint32_t channels = perSide ? (1u << (g & 1)) : request->passCount == 1 ? RENDER_CHANNELS_ALL : pass->channelMask;
     std::wstring name = BusName(project, bus);
     if (perSide) name += L" " + SideName(channels);
-    pass->busMask |= int32_t(1u << bus);
+    if (bus < kBusMaskBits) pass->busMask |= int32_t(1u << bus);
     hr = AddAudioStream(project, request, pass, bus, channels, group, name);
   }
   MixdownGroup_Release(group);

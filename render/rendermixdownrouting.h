@@ -1,6 +1,6 @@
 // The mixer host's mixdown routing around a render pass that mixes: the
 // pass's buses routed into the mixdown (its bus mask: every bus that feeds
-// the mix for a pass of the whole mix, else the buses its file holds), the
+// the mix for a file of one stream, else the buses whose streams it holds), the
 // mixdown opened in the request's sound format over the request's range,
 // the live graph down while the pass runs and brought back after it.
 #pragma once

@@ -1,12 +1,14 @@
 // A render pass that mixes begins the mixer host's mixdown routing before
-// its file is made and ends it after the file is closed: a pass of the
-// whole mix routes every bus that feeds it (-1), a file per bus routes that
-// bus alone, always over the request's range and sound format with the live
-// graph brought back. A routing the host refuses fails the render with its
-// code and writes nothing; a failed end fails a render that had succeeded;
-// a host without a kernel mixer (E_UNEXPECTED) renders unrouted.
+// its file is made and ends it after the file is closed: a pass of the whole
+// mix or a file of one stream routes every bus that feeds it (-1), a file of
+// a stream per bus the buses it holds, always over the request's range and
+// sound format with the live graph brought back. A routing the host refuses
+// fails the render with its code and writes nothing; a failed end fails a
+// render that had succeeded; a host without a kernel mixer (E_UNEXPECTED)
+// renders unrouted.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ using rendertest::kSampleRate;
 constexpr int32_t kEveryMixedBus = -1;
 constexpr int32_t kMasterOnly = 0x1;
 constexpr int32_t kBusAOnly = 0x2;
+
+std::vector<QZTRACK*> TracksOf(QZPROJECT* project) {
+  std::vector<QZTRACK*> tracks;
+  for (int i = 0; i < project->tracks->count; ++i) tracks.push_back(*QzList_Item<QZTRACK*>(project->tracks, i));
+  return tracks;
+}
 
 struct RoutingCall {
   bool begin;
@@ -136,20 +144,37 @@ TEST_F(RenderMixdownRouting, APassOfTheWholeMixRoutesEveryMixedBusAroundTheFile)
   EXPECT_TRUE(end.fileThere) << "ended after the file is written";
 }
 
-TEST_F(RenderMixdownRouting, AFilePerBusRoutesThatBusAlone) {
+// A file per bus holds one stream each (the stream takes its bus's mix
+// itself): every pass routes every mixed bus. An AVI of a stream per bus
+// routes the buses it holds.
+TEST_F(RenderMixdownRouting, FilesOfOneStreamRouteEveryMixedBusAndAFileOfAStreamPerBusItsBuses) {
   project_->audioProps->busCount = 1;
   project_->audioProps->busOutputs[0] = kMixerRouteToBus;
   ASSERT_EQ(Project_GetBusCount(project_), 1);
+  for (QZTRACK* track : TracksOf(project_))
+    if (track->type == QZTRACK_AUDIO) track->audio.outputSelection = 1;
   g_appPrefs.render.enableMultiStreamRender = 1;
-  ASSERT_EQ(Render(InFolder(L"routed parts.wav"), L"48,000 Hz, 16 Bit, Stereo, One File per Part"), S_OK);
-  ASSERT_EQ(host_.calls.size(), 4u) << "a begin and an end for each of two files";
-  const int32_t masks[] = {kMasterOnly, kBusAOnly};
-  for (size_t pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass);
-    EXPECT_TRUE(host_.calls[2 * pass].begin);
-    EXPECT_FALSE(host_.calls[2 * pass + 1].begin);
-    EXPECT_EQ(host_.calls[2 * pass].mask, masks[pass]);
-    EXPECT_EQ(host_.calls[2 * pass + 1].mask, masks[pass]);
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* templateName;
+    std::vector<int32_t> masks;  // a pass's each
+  };
+  const Case cases[] = {
+      {L"routed parts.wav", L"48,000 Hz, 16 Bit, Stereo, One File per Part", {kEveryMixedBus, kEveryMixedBus}},
+      {L"routed streams.avi", L"PAL Uncompressed", {kMasterOnly | kBusAOnly}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+    host_.calls.clear();
+    ASSERT_EQ(Render(InFolder(c.file), c.templateName), S_OK);
+    ASSERT_EQ(host_.calls.size(), 2 * c.masks.size()) << "a begin and an end for each file";
+    for (size_t pass = 0; pass < c.masks.size(); ++pass) {
+      SCOPED_TRACE(pass);
+      EXPECT_TRUE(host_.calls[2 * pass].begin);
+      EXPECT_FALSE(host_.calls[2 * pass + 1].begin);
+      EXPECT_EQ(host_.calls[2 * pass].mask, c.masks[pass]);
+      EXPECT_EQ(host_.calls[2 * pass + 1].mask, c.masks[pass]) << "ended with the mask it began with";
+    }
   }
 }
 

@@ -2,12 +2,13 @@
 // mixer back afterwards, render after render, as a user runs a script from
 // the command line with "Enable Multi Stream Render" on: a 440 Hz tone on a
 // track fed to a first bus, a 1000 Hz tone on a track fed to a second, both
-// buses into the master. A file per part (the master, each bus: each pass
-// routes its own bus), the whole mix (every bus routed), then a file per part
-// again, in one run: every file holds its part as sox makes it (the mix of
-// the two tones, each tone alone), the second set the same as the first; the
-// project saved after them, rendered again from the command line, is the
-// same mix, its buses still playing into the master.
+// buses into the master. A file per part (the master, each bus), the whole
+// mix, an AVI of a stream per bus (the buses it holds routed), then a file
+// per part again, in one run: every file and stream holds its part as sox
+// makes it (the mix of the two tones, each tone alone; the AVI's streams as
+// ffmpeg decodes them), the second set the same as the first; the project
+// saved after them, rendered again from the command line, is the same mix,
+// its buses still playing into the master.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -40,6 +41,10 @@ constexpr const char* kRendersScript =
     "for (var i = 1; i < R.TemplateCount(c); ++i)\r\n"
     "  if (R.Template(c, i).Name == '48,000 Hz, 16 Bit, Stereo, One File per Part') parts = R.Template(c, i);\r\n"
     "check(parts, 'the per-part template');\r\n"
+    "var avi = R.Find('.avi'), streams = null;\r\n"
+    "for (var i = 1; i < R.TemplateCount(avi); ++i)\r\n"
+    "  if (R.Template(avi, i).Name == 'PAL Motion JPEG') streams = R.Template(avi, i);\r\n"
+    "check(streams, 'the Motion JPEG template');\r\n"
     "P.SetAudioFormat(48000, 16);\r\n"
     "var whole = R.Template(c, 0);\r\n"
     "var first = P.AddTrack(2), second = P.AddTrack(2);\r\n"
@@ -50,8 +55,9 @@ constexpr const char* kRendersScript =
     "T.OutputBus(first) = a; T.OutputBus(second) = b;\r\n"
     "parts.Render(args[2], 0, 2 * S);\r\n"
     "whole.Render(args[3], 0, 2 * S);\r\n"
-    "parts.Render(args[4], 0, 2 * S);\r\n"
-    "check(Tavro.SaveProjectAs(args[5]), 'saved');\r\n";
+    "streams.Render(args[4], 0, 2 * S);\r\n"
+    "parts.Render(args[5], 0, 2 * S);\r\n"
+    "check(Tavro.SaveProjectAs(args[6]), 'saved');\r\n";
 
 // Every sample of `ours` within a 16-bit step of sox's; a failure names the
 // channel and frame furthest off.
@@ -95,10 +101,11 @@ TEST(MixdownRoutingJourney, RenderAfterRenderEachFileHoldsItsPartAsSoxMakesIt) {
   const std::wstring work = WorkFolder(L"mixdown routing");
   const std::wstring low = work + L"low.wav", high = work + L"high.wav", empty = work + L"empty.tav";
   const std::wstring parts = work + L"parts.wav", whole = work + L"whole.wav", again = work + L"again.wav";
+  const std::wstring avi = work + L"streams.avi";
   const std::wstring saved = work + L"routed.tav", reread = work + L"reread.wav", script = work + L"renders.js";
   const std::wstring mixed = work + L"sox mixed.f32", lowRaw = work + L"sox low.f32", highRaw = work + L"sox high.f32";
   const wchar_t* partNames[] = {L" Master.wav", L" Bus A.wav", L" Bus B.wav"};
-  for (const std::wstring& out : {whole, saved, reread, mixed, lowRaw, highRaw}) DeleteFileW(out.c_str());
+  for (const std::wstring& out : {whole, avi, saved, reread, mixed, lowRaw, highRaw}) DeleteFileW(out.c_str());
   for (const std::wstring& set : {parts, again})
     for (const wchar_t* part : partNames) DeleteFileW((set.substr(0, set.size() - 4) + part).c_str());
   ASSERT_EQ(MakeSoxTone(low, kRate, kSeconds, kFirstHertz, work), 0u);
@@ -106,7 +113,7 @@ TEST(MixdownRoutingJourney, RenderAfterRenderEachFileHoldsItsPartAsSoxMakesIt) {
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kRendersScript));
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(
-      empty, script, low + L"|" + high + L"|" + parts + L"|" + whole + L"|" + again + L"|" + saved, saved));
+      empty, script, low + L"|" + high + L"|" + parts + L"|" + whole + L"|" + avi + L"|" + again + L"|" + saved, saved));
 
   // The peers: the two tones mixed (the master), and each alone (its bus).
   ASSERT_EQ(RunHostProgram("sox",
@@ -127,6 +134,16 @@ TEST(MixdownRoutingJourney, RenderAfterRenderEachFileHoldsItsPartAsSoxMakesIt) {
       ASSERT_NO_FATAL_FAILURE(ExpectSamplesOfSox(set.substr(0, set.size() - 4) + partNames[part], theirs[part]));
     }
   ASSERT_NO_FATAL_FAILURE(ExpectSamplesOfSox(whole, theirs[0]));
+  for (int stream = 0; stream < 3; ++stream) {
+    SCOPED_TRACE(stream);
+    const std::wstring decoded = work + L"ffmpeg stream " + std::to_wstring(stream) + L".wav";
+    DeleteFileW(decoded.c_str());
+    ASSERT_EQ(RunHostProgram("ffmpeg", {"-v", "error", "-y", "-i", UnixPath(avi), "-map", "0:a:" + std::to_string(stream),
+                                        "-c:a", "pcm_s16le", UnixPath(decoded)},
+                             work),
+              0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectSamplesOfSox(decoded, theirs[stream]));
+  }
 
   ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(saved, reread));
   ASSERT_NO_FATAL_FAILURE(ExpectSamplesOfSox(reread, theirs[0]));
