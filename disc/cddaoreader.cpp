@@ -7,9 +7,15 @@
 #include "kernel/base/qzmemorytoken.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "model/core/cdlayout.h"
+#include "model/mixer/mixdownrender.h"
 #include "render/renderstream.h"
 
 namespace {
+
+// A burn routes every bus that feeds the mix into the mixer's mixdown while
+// its reader is open, and gives the mixer its live graph back at the close.
+constexpr int32_t kEveryMixedBus = -1;
+constexpr BOOL kRestoreLiveGraph = TRUE;
 
 WAVEFORMATEX CdFormat() {
   WAVEFORMATEX format{};
@@ -27,7 +33,7 @@ template <class Interface>
 class MixReader : public Interface {
  public:
   MixReader(QZPROJECT* project, int64_t start, int64_t length, int64_t pregap)
-      : project_(project), start_(start), samples_(CdLayout_TimeToSamples(length)), pregap_(pregap),
+      : project_(project), start_(start), length_(length), samples_(CdLayout_TimeToSamples(length)), pregap_(pregap),
         format_(CdFormat()) {}
   virtual ~MixReader() { Close(); }
 
@@ -43,8 +49,15 @@ class MixReader : public Interface {
   }
   HRESULT STDMETHODCALLTYPE Open() override {
     Close();
-    const HRESULT hr = MixdownStream_Create(project_, format_, CdLayout_TimeToSamples(start_), samples_, &stream_);
+    HRESULT hr = MixdownStream_Create(project_, format_, CdLayout_TimeToSamples(start_), samples_, &stream_);
     if (FAILED(hr)) return hr;
+    hr = Project_BeginMixdownRouting(project_, &format_, start_, length_, kEveryMixedBus, kRestoreLiveGraph);
+    routed_ = SUCCEEDED(hr);
+    // Without a kernel mixer (E_UNEXPECTED) there is nothing to route: the stream mixes by itself.
+    if (FAILED(hr) && hr != E_UNEXPECTED) {
+      stream_->Release(), stream_ = nullptr;
+      return hr;
+    }
     read_ = 0;
     pregapLeft_ = CdLayout_TimeToSamples(pregap_);
     return S_OK;
@@ -76,7 +89,10 @@ class MixReader : public Interface {
     return done < count ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
-    if (stream_) stream_->Release(), stream_ = nullptr;
+    if (!stream_) return S_OK;
+    if (routed_) Project_EndMixdownRouting(project_, kEveryMixedBus, kRestoreLiveGraph);
+    routed_ = false;
+    stream_->Release(), stream_ = nullptr;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetFormat(WAVEFORMATEX** format) override {
@@ -94,10 +110,12 @@ class MixReader : public Interface {
   LONG count_ = 1;
   QZPROJECT* project_;
   int64_t start_;
+  int64_t length_;  // of the mix, 100-ns units
   int64_t samples_;
   int64_t pregap_;
   WAVEFORMATEX format_;
   IQzReadAudioStream* stream_ = nullptr;
+  bool routed_ = false;  // the mixdown routing begun at the open
   int64_t read_ = 0;
   int64_t pregapLeft_ = 0;
 };
@@ -113,16 +131,17 @@ class DaoReader final : public MixReader<IQzCDAudioReaderStats> {
 class TaoReader final : public MixReader<IQzCDTAOXAudioReader> {
  public:
   TaoReader(QZPROJECT* project, int64_t length, int64_t loopStart, int64_t loopLength)
-      : MixReader(project, 0, length, 0), length_(length), loopStart_(loopStart), loopLength_(loopLength) {}
+      : MixReader(project, 0, length, 0), projectLength_(length), loopStart_(loopStart), loopLength_(loopLength) {}
   HRESULT STDMETHODCALLTYPE SetUseSelection(BOOL useSelection) override {
     const bool loop = useSelection && loopLength_ > 0;
     start_ = loop ? loopStart_ : 0;
-    samples_ = CdLayout_TimeToSamples(loop ? loopLength_ : length_);
+    length_ = loop ? loopLength_ : projectLength_;
+    samples_ = CdLayout_TimeToSamples(length_);
     return S_OK;
   }
 
  private:
-  int64_t length_, loopStart_, loopLength_;
+  int64_t projectLength_, loopStart_, loopLength_;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "captions/files/captionformats.h"
 #include "render/captions/rendercaptions.h"
 #include "render/rendermeta.h"
+#include "render/rendermixdownrouting.h"
 #include "render/renderstream.h"
 #include "render/rendervideocontext.h"
 #include "video/output/stereooutput.h"
@@ -359,9 +360,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
     const HRESULT hr = MixdownStream_CreateRouted(project, request->audioFormat.Format, request->firstSample,
                                                   request->samples, request->routes, request->routeCount, &stream);
     if (FAILED(hr)) return hr;
-    pass->busMask = 0;
-    for (int32_t i = 0; i < request->routeCount; ++i)
-      if (request->routes[i].bus < kBusMaskBits) pass->busMask |= int32_t(1u << request->routes[i].bus);
+    pass->busMask = kRenderAllBuses;  // the routed stream mixes its buses itself
     pass->audio[pass->audioCount] = stream;
     lstrcpynW(pass->audioNames[pass->audioCount], BusName(project, 0).c_str(), MAX_PATH);
     ++pass->audioCount;
@@ -372,7 +371,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
   const bool mono = request->audioFormat.Format.nChannels == 1;
   if (streams == 1) {
     const int32_t bus = PassBus(project, request, pass);
-    pass->busMask = request->passCount == 1 ? kRenderAllBuses : int32_t(1u << bus);
+    pass->busMask = kRenderAllBuses;  // a file of one stream: its bus's stream takes what it needs of the mix
     std::wstring name = BusName(project, bus);
     return AddAudioStream(project, request, pass, bus, pass->channelMask, nullptr, name);
   }
@@ -387,7 +386,7 @@ HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, Ren
     const uint32_t channels = perSide ? (1u << (g & 1)) : request->passCount == 1 ? RENDER_CHANNELS_ALL : pass->channelMask;
     std::wstring name = BusName(project, bus);
     if (perSide) name += L" " + SideName(channels);
-    pass->busMask |= int32_t(1u << bus);
+    if (bus < kBusMaskBits) pass->busMask |= int32_t(1u << bus);
     hr = AddAudioStream(project, request, pass, bus, channels, group, name);
   }
   MixdownGroup_Release(group);
@@ -554,6 +553,7 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
   request->saveMarkers = target->saveMarkers;
   request->linkMode = target->linkMode;
   request->internalRender = target->internalRender;
+  request->project = project;
   QZTEMPLATE& t = *request->format;
   DWORD classKinds = 0;
   request->fileClass->GetOutputKinds(&classKinds);
@@ -678,11 +678,16 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
       if (RenderCaptions_WriteSideFile(pass->caption, frames, request->extension.frameRate, side.c_str()) == S_OK)
         lstrcpynW(request->captionPath, side.c_str(), MAX_PATH);
     }
-    // The engine reads the media in its render mode while a pass mixes.
+    // The engine reads the media in its render mode while a pass mixes, and
+    // the mixer host routes the pass's buses into its mixdown.
     const bool mixes = pass->audioCount > 0;
-    if (mixes) AudioEngine_SetRenderMode(1);
+    RenderMixdownRouting routing = {};
+    if (mixes) {
+      AudioEngine_SetRenderMode(1);
+      hr = RenderMixdown_Begin(request->project, request, pass, &routing);
+    }
     IQzRenderFile* writer = nullptr;
-    hr = request->fileClass->CreateRenderFile(request->format, &writer);
+    if (SUCCEEDED(hr)) hr = request->fileClass->CreateRenderFile(request->format, &writer);
     int32_t number = 0;
     for (uint32_t i = 0; SUCCEEDED(hr) && i < pass->videoCount; ++i)
       if (pass->video[i]) hr = writer->AddStream(number++, pass->video[i]);
@@ -700,7 +705,11 @@ HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) 
       writer->Close();
       writer->Release();
     }
-    if (mixes) AudioEngine_SetRenderMode(0);
+    if (mixes) {
+      const HRESULT ended = RenderMixdown_End(&routing);
+      if (SUCCEEDED(hr) && FAILED(ended)) hr = ended;
+      AudioEngine_SetRenderMode(0);
+    }
   }
   ReleasePassStreams(request, pass);
   ++request->passesDone;
@@ -725,6 +734,7 @@ void Render_FreeRequest(RenderRequest* request) {
   }
   request->fileClass = nullptr;
   request->format = nullptr;
+  request->project = nullptr;
   request->video = nullptr;
   request->audio = nullptr;
   request->meta = nullptr;

@@ -91,7 +91,10 @@ struct RenderPass {
   uint32_t index;
   wchar_t outputPath[MAX_PATH];
   uint32_t channelMask;   // RENDER_CHANNELS_*
-  int32_t busMask;        // bit b: bus b (0 the master) feeds the pass; kRenderAllBuses
+  // The mixer host's routing mask of the pass: kRenderAllBuses (every bus that
+  // feeds the mix) for a file of one stream, else bit b for each bus b (0 the
+  // master) whose stream the file holds.
+  int32_t busMask;
   int32_t skip;           // nothing to render: the pass is dropped before the job runs
   uint32_t videoCount;
   IQzReadVideoRenderStream* video[kRenderMaxViews];
@@ -105,6 +108,7 @@ struct RenderPass {
 };
 
 struct RenderRequest {
+  QZPROJECT* project;  // the project the request renders (its passes' mixdown routing)
   DWORD kinds;
   IQzRenderFileClass* fileClass;
   QZTEMPLATE* format;
