@@ -1085,8 +1085,8 @@ std::vector<std::string> ViewDragLines(const std::wstring& log) { return LinesSt
 // Plug-ins dragged from the plug-in explorer onto a control view go to the
 // view's page: while the drag is over the view the page hears the first
 // audio plug-in (and takes the drag), on the drop each audio plug-in in
-// order; the video plug-in among them is not the page's. A drag that is not
-// over the view leaves the page with a leave.
+// order; the video plug-in among them is not the page's. An FX package
+// dragged there is refused without a word to the page.
 TEST(ControlViewDropJourney, PlugInsDroppedOnAControlViewGoToItsPageInOrder) {
   StoreSnapshot settings;
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
@@ -1138,6 +1138,23 @@ TEST(ControlViewDropJourney, PlugInsDroppedOnAControlViewGoToItsPageInOrder) {
   EXPECT_EQ(drops, (std::vector<std::string>{"view drag 102 1 1A2B3C01", "view drag 102 1 1A2B3C03"}))
       << "each audio plug-in dropped in order, the video filter not: " << ReadText(log + L".txt");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "view drag 101 1 1A2B3C01"), 0) << "a drop is no leave";
+
+  // An FX package (with its member) is refused there, and the page hears nothing of it.
+  constexpr CLSID kPackage = {0x1A2B3C04, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x04}};
+  constexpr DWORD kRefusalWaitMs = 1500;
+  PlugInDrag package;
+  package.header = PlugInDragHeader{kPlugInDragMagic, kPlugInDragVersion, 2, GetCurrentProcessId(), 0};
+  package.items.push_back(DraggedPlugIn(kPackage, L"A Package", 0));
+  package.items.back().record.kind = kPlugInDragPackage;
+  package.items.push_back(DraggedPlugIn(kFirst, L"First Audio", 0));
+  package.items.back().record.memberOf = 0;
+  data = PlugInDrag_CreateDataObject(package);
+  ASSERT_NE(data, nullptr);
+  const size_t before = ViewDragLines(log + L".txt").size();
+  EXPECT_EQ(program.DropData(view, POINT{client.right / 2, client.bottom / 2}, data, kRefusalWaitMs), S_FALSE)
+      << "a package is not dropped on a view";
+  data->Release();
+  EXPECT_EQ(ViewDragLines(log + L".txt").size(), before) << ReadText(log + L".txt");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
