@@ -1089,7 +1089,11 @@ std::vector<std::string> ViewDragLines(const std::wstring& log) { return LinesSt
 // dragged there is refused without a word to the page.
 TEST(ControlViewDropJourney, PlugInsDroppedOnAControlViewGoToItsPageInOrder) {
   StoreSnapshot settings;
-  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
+  // The drivers' state (the view open at the end) goes with the journey, as it came.
+  struct SurfaceStateCleared {
+    SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
+    ~SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
+  } surfaceState;
   const std::wstring work = WorkFolder(L"control view drop");
   const std::wstring log = work + L"driver";
   DeleteFileW((log + L".txt").c_str());
