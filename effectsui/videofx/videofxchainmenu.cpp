@@ -68,6 +68,7 @@ HRESULT VideoFxChainMenu_Run(const VideoFxTarget* target, UINT command) {
   UndoEnd(project, FAILED(hr));
   if (SUCCEEDED(hr)) {
     VideoFxOwner_AfterEdit(owner);
+    if (command == kCmdEventFxRemoveAll) VideoFxOwner_AfterChainChange(owner);
     Project_SetChanged(project, kChangeVideoChains);
   }
   if (shown) {

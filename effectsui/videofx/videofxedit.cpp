@@ -80,6 +80,7 @@ std::wstring StepText(int code, const std::wstring& name) {
 }
 
 void AfterChainEdit(VideoFxRecord* v, int select) {
+  VideoFxOwner_AfterChainChange(v->owner);
   VideoFxView_FillTabs(v);
   v->current = -1;
   VideoFxView_Select(v, select);

@@ -19,6 +19,8 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 
@@ -168,6 +170,12 @@ void VideoFxOwner_AfterEdit(const VideoFxOwner& o) {
     media->flags |= QZMEDIA_F_REFRESH;
     RefreshFlags_Or(0, kRefreshMedia);
   }
+}
+
+void VideoFxOwner_AfterChainChange(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerProject || !o.owner) return;
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectVideoOutput,
+                              ControlSurface_GetChannelListAnchor());
 }
 
 CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& o) {

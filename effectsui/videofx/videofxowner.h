@@ -45,6 +45,10 @@ QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& owner);
 // After an edit of the owner's chain: a generated medium draws its frames
 // again (its cached frame is dropped and the views refresh it).
 void VideoFxOwner_AfterEdit(const VideoFxOwner& owner);
+// After plug-ins were added to, removed from or moved in the owner's chain:
+// the project's video output tells the control surfaces, whose channel list's
+// anchor stands for it.
+void VideoFxOwner_AfterChainChange(const VideoFxOwner& owner);
 
 // Media records: binds the owner to the record in the project's media list
 // (FALSE when the list does not hold it), and the record it names now (null

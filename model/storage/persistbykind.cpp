@@ -25,6 +25,8 @@
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
 #include "model/storage/chainids.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/foldersummary.h"
 #include "model/services/markerstreams.h"
 #include "model/services/trackmotion.h"
@@ -241,6 +243,11 @@ HRESULT LoadChain(int kind, QZPROJECT* project, void* owner, IStream* stream) {
   } else if (*slot) {
     (*slot)->RemoveAll();
   }
+  // The video output's chain read back (an undo or redo) is the channel
+  // list's anchor's change to the control surfaces.
+  if (chainKind == kChainOutputFx)
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectVideoOutput,
+                                ControlSurface_GetChannelListAnchor());
   return S_OK;
 }
 

@@ -19,6 +19,7 @@
 #include "shell/frame/framekeys.h"
 #include "shell/frame/mainloop.h"
 #include "timeline/view/paint/drawhelpers.h"
+#include "ui/plugindroptarget.h"
 
 // Named, not anonymous: the frame's files are built together.
 namespace controlviewdocks {
@@ -40,6 +41,68 @@ struct StoredPlace {
 constexpr uint32_t kRectOnlyPlaceSize = 24;
 
 bool g_closing = false;
+
+// The audio plug-ins a plug-in drag carries (not folders, video plug-ins or
+// packages and their members): the items a view's page is told of, in order.
+std::vector<ControlViewDragItem> AudioPlugInsOf(const PlugInDrag& drag) {
+  std::vector<ControlViewDragItem> items;
+  for (const PlugInDragItem& item : drag.items) {
+    const PlugInDragRecord& r = item.record;
+    if (r.kind != kPlugInDragPlugIn || r.memberOf >= 0 || (r.flags & (kPlugInDragVideo | kPlugInDragFolder))) continue;
+    items.push_back(ControlViewDragItem{false, true, 0, r.classId});
+  }
+  return items;
+}
+
+// A view's dock window's drop target: plug-ins dragged from the plug-in
+// explorer go to the view's page (which puts them in itself, through the
+// channel list); any other drag goes on to the frame's file drop, whose
+// handler of the views' kinds refuses it.
+class ViewDropTarget final : public PlugInDropTarget {
+ public:
+  explicit ViewDropTarget(HWND dockWindow) : dock_(dockWindow) {}
+
+ protected:
+  bool Takes(const PlugInDrag& drag, POINTL point) override {
+    items_ = AudioPlugInsOf(drag);
+    POINT at{};
+    HWND page = PageAt(point, &at);
+    if (!page || items_.empty()) return false;
+    over_ = true;
+    return ControlView_OnDrag(page, items_, at.x, at.y, kControlViewDragOver) == kControlViewCopy;
+  }
+  void Leave() override {
+    if (!over_) return;
+    over_ = false;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    POINT at{};
+    if (HWND page = PageAt(POINTL{cursor.x, cursor.y}, &at))
+      ControlView_OnDrag(page, items_, at.x, at.y, kControlViewDragLeave);
+  }
+  bool Place(const PlugInDrag&, POINTL point) override {
+    over_ = false;  // a drop ends the drag without a leave
+    POINT at{};
+    HWND page = PageAt(point, &at);
+    return page && ControlView_OnDrag(page, items_, at.x, at.y, kControlViewDragDrop) == 1;
+  }
+  IDropTarget* Fallback() override { return Frame_GetDropTarget(); }
+
+ private:
+  // The view's page and the screen point in the view's client.
+  HWND PageAt(POINTL point, POINT* at) const {
+    HWND view = ControlViews_ViewInDock(dock_);
+    HWND page = ControlViewWindow_PageWindow(dock_);
+    if (!view || !page) return nullptr;
+    *at = POINT{point.x, point.y};
+    ScreenToClient(view, at);
+    return page;
+  }
+
+  HWND dock_;
+  std::vector<ControlViewDragItem> items_;
+  bool over_ = false;
+};
 
 int NumberOfKind(int kind) { return kind - kDockFirstControlViewKind; }
 
@@ -119,6 +182,7 @@ LRESULT CALLBACK ViewDockProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_DESTROY:
       if (!g_closing) SavePlace(DockOf(window));
+      RevokeDragDrop(window);
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, &ViewDockProc, kViewDockSubclassId);
@@ -162,6 +226,10 @@ class Host final : public IControlViewDockHost {
       DestroyWindow(dock->window);
       return nullptr;
     }
+    // Without OLE on the thread the view takes no plug-in drags; it goes on without them.
+    auto* target = new ViewDropTarget(dock->window);
+    RegisterDragDrop(dock->window, target);
+    target->Release();
     if (stored) {
       ApplyPlace(dock, place);
     } else {
@@ -193,8 +261,9 @@ class Host final : public IControlViewDockHost {
 
 Host g_host;
 
-// What a drag over a view carries, entry by entry: the program's open lists
-// carry no plug-in descriptors, so a plug-in or package entry has none.
+// What an open list dragged over a view carries, entry by entry: the
+// program's open lists carry no plug-in descriptors, so a plug-in or package
+// entry has none (plug-ins come as plug-in drags, to the dock window's target).
 std::vector<ControlViewDragItem> ItemsOf(const OpenList* list) {
   std::vector<ControlViewDragItem> items;
   if (!list) return items;

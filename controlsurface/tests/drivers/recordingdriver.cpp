@@ -113,6 +113,17 @@ constexpr wchar_t kPageClass[] = L"TavroRecordingDriverPage";
 constexpr int kPageWidth = 200, kPageHeight = 100;
 
 LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A plug-in dragged over the page's view: "view drag <phase> <kind> <class's first word>", taken.
+  if (message == kSurfaceViewDragMessage && lParam) {
+    const auto* drag = reinterpret_cast<const SurfaceViewDrag*>(lParam);
+    const std::wstring base = EnvironmentText(L"TAVRO_SURFACE_LOG");
+    if (!base.empty()) {
+      char line[96];
+      snprintf(line, sizeof line, "view drag %X %u %08lX", static_cast<unsigned>(wParam), drag->kind, drag->plugIn.Data1);
+      AppendLine(base + L".txt", line);
+    }
+    return 1;
+  }
   if (message == WM_ERASEBKGND) {
     RECT client;
     GetClientRect(hwnd, &client);

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -591,6 +592,92 @@ TEST(PreviewToolbarJourney, APackageDroppedOnThePictureGoesOnTheVideoOutputAsOne
   ASSERT_STEP(shows(false), program) << "the package dropped on the Video FX window is not on the output";
   undo();
   ASSERT_STEP(shows(true), program) << "one Undo did not take the package off the output";
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The control-surface recording driver's log: set for the journey, gone after it.
+class SurfaceLogNamed {
+ public:
+  explicit SurfaceLogNamed(const std::wstring& base) : base_(base) {
+    DeleteFileW((base_ + L".txt").c_str());
+    SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", base_.c_str());
+  }
+  ~SurfaceLogNamed() { SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr); }
+  // The driver's lines telling it the video output's chain changed as a whole
+  // (the object-changed message, the FX chain scope, the video output's bit).
+  size_t OutputChainReports() const {
+    std::string text;
+    if (FILE* f = _wfopen((base_ + L".txt").c_str(), L"rb")) {
+      char block[4096];
+      for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
+      fclose(f);
+    }
+    constexpr char kLine[] = "message A73ECD19 2097152 128 ";
+    size_t count = 0;
+    for (size_t at = text.find(kLine); at != std::string::npos; at = text.find(kLine, at + 1)) ++count;
+    return count;
+  }
+
+ private:
+  std::wstring base_;
+};
+
+// Every edit of the video output's chain reaches the control surfaces, whose
+// channel list's anchor stands for the output: an effect dropped on the
+// picture, a plug-in dropped on the Video FX window of the output chain (two
+// inverts: the ramp plain) and the preview's remove-the-output-chain command
+// (the picture plain again after Undo had left one invert), and that Undo,
+// each give the recording driver one more report of the output's chain.
+TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheControlSurfaces) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  SurfaceLogNamed log(WorkFolder(L"video output chain surfaces") + L"driver");
+  RampWithTestPlugIns ramp;
+  ASSERT_TRUE(ramp.Found());
+  RunningProgram program;
+  ASSERT_STEP(ramp.Start(program), program);
+  const PreviewToolbarJourneyPicture& plain = ramp.plain;
+  auto shows = [&](bool inverted) {
+    PreviewToolbarJourneyPicture shown;
+    return program.WaitUntil([&] {
+      return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown) &&
+             (inverted ? NotInverted(plain, shown) == 0 : shown.engine == plain.engine);
+    });
+  };
+  auto reportedAfter = [&](size_t before) { return program.WaitUntil([&] { return log.OutputChainReports() > before; }); };
+
+  size_t before = log.OutputChainReports();
+  IDataObject* drag = EffectDrag(L"{Plume:net.tavro.test.invert}", L"Invert", kVideoFxKindEffect);
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(program.DropData(ramp.output, ramp.middle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(true), program) << "the dropped invert is not on the output";
+  EXPECT_TRUE(reportedAfter(before)) << "the drop on the picture was not reported";
+
+  HWND chainWindow = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (chainWindow = FindProgramWindow(program, kVideoFxClientClass)) != nullptr; }),
+              program)
+      << "the Video FX window did not open on the output chain";
+  RECT chainClient{};
+  GetClientRect(chainWindow, &chainClient);
+  const POINT chainMiddle{chainClient.right / 2, chainClient.bottom / 2};
+  before = log.OutputChainReports();
+  drag = EffectDrag(L"{Plume:net.tavro.test.invert}", L"Invert", kVideoFxKindEffect);
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(program.DropData(chainWindow, chainMiddle, drag), S_OK) << program.Failure();
+  drag->Release();
+  ASSERT_STEP(shows(false), program) << "the invert dropped on the Video FX window is not on the output";
+  EXPECT_TRUE(reportedAfter(before)) << "the Video FX window's chain edit was not reported";
+
+  before = log.OutputChainReports();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(shows(true), program) << "Undo did not take the second invert off";
+  EXPECT_TRUE(reportedAfter(before)) << "the undo of the output chain's edit was not reported";
+  before = log.OutputChainReports();
+  PostMessageW(GetParent(ramp.output), WM_COMMAND, MAKEWPARAM(kPreviewCmdRemoveOutputFx, 0), 0);
+  ASSERT_STEP(shows(false), program) << "removing the output chain left the picture inverted";
+  EXPECT_TRUE(reportedAfter(before)) << "the removal of the output chain was not reported";
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -54,6 +54,8 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "ui/plugindragformat.h"
 
 namespace journey {
 namespace {
@@ -1062,6 +1064,101 @@ TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndClose
   program.PressKeys({VK_ESCAPE});
   program.PressKeys({VK_ESCAPE});
   EXPECT_EQ(OpenControlViews().size(), 1u);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// One record of a plug-in drag as the plug-in explorer makes it.
+PlugInDragItem DraggedPlugIn(const CLSID& id, const wchar_t* name, uint32_t flags) {
+  PlugInDragItem item{};
+  item.record.size = sizeof(PlugInDragRecord);
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.flags = flags;
+  item.record.classId = id;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, name, kPlugInDragTextChars);
+  return item;
+}
+
+// The recording driver's "view drag" lines.
+std::vector<std::string> ViewDragLines(const std::wstring& log) { return LinesStartingWith(ReadText(log), "view drag "); }
+
+// Plug-ins dragged from the plug-in explorer onto a control view go to the
+// view's page: while the drag is over the view the page hears the first
+// audio plug-in (and takes the drag), on the drop each audio plug-in in
+// order; the video plug-in among them is not the page's. An FX package
+// dragged there is refused without a word to the page.
+TEST(ControlViewDropJourney, PlugInsDroppedOnAControlViewGoToItsPageInOrder) {
+  StoreSnapshot settings;
+  // The drivers' state (the view open at the end) goes with the journey, as it came.
+  struct SurfaceStateCleared {
+    SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
+    ~SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
+  } surfaceState;
+  const std::wstring work = WorkFolder(L"control view drop");
+  const std::wstring log = work + L"driver";
+  DeleteFileW((log + L".txt").c_str());
+  SurfaceEnvironment environment(log, L"");
+  PagesEnvironment pages;
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  program.PressKeys({VK_MENU, 'V'});
+  program.PressKeys({'1'});
+  HWND view = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<HWND> open = OpenControlViews();
+    view = open.size() == 1 ? open[0] : nullptr;
+    return view && PageClassOf(view) == L"TavroRecordingDriverPage";
+  }), program) << "no control view with the driver's page";
+  SetForegroundWindow(GetAncestor(view, GA_ROOT));
+
+  constexpr CLSID kFirst = {0x1A2B3C01, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x01}};
+  constexpr CLSID kVideo = {0x1A2B3C02, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x02}};
+  constexpr CLSID kSecond = {0x1A2B3C03, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x03}};
+  PlugInDrag drag;
+  drag.header = PlugInDragHeader{kPlugInDragMagic, kPlugInDragVersion, 3, GetCurrentProcessId(), 0};
+  drag.items.push_back(DraggedPlugIn(kFirst, L"First Audio", 0));
+  drag.items.push_back(DraggedPlugIn(kVideo, L"A Video Filter", kPlugInDragVideo));
+  drag.items.push_back(DraggedPlugIn(kSecond, L"Second Audio", 0));
+  IDataObject* data = PlugInDrag_CreateDataObject(drag);
+  ASSERT_NE(data, nullptr);
+  RECT client{};
+  GetClientRect(view, &client);
+  EXPECT_EQ(program.DropData(view, POINT{client.right / 2, client.bottom / 2}, data), S_OK) << program.Failure();
+  data->Release();
+  std::vector<std::string> lines;
+  ASSERT_STEP(program.WaitUntil([&] {
+    lines = ViewDragLines(log + L".txt");
+    return std::count(lines.begin(), lines.end(), "view drag 102 1 1A2B3C03") == 1;
+  }), program) << ReadText(log + L".txt");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "view drag 100 1 1A2B3C01") << "over the view the page hears the first plug-in";
+  const std::vector<std::string> drops = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+      if (line.rfind("view drag 102 ", 0) == 0) out.push_back(line);
+    return out;
+  }();
+  EXPECT_EQ(drops, (std::vector<std::string>{"view drag 102 1 1A2B3C01", "view drag 102 1 1A2B3C03"}))
+      << "each audio plug-in dropped in order, the video filter not: " << ReadText(log + L".txt");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "view drag 101 1 1A2B3C01"), 0) << "a drop is no leave";
+
+  // An FX package (with its member) is refused there, and the page hears nothing of it.
+  constexpr CLSID kPackage = {0x1A2B3C04, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x04}};
+  constexpr DWORD kRefusalWaitMs = 1500;
+  PlugInDrag package;
+  package.header = PlugInDragHeader{kPlugInDragMagic, kPlugInDragVersion, 2, GetCurrentProcessId(), 0};
+  package.items.push_back(DraggedPlugIn(kPackage, L"A Package", 0));
+  package.items.back().record.kind = kPlugInDragPackage;
+  package.items.push_back(DraggedPlugIn(kFirst, L"First Audio", 0));
+  package.items.back().record.memberOf = 0;
+  data = PlugInDrag_CreateDataObject(package);
+  ASSERT_NE(data, nullptr);
+  const size_t before = ViewDragLines(log + L".txt").size();
+  EXPECT_EQ(program.DropData(view, POINT{client.right / 2, client.bottom / 2}, data, kRefusalWaitMs), S_FALSE)
+      << "a package is not dropped on a view";
+  data->Release();
+  EXPECT_EQ(ViewDragLines(log + L".txt").size(), before) << ReadText(log + L".txt");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
