@@ -11,12 +11,14 @@ namespace root_frame {
 enum : DISPID {
   kLoadWindowLayout = kRootFrameFirstId,
   kShowHelp,
-  kLastId = kShowHelp,
+  kRebuildPlugInLists,
+  kLastId = kRebuildPlugInLists,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"LoadWindowLayout", kLoadWindowLayout},
     {L"ShowHelp", kShowHelp},
+    {L"RebuildPlugInLists", kRebuildPlugInLists},
 };
 
 HRESULT LoadWindowLayout(const ScriptArgs& args) {
@@ -51,5 +53,12 @@ bool ScriptRootFrame_Owns(DISPID id) {
 HRESULT ScriptRootFrame_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*) {
   using namespace root_frame;
   if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
-  return id == kLoadWindowLayout ? LoadWindowLayout(args) : ShowHelp(args);
+  switch (id) {
+    case kLoadWindowLayout:
+      return LoadWindowLayout(args);
+    case kShowHelp:
+      return ShowHelp(args);
+    default:
+      return ScriptProgram().RebuildPlugInLists();
+  }
 }

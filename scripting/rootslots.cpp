@@ -238,6 +238,7 @@ HRESULT STDMETHODCALLTYPE Factory(Face* f, void** out) {
 }
 constexpr wchar_t kBus[] = L"Bus", kTrack[] = L"Track", kEvent[] = L"Event", kTake[] = L"Take", kMedia[] = L"Media",
                   kBins[] = L"Bins", kGroup[] = L"Group", kRenderer[] = L"Renderer";
+HRESULT STDMETHODCALLTYPE RebuildPlugInLists(Face* f) { return SlotCall(f, L"RebuildPlugInLists").Run(); }
 HRESULT STDMETHODCALLTYPE LanguageId(Face* f, LONG* out) { return Get(f, L"LanguageId", out); }
 // The colour itself is the answer (0 for an index past the table).
 HRESULT STDMETHODCALLTYPE InterfaceColour(Face* f, LONG index) {
@@ -382,7 +383,9 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&CreateDockWindow),     // 70
     AsSlot(&ProgramPath),          // 71
     AsSlot(&ResetFloatingPoint),   // 72
-    kNone, kNone, kNone, kNone,    // 73-76 managed jobs, plug-in lists
+    kNone,                         // 73 managed job
+    AsSlot(&RebuildPlugInLists),   // 74
+    kNone, kNone,                  // 75, 76 job procedure, kept for its place
     AsSlot(&IsDiscRenderClass),    // 77
     kNone,                         // 78 device controller
     AsSlot(&GetStoredText<kStoredText>),  // 79

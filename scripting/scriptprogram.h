@@ -69,6 +69,11 @@ class IScriptProgram {
     (void)project;
     return E_NOTIMPL;
   }
+  // The audio and video plug-in lists built again from the plug-ins
+  // installed now (the stored VST folders scanned again), as the Plug-In
+  // Manager's changes rebuild them: an open Plug-In Manager shows them and
+  // the control surfaces are told. S_OK, or the failure.
+  virtual HRESULT RebuildPlugInLists() { return E_NOTIMPL; }
 
  protected:
   ~IScriptProgram() = default;

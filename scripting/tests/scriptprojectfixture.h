@@ -57,8 +57,15 @@ class StandInProgram final : public IScriptProgram {
     helpTopics.push_back(topic);
     return frame ? S_OK : S_FALSE;
   }
+  // Each rebuild of the plug-in lists counted; it answers `rebuildResult`.
+  HRESULT RebuildPlugInLists() override {
+    ++rebuilds;
+    return rebuildResult;
+  }
   HWND frame = nullptr;
   HRESULT layoutResult = S_OK;
+  int rebuilds = 0;
+  HRESULT rebuildResult = S_OK;
   std::vector<std::wstring> layoutPaths;
   HWND helpOwner = nullptr;
   std::vector<int> helpTopics;

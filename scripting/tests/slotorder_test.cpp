@@ -189,7 +189,7 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 60, 61, 73, 74, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
+  const int rootSlots[] = {17, 18, 19, 60, 61, 73, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   // The stored folders' index is checked before the store is looked at.
   BSTR folder = SysAllocString(L"stale");
@@ -555,9 +555,10 @@ TEST_F(SlotOrderTest, TheProjectSlotsReadAndChangeTheProject) {
   EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0) << "the rolled-back step takes the tracks back";
 }
 
-// The layout and help slots reach the program around the scripts; what the
-// frame does with them is the program's (the script journeys check it).
-TEST_F(SlotOrderTest, LayoutAndHelpSlotsAskTheProgram) {
+// The layout, help and plug-in list slots reach the program around the
+// scripts; what the frame does with them is the program's (the script
+// journeys check it).
+TEST_F(SlotOrderTest, LayoutHelpAndPlugInListSlotsAskTheProgram) {
   const HWND owner = reinterpret_cast<HWND>(static_cast<intptr_t>(0x1234));
   const HRESULT damaged = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
   const std::vector<SlotCase> cases = {
@@ -582,6 +583,10 @@ TEST_F(SlotOrderTest, LayoutAndHelpSlotsAskTheProgram) {
          program_.frame = frame;
          return hr;
        }, S_FALSE, nullptr},
+      {74, "a rebuild of the plug-in lists", [&] { return CallSlot(tavro, 74); }, S_OK,
+       [&] { EXPECT_EQ(program_.rebuilds, 1); }},
+      {74, "a rebuild that failed", [&] { program_.rebuildResult = E_FAIL; return CallSlot(tavro, 74); }, E_FAIL,
+       [&] { EXPECT_EQ(program_.rebuilds, 2); program_.rebuildResult = S_OK; }},
   };
   RunCases(cases);
   // By name, as scripts call them.
@@ -596,6 +601,8 @@ TEST_F(SlotOrderTest, LayoutAndHelpSlotsAskTheProgram) {
   EXPECT_EQ(root->CallMember(L"ShowHelp", DISPATCH_METHOD, &argument, 1, &got), S_OK);
   EXPECT_EQ(program_.helpTopics.back(), 77);
   EXPECT_EQ(program_.helpOwner, nullptr);
+  EXPECT_EQ(root->CallMember(L"RebuildPlugInLists", DISPATCH_METHOD, nullptr, 0, &got), S_OK);
+  EXPECT_EQ(program_.rebuilds, 3);
 }
 
 TEST_F(SlotOrderTest, StoredSettingsSlotsKeepTheirValuesInTheSettingsStore) {

@@ -1,5 +1,6 @@
 #include "shell/startup/scriptprogramservice.h"
 
+#include "effectsui/plugintree/pluginlists.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "render/rendercore.h"
@@ -101,6 +102,7 @@ class ShellScriptProgram final : public IScriptProgram {
   HRESULT ShowMultichannelBuses(HWND owner, QZPROJECT* project) override {
     return MultichannelBusDialog_Show(owner ? owner : Frame_GetWindow(), project) ? S_OK : S_FALSE;
   }
+  HRESULT RebuildPlugInLists() override { return PlugInLists_Rescan() ? S_OK : E_FAIL; }
   int AskSaveScript(const wchar_t* path) override {
     constexpr UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
     return path && *path ? App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_CHANGES, path, kAsk)
