@@ -5,6 +5,7 @@
 // directly for the timeline's time edits.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -170,8 +171,10 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   // The cache's filter released under the guard, then the cache freed.
   void FreeCache();
   tQZVIDEOFILTERCACHE* cache_ = nullptr;
-  // The ways (FilterCall bits) the filter faulted or threw in.
-  uint32_t faulted_ = 0;
+  // The ways (FilterCall bits) the filter faulted or threw in. Atomic: the
+  // render threads cook their private copies (CreateCooked) at the same
+  // time, each through the guard that reads and sets these bits.
+  std::atomic<uint32_t> faulted_{0};
   // Held by every render on the cache's own filter object.
   CRITICAL_SECTION renderLock_;
 };

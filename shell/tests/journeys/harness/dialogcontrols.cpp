@@ -65,6 +65,30 @@ HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) 
   return search.found;
 }
 
+HWND FindPropertiesSheet(const RunningProgram& program) {
+  struct Look {
+    DWORD process;
+    HWND found;
+  } look{GetProcessId(program.Process()), nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* l = reinterpret_cast<Look*>(param);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t cls[16] = {}, title[64] = {};
+        GetClassNameW(window, cls, 16);
+        GetWindowTextW(window, title, 64);
+        if (process == l->process && IsWindowVisible(window) && wcscmp(cls, L"#32770") == 0 &&
+            wcsstr(title, L"Properties")) {
+          l->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
 std::wstring ComboItem(HWND combo, int item) {
   const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
   if (length <= 0) return L"";

@@ -17,6 +17,9 @@ HWND FindDescendant(HWND window, const wchar_t* className);
 // A window of the program's of the class: a child of the frame, or in a
 // window of its own (a floating tool window), or null.
 HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className);
+// The program's shown properties sheet (a dialog whose title holds
+// "Properties"), or null.
+HWND FindPropertiesSheet(const RunningProgram& program);
 // The text of a combo box's item, empty when there is none.
 // (The system carries the text across the processes, as it does for the
 // standard controls' messages.)

@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/harness/journeydimmer.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "kernel/videofx/qzvideofilters.h"
@@ -30,6 +32,21 @@ JourneyDimmer::~JourneyDimmer() {
       reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server_, "DllUnregisterServer")));
   if (unregisterServer) unregisterServer();
   FreeLibrary(server_);
+}
+
+std::string JourneyDimmerLogText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string narrow;
+  for (char ch : bytes)
+    if (ch) narrow += ch;
+  return narrow;
+}
+
+size_t JourneyDimmerLogCount(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 }  // namespace journey

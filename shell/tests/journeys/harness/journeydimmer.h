@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace journey {
 
@@ -29,5 +30,11 @@ class JourneyDimmer {
   HMODULE server_ = nullptr;
   bool registered_ = false;
 };
+
+// The render log the dimmer's faults are named in (a UTF-16 file) as narrow
+// text, its zero bytes dropped; empty when it cannot be read.
+std::string JourneyDimmerLogText(const std::wstring& path);
+// How many times `part` stands in `text`.
+size_t JourneyDimmerLogCount(const std::string& text, const std::string& part);
 
 }  // namespace journey

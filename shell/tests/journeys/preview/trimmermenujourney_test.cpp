@@ -24,31 +24,6 @@ namespace {
 constexpr int kMediaPageFileName = 1550;  // the media page's file name
 constexpr wchar_t kAutoSaveMarkersValue[] = L"10315";
 
-// The program's shown properties sheet, or null.
-HWND PropertiesSheet(const RunningProgram& program) {
-  struct Look {
-    DWORD process;
-    HWND found;
-  } look{GetProcessId(program.Process()), nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* l = reinterpret_cast<Look*>(param);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        wchar_t cls[16] = {}, title[64] = {};
-        GetClassNameW(window, cls, 16);
-        GetWindowTextW(window, title, 64);
-        if (process == l->process && IsWindowVisible(window) && wcscmp(cls, L"#32770") == 0 &&
-            wcsstr(title, L"Properties")) {
-          l->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&look));
-  return look.found;
-}
-
 struct AutoSaveForgotten {
   AutoSaveForgotten() { DeleteStored(kAutoSaveMarkersValue); }
   ~AutoSaveForgotten() { DeleteStored(kAutoSaveMarkersValue); }
@@ -77,7 +52,7 @@ TEST(TrimmerMenuJourney, MediaPropertiesOfTheStripsMenuShowsTheFilesSheet) {
 
   ASSERT_STEP(PickFromMenu(program, strip, 'R'), program) << "no menu on the Trimmer's strip";  // Media P&roperties...
   HWND sheet = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (sheet = PropertiesSheet(program)) != nullptr; }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return (sheet = FindPropertiesSheet(program)) != nullptr; }), program)
       << "Media Properties opened no properties sheet";
   HWND name = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
@@ -87,7 +62,7 @@ TEST(TrimmerMenuJourney, MediaPropertiesOfTheStripsMenuShowsTheFilesSheet) {
               program)
       << "the sheet does not name the Trimmer's file: \"" << (name ? "" : "(no name box)") << "\"";
   PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_STEP(program.WaitUntil([&] { return PropertiesSheet(program) == nullptr; }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return FindPropertiesSheet(program) == nullptr; }), program)
       << "the sheet stayed after Cancel";
   HWND pane = program.FindChild(kTrimmerPaneClass);
   EXPECT_GT(SendMessageW(GetDlgItem(pane, kTrimmerHistoryCombo), CB_GETCURSEL, 0, 0), 0)

@@ -14,8 +14,6 @@
 #include <objbase.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,22 +56,6 @@ QZEVENT* FaultingFilterFirstVideoEvent(QZPROJECT* project) {
       return *QzList_Item<QZEVENT*>(track->events, 0);
   }
   return nullptr;
-}
-
-// The render log's text without the zero bytes of a UTF-16 file.
-std::string FaultingFilterLogText(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string narrow;
-  for (char ch : bytes)
-    if (ch) narrow += ch;
-  return narrow;
-}
-
-size_t FaultingFilterCount(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
 }
 
 // How the dimmer on the event misbehaves.
@@ -190,8 +172,8 @@ TEST_P(FaultingFilterProjectJourney, RendersTheClipWithTheEffectLeftOutAndNamesT
       told = told || text.find(kJourneyDimmerId) != std::wstring::npos;
     }
     EXPECT_EQ(told, c.toldOnOpen) << "a box named the effect that could not be made again";
-    const std::string log = FaultingFilterLogText(logPath);
-    EXPECT_EQ(FaultingFilterCount(log, std::string("\"Test Dimmer\" failed in ") + c.call), 1u)
+    const std::string log = JourneyDimmerLogText(logPath);
+    EXPECT_EQ(JourneyDimmerLogCount(log, std::string("\"Test Dimmer\" failed in ") + c.call), 1u)
         << "the render log: " << log;
     EXPECT_NE(log.find("an access violation"), std::string::npos) << log;
 

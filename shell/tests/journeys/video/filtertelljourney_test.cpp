@@ -13,8 +13,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,22 +102,6 @@ std::wstring FilterTellWindowTitle(const RunningProgram& program) {
   return text;
 }
 
-// The render log's text without the zero bytes of a UTF-16 file.
-std::string FilterTellLogText(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string narrow;
-  for (char ch : bytes)
-    if (ch) narrow += ch;
-  return narrow;
-}
-
-size_t FilterTellCount(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
-
 TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunningAndIsNamedInTheRenderLog) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const int32_t faulting = kTestTransformFaultsWhenTold;
@@ -190,8 +172,8 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  const std::string log = FilterTellLogText(logPath);
-  EXPECT_EQ(FilterTellCount(log, "\"Test Dimmer\" failed in SetTimeContext"), 1u)
+  const std::string log = JourneyDimmerLogText(logPath);
+  EXPECT_EQ(JourneyDimmerLogCount(log, "\"Test Dimmer\" failed in SetTimeContext"), 1u)
       << "the render log names the dimmer once: " << log;
   EXPECT_NE(log.find("an access violation"), std::string::npos) << log;
 }

@@ -332,31 +332,6 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The program's shown properties sheet, or null.
-HWND GeneratedColourJourneySheet(const RunningProgram& program) {
-  struct Look {
-    DWORD process;
-    HWND found;
-  } look{GetProcessId(program.Process()), nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* l = reinterpret_cast<Look*>(param);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        wchar_t cls[16] = {}, title[64] = {};
-        GetClassNameW(window, cls, 16);
-        GetWindowTextW(window, title, 64);
-        if (process == l->process && IsWindowVisible(window) && wcscmp(cls, L"#32770") == 0 &&
-            wcsstr(title, L"Properties")) {
-          l->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&look));
-  return look.found;
-}
-
 // The medium clicked in the Project Media window and its media menu's
 // Properties run, a length typed into the sheet's length box and OK clicked,
 // as a user does: false with what went wrong.
@@ -374,7 +349,7 @@ testing::AssertionResult GeneratedColourJourneyLengthInSheet(RunningProgram& pro
   PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
   HWND sheet = nullptr, box = nullptr;
   if (!program.WaitUntil([&] {
-        sheet = GeneratedColourJourneySheet(program);
+        sheet = FindPropertiesSheet(program);
         box = sheet ? FindControl(sheet, kMediaPageLength) : nullptr;
         return box && IsWindowVisible(box);
       }))
