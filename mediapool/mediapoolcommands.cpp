@@ -35,6 +35,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "model/services/videocache.h"
+#include "preview/trimmer/trimmerpane.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ HRESULT MediaPool_DeleteMediaFiles(HWND owner, const std::vector<std::wstring>& 
       if (answer == IDCANCEL || answer == 0) return S_FALSE;
       if (answer != IDYES) continue;
     }
-    // A record that still reads the file (the undo history keeps removed media) lets go of it first.
+    // The Trimmer showing the file drops it first (its strip would go on
+    // reading a file that is gone), then a record that still reads the file
+    // (the undo history keeps removed media) lets go of it.
+    Trimmer_CloseMediaPath(path.c_str());
     MediaList* global = MediaList_GetGlobal();
     QZMEDIA* reading = nullptr;
     if (global && SUCCEEDED(global->FindByPath(path.c_str(), &reading)) && reading) Media_ReleaseReaders(reading, TRUE);

@@ -413,6 +413,7 @@ HRESULT CreateVideoStreams(QZPROJECT* project, RenderRequest* request, RenderPas
       options.stereoCrosstalk = request->stereoCrosstalk;
     }
     options.captions = captions;
+    options.framePixelAspect = Render_FramePixelAspect(project, request);
     // The context has the output's format from the first stream to the
     // request's end; a context that cannot take it leaves the render as the
     // engine makes it at the output's size.
@@ -554,6 +555,7 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
   request->linkMode = target->linkMode;
   request->internalRender = target->internalRender;
   request->project = project;
+  request->stretchToFrame = target->stretchToFrame;
   QZTEMPLATE& t = *request->format;
   DWORD classKinds = 0;
   request->fileClass->GetOutputKinds(&classKinds);

@@ -37,6 +37,7 @@ struct RenderTarget {
   int32_t internalRender;   // a nested project's own render: no captions in the frames
   int32_t interchangeFlags; // RENDER_INTERCHANGE_*: the AAF flavour and its embedding
   int32_t multichannelRouting;  // the buses chosen for multichannel renders make the file (Render As, the command line, scripts)
+  int32_t stretchToFrame;   // the project's picture fills the output's frame, whatever its shape (no bars)
 };
 
 // The project's multichannel bus routing switch (QZPROJECT::multichannelRouting):
@@ -140,6 +141,7 @@ struct RenderRequest {
   int32_t stereoSwap;
   float stereoCrosstalk;
   int32_t internalRender;
+  int32_t stretchToFrame;       // from the target (render/rendervideocontext.h)
   wchar_t captionPath[MAX_PATH];  // the caption side file written with the first pass, or empty
   // The project whose active video context the request's video streams hold
   // at the output's format, and how many holds (render/rendervideocontext.h).

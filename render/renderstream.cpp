@@ -50,6 +50,8 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
       : project_(project), header_(header), extension_(extension), first_(first), count_(count), options_(options) {
     lock_ = CreateSemaphoreW(nullptr, 1, 1, nullptr);
     if (extension_.size == 0) extension_.size = sizeof(tQZVIDEOEXTENSION);
+    frameExtension_ = extension_;
+    if (options_.framePixelAspect > 0) frameExtension_.pixelAspect = options_.framePixelAspect;
     header_.biHeight = std::abs(header_.biHeight);
     header_.biSizeImage = VideoFrame_GetImageSize(header_);
     lookAhead_ = VideoEngine_RenderLookAhead();
@@ -229,7 +231,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
   HRESULT RenderViews(int64_t frame, uint8_t* pixels) {
     Keys keys = TakeQueued(frame);
     if (!combine_) {
-      return VideoEngine_CollectProjectFrameView(project_, first_ + frame, keys.view[0], header_, &extension_,
+      return VideoEngine_CollectProjectFrameView(project_, first_ + frame, keys.view[0], header_, &frameExtension_,
                                                  firstView_, viewCount_, pixels, header_.biSizeImage);
     }
     HRESULT hr = S_OK;
@@ -240,7 +242,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
         hr = E_OUTOFMEMORY;
       }
       if (SUCCEEDED(hr))
-        hr = VideoEngine_CollectProjectFrameView(project_, first_ + frame, keys.view[v], viewHeader_, &extension_, v,
+        hr = VideoEngine_CollectProjectFrameView(project_, first_ + frame, keys.view[v], viewHeader_, &frameExtension_, v,
                                                  viewCount_, views_[v].data(), viewHeader_.biSizeImage);
       else
         VideoEngine_DropProjectFrame(keys.view[v]);
@@ -289,7 +291,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
       Keys keys;
       for (int v = 0; v < (combine_ ? 2 : 1); ++v) {
         const int32_t view = combine_ ? v : firstView_;
-        if (FAILED(VideoEngine_QueueProjectFrameView(project_, first_ + nextQueued_, h, &extension_, view, viewCount_,
+        if (FAILED(VideoEngine_QueueProjectFrameView(project_, first_ + nextQueued_, h, &frameExtension_, view, viewCount_,
                                                      &keys.view[v])))
           keys.view[v] = nullptr;
       }
@@ -311,7 +313,8 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
   BITMAPINFOHEADER header_;  // what the engine renders (RGB)
   BITMAPINFOHEADER out_{};   // what the writer gets: header_, or a YUV layout of its size
   std::vector<uint8_t> rgb_; // the engine's frame a YUV frame is made from
-  tQZVIDEOEXTENSION extension_;
+  tQZVIDEOEXTENSION extension_;       // the file's
+  tQZVIDEOEXTENSION frameExtension_;  // the engine's frames (the options' pixel aspect)
   int64_t first_;
   int64_t count_;
   HANDLE lock_ = nullptr;

@@ -31,6 +31,9 @@ struct RenderStreamOptions {
   int32_t stereoSwap;
   float stereoCrosstalk;
   IUnknown* captions;
+  // The pixel aspect the engine makes the frames at, when not the file's
+  // (a render stretched to its frame); 0 for the extension's.
+  double framePixelAspect;
 };
 HRESULT RenderStream_CreateEx(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                               int64_t firstFrame, int64_t frameCount, const RenderStreamOptions& options,

@@ -4,6 +4,7 @@
 
 #include "kernel/base/qzservice.h"
 #include "model/core/project.h"
+#include "model/video/videocontext.h"
 #include "model/video/videocontextrender.h"
 #include "render/rendercore.h"
 
@@ -19,6 +20,25 @@ void PreviewFollows(QZPROJECT* project) {
 
 }  // namespace
 
+// Stretched to the output's frame, the project's picture fills it: the
+// output's pixels take the shape that gives its frame the project's display
+// aspect, so that the picture is laid out as in the project, bars and all,
+// and only then drawn over the whole output. The project's own settings are
+// the kept ones while an earlier request holds the context. Its rotation
+// stays in the render, so its width and height are taken as they are.
+double Render_FramePixelAspect(QZPROJECT* project, const RenderRequest* request) {
+  if (!project || !request) return 0;
+  const double outputAspect = request->extension.pixelAspect;
+  const int32_t width = request->header.biWidth, height = std::abs(request->header.biHeight);
+  if (!request->stretchToFrame || width <= 0 || height <= 0) return outputAspect;
+  QZVIDEOCONTEXTSETTINGS own{};
+  if (!Project_GetOwnVideoContextSettings(project, Project_GetActiveVideoContext(project, FALSE), &own) ||
+      own.width <= 0 || own.height <= 0)
+    return outputAspect;
+  const double ownAspect = own.format.pixelAspect > 0 ? own.format.pixelAspect : 1.0;
+  return ownAspect * own.width / own.height * height / width;
+}
+
 IRenderPreviewFollower* Render_InstallPreviewFollower(IRenderPreviewFollower* follower) {
   return g_follower.Install(follower);
 }
@@ -30,7 +50,7 @@ HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request) {
   output.width = request->header.biWidth;
   output.height = std::abs(request->header.biHeight);
   output.frameRate = request->extension.frameRate;
-  output.pixelAspect = request->extension.pixelAspect;
+  output.pixelAspect = Render_FramePixelAspect(project, request);
   output.fieldWord = request->extension.fieldWord;
   const HRESULT hr = Project_HoldVideoContextForRender(project, output);
   if (FAILED(hr)) return hr;

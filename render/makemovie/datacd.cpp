@@ -78,7 +78,7 @@ void DataCd_InitJob(DataCdJob* job, QZPROJECT* project) {
   job->state.projectLength = project ? Project_GetLength(project) : 0;
   RenderWizTarget_Init(project, &job->target);
   job->target.render.loopRegionOnly = g_appPrefs.makeMovie.loopRegionOnly;
-  job->target.stretch = g_appPrefs.makeMovie.stretchToFrame;
+  job->target.render.stretchToFrame = g_appPrefs.makeMovie.stretchToFrame;
   job->testWrite = g_appPrefs.makeMovie.testWriteBeforeBurn;
   job->burnAfterTest = 1;
   job->copies = 1;
@@ -198,7 +198,7 @@ HRESULT DataCd_RenderAndBurn(HWND owner, QZPROJECT* project) {
       lstrcpynW(job.moviePath, job.target.render.path, MAX_PATH);
       job.movieSize = RenderWiz_FileSize(job.moviePath);
       g_appPrefs.makeMovie.loopRegionOnly = job.target.render.loopRegionOnly;
-      g_appPrefs.makeMovie.stretchToFrame = job.target.stretch;
+      g_appPrefs.makeMovie.stretchToFrame = job.target.render.stretchToFrame;
     }
   }
   if (job.rendered && job.kind == kRenderWizDataCd &&

@@ -330,7 +330,7 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
     RenderWizState& state = State();
     RenderWizTarget& target = Target();
     target.render.loopRegionOnly = g_appPrefs.makeMovie.loopRegionOnly;
-    target.stretch = g_appPrefs.makeMovie.stretchToFrame;
+    target.render.stretchToFrame = g_appPrefs.makeMovie.stretchToFrame;
     target.widescreen = RenderWiz_IsWidescreen(Project()) ? 1 : 0;
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     state.rendered = 0;
@@ -421,7 +421,7 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
     if (FAILED(hr) || exitCode != 0) return Answer(-1);
     state.rendered = 1;
     g_appPrefs.makeMovie.loopRegionOnly = target.render.loopRegionOnly;
-    g_appPrefs.makeMovie.stretchToFrame = target.stretch;
+    g_appPrefs.makeMovie.stretchToFrame = target.render.stretchToFrame;
     return GoTo(IDD_RENDERWIZ_FINISH);
   }
 
@@ -444,7 +444,7 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
         break;
       }
       case IDC_RENDER_LOOP_ONLY: target.render.loopRegionOnly = Checked(page, id); break;
-      case IDC_RENDER_STRETCH: target.stretch = Checked(page, id); break;
+      case IDC_RENDER_STRETCH: target.render.stretchToFrame = Checked(page, id); break;
       case IDC_RENDER_PATH_REFERENCE:
         target.render.linkMode = Checked(page, id) ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
         break;
@@ -470,7 +470,7 @@ class CRenderWizRenderDVD final : public CRenderWizPage {
     const bool loopRegion = target.render.length > 0;
     Enable(page, IDC_RENDER_LOOP_ONLY, loopRegion);
     Check(page, IDC_RENDER_LOOP_ONLY, loopRegion && target.render.loopRegionOnly);
-    Check(page, IDC_RENDER_STRETCH, target.stretch != 0);
+    Check(page, IDC_RENDER_STRETCH, target.render.stretchToFrame != 0);
     Enable(page, IDC_RENDER_PATH_REFERENCE, target.projectSaved != 0);
     Check(page, IDC_RENDER_PATH_REFERENCE, target.render.linkMode == RENDER_LINK_EMBED);
     Check(page, IDC_RENDER_MARKERS, target.render.saveMarkers != 0);

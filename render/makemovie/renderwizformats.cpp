@@ -459,7 +459,7 @@ bool RenderWiz_ApplyRenderOption(HWND page, int id, RenderWizState* state, QZPRO
       RenderWiz_UpdateTemplateInfo(page, state, project, target);
       return true;
     case IDC_RENDER_STRETCH:
-      target->stretch = Checked(page, id);
+      target->render.stretchToFrame = Checked(page, id);
       return true;
     case IDC_RENDER_PATH_REFERENCE:
       target->render.linkMode = Checked(page, id) ? RENDER_LINK_EMBED : RENDER_LINK_NONE;

@@ -231,7 +231,7 @@ class CRenderWizRenderKINTO final : public CRenderWizPage {
   INT_PTR SetActive(HWND page) {
     RenderWizTarget& target = Target();
     target.render.loopRegionOnly = g_appPrefs.makeMovie.loopRegionOnly;
-    target.stretch = g_appPrefs.makeMovie.stretchToFrame;
+    target.render.stretchToFrame = g_appPrefs.makeMovie.stretchToFrame;
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     ScanDevices(page);
     RenderWiz_FillFormatList(page, &State(), Project(), &target);
@@ -275,7 +275,7 @@ class CRenderWizRenderKINTO final : public CRenderWizPage {
       const std::wstring thumbnail = RenderWizKinto_ThumbnailPath(target.render.path);
       VideoPreview_SaveSnapshotAs(kThumbnailWidth, kThumbnailHeight, 1, 1, thumbnail.c_str());
       g_appPrefs.makeMovie.loopRegionOnly = target.render.loopRegionOnly;
-      g_appPrefs.makeMovie.stretchToFrame = target.stretch;
+      g_appPrefs.makeMovie.stretchToFrame = target.render.stretchToFrame;
     }
     return state.rendered ? GoTo(IDD_RENDERWIZ_FINISH) : Answer(-1);
   }
@@ -325,7 +325,7 @@ class CRenderWizRenderKINTO final : public CRenderWizPage {
       renderClass->GetCapabilities(&capabilities);
       renderClass->Release();
     }
-    Check(page, IDC_RENDER_STRETCH, target.stretch != 0);
+    Check(page, IDC_RENDER_STRETCH, target.render.stretchToFrame != 0);
     Check(page, IDC_RENDER_PATH_REFERENCE, target.render.linkMode == RENDER_LINK_EMBED);
     Enable(page, IDC_RENDER_PATH_REFERENCE, target.projectSaved != 0);
     Check(page, IDC_RENDER_MARKERS, target.render.saveMarkers != 0);

@@ -259,7 +259,7 @@ class CRenderWizRender final : public CRenderWizPage {
     RenderWizState& state = State();
     RenderWizTarget& target = Target();
     target.render.loopRegionOnly = g_appPrefs.makeMovie.loopRegionOnly;
-    target.stretch = g_appPrefs.makeMovie.stretchToFrame;
+    target.render.stretchToFrame = g_appPrefs.makeMovie.stretchToFrame;
     const bool speeds = WithSpeeds();
     for (int id : {IDC_RENDER_SPEED, IDC_RENDER_DOWNLOAD_LABEL, IDC_RENDER_DOWNLOAD}) Show(page, id, speeds);
     if (speeds) {
@@ -330,7 +330,7 @@ class CRenderWizRender final : public CRenderWizPage {
       state.rendered = 1;
       lstrcpynW(state.moviePath, target.render.path, MAX_PATH);
       g_appPrefs.makeMovie.loopRegionOnly = target.render.loopRegionOnly;
-      g_appPrefs.makeMovie.stretchToFrame = target.stretch;
+      g_appPrefs.makeMovie.stretchToFrame = target.render.stretchToFrame;
     }
     switch (state.kind) {
       case kRenderWizEmail: {
@@ -479,7 +479,7 @@ class CRenderWizRender final : public CRenderWizPage {
     Enable(page, IDC_RENDER_MARKERS, !existing && (capabilities & QZRENDER_CAP_MARKERS));
     Enable(page, IDC_RENDER_LOOP_ONLY, !existing && loopRegion);
     if (!existing) {
-      Check(page, IDC_RENDER_STRETCH, target.stretch != 0);
+      Check(page, IDC_RENDER_STRETCH, target.render.stretchToFrame != 0);
       Check(page, IDC_RENDER_PATH_REFERENCE, target.render.linkMode == RENDER_LINK_EMBED);
       Check(page, IDC_RENDER_MARKERS, target.render.saveMarkers != 0);
       if (loopRegion) Check(page, IDC_RENDER_LOOP_ONLY, target.render.loopRegionOnly != 0);

@@ -85,7 +85,6 @@ struct RenderWizTarget {
   DWORD contentFlags;     // QZRENDER_KIND_AUDIO / _VIDEO: what the project holds
   int32_t hasAudio;
   int32_t videoStreams;   // 1 when the project has video
-  int32_t stretch;        // stretch the video to the output frame (no letterbox)
   int32_t widescreen;     // disc video in the widescreen format
   int32_t projectSaved;   // the project has a file: a path reference is possible
   int32_t classIndex;     // the file-I/O manager's index of the chosen class

@@ -25,6 +25,7 @@ using rendertest::InFolder;
 constexpr int kNtscHeight = 480;
 constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr int kChangedWidth = 640;
+constexpr int kWideWidth = 1024;  // a project wider than the 4:3 output
 
 struct Seen {
   QZPROJECT* project = nullptr;
@@ -73,9 +74,10 @@ class RenderVideoContext : public rendertest::RenderProject {
     if (engineStarted_) AudioEngine_Shutdown();
     RenderProject::TearDown();
   }
-  HRESULT RenderNtsc(const wchar_t* file, Seen* seen) {
+  HRESULT RenderNtsc(const wchar_t* file, Seen* seen, bool stretch = false) {
     RenderTarget target;
     RenderTarget_Init(&target);
+    target.stretchToFrame = stretch ? 1 : 0;
     HRESULT hr = RenderTarget_ForPath(&target, project_, InFolder(file).c_str(), L"NTSC DV");
     IQzRenderProgress* progress = nullptr;
     if (SUCCEEDED(hr)) hr = RenderProgress_Create(&Report, &Cancelled, seen, &progress);
@@ -110,6 +112,28 @@ TEST_F(RenderVideoContext, TheContextHasTheOutputsFormatWhileItRendersAndTheProj
   EXPECT_EQ(after.format.fieldWord, before.format.fieldWord);
   EXPECT_EQ(Project_GetRenderVideoContextHolds(project_), 0);
   EXPECT_EQ(AudioEngine_Current()->GetRenderMode(), 0);
+}
+
+// Stretched, the 4:3 output's pixels take the shape that gives its frame the
+// project's display aspect (the project's picture then fills it); the file
+// and the project keep their own pixel aspects.
+TEST_F(RenderVideoContext, AStretchedRenderGivesTheOutputsPixelsTheProjectsShape) {
+  const int32_t wide[2] = {kWideWidth, rendertest::kHeight};
+  ASSERT_EQ(Project_SetVideoFormat(project_, Project_GetActiveVideoContext(project_, FALSE), 0, nullptr, wide, nullptr,
+                                   nullptr, nullptr, 0.0),
+            S_OK);
+  const QZVIDEOCONTEXTSETTINGS before = Active(project_);
+  const double ownAspect = before.format.pixelAspect > 0 ? before.format.pixelAspect : 1.0;
+  const double projectShape = ownAspect * before.width / before.height;
+  ASSERT_GT(std::fabs(projectShape - kQzPixelAspect525 * 720 / kNtscHeight), 0.01) << "the fixture's shape is not 4:3";
+  Seen seen;
+  seen.project = project_;
+  ASSERT_EQ(RenderNtsc(L"context stretched.avi", &seen, true), S_OK);
+  ASSERT_GT(seen.reports, 0);
+  EXPECT_EQ(seen.during.width, 720);
+  EXPECT_EQ(seen.during.height, kNtscHeight);
+  EXPECT_NEAR(seen.during.format.pixelAspect * 720 / kNtscHeight, projectShape, 1e-9);
+  EXPECT_EQ(Active(project_).format.pixelAspect, before.format.pixelAspect);
 }
 
 TEST_F(RenderVideoContext, AFormatChangedDuringTheRenderIsTheProjectsAfterIt) {

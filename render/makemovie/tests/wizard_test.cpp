@@ -203,7 +203,7 @@ TEST_F(MakeMovieWizard, TheRenderOptionsFollowTheirBoxes) {
   auto keptOf = [](const RenderWizTarget& t, int id) {
     switch (id) {
       case IDC_RENDER_LOOP_ONLY: return t.render.loopRegionOnly != 0;
-      case IDC_RENDER_STRETCH: return t.stretch != 0;
+      case IDC_RENDER_STRETCH: return t.render.stretchToFrame != 0;
       case IDC_RENDER_PATH_REFERENCE: return t.render.linkMode == RENDER_LINK_EMBED;
       default: return t.render.saveMarkers != 0;
     }
