@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 
 namespace journey {

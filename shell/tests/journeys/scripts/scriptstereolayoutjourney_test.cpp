@@ -13,6 +13,7 @@
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
