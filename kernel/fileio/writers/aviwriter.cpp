@@ -32,9 +32,6 @@ constexpr uint32_t kDmlhBytes = 248;
 constexpr uint32_t kVprpBytes = 9 * 4 + 2 * 8 * 4;
 constexpr uint32_t kDV525Bytes = 120000, kDV625Bytes = 144000;
 constexpr int kMaxBatch = 32;
-// Frames a batch holds for each encoding thread: the batch's last encodes,
-// which the next batch's fetches wait for, are a smaller share of it.
-constexpr int kBatchFramesPerThread = 4;
 constexpr size_t kMaxVideoStreams = 2;   // the two views of a stereoscopic file
 constexpr size_t kMaxAudioStreams = 14;  // a stream per bus and the master
 
@@ -530,8 +527,7 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
     a.indexId = F('i', 'x', char('0' + number / 10), char('0' + number % 10));
     ++number;
   }
-  const int batch =
-      (dv_ || mjpeg_) ? std::min(kMaxBatch, std::max(1, omp_get_max_threads()) * kBatchFramesPerThread) : 1;
+  const int batch = (dv_ || mjpeg_) ? std::min(kMaxBatch, std::max(1, omp_get_max_threads())) : 1;
   const size_t places = size_t(batch) * video_.size();
   try {
     pictures_.assign(places, std::vector<uint8_t>(frameBytes_));
