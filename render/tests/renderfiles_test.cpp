@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <omp.h>
+
 #include "disc/mpeg/dvdmultiplexer.h"
 #include "kernel/fileio/dvdmuxservice.h"
 #include "kernel/fileio/mpeg2codecservice.h"
@@ -164,6 +166,41 @@ TEST_F(RenderFiles, EveryWriterWritesTheProjectForThePeerCheck) {
     }
     RenderTarget_Free(&target);
     if (c.fieldWord) ASSERT_NO_FATAL_FAILURE(SetProjectFieldWord(QZFIELDWORD_LOWER_FIRST));
+  }
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return bytes;
+  uint8_t chunk[65536];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  fclose(f);
+  return bytes;
+}
+
+// The writer encodes a batch of frames on as many threads as it has (the
+// project's 50 frames end in a part batch for most counts): the file is
+// the same byte for byte whatever their number, one thread's too.
+TEST_F(RenderFiles, DvAndMotionJpegFilesAreTheSameOnOneEncodingThreadAndOnMany) {
+  const int threads = omp_get_max_threads();
+  for (const wchar_t* templ : {L"PAL DV", L"PAL Motion JPEG"}) {
+    SCOPED_TRACE(Narrow(templ));
+    std::vector<uint8_t> one;
+    for (const int count : {1, 2, 3, 7}) {
+      omp_set_num_threads(count);
+      const std::wstring path = InFolder(L"threads_" + std::to_wstring(count) + L".avi");
+      RenderTarget target;
+      const HRESULT hr = Render(path, templ, false, 0, &target);
+      RenderTarget_Free(&target);
+      omp_set_num_threads(threads);
+      ASSERT_EQ(hr, S_OK) << count << " threads";
+      const std::vector<uint8_t> bytes = ReadBytes(path);
+      DeleteFileW(path.c_str());
+      ASSERT_FALSE(bytes.empty()) << count << " threads";
+      if (count == 1) one = bytes;
+      else EXPECT_TRUE(bytes == one) << count << " threads: not the one-thread file";
+    }
   }
 }
 

@@ -588,10 +588,11 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
     ++reading_;
     HRESULT hr = S_OK;
     bool seeked = false;
+    QzMfVideoCursor::DecodedPicture picture;
     WithoutLock(&lock_, [&] {
       const int64_t seeks = QzMfVideoCursor_ThreadSeekCount();
       try {
-        hr = cursor->ReadFrame(frame, bgra, bytes, pitch, shift);
+        hr = cursor->ReadFrameOrHandOut(frame, bgra, bytes, pitch, shift, &picture);
       } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
       }
@@ -599,6 +600,15 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
     });
     for (Stream::VideoCursor& v : s.videos)
       if (v.cursor.get() == cursor) v.busy = false;
+    // The picture is converted with the decoder let go: the next read of the
+    // stream decodes its frame meanwhile.
+    if (picture.sample) {
+      WakeAllConditionVariable(&prepared_);
+      WithoutLock(&lock_, [&] {
+        hr = QzMfVideoCursor::ConvertDecoded(picture, bgra);
+        picture = QzMfVideoCursor::DecodedPicture{};
+      });
+    }
     --reading_;
     WakeAllConditionVariable(&prepared_);
     if (seeked) g_readSeeks.fetch_add(1);

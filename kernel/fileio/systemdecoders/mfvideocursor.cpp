@@ -424,50 +424,75 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame, bool copyPassed) {
   return held_.sample ? S_OK : MF_E_END_OF_STREAM;
 }
 
-HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift) {
-  const LockedPicture picture(sample, PlainPitch());
-  if (FAILED(picture.Result())) return picture.Result();
-  return ConvertPicture(picture.Data(), picture.Pitch(), picture.Length(), bgra, outPitch, shift);
+QzMfVideoCursor::PictureShape QzMfVideoCursor::Shape() const {
+  PictureShape shape;
+  shape.layout = layout_;
+  shape.planeWidth = planeWidth_;
+  shape.planeHeight = planeHeight_;
+  shape.plainPitch = PlainPitch();
+  shape.width = info_.width;
+  shape.height = info_.height;
+  shape.coding = coding_;
+  return shape;
 }
 
-HRESULT QzMfVideoCursor::ConvertPicture(const BYTE* data, LONG pitch, DWORD length, uint8_t* bgra,
-                                        ptrdiff_t outPitch, int shift) const {
-  const size_t lumaRows = static_cast<size_t>(planeHeight_);
+HRESULT QzMfVideoCursor::Convert(const PictureShape& shape, IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch,
+                                 int shift) {
+  const LockedPicture picture(sample, shape.plainPitch);
+  if (FAILED(picture.Result())) return picture.Result();
+  return ConvertPicture(shape, picture.Data(), picture.Pitch(), picture.Length(), bgra, outPitch, shift);
+}
+
+HRESULT QzMfVideoCursor::ConvertDecoded(const DecodedPicture& picture, uint8_t* bgra) {
+  if (!picture.sample || !bgra) return E_INVALIDARG;
+  return Convert(picture.shape, picture.sample.Get(), bgra, picture.pitch, picture.shift);
+}
+
+HRESULT QzMfVideoCursor::ConvertPicture(const PictureShape& shape, const BYTE* data, LONG pitch, DWORD length,
+                                        uint8_t* bgra, ptrdiff_t outPitch, int shift) {
+  const PixelLayout layout = shape.layout;
+  const size_t lumaRows = static_cast<size_t>(shape.planeHeight);
   const size_t chromaRows = (lumaRows + 1) / 2;
   size_t needed = 0;
-  switch (layout_) {
+  switch (layout) {
     case PixelLayout::Nv12: needed = static_cast<size_t>(pitch) * (lumaRows + chromaRows); break;
     case PixelLayout::I420:
     case PixelLayout::Yv12: needed = static_cast<size_t>(pitch) * lumaRows + 2 * (pitch / 2) * chromaRows; break;
     case PixelLayout::Yuy2: needed = static_cast<size_t>(pitch) * lumaRows; break;
   }
-  const bool enough = length >= needed && pitch >= planeWidth_ * (layout_ == PixelLayout::Yuy2 ? 2 : 1);
+  const bool enough = length >= needed && pitch >= shape.planeWidth * (layout == PixelLayout::Yuy2 ? 2 : 1);
   if (enough) {
-    if (layout_ == PixelLayout::Yuy2) {
-      QzYuy2ToBgraReduced(data, pitch, info_.width, info_.height, shift, coding_, bgra, outPitch);
+    if (layout == PixelLayout::Yuy2) {
+      QzYuy2ToBgraReduced(data, pitch, shape.width, shape.height, shift, shape.coding, bgra, outPitch);
     } else {
       QzYuv420Planes planes;
       planes.y = data;
       planes.yPitch = pitch;
       const uint8_t* chroma = data + static_cast<size_t>(pitch) * lumaRows;
-      if (layout_ == PixelLayout::Nv12) {
+      if (layout == PixelLayout::Nv12) {
         planes.cb = chroma;
         planes.cr = chroma + 1;
         planes.chromaPitch = pitch;
         planes.chromaStep = 2;
       } else {
         const uint8_t* second = chroma + static_cast<size_t>(pitch / 2) * chromaRows;
-        planes.cb = layout_ == PixelLayout::I420 ? chroma : second;
-        planes.cr = layout_ == PixelLayout::I420 ? second : chroma;
+        planes.cb = layout == PixelLayout::I420 ? chroma : second;
+        planes.cr = layout == PixelLayout::I420 ? second : chroma;
         planes.chromaPitch = pitch / 2;
       }
-      QzYuv420ToBgraReduced(planes, info_.width, info_.height, shift, coding_, bgra, outPitch);
+      QzYuv420ToBgraReduced(planes, shape.width, shape.height, shift, shape.coding, bgra, outPitch);
     }
   }
   return enough ? S_OK : MF_E_INVALID_STREAM_DATA;
 }
 
 HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch, int shift) {
+  return ReadFrameOrHandOut(frame, bgra, bytes, pitch, shift, nullptr);
+}
+
+HRESULT QzMfVideoCursor::ReadFrameOrHandOut(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch, int shift,
+                                            DecodedPicture* later) {
+  if (later) *later = DecodedPicture{};
   if (shift < 0 || shift > kQzYuvMaxReduceShift) return E_INVALIDARG;
   const int width = info_.width >> shift, height = info_.height >> shift;
   if (width <= 0 || height <= 0) return E_INVALIDARG;
@@ -483,8 +508,8 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
     // A frame among the pictures kept (a step back in a scrub, or one scrubbed
     // or played over before): the cursor stays where it stands.
     if (const KeptPicture* kept = Kept(frame)) {
-      hr = kept->sample ? Convert(kept->sample.Get(), bgra, pitch, shift)
-                        : ConvertPicture(kept->data.data(), kept->pitch, static_cast<DWORD>(kept->data.size()), bgra,
+      hr = kept->sample ? Convert(Shape(), kept->sample.Get(), bgra, pitch, shift)
+                        : ConvertPicture(Shape(), kept->data.data(), kept->pitch, static_cast<DWORD>(kept->data.size()), bgra,
                                          pitch, shift);
       if (SUCCEEDED(hr)) asked_ = frame;
       return hr;
@@ -515,7 +540,18 @@ HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, p
   // Straight into the caller's picture: a frame read again is converted again
   // from the picture still held, which costs less over a play than copying
   // every frame out of a converted copy.
-  hr = Convert(held_.sample.Get(), bgra, pitch, shift);
+  if (later && held_.sample && !FromAPool(held_.sample.Get())) {
+    // Held, a sample of the decoder's own stays the frame's picture; one of
+    // a pool is converted here, since the decoder fills it again.
+    later->sample = held_.sample;
+    later->shape = Shape();
+    later->pitch = pitch;
+    later->shift = shift;
+    convertedFrame_ = frame;
+    asked_ = frame;
+    return S_OK;
+  }
+  hr = Convert(Shape(), held_.sample.Get(), bgra, pitch, shift);
   convertedFrame_ = SUCCEEDED(hr) ? frame : -1;
   if (SUCCEEDED(hr)) asked_ = frame;
   return hr;

@@ -45,6 +45,36 @@ class QzMfVideoCursor {
   // converts the picture straight at (width >> shift) x (height >> shift),
   // each pixel the average of the area it covers (QzYuv420ToBgraReduced).
   HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch = 0, int shift = 0);
+  // The layout of a decoded picture: what its conversion to BGRA reads.
+  enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
+  struct PictureShape {
+    PixelLayout layout = PixelLayout::Nv12;
+    int planeWidth = 0;   // the decoder's buffer, which may be larger than the picture
+    int planeHeight = 0;
+    LONG plainPitch = 0;  // the row pitch of a buffer that names none
+    int width = 0;        // the picture
+    int height = 0;
+    QzYuvConversion coding;
+  };
+  // A decoded picture handed out to be converted once the caller has let go
+  // of the cursor, so that its decoder goes on with the next frame while the
+  // picture is converted: the decoder's sample, held, and its layout.
+  struct DecodedPicture {
+    ComPtr<IMFSample> sample;
+    PictureShape shape;
+    ptrdiff_t pitch = 0;  // the BGRA rows' pitch and the reduction the read asked
+    int shift = 0;
+  };
+  // ReadFrame, except that a frame whose picture the cursor holds in a
+  // sample of the decoder's own (not of a pool the decoder fills again) is
+  // not converted but handed out in `later`
+  // (S_OK with `later->sample` set; convert it with ConvertDecoded). Kept
+  // pictures and frames past the end go as in ReadFrame (`later` left empty).
+  HRESULT ReadFrameOrHandOut(int64_t frame, uint8_t* bgra, size_t bytes, ptrdiff_t pitch, int shift,
+                             DecodedPicture* later);
+  // The picture handed out converted into `bgra` (the picture the read that
+  // handed it out was given): the same bytes ReadFrame writes.
+  static HRESULT ConvertDecoded(const DecodedPicture& picture, uint8_t* bgra);
   // How many pictures this cursor decodes to deliver `frame` from where it
   // stands (0 for the frame it delivered last, holds or kept), or -1 when it
   // would seek: what a reader with several cursors on one stream picks by.
@@ -87,8 +117,6 @@ class QzMfVideoCursor {
   }
 
  private:
-  enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
-
   HRESULT EnsureReader();
   HRESULT ChooseOutputType();
   HRESULT ReadOutputLayout();
@@ -96,8 +124,9 @@ class QzMfVideoCursor {
   HRESULT SeekBefore(int64_t frame);
   HRESULT Pull(QzMfSample* sample);
   HRESULT DecodeUpTo(int64_t frame, bool copyPassed);
-  HRESULT ConvertPicture(const BYTE* data, LONG pitch, DWORD length, uint8_t* bgra, ptrdiff_t outPitch,
-                         int shift) const;
+  PictureShape Shape() const;
+  static HRESULT ConvertPicture(const PictureShape& shape, const BYTE* data, LONG pitch, DWORD length, uint8_t* bgra,
+                                ptrdiff_t outPitch, int shift);
   LONG PlainPitch() const;
   int64_t StepBackSpan() const;  // how far before a step back's frame it seeks
   void KeepPassed(bool mayCopy);
@@ -106,7 +135,7 @@ class QzMfVideoCursor {
   std::vector<uint8_t> DropFarthestKept(int64_t frame);  // the dropped picture's memory
   void GiveWayOverLimit(int64_t frame);
   class LockedPicture;
-  HRESULT Convert(IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift);
+  static HRESULT Convert(const PictureShape& shape, IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch, int shift);
   int64_t FrameOf(int64_t time) const;
   int64_t TimeOf(int64_t frame) const;
   bool WorthDecodingForward(int64_t frame) const;

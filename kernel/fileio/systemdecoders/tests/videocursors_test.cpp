@@ -446,6 +446,50 @@ TEST_F(MfVideoCursors, PlacesReadFromThreadsAtOnceGetALoneDecodersFramesAndSeekO
   }
 }
 
+// Render threads ask one place's frames in turn, each converting its picture
+// after letting go of the decoder while the other's frame decodes: every frame
+// is the lone decoder's, byte for byte, whichever thread gets it first.
+TEST_F(MfVideoCursors, OnePlaceReadInTurnFromThreadsConvertsEachFrameAsALoneDecoderDoes) {
+  constexpr int kThreads = 2;
+  constexpr int kRounds = 3;  // the threads' order differs from round to round
+  std::vector<uint8_t> lone;
+  std::vector<int64_t> loneSeeks;
+  std::vector<Read> all;
+  ::Run(&all, 0, 0, 100);
+  ReadPlan(all, 1, &lone, &loneSeeks);
+  if (HasFatalFailure()) return;
+  for (int round = 0; round < kRounds; ++round) {
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    ASSERT_GE(video, 0);
+    std::vector<ThreadPlan> plans(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+      for (int64_t n = t; n < 100; n += kThreads) plans[size_t(t)].frames.push_back(n);
+      plans[size_t(t)].got.assign(plans[size_t(t)].frames.size() * kFrameBytes, 0);
+    }
+    ASSERT_TRUE(kerneltest::RunOnThreads(plans.size(), [&](size_t t) {
+      ThreadPlan& p = plans[t];
+      for (size_t i = 0; i < p.frames.size(); ++i) {
+        const HRESULT hr = reader.ReadVideoFrame(video, p.frames[i], p.got.data() + i * kFrameBytes, kFrameBytes);
+        if (hr != S_OK) {
+          p.failed = hr;
+          p.failedFrame = p.frames[i];
+          return;
+        }
+      }
+    }));
+    for (size_t t = 0; t < plans.size(); ++t) {
+      const ThreadPlan& p = plans[t];
+      ASSERT_EQ(p.failed, S_OK) << "round " << round << ": thread " << t << " frame " << p.failedFrame;
+      for (size_t i = 0; i < p.frames.size(); ++i)
+        ASSERT_EQ(0, std::memcmp(p.got.data() + i * kFrameBytes, lone.data() + size_t(p.frames[i]) * kFrameBytes,
+                                 kFrameBytes))
+            << "round " << round << ": thread " << t << " frame " << p.frames[i] << " differs from a lone decoder's";
+    }
+  }
+}
+
 }  // namespace
 
 // A scrub: frames asked behind the one before, one place of the stream. A
