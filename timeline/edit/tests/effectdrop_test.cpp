@@ -23,6 +23,8 @@
 
 #include "framework/appprefs.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
+#include "kernel/vocabulary/commandids.h"
 #include "ui/plugindragformat.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -477,6 +479,57 @@ TEST_F(EffectDropTest, ThePlugInExplorersDragIsTakenByTheStripsDropTarget) {
   PlugInDrag empty;
   empty.items.push_back(record(kPlugInDragPackage, CLSID{}, L"Empty", -1, 0));
   EXPECT_EQ(drop(empty, 2 * kSecond, 2), static_cast<DWORD>(DROPEFFECT_NONE));
+  target->Release();
+}
+
+// A right-button drag of an audio plug-in onto the audio event: the looks
+// hold the right button, the drop comes as it goes up (no button in the
+// drop's key state), and the drop asks through its menu. Add as Event FX
+// makes the event's graph in one undo step; the menu closed unanswered
+// leaves the event and the history as they were.
+TEST_F(EffectDropTest, ARightButtonDropAsksThroughItsMenuThoughTheButtonIsUpAtTheDrop) {
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.classId = kEq;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, L"Equalizer", kPlugInDragTextChars);
+  drag.items.push_back(item);
+  IDropTarget* target = TimelineDrop_GetTarget(timeline);
+  ASSERT_NE(target, nullptr);
+  const struct {
+    const char* name;
+    UINT command;  // 0: the menu closed unanswered
+    int plugIns;
+    int steps;
+  } cases[] = {
+      {"menu closed", 0, 0, 0},
+      {"Add as Event FX", CMD_EVENT_DROP_AS_EVENT_FX, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int steps = UndoSteps();
+    IDataObject* data = PlugInDrag_CreateDataObject(drag);
+    POINT p{X(2 * kSecond), RowY(0)};
+    ClientToScreen(ctx->window, &p);
+    bool shown = false;
+    {
+      busrows_test::MenuPicker picker(c.command);
+      DWORD effect = DROPEFFECT_COPY;
+      target->DragEnter(data, MK_RBUTTON, POINTL{p.x - 10, p.y}, &effect);
+      effect = DROPEFFECT_COPY;
+      target->DragOver(MK_RBUTTON, POINTL{p.x, p.y}, &effect);
+      EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+      effect = DROPEFFECT_COPY;
+      target->Drop(data, 0, POINTL{p.x, p.y}, &effect);
+      shown = picker.Shown();
+    }
+    data->Release();
+    EXPECT_TRUE(shown) << "the drop showed no menu";
+    auto* graph = static_cast<CQzAudioGraph*>(a->audio.fxGraph);
+    EXPECT_EQ(graph ? graph->Count() : 0, c.plugIns);
+    EXPECT_EQ(UndoSteps(), steps + c.steps);
+  }
   target->Release();
 }
 
