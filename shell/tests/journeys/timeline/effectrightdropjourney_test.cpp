@@ -6,6 +6,11 @@
 //   dragged FX package's plug-in, the test gain, at the package's half gain,
 //   and the program's render of it equals sox's `vol 0.5` of the tone.
 // - The menu closed with Escape: nothing lands, the event holds no effect.
+// - Add as Non-Real-Time Event FX (its key N): once the drop is over, the
+//   non-real-time effects dialog shows the package's plug-in among the
+//   effects applied; Apply as Wave renders the event's take through it into
+//   a new take, which the saved project's event plays (with no effect of its
+//   own): its samples are sox's `vol 0.5` of the tone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <iterator>
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
@@ -28,6 +34,7 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/rightbuttondrop.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
@@ -48,6 +55,11 @@ constexpr float kDroppedGain = 0.5f;
 // The plug-in's value for that gain: its range 0 to 2 on the plug-in's 0 to 1.
 constexpr float kDroppedGainValue = kDroppedGain / testgain::kGainMaximum;
 constexpr WORD kAddAsEventFxKey = 'E';  // the underlined key of the drop menu's Add as &Event FX
+constexpr WORD kAddAsNonRealTimeFxKey = 'N';  // and of Add as &Non-Real-Time Event FX
+constexpr wchar_t kNonRealTimeDialogTitle[] = L"Non-Real-Time Event FX";
+constexpr int kAppliedEffectsList = 1202;  // the dialog's "Effects applied, in order"
+constexpr int kApplyAsWaveButton = 1206;
+constexpr wchar_t kNewTakeMark[] = L"Take 2";  // in the name of the take render's first new take
 
 std::wstring EffectDropQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -155,6 +167,43 @@ EventFxSeen SaveAndReadEventFx(RunningProgram& program, const std::wstring& path
   return seen;
 }
 
+// The right-button drag of the half-gain package onto the tone's event, the
+// drop's menu answered with `key`; false when the drop showed no menu.
+bool RightDropHalfGainOnTheEvent(RunningProgram& program, WORD key) {
+  HWND strip = program.FindChild(kEffectDropStripClass);
+  RECT button{};  // the tone's event's FX button: a part of the event an effect drops on
+  if (!strip ||
+      !program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }))
+    return false;
+  IDataObject* data = HalfGainPackageDrag();
+  if (!data) return false;
+  bool chosen = false;
+  {
+    DropMenuHand hand(program.Process(), key);
+    POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ClientToScreen(strip, &at);
+    SetCursorPos(at.x, at.y);
+    RightButtonDropSource dragging(strip, at);
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, &dragging, DROPEFFECT_COPY, &effect);
+    RightButtonDropSource::Hold(false);
+    chosen = hand.Chosen();
+  }
+  data->Release();
+  return chosen;
+}
+
+// The program's non-real-time effects dialog, or null.
+HWND NonRealTimeDialog(RunningProgram& program) {
+  for (HWND w = FindWindowW(L"#32770", kNonRealTimeDialogTitle); w;
+       w = FindWindowExW(nullptr, w, L"#32770", kNonRealTimeDialogTitle)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == GetProcessId(program.Process()) && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
 // The program opens the project and renders it to the wave file.
 void RenderProject(const std::wstring& project, const std::wstring& out) {
   RunningProgram program;
@@ -189,27 +238,7 @@ TEST(EffectRightDropJourney, ARightButtonDropOfAPlugInOnAnAudioEventAsksThroughI
     ASSERT_TRUE(program.Start(EffectDropQuoted(made))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = program.FindChild(kEffectDropStripClass);
-    ASSERT_NE(strip, nullptr);
-    RECT button{};  // the tone's event's FX button: a part of the event an effect drops on
-    ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
-                program)
-        << "the tone's event shows no FX button";
-    IDataObject* data = HalfGainPackageDrag();
-    ASSERT_NE(data, nullptr) << "the test gain's state could not be made";
-    bool chosen = false;
-    {
-      DropMenuHand hand(program.Process(), c.key);
-      POINT at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-      ClientToScreen(strip, &at);
-      SetCursorPos(at.x, at.y);
-      RightButtonDropSource dragging(strip, at);
-      DWORD effect = DROPEFFECT_NONE;
-      DoDragDrop(data, &dragging, DROPEFFECT_COPY, &effect);
-      RightButtonDropSource::Hold(false);
-      chosen = hand.Chosen();
-    }
-    data->Release();
+    const bool chosen = RightDropHalfGainOnTheEvent(program, c.key);
     ASSERT_TRUE(chosen) << "the drop showed no menu";
     const EventFxSeen seen = SaveAndReadEventFx(program, saved);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
@@ -230,6 +259,57 @@ TEST(EffectRightDropJourney, ARightButtonDropOfAPlugInOnAnAudioEventAsksThroughI
     ASSERT_EQ(ours.rate, uint32_t(kEffectDropRate));
     ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kEffectDropRate, 2));
   }
+}
+
+TEST(EffectRightDropJourney, AddAsNonRealTimeEventFxRendersTheEventsTakeThroughThePlugIns) {
+  const std::wstring work = WorkFolder(L"effect right drop offline");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"applied.tav";
+  const std::wstring reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "vol", "0.5"},
+                           work),
+            0u);
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(EffectDropQuoted(made))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(RightDropHalfGainOnTheEvent(program, kAddAsNonRealTimeFxKey)) << "the drop showed no menu";
+  // The dialog is the program's own, no box.
+  program.AllowBoxes(true);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = NonRealTimeDialog(program)) != nullptr; }), program)
+      << "no non-real-time effects dialog after the drop";
+  HWND applied = GetDlgItem(dialog, kAppliedEffectsList);
+  ASSERT_NE(applied, nullptr);
+  ASSERT_EQ(SendMessageW(applied, LB_GETCOUNT, 0, 0), 1) << "the dialog does not hold the dropped plug-in alone";
+  wchar_t name[128] = L"";
+  if (SendMessageW(applied, LB_GETTEXTLEN, 0, 0) < LRESULT(std::size(name)))
+    SendMessageW(applied, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, testgain::kName);
+  program.ClickBoxButton(dialog, kApplyAsWaveButton);
+  ASSERT_STEP(program.WaitUntil([&] { return NonRealTimeDialog(program) == nullptr; }), program);
+  program.AllowBoxes(false);
+  // The take render runs as a job; its new take becomes the event's.
+  ProjectSeen seen;
+  ASSERT_STEP(program.WaitUntil([&] {
+    DeleteFileW(saved.c_str());
+    if (!program.HandOverAndWait(L"-SAVEAS:" + EffectDropQuoted(saved))) return false;
+    seen = ReadProject(saved);
+    return SUCCEEDED(seen.opened) && seen.events.size() == 1 &&
+           seen.events[0].mediaPath.find(kNewTakeMark) != std::wstring::npos;
+  }),
+              program)
+      << "the event plays no new take";
+  const std::wstring take = seen.events[0].mediaPath;
+  const EventFxSeen fx = ReadEventFx(saved);
+  ASSERT_TRUE(SUCCEEDED(fx.opened));
+  EXPECT_EQ(fx.plugIns, 0) << "the effect stayed on the event besides being applied";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const Sound ours = ReadWave(take);
+  ASSERT_EQ(ours.rate, uint32_t(kEffectDropRate)) << Narrow(take);
+  ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kEffectDropRate, 2));
 }
 
 }  // namespace
