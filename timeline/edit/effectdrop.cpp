@@ -22,6 +22,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/nonrealtimefxdrop.h"
@@ -180,6 +181,18 @@ void OpenTrackFxWindow(TrackViewContext* ctx, QZTRACK* track) {
   RECT anchor = header ? header->trackFx : RECT{};
   if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
   FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
+}
+
+// The event's FX window, anchored at the event's FX button (none shown: no anchor).
+void OpenEventFxWindow(TrackViewContext* ctx, QZEVENT* event) {
+  RECT anchor{};
+  const RECT* at = nullptr;
+  if (ctx->window &&
+      EventButtons_Square(ctx, event, Project_FindTrackIndex(ctx->project, event->track), kPartFxButton, &anchor)) {
+    MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
+    at = &anchor;
+  }
+  FxView_ShowEventFx(ctx, event, at, 0, 0, 1, 0, -1);
 }
 
 // Audio plug-ins on an audio track: one undo step; those that cannot go there are listed in the error box.
@@ -352,6 +365,8 @@ HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDro
   }
   UndoEnd(project, FAILED(hr));
   if (graph) graph->Release();
+  // The event's FX window shows the effects it now holds.
+  if (SUCCEEDED(hr)) OpenEventFxWindow(ctx, event);
   return hr;
 }
 

@@ -2,9 +2,10 @@
 // hand drags one out of the plug-in explorer: the drag holds the button
 // down while it moves, and the drop comes as it goes up. The drop asks
 // through its menu:
-// - Add as Event FX (its key E): the saved project's event holds the
-//   dragged FX package's plug-in, the test gain, at the package's half gain,
-//   and the program's render of it equals sox's `vol 0.5` of the tone.
+// - Add as Event FX (its key E): the event's FX window opens; the saved
+//   project's event holds the dragged FX package's plug-in, the test gain,
+//   at the package's half gain, and the program's render of it equals sox's
+//   `vol 0.5` of the tone.
 // - The menu closed with Escape: nothing lands, the event holds no effect.
 // - Add as Non-Real-Time Event FX (its key N): once the drop is over, the
 //   non-real-time effects dialog shows the package's plug-in among the
@@ -57,6 +58,7 @@ constexpr float kDroppedGainValue = kDroppedGain / testgain::kGainMaximum;
 constexpr WORD kAddAsEventFxKey = 'E';  // the underlined key of the drop menu's Add as &Event FX
 constexpr WORD kAddAsNonRealTimeFxKey = 'N';  // and of Add as &Non-Real-Time Event FX
 constexpr wchar_t kNonRealTimeDialogTitle[] = L"Non-Real-Time Event FX";
+constexpr wchar_t kFxWindowClass[] = L"Tavro.Class.FxView";
 constexpr int kAppliedEffectsList = 1202;  // the dialog's "Effects applied, in order"
 constexpr int kApplyAsWaveButton = 1206;
 constexpr wchar_t kNewTakeMark[] = L"Take 2";  // in the name of the take render's first new take
@@ -193,6 +195,16 @@ bool RightDropHalfGainOnTheEvent(RunningProgram& program, WORD key) {
   return chosen;
 }
 
+// Whether the program shows a plug-in chain window.
+bool ShowsFxWindow(RunningProgram& program) {
+  for (HWND w = FindWindowW(kFxWindowClass, nullptr); w; w = FindWindowExW(nullptr, w, kFxWindowClass, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == GetProcessId(program.Process()) && IsWindowVisible(w)) return true;
+  }
+  return false;
+}
+
 // The program's non-real-time effects dialog, or null.
 HWND NonRealTimeDialog(RunningProgram& program) {
   for (HWND w = FindWindowW(L"#32770", kNonRealTimeDialogTitle); w;
@@ -240,6 +252,7 @@ TEST(EffectRightDropJourney, ARightButtonDropOfAPlugInOnAnAudioEventAsksThroughI
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     const bool chosen = RightDropHalfGainOnTheEvent(program, c.key);
     ASSERT_TRUE(chosen) << "the drop showed no menu";
+    if (c.plugIns > 0) EXPECT_TRUE(program.WaitUntil([&] { return ShowsFxWindow(program); })) << "no FX window";
     const EventFxSeen seen = SaveAndReadEventFx(program, saved);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
     EXPECT_EQ(seen.plugIns, c.plugIns);
