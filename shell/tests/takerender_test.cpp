@@ -223,6 +223,9 @@ TEST_F(TakeRenderTest, WithNoFolderSetTheNewTakeGoesBesideTheProjectFile) {
   made.push_back(path);
   EXPECT_EQ(tempFolder + L"tone Take 2.wav", path) << std::string(path.begin(), path.end());
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+  // Undone, the take lets its file go, which the fixture then deletes.
+  EXPECT_EQ(S_OK, Send(CMD_EDIT_UNDO).result);
+  EXPECT_EQ(1, Event_GetTakeCount(event));
 }
 
 TEST(TakeNames, TheFirstFreeNumberFromTwoAndShortNamesForLongFolders) {
