@@ -1459,6 +1459,8 @@ TAVRO_COMMAND_RANGE(CMD_TRACK_INPUT_MONITOR_FIRST, CMD_TRACK_INPUT_MONITOR_LAST,
 // ---- Event menus, buttons and drops
 #define CMD_EVENT_DROP_AS_EVENT_FX                       32068  // an effect dropped on an event: add it as event FX
 TAVRO_COMMAND(CMD_EVENT_DROP_AS_EVENT_FX, nullptr)
+#define CMD_EVENT_DROP_AS_NONREALTIME_EVENT_FX           32069  // an effect dropped on an event: apply it once, into a new take
+TAVRO_COMMAND(CMD_EVENT_DROP_AS_NONREALTIME_EVENT_FX, nullptr)
 // Take n of the event's take submenu:
 #define CMD_EVENT_TAKE_FIRST                             32108
 #define CMD_EVENT_TAKE_LAST                              32117

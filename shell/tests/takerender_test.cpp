@@ -197,6 +197,37 @@ TEST_F(TakeRenderTest, CancellingTheEffectsDialogRendersNothing) {
   EXPECT_EQ(1, Event_GetTakeCount(event));
 }
 
+// A saved project where the folder preferences keep no folder for new
+// takes or recordings (as a fresh start's do): the new take is written
+// beside the project file, with no box.
+TEST_F(TakeRenderTest, WithNoFolderSetTheNewTakeGoesBesideTheProjectFile) {
+  const AppPrefs kept = g_appPrefs;
+  g_appPrefs.useProjectFolderPrefs = 1;
+  g_appPrefs.recordPath[0] = 0;
+  g_appPrefs.folders.newTakesPath[0] = 0;
+  const std::wstring projectPath = tempFolder + L"saved.tav";
+  lstrcpynW(project->path, projectPath.c_str(), 260);
+  Project_SetUntitled(project, 0);
+  QZTRACK* track = ToneTrack(kRate);
+  ASSERT_NE(nullptr, track);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  ASSERT_EQ(S_OK, Send(CMD_EDIT_SELECT_ALL).result);
+  D driver({[](HWND d) { D::Click(d, IDC_NONREALTIME_DEFAULT); }});
+  const CommandOutcome outcome = Send(CMD_TOOLS_AUDIO_APPLY_EVENT_FX);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_TRUE(SUCCEEDED(outcome.result)) << std::hex << outcome.result;
+  ASSERT_TRUE(PumpUntilIdle());
+  g_appPrefs = kept;
+  ASSERT_EQ(2, Event_GetTakeCount(event)) << "no new take";
+  const std::wstring path = event->activeTake->media->path;
+  made.push_back(path);
+  EXPECT_EQ(tempFolder + L"tone Take 2.wav", path) << std::string(path.begin(), path.end());
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+  // Undone, the take lets its file go, which the fixture then deletes.
+  EXPECT_EQ(S_OK, Send(CMD_EDIT_UNDO).result);
+  EXPECT_EQ(1, Event_GetTakeCount(event));
+}
+
 TEST(TakeNames, TheFirstFreeNumberFromTwoAndShortNamesForLongFolders) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);

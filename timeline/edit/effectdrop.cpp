@@ -22,7 +22,10 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventbuttons.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/nonrealtimefxdrop.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/headers/tracklist.h"
@@ -39,6 +42,7 @@ constexpr uint32_t kChangeVideoFx = 0x20000;
 constexpr uint32_t kChangeAudioFx = 0x800000;
 constexpr int kOwnerEvent = 1, kOwnerTrack = 2;
 constexpr UINT kCmdAddAsEventFx = CMD_EVENT_DROP_AS_EVENT_FX;
+constexpr UINT kCmdAddAsNonRealTimeFx = CMD_EVENT_DROP_AS_NONREALTIME_EVENT_FX;
 constexpr int kEffectDropTextChars = 300;
 
 // The classes of parts that lie on an event: its envelope points and fade
@@ -179,6 +183,18 @@ void OpenTrackFxWindow(TrackViewContext* ctx, QZTRACK* track) {
   FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
 }
 
+// The event's FX window, anchored at the event's FX button (none shown: no anchor).
+void OpenEventFxWindow(TrackViewContext* ctx, QZEVENT* event) {
+  RECT anchor{};
+  const RECT* at = nullptr;
+  if (ctx->window &&
+      EventButtons_Square(ctx, event, Project_FindTrackIndex(ctx->project, event->track), kPartFxButton, &anchor)) {
+    MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
+    at = &anchor;
+  }
+  FxView_ShowEventFx(ctx, event, at, 0, 0, 1, 0, -1);
+}
+
 // Audio plug-ins on an audio track: one undo step; those that cannot go there are listed in the error box.
 HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntry* entries, int count) {
   QZPROJECT* project = ctx->project;
@@ -287,9 +303,9 @@ int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents) {
   return 1;
 }
 
-HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
-  QZPROJECT* project = ctx->project;
-  if (!event || event->type != QZTRACK_AUDIO || Event_GetTakeCount(event) == 0) return S_FALSE;
+HRESULT FxDrop_MakeAudioGraph(const FxDropEntry* entries, int count, CQzAudioGraph** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
   CQzAudioGraph* graph = nullptr;
   HRESULT hr = QzAudio_CreateGraphObject(&graph);
   if (FAILED(hr)) return hr;
@@ -312,6 +328,26 @@ HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDro
     graph->Release();
     return FAILED(hr) ? hr : S_FALSE;
   }
+  *out = graph;
+  return S_OK;
+}
+
+HRESULT TrackView_DropEventFxOffline(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
+  if (!event || event->type != QZTRACK_AUDIO || Event_GetTakeCount(event) == 0) return S_FALSE;
+  CQzAudioGraph* graph = nullptr;
+  HRESULT hr = FxDrop_MakeAudioGraph(entries, count, &graph);
+  if (hr != S_OK) return hr;
+  hr = NonRealTimeFxDrop_Post(ctx, event, graph);
+  graph->Release();
+  return hr;
+}
+
+HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
+  QZPROJECT* project = ctx->project;
+  if (!event || event->type != QZTRACK_AUDIO || Event_GetTakeCount(event) == 0) return S_FALSE;
+  CQzAudioGraph* graph = nullptr;
+  HRESULT hr = FxDrop_MakeAudioGraph(entries, count, &graph);
+  if (hr != S_OK) return hr;
   hr = UndoBegin(project, kUndoOpEventFxDrop, L"Event FX Drop");
   if (SUCCEEDED(hr)) hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
   if (SUCCEEDED(hr)) {
@@ -329,6 +365,8 @@ HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDro
   }
   UndoEnd(project, FAILED(hr));
   if (graph) graph->Release();
+  // The event's FX window shows the effects it now holds.
+  if (SUCCEEDED(hr)) OpenEventFxWindow(ctx, event);
   return hr;
 }
 
@@ -343,17 +381,19 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
   if (mode == kFxDropOver) return Over(ctx, first, entries, count, hit, overEvent, time);
   HRESULT hr = S_FALSE;
   if (mode == kFxDropRightButton) {
-    // Only the real-time event FX are offered: the non-real-time FX dialog and the take
-    // render through a given graph are there (shell/files/render/takerender.cpp), but no
-    // seam hands them the dropped plug-ins yet.
+    // The real-time event FX, or the effects applied once into a new take
+    // (take render's dialog, which runs once the drop has returned).
     if (overEvent && !(first->flags & kFxPlugInVideo) && hit.event->type == QZTRACK_AUDIO) {
       HMENU menu = CreatePopupMenu();
       AppendMenuW(menu, MF_STRING, kCmdAddAsEventFx, L"Add as &Event FX...");
+      AppendMenuW(menu, MF_STRING | (TrackView_HasTakeRenderer() ? 0u : MF_GRAYED), kCmdAddAsNonRealTimeFx,
+                  L"Add as &Non-Real-Time Event FX...");
       POINT at{x, y};
       ClientToScreen(ctx->window, &at);
       const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
       DestroyMenu(menu);
       if (chosen == kCmdAddAsEventFx) hr = TrackView_DropEventFx(ctx, hit.event, entries, count);
+      else if (chosen == kCmdAddAsNonRealTimeFx) hr = TrackView_DropEventFxOffline(ctx, hit.event, entries, count);
     }
   } else if (first->flags & kFxPlugInVideo) {
     if (IsTransition(first)) {

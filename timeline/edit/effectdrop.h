@@ -12,8 +12,9 @@
 //
 // The plug-in explorer starts such drags (timeline/edit/effectdropdata.h
 // reads them); an FX package arrives as its plug-ins with their saved states.
-// The non-real-time event FX dialog is not built: the right-button drop
-// offers only the real-time event FX.
+// A right-button drop of audio plug-ins on an audio event asks through a
+// menu: the real-time event FX, or the effects applied once into a new take
+// through take render's non-real-time effects dialog.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +25,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 
 class CVideoPluginInstance;
+class CQzAudioGraph;
 
 // Cursor codes of a drag (not command ids).
 constexpr LRESULT kFxDropRefuse = 32648;
@@ -91,3 +93,10 @@ int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents);
 LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode);
 // Builds a real-time FX graph of the audio plug-ins on the audio event, one undo step.
 HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count);
+// The same plug-ins applied once: take render's non-real-time effects
+// dialog for the event with them chosen, once the drop has returned; S_FALSE
+// for no audio event with takes or no usable audio plug-in.
+HRESULT TrackView_DropEventFxOffline(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count);
+// A new effect graph of the usable audio plug-ins of the entries, in order,
+// each at its saved state: S_FALSE (no graph) when there is none.
+HRESULT FxDrop_MakeAudioGraph(const FxDropEntry* entries, int count, CQzAudioGraph** out);

@@ -439,6 +439,12 @@ ITrackViewTakeRenderer* TrackView_InstallTakeRenderer(ITrackViewTakeRenderer* re
   return g_takeRenderer.Install(renderer);
 }
 
+HRESULT TrackView_RenderTakeThrough(TrackViewContext* ctx, QZEVENT* event, CQzAudioGraph* graph) {
+  return g_takeRenderer ? g_takeRenderer->RunThrough(ctx, event, graph) : E_NOTIMPL;
+}
+
+bool TrackView_HasTakeRenderer() { return static_cast<bool>(g_takeRenderer); }
+
 ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener* opener) {
   return g_trimmerOpener.Install(opener);
 }

@@ -17,6 +17,8 @@
 #include "timeline/edit/eventcommands.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
+class CQzAudioGraph;
+
 // Undo steps of the group commands.
 constexpr int kUndoOpNewGroup = 55;
 constexpr int kUndoOpRemoveFromGroup = 56;
@@ -72,10 +74,17 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
 class ITrackViewTakeRenderer {
  public:
   virtual HRESULT Run(TrackViewContext* ctx, UINT id, QZEVENT* event) = 0;
+  // The non-real-time effects dialog for the event with `graph`'s effects
+  // chosen already, then the render of its take through them (an effect
+  // drop's Add as Non-Real-Time Event FX); the graph is referenced as needed.
+  virtual HRESULT RunThrough(TrackViewContext* ctx, QZEVENT* event, CQzAudioGraph* graph) = 0;
 
  protected:
   ~ITrackViewTakeRenderer() = default;
 };
 // Installs the renderer (null takes it back) and returns the one it replaces.
 ITrackViewTakeRenderer* TrackView_InstallTakeRenderer(ITrackViewTakeRenderer* renderer);
+// The installed renderer's RunThrough; E_NOTIMPL while none is installed.
+HRESULT TrackView_RenderTakeThrough(TrackViewContext* ctx, QZEVENT* event, CQzAudioGraph* graph);
+bool TrackView_HasTakeRenderer();
 // The trimmer's and the event windows' openers: timeline/edit/openers/eventopeners.h.

@@ -219,12 +219,15 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
       DWORD ignored = 0;
       DragEnter(data, keys, point, &ignored);
     }
+    // The drop comes as the button goes up: a right-button drag is known from its looks.
+    const bool rightButton = rightDrag_ || (keys & MK_RBUTTON) != 0;
+    rightDrag_ = false;
     if (effectsDrag_) {
       const POINT at = ClientPoint(point);
       const int count = static_cast<int>(effects_.entries.size());
       if (TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(), count, at.x, at.y, kFxDropOver) != kFxDropRefuse) {
         TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(), count, at.x, at.y,
-                              (keys & MK_RBUTTON) ? kFxDropRightButton : kFxDropDrop);
+                              rightButton ? kFxDropRightButton : kFxDropDrop);
         *effect = DROPEFFECT_COPY;
       }
       DragLeave();
@@ -233,8 +236,6 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     DropPlan* plan = timeline_->dropPlan;
     if (!plan) return S_OK;
     const POINT at = ClientPoint(point);
-    const bool rightButton = rightDrag_ || (keys & MK_RBUTTON) != 0;
-    rightDrag_ = false;
     if (TrackView_DropLayout(timeline_, plan, at)) {
       if ((!rightButton || ChooseFromMenu(plan, at, point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
         *effect = DROPEFFECT_COPY;

@@ -25,6 +25,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
+#include "model/core/projectfolders.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
@@ -553,7 +554,13 @@ HRESULT TakeFolder(HWND owner, QZPROJECT* project, const QZMEDIA* media, wchar_t
     lstrcpynW(folder, path.c_str(), MAX_PATH);
     lstrcpynW(g_appPrefs.folders.newTakesPath, folder, MAX_PATH);
   } else if (FAILED(Project_GetFolderPath(folder, MAX_PATH, project, TRUE, kFolderNewTake)) || !WritableFolder(folder)) {
-    const HRESULT hr = Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD);
+    HRESULT hr = Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD);
+    // Neither folder set (the preferences of a fresh start keep none): the
+    // take goes beside the project file.
+    if (FAILED(hr) && !folder[0]) {
+      ProjectFolders_GetProjectFolder(project->path, folder, MAX_PATH);
+      hr = folder[0] ? S_OK : hr;
+    }
     if (FAILED(hr) || !folder[0]) {
       const HRESULT reported = FAILED(hr) ? hr : E_INVALIDARG;
       QzErrorHandler_DetailsAddString(reported, Formatted(kFolderInvalid, folder, L"The folder %s is not valid.").c_str());
@@ -610,14 +617,21 @@ std::vector<QZEVENT*> AudioEventsOf(TrackViewContext* ctx, QZEVENT* clicked) {
   return events;
 }
 
-// One effects dialog for the events, then a take render of each.
-HRESULT ApplyEffects(HWND owner, QZPROJECT* project, const std::vector<QZEVENT*>& events) {
+// One effects dialog for the events (its chain starts as `chosen`'s effects,
+// or empty), then a take render of each.
+HRESULT ApplyEffects(HWND owner, QZPROJECT* project, const std::vector<QZEVENT*>& events,
+                     CQzAudioGraph* chosen = nullptr) {
   if (events.empty()) return S_FALSE;
   const HRESULT stopped = StopPlayback();
   if (FAILED(stopped)) return stopped;
-  CQzAudioGraph* graph = nullptr;
-  HRESULT hr = QzAudio_CreateGraphObject(&graph);
-  if (SUCCEEDED(hr)) hr = graph->Init();
+  CQzAudioGraph* graph = chosen;
+  HRESULT hr = S_OK;
+  if (graph) {
+    graph->AddRef();
+  } else {
+    hr = QzAudio_CreateGraphObject(&graph);
+    if (SUCCEEDED(hr)) hr = graph->Init();
+  }
   if (FAILED(hr)) {
     if (graph) graph->Release();
     return hr;
@@ -747,6 +761,11 @@ HRESULT TakeRender_OpenCopyInAudioEditor(HWND owner, QZPROJECT* project, QZEVENT
 namespace {
 struct TimelineTakeRenderer final : ITrackViewTakeRenderer {
   HRESULT Run(TrackViewContext* ctx, UINT id, QZEVENT* event) override { return RunCommand(ctx, id, event); }
+  HRESULT RunThrough(TrackViewContext* ctx, QZEVENT* event, CQzAudioGraph* graph) override {
+    QZPROJECT* project = ctx && ctx->project ? ctx->project : App_CurrentProject;
+    if (!project || !event || !graph) return S_FALSE;
+    return ApplyEffects(Frame_GetWindow(), project, {event}, graph);
+  }
 };
 TimelineTakeRenderer g_timelineTakeRenderer;
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/videoeffectchain.h"
+#include "model/lifecycle/eventfree.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/fxwindows.h"
 #include "model/tests/recordfakes.h"
@@ -23,7 +24,10 @@
 
 #include "framework/appprefs.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
+#include "kernel/vocabulary/commandids.h"
 #include "ui/plugindragformat.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/transitionlane.h"
@@ -376,7 +380,14 @@ struct TrackFxWindows final : IModelFxWindows {
   HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_FALSE; }
   BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
   HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  HRESULT ShowEventFx(void*, QZEVENT* event, const RECT* screen, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    shownEvents.push_back(event);
+    anchored = screen != nullptr;
+    return S_OK;
+  }
   std::vector<QZTRACK*> shown;
+  std::vector<QZEVENT*> shownEvents;
+  bool anchored = false;  // the last event window's, at a rectangle of the screen
 };
 
 // When every dropped plug-in went on the track, the track's FX window opens
@@ -397,11 +408,18 @@ TEST_F(EffectDropTest, ATrackDropOfFitEffectsOpensTheTracksFxWindow) {
 }
 
 TEST_F(EffectDropTest, AudioEffectsOnAnAudioEventBecomeItsFxGraph) {
+  TrackFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
   const int steps = UndoSteps();
   EXPECT_EQ(Drop({Audio(kEq, L"Equalizer", false), Audio(kDelay, L"Delay", false)}, 2 * kSecond, 0, kFxDropDrop), 1);
+  ModelServices_SetFxWindows(nullptr);
   ASSERT_NE(a->audio.fxGraph, nullptr);
   EXPECT_EQ(static_cast<CQzAudioGraph*>(a->audio.fxGraph)->Count(), 2);
   EXPECT_EQ(UndoSteps(), steps + 1);
+  // The event's FX window opens on the effects, at the event's FX button.
+  ASSERT_EQ(windows.shownEvents.size(), 1u);
+  EXPECT_EQ(windows.shownEvents[0], a);
+  EXPECT_TRUE(windows.anchored);
 }
 
 // A drag of the plug-in explorer's format taken by the strip's OLE drop
@@ -478,6 +496,130 @@ TEST_F(EffectDropTest, ThePlugInExplorersDragIsTakenByTheStripsDropTarget) {
   empty.items.push_back(record(kPlugInDragPackage, CLSID{}, L"Empty", -1, 0));
   EXPECT_EQ(drop(empty, 2 * kSecond, 2), static_cast<DWORD>(DROPEFFECT_NONE));
   target->Release();
+}
+
+// A right-button drag of an audio plug-in onto the audio event: the looks
+// hold the right button, the drop comes as it goes up (no button in the
+// drop's key state), and the drop asks through its menu. Add as Event FX
+// makes the event's graph in one undo step; the menu closed unanswered
+// leaves the event and the history as they were.
+TEST_F(EffectDropTest, ARightButtonDropAsksThroughItsMenuThoughTheButtonIsUpAtTheDrop) {
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.classId = kEq;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, L"Equalizer", kPlugInDragTextChars);
+  drag.items.push_back(item);
+  IDropTarget* target = TimelineDrop_GetTarget(timeline);
+  ASSERT_NE(target, nullptr);
+  const struct {
+    const char* name;
+    UINT command;  // 0: the menu closed unanswered
+    int plugIns;
+    int steps;
+  } cases[] = {
+      {"menu closed", 0, 0, 0},
+      {"Add as Event FX", CMD_EVENT_DROP_AS_EVENT_FX, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int steps = UndoSteps();
+    IDataObject* data = PlugInDrag_CreateDataObject(drag);
+    POINT p{X(2 * kSecond), RowY(0)};
+    ClientToScreen(ctx->window, &p);
+    bool shown = false;
+    {
+      busrows_test::MenuPicker picker(c.command);
+      DWORD effect = DROPEFFECT_COPY;
+      target->DragEnter(data, MK_RBUTTON, POINTL{p.x - 10, p.y}, &effect);
+      effect = DROPEFFECT_COPY;
+      target->DragOver(MK_RBUTTON, POINTL{p.x, p.y}, &effect);
+      EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+      effect = DROPEFFECT_COPY;
+      target->Drop(data, 0, POINTL{p.x, p.y}, &effect);
+      shown = picker.Shown();
+    }
+    data->Release();
+    EXPECT_TRUE(shown) << "the drop showed no menu";
+    auto* graph = static_cast<CQzAudioGraph*>(a->audio.fxGraph);
+    EXPECT_EQ(graph ? graph->Count() : 0, c.plugIns);
+    EXPECT_EQ(UndoSteps(), steps + c.steps);
+  }
+  target->Release();
+}
+
+constexpr DWORD kQueuedRequestMs = 200, kQueuedRequestLookMs = 10;
+
+// Take render as the drop's non-real-time item meets it: what it was asked for.
+struct TakeRendererSpy final : ITrackViewTakeRenderer {
+  HRESULT Run(TrackViewContext*, UINT, QZEVENT*) override { return S_FALSE; }
+  HRESULT RunThrough(TrackViewContext*, QZEVENT* event, CQzAudioGraph* graph) override {
+    ++calls;
+    asked = event;
+    plugIns = graph ? graph->Count() : -1;
+    return S_OK;
+  }
+  int calls = 0;
+  QZEVENT* asked = nullptr;
+  int plugIns = -1;
+};
+
+// Add as Non-Real-Time Event FX on the right-button drop's menu: take
+// render's dialog is asked for the event with the dropped plug-ins once the
+// drop has returned (not inside it), and the event keeps no real-time graph;
+// an event removed before then is not asked for.
+TEST_F(EffectDropTest, TheNonRealTimeItemHandsTheDroppedPlugInsToTakeRenderAfterTheDrop) {
+  TakeRendererSpy spy;
+  ITrackViewTakeRenderer* saved = TrackView_InstallTakeRenderer(&spy);
+  PlugInDrag drag;
+  PlugInDragItem item{};
+  item.record.kind = kPlugInDragPlugIn;
+  item.record.classId = kEq;
+  item.record.memberOf = -1;
+  lstrcpynW(item.record.name, L"Equalizer", kPlugInDragTextChars);
+  drag.items.push_back(item);
+  drag.items.push_back(item);
+  IDropTarget* target = TimelineDrop_GetTarget(timeline);
+  ASSERT_NE(target, nullptr);
+  auto rightDrop = [&] {
+    IDataObject* data = PlugInDrag_CreateDataObject(drag);
+    POINT p{X(2 * kSecond), RowY(0)};
+    ClientToScreen(ctx->window, &p);
+    busrows_test::MenuPicker picker(CMD_EVENT_DROP_AS_NONREALTIME_EVENT_FX);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_RBUTTON, POINTL{p.x, p.y}, &effect);
+    effect = DROPEFFECT_COPY;
+    target->Drop(data, 0, POINTL{p.x, p.y}, &effect);
+    data->Release();
+    return picker.Found();
+  };
+  // The strip's messages for a while: the request waits for the loop's next turn, then for a timer.
+  auto pumpAWhile = [] {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kQueuedRequestMs) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(kQueuedRequestLookMs);
+    }
+  };
+  const int steps = UndoSteps();
+  ASSERT_TRUE(rightDrop()) << "the menu has no non-real-time item";
+  EXPECT_EQ(spy.calls, 0) << "take render ran inside the drop";
+  pumpAWhile();
+  EXPECT_EQ(spy.calls, 1);
+  EXPECT_EQ(spy.asked, a);
+  EXPECT_EQ(spy.plugIns, 2);
+  EXPECT_EQ(a->audio.fxGraph, nullptr) << "the effects stayed on the event";
+  EXPECT_EQ(UndoSteps(), steps);
+  // The event goes before the queued request runs.
+  ASSERT_TRUE(rightDrop());
+  ASSERT_EQ(Track_DeleteEvent(project, a, 0), S_OK);
+  a = nullptr;
+  pumpAWhile();
+  EXPECT_EQ(spy.calls, 1) << "take render was asked for a removed event";
+  target->Release();
+  TrackView_InstallTakeRenderer(saved);
 }
 
 // Over an overlap that has its transition, the pointer may be on the events'

@@ -69,7 +69,9 @@ class DropMenuHand {
 
 // The drag's source for a right-button drag: once the window under the
 // point takes the drag, the right button is down in the drag's key state for
-// a while (the target's looks see it) and the drop comes with it still down.
+// a while (the target's looks see it); then it goes up and the drop follows
+// at the next look, as a hand's drag ends (the drop's own key state holds no
+// button).
 // The pointer leaves the window and comes back until the window takes it (the
 // system may look before the pointer is there).
 class RightButtonDropSource final : public IDropSource {
@@ -94,7 +96,13 @@ class RightButtonDropSource final : public IDropSource {
         Hold(true);
         held_ = now;
       }
-      return now - held_ >= kHeldMs ? DRAGDROP_S_DROP : S_OK;
+      if (now - held_ < kHeldMs) return S_OK;
+      if (!released_) {
+        Hold(false);
+        released_ = true;
+        return S_OK;
+      }
+      return DRAGDROP_S_DROP;
     }
     if (away_) {
       SetCursorPos(at_.x, at_.y);
@@ -133,6 +141,7 @@ class RightButtonDropSource final : public IDropSource {
   bool away_ = false;
   bool back_ = true;
   DWORD held_ = 0;
+  bool released_ = false;
   DWORD start_ = GetTickCount();
   DWORD entered_ = start_;
 };
