@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "audio/engine/graph/diskreader.h"
 #include "audio/engine/enginemixer.h"
@@ -14,6 +15,7 @@
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/graph/trackgraph.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/mixer/audioproperties.h"
 
 namespace {
@@ -120,10 +122,28 @@ bool Continues(QZPROJECT* project, int64_t frame, bool live, double speed) {
   return frame >= g_session.start && frame <= g_session.next;
 }
 
+bool SessionContinues(QZPROJECT* project, int64_t frame, bool live, double speed) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return Continues(project, frame, live, speed);
+}
+
 HRESULT RenderBlock(QZPROJECT* p, int32_t busId, int64_t frame, float* buffer, int32_t frames, int32_t channels,
                     bool live, double speed = 1.0) {
   if (!p || !buffer) return E_POINTER;
-  SessionHold hold;
+  // A new session reads the project: its read lock is taken before the
+  // session's lock, in the order an edit takes them (an edit that closes a
+  // stream, an audio proxy attached, holds the project while the stream's
+  // flush waits for the session). The other way round each would wait for the
+  // other until the read gave up, the render stopped that long.
+  std::optional<ProjectLockGuard> read;
+  if (!SessionContinues(p, frame, live, speed)) read.emplace(p, QZLOCK_READ);
+  std::optional<SessionHold> hold(std::in_place);
+  if (!read && !Continues(p, frame, live, speed)) {
+    // The session went (a flush) since the look: the project's read lock first.
+    hold.reset();
+    read.emplace(p, QZLOCK_READ);
+    hold.emplace();
+  }
   if (!Continues(p, frame, live, speed)) {
     const HRESULT hr = BeginSession(p, frame, live);
     if (FAILED(hr)) return hr;

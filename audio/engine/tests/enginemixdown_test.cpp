@@ -155,6 +155,37 @@ TEST_F(EngineFlushTest, AFlushWaitsForTheBlockBeingMixed) {
   EXPECT_EQ(secondAlone[2], Block(2)) << "a new session from the flushed frame on";
 }
 
+// An edit holds the project while it closes a stream (an audio proxy
+// attached as a render runs), and the stream's flush takes the session's
+// lock; a render starting its session meanwhile waits for the project without
+// holding the session's lock: the flush returns at once, the render goes on
+// once the edit is over, and neither waits for the other's give-up.
+TEST_F(EngineFlushTest, AFlushInsideAnEditReturnsWhileARenderWaitsForTheProject) {
+  constexpr DWORD kRenderWaitsMs = 300;  // the block is waiting for the project by then
+  constexpr DWORD kFlushMostMs = 5000;
+  const auto firstAlone = Reference(first_, 1);
+  Swap(first_);
+  std::vector<float> mixed;
+  std::atomic<bool> flushed{false};
+  std::thread render, flush;
+  {
+    ProjectLockGuard edit(project, QZLOCK_MODIFY);
+    ASSERT_EQ(S_OK, edit.Result());
+    render = std::thread([&] { mixed = Block(0); });
+    Sleep(kRenderWaitsMs);
+    flush = std::thread([&] {
+      EngineMixdown_FlushStream(first_);
+      flushed = true;
+    });
+    const DWORD start = GetTickCount();
+    while (!flushed && GetTickCount() - start < kFlushMostMs) Sleep(10);
+    EXPECT_TRUE(flushed) << "the flush waited for the render, which waited for the edit";
+  }
+  render.join();
+  flush.join();
+  EXPECT_EQ(firstAlone[0], mixed) << "the render's block after the edit";
+}
+
 // A played block: the same as a reference block times `gain`, or (played
 // live, a chunk the read-ahead had not loaded yet) silent.
 ::testing::AssertionResult PlayedAs(const std::vector<float>& block, const std::vector<float>& reference, float gain) {

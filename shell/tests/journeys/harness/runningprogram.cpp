@@ -52,9 +52,17 @@ BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
 // Covers the frame while a job the user waits for runs.
 constexpr wchar_t kBusyOverlayClass[] = L"Tavro.Class.Plexi";
 
+constexpr int kTextLength = 2048;
+constexpr UINT kTextAnswerMs = 5000;
+
 std::wstring TextOf(HWND window) {
-  wchar_t text[2048] = {};
-  SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  wchar_t text[kTextLength] = {};
+  if (SendMessageTimeoutW(window, WM_GETTEXT, kTextLength, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          kTextAnswerMs, nullptr))
+    return text;
+  // A program that does not answer its messages (its thread hung) still has
+  // the texts the windows were given: the system keeps them.
+  InternalGetWindowText(window, text, kTextLength);
   return text;
 }
 
@@ -846,8 +854,10 @@ HWND RunningProgram::OpenBox() const {
 
 std::wstring RunningProgram::BoxText(HWND box) const {
   if (!box) return L"";
-  // The title and every text of the box, as the user reads them.
+  // The title and every text of the box, as the user reads them; a box whose
+  // thread answers no messages says so (its program hangs).
   std::wstring text = TextOf(box);
+  if (IsHungAppWindow(box)) text = L"(not answering) " + text;
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     const std::wstring part = TextOf(child);
     if (!part.empty()) text += L" | " + part;

@@ -30,6 +30,7 @@
 #include "shell/tests/journeys/peers/programstreamindex.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/threaddump.h"
 
 namespace journey {
 namespace {
@@ -56,6 +57,7 @@ DWORD Mpeg2JourneyRunToTheEnd(const std::wstring& arguments, std::string* failur
                          kMpeg2JourneyRenderTimeoutMs)) {
     *failure = program.Failure();
     if (HWND box = program.OpenBox()) *failure += "; box: " + Narrow(program.BoxText(box));
+    *failure += ThreadDumpNote(program.Process());
     return 0xDEAD;
   }
   return program.WaitForExit();

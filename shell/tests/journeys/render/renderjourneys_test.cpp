@@ -20,6 +20,7 @@
 #include "shell/tests/journeys/harness/matchedproject.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/threaddump.h"
 #include "shell/tests/journeys/render/storedtemplate.h"
 
 namespace journey {
@@ -54,6 +55,7 @@ DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
                          kRenderTimeoutMs)) {
     *failure = program.Failure();
     if (HWND box = program.OpenBox()) *failure += "; box: " + Narrow(program.BoxText(box));
+    *failure += ThreadDumpNote(program.Process());
     return 0xDEAD;
   }
   return program.WaitForExit();
