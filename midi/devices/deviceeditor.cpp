@@ -19,6 +19,7 @@
 #include "ui/edittextinplace.h"
 #include "ui/popupdialog.h"
 #include "ui/toolbars/toolbarhelpers.h"
+#include "ui/toolbars/toolbarkeys.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ class DeviceEditor final : public CQzDialog {
   }
 
   // Each placeholder gives its place, and its place in the tab order, to its
-  // toolbar. Without a toolbar the commands are not offered (the list and
+  // toolbar, worked from the keyboard as a row of buttons. Without a toolbar the commands are not offered (the list and
   // the menus still edit).
   void SetUpToolbars() {
     MakeToolbar(kDeviceEditorFileCommands, kFileButtons, static_cast<int>(std::size(kFileButtons)));
@@ -209,7 +210,7 @@ class DeviceEditor final : public CQzDialog {
     SetWindowLongPtrW(placeholder, GWLP_ID, 0);  // the toolbar takes its id
     HWND toolbar = Toolbar_Create(dialog, static_cast<UINT>(id), buttons, count, nullptr);
     if (toolbar) {
-      SetWindowLongW(toolbar, GWL_STYLE, GetWindowLongW(toolbar, GWL_STYLE) | WS_TABSTOP);
+      Toolbar_TakeKeys(toolbar);
       SetWindowPos(toolbar, placeholder, place.left, place.top, place.right - place.left, place.bottom - place.top,
                    SWP_NOACTIVATE);
     }

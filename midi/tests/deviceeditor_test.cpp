@@ -397,6 +397,40 @@ TEST_F(DeviceEditorTest, TheCommandToolbarsEnableWhatTheSelectionAllowsAndNameEa
   EXPECT_FALSE(driver.gaveUp());
 }
 
+// Tab reaches the program commands' toolbar, its first button lit; Right
+// lights the next (the drum program's) and Enter presses it, not the
+// dialog's OK.
+TEST_F(DeviceEditorTest, TheProgramCommandsAreReachedFromTheKeyboard) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  LRESULT rows = -1;
+  HWND focused = nullptr, toolbar = nullptr;
+  DialogDriver driver({
+      [&](HWND dialog) {
+        toolbar = GetDlgItem(dialog, kDeviceEditorProgramCommands);
+        SetFocus(GetDlgItem(dialog, kDeviceEditorGroups));
+        PostMessageW(dialog, WM_KEYDOWN, VK_TAB, 1);
+      },
+      [&](HWND) {
+        focused = GetFocus();
+        PostMessageW(toolbar, WM_KEYDOWN, VK_RIGHT, 1);
+        PostMessageW(toolbar, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(toolbar, WM_KEYUP, VK_RETURN, 1);
+      },
+      // The new row's name cell is open (a window of its own): Enter keeps the name.
+      [&](HWND) {
+        rows = ListView_GetItemCount(GetDlgItem(GetParent(toolbar), kDeviceEditorPrograms));
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+      },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(toolbar, focused);
+  EXPECT_EQ(3, rows);
+  ASSERT_EQ(3, a->PatchCount());
+  EXPECT_TRUE(patchvalue::IsDrumKit(a->Patch(2)->value)) << std::hex << a->Patch(2)->value;
+}
+
 TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {
   MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
   DialogDriver driver({

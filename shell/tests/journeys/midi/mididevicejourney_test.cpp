@@ -40,7 +40,7 @@ namespace {
 constexpr wchar_t kPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
 constexpr wchar_t kMidiDeviceJourneyLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
-constexpr int kDevicesBox = 1079, kProgramsList = 1077;
+constexpr int kDevicesBox = 1079, kGroupsBox = 1078, kProgramsList = 1077;
 constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202, kSave = 203;
 constexpr int kNewProgram = 300, kNewDrumProgram = 301, kDeletePrograms = 302;
 constexpr int kFileCommands = 1926, kProgramCommands = 1927;  // the editor's two toolbars
@@ -456,8 +456,9 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
 }
 
 // The editor's file and program commands as a user meets them: two
-// toolbars whose buttons show the program's pictures (on a display: each
-// button holds a picture of its own), and a tip names each button the
+// toolbars in the dialog's tab order, worked by the keys too, whose buttons
+// show the program's pictures (on a display: each button holds a picture of
+// its own), and a tip names each button the
 // pointer rests on, a disabled one too (Save before an edit, Delete before
 // a selection). The add-program button adds a row whose name cell opens,
 // the delete button takes the selected row away again, and OK writes a
@@ -495,6 +496,29 @@ TEST(MidiDeviceToolbarJourney, TheEditorsToolbarsShowPicturesNameTheirButtonsAnd
       GetClassNameW(GetDlgItem(dialog, id), name, 32);
       EXPECT_STREQ(TOOLBARCLASSNAMEW, name) << id;
     }
+    // From the device box Tab reaches the file commands, New lit; Right
+    // lights Import and Enter presses it (not the dialog's OK): its file
+    // request shows, and cancelled it changes nothing. Tab goes on.
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kDevicesBox) ||
+                                               GetParent(program.FocusWindow()) == GetDlgItem(dialog, kDevicesBox); }),
+                program)
+        << "the device box has no keyboard";
+    TapKeys({VK_TAB});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kFileCommands); }), program)
+        << "Tab does not reach the file commands";
+    TapKeys({VK_RIGHT, VK_RETURN});
+    HWND request = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      return (request = program.FindOwnWindow(L"Import Program Map Template")) != nullptr && FileNameBox(request);
+    }),
+                program)
+        << "Enter on the lit button shows no import request";
+    EXPECT_TRUE(IsWindow(dialog)) << "Enter closed the editor";
+    PostMessageW(request, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(request); }), program);
+    EXPECT_EQ(3, Count(list));
+    TapKeys({VK_TAB});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kGroupsBox); }), program);
     // The pictures first, before the pointer lights a button up.
     if (OnADisplay()) {
       std::vector<std::vector<uint32_t>> pictures;
