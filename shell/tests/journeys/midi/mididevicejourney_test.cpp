@@ -45,6 +45,7 @@ constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202, kSave = 203;
 constexpr int kNewProgram = 300, kNewDrumProgram = 301, kDeletePrograms = 302;
 constexpr int kFileCommands = 1926, kProgramCommands = 1927;  // the editor's two toolbars
 constexpr int kMidiDeviceJourneyOutputs = 1659;
+constexpr DWORD kMidiDeviceJourneyRepressMs = 500;
 
 // The test prefix's loopback MIDI device is there.
 ::testing::AssertionResult LoopbackDeviceInstalled() {
@@ -552,8 +553,18 @@ TEST(MidiDeviceToolbarJourney, TheEditorsToolbarsShowPicturesNameTheirButtonsAnd
     ASSERT_STEP(program.WaitUntil([&] { return Count(list) == 4 && IsCellEditor(cell = program.FocusWindow()); }),
                 program)
         << "no new row with its name cell open";
-    Key(cell, VK_RETURN);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsCellEditor(program.FocusWindow()); }), program);
+    // Enter keeps the proposed name (a key that reaches the cell before it
+    // has the focus is lost: pressed again after a while).
+    DWORD pressed = 0;
+    ASSERT_STEP(program.WaitUntil([&] {
+      if (!IsWindow(cell) || !IsCellEditor(program.FocusWindow())) return true;
+      if (GetTickCount() - pressed > kMidiDeviceJourneyRepressMs) {
+        Key(cell, VK_RETURN);
+        pressed = GetTickCount();
+      }
+      return false;
+    }),
+                program);
     HWND files = GetDlgItem(dialog, kFileCommands), programs = GetDlgItem(dialog, kProgramCommands);
     ASSERT_STEP(program.WaitUntil([&] {
       return SendMessageW(files, TB_ISBUTTONENABLED, kSave, 0) && SendMessageW(programs, TB_ISBUTTONENABLED, kDeletePrograms, 0);
