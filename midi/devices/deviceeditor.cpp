@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ui/edittextinplace.h"
 #include "ui/popupdialog.h"
 #include "ui/toolbars/toolbarhelpers.h"
+#include "ui/toolbars/toolbarkeys.h"
 
 namespace {
 
@@ -60,6 +62,20 @@ constexpr CommandTip kCommandTips[] = {
     {kDeviceEditorNewDrumProgram, L"Add New Drum Program", 0},
     {kDeviceEditorDeletePrograms, L"Delete Selected Program(s)", 0},
 };
+
+// The two toolbars' buttons: images of the program's shared lists.
+constexpr int kNewDefinitionImage = 0, kImportImage = 1, kSaveImage = 2, kSaveAsImage = 3, kDeleteImage = 17;
+constexpr TBBUTTON ToolbarCommand(int image, int command) {
+  return TBBUTTON{image, command, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, -1};
+}
+constexpr TBBUTTON kSeparator{0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, -1};
+constexpr TBBUTTON kFileButtons[] = {ToolbarCommand(kNewDefinitionImage, kDeviceEditorNewDefinition), kSeparator,
+                                     ToolbarCommand(kImportImage, kDeviceEditorImport),
+                                     ToolbarCommand(kSaveImage, kDeviceEditorSave),
+                                     ToolbarCommand(kSaveAsImage, kDeviceEditorSaveAs)};
+constexpr TBBUTTON kProgramButtons[] = {ToolbarCommand(kProgramImage, kDeviceEditorNewProgram),
+                                        ToolbarCommand(kDrumProgramImage, kDeviceEditorNewDrumProgram),
+                                        ToolbarCommand(kDeleteImage, kDeviceEditorDeletePrograms)};
 constexpr size_t kTipChars = 80;
 
 enum Column : int { kColumnName = 0, kColumnGroup = 1, kColumnProgram = 2, kColumnMsb = 3, kColumnLsb = 4, kColumns = 5 };
@@ -70,16 +86,11 @@ const DLGTEMPLATE* EditorTemplate() {
     b.Add(L"Static", L"&Device:", 0xFFFF, WS_VISIBLE, 7, 9, 36, 8);
     b.Add(L"ComboBox", L"", kDeviceEditorDevices, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
           46, 7, 130, 120);
-    b.Add(L"Button", L"&New...", kDeviceEditorNewDefinition, WS_VISIBLE | WS_TABSTOP, 182, 6, 36, 14);
-    b.Add(L"Button", L"&Import...", kDeviceEditorImport, WS_VISIBLE | WS_TABSTOP, 220, 6, 38, 14);
-    b.Add(L"Button", L"&Save", kDeviceEditorSave, WS_VISIBLE | WS_TABSTOP, 260, 6, 34, 14);
-    b.Add(L"Button", L"Save &As...", kDeviceEditorSaveAs, WS_VISIBLE | WS_TABSTOP, 296, 6, 38, 14);
+    b.Add(L"Static", L"", kDeviceEditorFileCommands, 0, 182, 5, 152, 16);
     b.Add(L"Static", L"&Group:", 0xFFFF, WS_VISIBLE, 7, 27, 36, 8);
     b.Add(L"ComboBox", L"", kDeviceEditorGroups, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 46, 25, 130,
           120);
-    b.Add(L"Button", L"Add &Program", kDeviceEditorNewProgram, WS_VISIBLE | WS_TABSTOP, 182, 24, 50, 14);
-    b.Add(L"Button", L"Add D&rum", kDeviceEditorNewDrumProgram, WS_VISIBLE | WS_TABSTOP, 234, 24, 46, 14);
-    b.Add(L"Button", L"De&lete", kDeviceEditorDeletePrograms, WS_VISIBLE | WS_TABSTOP, 282, 24, 52, 14);
+    b.Add(L"Static", L"", kDeviceEditorProgramCommands, 0, 182, 23, 152, 16);
     b.Add(WC_LISTVIEWW, L"", kDeviceEditorPrograms,
           WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 7, 43, 326, 130);
     b.Add(L"Static", L"D&escription:", 0xFFFF, WS_VISIBLE, 7, 180, 60, 8);
@@ -146,6 +157,10 @@ class DeviceEditor final : public CQzDialog {
         if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return TRUE;
         break;
       case WM_NOTIFY:
+        if (reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
+          ShowTip(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+          return TRUE;
+        }
         if (wParam == kDeviceEditorPrograms) {
           SetWindowLongPtrW(dialog, DWLP_MSGRESULT, OnListNotify(reinterpret_cast<NMHDR*>(lParam)));
           return TRUE;
@@ -173,43 +188,49 @@ class DeviceEditor final : public CQzDialog {
     SendMessageW(Item(kDeviceEditorDevices), CB_LIMITTEXT, kMidiDeviceNameChars - 2, 0);
     SendMessageW(Item(kDeviceEditorDescription), EM_LIMITTEXT, kMidiDeviceDescriptionChars - 1, 0);
     SetUpList();
-    SetUpTips();
+    SetUpToolbars();
     FillDevices(preselect_);
     DeviceChosen();
   }
 
-  // A tip for each command button, shown while the pointer rests on it.
-  void SetUpTips() {
+  // Each placeholder gives its place, and its place in the tab order, to its
+  // toolbar, worked from the keyboard as a row of buttons. Without a toolbar the commands are not offered (the list and
+  // the menus still edit).
+  void SetUpToolbars() {
+    MakeToolbar(kDeviceEditorFileCommands, kFileButtons, static_cast<int>(std::size(kFileButtons)));
+    MakeToolbar(kDeviceEditorProgramCommands, kProgramButtons, static_cast<int>(std::size(kProgramButtons)));
+  }
+
+  void MakeToolbar(int id, const TBBUTTON* buttons, int count) {
     HWND dialog = Window();
-    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
-                            0, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!tips_) return;
-    const HQZLANG language = QzLang_GetCurrent();
-    for (const CommandTip& tip : kCommandTips) {
-      const wchar_t* source = tip.text ? tip.text : QzGetString(language, tip.stringId);
-      wchar_t text[kTipChars] = L"";
-      lstrcpynW(text, source ? source : L"", static_cast<int>(kTipChars));
-      HWND button = Item(tip.command);
-      TTTOOLINFOW tool{};
-      tool.cbSize = sizeof(tool);
-      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-      tool.hwnd = dialog;
-      tool.uId = reinterpret_cast<UINT_PTR>(button);
-      tool.lpszText = text;
-      SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-      // A disabled button hears no mouse: the dialog does, over the button's
-      // place, and shows the same tip there.
-      TTTOOLINFOW place{};
-      place.cbSize = sizeof(place);
-      place.uFlags = TTF_SUBCLASS;
-      place.hwnd = dialog;
-      place.uId = static_cast<UINT_PTR>(tip.command);
-      place.lpszText = text;
-      if (button && GetWindowRect(button, &place.rect)) {
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place.rect), 2);
-        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&place));
-      }
+    HWND placeholder = Item(id);
+    RECT place{};
+    if (!placeholder || !GetWindowRect(placeholder, &place)) return;
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    SetWindowLongPtrW(placeholder, GWLP_ID, 0);  // the toolbar takes its id
+    HWND toolbar = Toolbar_Create(dialog, static_cast<UINT>(id), buttons, count, nullptr);
+    if (toolbar) {
+      Toolbar_TakeKeys(toolbar);
+      SetWindowPos(toolbar, placeholder, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                   SWP_NOACTIVATE);
     }
+    DestroyWindow(placeholder);
+  }
+
+  // The tip of the button under the pointer (disabled ones too), copied
+  // into the tip's own buffer.
+  static void ShowTip(NMTTDISPINFOW* info) {
+    for (const CommandTip& tip : kCommandTips) {
+      if (static_cast<UINT_PTR>(tip.command) != info->hdr.idFrom) continue;
+      const wchar_t* source = tip.text ? tip.text : QzGetString(QzLang_GetCurrent(), tip.stringId);
+      lstrcpynW(info->szText, source ? source : L"", static_cast<int>(std::min(kTipChars, std::size(info->szText))));
+      info->lpszText = info->szText;
+      return;
+    }
+  }
+
+  void EnableCommand(int toolbar, int command, bool enabled) {
+    SendMessageW(Item(toolbar), TB_ENABLEBUTTON, static_cast<WPARAM>(command), MAKELPARAM(enabled ? TRUE : FALSE, 0));
   }
 
   void SetUpList() {
@@ -317,12 +338,14 @@ class DeviceEditor final : public CQzDialog {
   void UpdateButtons() {
     const MidiPatchDevice* device = Selected();
     // A device without a file is saved through the request Save As makes.
-    EnableWindow(Item(kDeviceEditorSave), device && (device->IsModified() || device->FilePath().empty()) ? TRUE : FALSE);
-    EnableWindow(Item(kDeviceEditorSaveAs), device ? TRUE : FALSE);
-    EnableWindow(Item(kDeviceEditorDeletePrograms),
-                 device && ListView_GetSelectedCount(Item(kDeviceEditorPrograms)) > 0 ? TRUE : FALSE);
-    for (int id : {kDeviceEditorNewProgram, kDeviceEditorNewDrumProgram, kDeviceEditorDescription})
-      EnableWindow(Item(id), device ? TRUE : FALSE);
+    EnableCommand(kDeviceEditorFileCommands, kDeviceEditorSave,
+                  device && (device->IsModified() || device->FilePath().empty()));
+    EnableCommand(kDeviceEditorFileCommands, kDeviceEditorSaveAs, device != nullptr);
+    EnableCommand(kDeviceEditorProgramCommands, kDeviceEditorDeletePrograms,
+                  device && ListView_GetSelectedCount(Item(kDeviceEditorPrograms)) > 0);
+    for (int command : {kDeviceEditorNewProgram, kDeviceEditorNewDrumProgram})
+      EnableCommand(kDeviceEditorProgramCommands, command, device != nullptr);
+    EnableWindow(Item(kDeviceEditorDescription), device ? TRUE : FALSE);
   }
 
   void DeviceChosen() {
@@ -743,7 +766,6 @@ class DeviceEditor final : public CQzDialog {
   std::wstring preselect_;
   int32_t deviceIndex_ = -1;
   bool muted_ = false;
-  HWND tips_ = nullptr;  // the command buttons' tips (owned by the dialog, which ends it)
 };
 
 }  // namespace

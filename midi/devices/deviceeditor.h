@@ -6,7 +6,8 @@
 // modified user device that has a file. New, Import and Save As ask for a
 // definition file (the system's file dialogs): a new empty definition
 // written there, one read from there, or the selected device written there
-// as its file. Each file and program command button names itself in a tip.
+// as its file. The file and the program commands are two toolbars with the
+// program's shared images; each button names itself in a tip.
 // The "Simple Patch Device" and the port devices are not listed.
 #pragma once
 
@@ -22,6 +23,8 @@ enum : int {
   kDeviceEditorGroups = 1078,       // the group filter: all programs (-1), then the groups
   kDeviceEditorDevices = 1079,      // editable: the user devices; item data the manager's index
   kDeviceEditorDescription = 1248,
+  kDeviceEditorFileCommands = 1926,     // toolbar: New, Import, Save, Save As
+  kDeviceEditorProgramCommands = 1927,  // toolbar: new program, new drum program, delete
   kDeviceEditorNewDefinition = 200,
   kDeviceEditorSaveAs = 201,
   kDeviceEditorImport = 202,

@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -44,6 +45,16 @@ TEST(DeviceEditorProposal, NewProgramTakesTheFirstFreeValueFromTheSelection) {
   }
 }
 
+// The command's toolbar button pressed with the mouse, as a user does.
+void ClickCommand(HWND dialog, int toolbarId, int command) {
+  HWND toolbar = GetDlgItem(dialog, toolbarId);
+  RECT button{};
+  SendMessageW(toolbar, TB_GETRECT, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&button));
+  const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+}
+
 std::wstring TempFile(const wchar_t* name) {
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
@@ -61,7 +72,7 @@ class DeviceEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
     for (const wchar_t* file : {L"a.xml", L"b.xml"}) {
@@ -121,7 +132,7 @@ TEST_F(DeviceEditorTest, OkSavesEveryModifiedUserDeviceThatHasAFile) {
         HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
         SendMessageW(devices, CB_SETCURSEL, SendMessageW(devices, CB_FINDSTRINGEXACT, -1, (LPARAM)L"Gamma"), 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kDeviceEditorDevices, CBN_SELCHANGE), (LPARAM)devices);
-        DialogDriver::Click(dialog, kDeviceEditorNewProgram);
+        ClickCommand(dialog, kDeviceEditorProgramCommands, kDeviceEditorNewProgram);
       },
       // The new program's name cell is open: Enter keeps "New Program".
       [&](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1); },
@@ -162,7 +173,7 @@ TEST_F(DeviceEditorTest, NewAfterTheLastProgramOfABankOffersTheNextBankAndLetter
         find.lParam = static_cast<LPARAM>(Make(127, 5, 0));
         const int row = ListView_FindItem(list, -1, &find);
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        DialogDriver::Click(dialog, kDeviceEditorNewProgram);
+        ClickCommand(dialog, kDeviceEditorProgramCommands, kDeviceEditorNewProgram);
       },
       // The name cell is open: Tab on to the program cell.
       [&](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1); },
@@ -303,7 +314,7 @@ TEST_F(DeviceEditorTest, RenamingInTheDeviceBoxNamesTheDefinitionAndSaveWritesIt
       },
       [&](HWND dialog) {
         listed = SendMessageW(GetDlgItem(dialog, kDeviceEditorDevices), CB_FINDSTRINGEXACT, -1, (LPARAM)L"Omega");
-        DialogDriver::Click(dialog, kDeviceEditorSave);
+        ClickCommand(dialog, kDeviceEditorFileCommands, kDeviceEditorSave);
       },
       [&](HWND dialog) { DialogDriver::Click(dialog, IDCANCEL); },
   });
@@ -330,6 +341,94 @@ void PickMenuItem(int n) {
   HWND menu = FindWindowW(L"#32768", nullptr);
   for (int i = 0; i < n; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+// The file and program commands are toolbar buttons: Save waits for an
+// edit, Delete for a selected program, and each button's tip (the toolbar's
+// own tooltip) names it, a disabled one too.
+TEST_F(DeviceEditorTest, TheCommandToolbarsEnableWhatTheSelectionAllowsAndNameEachButtonInATip) {
+  UserDevice(L"Alpha", paths_[0]);
+  struct Shown {
+    int toolbar, command;
+    bool enabledAtOpen, enabledWithARow;
+    const wchar_t* tip;  // null: the language's text (no language here; the journey reads it)
+  };
+  const Shown shown[] = {
+      {kDeviceEditorFileCommands, kDeviceEditorNewDefinition, true, true, L"Create New Program Map..."},
+      {kDeviceEditorFileCommands, kDeviceEditorImport, true, true, L"Import Program Map Template..."},
+      {kDeviceEditorFileCommands, kDeviceEditorSave, false, false, nullptr},
+      {kDeviceEditorFileCommands, kDeviceEditorSaveAs, true, true, nullptr},
+      {kDeviceEditorProgramCommands, kDeviceEditorNewProgram, true, true, L"Add New Program"},
+      {kDeviceEditorProgramCommands, kDeviceEditorNewDrumProgram, true, true, L"Add New Drum Program"},
+      {kDeviceEditorProgramCommands, kDeviceEditorDeletePrograms, false, true, L"Delete Selected Program(s)"},
+  };
+  auto enabled = [](HWND dialog, const Shown& s) {
+    return SendMessageW(GetDlgItem(dialog, s.toolbar), TB_ISBUTTONENABLED, WPARAM(s.command), 0) != 0;
+  };
+  auto tip = [](HWND dialog, const Shown& s) {
+    HWND toolbar = GetDlgItem(dialog, s.toolbar);
+    HWND tips = reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0));
+    wchar_t text[80] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = toolbar;
+    tool.uId = UINT_PTR(s.command);
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return std::wstring(text);
+  };
+  DialogDriver driver({
+      [&](HWND dialog) {
+        EXPECT_EQ(nullptr, FindWindowExW(dialog, nullptr, L"Button", L"&Save")) << "no push buttons are left";
+        for (const Shown& s : shown) {
+          EXPECT_EQ(s.enabledAtOpen, enabled(dialog, s)) << s.command;
+          if (s.tip) {
+            EXPECT_EQ(s.tip, tip(dialog, s)) << s.command;
+          }
+        }
+        ListView_SetItemState(GetDlgItem(dialog, kDeviceEditorPrograms), 0, LVIS_SELECTED, LVIS_SELECTED);
+      },
+      [&](HWND dialog) {
+        for (const Shown& s : shown) EXPECT_EQ(s.enabledWithARow, enabled(dialog, s)) << s.command;
+        DialogDriver::Click(dialog, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_FALSE(driver.gaveUp());
+}
+
+// Tab reaches the program commands' toolbar, its first button lit; Right
+// lights the next (the drum program's) and Enter presses it, not the
+// dialog's OK.
+TEST_F(DeviceEditorTest, TheProgramCommandsAreReachedFromTheKeyboard) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  LRESULT rows = -1;
+  HWND focused = nullptr, toolbar = nullptr;
+  DialogDriver driver({
+      [&](HWND dialog) {
+        toolbar = GetDlgItem(dialog, kDeviceEditorProgramCommands);
+        SetFocus(GetDlgItem(dialog, kDeviceEditorGroups));
+        PostMessageW(dialog, WM_KEYDOWN, VK_TAB, 1);
+      },
+      [&](HWND) {
+        focused = GetFocus();
+        PostMessageW(toolbar, WM_KEYDOWN, VK_RIGHT, 1);
+        PostMessageW(toolbar, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(toolbar, WM_KEYUP, VK_RETURN, 1);
+      },
+      // The new row's name cell is open (a window of its own): Enter keeps the name.
+      [&](HWND) {
+        rows = ListView_GetItemCount(GetDlgItem(GetParent(toolbar), kDeviceEditorPrograms));
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+      },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(toolbar, focused);
+  EXPECT_EQ(3, rows);
+  ASSERT_EQ(3, a->PatchCount());
+  EXPECT_TRUE(patchvalue::IsDrumKit(a->Patch(2)->value)) << std::hex << a->Patch(2)->value;
 }
 
 TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {

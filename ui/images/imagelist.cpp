@@ -22,7 +22,7 @@ constexpr DWORD kCopyFlags = 3;
 constexpr int kCompositeMode = 3;
 constexpr DWORD kParamsSize = 16, kParamsVersion = 4;
 
-struct FullInfo {
+struct ListBitmapInfo {
   BITMAPINFOHEADER header;
   RGBQUAD colours[256];
 };
@@ -84,7 +84,7 @@ HRESULT QzImageList_CreateFromModuleTGA(tQZIMAGELIST** list, HMODULE module, UIN
   const DWORD rowBytes = static_cast<DWORD>(width) * 4;
   // A header that promises more pixels than the resource holds is damaged.
   if (static_cast<uint64_t>(rowBytes) * height > size - kTgaHeaderBytes) return E_INVALIDARG;
-  FullInfo info{};
+  ListBitmapInfo info{};
   HRESULT hr = QzVideo_InitBitmapInfo(reinterpret_cast<BITMAPINFO*>(&info), QZPIXEL_BGRA32, width, height, nullptr, 0);
   if (FAILED(hr)) return hr;
   // Bottom-up memory: a picture stored top row first is read from its last row back.

@@ -1,5 +1,6 @@
-// Options > MIDI Devices: each file and program command names itself in a
-// tip while the user's pointer rests on it, offered or not (Delete and Save
+// Options > MIDI Devices: each file and program command (a button of the
+// editor's two toolbars) names itself in a tip while the user's pointer
+// rests on it, offered or not (Delete and Save
 // first, with nothing chosen or changed; then the port's definition listed, a
 // program chosen and one added, so that every command is offered).
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ constexpr wchar_t kTipsPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MID
 constexpr wchar_t kTipsLoopback[] = L"Tavro Loopback 1";
 constexpr wchar_t kTipsDefinitionFileValue[] = L"14";
 constexpr int kTipsProgramsList = 1077, kTipsAddProgram = 300;
+constexpr int kTipsFileCommands = 1926, kTipsProgramCommands = 1927;  // the editor's two toolbars
+constexpr int kTipsFirstProgramCommand = 300;
 constexpr DWORD kDeviceTipsTipWaitMs = 5000;
 constexpr DWORD kDeviceTipsRepressMs = 500;
 
@@ -59,6 +62,22 @@ bool DeviceTipsIsCellEditor(HWND window) {
   return window && GetClassNameW(window, name, 32) && lstrcmpiW(name, L"RichEdit20W") == 0;
 }
 
+// The toolbar that holds the command's button.
+HWND DeviceTipsToolbar(HWND dialog, int command) {
+  return GetDlgItem(dialog, command >= kTipsFirstProgramCommand ? kTipsProgramCommands : kTipsFileCommands);
+}
+
+// The centre of the command's button (its toolbar's client coordinates), as the program lays it out.
+POINT DeviceTipsButtonCentre(RunningProgram& program, HWND dialog, int command) {
+  RECT r{};
+  program.AskRect(DeviceTipsToolbar(dialog, command), TB_GETRECT, WPARAM(command), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool DeviceTipsOffered(HWND dialog, int command) {
+  return SendMessageW(DeviceTipsToolbar(dialog, command), TB_ISBUTTONENABLED, WPARAM(command), 0) != 0;
+}
+
 void DeviceTipsPress(HWND window, WORD key) {
   PostMessageW(window, WM_KEYDOWN, key, 1);
   PostMessageW(window, WM_KEYUP, key, 0xC0000001);
@@ -93,12 +112,11 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   // Before anything is chosen or changed, Delete and Save are not offered,
   // and still name themselves under the pointer.
   const auto tipShown = [&](int command, const wchar_t* tip) {
-    HWND button = GetDlgItem(dialog, command);
-    RECT r{};
-    GetClientRect(button, &r);
+    HWND toolbar = DeviceTipsToolbar(dialog, command);
+    const POINT at = DeviceTipsButtonCentre(program, dialog, command);
     std::wstring shown;
-    program.MoveMouse(button, POINT{r.right / 2, r.bottom / 2});
-    program.MoveMouse(button, POINT{r.right / 2 + 1, r.bottom / 2});
+    program.MoveMouse(toolbar, at);
+    program.MoveMouse(toolbar, POINT{at.x + 1, at.y});
     const bool seen = program.WaitUntil([&] { return (shown = ShownToolTipText(program)) == tip; }, kDeviceTipsTipWaitMs);
     // Away from the buttons, so that the next tip is one of its own.
     program.MoveMouse(dialog, POINT{4, 4});
@@ -106,7 +124,7 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
                 : ::testing::AssertionFailure() << "command " << command << " showed [" << Narrow(shown) << "]";
   };
   for (const DeviceTipsCommandTipCase& c : {kDeviceTipsCommandTipCases[6], kDeviceTipsCommandTipCases[2]}) {
-    ASSERT_FALSE(IsWindowEnabled(GetDlgItem(dialog, c.command))) << "command " << c.command << " offered at first";
+    ASSERT_FALSE(DeviceTipsOffered(dialog, c.command)) << "command " << c.command << " offered at first";
     EXPECT_TRUE(tipShown(c.command, c.tip)) << "(disabled) " << program.Failure();
   }
   // A program chosen offers Delete; one added makes the device modified, which offers Save.
@@ -114,9 +132,7 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   DeviceTipsPress(list, VK_END);
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 0; }))
       << program.Failure();
-  HWND add = GetDlgItem(dialog, kTipsAddProgram);
-  PostMessageW(add, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-  PostMessageW(add, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  program.Click(DeviceTipsToolbar(dialog, kTipsAddProgram), DeviceTipsButtonCentre(program, dialog, kTipsAddProgram));
   // The new program's name cell opens in place: Enter keeps the name it proposes.
   HWND cell = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
@@ -135,14 +151,13 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0; })) << program.Failure();
 
   for (const DeviceTipsCommandTipCase& c : kDeviceTipsCommandTipCases) {
-    HWND button = GetDlgItem(dialog, c.command);
-    ASSERT_TRUE(button) << c.command;
-    ASSERT_TRUE(IsWindowEnabled(button)) << "command " << c.command << " not offered";
-    RECT r{};
-    GetClientRect(button, &r);
+    HWND toolbar = DeviceTipsToolbar(dialog, c.command);
+    ASSERT_TRUE(toolbar) << c.command;
+    ASSERT_TRUE(DeviceTipsOffered(dialog, c.command)) << "command " << c.command << " not offered";
+    const POINT at = DeviceTipsButtonCentre(program, dialog, c.command);
     std::wstring shown;
-    program.MoveMouse(button, POINT{r.right / 2, r.bottom / 2});
-    program.MoveMouse(button, POINT{r.right / 2 + 1, r.bottom / 2});
+    program.MoveMouse(toolbar, at);
+    program.MoveMouse(toolbar, POINT{at.x + 1, at.y});
     EXPECT_TRUE(program.WaitUntil([&] { return (shown = ShownToolTipText(program)) == c.tip; }, kDeviceTipsTipWaitMs))
         << "command " << c.command << " showed [" << Narrow(shown) << "] " << program.Failure();
   }

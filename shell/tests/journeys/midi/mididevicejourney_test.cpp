@@ -28,7 +28,9 @@
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 
 namespace journey {
 namespace {
@@ -38,9 +40,12 @@ namespace {
 constexpr wchar_t kPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
 constexpr wchar_t kMidiDeviceJourneyLoopbackDevice[] = L"Tavro Loopback 1";
 constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
-constexpr int kDevicesBox = 1079, kProgramsList = 1077;
-constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202;
+constexpr int kDevicesBox = 1079, kGroupsBox = 1078, kProgramsList = 1077;
+constexpr int kNewDefinition = 200, kSaveAs = 201, kImport = 202, kSave = 203;
+constexpr int kNewProgram = 300, kNewDrumProgram = 301, kDeletePrograms = 302;
+constexpr int kFileCommands = 1926, kProgramCommands = 1927;  // the editor's two toolbars
 constexpr int kMidiDeviceJourneyOutputs = 1659;
+constexpr DWORD kMidiDeviceJourneyRepressMs = 500;
 
 // The test prefix's loopback MIDI device is there.
 ::testing::AssertionResult LoopbackDeviceInstalled() {
@@ -362,11 +367,29 @@ TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
   return ::testing::AssertionSuccess();
 }
 
-// The editor's button pressed, the file request the program shows under the
-// title answered with the path.
+// The rectangle of a command's button in one of the editor's toolbars
+// (toolbar client coordinates), as the program lays it out; empty when none.
+RECT CommandButton(RunningProgram& program, HWND editor, int toolbarId, int command) {
+  RECT button{};
+  if (!program.AskRect(GetDlgItem(editor, toolbarId), TB_GETRECT, WPARAM(command), &button)) return RECT{};
+  return button;
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A command's toolbar button clicked with the mouse.
+::testing::AssertionResult ClickCommand(RunningProgram& program, HWND editor, int toolbarId, int command) {
+  const RECT button = CommandButton(program, editor, toolbarId, command);
+  if (IsRectEmpty(&button)) return ::testing::AssertionFailure() << "no button for command " << command;
+  program.Click(GetDlgItem(editor, toolbarId), Centre(button));
+  return ::testing::AssertionSuccess();
+}
+
+// The editor's file command pressed, the file request the program shows
+// under the title answered with the path.
 ::testing::AssertionResult AnswerFileRequest(RunningProgram& program, HWND editor, int button, const wchar_t* title,
                                              const std::wstring& path) {
-  ClickButton(GetDlgItem(editor, button));
+  if (auto clicked = ClickCommand(program, editor, kFileCommands, button); !clicked) return clicked;
   HWND request = nullptr;
   if (!program.WaitUntil([&] { return (request = program.FindOwnWindow(title)) != nullptr && FileNameBox(request); }))
     return ::testing::AssertionFailure() << "no file request \"" << Narrow(title) << "\"; " << program.Failure();
@@ -431,6 +454,138 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
   }
   EXPECT_EQ(peers[0], peers[1]) << "Save As wrote another definition";
   EXPECT_EQ("mididevice|Fresh Map|1|\npatches|0|0\ngroups|0\n", peers[2]);
+}
+
+// The editor's file and program commands as a user meets them: two
+// toolbars in the dialog's tab order, worked by the keys too, whose buttons
+// show the program's pictures (on a display: each button holds a picture of
+// its own), and a tip names each button the
+// pointer rests on, a disabled one too (Save before an edit, Delete before
+// a selection). The add-program button adds a row whose name cell opens,
+// the delete button takes the selected row away again, and OK writes a
+// file that ElementTree reads as the definition it was.
+TEST(MidiDeviceToolbarJourney, TheEditorsToolbarsShowPicturesNameTheirButtonsAndAddAndDeleteAProgram) {
+  ASSERT_TRUE(LoopbackDeviceInstalled());
+  const std::wstring work = WorkFolder(L"midi device toolbars");
+  const std::wstring file = work + L"studio.xml", original = work + L"original.xml";
+  WriteText(file, kDefinition);
+  WriteText(original, kDefinition);
+  const StoreSnapshot settings;  // the program's settings written at its end go back after it
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    HWND dialog = nullptr;
+    ASSERT_TRUE(StartOnEditor(program, &dialog));
+    HWND list = GetDlgItem(dialog, kProgramsList);
+    ASSERT_EQ(3, Count(list));
+    struct Button {
+      int toolbar, command;
+      const wchar_t* tip;
+      bool enabled;
+    };
+    const Button buttons[] = {
+        {kFileCommands, kNewDefinition, L"Create New Program Map...", true},
+        {kFileCommands, kImport, L"Import Program Map Template...", true},
+        {kFileCommands, kSave, L"Save", false},  // nothing edited yet
+        {kFileCommands, kSaveAs, L"Save as", true},
+        {kProgramCommands, kNewProgram, L"Add New Program", true},
+        {kProgramCommands, kNewDrumProgram, L"Add New Drum Program", true},
+        {kProgramCommands, kDeletePrograms, L"Delete Selected Program(s)", false},  // no row chosen
+    };
+    for (int id : {kFileCommands, kProgramCommands}) {
+      wchar_t name[32] = {};
+      GetClassNameW(GetDlgItem(dialog, id), name, 32);
+      EXPECT_STREQ(TOOLBARCLASSNAMEW, name) << id;
+    }
+    // From the device box Tab reaches the file commands, New lit; Right
+    // lights Import and Enter presses it (not the dialog's OK): its file
+    // request shows, and cancelled it changes nothing. Tab goes on.
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kDevicesBox) ||
+                                               GetParent(program.FocusWindow()) == GetDlgItem(dialog, kDevicesBox); }),
+                program)
+        << "the device box has no keyboard";
+    TapKeys({VK_TAB});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kFileCommands); }), program)
+        << "Tab does not reach the file commands";
+    TapKeys({VK_RIGHT, VK_RETURN});
+    HWND request = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      return (request = program.FindOwnWindow(L"Import Program Map Template")) != nullptr && FileNameBox(request);
+    }),
+                program)
+        << "Enter on the lit button shows no import request";
+    EXPECT_TRUE(IsWindow(dialog)) << "Enter closed the editor";
+    PostMessageW(request, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(request); }), program);
+    EXPECT_EQ(3, Count(list));
+    TapKeys({VK_TAB});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == GetDlgItem(dialog, kGroupsBox); }), program);
+    // The pictures first, before the pointer lights a button up.
+    if (OnADisplay()) {
+      std::vector<std::vector<uint32_t>> pictures;
+      for (const Button& b : buttons) {
+        if (!b.enabled) continue;
+        const RECT r = CommandButton(program, dialog, b.toolbar, b.command);
+        ASSERT_FALSE(IsRectEmpty(&r)) << b.command;
+        POINT origin{r.left, r.top};
+        ClientToScreen(GetDlgItem(dialog, b.toolbar), &origin);
+        std::vector<uint32_t> pixels = ScreenPixels(origin.x, origin.y, r.right - r.left, r.bottom - r.top);
+        ASSERT_FALSE(pixels.empty()) << b.command;
+        const uint32_t face = pixels.front();
+        size_t drawn = 0;
+        for (uint32_t pixel : pixels) drawn += pixel != face;
+        EXPECT_GT(drawn, 20u) << "command " << b.command << " shows no picture";
+        for (const auto& other : pictures) EXPECT_NE(other, pixels) << "command " << b.command << " repeats a picture";
+        pictures.push_back(std::move(pixels));
+      }
+    }
+    for (const Button& b : buttons) {
+      HWND toolbar = GetDlgItem(dialog, b.toolbar);
+      EXPECT_EQ(b.enabled, SendMessageW(toolbar, TB_ISBUTTONENABLED, WPARAM(b.command), 0) != 0) << b.command;
+      const RECT r = CommandButton(program, dialog, b.toolbar, b.command);
+      std::wstring tip;
+      program.WaitUntil([&] { return (tip = RestAndReadToolTip(program, toolbar, Centre(r), 1500)) == b.tip; });
+      EXPECT_EQ(b.tip, tip) << "the tip of command " << b.command;
+    }
+
+    ASSERT_TRUE(ClickCommand(program, dialog, kProgramCommands, kNewProgram));
+    HWND cell = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return Count(list) == 4 && IsCellEditor(cell = program.FocusWindow()); }),
+                program)
+        << "no new row with its name cell open";
+    // Enter keeps the proposed name (a key that reaches the cell before it
+    // has the focus is lost: pressed again after a while).
+    DWORD pressed = 0;
+    ASSERT_STEP(program.WaitUntil([&] {
+      if (!IsWindow(cell) || !IsCellEditor(program.FocusWindow())) return true;
+      if (GetTickCount() - pressed > kMidiDeviceJourneyRepressMs) {
+        Key(cell, VK_RETURN);
+        pressed = GetTickCount();
+      }
+      return false;
+    }),
+                program);
+    HWND files = GetDlgItem(dialog, kFileCommands), programs = GetDlgItem(dialog, kProgramCommands);
+    ASSERT_STEP(program.WaitUntil([&] {
+      return SendMessageW(files, TB_ISBUTTONENABLED, kSave, 0) && SendMessageW(programs, TB_ISBUTTONENABLED, kDeletePrograms, 0);
+    }),
+                program)
+        << "Save and Delete stay disabled after the new row";
+    ASSERT_TRUE(ClickCommand(program, dialog, kProgramCommands, kDeletePrograms));
+    ASSERT_STEP(program.WaitUntil([&] { return Count(list) == 3; }), program) << "the new row stayed";
+    ASSERT_TRUE(CloseEditor(program, dialog, IDOK));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  WriteText(work + L"peer.py", kMidiDeviceJourneyPeerScript);
+  std::string peers[2];
+  const std::wstring read[2] = {original, file};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(read[i])}, work))
+        << ReadText(work + L"peer.log");
+    peers[i] = ReadText(work + L"peer.log");
+  }
+  EXPECT_EQ(peers[0], peers[1]) << "the program added and deleted left another definition";
+  EXPECT_NE(ReadText(original), ReadText(file)) << "OK wrote no file";
 }
 
 // The loopback input: its list and its settings, where its own name is kept.
