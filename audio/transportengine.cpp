@@ -421,29 +421,36 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
 
 namespace {
 
+// Dispatches the frame's `stoppedMessage` on the GUI thread for as long as
+// `underWay` holds or until the time is out.
+template <typename UnderWay>
+void DispatchStopsWhile(DWORD timeoutMs, UINT stoppedMessage, UnderWay underWay) {
+  constexpr DWORD kStopPollMs = 10;
+  const DWORD start = GetTickCount();
+  MSG msg;
+  for (;;) {
+    if (PeekMessageW(&msg, g_frame, stoppedMessage, stoppedMessage, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+      continue;
+    }
+    if (!underWay() || GetTickCount() - start >= timeoutMs) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
+  }
+}
+
 // Dispatches the run's stopped message on the GUI thread until the run of
 // `runState` has taken its stop up or the time is out. A record stop waits
 // only while it is still asked for.
 void WaitForTheRunsStop(DWORD timeoutMs, DWORD runState, bool recordStop) {
-  constexpr DWORD kStopPollMs = 10;
   if (!OnGuiThread() || !g_frame) return;
-  const DWORD start = GetTickCount();
-  MSG msg;
-  for (;;) {
-    if (PeekMessageW(&msg, g_frame, WM_TRANSPORT_STOPPED, WM_TRANSPORT_STOPPED, PM_REMOVE)) {
-      DispatchMessageW(&msg);
-      continue;
-    }
-    if (recordStop && !InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0)) return;
+  bool noLongerAsked = false;
+  DispatchStopsWhile(timeoutMs, WM_TRANSPORT_STOPPED, [&] {
+    noLongerAsked = recordStop && !InterlockedCompareExchange(&g_context.recordStopAsked, 0, 0);
     // A stop that no run follows (a start it cancelled) leaves nothing to wait for.
-    const bool underWay =
-        (TransportClient_GetState() & runState) || InterlockedCompareExchange(&g_context.stopPending, 0, 0);
-    if (!underWay || GetTickCount() - start >= timeoutMs) {
-      if (recordStop) InterlockedExchange(&g_context.recordStopAsked, 0);
-      return;
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollMs, QS_POSTMESSAGE);
-  }
+    return !noLongerAsked &&
+           ((TransportClient_GetState() & runState) || InterlockedCompareExchange(&g_context.stopPending, 0, 0));
+  });
+  if (recordStop && !noLongerAsked) InterlockedExchange(&g_context.recordStopAsked, 0);
 }
 
 }  // namespace
@@ -451,6 +458,11 @@ void WaitForTheRunsStop(DWORD timeoutMs, DWORD runState, bool recordStop) {
 void TransportClient_FinishRecordStop(DWORD timeoutMs) { WaitForTheRunsStop(timeoutMs, kTransportRecording, true); }
 
 void TransportClient_FinishPlayStop(DWORD timeoutMs) { WaitForTheRunsStop(timeoutMs, kTransportPlaying, false); }
+
+void TransportClient_FinishPreviewStop(DWORD timeoutMs) {
+  if (!OnGuiThread() || !g_frame) return;
+  DispatchStopsWhile(timeoutMs, WM_PREVIEW_STOPPED, [] { return TransportState_HasPreview() != FALSE; });
+}
 
 void TransportClient_SetStopEvent() { PostMessageW(g_frame, WM_TRANSPORT_STOP_REQUEST, kStopRequestWhereItIs, 0); }
 

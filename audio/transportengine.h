@@ -118,6 +118,12 @@ void TransportClient_FinishRecordStop(DWORD timeoutMs);
 // what follows (a sheet that changes the preferences under the engines)
 // meets a stopped transport. GUI thread.
 void TransportClient_FinishPlayStop(DWORD timeoutMs);
+// A media preview asked to stop (or played to its end) has been taken up by
+// the engine and its GUI part has run, within `timeoutMs`: a new preview can
+// start. Returns at once when no preview is in the transport; a preview that
+// plays on is waited for until the time is out, so callers ask only after a
+// stop. GUI thread.
+void TransportClient_FinishPreviewStop(DWORD timeoutMs);
 void TransportClient_HandleStartedMessage(uint32_t status);
 void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra);
 

@@ -214,6 +214,8 @@ void TransportPreview_OnStopped() {
 
 BOOL TransportState_IsPreviewPlaying() { return (TransportClient_GetState() & kTransportPreviewPlaying) ? TRUE : FALSE; }
 
+BOOL TransportState_HasPreview() { return TransportState_IsPreviewPlaying() || g_held ? TRUE : FALSE; }
+
 BOOL TransportState_IsPreviewEndPending() {
   if (TransportState_IsPreviewPlaying() || !g_held) return FALSE;
   TransportPlayContext* context = TransportClient_GetPlayContext();

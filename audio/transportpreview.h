@@ -77,6 +77,9 @@ void TransportPreview_OnStopped();
 
 // True while a media preview plays.
 BOOL TransportState_IsPreviewPlaying();
+// True from a media preview's start until the GUI thread has run its stop:
+// while it holds, no new preview can start.
+BOOL TransportState_HasPreview();
 // True when the preview has ended on the clock's side and its stop message
 // has not reached the GUI thread yet: a new preview cannot start until it has.
 BOOL TransportState_IsPreviewEndPending();

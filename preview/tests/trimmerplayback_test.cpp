@@ -444,6 +444,54 @@ TEST_F(TrimmerPlaybackTest, WithKHeldJAndLStepTheRateByQuarters) {
   g_appPrefs.maxScrubSpeed = savedMost;
 }
 
+// K and then L at once: the engine takes K's stop up at its next block and
+// the GUI thread runs the stop's message after that, but the L pressed
+// before either is not lost: it plays at the normal rate, and the next L
+// climbs from there.
+TEST_F(TrimmerPlaybackTest, LPressedRightAfterKPlaysAtTheNormalRate) {
+  const DefaultKeys defaultKeys(L"tavro-trimmerkl");
+  ASSERT_TRUE(defaultKeys.loaded);
+  const int savedRow = g_appPrefs.editing.shuttleSpeedRow;
+  g_appPrefs.editing.shuttleSpeedRow = 1;  // 1, 1.5, 2 and 4 at most
+  auto send = [&](UINT key) {
+    SendMessageW(pane_->strip, WM_KEYDOWN, key, 1);
+    SendMessageW(pane_->strip, WM_KEYUP, key, LPARAM(0xC0000001u));
+  };
+  auto engineSpeed = [&] {
+    std::lock_guard<std::mutex> guard(heard_.lock);
+    return heard_.speed;
+  };
+  TrackView_SetCursorAndSelection(pane_->ctx, 2 * kSecondUnits, 0, 0);
+  SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  ASSERT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping on";
+  send('L');
+  send('L');
+  ASSERT_TRUE(WaitUntil([&] { return engineSpeed() == 1.5; })) << "L L plays at 1.5";
+  const struct {
+    const char* what;
+    bool engineStopped;  // the engine took K's stop up before L came
+  } cases[] = {{"the stop not taken up yet", false}, {"the stop taken up, its message not run yet", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    send('K');
+    if (c.engineStopped) {
+      // The clock's thread ends the run; the GUI thread runs no message meanwhile.
+      const DWORD start = GetTickCount();
+      while (TransportState_IsPreviewPlaying() && GetTickCount() - start < 10000) Sleep(5);
+      ASSERT_FALSE(TransportState_IsPreviewPlaying()) << "the engine stops the preview";
+    }
+    send('L');
+    EXPECT_EQ(pane_->playing, 1) << "L plays";
+    EXPECT_TRUE(WaitUntil([&] { return engineSpeed() == 1.0; }))
+        << "at the normal rate, not " << engineSpeed();
+    send('L');
+    EXPECT_TRUE(WaitUntil([&] { return engineSpeed() == 1.5; })) << "the next L climbs, not " << engineSpeed();
+  }
+  send('K');
+  WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; });
+  g_appPrefs.editing.shuttleSpeedRow = savedRow;
+}
+
 // L pressed just after the preview played to the clip's end, before the
 // strip's follow timer has seen it end, plays again: the press is not lost
 // on the preview that is gone, whether the end's stop message has reached

@@ -7,6 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "audio/transportclient.h"
+#include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
 #include "kernel/fileio/qzreadinterfaces.h"
@@ -33,6 +34,7 @@ constexpr UINT kPlayTimerMs = 40;
 constexpr UINT_PTR kPlayTimerId = 0x54524D50;
 constexpr UINT_PTR kReplayTimerId = 0x54524D52;
 constexpr int32_t kReplayTicks = 50;  // two seconds of follow ticks for a stopped play to end
+constexpr DWORD kStopWaitMs = 2000;  // a block or two for the engine to end a stopped play, more when loaded
 
 TrimmerPane* PaneOf(TrackViewContext* ctx) { return Trimmer_PaneOf(ctx); }
 
@@ -153,6 +155,16 @@ void CALLBACK ReplayTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   }
 }
 
+// A play of ours stopped a moment ago (K just before L) ends in the engine
+// at its next block and on the GUI thread after that; until then no preview
+// can start. A shuttle key pressed over it waits for that end, so that the
+// press plays rather than being lost.
+void FinishOurStop(const TrimmerPane* pane) {
+  const TransportPreviewSaved* saved = TransportPreview_GetSaved();
+  if (pane->playing || !saved || saved->ownerView != pane->ctx || !TransportState_HasPreview()) return;
+  TransportClient_FinishPreviewStop(kStopWaitMs);
+}
+
 }  // namespace
 
 void TrimmerPlayback_Play(TrimmerPane* pane, bool fromStart) {
@@ -207,6 +219,7 @@ HRESULT TrimmerPlayback_PlayAtRate(TrimmerPane* pane, double rate) {
     if (hr != kTransportNotDone || TransportState_IsPreviewPlaying()) return hr;
   }
   TrimmerPlayback_Stop(pane, false);
+  FinishOurStop(pane);
   const int64_t length = Trimmer_MediaLength(pane);
   int64_t start = std::clamp<int64_t>(pane->ctx->cursor, 0, length);
   if (rate > 0 && start >= length) start = 0;
