@@ -31,4 +31,21 @@ inline void ExpectWithinAStepOfSox(const Sound& ours, const Sound& theirs) {
       << "frame " << at << ": " << worst / kSixteenBitStep << " steps from sox's";
 }
 
+// `ours` holds all of `theirs` channel by channel, each sample within one
+// 16-bit step of sox's; a failure names `what`, the channel and the frame
+// furthest off.
+inline void ExpectChannelsOfSox(const Sound& ours, const Sound& theirs, const char* what) {
+  ASSERT_EQ(ours.channels, theirs.channels) << what;
+  ASSERT_GE(ours.Frames(), theirs.Frames()) << what << ": the render holds the whole tones";
+  float worst = 0.0f;
+  int64_t at = -1;
+  for (int64_t i = 0; i < theirs.Frames() * theirs.channels; ++i) {
+    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
+    if (difference > worst) worst = difference, at = i;
+  }
+  EXPECT_LE(worst, kSixteenBitStep * kStepRounding)
+      << what << ": channel " << (at % theirs.channels) + 1 << " frame " << at / theirs.channels << " is "
+      << worst / kSixteenBitStep << " steps from sox's";
+}
+
 }  // namespace journey

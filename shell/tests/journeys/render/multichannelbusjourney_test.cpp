@@ -62,38 +62,7 @@ constexpr const char* kRoutingScript =
     "own.Render(args[3], 0, 2 * S);\r\n"
     "check(Tavro.SaveProjectAs(args[4]), 'saved');\r\n";
 
-// Every sample of `ours` within a 16-bit step of sox's, channel by channel;
-// a failure names the channel and frame furthest off.
-void ExpectChannelsOfSox(const Sound& ours, const Sound& theirs, const char* what) {
-  ASSERT_EQ(ours.channels, theirs.channels) << what;
-  ASSERT_GE(ours.Frames(), theirs.Frames()) << what << ": the render holds the whole tones";
-  float worst = 0.0f;
-  int64_t at = -1;
-  for (int64_t i = 0; i < theirs.Frames() * theirs.channels; ++i) {
-    const float difference = std::fabs(ours.samples[size_t(i)] - theirs.samples[size_t(i)]);
-    if (difference > worst) worst = difference, at = i;
-  }
-  EXPECT_LE(worst, kSixteenBitStep * kStepRounding)
-      << what << ": channel " << (at % theirs.channels) + 1 << " frame " << at / theirs.channels << " is "
-      << worst / kSixteenBitStep << " steps from sox's";
-}
-
 int NoToSaving(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
-
-// The project rendered by the program from its command line through the
-// wave format's project settings; the program ended.
-void RenderFromCommandLine(const std::wstring& project, const std::wstring& out) {
-  constexpr DWORD kRenderTimeoutMs = 180000;
-  RunningProgram renderer;
-  renderer.AllowBoxes(true);
-  renderer.AnswerBoxes(&NoToSaving);
-  ASSERT_TRUE(renderer.Start(QuotedArgument(project) + L" -RENDERAS " + QuotedArgument(out) + L" -EXIT"))
-      << renderer.Failure();
-  ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
-                                 kRenderTimeoutMs))
-      << renderer.Failure();
-  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-}
 
 TEST(MultichannelBusJourney, TheBusesAScriptChoosesGoSideBySideIntoOneFileAsSoxLaysTheirTones) {
   const std::wstring work = WorkFolder(L"multichannel bus");

@@ -153,17 +153,20 @@ void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstrin
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out) {
+void RenderFromCommandLine(const std::wstring& project, const std::wstring& target) {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes(&NoToSaving);
-  ASSERT_TRUE(renderer.Start(QuotedArgument(project) + L" -RENDERAS " + QuotedArgument(out + L"|NTSC Uncompressed") +
-                             L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(QuotedArgument(project) + L" -RENDERAS " + QuotedArgument(target) + L" -EXIT"))
       << renderer.Failure();
   ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
                                  kScriptRunsRenderTimeoutMs))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+}
+
+void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out) {
+  ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|NTSC Uncompressed"));
   ASSERT_TRUE(FileExists(out)) << Narrow(out);
 }
 

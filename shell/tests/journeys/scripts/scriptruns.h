@@ -30,6 +30,9 @@ void MakeToneProject(const std::wstring& work, const std::wstring& tone, int sec
 // without saving again.
 void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script, const std::wstring& arguments,
                          const std::wstring& saved);
+// The project rendered by the program from its command line to `target`
+// (a path, or a path and a template as -RENDERAS takes them); the program ended.
+void RenderFromCommandLine(const std::wstring& project, const std::wstring& target);
 // The project rendered by the program to an uncompressed NTSC AVI; the program ended.
 void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out);
 
