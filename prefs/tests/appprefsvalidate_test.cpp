@@ -207,10 +207,54 @@ TEST(AppPrefsValidate, SeededRandomBlocksComeOutInRangeAndStable) {
       EXPECT_LE(block->video.maxVideoRamBufferMiB, block->general.ramPreviewLimitMB);
       EXPECT_LE(block->engine.property11, block->engine.property10);
       EXPECT_GE(block->maxScrubSpeed, block->audioSpeedUpperBound);
+      const int32_t tag = block->engine.mixFormatTag, bits = block->engine.mixBitDepth;
+      EXPECT_TRUE(tag == 1 ? bits == 8 || bits == 16 || bits == 24 || bits == 32 : tag == 3 && (bits == 32 || bits == 64))
+          << "mix format " << tag << " of " << bits << " bits";
       auto again = std::make_unique<AppPrefs>(*block);
       AppPrefs_Validate(again.get());
       EXPECT_EQ(memcmp(again.get(), block.get(), sizeof(AppPrefs)), 0) << "round " << round << " not stable";
     }
+  }
+}
+
+// The mix format the mixer mixes in (Internal page, metrics 10110 and 10111):
+// PCM of 8, 16, 24 or 32 bits or IEEE float of 32 or 64. Another tag is the
+// float default; a depth the tag lacks is the next one up that holds it.
+TEST(AppPrefsValidate, TheMixFormatIsOneTheMixerMixesIn) {
+  struct Case {
+    const char* name;
+    int32_t tag, bits;
+    int32_t wantedTag, wantedBits;
+  };
+  const Case cases[] = {
+      {"float 32 stays", 3, 32, 3, 32},
+      {"float 64 stays", 3, 64, 3, 64},
+      {"PCM 8 stays", 1, 8, 1, 8},
+      {"PCM 16 stays", 1, 16, 1, 16},
+      {"PCM 24 stays", 1, 24, 1, 24},
+      {"PCM 32 stays", 1, 32, 1, 32},
+      {"tag 2 is float", 2, 32, 3, 32},
+      {"tag 2 of 16 bits is float 32", 2, 16, 3, 32},
+      {"tag 0 is float", 0, 64, 3, 64},
+      {"tag 254 is float", 254, 32, 3, 32},
+      {"PCM 20 holds in 24", 1, 20, 1, 24},
+      {"PCM 12 holds in 16", 1, 12, 1, 16},
+      {"PCM 9 holds in 16", 1, 9, 1, 16},
+      {"PCM 40 is its deepest", 1, 40, 1, 32},
+      {"PCM 3 is 8", 1, 3, 1, 8},
+      {"float 24 holds in 32", 3, 24, 3, 32},
+      {"float 33 holds in 64", 3, 33, 3, 64},
+      {"float 99 is 64", 3, 99, 3, 64},
+      {"float -5 is 32", 3, -5, 3, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = Block();
+    block->engine.mixFormatTag = c.tag;
+    block->engine.mixBitDepth = c.bits;
+    AppPrefs_Validate(block.get());
+    EXPECT_EQ(block->engine.mixFormatTag, c.wantedTag);
+    EXPECT_EQ(block->engine.mixBitDepth, c.wantedBits);
   }
 }
 

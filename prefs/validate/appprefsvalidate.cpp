@@ -41,6 +41,12 @@ constexpr double kScrubPaceMax = kHourOfTime;  // a pixel of ruler stands for at
 constexpr double kScrubRateMax = 1000.0;       // times normal speed
 // The point curves an envelope may start with: fast, slow, smooth, sharp, hold, linear.
 constexpr int32_t kEnvelopeCurves[] = {1, 2, -2, 4, -4, 0};
+// The sample formats the mixer mixes in (format tag 1 PCM, 3 IEEE float) and
+// the depths of each, smallest first.
+constexpr int32_t kMixFormatPcm = 1;
+constexpr int32_t kMixFormatFloat = 3;
+constexpr int32_t kMixPcmDepths[] = {8, 16, 24, 32};
+constexpr int32_t kMixFloatDepths[] = {32, 64};
 
 // Ranges of the stored numbers, in the block's order. Booleans are [0, 1].
 const PrefRangeRule kRules[] = {
@@ -474,6 +480,17 @@ void NormaliseSafeArea(double* value, double fallback) {
   if (*value >= 1.0) *value = fallback;
 }
 
+// The mix format is one the mixer mixes in: another tag is the default
+// (float), and a depth the tag does not have is the next one up that holds
+// every bit of it (the tag's deepest above them all).
+void NormaliseMixFormat(int32_t* tag, int32_t* bits, int32_t fallbackTag) {
+  if (*tag != kMixFormatPcm && *tag != kMixFormatFloat) *tag = fallbackTag;
+  const int32_t* first = *tag == kMixFormatPcm ? std::begin(kMixPcmDepths) : std::begin(kMixFloatDepths);
+  const int32_t* last = *tag == kMixFormatPcm ? std::end(kMixPcmDepths) : std::end(kMixFloatDepths);
+  const int32_t* depth = std::lower_bound(first, last, *bits);
+  *bits = depth == last ? *(last - 1) : *depth;
+}
+
 void NormaliseEnvelopeCurve(int32_t* curve, int32_t fallback) {
   if (std::find(std::begin(kEnvelopeCurves), std::end(kEnvelopeCurves), *curve) == std::end(kEnvelopeCurves)) {
     *curve = fallback;
@@ -508,6 +525,8 @@ void AppPrefs_Validate(AppPrefs* block) {
   NormaliseSafeArea(&block->general.actionSafe, defaults.general.actionSafe);
   NormaliseSafeArea(&block->general.titleSafe, defaults.general.titleSafe);
 
+  // Before the ranges: a tag outside the two is the default, not the nearer one.
+  NormaliseMixFormat(&block->engine.mixFormatTag, &block->engine.mixBitDepth, defaults.engine.mixFormatTag);
   for (const PrefRangeRule& rule : kRules) ApplyRule(block, rule);
 
   // The external capture program: its kind, from a path that ends in its field.
