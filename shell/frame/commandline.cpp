@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -219,7 +220,9 @@ bool InterchangeFlags(DWORD kind, const std::wstring& flavour, int32_t* flags) {
 
 // RENDERAS's "path" or "path|template name": the format of the path's
 // extension with the project's settings or the named template; over the time
-// selection when one was given; waits for the render so that EXIT follows it.
+// selection when one was given, the video stretched over the output's frame
+// when the render dialogs' remembered choice says so; waits for the render so
+// that EXIT follows it.
 // A ".txt" or ".edl" path exports the timeline as an EDL table, an ".aaf"
 // path as an AAF file (its flavour after the '|'), also waited for.
 HRESULT RenderAs(const std::wstring& value, bool selected, int64_t start, int64_t length) {
@@ -247,6 +250,7 @@ HRESULT RenderAs(const std::wstring& value, bool selected, int64_t start, int64_
     target.start = start;
     target.length = length;
     target.multichannelRouting = Render_ProjectRoutesBuses(project);  // the project's switch
+    target.stretchToFrame = g_appPrefs.makeMovie.stretchToFrame;  // the render dialogs' remembered choice
     hr = RenderJob_Start(project, &target, TRUE);
   }
   RenderTarget_Free(&target);

@@ -181,8 +181,11 @@ void FillTemplates(HWND dialog, DialogState* s) {
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0 && !s->newTrack);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS), !edl);
   // The buses of a multichannel render are chosen for a format of many channels.
-  DWORD capabilities = 0;
+  DWORD capabilities = 0, kinds = 0;
   if (c) c->GetCapabilities(&capabilities);
+  // Only a format that holds video has a frame to fill.
+  if (c) c->GetOutputKinds(&kinds);
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_STRETCH), !s->newTrack && (kinds & QZRENDER_KIND_VIDEO));
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_CHANNELS), !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL));
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_ROUTING), !s->newTrack && (capabilities & QZRENDER_CAP_MULTICHANNEL));
   if (edl) {
@@ -344,6 +347,7 @@ bool Accept(HWND dialog, DialogState* s) {
   target->start = s->loopStart;
   target->length = s->loopLength;
   target->saveMarkers = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
+  target->stretchToFrame = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_STRETCH) == BST_CHECKED;
   target->linkMode = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
                                                                                                    : RENDER_LINK_NONE;
   g_appPrefs.makeMovie.lastFormatIndex = s->classIndexes[size_t(f)];
@@ -354,6 +358,8 @@ bool Accept(HWND dialog, DialogState* s) {
   if (!s->newTrack) {
     g_loopOnly = target->loopRegionOnly != 0;
     g_saveMarkers = target->saveMarkers != 0;
+    // Shared with the Make Movie pages and the command line's renders.
+    g_appPrefs.makeMovie.stretchToFrame = target->stretchToFrame;
   }
   return target->format != nullptr;
 }
@@ -407,7 +413,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       } else {
         SetWindowTextW(dialog, kNewTrackTitle);
         for (int id : {IDC_RENDER_AS_LOOP_ONLY, IDC_RENDER_AS_MARKERS, IDC_RENDER_AS_LINK, IDC_RENDER_AS_CHANNELS,
-                       IDC_RENDER_AS_ROUTING})
+                       IDC_RENDER_AS_ROUTING, IDC_RENDER_AS_STRETCH})
           ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
       }
       SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(InitialFormat(s)), 0);
@@ -417,6 +423,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
       CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_RENDER_AS_STRETCH,
+                     g_appPrefs.makeMovie.stretchToFrame && !s->newTrack ? BST_CHECKED : BST_UNCHECKED);
       // The switch as the project left it; until set, buses chosen (kept with the project) turn it on.
       CheckDlgButton(dialog, IDC_RENDER_AS_ROUTING,
                      Render_ProjectRoutesBuses(s->project) ? BST_CHECKED : BST_UNCHECKED);

@@ -2,7 +2,10 @@
 // plug-in, then the EDL table, which has no templates or options and is
 // chosen with the kind RENDER_KIND_EDL), the format's templates with their description, the project's
 // settings first, and the options: render the loop region only, save the
-// project's markers, save a path reference to the project. The format chosen
+// project's markers, save a path reference to the project, stretch the video
+// over the output's frame (offered for a format that holds video; the choice
+// shared with the Make Movie pages and the command line's renders, metric
+// 10469, and kept when the dialog renders). The format chosen
 // last is remembered for the program's life, the template chosen last of
 // each format in the template memory (kept in the settings store). Custom
 // opens the template editor on the chosen template; what it makes becomes a
@@ -39,6 +42,7 @@ enum : int {
   IDC_RENDER_AS_DELETE = 1054,
   IDC_RENDER_AS_CHANNELS = 1055,
   IDC_RENDER_AS_ROUTING = 1056,
+  IDC_RENDER_AS_STRETCH = 1428,
 };
 
 // Runs the dialog over `owner` on a target seeded with the project's path:

@@ -16,7 +16,8 @@ bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str(
 
 std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
                                         const std::wstring& templateName, const std::wstring& typedPath,
-                                        std::wstring* rendered, HWND* shown) {
+                                        std::wstring* rendered, HWND* shown,
+                                        const std::function<std::string(HWND)>& beforeOk) {
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
   HWND dialog = nullptr;
@@ -32,6 +33,10 @@ std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstr
     return "no template " + Narrow(templateName) + ": " + seen;
   *rendered = WindowText(GetDlgItem(dialog, kRenderAsPath));
   if (shown) *shown = dialog;
+  if (beforeOk) {
+    const std::string set = beforeOk(dialog);
+    if (!set.empty()) return set;
+  }
   program.ClickBoxButton(dialog, IDOK);
   return "";
 }

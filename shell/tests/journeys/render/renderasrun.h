@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -16,10 +17,13 @@ namespace journey {
 // (answering the audio-proxy notice of a compressed clip) and then the
 // program without saving. Empty when all went so, else what went wrong.
 // The same up to OK: the render started (boxes allowed), the dialog's window
-// in `shown` when asked; what follows is the caller's.
+// in `shown` when asked; what follows is the caller's. `beforeOk`, when
+// given, sets the dialog's options as the user does once the template is
+// chosen (empty when it did, else what went wrong).
 std::string StartRenderThroughTheDialog(RunningProgram& program, const std::wstring& formatPart,
                                         const std::wstring& templateName, const std::wstring& typedPath,
-                                        std::wstring* rendered, HWND* shown = nullptr);
+                                        std::wstring* rendered, HWND* shown = nullptr,
+                                        const std::function<std::string(HWND)>& beforeOk = {});
 // After StartRenderThroughTheDialog: waits for the file at `out` and closes
 // the progress window as RenderThroughTheDialog does, leaving the program
 // running (boxes no longer allowed). Empty when all went so.
