@@ -8,6 +8,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
@@ -98,6 +99,8 @@ HRESULT TransferSteps(UndoRun* run) {
 HRESULT FinishRun(UndoRun* run, HRESULT hr) {
   // Segments the steps made stale may show the timeline again, and the other way round.
   PrerenderedVideo_Invalidate(run->project, nullptr, kPrerenderedCheckFiles);
+  // A step undone or redone changed the project after its last save: closing it asks to save.
+  if (run->done > 0) Project_MarkModifiedWithoutUndo(run->project);
   return UndoJobGui_Finish(run->project, run->source, run->mask, hr, &run->gui);
 }
 

@@ -132,10 +132,14 @@ TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
     const int32_t steps = Steps();
+    media_->flags &= ~static_cast<uint32_t>(QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH);
     Type(c.id, c.typed);
     EXPECT_EQ(stream_->width, c.width);
     EXPECT_EQ(stream_->height, c.height);
     EXPECT_EQ(Steps(), steps + (c.step ? 1 : 0));
+    // A new size is a change of the medium's pictures, as the Media Properties' is.
+    const uint32_t changedMarks = QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH;
+    EXPECT_EQ(media_->flags & changedMarks, c.step ? changedMarks : 0u);
     EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(c.width)) << "the field shows the value taken";
     EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(c.height));
   }

@@ -73,8 +73,11 @@ IQzVideoGeneratorPrivate* GeneratorOf(QZMEDIA* media) {
   return SUCCEEDED(GeneratedMedia_GetPrivate(media, &generator)) ? generator : nullptr;
 }
 
+// The medium changed as the Media Properties' edit of it changes it: its
+// views show it again and what was made of its pictures (prerendered video
+// over it) is stale.
 void Announce(QZPROJECT* project, QZMEDIA* media) {
-  media->flags |= QZMEDIA_F_REFRESH;
+  media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
   RefreshFlags_Or(0, kRefreshMediaBits);
   Project_SetChanged(project, kProjectChangeMedia);
 }

@@ -271,16 +271,31 @@ void CommitSize(HWND dialog, StreamPageRecord* s) {
   }
 }
 
+// A generated medium's length is shown and typed in the program's time
+// format (the one the main ruler shows and publishes) at the project's frame
+// rate; a length is no point on the ruler, so without the ruler's offset.
+QZTIMESETTINGS LengthFormat(const MediaPageRecord* r) {
+  QZTIMESETTINGS format = TimeFormat_Program();
+  if (r && r->project && r->project->time.frameRate > 0) format.frameRate = r->project->time.frameRate;
+  format.rulerOffset = 0;
+  return format;
+}
+
+void ShowLength(HWND dialog, const MediaPageRecord* r, int64_t length) {
+  wchar_t text[64] = {};
+  const QZTIMESETTINGS format = LengthFormat(r);
+  QzNanoTimeToText(&format, length, text, 64);
+  SetDlgItemTextW(dialog, kMediaPageLength, text);
+}
+
 void CommitLength(HWND dialog, MediaPageRecord* r, StreamPageRecord* s) {
   if (!s || !s->lengthDirty || !GetDlgItem(dialog, kMediaPageLength)) return;
   int64_t time = 0;
-  if (SUCCEEDED(QzTextToNanoTime(&App_TimeFormat, MediaPageItemText(dialog, kMediaPageLength).c_str(), &time)) && time > 0)
+  const QZTIMESETTINGS format = LengthFormat(r);
+  if (SUCCEEDED(QzTextToNanoTime(&format, MediaPageItemText(dialog, kMediaPageLength).c_str(), &time)) && time > 0)
     s->length = time;
   s->lengthDirty = 0;
-  wchar_t text[64] = {};
-  QzNanoTimeToText(&App_TimeFormat, s->length, text, 64);
-  SetDlgItemTextW(dialog, kMediaPageLength, text);
-  (void)r;
+  ShowLength(dialog, r, s->length);
 }
 
 void CommitAll(HWND dialog, MediaPageRecord* r) {
@@ -356,9 +371,7 @@ void ShowStream(HWND dialog, MediaPageRecord* r) {
       SetDlgItemTextW(dialog, kMediaPageRateValue,
                       s->frameRate == 0 ? MediaPageText(IDS_GENERATED_STILL, L"Still image").c_str()
                                         : QzFormat(L"$.3f fps", projectRate).c_str());
-      wchar_t text[64] = {};
-      QzNanoTimeToText(&App_TimeFormat, s->length, text, 64);
-      SetDlgItemTextW(dialog, kMediaPageLength, text);
+      ShowLength(dialog, r, s->length);
     } else {
       ShowRate(dialog, *s);
     }

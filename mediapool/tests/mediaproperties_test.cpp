@@ -20,6 +20,8 @@
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "mediapool/mediapoolservices.h"
 #include "media/readers/metamediapath.h"
+#include "framework/appprefs.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "model/edit/mediaadd.h"
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/windowshot.h"
@@ -179,6 +181,39 @@ TEST_F(MediaPropertiesTest, ALoopsAttributesNameItsBeatsTempoAndRoot) {
                         [&](HWND s) { PropSheet_PressButton(s, PSBTN_CANCEL); }}),
             S_OK);
   EXPECT_EQ(attributes, L"Loop, 4 beats at 240.0 BPM, Root note: none, 44100 Hz, 16 Bit, Mono, 0:00:01.000");
+}
+
+// A generated medium's length box speaks the program's time format (the main
+// ruler's), not the stale drop-frame default of the time-code record: a 1 s
+// medium reads one second in it, and a length typed in it is read in it.
+TEST_F(MediaPropertiesTest, AGeneratedMediumsLengthIsInTheProgramsTimeFormat) {
+  constexpr int64_t kSecondUnits = 10000000;
+  QZMEDIA* generated = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\made\\solid.gen", &generated), S_OK);
+  generated->AddStream(kMediaStreamVideo, kSecondUnits)->SetFrameRate(30000.0 / 1001.0);
+  generated->flags |= QZMEDIA_F_GENERATED;
+  const QZTIMESETTINGS saved = g_appPrefs.defaultTime;
+  project->time.frameRate = 30000.0 / 1001.0;
+  const struct Case {
+    int32_t format;
+    const wchar_t *shown, *typed, *typedShown;
+  } cases[] = {
+      {kTimeFormatTimeAndFrames, L"00:00:01:00", L"00:00:02:00", L"00:00:02:00"},
+      {kTimeFormatSeconds, L"1.000", L"2.5", L"2.500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    g_appPrefs.defaultTime.timeFormat = c.format;
+    std::wstring shown, typedShown;
+    ASSERT_EQ(Show(generated, {[&](HWND s) { shown = TextOf(s, kMediaPageLength); },
+                               [&](HWND s) { TypeInto(s, kMediaPageLength, c.typed, false); },
+                               [&](HWND s) { typedShown = TextOf(s, kMediaPageLength); },
+                               [&](HWND s) { PropSheet_PressButton(s, PSBTN_CANCEL); }}),
+              S_OK);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(typedShown, c.typedShown);
+  }
+  g_appPrefs.defaultTime = saved;
 }
 
 TEST_F(MediaPropertiesTest, ValuesSnapToTheTablesOrAreClamped) {

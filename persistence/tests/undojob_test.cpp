@@ -10,6 +10,7 @@
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
+#include "model/core/projectaccessors.h"
 #include "model/services/jobs.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/tests/undo_fixture.h"
@@ -165,6 +166,29 @@ TEST_F(UndoMediaTest, AMediaRecordUndoesAndRedoesByteForByte) {
   EXPECT_TRUE(current() == after) << "redo";
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_TRUE(current() == before) << "undo again";
+}
+
+// An undo or a redo after the project was saved leaves it different from its
+// file: the project is dirty again (closing it asks to save), as after an edit.
+TEST_F(UndoMediaTest, AnUndoOrRedoAfterASaveMakesTheProjectDirty) {
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\takes\\reel.wav", &media), S_OK);
+  ASSERT_EQ(project->mediaList.AddRef(media), S_OK);
+  UndoBuffer_ClearHistory(project);
+  ASSERT_EQ(UndoBegin(project, kUndoJobFreeTextOp, L"media properties"), S_OK);
+  ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
+  ASSERT_EQ(media->SetTapeName(L"reel 7"), S_OK);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  EXPECT_TRUE(Project_IsDirty(project)) << "the edit";
+  for (const UINT command : {kCmdEditUndo, kCmdEditRedo}) {
+    SCOPED_TRACE(command);
+    project->undoBuffer->modifiedFlag = 0;  // as a save leaves it
+    ASSERT_FALSE(Project_IsDirty(project));
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, command, 1)));
+    JobManager_WaitIdle(FALSE);
+    EXPECT_TRUE(Project_IsDirty(project));
+  }
 }
 
 }  // namespace

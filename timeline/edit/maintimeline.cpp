@@ -1,4 +1,5 @@
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/nonrealtimefxdrop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,8 @@ int EventAreaInit(TrackViewContext* ctx, TrackViewPane* pane, int phase) {
     if (timeline && FAILED(TimelineDrop_Register(timeline))) return 0;
     return 1;
   }
+  // A right-button effect drop's request not run yet goes with the strip.
+  NonRealTimeFxDrop_Forget(ctx);
   if (timeline) {
     TimelineDrop_Revoke(timeline);
     TrackView_EndEventMove(ctx, TRUE);

@@ -213,7 +213,11 @@ void TrackView_MulticamSelectTake(TrackViewContext* ctx, int takeIndex, BOOL wit
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || takeIndex < 0) return;
   const bool playing = TransportClient_IsPlaying() != FALSE;
-  const int64_t time = TrackView_QuantizeToFrameFloor(ctx, playing ? TransportClient_GetPosition(0) : ctx->cursor);
+  // The play position only while the strip follows it: once a scroll or an
+  // envelope edit has suspended the following, the switch is at the cursor.
+  const bool followsPlay = playing && (ctx->state & kStatePlaying) && !(ctx->state & kStateFollowSuspended);
+  const int64_t time =
+      TrackView_QuantizeToFrameFloor(ctx, followsPlay ? TransportClient_GetPosition(0) : ctx->cursor);
   if (!playing && TrackView_HasTimeSelection(ctx)) {
     TrackView_MulticamApplyToSelection(ctx, takeIndex);
     return;

@@ -69,3 +69,10 @@ HRESULT NonRealTimeFxDrop_Post(TrackViewContext* ctx, QZEVENT* event, CQzAudioGr
   g_pending = PendingRequest{ctx->window, ctx, ctx->project, event, graph};
   return S_OK;
 }
+
+HRESULT NonRealTimeFxDrop_Forget(TrackViewContext* ctx) {
+  if (!ctx || !g_pending.ctx || g_pending.ctx != ctx) return S_FALSE;
+  if (g_pending.window) KillTimer(g_pending.window, kTimerNonRealTimeFxDrop);
+  ClearPending();
+  return S_OK;
+}

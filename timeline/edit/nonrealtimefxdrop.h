@@ -15,3 +15,6 @@ class CQzAudioGraph;
 // Queues the dialog for the event with the graph's effects (referenced until
 // it runs); a request still queued gives way to this one.
 HRESULT NonRealTimeFxDrop_Post(TrackViewContext* ctx, QZEVENT* event, CQzAudioGraph* graph);
+// The strip goes (its project closed): a request queued for it is dropped
+// and its graph freed; S_FALSE when none was queued for it.
+HRESULT NonRealTimeFxDrop_Forget(TrackViewContext* ctx);

@@ -21,6 +21,7 @@
 #include "model/services/fxwindows.h"
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/effectdrop.h"
+#include "timeline/edit/nonrealtimefxdrop.h"
 
 #include "framework/appprefs.h"
 #include "timeline/edit/timelinedrop.h"
@@ -619,6 +620,31 @@ TEST_F(EffectDropTest, TheNonRealTimeItemHandsTheDroppedPlugInsToTakeRenderAfter
   pumpAWhile();
   EXPECT_EQ(spy.calls, 1) << "take render was asked for a removed event";
   target->Release();
+  TrackView_InstallTakeRenderer(saved);
+}
+
+// A project closed before the queued request runs takes the strip down: the
+// request goes with it, take render is not asked and the graph is freed.
+TEST_F(EffectDropTest, AQueuedNonRealTimeRequestGoesWithItsStripAndFreesItsGraph) {
+  TakeRendererSpy spy;
+  ITrackViewTakeRenderer* saved = TrackView_InstallTakeRenderer(&spy);
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  ASSERT_TRUE(SUCCEEDED(graph->Init()));
+  ASSERT_EQ(NonRealTimeFxDrop_Post(ctx, a, graph), S_OK);
+  MainTimeline_Destroy(timeline);
+  timeline = nullptr;
+  ctx = nullptr;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < kQueuedRequestMs) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(kQueuedRequestLookMs);
+  }
+  EXPECT_EQ(spy.calls, 0) << "take render was asked after its strip went";
+  EXPECT_EQ(graph->AddRef(), 2u) << "the request still holds the graph";
+  graph->Release();
+  graph->Release();
   TrackView_InstallTakeRenderer(saved);
 }
 

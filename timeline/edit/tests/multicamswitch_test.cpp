@@ -21,6 +21,8 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
+#include "timeline/view/trackviewplayback.h"
+#include "model/services/transport.h"
 #include "model/edit/takeedit.h"
 #include "video/edits/transitionsmodelservice.h"
 
@@ -200,6 +202,56 @@ TEST_F(MulticamSwitchTest, ACursorBetweenFramesSwitchesAtTheFrameBelow) {
   TrackView_SetCursorAndSelection(ctx, cursor, 0, 0);
   TakeKey(1);
   EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {frame, 1}}));
+}
+
+// A transport that plays at the position the test sets.
+struct PlayingTransport : IModelTransport {
+  int64_t position = 0;
+  int64_t GetPosition(int) override { return position; }
+  BOOL IsPlaying() override { return TRUE; }
+  BOOL IsPlayingAny() override { return TRUE; }
+  BOOL IsRecording() override { return FALSE; }
+  BOOL IsAnyActive() override { return TRUE; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override {}
+  HRESULT Suspend() override { return S_OK; }
+  HRESULT ResumeHeld() override { return S_OK; }
+};
+
+// While the transport plays a take key switches at the play position as long
+// as the strip follows it; once a scroll has suspended the following, at the
+// edit cursor.
+TEST_F(MulticamSwitchTest, ATakeKeyWhilePlayingSwitchesWhereTheStripFollows) {
+  g_appPrefs.editing.multicamAudioWithVideo = 0;
+  ctx->frameQuantum = kSecond / 25.0;
+  constexpr int64_t kCursor = 2 * kSecond, kPlayed = 5 * kSecond;
+  const struct Case {
+    const char* name;
+    bool suspended;
+    int64_t at;
+  } cases[] = {
+      {"following", false, kPlayed},
+      {"following suspended", true, kCursor},
+  };
+  PlayingTransport transport;
+  transport.position = kPlayed;
+  ModelServices_SetTransport(&transport);
+  struct Uninstall {
+    ~Uninstall() { ModelServices_SetTransport(nullptr); }
+  } uninstall;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackView_SetCursorAndSelection(ctx, kCursor, 0, 0);
+    TrackView_OnPlaybackStarted(ctx, kCursor);
+    if (c.suspended) TrackView_StopFollowingPlayback(ctx);
+    TakeKey(1);
+    TrackView_OnPlaybackStopped(ctx);
+    EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {c.at, 1}}));
+    Undo();
+    Rebuild();
+    ASSERT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}}));
+  }
 }
 
 // The pieces that follow the switch without a gap show the new camera too,

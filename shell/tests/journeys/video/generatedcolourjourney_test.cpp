@@ -440,5 +440,106 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The frame width of a generated medium typed into the Video FX window's
+// generator panel is an edit of the project as any other: File > Save writes
+// the medium 320 wide, Edit > Undo takes the width back (the saved file holds
+// the width it had), Edit > Redo brings the 320 again, and closing the
+// program then asks whether to save the changes.
+TEST(GeneratedSizeJourney, AWidthTypedInTheGeneratorPanelIsAnEditUndoTakesBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"generated width");
+  const std::wstring path = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
+  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_GT(made.width, 0);
+  ASSERT_NE(made.width, kGeneratedSheetWidth);
+  const GeneratedColourJourneyPlugIns plugIns;
+  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND panel = GeneratedColourJourneyOpenPanel(program);
+  ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
+  HWND box = GetDlgItem(panel, kGenPanelWidth);
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(box) == std::to_wstring(made.width); }))
+      << Narrow(WindowText(box));
+  auto saved = [&](int32_t width, const char* when) {
+    const ULONGLONG before = GeneratedColourJourneyWriteTime(path);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    if (!program.WaitUntil([&] { return GeneratedColourJourneyWriteTime(path) != before; }))
+      return testing::AssertionFailure() << when << ": not saved; " << program.Failure();
+    GeneratedLengths seen;
+    if (program.WaitUntil([&] {
+          seen = GeneratedColourJourneyRead(path);
+          return seen.width == width && seen.medium == kSecond;
+        }, kGeneratedLengthReadMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << when << ": the medium is " << seen.width << " wide, " << seen.medium
+                                       << " long (the file opens with 0x" << std::hex << seen.opened << ")";
+  };
+  ASSERT_TRUE(GeneratedColourJourneyTypeInto(program, box, std::to_wstring(kGeneratedSheetWidth)));
+  EXPECT_TRUE(saved(kGeneratedSheetWidth, "the width typed"));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  EXPECT_TRUE(saved(made.width, "Edit > Undo"));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_REDO, 0), 0);
+  // The window shows the medium again after the redo: its panel is made anew.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    panel = FindProgramWindow(program, kGeneratorPanelClassName);
+    box = panel ? GetDlgItem(panel, kGenPanelWidth) : nullptr;
+    return box && WindowText(box) == std::to_wstring(kGeneratedSheetWidth);
+  })) << "the panel shows " << Narrow(WindowText(box)) << " after Edit > Redo";
+  int asked = 0;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    if (text.find(L"Save changes") == std::wstring::npos) return 0;
+    ++asked;
+    return IDNO;
+  });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(asked, 1) << "closing after the redone width did not ask to save it";
+}
+
+// The Media Properties sheet of a 1 s generated medium shows its length in
+// the program's time format, the one the timeline's ruler shows (time and
+// frames: one second and no frames), not as a drop-frame time code.
+TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"generated properties format");
+  const std::wstring path = work + L"generated.tav";
+  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
+  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_EQ(made.medium, kSecond);
+  const GeneratedColourJourneyPlugIns plugIns;
+  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  POINT at{};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return (list = PoolList(program)) && ListView_GetItemCount(list) == 1 && ShownItemPoint(program, list, 0, &at);
+  })) << "the Project Media window does not show the medium; " << program.Failure();
+  program.Click(list, at);
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }));
+  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
+  HWND sheet = nullptr, box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    sheet = FindPropertiesSheet(program);
+    box = sheet ? FindControl(sheet, kMediaPageLength) : nullptr;
+    return box && IsWindowVisible(box) && !WindowText(box).empty();
+  })) << "Media Properties showed no length; " << program.Failure();
+  // The ruler's format as the project saved it (a new project takes the program's).
+  QZTIMESETTINGS ruler = made.time;
+  ruler.rulerOffset = 0;
+  wchar_t text[64] = {};
+  QzNanoTimeToText(&ruler, kSecond, text, 64);
+  EXPECT_EQ(WindowText(box), text) << "the ruler's format code is " << made.time.timeFormat;
+  EXPECT_EQ(WindowText(box), L"00:00:01:00") << "a new project's ruler shows time and frames";
+  PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 }  // namespace
 }  // namespace journey

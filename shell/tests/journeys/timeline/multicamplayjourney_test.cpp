@@ -1,0 +1,206 @@
+// A take key pressed while a multicamera project plays, as a user meets it:
+// the project's first event holds two cameras (two DV clips ffmpeg makes, a
+// test picture and its negative); in multicamera editing mode the timeline
+// is clicked (the cursor goes there), the project plays, a Shift+wheel
+// scroll of the timeline stops its following the play, and the take key 2
+// is pressed. The switch is where the user's edit cursor stands, not where
+// the play has got to: the saved project's first event keeps camera A up to
+// the cursor's frame and shows camera B from there.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int64_t kMulticamSecond = 10000000;
+constexpr int kCameraSeconds = 4;
+constexpr int64_t kPlayedPast = kMulticamSecond / 2;  // how far the play gets past the cursor before the key
+constexpr double kNtscRate = 30000.0 / 1001.0;
+constexpr int kWheelNotch = 120;
+constexpr DWORD kSavedReadMs = 10000;
+constexpr int kClickSteps = 20, kFirstClickStep = 4;  // clicks at 4/20, 5/20 ... of the timeline's width
+constexpr DWORD kClickSettleMs = 1500;
+// Half a frame: the switch is on the cursor's frame, the play half a second further.
+constexpr int64_t kFrameTolerance = kMulticamSecond / 60;
+
+std::wstring MulticamPlayQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A still DV clip of the test picture (negated for the second camera).
+void MakeCamera(const std::wstring& path, bool negative, const std::wstring& work) {
+  std::string source = "testsrc2=size=720x480:rate=30000/1001:duration=" + std::to_string(kCameraSeconds);
+  if (negative) source += ",format=rgb24,negate";
+  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v",
+                            "dvvideo", "-pix_fmt", "yuv411p", "-f", "dv", UnixPath(path)},
+                 work);
+}
+
+QZTRACK* FirstVideoTrack(QZPROJECT* project) {
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO) return t;
+  }
+  return nullptr;
+}
+
+// The project tavro.exe made of the two clips, its first event given the second clip as its second take.
+void GiveTheFirstEventTwoCameras(const std::wstring& made, const std::wstring& saved) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZTRACK* track = FirstVideoTrack(project);
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(track->events && track->events->count == 2) << "events on the video track";
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
+  ASSERT_EQ(Event_AddTake(project, first, second->activeTake->media, first->activeTake, TRUE, FALSE), S_OK);
+  ASSERT_EQ(Event_GetTakeCount(first), 2);
+  ASSERT_EQ(Event_GetActiveTakeIndex(first), 0);
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// What the saved project's video track holds: each event's start and active take.
+struct Piece {
+  int64_t start;
+  int take;
+  bool operator==(const Piece&) const = default;
+};
+
+std::vector<Piece> SavedPieces(const std::wstring& path, int64_t firstEnd) {
+  std::vector<Piece> pieces;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return pieces;
+  if (QZTRACK* track = FirstVideoTrack(project))
+    for (int i = 0; track->events && i < track->events->count; ++i) {
+      const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
+      if (e->start < firstEnd) pieces.push_back({e->start, Event_GetActiveTakeIndex(e)});
+    }
+  Project_Destroy(project, TRUE, FALSE);
+  return pieces;
+}
+
+std::string Describe(const std::vector<Piece>& pieces) {
+  std::string text;
+  for (const Piece& p : pieces) text += "[" + std::to_string(p.start) + " take " + std::to_string(p.take) + "] ";
+  return text.empty() ? "nothing" : text;
+}
+
+struct PlaySeen {
+  bool ok = false, playing = false;
+  int64_t position = 0, cursor = 0;
+};
+
+PlaySeen LookAtPlay(RunningProgram& program) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  PlaySeen seen;
+  seen.ok = SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine);
+  seen.playing = seen.ok && head.playing != 0;
+  seen.position = head.transportPosition;
+  seen.cursor = head.cursor;
+  return seen;
+}
+
+ULONGLONG MulticamPlayWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+TEST(MulticamPlayJourney, ATakeKeyWhileThePlayIsNotFollowedSwitchesAtTheCursor) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"MulticamPlay");
+  const std::wstring cameraA = work + L"camera_a.dv", cameraB = work + L"camera_b.dv";
+  MakeCamera(cameraA, false, work);
+  MakeCamera(cameraB, true, work);
+  ASSERT_TRUE(FileExists(cameraA) && FileExists(cameraB)) << "ffmpeg made no clips";
+  const std::wstring made = work + L"made.tav", saved = work + L"cameras.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(MulticamPlayQuoted(cameraA) + L" " + MulticamPlayQuoted(cameraB) + L" -SAVEAS:" +
+                            MulticamPlayQuoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(GiveTheFirstEventTwoCameras(made, saved));
+  const int64_t firstEnd = int64_t(kCameraSeconds) * kMulticamSecond;
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(MulticamPlayQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, 0), 0);
+  HWND timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(timeline, nullptr);
+  // A click on the timeline's events a little way in: the cursor goes there
+  // and the timeline takes the keys (clicks left of the events, on the track
+  // headers, move it not: the next click goes further right).
+  RECT r{};
+  GetClientRect(timeline, &r);
+  PlaySeen seen;
+  for (int step = kFirstClickStep; step < kClickSteps; ++step) {
+    program.Click(timeline, POINT{r.right * step / kClickSteps, r.bottom / 2});
+    if (program.WaitUntil([&] {
+          seen = LookAtPlay(program);
+          return seen.ok && seen.cursor > 0;
+        }, kClickSettleMs))
+      break;
+  }
+  ASSERT_TRUE(seen.cursor > 0 && seen.cursor < firstEnd - kMulticamSecond)
+      << "the clicks put the cursor at " << seen.cursor << "; " << program.Failure();
+  const int64_t cursor = seen.cursor;
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] {
+    seen = LookAtPlay(program);
+    return seen.playing && seen.position >= cursor + kPlayedPast;
+  }), program) << "the project does not play: at " << seen.position;
+  // Shift+wheel scrolls the timeline sideways, which stops its following the play.
+  POINT inside{r.right / 2, r.bottom / 2};
+  ClientToScreen(timeline, &inside);
+  PostMessageW(timeline, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-kWheelNotch)),
+               MAKELPARAM(inside.x, inside.y));
+  program.PressKeys({'2'});
+  ASSERT_STEP(program.WaitUntil([&] { return LookAtPlay(program).playing; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_STOP, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !LookAtPlay(program).playing; }), program) << "the play did not stop";
+
+  const ULONGLONG before = MulticamPlayWriteTime(saved);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return MulticamPlayWriteTime(saved) != before; }), program) << "not saved";
+  // The cursor's frame at the project's rate, as the switch quantizes it.
+  const int64_t frame = int64_t(double(cursor) * kNtscRate / kMulticamSecond + 1e-6);
+  const int64_t switchAt = int64_t(double(frame) * kMulticamSecond / kNtscRate + 0.5);
+  std::vector<Piece> pieces;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    pieces = SavedPieces(saved, firstEnd);
+    return pieces.size() == 2 && pieces[0] == Piece{0, 0} && pieces[1].take == 1 &&
+           std::llabs(pieces[1].start - switchAt) <= kFrameTolerance;
+  }, kSavedReadMs))
+      << "the cursor was at " << cursor << " (frame start " << switchAt << "); the saved first event is "
+      << Describe(pieces);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
