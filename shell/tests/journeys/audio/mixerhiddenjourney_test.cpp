@@ -29,6 +29,7 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "audio/projectmixer.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace mixerhidden {

@@ -22,6 +22,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace {

@@ -18,6 +18,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/tests/journeys/harness/recordingdriverlog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace surfacebaddriver {  // named: the journeys are built as unity files

@@ -20,6 +20,7 @@
 #include "shell/tests/journeys/harness/commandpropertiesdialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace {

@@ -23,6 +23,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace {

@@ -29,6 +29,7 @@
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace {

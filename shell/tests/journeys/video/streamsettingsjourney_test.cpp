@@ -31,6 +31,7 @@
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "ui/controls/colorpicker.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 namespace {
