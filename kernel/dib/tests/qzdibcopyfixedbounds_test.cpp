@@ -1,8 +1,9 @@
 // The fit's reach over a seeded table of sizes: random source and destination
 // sizes (odd widths, rows enough for the fit's thread team), row directions,
-// padded strides, rectangles at sub-pixel places partly outside either
-// picture, both filters, 24- and 32-bit pixels. Each picture ends against a
-// page that may not be touched and the bytes before it are a known pattern,
+// padded strides and the packed rows' own (stride 0), rectangles at sub-pixel
+// places partly outside either picture, both filters, 24- and 32-bit pixels.
+// Each picture lies between two pages that may not be touched and the bytes
+// before it within its first page are a known pattern,
 // so a row read or written past either end fails the case (it names its
 // seed). A flat source must give its colour to exactly the destination
 // pixels whose centres lie in the destination rectangle and in the picture;
@@ -30,8 +31,9 @@ constexpr int kFitBoundsMostPad = 3;
 constexpr BYTE kFitBoundsPattern = 0xA5;
 constexpr BYTE kFitBoundsColour[4] = {0x10, 0x80, 0xF0, 0xFF};
 
-// Memory whose last byte lies just before a page that may not be touched;
-// the slack before the data (within its first page) holds the pattern.
+// Memory whose last byte lies just before a page that may not be touched,
+// with another such page before its first page; the slack before the data
+// (within its first page) holds the pattern.
 class FitGuardedBytes {
  public:
   explicit FitGuardedBytes(size_t bytes) : bytes_(bytes) {
@@ -39,14 +41,15 @@ class FitGuardedBytes {
     GetSystemInfo(&info);
     page_ = info.dwPageSize;
     const size_t committed = (bytes + page_ - 1) / page_ * page_;
-    base_ = static_cast<BYTE*>(VirtualAlloc(nullptr, committed + page_, MEM_RESERVE, PAGE_NOACCESS));
+    reserved_ = static_cast<BYTE*>(VirtualAlloc(nullptr, committed + 2 * page_, MEM_RESERVE, PAGE_NOACCESS));
+    base_ = reserved_ ? reserved_ + page_ : nullptr;
     if (base_ && VirtualAlloc(base_, committed, MEM_COMMIT, PAGE_READWRITE)) {
       std::memset(base_, kFitBoundsPattern, committed);
       data_ = base_ + committed - bytes;
     }
   }
   ~FitGuardedBytes() {
-    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+    if (reserved_) VirtualFree(reserved_, 0, MEM_RELEASE);
   }
   FitGuardedBytes(const FitGuardedBytes&) = delete;
   FitGuardedBytes& operator=(const FitGuardedBytes&) = delete;
@@ -61,6 +64,7 @@ class FitGuardedBytes {
  private:
   size_t bytes_;
   size_t page_ = 0;
+  BYTE* reserved_ = nullptr;
   BYTE* base_ = nullptr;
   BYTE* data_ = nullptr;
 };
@@ -68,6 +72,8 @@ class FitGuardedBytes {
 struct FitSide {
   int width, height, bytesPerPixel, stride;
   bool bottomUp;
+  bool packed = false;  // the fit is given stride 0: the packed rows' own
+  int StrideArgument() const { return packed ? 0 : stride; }
   BITMAPINFOHEADER Header() const {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof(h);
@@ -89,6 +95,8 @@ FitSide RandomFitSide(std::mt19937& random, int bytesPerPixel) {
   FitSide s{side(random), side(random), bytesPerPixel, 0, coin(random) == 1};
   const int natural = (s.width * bytesPerPixel + 3) & ~3;
   s.stride = natural + 4 * pad(random);
+  // Half the unpadded pictures (by their sizes, so that the seeds' cases stay as they were) pass stride 0.
+  s.packed = s.stride == natural && ((s.width ^ s.height) & 1) == 1;
   return s;
 }
 
@@ -133,13 +141,16 @@ TEST(QzDibCopyFixedBounds, FitsStayInsideBothPicturesAndCoverExactlyTheirRectang
       const DWORD flags = QZDIBCOPY_FIXEDPOINT | (random() % 2 ? QZDIBCOPY_FILTER_BILINEAR : 0);
       SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << c << ": " << src.width << "x" << src.height
                                       << " -> " << dst.width << "x" << dst.height << ", " << bytesPerPixel * 8
-                                      << "-bit, strides " << src.stride << "/" << dst.stride);
+                                      << "-bit, strides " << src.StrideArgument() << "/" << dst.StrideArgument()
+                                      << (src.bottomUp ? ", bottom-up" : ", top-down") << " from"
+                                      << (dst.bottomUp ? ", bottom-up" : ", top-down") << " to");
       FitGuardedBytes from(src.Bytes()), to(dst.Bytes());
       ASSERT_TRUE(from.data() && to.data());
       for (int y = 0; y < src.height; ++y)
         for (int x = 0; x < src.width; ++x) std::memcpy(from.data() + src.Offset(x, y), kFitBoundsColour, bytesPerPixel);
       const BITMAPINFOHEADER sh = src.Header(), dh = dst.Header();
-      ASSERT_EQ(QzDibCopyFixedPoint(&dh, to.data(), &d, dst.stride, &sh, from.data(), &s, src.stride, flags, 0.0, 0.0),
+      ASSERT_EQ(QzDibCopyFixedPoint(&dh, to.data(), &d, dst.StrideArgument(), &sh, from.data(), &s,
+                                    src.StrideArgument(), flags, 0.0, 0.0),
                 S_OK);
       EXPECT_TRUE(to.SlackKept()) << "written before the destination";
       bool rightCover = true;

@@ -89,6 +89,19 @@ HRESULT QzMfAudioCursor::FindOrigin() {
 }
 
 HRESULT QzMfAudioCursor::NextBlock(const QzMfSample* pulled) {
+  const HRESULT hr = TakeBlock(pulled);
+  if (FAILED(hr)) {
+    // The block may have been pulled and lost: the one after it is no
+    // longer the next in sequence, so the next read seeks to a known block
+    // rather than handing out samples at the wrong place.
+    positioned_ = false;
+    exact_ = false;
+    blockFrames_ = 0;
+  }
+  return hr;
+}
+
+HRESULT QzMfAudioCursor::TakeBlock(const QzMfSample* pulled) {
   QzMfSample next;
   HRESULT hr = pulled ? S_OK : QzMf_NextSample(reader_.Get(), &next);
   if (pulled) next = *pulled;

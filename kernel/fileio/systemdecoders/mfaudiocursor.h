@@ -60,6 +60,8 @@ class QzMfAudioCursor final : public QzAudioStreamCursor {
   HRESULT FindOrigin();
   // The next block, or the one given when the caller pulled it already.
   HRESULT NextBlock(const QzMfSample* pulled = nullptr);
+  // NextBlock's pull and copy; NextBlock forgets where the cursor stands when it fails.
+  HRESULT TakeBlock(const QzMfSample* pulled);
   int64_t BlockEnd() const { return blockStart_ + blockFrames_; }
 
   std::wstring path_;

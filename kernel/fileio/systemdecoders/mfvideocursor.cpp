@@ -357,9 +357,11 @@ bool QzMfVideoCursor::KeepHeldSample() {
   return true;
 }
 
+bool QzMfVideoCursor::MayHold(IMFSample* sample) const { return samplesHeld_ && !FromAPool(sample); }
+
 void QzMfVideoCursor::KeepPassed(bool mayCopy) {
   if (!held_.sample || heldFrame_ < 0 || Kept(heldFrame_)) return;
-  if (samplesHeld_ && !FromAPool(held_.sample.Get())) {
+  if (MayHold(held_.sample.Get())) {
     KeepHeldSample();
     return;
   }
@@ -540,9 +542,10 @@ HRESULT QzMfVideoCursor::ReadFrameOrHandOut(int64_t frame, uint8_t* bgra, size_t
   // Straight into the caller's picture: a frame read again is converted again
   // from the picture still held, which costs less over a play than copying
   // every frame out of a converted copy.
-  if (later && held_.sample && !FromAPool(held_.sample.Get())) {
+  if (later && held_.sample && MayHold(held_.sample.Get())) {
     // Held, a sample of the decoder's own stays the frame's picture; one of
-    // a pool is converted here, since the decoder fills it again.
+    // a pool, or of a decoder whose samples are not to be held, is converted
+    // here, while the read still holds the decoder that may fill it again.
     later->sample = held_.sample;
     later->shape = Shape();
     later->pitch = pitch;

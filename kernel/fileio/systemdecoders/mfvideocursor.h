@@ -66,7 +66,8 @@ class QzMfVideoCursor {
     int shift = 0;
   };
   // ReadFrame, except that a frame whose picture the cursor holds in a
-  // sample of the decoder's own (not of a pool the decoder fills again) is
+  // sample of the decoder's own (not of a pool the decoder fills again, and
+  // only while samples may be held: SetSamplesHeld) is
   // not converted but handed out in `later`
   // (S_OK with `later->sample` set; convert it with ConvertDecoded). Kept
   // pictures and frames past the end go as in ReadFrame (`later` left empty).
@@ -109,7 +110,8 @@ class QzMfVideoCursor {
   // steps after it find theirs kept.
   size_t KeptPictureCount() const { return kept_.size(); }
   // Off: the decoder's pictures are kept as those of a decoder that reuses
-  // its samples are (copied, on a scrub's ways only). On unless set.
+  // its samples are (copied, on a scrub's ways only), and a read converts
+  // its picture itself rather than handing the sample out. On unless set.
   void SetSamplesHeld(bool held) { samplesHeld_ = held; }
   // Whether `frame` is one of those kept pictures, away from where the cursor stands.
   bool KeepsAside(int64_t frame) const {
@@ -131,6 +133,8 @@ class QzMfVideoCursor {
   int64_t StepBackSpan() const;  // how far before a step back's frame it seeks
   void KeepPassed(bool mayCopy);
   bool KeepHeldSample();
+  // Whether the decoder's sample may be held past the read that pulled it.
+  bool MayHold(IMFSample* sample) const;
   void DropKept();
   std::vector<uint8_t> DropFarthestKept(int64_t frame);  // the dropped picture's memory
   void GiveWayOverLimit(int64_t frame);

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kernel/fileio/systemdecoders/comscope.h"
 #include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
@@ -616,4 +618,77 @@ TEST_F(MfVideoCursors, KeptPicturesOutliveLaterSeeksWithinTheLimitAllDecodersSha
     EXPECT_EQ(0, QzKeptPictures_Bytes()) << c.name << ": a closed reader still counts its pictures";
   }
   QzKeptPictures_SetLimit(-1);
+}
+
+namespace {
+
+// A decoder's cursor made as the reader makes one for the file's video
+// stream (the stream the source reader lists first).
+std::unique_ptr<QzMfVideoCursor> CursorOfFixture(QzDecodedStreamInfo* info) {
+  QzMfSourceReader reader;
+  if (reader.Open(Fixture(kFile).c_str()) != S_OK) return nullptr;
+  const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  if (video != 0 || reader.GetStreamInfo(video, info) != S_OK) return nullptr;
+  return std::make_unique<QzMfVideoCursor>(Fixture(kFile).c_str(), DWORD(video), *info,
+                                           QzMf_StreamCoding(MFVideoTransferMatrix_Unknown, MFNominalRange_Unknown, false));
+}
+
+}  // namespace
+
+// A read may hand the decoder's sample out to be converted after it lets go
+// of the decoder only while the decoder's samples may be held: with holding
+// off (a decoder that fills its samples again) each read converts its own
+// picture before it returns, and hands out nothing. A picture handed out
+// stays the frame's while the decoder goes on meanwhile (the next read of
+// the plan, a step on, a seek on or back, runs before it is converted).
+// Every frame is a lone decoder's, byte for byte, and ffmpeg's.
+TEST_F(MfVideoCursors, APictureIsHandedOutOnlyWhileTheDecodersSamplesMayBeHeldAndStaysItsFrames) {
+  QzComScope com;
+  // In order, the same frame again, a seek on, a step back among the
+  // pictures the seek passed, on again, a seek back past them.
+  const std::vector<int64_t> plan = {0, 1, 2, 2, 30, 27, 28, 29, 60, 10};
+  std::vector<std::vector<uint8_t>> lone;
+  {
+    QzDecodedStreamInfo info;
+    std::unique_ptr<QzMfVideoCursor> cursor = CursorOfFixture(&info);
+    ASSERT_TRUE(cursor);
+    ASSERT_EQ(kWidth, info.width);
+    for (int64_t frame : plan) {
+      lone.emplace_back(kFrameBytes);
+      ASSERT_EQ(S_OK, cursor->ReadFrame(frame, lone.back().data(), kFrameBytes)) << "frame " << frame;
+      ASSERT_GE(decodertest::PsnrStudioBgr(lone.back().data(), reference_.data() + size_t(frame) * kFrameBytes,
+                                           size_t(kWidth) * kHeight),
+                kMinPsnr)
+          << "the lone decoder's frame " << frame;
+    }
+  }
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "samples held" : "samples not held");
+    QzDecodedStreamInfo info;
+    std::unique_ptr<QzMfVideoCursor> cursor = CursorOfFixture(&info);
+    ASSERT_TRUE(cursor);
+    cursor->SetSamplesHeld(held);
+    std::vector<std::vector<uint8_t>> got(plan.size(), std::vector<uint8_t>(kFrameBytes, 0));
+    QzMfVideoCursor::DecodedPicture waiting;  // handed out by the read before, converted after this one
+    size_t waitingRead = 0;
+    int handedOut = 0;
+    for (size_t i = 0; i <= plan.size(); ++i) {
+      QzMfVideoCursor::DecodedPicture later;
+      if (i < plan.size()) {
+        ASSERT_EQ(S_OK, cursor->ReadFrameOrHandOut(plan[i], got[i].data(), kFrameBytes, 0, 0, &later))
+            << "read " << i << " (frame " << plan[i] << ")";
+        if (!held) EXPECT_FALSE(later.sample) << "read " << i << " handed out a sample it may not hold";
+      }
+      if (waiting.sample) {
+        ASSERT_EQ(S_OK, QzMfVideoCursor::ConvertDecoded(waiting, got[waitingRead].data()));
+        ++handedOut;
+      }
+      waiting = later;
+      waitingRead = i;
+    }
+    if (held) EXPECT_GT(handedOut, 0) << "no read handed its picture out";
+    for (size_t i = 0; i < plan.size(); ++i)
+      EXPECT_EQ(0, std::memcmp(got[i].data(), lone[i].data(), kFrameBytes))
+          << "read " << i << " (frame " << plan[i] << ") is not the lone decoder's";
+  }
 }
