@@ -22,6 +22,7 @@
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
+namespace nudge {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
@@ -127,4 +128,5 @@ TEST(NudgeJourney, KeypadNudgesWithAutoRippleMoveTheEventsAfterItAndOneUndoTakes
 }
 
 }  // namespace
+}  // namespace nudge
 }  // namespace journey

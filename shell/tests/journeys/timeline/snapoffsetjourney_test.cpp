@@ -22,6 +22,7 @@
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
+namespace snapoffset {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
@@ -138,4 +139,5 @@ TEST(SnapOffsetJourney, TheMarkerDraggedAlongTheToneSetsItsSnapOffsetAndAClickOn
 }
 
 }  // namespace
+}  // namespace snapoffset
 }  // namespace journey

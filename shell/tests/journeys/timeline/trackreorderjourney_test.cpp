@@ -21,6 +21,7 @@
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
+namespace trackreorder {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
@@ -112,4 +113,5 @@ TEST(TrackReorderJourney, AHeaderDraggedBelowTheLastTrackMovesItsTrackToTheEndIn
 }
 
 }  // namespace
+}  // namespace trackreorder
 }  // namespace journey
