@@ -19,6 +19,7 @@
 #include "model/services/undorecordkinds.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/undocommands.h"
+#include "persistence/undojobgui.h"
 #include "timeline/edit/clipboard/eventmapper.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/ghostdrop.h"
@@ -94,13 +95,17 @@ void ForEachTouchedTrack(const EventMoveState& move, F&& f) {
 }
 
 // Opens the move's undo step and records every touched track's event list
-// as it stands without the moving marks.
+// as it stands without the move's marks (an undo must not bring them back).
 void OpenStep(TrackViewContext* ctx, MainTimeline* timeline) {
   EventMoveState& move = timeline->move;
-  for (int i = 0; i < move.count; ++i) move.events[i].event->flags &= ~kEventMoving;
+  std::vector<uint32_t> marks(static_cast<size_t>(std::max(move.count, 0)));
+  for (int i = 0; i < move.count; ++i) {
+    marks[i] = move.events[i].event->flags & (kEventMoving | kEventGroupAdded);
+    move.events[i].event->flags &= ~(kEventMoving | kEventGroupAdded);
+  }
   UndoBegin(ctx->project, move.count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent, nullptr);
   ForEachTouchedTrack(move, [&](QZTRACK* track) { UndoRecordTrack(ctx->project, track, kUndoKindEventList, 0); });
-  for (int i = 0; i < move.count; ++i) move.events[i].event->flags |= kEventMoving;
+  for (int i = 0; i < move.count; ++i) move.events[i].event->flags |= marks[i] | kEventMoving;
   move.undoOpen = 1;
 }
 
@@ -306,38 +311,6 @@ uint32_t NudgeChecksum(TrackViewContext* ctx) {
   const int32_t words[3] = {g_appPrefs.editing.ignoreEventGrouping, ctx->selectionChangeCount,
                             Undo_GetStepCount(ctx->project, kCmdEditUndo)};
   return Crc32(crc, words, sizeof(words));
-}
-
-// Moves the selected events by delta as one undo step; the earliest stops at 0.
-HRESULT MoveSelectionInTime(TrackViewContext* ctx, int64_t delta) {
-  const int count = TrackView_GetSelectedEventCount(ctx);
-  if (count == 0 || !ctx->project) return S_FALSE;
-  int64_t earliest = INT64_MAX;
-  for (int i = 0; i < count; ++i) {
-    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
-    if (!EventMoveLocked(e)) earliest = std::min(earliest, e->start);
-  }
-  if (earliest == INT64_MAX) return S_FALSE;
-  delta = std::max(delta, -earliest);
-  if (delta == 0) return S_FALSE;
-  UndoBegin(ctx->project, count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent, nullptr);
-  QZTRACK* recorded = nullptr;
-  for (int i = 0; i < count; ++i) {
-    QZTRACK* track = TrackView_SelectedEventAt(ctx, i)->track;
-    if (track != recorded) UndoRecordTrack(ctx->project, track, kUndoKindEventList, 0);
-    recorded = track;
-  }
-  // Moving reorders the track lists but not the selection list.
-  HRESULT hr = S_OK;
-  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
-    QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
-    if (!EventMoveLocked(e)) hr = Event_Move(ctx->project, e, e->start + delta, nullptr, FALSE);
-  }
-  if (SUCCEEDED(hr)) UndoMarkModified(ctx->project);
-  UndoEnd(ctx->project, FAILED(hr));
-  Project_SetChanged(ctx->project, kChangeEvents);
-  MainTimeline_InvalidateEvents(ctx);
-  return FAILED(hr) ? hr : S_OK;
 }
 
 }  // namespace
@@ -631,17 +604,28 @@ HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit
     if (delta == 0) delta = TrackView_Round(count * 10000000.0 / ctx->frameQuantum);
   }
   // A nudge right after the previous one of the same selection joins its
-  // undo step: that step is undone and the sum of both moves recorded.
+  // undo step: that step is undone here and now (not queued as Edit > Undo
+  // is, which would run after this nudge and take the wrong step) and the
+  // sum of both moves recorded.
   const bool merge = timeline->nudgeChecksum != 0 && timeline->nudgeChecksum == NudgeChecksum(ctx);
   if (merge) {
     const int64_t before = first->start;
-    if (SUCCEEDED(Undo_OnCommand(ctx->project, kCmdEditUndo, 1))) {
+    UndoJobWindows_ReleaseTargets();
+    int32_t undone = 0;
+    if (SUCCEEDED(Undo_RunSteps(ctx->project, kCmdEditUndo, 1, &undone)) && undone == 1) {
       TrackView_SyncSelectedEvents(ctx);
       first = TrackView_SelectedEventAt(ctx, 0);
       if (first) delta += before - first->start;
     }
   }
-  const HRESULT hr = MoveSelectionInTime(ctx, delta);
+  // The nudge is the drag's in-track move by the delta: the selected
+  // events' group members and, with auto ripple, the events after them move
+  // along, envelopes follow, and locked events refuse the move.
+  HRESULT hr = S_FALSE;
+  if (first && TrackView_BeginEventMove(ctx, first)) {
+    hr = TrackView_MoveStep(ctx, delta, TRUE) != 0 ? S_OK : S_FALSE;
+    TrackView_EndEventMove(ctx, FALSE);
+  }
   timeline->nudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
   return hr;
 }

@@ -533,7 +533,10 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
 
 LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
                                     LPARAM point) {
-  if (message == kMsgPaneItemRect) return EventButtons_FxItemRect(ctx, reinterpret_cast<RECT*>(point));
+  if (message == kMsgPaneItemRect) {
+    RECT* item = reinterpret_cast<RECT*>(point);
+    return item && item->left >= kSnapOffsetItemBase ? EventSnapOffset_ItemRect(ctx, item) : EventButtons_FxItemRect(ctx, item);
+  }
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline) return DefWindowProcW(ctx->window, message, keys, point);
   if (KeyframeRows_OnMouse(ctx, message, keys, point)) return 0;

@@ -198,6 +198,27 @@ bool EventSnapOffset_HitTest(const TrackViewContext* ctx, const QZEVENT* event, 
   return x > mx - kHitLeft && x <= mx + kHitRight && y > r.bottom - kHitUp && y <= r.bottom + kHitDown;
 }
 
+LRESULT EventSnapOffset_ItemRect(const TrackViewContext* ctx, RECT* rect) {
+  if (!ctx || !rect || !ctx->project || rect->left < kSnapOffsetItemBase) return 0;
+  int wanted = rect->left - kSnapOffsetItemBase;
+  for (int t = 0; t < Project_GetTrackCount(ctx->project); ++t) {
+    const QZTRACK* track = Project_GetTrackAt(ctx->project, t);
+    const int count = track && track->events ? track->events->count : 0;
+    if (wanted >= count) {
+      wanted -= count;
+      continue;
+    }
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, wanted);
+    RECT r;
+    if (!g_snapOffsetSettings.shown || !EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels)
+      return 0;
+    const int x = TrackView_TimeToX(ctx, event->start + event->snapOffset);
+    *rect = RECT{x, r.bottom - 1 - kMarkerHeight, x + kMarkerWidth, r.bottom - 1};
+    return 1;
+  }
+  return 0;
+}
+
 bool EventSnapOffset_TakesMessage(const TrackViewContext*, UINT message, uint32_t part, const QZEVENT* event) {
   if (g_snapOffsetDrag.state != kIdle) return true;
   const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||

@@ -38,5 +38,10 @@ bool EventSnapOffset_TakesMessage(const TrackViewContext* ctx, UINT message, uin
 LRESULT EventSnapOffset_OnMouse(TrackViewContext* ctx, QZEVENT* event, UINT message, WPARAM keys, int x, int y);
 // "Snap offset:" with the offset as a time text of the strip's format.
 int TrackView_FormatSnapOffset(const TrackViewContext* ctx, wchar_t* text, size_t size, int64_t offset);
+// The item rectangles of kMsgPaneItemRect from kSnapOffsetItemBase on: item
+// kSnapOffsetItemBase + n is the marker of the n-th event (counted through
+// the tracks in project order) where it takes a press; 0 while not shown.
+constexpr LONG kSnapOffsetItemBase = 0x10000;
+LRESULT EventSnapOffset_ItemRect(const TrackViewContext* ctx, RECT* rect);
 // The event whose marker is being dragged, else null.
 QZEVENT* EventSnapOffset_DraggedEvent();

@@ -3,6 +3,7 @@
 // one undo step, and undoing it restores the project's stored form byte for
 // byte.
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/eventgroups.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
@@ -291,6 +292,54 @@ TEST_F(EventAreaTest, KeyboardNudgesInARowAreOneUndoStep) {
   // Nudging left stops at 0.
   for (int i = 0; i < 3; ++i) TrackView_NudgeSelectedEvents(ctx, -1, kNudgeEventLength);
   EXPECT_EQ(nudged()->start, 0);
+}
+
+// A nudge moves what a drag of the selection moves: with auto ripple the
+// events after it on its track follow, and the members of its group (one
+// whose members a click does not select) come along; locked events refuse.
+TEST_F(EventAreaTest, KeyboardNudgesMoveRippleFollowersAndGroupMembersAsADragDoes) {
+  struct Case {
+    const char* name;
+    int ripple, grouped, locked;
+  };
+  const Case cases[] = {
+      {"alone", 0, 0, 0},
+      {"ripple followers", 1, 0, 0},
+      {"group members", 0, 1, 0},
+      {"locked", 0, 0, 1},
+  };
+  const int64_t pixel = PixelTime(1);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.autoRipple = k.ripple;
+    QZEVENTGROUP* group = nullptr;
+    if (k.grouped) {
+      ASSERT_EQ(Project_CreateEventGroup(project, 1, &group, nullptr), S_OK);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, a), S_OK);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, c), S_OK);
+    }
+    if (k.locked) a->flags |= QZEVENT_F_LOCKED;
+    Click(Mid(a), RowY(0));
+    ASSERT_TRUE(Selected(a));
+    ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    for (int i = 0; i < 2; ++i) Key(VK_NUMPAD6);
+    const int64_t moved = k.locked ? 0 : 2 * pixel;
+    EXPECT_EQ(a->start, 1 * kSecond + moved);
+    EXPECT_EQ(b->start, 3 * kSecond + (k.ripple ? moved : 0));
+    EXPECT_EQ(c->start, 1 * kSecond + (k.grouped ? moved : 0));
+    EXPECT_EQ(a->flags & kEventMoving, 0u);
+    EXPECT_EQ(UndoSteps(), steps + (k.locked ? 0 : 1));
+    if (!k.locked) Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    a->flags &= ~QZEVENT_F_LOCKED;
+    if (group) Project_DeleteEventGroup(project, Project_FindGroupOfEvent(project, nullptr, a));
+  }
 }
 
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {

@@ -116,7 +116,8 @@ enum : UINT {
 // index, lParam a RECT whose left member holds the item's index going in
 // and which comes back as the rectangle of the click, in the strip's client
 // coordinates. 1 when the item is shown, else 0. The main timeline's event
-// area answers with an event's FX button (eventbuttons.h), the bus rows
+// area answers with an event's FX button (eventbuttons.h) and, from item
+// 0x10000 on, an event's snap-offset marker (snapoffset.h), the bus rows
 // with the video output row's name box (item 0), the mute button of the
 // first audio bus row shown (item 1), the splitter above the rows (item 2)
 // and the bus icon of the n-th audio bus row from the top (item 16 + n),

@@ -1,0 +1,126 @@
+// Slipping and sliding a sound with the mouse, as the user does, with
+// snapping off: Alt held while the tone's body is dragged 20 pixels left
+// slips its content under the event: the saved project holds the event where
+// it was, as long as it was, with its media starting later in it. Ctrl+Alt
+// held while the body is dragged 20 pixels right slides it: the event starts
+// later and keeps its length, and its media offset moves with its start (the
+// content stays where it was on the timeline). One Ctrl+Z takes back each.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+namespace slipslide {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kSlipStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kSlipSnapping[] = L"10192";  // Options > Enable Snapping
+constexpr wchar_t kSlipOpenLastProject[] = L"10004";
+constexpr int kLeftOfTheButton = 30;  // the press on the tone's body, left of its FX button
+constexpr int kBelowTheButton = 4;
+constexpr int kDragPixels = 20;
+constexpr DWORD kAfterDoubleClickMs = 100;
+
+std::wstring SlipQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
+  const ULONGLONG before = WriteTime(saved);
+  if (!SaveWithKeys(program, saved)) return EventSeen{};
+  ProjectSeen project;
+  program.WaitUntil([&] {
+    project = ReadProject(saved);
+    return SUCCEEDED(project.opened) && WriteTime(saved) != before;
+  });
+  return project.events.size() == 1 ? project.events[0] : EventSeen{};
+}
+
+// A drag with the modifiers held from before the press until after the release.
+void DragHolding(RunningProgram& program, HWND strip, const std::vector<WORD>& held, POINT from, POINT to) {
+  SetForegroundWindow(program.Frame());
+  std::vector<INPUT> down, up;
+  for (WORD key : held) down.push_back(KeyInput(key, false));
+  for (auto it = held.rbegin(); it != held.rend(); ++it) up.push_back(KeyInput(*it, true));
+  SendInput(static_cast<UINT>(down.size()), down.data(), sizeof(INPUT));
+  program.Drag(strip, from, to);
+  SendInput(static_cast<UINT>(up.size()), up.data(), sizeof(INPUT));
+  // A lone Alt let go may put the menu bar in its keyboard mode: Escape leaves it.
+  program.PressKeys({VK_ESCAPE});
+}
+
+std::string Describe(const EventSeen& e) {
+  return "[" + std::to_string(e.start) + " + " + std::to_string(e.length) + ", media from " +
+         std::to_string(e.mediaOffset) + "]";
+}
+
+TEST(SlipSlideJourney, AltDragSlipsTheContentAndCtrlAltDragSlidesTheEventWithItsContentInPlace) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kSlipOpenLastProject, 0);
+  StoreNumber(kSlipSnapping, 0);
+  const std::wstring work = WorkFolder(L"slip slide");
+  const std::wstring saved = work + L"slip.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(SlipQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + SlipQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(SlipQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kSlipStripClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_HOME});
+
+  const EventSeen made = SavedTone(program, saved);
+  ASSERT_GT(made.length, 0) << "the tone's project holds no single event";
+  RECT button{0, 0, 0, 0};
+  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
+              program)
+      << "the tone shows no FX button";
+  const POINT body{button.left - kLeftOfTheButton, (button.top + button.bottom) / 2 + kBelowTheButton};
+
+  // Alt: the content slips left under the event.
+  DragHolding(program, strip, {VK_MENU}, body, POINT{body.x - kDragPixels, body.y});
+  const EventSeen slipped = SavedTone(program, saved);
+  EXPECT_EQ(slipped.start, made.start) << Describe(slipped);
+  EXPECT_EQ(slipped.length, made.length) << Describe(slipped);
+  EXPECT_GT(slipped.mediaOffset, made.mediaOffset) << "the slip left the media where it was: " << Describe(slipped);
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const EventSeen unslipped = SavedTone(program, saved);
+  EXPECT_EQ(unslipped.mediaOffset, made.mediaOffset) << "Ctrl+Z after the slip: " << Describe(unslipped);
+
+  // Ctrl+Alt: the event slides right, its content staying in place.
+  Sleep(GetDoubleClickTime() + kAfterDoubleClickMs);
+  DragHolding(program, strip, {VK_CONTROL, VK_MENU}, body, POINT{body.x + kDragPixels, body.y});
+  const EventSeen slid = SavedTone(program, saved);
+  EXPECT_GT(slid.start, made.start) << "the slide did not move the event: " << Describe(slid);
+  EXPECT_EQ(slid.length, made.length) << Describe(slid);
+  EXPECT_EQ(slid.mediaOffset - made.mediaOffset, slid.start - made.start)
+      << "the content did not stay in place: " << Describe(slid);
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const EventSeen unslid = SavedTone(program, saved);
+  EXPECT_EQ(unslid.start, made.start) << "Ctrl+Z after the slide: " << Describe(unslid);
+  EXPECT_EQ(unslid.mediaOffset, made.mediaOffset) << Describe(unslid);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace slipslide
+}  // namespace journey
