@@ -15,6 +15,7 @@
 
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -71,14 +72,8 @@ TEST(NudgeJourney, KeypadNudgesWithAutoRippleMoveTheEventsAfterItAndOneUndoTakes
   StoreNumber(kNudgeAutoRipple, 1);
   const std::wstring work = WorkFolder(L"nudge");
   const std::wstring saved = work + L"nudge.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(NudgeQuoted(MediaFolder() + L"tone.wav") + L" " + NudgeQuoted(MediaFolder() + L"tones48.wav") +
-                            L" -SAVEAS:" + NudgeQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      MakeProjectOf(NudgeQuoted(MediaFolder() + L"tone.wav") + L" " + NudgeQuoted(MediaFolder() + L"tones48.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(NudgeQuoted(saved))) << program.Failure();

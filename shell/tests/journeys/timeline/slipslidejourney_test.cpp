@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -72,13 +73,7 @@ TEST(SlipSlideJourney, AltDragSlipsTheContentAndCtrlAltDragSlidesTheEventWithIts
   StoreNumber(kSlipSnapping, 0);
   const std::wstring work = WorkFolder(L"slip slide");
   const std::wstring saved = work + L"slip.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SlipQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + SlipQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SlipQuoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(SlipQuoted(saved))) << program.Failure();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -68,14 +69,7 @@ TEST(SnapOffsetJourney, TheMarkerDraggedAlongTheToneSetsItsSnapOffsetAndAClickOn
   StoreNumber(kSnapOffsetSnapping, 0);
   const std::wstring work = WorkFolder(L"snap offset");
   const std::wstring saved = work + L"snap offset.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SnapOffsetQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + SnapOffsetQuoted(saved) +
-                            L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapOffsetQuoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(SnapOffsetQuoted(saved))) << program.Failure();

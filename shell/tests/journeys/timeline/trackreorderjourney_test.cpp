@@ -14,6 +14,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -61,14 +62,7 @@ TEST(TrackReorderJourney, AHeaderDraggedBelowTheLastTrackMovesItsTrackToTheEndIn
   StoreNumber(kReorderTrackOpenLastProject, 0);
   const std::wstring work = WorkFolder(L"track reorder");
   const std::wstring saved = work + L"reorder.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ReorderTrackQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + ReorderTrackQuoted(saved) +
-                            L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ReorderTrackQuoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(ReorderTrackQuoted(saved))) << program.Failure();
