@@ -16,8 +16,9 @@ class ITransportView {
   virtual void Moved(void* view, int64_t position) = 0;
   virtual void Stopped(void* view) = 0;
   // The controls that follow automation (the mixer's strips in automation
-  // mode, the surround panner) read the played position again; at most once
-  // per automation display period while the timeline plays or records.
+  // mode, the surround panner) and the windows that follow the played
+  // position read it again; at most once per automation display period
+  // while the timeline plays or records.
   virtual void FollowAutomation(void* /*view*/, int64_t /*position*/) {}
   // The takes being recorded grew: the strip paints its events again.
   virtual void TakesGrew(void* /*view*/) {}

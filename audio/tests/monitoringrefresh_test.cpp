@@ -3,7 +3,8 @@
 // its input monitoring switched off is heard from the first block the clock
 // begins after the refresh that finds it (the block in hand may still be the
 // old one's), and the meters of what is no longer monitored show no signal.
-// A refresh that finds nothing changed hands nothing over.
+// A refresh that finds nothing changed hands nothing over; an envelope point
+// moved is heard without one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "audio/engine/mixing/mixmeters.h"
 #include "audio/engine/graph/trackenginestream.h"
 #include "audio/tests/monitoringfixture.h"
+#include "model/core/envelope.h"
 
 namespace {
 
@@ -170,5 +172,48 @@ TEST_F(MonitoringRefreshAlone, ARefreshWithoutMonitoringHandsNothingOver) {
   EXPECT_FALSE(EngineMonitor_IsRunning());
   EXPECT_EQ(0, EngineMonitor_TrackCount());
 }
+
+
+// The monitored tracks' envelopes are read where the transport stands at
+// each block, from what the last edit published: a point moved (the volume
+// lowered, the mute envelope closed) is heard without a new run.
+struct EnvelopeEdit {
+  const char* name;
+  int32_t key;
+  float before, after;
+  TrackSetup heardAfter;
+};
+
+void PrintTo(const EnvelopeEdit& e, std::ostream* os) { *os << e.name; }
+
+const EnvelopeEdit kEnvelopeEdits[] = {
+    {"the volume lowered", kEnvVolume, 1.0f, 0.25f, {0, 0.25f, 0.0f}},
+    {"the mute envelope closed", kEnvMute, 1.0f, 0.0f, {0, 1.0f, 0.0f, true}},
+};
+
+class MonitoringEnvelopeEdit : public MonitoringFixture, public ::testing::WithParamInterface<EnvelopeEdit> {};
+
+TEST_P(MonitoringEnvelopeEdit, APointMovedIsHeardWithoutANewRun) {
+  const EnvelopeEdit& e = GetParam();
+  QZTRACK* track = MonitoredTrack(kA);
+  ASSERT_TRUE(track);
+  const tQZENVELOPE_PT point = {0, e.before, kCurveLinear};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 4.0f, 1.0f, e.key, 1, &point));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  ASSERT_TRUE(WaitMonitored(kBlocksCompared));
+  ExpectHeard({kA}, Seen() - kBlocksCompared, Seen());
+
+  Envelope* envelope = EnvelopeList_Find(&track->envelopes, e.key);
+  ASSERT_TRUE(envelope);
+  ASSERT_EQ(S_OK, Envelope_SetPointValue(envelope, 0, e.after));
+  EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "the run in force reads the edited envelope";
+  // The block in hand may have read the point before the edit.
+  const size_t changed = Seen() + 1;
+  ASSERT_TRUE(WaitSeen(changed + kBlocksCompared));
+  ExpectHeard({e.heardAfter}, changed, changed + kBlocksCompared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, MonitoringEnvelopeEdit, ::testing::ValuesIn(kEnvelopeEdits),
+                         [](const ::testing::TestParamInfo<EnvelopeEdit>& info) { return TestName(info.param.name); });
 
 }  // namespace

@@ -75,6 +75,7 @@
 #include "shell/jobs/jobsmodelservice.h"
 #include "shell/transport/maintimelinehost.h"
 #include "shell/transport/maintransport.h"
+#include "shell/transport/motionfollow.h"
 #include "shell/jobs/mediajobsservice.h"
 #include "shell/app/appservices.h"
 #include "shell/app/crashreport.h"
@@ -330,7 +331,12 @@ class MainPlayView final : public ITransportView {
     TrackView_SetPlayPosition(static_cast<TrackViewContext*>(view), position);
   }
   void Stopped(void* view) override { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
-  void FollowAutomation(void*, int64_t) override { MixerPane_FollowAutomation(); }
+  // The mixer's strips and the surround panner, and the keyframe windows
+  // when they follow the cursor, take the played position.
+  void FollowAutomation(void*, int64_t position) override {
+    MixerPane_FollowAutomation();
+    KeyframeWindows_FollowPlayPosition(position);
+  }
   void TakesGrew(void* view) override { TrackView_RepaintEvents(static_cast<TrackViewContext*>(view)); }
 };
 MainPlayView g_mainPlayView;

@@ -182,8 +182,9 @@ TEST_F(MotionDocksTest, ThePanCropWindowFollowsAnUndoOfItsEditWithItsCursorKept)
   EXPECT_EQ(shown.height, 576);
 }
 
-// The windows follow the main timeline's cursor only while the strips' follow
-// setting is on; the pan/crop window's cursor is held to its event.
+// The windows follow the main timeline's cursor (and the played position)
+// only while the strips' follow setting is on; the pan/crop window's cursor
+// is held to its event.
 TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollowSetting) {
   const int32_t saved = g_appPrefs.keyframeSyncMode;
   QZEVENT* event = AddVideoEvent();  // 1 s to 9 s
@@ -199,11 +200,14 @@ TEST_F(MotionDocksTest, TheMotionWindowsFollowTheTimelineCursorOnlyWithTheFollow
                {1, 12 * kSecond, 12 * kSecond, 8 * kSecond},
                {1, 0, 0, 0},
                {0, 5 * kSecond, 0, 0}};
-  for (const auto& c : cases) {
-    g_appPrefs.keyframeSyncMode = c.follow;
-    MotionWindows_FollowCursor(c.timeline);
-    EXPECT_EQ(motion->cursor, c.motionCursor) << c.follow << " at " << c.timeline;
-    EXPECT_EQ(panCrop->data->cursor, c.panCropCursor) << c.follow << " at " << c.timeline;
+  // The edit cursor, and the played position the transport's idle update hands on.
+  for (void (*follow)(int64_t) : {&MotionWindows_FollowCursor, &KeyframeWindows_FollowPlayPosition}) {
+    for (const auto& c : cases) {
+      g_appPrefs.keyframeSyncMode = c.follow;
+      follow(c.timeline);
+      EXPECT_EQ(motion->cursor, c.motionCursor) << c.follow << " at " << c.timeline;
+      EXPECT_EQ(panCrop->data->cursor, c.panCropCursor) << c.follow << " at " << c.timeline;
+    }
   }
   auto* timeline = static_cast<TrackViewContext*>(TrackView_Current);
   ASSERT_NE(timeline, nullptr);
