@@ -511,6 +511,9 @@ HRESULT AviWriter::FetchEncodeAndWrite(int places, int reportEvery, IQzRenderPro
         while (SUCCEEDED(hr) && written <= f - places) writeOldest();
         if (SUCCEEDED(hr)) hr = FetchFrame(f, inFlight.Place(f));
         if (SUCCEEDED(hr)) inFlight.Fetched(f);
+        // The frames encoded meanwhile go to the file at once (the progress
+        // reports follow the fetches closely).
+        while (SUCCEEDED(hr) && written < f && inFlight.IsEncoded(written)) writeOldest();
       }
       while (SUCCEEDED(hr) && written < frames_) writeOldest();
       inFlight.Finish();

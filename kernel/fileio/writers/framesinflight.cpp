@@ -49,6 +49,13 @@ void FramesInFlight::EncodeUntilFinished(const std::function<void(int64_t)>& enc
   ReleaseSRWLockExclusive(&lock_);
 }
 
+bool FramesInFlight::IsEncoded(int64_t frame) {
+  AcquireSRWLockShared(&lock_);
+  const bool encoded = encoded_[size_t(Place(frame))] == frame;
+  ReleaseSRWLockShared(&lock_);
+  return encoded;
+}
+
 void FramesInFlight::WaitEncoded(int64_t frame, const std::function<void(int64_t)>& encode) {
   AcquireSRWLockExclusive(&lock_);
   while (encoded_[size_t(Place(frame))] != frame)

@@ -23,6 +23,8 @@ class FramesInFlight {
   void Finish();
   // An encoding thread: encodes the frames as they come until Finish.
   void EncodeUntilFinished(const std::function<void(int64_t)>& encode);
+  // Whether `frame`'s encode has ended (its place not yet taken again).
+  bool IsEncoded(int64_t frame);
   // The fetching thread: returns once `frame` is encoded, encoding any
   // fetched frame no thread has taken up meanwhile.
   void WaitEncoded(int64_t frame, const std::function<void(int64_t)>& encode);
