@@ -204,6 +204,50 @@ TEST_F(RenderFiles, DvAndMotionJpegFilesAreTheSameOnOneEncodingThreadAndOnMany) 
   }
 }
 
+// A progress whose cancel is asked for once the render has reported the
+// given share of its way (0: at once).
+struct CancelAtPercent {
+  int at = 0;
+  int percent = 0;
+  int asked = 0;
+};
+void CancelAtPercentReport(void* context, int percent) { static_cast<CancelAtPercent*>(context)->percent = percent; }
+BOOL CancelAtPercentAsked(void* context) {
+  CancelAtPercent* c = static_cast<CancelAtPercent*>(context);
+  ++c->asked;
+  return c->percent >= c->at;
+}
+
+// A DV or Motion JPEG render cancelled half way, while frames are fetched,
+// encoded and waiting to be written on the writer's threads, ends with the
+// cancel and leaves no file, whatever the threads.
+TEST_F(RenderFiles, ADvOrMotionJpegRenderCancelledWithFramesInFlightLeavesNoFile) {
+  const int threads = omp_get_max_threads();
+  for (const wchar_t* templ : {L"PAL DV", L"PAL Motion JPEG"}) {
+    for (const int count : {1, 2, 7}) {
+      SCOPED_TRACE(Narrow(templ) + ", " + std::to_string(count) + " threads");
+      omp_set_num_threads(count);
+      const std::wstring path = InFolder(L"cancel_in_flight.avi");
+      DeleteFileW(path.c_str());
+      RenderTarget target;
+      RenderTarget_Init(&target);
+      ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), templ), S_OK);
+      CancelAtPercent cancel;
+      cancel.at = 50;
+      IQzRenderProgress* progress = nullptr;
+      ASSERT_EQ(RenderProgress_Create(&CancelAtPercentReport, &CancelAtPercentAsked, &cancel, &progress), S_OK);
+      EXPECT_EQ(Render_RenderNow(project_, &target, progress), QZ_E_CANCELLED);
+      progress->Release();
+      RenderTarget_Free(&target);
+      omp_set_num_threads(threads);
+      EXPECT_GE(cancel.percent, 50);
+      EXPECT_LT(cancel.percent, 100);
+      EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(GetFileAttributesW((path + L".rendering~").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+  }
+}
+
 // The WAV file carries the markers, the region and the summary, and its link
 // side file names the project; our readers give them back.
 TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
@@ -492,20 +536,6 @@ TEST_F(RenderFiles, ACancelledOrFailedRenderLeavesTheTargetAsItWas) {
   const HRESULT hr = Render_RenderNow(project_, &target, nullptr);
   EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   RenderTarget_Free(&target);
-}
-
-// A progress whose cancel is asked for once the render has reported the
-// given share of its way (0: at once).
-struct CancelAtPercent {
-  int at = 0;
-  int percent = 0;
-  int asked = 0;
-};
-void CancelAtPercentReport(void* context, int percent) { static_cast<CancelAtPercent*>(context)->percent = percent; }
-BOOL CancelAtPercentAsked(void* context) {
-  CancelAtPercent* c = static_cast<CancelAtPercent*>(context);
-  ++c->asked;
-  return c->percent >= c->at;
 }
 
 // With the MPEG-2 encoder and the DVD multiplexer installed (as the program

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/formats/dvframes.h"
+#include "kernel/fileio/writers/framesinflight.h"
 #include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/writerbase.h"
@@ -32,6 +34,9 @@ constexpr uint32_t kDmlhBytes = 248;
 constexpr uint32_t kVprpBytes = 9 * 4 + 2 * 8 * 4;
 constexpr uint32_t kDV525Bytes = 120000, kDV625Bytes = 144000;
 constexpr int kMaxBatch = 32;
+// Places beyond the encoding threads' own for frames fetched while earlier
+// ones still encode (each place holds a whole picture and its coding).
+constexpr int kMaxPlacesAhead = 8;
 constexpr size_t kMaxVideoStreams = 2;   // the two views of a stereoscopic file
 constexpr size_t kMaxAudioStreams = 14;  // a stream per bus and the master
 
@@ -118,7 +123,8 @@ class AviWriter final : public QzRenderFileBase {
   HRESULT PatchHeaders();
   HRESULT FetchFrame(int64_t frame, int slot);
   void EncodeFrame(int slot);
-  HRESULT FetchAndEncodeBatch(int64_t first, int count);
+  HRESULT FetchEncodeAndWrite(int places, int reportEvery, IQzRenderProgress* progress);
+  HRESULT WriteFrameChunks(int64_t frame, int slot);
   HRESULT WriteAudioUpTo(int64_t sample);
   bool IsAudio(const StreamState& s) const { return &s >= audio_s_.data() && &s < audio_s_.data() + audio_s_.size(); }
 
@@ -138,7 +144,8 @@ class AviWriter final : public QzRenderFileBase {
   int64_t avihAt_ = 0, dmlhAt_ = 0;
   uint32_t firstSegmentFrames_ = 0;
   uint32_t frameBytes_ = 0;  // stored bytes of one uncompressed picture
-  // The batch: pictures as the stream delivered them and what they encode to.
+  // The frames in flight, a place each: pictures as the stream delivered
+  // them and what they encode to.
   std::vector<std::vector<uint8_t>> pictures_;
   std::vector<std::vector<uint8_t>> coded_;
   std::vector<HRESULT> codedResults_;
@@ -450,29 +457,69 @@ void AviWriter::EncodeFrame(int slot) {
   }
 }
 
-// The batch's frames fetched in order on one thread while the others encode
-// each one as soon as it is there.
-HRESULT AviWriter::FetchAndEncodeBatch(int64_t first, int count) {
-  HRESULT fetched = S_OK;
-#pragma omp parallel
-#pragma omp single
-  {
-    const int views = int(video_.size());
-    for (int i = 0; i < count; ++i) {
-      fetched = FetchFrame(first + i, i);
-      if (FAILED(fetched)) break;
-      for (int v = 0; v < views; ++v) {
-        const int place = i * views + v;
-#pragma omp task firstprivate(place)
-        EncodeFrame(place);
-      }
-    }
-#pragma omp taskwait
+// A frame's chunks at the file's end: its views' pictures (their codings for
+// DV and Motion JPEG), then the sound of its period.
+HRESULT AviWriter::WriteFrameChunks(int64_t frame, int slot) {
+  HRESULT hr = S_OK;
+  if (out_.Tell() - riffAt_ > kSegmentBytes) {
+    hr = EndSegment();
+    if (SUCCEEDED(hr)) hr = BeginSegment();
   }
-  if (FAILED(fetched)) return fetched;
-  for (size_t i = 0; i < size_t(count) * video_.size(); ++i)
-    if (FAILED(codedResults_[i])) return codedResults_[i];
-  return S_OK;
+  if (firstSegment_) ++firstSegmentFrames_;
+  const bool coded = dv_ || mjpeg_;
+  for (size_t v = 0; SUCCEEDED(hr) && v < video_.size(); ++v) {
+    const size_t place = size_t(slot) * video_.size() + v;
+    if (coded && FAILED(codedResults_[place])) return codedResults_[place];
+    const std::vector<uint8_t>& data = coded ? coded_[place] : pictures_[place];
+    hr = WriteChunk(video_s_[v], data.data(), uint32_t(data.size()), true);
+  }
+  const int64_t next = frame + 1;
+  const int64_t until = int64_t(std::floor(double(next) * wave_.nSamplesPerSec * rateD_ / rateN_ + 0.5));
+  if (SUCCEEDED(hr)) hr = WriteAudioUpTo(until);
+  return hr;
+}
+
+// The frames fetched in order on one thread while the others encode each one
+// as soon as it is there, and written in order as their places are wanted
+// again: the fetches go on into the next places while earlier frames still
+// encode, with no wait for a whole batch's last encode, and the fetching
+// thread encodes what is waiting while it waits. The file is the same
+// whatever the threads: each frame is coded alone and written in its turn.
+HRESULT AviWriter::FetchEncodeAndWrite(int places, int reportEvery, IQzRenderProgress* progress) {
+  FramesInFlight inFlight;
+  if (!inFlight.Init(places)) return E_OUTOFMEMORY;
+  const int views = int(video_.size());
+  const std::function<void(int64_t)> encode = [&](int64_t frame) {
+    for (int v = 0; v < views; ++v) EncodeFrame(inFlight.Place(frame) * views + v);
+  };
+  HRESULT hr = S_OK;
+#pragma omp parallel
+  {
+    if (omp_get_thread_num() != 0) {
+      inFlight.EncodeUntilFinished(encode);
+    } else {
+      int64_t written = 0;
+      // The oldest frame not yet written, once it is encoded.
+      auto writeOldest = [&] {
+        inFlight.WaitEncoded(written, encode);
+        hr = WriteFrameChunks(written, inFlight.Place(written));
+        ++written;
+        if (SUCCEEDED(hr) && (written % reportEvery == 0 || written == frames_)) hr = Report(progress, uint64_t(written));
+      };
+      for (int64_t f = 0; SUCCEEDED(hr) && f < frames_; ++f) {
+        // The frame's place is free once the frame that held it is written.
+        while (SUCCEEDED(hr) && written <= f - places) writeOldest();
+        if (SUCCEEDED(hr)) hr = FetchFrame(f, inFlight.Place(f));
+        if (SUCCEEDED(hr)) inFlight.Fetched(f);
+        // The frames encoded meanwhile go to the file at once (the progress
+        // reports follow the fetches closely).
+        while (SUCCEEDED(hr) && written < f && inFlight.IsEncoded(written)) writeOldest();
+      }
+      while (SUCCEEDED(hr) && written < frames_) writeOldest();
+      inFlight.Finish();
+    }
+  }
+  return hr;
 }
 
 HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progress) {
@@ -528,7 +575,8 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
     ++number;
   }
   const int batch = (dv_ || mjpeg_) ? std::min(kMaxBatch, std::max(1, omp_get_max_threads())) : 1;
-  const size_t places = size_t(batch) * video_.size();
+  const int slots = (dv_ || mjpeg_) ? batch + std::min(batch, kMaxPlacesAhead) : 1;
+  const size_t places = size_t(slots) * video_.size();
   try {
     pictures_.assign(places, std::vector<uint8_t>(frameBytes_));
     coded_.assign(places, {});
@@ -544,27 +592,14 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
   if (SUCCEEDED(hr)) hr = out_.Create(path);
   if (progress) progress->Begin(0, uint64_t(frames_));
   if (SUCCEEDED(hr)) hr = WriteHeaders();
-  for (int64_t f = 0; SUCCEEDED(hr) && f < frames_;) {
-    const int count = int(std::min<int64_t>(batch, frames_ - f));
-    hr = (dv_ || mjpeg_) ? FetchAndEncodeBatch(f, count) : FetchFrame(f, 0);
-    for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
-      if (out_.Tell() - riffAt_ > kSegmentBytes) {
-        hr = EndSegment();
-        if (SUCCEEDED(hr)) hr = BeginSegment();
-      }
-      if (firstSegment_) ++firstSegmentFrames_;
-      for (size_t v = 0; SUCCEEDED(hr) && v < video_.size(); ++v) {
-        const size_t place = size_t(i) * video_.size() + v;
-        const std::vector<uint8_t>& data = (dv_ || mjpeg_) ? coded_[place] : pictures_[place];
-        hr = WriteChunk(video_s_[v], data.data(), uint32_t(data.size()), true);
-      }
-      // The audio of the frame's period.
-      const int64_t next = f + i + 1;
-      const int64_t until = int64_t(std::floor(double(next) * wave_.nSamplesPerSec * rateD_ / rateN_ + 0.5));
-      if (SUCCEEDED(hr)) hr = WriteAudioUpTo(until);
+  if (SUCCEEDED(hr) && (dv_ || mjpeg_)) {
+    hr = FetchEncodeAndWrite(slots, batch, progress);
+  } else {
+    for (int64_t f = 0; SUCCEEDED(hr) && f < frames_; ++f) {
+      hr = FetchFrame(f, 0);
+      if (SUCCEEDED(hr)) hr = WriteFrameChunks(f, 0);
+      if (SUCCEEDED(hr)) hr = Report(progress, uint64_t(f + 1));
     }
-    f += count;
-    if (SUCCEEDED(hr)) hr = Report(progress, uint64_t(f));
   }
   if (SUCCEEDED(hr)) hr = WriteAudioUpTo(samples_);
   if (SUCCEEDED(hr)) hr = EndSegment();
