@@ -653,6 +653,14 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
   failure_.clear();
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(second, 0) != WAIT_OBJECT_0) {
+    // A box the second instance shows is answered as the journey answers boxes.
+    BoxSearch search{GetProcessId(second), nullptr};
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    const std::wstring text = search.box && answer_ ? BoxText(search.box) : std::wstring();
+    if (const int button = text.empty() ? 0 : answer_(text)) {
+      ClickBoxButton(search.box, button);
+      while (IsWindow(search.box) && GetTickCount() - start <= kStepTimeoutMs) Pump();
+    }
     if (GetTickCount() - start > kStepTimeoutMs) {
       // The dump shows both instances: the second one's wait for the frame's
       // answer and what the frame's thread did meanwhile.
