@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kExitCannotStart = 125;
+// Starts of the program whose process ended before its first thread ran.
+constexpr int kStartAttempts = 3;
+constexpr DWORD kRestartDelayMs = 1000;
 
 // The command line after this program's own name, as the system gave it.
 std::wstring ChildCommandLine() {
@@ -78,17 +81,24 @@ int wmain() {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                      &process)) {
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                       &process))
+      break;
     const DWORD error = GetLastError();
     fwprintf(stderr, L"tavro_owndesktop: cannot start %ls (error %lu)\n", command.c_str(), error);
     // Wine says ERROR_INTERNAL_ERROR when the new process ended (or was
     // ended) before its first thread reached the server: none of the
-    // program's own code ran, and what the loader printed is just above.
+    // program's own code ran, and what the loader printed is just above. Such
+    // a start is made again; any other failure is the program's own.
     if (error == ERROR_INTERNAL_ERROR)
       fwprintf(stderr, L"tavro_owndesktop: the program's process ended before its first thread started\n");
-    if (job) CloseHandle(job);
-    return kExitCannotStart;
+    if (error != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
+      if (job) CloseHandle(job);
+      return kExitCannotStart;
+    }
+    fwprintf(stderr, L"tavro_owndesktop: starting it again (attempt %d of %d)\n", attempt + 1, kStartAttempts);
+    Sleep(kRestartDelayMs);
   }
   if (job) AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);

@@ -46,6 +46,10 @@
 namespace {
 
 constexpr UINT kErrorOperationStartup = 26;
+constexpr UINT kErrorOperationCommandLine = 45213;  // "... could not carry out its command line."
+// The exit code of a second instance whose line the running program did not take.
+constexpr int kExitLineNotHandedOver = 3;
+int g_startupExitCode = 0;
 constexpr int kFramePlacementMetric = 100;
 constexpr int kPlacementKind = 2;
 constexpr DWORD kCommonControlClasses = 0x16FF;
@@ -228,7 +232,19 @@ HWND App_InitInstance(HINSTANCE instance) {
   if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(&g_noUiBox);
 
   // A second instance hands its command line to the running one and ends.
-  if (other && InstanceHandover_Send(other, GetCommandLineW()) == S_OK) return nullptr;
+  if (other) {
+    const HRESULT handed = InstanceHandover_Send(other, GetCommandLineW());
+    if (handed == S_OK) return nullptr;
+    // The running program is up but did not take the line (it gave no
+    // answer): run here, the line would act on a new project of this
+    // instance's own (a save would write an empty project where the user
+    // asked for the running one's). It is told, and nothing runs.
+    if (FAILED(handed) && IsWindow(other)) {
+      QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, kErrorOperationCommandLine, handed, nullptr, 0);
+      g_startupExitCode = kExitLineNotHandedOver;
+      return nullptr;
+    }
+  }
 
   StartupTrace_Mark(L"command line and other instance");
   // Shift and Ctrl held at start: the offer to reset the preferences, or to
@@ -400,3 +416,5 @@ int Startup_StepState(int index) {
   if (index < before + after) return b[index - before].start ? g_afterState[index - before] : -1;
   return 0;
 }
+
+int App_StartupExitCode() { return g_startupExitCode; }

@@ -7,6 +7,9 @@
 // The main frame's window, or null when start-up stopped (after its error
 // box, or quietly: a second instance that handed its command line over).
 HWND App_InitInstance(HINSTANCE instance);
+// The exit code when start-up stopped without a frame: 0, or a failure when
+// a second instance's line was not taken by the running program.
+int App_StartupExitCode();
 // Takes down whatever exists, in reverse order; returns `exitCode`.
 int App_ExitInstance(HINSTANCE instance, int exitCode);
 HRESULT App_CreateFrameworkApp(HINSTANCE instance);

@@ -44,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   App_InstallProcessExceptionFilter();
-  int exitCode = 0;
+  int exitCode = App_StartupExitCode();
   if (frame) exitCode = App_Run();
   exitCode = App_ExitInstance(instance, exitCode);
   ProgramServices_Uninstall();

@@ -11,8 +11,11 @@ namespace {
 
 // Compressed audio decodes each block from its predecessor too (overlapping
 // transforms, bit reservoirs): a seek starts this far before the position so
-// that the samples delivered equal those of a decode from the start.
-constexpr int64_t kPrerollUnits = kQzUnitsPerSecond / 4;
+// that the samples delivered equal those of a decode from the start. Opus's
+// decoder starts from a state that differs from one run to the next and
+// settles only after about 0.4 s (a quarter of a second left it up to five
+// 16-bit steps off the decode from the start).
+constexpr int64_t kPrerollUnits = kQzUnitsPerSecond / 2;
 constexpr int kMaxSeekAttempts = 8;
 // Blocks after a seek decoded until one matches a block of the index.
 constexpr int kMaxBlocksToAlign = 64;

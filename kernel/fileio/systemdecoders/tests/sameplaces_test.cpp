@@ -246,10 +246,10 @@ TEST(SamePlacesSound, TwoPlacesOfAnAdtsOrMatroskaTrackGetOneReadThroughWhichIsFf
 // into what the other decoded, not decoding from the stream's start again
 // (well under a second of samples decoded for a place three seconds in),
 // and its samples are those of the read-through: Vorbis byte for byte, MP3
-// within one 16-bit step and Opus within four (the system's decoders of
-// those make 16-bit samples, which come out a step apart here and there
-// after a seek; Opus's decoder, started at whichever decoded block the other
-// place has reached by then, settles within a few steps after its pre-roll).
+// and Opus within one 16-bit step (the system's decoders of those make
+// 16-bit samples, which come out a step apart here and there after a seek;
+// Opus's decoder starts from a state that differs from run to run, and has
+// settled by the end of the seek's pre-roll).
 TEST(SamePlacesSound, ANewPlaceSeeksIntoWhatAnotherPlaceDecoded) {
   REQUIRE_DECODER_FIXTURES();
   constexpr int64_t kChunk = 4096;
@@ -257,7 +257,7 @@ TEST(SamePlacesSound, ANewPlaceSeeksIntoWhatAnotherPlaceDecoded) {
   const struct {
     const wchar_t* file;
     double bound;
-  } rows[] = {{L"tone.mp3", kSixteenBitStep}, {L"vp8_vorbis.webm", 0}, {L"opus_vp9.webm", 4 * kSixteenBitStep}};
+  } rows[] = {{L"tone.mp3", kSixteenBitStep}, {L"vp8_vorbis.webm", 0}, {L"opus_vp9.webm", kSixteenBitStep}};
   // Places in seconds, past the container's second seek point (a seek lands
   // on the key point before it), two on no block's edge.
   const double kPlaces[] = {3.0, 2.5021, 3.3001};

@@ -11,6 +11,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/app/programstate.h"
+#include "shell/tests/journeys/harness/threaddump.h"
 
 namespace journey {
 
@@ -649,13 +650,30 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
   if (!second) return 0xDEAD;
   others_.push_back(second);
   Own(second);
+  failure_.clear();
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(second, 0) != WAIT_OBJECT_0) {
-    if (GetTickCount() - start > kStepTimeoutMs) return 0xDEAD;
+    // A box the second instance shows is answered as the journey answers boxes.
+    BoxSearch search{GetProcessId(second), nullptr};
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    const std::wstring text = search.box && answer_ ? BoxText(search.box) : std::wstring();
+    if (const int button = text.empty() ? 0 : answer_(text)) {
+      ClickBoxButton(search.box, button);
+      while (IsWindow(search.box) && GetTickCount() - start <= kStepTimeoutMs) Pump();
+    }
+    if (GetTickCount() - start > kStepTimeoutMs) {
+      // The dump shows both instances: the second one's wait for the frame's
+      // answer and what the frame's thread did meanwhile.
+      failure_ = "the second instance did not end within " + std::to_string(kStepTimeoutMs) + " ms" +
+                 ThreadDumpNote(second);
+      std::fprintf(stderr, "hand-over of %s: %s\n", Narrow(arguments).c_str(), failure_.c_str());
+      return 0xDEAD;
+    }
     Pump();
   }
   DWORD code = 0xDEAD;
   GetExitCodeProcess(second, &code);
+  if (code != 0) failure_ = "the second instance ended with exit code " + std::to_string(code);
   return code;
 }
 

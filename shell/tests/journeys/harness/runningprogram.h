@@ -65,7 +65,9 @@ class RunningProgram {
   DWORD Close();
 
   // A second instance started with the arguments: it hands them to this one
-  // and ends; its exit code (0xDEAD when it did not end in time).
+  // and ends; its exit code (0xDEAD when it did not end in time: Failure()
+  // then names the dump of the programs' threads, also told on stderr). A box
+  // the second instance shows is answered by AnswerBoxes' answer, if any.
   DWORD HandOver(const std::wstring& arguments);
   // The same hand-over, then the wait until this instance has run the line
   // and the jobs it started: the second instance ends as soon as the line is

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "model/core/track.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -52,6 +56,53 @@ TEST(BusyHandOverJourney, ASecondInstanceWaitsForTheBusyProgramAndItsSaveAsRunsT
   const ProjectSeen saved = ReadProject(again);
   ASSERT_TRUE(SUCCEEDED(saved.opened)) << Narrow(again);
   EXPECT_EQ(saved.title, L"busy a while") << "the running program's project, saved by the handed-over line";
+}
+
+
+std::vector<char> HandOverTargetBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A running program that gives no answer at all (its GUI thread stopped, as a
+// hung one's is): the second instance waits its time, then says the line was
+// not handed over and ends with a failure, running nothing itself: the
+// project file the line names to save as keeps its bytes (an instance of its
+// own would have saved its empty project there and ended with success). Once
+// the running program answers again, the same line saves its project there.
+TEST(UnansweredHandOverJourney, ALineTheRunningProgramDoesNotTakeIsToldAndRunsNowhere) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring work = WorkFolder(L"unanswered hand over");
+  const std::wstring tone = MediaFolder() + L"tone.wav", kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), kept));
+  const std::vector<char> before = HandOverTargetBytes(kept);
+  ASSERT_FALSE(before.empty());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(kept))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  std::vector<std::wstring> told;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    told.push_back(text);
+    return IDOK;
+  });
+  HANDLE gui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(program.Frame(), nullptr));
+  ASSERT_NE(gui, nullptr);
+  ASSERT_NE(SuspendThread(gui), static_cast<DWORD>(-1));
+  const DWORD code = program.HandOver(L"-SAVEAS:" + QuotedArgument(kept) + L" -EXIT");
+  ResumeThread(gui);
+  CloseHandle(gui);
+  EXPECT_NE(code, 0u) << "a line not handed over ended as if it had been";
+  EXPECT_NE(code, 0xDEADu) << program.Failure();
+  ASSERT_EQ(told.size(), 1u) << "one box of the second instance";
+  EXPECT_NE(told.front().find(L"command line"), std::wstring::npos) << Narrow(told.front());
+  EXPECT_EQ(HandOverTargetBytes(kept), before) << "the file the line names was written";
+
+  program.AnswerBoxes(nullptr);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept) + L" -EXIT"), 0u) << program.Failure();
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  EXPECT_EQ(ReadProject(kept).CountEvents(QZTRACK_AUDIO, tone), 1) << "the running program's project";
 }
 
 }  // namespace
