@@ -98,7 +98,10 @@ struct MenuItemCase {
 
 const MenuItemCase kMenuItemCases[] = {
     // The menu bar lies above the client area; File is its first item.
-    {"File > New", [](const RECT&, POINT origin) { return POINT{origin.x + GetSystemMetrics(SM_CXMENUSIZE) / 2, origin.y - GetSystemMetrics(SM_CYMENU) / 2}; },
+    {"File > New",
+     [](const RECT&, POINT origin) {
+       return POINT{origin.x + GetSystemMetrics(SM_CXMENUSIZE) / 2, origin.y - GetSystemMetrics(SM_CYMENU) / 2};
+     },
      L"Help topic 1100"},
     // The window's icon at the caption's left opens the system menu.
     {"system menu > Restore",
@@ -109,16 +112,19 @@ const MenuItemCase kMenuItemCases[] = {
      L"Help topic 1050"},
 };
 
-// An item of the window's system menu, chosen with the keys.
-struct SystemItemCase {
+// An item chosen with the keys: the chord that opens its menu, then its letter.
+struct KeyItemCase {
   const char* item;
+  std::vector<WORD> opening;
   WORD letter;
   const wchar_t* topic;
 };
 
-const SystemItemCase kSystemItemCases[] = {
-    {"system menu > Minimize", 'N', L"Help topic 1053"},
-    {"system menu > Close", 'C', L"Help topic 1055"},
+const KeyItemCase kKeyItemCases[] = {
+    {"File > Save As", {VK_MENU, 'F'}, 'A', L"Help topic 1350"},
+    {"File > Close", {VK_MENU, 'F'}, 'C', L"Help topic 1250"},
+    {"system menu > Minimize", {VK_MENU, VK_SPACE}, 'N', L"Help topic 1053"},
+    {"system menu > Close", {VK_MENU, VK_SPACE}, 'C', L"Help topic 1055"},
 };
 
 TEST(WhatsThisMenuJourney, AMenuItemChosenInTheHelpModeNamesItsTopicInsteadOfBeingCarriedOut) {
@@ -161,11 +167,17 @@ TEST(WhatsThisMenuJourney, AMenuItemChosenInTheHelpModeNamesItsTopicInsteadOfBei
     ClickOnScreen(program, FirstItemOnScreen(popup));
     nothingCarriedOut(c.topic);
   }
-  for (const SystemItemCase& c : kSystemItemCases) {
+  // The pointer rests in the client area, as a user's does while typing: a
+  // menu follows the pointer when it lies over the menu bar.
+  RECT client{};
+  GetClientRect(program.Frame(), &client);
+  const POINT middle{client.right / 2, client.bottom / 2};
+  for (const KeyItemCase& c : kKeyItemCases) {
     SCOPED_TRACE(c.item);
     ASSERT_STEP(helpModeOn(), program) << "What's This did not start";
-    program.PressKeys({VK_MENU, VK_SPACE});
-    ASSERT_STEP(program.WaitUntil([&] { return InMenu(program); }), program) << "the system menu did not open";
+    program.MoveMouse(program.Frame(), middle);
+    program.PressKeys(c.opening);
+    ASSERT_STEP(program.WaitUntil([&] { return InMenu(program); }), program) << "the menu did not open";
     program.PressKeys({c.letter});
     nothingCarriedOut(c.topic);
   }

@@ -20,6 +20,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixersync/channellistrestore.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
