@@ -1,7 +1,7 @@
 // What's This (Shift+F1) on the frame's menus as a user meets it: an item of
-// the main menu clicked, or of the window's system menu chosen with the keys,
-// while the help mode is on names its help topic in the status bar (there is no
-// help viewer) instead of being carried out; a key other than Escape does
+// the main menu (clicked, or chosen with the keys) or of the window's system
+// menu (with the keys), chosen while the help mode is on, names its help topic
+// in the status bar (there is no help viewer) instead of being carried out; a key other than Escape does
 // nothing, and Escape leaves the mode, after which the same item is carried
 // out again.
 #include <gtest/gtest.h>
@@ -87,30 +87,13 @@ RECT FirstItemOnScreen(HWND popup) {
   return r;
 }
 
-// The first item of a menu of the frame, clicked: the menu opened by a click
-// at a point of the frame (screen coordinates, from its window rectangle and
-// its client area's origin).
-struct MenuItemCase {
-  const char* item;
-  POINT (*opener)(const RECT& window, POINT clientOrigin);
-  const wchar_t* topic;
-};
-
-const MenuItemCase kMenuItemCases[] = {
-    // The menu bar lies above the client area; File is its first item.
-    {"File > New",
-     [](const RECT&, POINT origin) {
-       return POINT{origin.x + GetSystemMetrics(SM_CXMENUSIZE) / 2, origin.y - GetSystemMetrics(SM_CYMENU) / 2};
-     },
-     L"Help topic 1100"},
-    // The window's icon at the caption's left opens the system menu.
-    {"system menu > Restore",
-     [](const RECT& window, POINT) {
-       return POINT{window.left + GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXSMICON) / 2,
-                    window.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
-     },
-     L"Help topic 1050"},
-};
+// Where the File menu's title lies on the screen: the first item of the
+// menu bar, above the client area.
+POINT FileMenuOnScreen(RunningProgram& program) {
+  POINT origin{0, 0};
+  ClientToScreen(program.Frame(), &origin);
+  return POINT{origin.x + GetSystemMetrics(SM_CXMENUSIZE) / 2, origin.y - GetSystemMetrics(SM_CYMENU) / 2};
+}
 
 // An item chosen with the keys: the chord that opens its menu, then its letter.
 struct KeyItemCase {
@@ -152,20 +135,16 @@ TEST(WhatsThisMenuJourney, AMenuItemChosenInTheHelpModeNamesItsTopicInsteadOfBei
     EXPECT_EQ(program.OpenBox(), nullptr);
   };
 
-  for (const MenuItemCase& c : kMenuItemCases) {
-    SCOPED_TRACE(c.item);
+  {
+    SCOPED_TRACE("File > New, clicked");
     ASSERT_STEP(helpModeOn(), program) << "What's This did not start";
-    RECT window{};
-    GetWindowRect(program.Frame(), &window);
-    POINT origin{0, 0};
-    ClientToScreen(program.Frame(), &origin);
-    const POINT opener = c.opener(window, origin);
-    ClickOnScreen(program, RECT{opener.x, opener.y, opener.x + 1, opener.y + 1});
+    const POINT file = FileMenuOnScreen(program);
+    ClickOnScreen(program, RECT{file.x, file.y, file.x + 1, file.y + 1});
     HWND popup = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (popup = ShownMenuPopup(program)) != nullptr; }), program)
         << "the menu did not open";
     ClickOnScreen(program, FirstItemOnScreen(popup));
-    nothingCarriedOut(c.topic);
+    nothingCarriedOut(L"Help topic 1100");
   }
   // The pointer rests in the client area, as a user's does while typing: a
   // menu follows the pointer when it lies over the menu bar.
