@@ -14,6 +14,7 @@
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/frame/aboutdialog.h"
+#include "shell/frame/aboutdrives.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ enum : UINT {
 };
 
 constexpr DWORD kVersionBlockLimit = 4096;
-constexpr wchar_t kNoDriveLibraryText[] = L"No CD or DVD drive library is installed with this program.";
 const wchar_t* const kDriveLibraries[] = {L"qzcd.cdd.dll", L"qzspti.dll"};
 const wchar_t kDriveData[] = L"qzcdix.cfg";
 
@@ -202,8 +202,8 @@ int App_ShowAbout(HWND owner) {
   if (verbose) SetCursor(previous);
   const std::wstring program = QzFormat(L"%s\r\n%s\r\n%s", kProductName, kVersionText, kMakerName);
   const std::wstring title = AboutBoxText(IDS_ABOUT_TITLE);
-  // The drive library that would report the CD and DVD drives is not part
-  // of this program: its page says so.
+  // The drive library enumerates the drives again for the drive page.
+  const std::wstring drives = AboutBox_DrivesText();
   // The splash picture heads the program page; without it the page shows
   // its lines alone.
   QZDIB* picture = nullptr;
@@ -212,7 +212,7 @@ int App_ShowAbout(HWND owner) {
     picture = nullptr;
   }
   const AboutBoxDescription description{title.c_str(), program.c_str(), SUCCEEDED(hr) ? report.data() : L"",
-                                        kNoDriveLibraryText, picture};
+                                        drives.c_str(), picture};
   const int result = static_cast<int>(AboutBox_Show(owner, description));
   if (picture) QzDib_Destroy(picture);
   return result;

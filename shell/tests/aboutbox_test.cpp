@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/splashscreen.h"
 #include "shell/frame/aboutdialog.h"
+#include "shell/frame/aboutdrives.h"
 #include "shell/tests/framefixture.h"
 #include "ui/tests/dialogdriver.h"
 
@@ -192,3 +194,45 @@ TEST(AboutBoxPicture, ShrinksToTheWidthAndTwoThirdsOfTheHeight) {
 }
 
 }  // namespace
+
+// The drive page's text of the drives found: each drive with its folder and
+// the disc its folder holds (as the folder's state file says), or the line
+// that there is none.
+struct DrivePageCase {
+  const char* name;
+  const char* state;  // the folder's state file; null: none
+  const wchar_t* discLine;
+};
+
+const DrivePageCase kDrivePageCases[] = {
+    {"no state file: a blank CD-R of 80 minutes", nullptr, L"    Disc: blank CD-R, 359999 sectors (80 minutes)"},
+    {"a written CD-RW", "media=cd-rw\nblank=0\nsectors=333000\n", L"    Disc: written CD-RW, 333000 sectors (74 minutes)"},
+    {"no disc in the drive", "media=none\n", L"    Disc: none inserted"},
+    {"a drive that reports no capacity", "media=cd-r\nsectors=unknown\n", L"    Disc: blank CD-R, capacity not reported"},
+};
+
+TEST(AboutBoxDrivePage, NamesEachDriveWithItsFolderAndDisc) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro about drive";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring statePath = folder + L"\\drive.state";
+  for (const DrivePageCase& c : kDrivePageCases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(statePath.c_str());
+    if (c.state) {
+      HANDLE file = CreateFileW(statePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      DWORD written = 0;
+      WriteFile(file, c.state, static_cast<DWORD>(strlen(c.state)), &written, nullptr);
+      CloseHandle(file);
+    }
+    const std::wstring text = AboutBox_DrivesTextOf({ImageRecorder{folder, L"Image Recorder 1 (tavro about drive)"}});
+    EXPECT_NE(text.find(L"\r\n\r\nImage Recorder 1 (tavro about drive)\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"    Folder: " + folder + L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.rfind(L"\r\n") + 2), c.discLine);
+  }
+  DeleteFileW(statePath.c_str());
+  RemoveDirectoryW(folder.c_str());
+  EXPECT_EQ(AboutBox_DrivesTextOf({}), L"The drive library found no CD or DVD drive.");
+}

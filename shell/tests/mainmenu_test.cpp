@@ -296,6 +296,44 @@ TEST(MainMenuPreparation, TheAboutItemNamesTheProgramAndPublishSetupGoes) {
   DestroyMenu(bar);
 }
 
+// The letter after an item's mnemonic mark, lower case; 0 when it has none.
+wchar_t MnemonicOf(const wchar_t* text) {
+  for (const wchar_t* p = text; *p && *p != L'\t'; ++p) {
+    if (*p != L'&') continue;
+    if (p[1] == L'&') {
+      ++p;
+      continue;
+    }
+    return static_cast<wchar_t>(towlower(p[1]));
+  }
+  return 0;
+}
+
+// Within one popup (and the bar) a letter chooses one item: with two items of
+// the same letter the key only moves between them, so Alt+F then X would not
+// reach Exit.
+void ExpectUniqueMnemonics(HMENU menu, const std::wstring& path) {
+  std::map<wchar_t, std::wstring> taken;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, i, text, 128, MF_BYPOSITION);
+    if (const wchar_t letter = MnemonicOf(text)) {
+      const auto [at, fresh] = taken.emplace(letter, Plain(text));
+      EXPECT_TRUE(fresh) << Narrow(path) << ": \"" << Narrow(Plain(text)) << "\" and \"" << Narrow(at->second)
+                         << "\" share the letter " << static_cast<char>(letter);
+    }
+    if (HMENU sub = GetSubMenu(menu, i)) ExpectUniqueMnemonics(sub, path.empty() ? Plain(text) : path + L">" + Plain(text));
+  }
+}
+
+TEST(MainMenuPreparation, EachPopupsItemsHaveLettersOfTheirOwn) {
+  HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(bar, nullptr);
+  Frame_PrepareMainMenu(bar);
+  ExpectUniqueMnemonics(bar, L"");
+  DestroyMenu(bar);
+}
+
 // The status bar's help for a selected item: a command's own text, a
 // dynamic menu's shared text with the bus letter or envelope number, and
 // nothing for a popup, a system-menu item, a script command, an item whose

@@ -2,7 +2,8 @@
 // over the frame on its program page (the splash picture above the
 // program's name, version and maker), its tabs clicked with the mouse show
 // the component report (the program's own path and the file-format
-// plug-ins it loaded) and the drives page; OK closes it. Opened with Shift
+// plug-ins it loaded) and the drives page (the drive the drive library found,
+// with its disc); OK closes it. Opened with Shift
 // held, the report is the long one: the plug-ins numbered, with their ids.
 #include <windows.h>
 
@@ -106,7 +107,31 @@ void AboutBoxStartToIdle(RunningProgram& program) {
 
 std::wstring AboutBoxFileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
+// The drive library's drive for the programs this test starts: an image
+// recorder holding a blank CD-RW of 333,000 sectors.
+class AboutBoxRecorder {
+ public:
+  AboutBoxRecorder() : folder_(WorkFolder(L"about box drives") + L"Recorder") {
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    const std::wstring path = folder_ + L"\\drive.state";
+    HANDLE state = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char text[] = "media=cd-rw\nblank=1\nsectors=333000\n";
+    DWORD written = 0;
+    if (state != INVALID_HANDLE_VALUE) {
+      WriteFile(state, text, sizeof(text) - 1, &written, nullptr);
+      CloseHandle(state);
+    }
+    SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder_.c_str());
+  }
+  ~AboutBoxRecorder() { SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", nullptr); }
+  const std::wstring& Folder() const { return folder_; }
+
+ private:
+  std::wstring folder_;
+};
+
 TEST(AboutBoxJourney, TheMenusAboutShowsTheProgramTheComponentsAndTheDrivesByTheirTabs) {
+  const AboutBoxRecorder recorder;
   RunningProgram program;
   AboutBoxStartToIdle(program);
   HWND box = OpenAbout(program, false);
@@ -142,9 +167,13 @@ TEST(AboutBoxJourney, TheMenusAboutShowsTheProgramTheComponentsAndTheDrivesByThe
   EXPECT_NE(report.find(L"version:", plugins), std::wstring::npos) << "a plug-in with its version";
   EXPECT_EQ(report.find(L"guidPlugin:"), std::wstring::npos) << "the short report names no ids";
 
-  // The drives page says what there is to say of the drives here.
+  // The drives page names the drive the drive library found, where its disc
+  // is kept and the disc it holds.
   ASSERT_TRUE(AboutBoxShowTab(program, box, 2)) << program.Failure();
-  EXPECT_FALSE(AboutBoxLongText(GetDlgItem(box, kAboutBoxDrivesText)).empty());
+  const std::wstring drives = AboutBoxLongText(GetDlgItem(box, kAboutBoxDrivesText));
+  EXPECT_NE(drives.find(L"Image Recorder 1 (Recorder)"), std::wstring::npos) << Narrow(drives);
+  EXPECT_NE(drives.find(recorder.Folder()), std::wstring::npos) << Narrow(drives);
+  EXPECT_NE(drives.find(L"Disc: blank CD-RW, 333000 sectors (74 minutes)"), std::wstring::npos) << Narrow(drives);
 
   program.ClickBoxButton(box, IDOK);
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(box); })) << "OK closes the box";
