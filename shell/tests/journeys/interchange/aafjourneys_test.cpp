@@ -792,6 +792,9 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
     ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
     EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(pool) == 0; }))
         << ListView_GetItemCount(pool) << " media left";
+    // The undo after the save changed the project again: its close asks to save.
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   for (int i = 0; i < kManySources; ++i) DeleteFileW((folder + L"\\s" + std::to_wstring(i) + L".wav").c_str());
