@@ -20,6 +20,7 @@
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -88,6 +89,7 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const PanelPlugInPath plugIns;
   ASSERT_TRUE(FileExists(plugIns.folder + L"\\panel.ofx"));
+  const StoreSnapshot settings;  // the window layout the program keeps at its exit
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
