@@ -34,10 +34,13 @@ HRESULT CPlumePlugIn::CreateInteractWindow(HWND parent, SIZE* min_size, SIZE* pr
   CPlumePropertySetHWndInteractCreateInOutArg args(parent);
   LogInto(this, &args);
   hr = Send(this, kOfxHWndInteractActionCreateWindow, &args, &args);
-  if (SUCCEEDED(hr)) {
-    if (min_size) *min_size = SIZE{args.min_size[0], args.min_size[1]};
-    if (preferred_size) *preferred_size = SIZE{args.preferred_size[0], args.preferred_size[1]};
+  if (FAILED(hr)) {
+    // The entry lets go of what its create-instance took.
+    Send(this, kOfxActionDestroyInstance, nullptr, nullptr);
+    return hr;
   }
+  if (min_size) *min_size = SIZE{args.min_size[0], args.min_size[1]};
+  if (preferred_size) *preferred_size = SIZE{args.preferred_size[0], args.preferred_size[1]};
   return hr;
 }
 

@@ -539,3 +539,22 @@ TEST_F(PlumeOwnWindowTest, APlugInWithoutAWindowMakesNone) {
   EXPECT_FALSE(invert->HasUI());
   EXPECT_EQ(invert->GetPlumePlugIn()->user_interface_open, 0);
 }
+
+// A window the plug-in refuses to make (the panel makes one at a time) leaves
+// the instance without a UI, and the first window as it was.
+TEST_F(PlumeOwnWindowTest, AWindowThePlugInRefusesLeavesNoUserInterface) {
+  std::unique_ptr<CVideoPluginInstance> first(Make(L"{Plume:net.tavro.test.panel}"));
+  std::unique_ptr<CVideoPluginInstance> second(Make(L"{Plume:net.tavro.test.panel}"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->CreateUI(parent_, kPlumeUIKindOwnWindow, 0), S_OK);
+  HWND panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(FAILED(second->CreateUI(parent_, kPlumeUIKindOwnWindow, 0)));
+  EXPECT_FALSE(second->HasUI());
+  EXPECT_EQ(second->GetPlumePlugIn()->user_interface_open, 0);
+  EXPECT_EQ(second->DestroyUI(), S_OK);
+  EXPECT_EQ(Panel(), panel);
+  EXPECT_EQ(first->DestroyUI(), S_OK);
+  EXPECT_EQ(Panel(), nullptr);
+}
