@@ -223,6 +223,12 @@ OfxStatus CPlumePlugInOfx1_1::CallAction(const char* action, const void* handle,
   return CallEntryGuarded(main_entry, identifier, action, handle, in_args, out_args);
 }
 
+OfxStatus CPlumePlugInOfx1_1::CallEntry(OfxPluginEntryPoint* entry, const char* action, const void* handle,
+                                        OfxPropertySetHandle in_args, OfxPropertySetHandle out_args, CPlumeLog* log) {
+  if (log) log->Write(kPlumeLogCallTrace, L"    -- Plug-in %s interact action %hs", identifier ? identifier : L"", action);
+  return CallEntryGuarded(entry, identifier, action, handle, in_args, out_args);
+}
+
 HRESULT CPlumePlugInOfx1_1::Action(const char* action, const void* handle, OfxPropertySetHandle in_args,
                                    OfxPropertySetHandle out_args, CPlumeLog* log) {
   const HRESULT hr = PlumeStatus_ToHResult(CallAction(action, handle, in_args, out_args, log));

@@ -71,6 +71,10 @@ class CPlumePlugInOfx1_1 {
   // Sends an action and returns the plug-in's own status.
   OfxStatus CallAction(const char* action, const void* handle, OfxPropertySetHandle in_args,
                        OfxPropertySetHandle out_args, CPlumeLog* log);
+  // Sends an action through another entry of the plug-in (its window
+  // interact), guarded as the main entry's calls are.
+  OfxStatus CallEntry(OfxPluginEntryPoint* entry, const char* action, const void* handle,
+                      OfxPropertySetHandle in_args, OfxPropertySetHandle out_args, CPlumeLog* log);
   HRESULT GetResourceFolder(wchar_t* buffer, int size) const;
 
   OfxPlugin* plugin = nullptr;

@@ -174,6 +174,14 @@ class CPlumePlugIn {
   // Clones the source's parameters (values and keys unless reset) and clips into this object.
   HRESULT CopyParametersAndClips(const CPlumePlugIn* source, bool reset_values);
 
+  // The plug-in's own parameter window, made, placed, shown and disposed of
+  // through its window interact entry (plumeengine/plumeinteract.cpp); each
+  // E_FAIL when the plug-in offers no such entry.
+  HRESULT CreateInteractWindow(HWND parent, SIZE* min_size, SIZE* preferred_size);
+  HRESULT MoveInteractWindow(const RECT& rect);
+  HRESULT ShowInteractWindow();
+  HRESULT DisposeInteractWindow();
+
   // Fields, in the order of the object's record.
   int32_t compatible = 0;
   int32_t context = kPlumeContextMultiple;

@@ -99,7 +99,11 @@ CVideoPluginInstancePlume::CVideoPluginInstancePlume(const CVideoPluginInstanceP
   RebuildSummary();
 }
 
-CVideoPluginInstancePlume::~CVideoPluginInstancePlume() { delete plugin_; }
+CVideoPluginInstancePlume::~CVideoPluginInstancePlume() {
+  // A window left open goes with the instance (an undo may free an instance whose window is shown).
+  DestroyUI();
+  delete plugin_;
+}
 
 CVideoPluginInstance* CVideoPluginInstancePlume::CreateCopy(HRESULT* result) const {
   HRESULT hr = S_OK;
@@ -127,8 +131,54 @@ int CVideoPluginInstancePlume::GetName(wchar_t* buffer, int size) const {
 
 int CVideoPluginInstancePlume::GetUIKindCount() { return plugin_ != nullptr && plugin_->hwnd_interact_entry ? 2 : 1; }
 
-// The parameter window is not built here.
-HRESULT CVideoPluginInstancePlume::CreateUI(HWND, int, LPARAM) { return E_NOTIMPL; }
+HRESULT CVideoPluginInstancePlume::CreateUI(HWND parent, int kind, LPARAM extra) {
+  if (plugin_ == nullptr) return E_FAIL;
+  if (kind != kPlumeUIKindOwnWindow) return E_NOTIMPL;
+  if (ownWindow_) return S_OK;
+  if (parent == nullptr) return E_INVALIDARG;
+  plugin_->user_interface_open = 1;
+  SIZE least{}, preferred{};
+  const HRESULT hr = plugin_->CreateInteractWindow(parent, &least, &preferred);
+  if (FAILED(hr)) {
+    plugin_->user_interface_open = 0;
+    return hr;
+  }
+  ownWindow_ = true;
+  shownBy_ = reinterpret_cast<CVideoPluginInstance**>(extra);
+  minSize_ = least;
+  preferredSize_ = preferred;
+  return hr;
+}
+
+HRESULT CVideoPluginInstancePlume::DestroyUI() {
+  if (!ownWindow_ || plugin_ == nullptr) return S_OK;
+  plugin_->user_interface_open = 0;
+  ownWindow_ = false;
+  if (shownBy_ && *shownBy_ == this) *shownBy_ = nullptr;
+  shownBy_ = nullptr;
+  return plugin_->DisposeInteractWindow();
+}
+
+void CVideoPluginInstancePlume::GetUISize(int* width, int* height) {
+  if (width) *width = minSize_.cx;
+  if (height) *height = minSize_.cy;
+}
+
+void CVideoPluginInstancePlume::GetUIAltSize(int* width, int* height) {
+  if (width) *width = preferredSize_.cx;
+  if (height) *height = preferredSize_.cy;
+}
+
+HRESULT CVideoPluginInstancePlume::MoveUI(const RECT* rect) {
+  if (!ownWindow_ || plugin_ == nullptr) return E_FAIL;
+  if (rect == nullptr) return E_POINTER;
+  return plugin_->MoveInteractWindow(*rect);
+}
+
+HRESULT CVideoPluginInstancePlume::ShowUI() {
+  if (!ownWindow_ || plugin_ == nullptr) return E_FAIL;
+  return plugin_->ShowInteractWindow();
+}
 
 // ---- Time ----
 

@@ -29,6 +29,9 @@ class CPlumePlugInParameter;
 
 inline constexpr wchar_t kPlumeDefaultPresetName[] = L"(Default)";
 inline constexpr int kPlumeKeyframeRecordBytes = 32;
+// UI kinds: 0 the generic parameter page, 1 the plug-in's own window.
+inline constexpr int kPlumeUIKindGenericPage = 0;
+inline constexpr int kPlumeUIKindOwnWindow = 1;
 
 // One record of the keyframe summary.
 struct PlumeKeyframeSummary {
@@ -51,9 +54,20 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
 
   int GetName(wchar_t* buffer, int size) const override;
   HRESULT Persist(IStream* stream, DWORD flags) override;
-  BOOL HasUI() const override { return FALSE; }
+  // The plug-in's own window (UI kind 1, when it offers a window interact);
+  // kind 0, the generic parameter page, has no view here (E_NOTIMPL). The
+  // extra word, when not 0, is the address of the caller's pointer to the
+  // instance whose window it shows: the instance clears it when the window
+  // closes, also when the instance goes with its window open.
+  BOOL HasUI() const override { return ownWindow_ ? TRUE : FALSE; }
   int GetUIKindCount() override;
   HRESULT CreateUI(HWND parent, int kind, LPARAM extra) override;
+  HRESULT DestroyUI() override;
+  // The window's minimum size (A) and the size it prefers (B).
+  void GetUISize(int* width, int* height) override;
+  void GetUIAltSize(int* width, int* height) override;
+  HRESULT MoveUI(const RECT* rect) override;
+  HRESULT ShowUI() override;
   HRESULT AttachToOwner(void* owner, int kind, int64_t ownerLength) override;
   HRESULT SetTimeContext(int64_t duration, const VideoFxFormat* format) override;
   HRESULT SetVideoFormat(const VideoFxFormat* format) override;
@@ -151,6 +165,10 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
 
   CPlumePlugIn* plugin_ = nullptr;
   uint32_t flags_ = 0;
+  bool ownWindow_ = false;  // the plug-in's own window is open
+  CVideoPluginInstance** shownBy_ = nullptr;
+  SIZE minSize_{};
+  SIZE preferredSize_{};
   std::vector<PlumeKeyframeSummary> summary_;
   mutable std::mutex renderLock_;
 };

@@ -1,7 +1,10 @@
 // The parameter page of the current plug-in: one row per parameter of the
 // host's own plug-ins (its label and its value at the keyframe cursor in an
 // edit box). Enter in a box sets the value as one undo step; a parameter
-// with keyframes takes the value at the cursor.
+// with keyframes takes the value at the cursor. A plug-in that offers a
+// parameter window of its own shows that window on the page instead, at the
+// size it prefers (at least its least size, as the page's room allows).
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -20,6 +23,8 @@ constexpr int kVideoFxPageRowHeight = 24;
 constexpr int kVideoFxPageLabelWidth = 140;
 constexpr int kEditWidth = 220;  // the widest a value's box grows
 constexpr wchar_t kOldProc[] = L"Tavro.VFxEditProc";
+constexpr int kOwnWindowKind = 1;  // the UI kind of a plug-in's own window
+constexpr int kPageMargin = 6;
 
 std::wstring ValueText(CPlumePlugInParameter* p, int64_t time) {
   const VideoFxParamShape shape = VideoFxParam_Shape(p->kind);
@@ -71,6 +76,9 @@ LRESULT CALLBACK EditProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 HFONT VideoFxPageFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 void Clear(VideoFxRecord* v) {
+  if (CVideoPluginInstance* shown = v->ownWindowOf) shown->DestroyUI();
+  v->ownWindowOf = nullptr;
+  v->ownWindowOpened = false;
   for (VideoFxParamRow& row : v->rows) {
     if (row.label) DestroyWindow(row.label);
     if (row.edit) DestroyWindow(row.edit);
@@ -89,13 +97,28 @@ bool RowsCurrent(VideoFxRecord* v) {
   return (instance ? instance->globalId : 0) == v->rowsInstance;
 }
 
+bool WantsOwnWindow(CVideoPluginInstance* instance) { return instance && instance->GetUIKindCount() > kOwnWindowKind; }
+
+// The plug-in's own window on the page, shown; false when it offers none or cannot make it.
+bool OpenOwnWindow(VideoFxRecord* v, CVideoPluginInstance* instance) {
+  if (!WantsOwnWindow(instance)) return false;
+  if (FAILED(instance->CreateUI(v->page, kOwnWindowKind, reinterpret_cast<LPARAM>(&v->ownWindowOf)))) return false;
+  v->ownWindowOf = instance;
+  v->ownWindowOpened = true;
+  RECT page{};
+  GetClientRect(v->page, &page);
+  VideoFxPage_Layout(v, page);
+  instance->ShowUI();
+  return true;
+}
+
 }  // namespace
 
 void VideoFxPage_Build(VideoFxRecord* v) {
   Clear(v);
   CVideoPluginInstance* instance = VideoFxView_Current(v);
   v->rowsInstance = instance ? instance->globalId : 0;
-  CPlumePlugIn* plugin = instance ? instance->GetPlumePlugIn() : nullptr;
+  CPlumePlugIn* plugin = instance && !OpenOwnWindow(v, instance) ? instance->GetPlumePlugIn() : nullptr;
   if (plugin) {
     HINSTANCE module = GetModuleHandleW(nullptr);
     for (int i = 0; i < plugin->ParameterCount(); ++i) {
@@ -119,8 +142,17 @@ void VideoFxPage_Build(VideoFxRecord* v) {
   InvalidateRect(v->page, nullptr, TRUE);
 }
 
+void VideoFxPage_Clear(VideoFxRecord* v) {
+  Clear(v);
+  v->rowsInstance = 0;
+}
+
 void VideoFxPage_Refresh(VideoFxRecord* v) {
-  if (!v->rows.empty() && !RowsCurrent(v)) {
+  // A plug-in's own window follows the plug-in shown, and is opened again
+  // for the plug-in an undo put in the place of the one it was open for.
+  const bool ownWindowStale = v->ownWindowOpened && (!RowsCurrent(v) || !v->ownWindowOf);
+  if (ownWindowStale || (!v->rows.empty() && !RowsCurrent(v)) || (!v->ownWindowOpened && !RowsCurrent(v) &&
+                                                                   WantsOwnWindow(VideoFxView_Current(v)))) {
     VideoFxPage_Build(v);  // made again for the restored plug-in (it refreshes them)
     return;
   }
@@ -129,6 +161,16 @@ void VideoFxPage_Refresh(VideoFxRecord* v) {
 }
 
 void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
+  if (CVideoPluginInstance* shown = v->ownWindowOf) {
+    int least[2] = {}, preferred[2] = {};
+    shown->GetUISize(&least[0], &least[1]);
+    shown->GetUIAltSize(&preferred[0], &preferred[1]);
+    const int roomX = area.right - area.left - 2 * kPageMargin, roomY = area.bottom - area.top - 2 * kPageMargin;
+    const int w = std::max(least[0], std::min(preferred[0], roomX)), h = std::max(least[1], std::min(preferred[1], roomY));
+    const RECT at{kPageMargin, kPageMargin, kPageMargin + w, kPageMargin + h};
+    shown->MoveUI(&at);
+    return;
+  }
   int y = 6;
   const int width = area.right - area.left;
   for (VideoFxParamRow& row : v->rows) {
@@ -140,6 +182,13 @@ void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
 }
 
 BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size) {
+  if (CVideoPluginInstance* shown = v->ownWindowOf) {
+    int preferred[2] = {};
+    shown->GetUIAltSize(&preferred[0], &preferred[1]);
+    size->cx = preferred[0] + 2 * kPageMargin;
+    size->cy = preferred[1] + 2 * kPageMargin;
+    return TRUE;
+  }
   if (v->rows.empty()) return FALSE;
   size->cx = 8 + kVideoFxPageLabelWidth + 4 + kEditWidth + 12;
   size->cy = 6 + static_cast<LONG>(v->rows.size()) * kVideoFxPageRowHeight + 6;

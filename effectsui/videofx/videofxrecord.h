@@ -51,6 +51,10 @@ struct VideoFxRecord {
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
   std::vector<VideoFxParamRow> rows;
   int32_t rowsInstance = 0;  // the global id of the plug-in the rows were made for (0 none)
+  // The plug-in whose own parameter window the page shows in place of the
+  // rows; the instance clears it when the window closes, also as it goes.
+  CVideoPluginInstance* ownWindowOf = nullptr;
+  bool ownWindowOpened = false;  // the page opened one for the plug-in of the rows' id
 };
 
 VideoFxRecord* VideoFxView_Record();
@@ -76,7 +80,9 @@ void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL rese
 void VideoFxPage_Build(VideoFxRecord* v);
 void VideoFxPage_Refresh(VideoFxRecord* v);
 void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area);
-// The size the page's rows need; FALSE when the current plug-in has no rows.
+// Closes the plug-in's own window and takes the rows away.
+void VideoFxPage_Clear(VideoFxRecord* v);
+// The size the page's rows or the plug-in's own window need; FALSE when it shows neither.
 BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size);
 // Applies the text of the row's edit box to its parameter as one step.
 HRESULT VideoFxPage_Apply(VideoFxRecord* v, int row);

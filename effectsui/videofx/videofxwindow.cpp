@@ -74,7 +74,7 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(w, &ps);
-      if (v && v->rows.empty()) {
+      if (v && v->rows.empty() && !v->ownWindowOf) {
         RECT r{};
         GetClientRect(w, &r);
         FxWindowFrame_DrawNote(dc, r,
@@ -307,6 +307,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
         VideoFxShown_Set(v->owner.kind, nullptr);
         if (v->strip) KeyframeStrip_Destroy(v->strip);
         v->strip = nullptr;
+        VideoFxPage_Clear(v);  // a plug-in's own window closes before the page goes
       }
       return 0;
     case WM_NCDESTROY:

@@ -437,3 +437,124 @@ TEST_F(PlumeInstanceTest, DamagedLegacyRecordsAreRefusedOrCutShort) {
 }
 
 }  // namespace
+
+// A plug-in with a parameter window of its own (the panel filter, scanned
+// from its own folder): UI kind 1 makes the window in the parent at the
+// sizes the plug-in gives, places and shows it through the plug-in, and
+// disposes of it when the UI is destroyed or the instance goes with it open,
+// clearing the caller's pointer to it either way; kind 0 has no view here,
+// and a plug-in without a window offers one kind and makes none.
+class PlumeOwnWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring exe = VideoPluginInstancePlumeExePath();
+    const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"OFX Window Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+    HRESULT hr = E_FAIL;
+    manager_ = new CPlumePlugInManager(&hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(manager_->ScanAll(exe.c_str()), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_), S_OK);
+    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent_, nullptr);
+  }
+  void TearDown() override {
+    if (parent_) DestroyWindow(parent_);
+    VideoPlugInList_Shutdown();
+    delete manager_;
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  }
+  CVideoPluginInstance* Make(const wchar_t* id) {
+    const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindById(id, kVideoPlugInKindEffect);
+    EXPECT_NE(descriptor, nullptr);
+    HRESULT hr = E_FAIL;
+    CVideoPluginInstance* made = descriptor ? descriptor->CreateInstance(&hr) : nullptr;
+    EXPECT_EQ(hr, S_OK);
+    return made;
+  }
+  HWND Panel() const { return FindWindowExW(parent_, nullptr, L"TavroTestOfxPanel", nullptr); }
+  CPlumePlugInManager* manager_ = nullptr;
+  HWND parent_ = nullptr;
+};
+
+TEST_F(PlumeOwnWindowTest, ThePlugInsWindowIsMadePlacedShownAndDisposedOf) {
+  CVideoPluginInstance* instance = Make(L"{Plume:net.tavro.test.panel}");
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->GetUIKindCount(), 2);
+  EXPECT_EQ(instance->CreateUI(parent_, kPlumeUIKindGenericPage, 0), E_NOTIMPL);
+  EXPECT_EQ(Panel(), nullptr);
+
+  CVideoPluginInstance* shownBy = nullptr;
+  ASSERT_EQ(instance->CreateUI(parent_, kPlumeUIKindOwnWindow, reinterpret_cast<LPARAM>(&shownBy)), S_OK);
+  shownBy = instance;
+  EXPECT_TRUE(instance->HasUI());
+  EXPECT_EQ(instance->GetPlumePlugIn()->user_interface_open, 1);
+  int w = 0, h = 0;
+  instance->GetUISize(&w, &h);
+  EXPECT_EQ(w, 120);
+  EXPECT_EQ(h, 40);
+  instance->GetUIAltSize(&w, &h);
+  EXPECT_EQ(w, 240);
+  EXPECT_EQ(h, 96);
+  HWND panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(IsWindowVisible(panel));
+  const RECT at{10, 20, 210, 80};
+  EXPECT_EQ(instance->MoveUI(&at), S_OK);
+  EXPECT_EQ(instance->ShowUI(), S_OK);
+  ShowWindow(parent_, SW_SHOWNA);
+  EXPECT_TRUE(IsWindowVisible(panel));
+  RECT placed{};
+  GetWindowRect(panel, &placed);
+  MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.left, 10);
+  EXPECT_EQ(placed.top, 20);
+  EXPECT_EQ(placed.right - placed.left, 200);
+  EXPECT_EQ(placed.bottom - placed.top, 60);
+  // A second create keeps the one window.
+  EXPECT_EQ(instance->CreateUI(parent_, kPlumeUIKindOwnWindow, reinterpret_cast<LPARAM>(&shownBy)), S_OK);
+  EXPECT_EQ(Panel(), panel);
+
+  EXPECT_EQ(instance->DestroyUI(), S_OK);
+  EXPECT_EQ(shownBy, nullptr);
+  EXPECT_EQ(Panel(), nullptr);
+  EXPECT_FALSE(instance->HasUI());
+  EXPECT_EQ(instance->GetPlumePlugIn()->user_interface_open, 0);
+  EXPECT_EQ(instance->MoveUI(&at), E_FAIL);
+
+  // Freed with its window open: the window goes with it.
+  ASSERT_EQ(instance->CreateUI(parent_, kPlumeUIKindOwnWindow, reinterpret_cast<LPARAM>(&shownBy)), S_OK);
+  shownBy = instance;
+  ASSERT_NE(Panel(), nullptr);
+  delete instance;
+  EXPECT_EQ(shownBy, nullptr);
+  EXPECT_EQ(Panel(), nullptr);
+}
+
+TEST_F(PlumeOwnWindowTest, APlugInWithoutAWindowMakesNone) {
+  std::unique_ptr<CVideoPluginInstance> invert(Make(kInvertId));
+  ASSERT_NE(invert, nullptr);
+  EXPECT_EQ(invert->GetUIKindCount(), 1);
+  EXPECT_EQ(invert->CreateUI(parent_, kPlumeUIKindOwnWindow, 0), E_FAIL);
+  EXPECT_FALSE(invert->HasUI());
+  EXPECT_EQ(invert->GetPlumePlugIn()->user_interface_open, 0);
+}
+
+// A window the plug-in refuses to make (the panel makes one at a time) leaves
+// the instance without a UI, and the first window as it was.
+TEST_F(PlumeOwnWindowTest, AWindowThePlugInRefusesLeavesNoUserInterface) {
+  std::unique_ptr<CVideoPluginInstance> first(Make(L"{Plume:net.tavro.test.panel}"));
+  std::unique_ptr<CVideoPluginInstance> second(Make(L"{Plume:net.tavro.test.panel}"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->CreateUI(parent_, kPlumeUIKindOwnWindow, 0), S_OK);
+  HWND panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(FAILED(second->CreateUI(parent_, kPlumeUIKindOwnWindow, 0)));
+  EXPECT_FALSE(second->HasUI());
+  EXPECT_EQ(second->GetPlumePlugIn()->user_interface_open, 0);
+  EXPECT_EQ(second->DestroyUI(), S_OK);
+  EXPECT_EQ(Panel(), panel);
+  EXPECT_EQ(first->DestroyUI(), S_OK);
+  EXPECT_EQ(Panel(), nullptr);
+}

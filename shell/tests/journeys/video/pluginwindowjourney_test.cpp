@@ -1,0 +1,176 @@
+// A video effect's own parameter window, as a user meets it: the test
+// plug-ins' panel (a filter whose parameters are a window of its own, filled
+// with one colour) is dropped on the ramp's event, and the event's FX button
+// opens the Video Event FX window on it: the page shows the plug-in's window
+// at the size it prefers, and on a display its colour is on the screen
+// there. A click in it shows the plug-in's message to the user in a box
+// (the plug-in's messages reach the user while its window is open), which
+// OK closes. Edit > Undo takes the filter off the event again: its window goes
+// with it (the page shows no plug-in), and the program goes on running;
+// File > Close (not saving) takes the Video FX window away, and the program
+// ends cleanly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kPanelStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kPanelWindowClass[] = L"TavroTestOfxPanel";  // the plug-in's own window
+constexpr wchar_t kPanelFxTitle[] = L"Video Event FX: Panel";
+constexpr wchar_t kPanelFxLabel[] = L"Video Event FX";
+constexpr int kPanelPreferredWidth = 240, kPanelPreferredHeight = 96;  // what the plug-in asks for
+constexpr uint32_t kPanelColour = 0x1E9050;                            // its fill, 0xRRGGBB
+constexpr int kPanelBodyLeftOfButton = 12;
+constexpr wchar_t kPanelClickedText[] = L"The panel was clicked";  // the plug-in's message
+
+struct PanelWindowSearch {
+  DWORD process;
+  HWND fx;     // the Video FX window (its title names the effect)
+  HWND panel;  // the plug-in's window inside it
+};
+
+BOOL CALLBACK PanelChild(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<PanelWindowSearch*>(p);
+  wchar_t text[200] = {}, cls[64] = {};
+  GetWindowTextW(w, text, 200);
+  GetClassNameW(w, cls, 64);
+  if (std::wstring(text).rfind(kPanelFxLabel, 0) == 0 && IsWindowVisible(w)) s->fx = w;
+  if (std::wstring(cls) == kPanelWindowClass) s->panel = w;
+  return TRUE;
+}
+
+BOOL CALLBACK PanelTop(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<PanelWindowSearch*>(p);
+  DWORD process = 0;
+  GetWindowThreadProcessId(w, &process);
+  if (process != s->process) return TRUE;
+  PanelChild(w, p);
+  EnumChildWindows(w, &PanelChild, p);
+  return TRUE;
+}
+
+PanelWindowSearch FindPanelWindows(const RunningProgram& program) {
+  PanelWindowSearch search{GetProcessId(program.Process()), nullptr, nullptr};
+  EnumWindows(&PanelTop, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
+std::wstring PanelFxTitle(const RunningProgram& program) {
+  wchar_t text[200] = {};
+  if (HWND fx = FindPanelWindows(program).fx) GetWindowTextW(fx, text, 200);
+  return text;
+}
+
+struct PanelPlugInPath {
+  PanelPlugInPath() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    folder = programFolder + L"..\\plumeengine\\OFX Window Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  }
+  ~PanelPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  std::wstring folder;
+};
+
+TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTheEffect) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const PanelPlugInPath plugIns;
+  ASSERT_TRUE(FileExists(plugIns.folder + L"\\panel.ofx"));
+  const StoreSnapshot settings;  // the window layout the program keeps at its exit
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+
+  HWND strip = program.FindChild(kPanelStripClass);
+  ASSERT_NE(strip, nullptr);
+  RECT button{0, 0, 0, 0};  // the event's FX button
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button)) << "the ramp's event shows no FX button";
+  const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  const POINT body{button.left - kPanelBodyLeftOfButton, centre.y};
+
+  IDataObject* panel = EffectDrag(L"{Plume:net.tavro.test.panel}", L"Panel", kVideoFxKindEffect);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(program.DropData(strip, body, panel), S_OK) << program.Failure();
+  panel->Release();
+
+  SetForegroundWindow(program.Frame());
+  program.Click(strip, centre);
+  ASSERT_STEP(program.WaitUntil([&] { return PanelFxTitle(program) == kPanelFxTitle; }), program)
+      << "the event's FX button opened no window on its panel filter; the title: "
+      << testing::PrintToString(PanelFxTitle(program));
+
+  // The page shows the plug-in's window, at the size it prefers.
+  HWND own = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    own = FindPanelWindows(program).panel;
+    return own && IsWindowVisible(own);
+  }),
+              program)
+      << "the Video FX window shows no window of the plug-in";
+  RECT at{};
+  GetWindowRect(own, &at);
+  EXPECT_EQ(at.right - at.left, kPanelPreferredWidth);
+  EXPECT_EQ(at.bottom - at.top, kPanelPreferredHeight);
+  EXPECT_TRUE(IsChild(FindPanelWindows(program).fx, own)) << "the plug-in's window is not inside the Video FX window";
+  if (OnADisplay()) {
+    // What the user sees there: the plug-in's own colour (the window is
+    // brought forward first, so that nothing covers it).
+    SetForegroundWindow(GetAncestor(own, GA_ROOT));
+    const int inset = 8;
+    auto shown = [&] {
+      RECT now{};
+      GetWindowRect(own, &now);
+      const std::vector<uint32_t> pixels =
+          ScreenPixels(now.left + inset, now.top + inset, now.right - now.left - 2 * inset, now.bottom - now.top - 2 * inset);
+      if (pixels.empty()) return false;
+      for (uint32_t p : pixels)
+        if ((p & 0xFFFFFF) != kPanelColour) return false;
+      return true;
+    };
+    EXPECT_TRUE(program.WaitUntil(shown)) << "the screen does not show the plug-in's window";
+  }
+
+  // A click in the plug-in's window: the plug-in's message in a box.
+  program.AllowBoxes(true);
+  RECT inside{};
+  GetClientRect(own, &inside);
+  program.Click(own, POINT{inside.right / 2, inside.bottom / 2});
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
+      << "a click in the plug-in's window showed no message";
+  EXPECT_NE(program.BoxText(box).find(kPanelClickedText), std::wstring::npos) << testing::PrintToString(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  program.AllowBoxes(false);
+
+  // Undoing the drop frees the filter: its window goes with it.
+  SetForegroundWindow(program.Frame());
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return FindPanelWindows(program).panel == nullptr; }), program)
+      << "the plug-in's window stayed after its filter was taken off the event";
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  EXPECT_NE(PanelFxTitle(program), kPanelFxTitle) << "the window still names the filter taken off";
+
+  // The project closed (not saved): the window goes with it.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
