@@ -293,6 +293,7 @@ HRESULT TransportHost_Destroy() {
     MidiRecording_End(nullptr, nullptr);  // a take the transport never ended is dropped
     MidiInput_Stop();                // nor for the MIDI engine's input,
     MidiInput_SetThruOutput(nullptr);  // which lets go of its thru port
+    MidiInput_SetThruRoutes(nullptr, nullptr, 0);  // and of its ports' routes (their held keys let go)
     QzMidiSystemIn_Listen(nullptr);  // nothing arrives for the transport's sync once it goes
     Transport_Cleanup();
     delete g_client;

@@ -43,13 +43,14 @@ class EngineInput final : public IQzMidiInputListener {
     if (output_) {
       if (isShort) output_->SendShortNow(message, 0);
       else output_->SendLongNow(data, size);
-      if (isShort && size == kShortMessageMost) NoteHeld(data);
+      if (isShort && size == kShortMessageMost) NoteHeld(held_.marks, data);
     }
     // The outputs whose thru source is this input.
     for (const ThruRoute& r : routes_) {
       if (!IsEqualGUID(r.source, port)) continue;
       if (isShort) r.output->SendShortNow(message, 0);
       else r.output->SendLongNow(data, size);
+      if (isShort && size == kShortMessageMost) NoteHeld(r.held->marks, data);
     }
     for (IMidiPlugInHost* host : hosts_) host->MidiIn(port, data, size);
     ReleaseSRWLockShared(&lock_);
@@ -71,25 +72,44 @@ class EngineInput final : public IQzMidiInputListener {
     output_ = output;
     // (What a loopback port carries back to its input meanwhile goes through no more.)
     ++t_depth;
-    if (before != output) ReleaseHeld(before);
+    if (before != output) ReleaseHeld(held_.marks, before);
     --t_depth;
     ReleaseSRWLockExclusive(&lock_);
     if (before) before->Release();
   }
   void Route(BOOL on) { routeToTargets_ = on != FALSE; }
+  // A route let go (its output no longer takes this input) lets go of the
+  // keys held through it on its output, as the thru port does; a route kept
+  // keeps its keys.
   HRESULT SetRoutes(const GUID* sources, IMIDIOut* const* outputs, int count) {
     std::vector<ThruRoute> routes;
     try {
       for (int i = 0; i < count; ++i)
-        if (outputs[i]) routes.push_back({sources[i], outputs[i]});
+        if (outputs[i]) routes.push_back({sources[i], outputs[i], nullptr});
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
+    for (ThruRoute& r : routes) {
+      r.held = new (std::nothrow) HeldKeys;
+      if (!r.held) {
+        FreeRoutes(routes, false);
+        return E_OUTOFMEMORY;
+      }
+    }
     for (const ThruRoute& r : routes) r.output->AddRef();
     AcquireSRWLockExclusive(&lock_);
+    for (ThruRoute& old : routes_) {
+      const auto kept = std::find_if(routes.begin(), routes.end(), [&](const ThruRoute& r) {
+        return IsEqualGUID(r.source, old.source) && r.output == old.output;
+      });
+      if (kept != routes.end()) std::swap(kept->held, old.held);
+    }
+    ++t_depth;
+    for (const ThruRoute& old : routes_) ReleaseHeld(old.held->marks, old.output);
+    --t_depth;
     routes_.swap(routes);
     ReleaseSRWLockExclusive(&lock_);
-    for (const ThruRoute& r : routes) r.output->Release();
+    FreeRoutes(routes, true);
     return S_OK;
   }
   HRESULT AddHost(IMidiPlugInHost* host) {
@@ -118,33 +138,47 @@ class EngineInput final : public IQzMidiInputListener {
   void ClearHeard() { InterlockedExchange(&heard_, 0); }
 
  private:
-  // Under the shared lock: a note-on of some velocity holds its key, a note-off or a note-on of none lets it go.
-  void NoteHeld(const BYTE* data) {
-    const BYTE kind = data[0] & kStatusKind;
-    if (kind != kNoteOn && kind != kNoteOff) return;
-    volatile LONG& mark = held_[(data[0] & kChannelBits) * kKeys + (data[1] & (kKeys - 1))];
-    InterlockedExchange(&mark, kind == kNoteOn && data[2] ? 1 : 0);
-  }
-  // Under the exclusive lock.
-  void ReleaseHeld(IMIDIOut* port) {
-    for (int channel = 0; channel < kChannels; ++channel)
-      for (int key = 0; key < kKeys; ++key) {
-        if (!InterlockedExchange(&held_[channel * kKeys + key], 0) || !port) continue;
-        port->SendShortNow(DWORD(kNoteOff | channel) | DWORD(key) << 8, 0);
-      }
-  }
-
+  // The keys held through a port: one mark a channel and key.
+  struct HeldKeys {
+    volatile LONG marks[kChannels * kKeys] = {};
+  };
   struct ThruRoute {
     GUID source;
     IMIDIOut* output;  // one reference
+    HeldKeys* held;
   };
+
+  // Under the shared lock: a note-on of some velocity holds its key, a note-off or a note-on of none lets it go.
+  static void NoteHeld(volatile LONG* marks, const BYTE* data) {
+    const BYTE kind = data[0] & kStatusKind;
+    if (kind != kNoteOn && kind != kNoteOff) return;
+    volatile LONG& mark = marks[(data[0] & kChannelBits) * kKeys + (data[1] & (kKeys - 1))];
+    InterlockedExchange(&mark, kind == kNoteOn && data[2] ? 1 : 0);
+  }
+  // Under the exclusive lock: a note-off of velocity 0 for each key held, channel by channel and key by key.
+  static void ReleaseHeld(volatile LONG* marks, IMIDIOut* port) {
+    for (int channel = 0; channel < kChannels; ++channel)
+      for (int key = 0; key < kKeys; ++key) {
+        if (!InterlockedExchange(&marks[channel * kKeys + key], 0) || !port) continue;
+        port->SendShortNow(DWORD(kNoteOff | channel) | DWORD(key) << 8, 0);
+      }
+  }
+  // Routes out of the list: their key marks, and their outputs' references when taken.
+  static void FreeRoutes(std::vector<ThruRoute>& routes, bool referenced) {
+    for (ThruRoute& r : routes) {
+      delete r.held;
+      if (referenced) r.output->Release();
+    }
+    routes.clear();
+  }
+
   SRWLOCK lock_ = SRWLOCK_INIT;
   IMIDIOut* output_ = nullptr;
   std::vector<ThruRoute> routes_;
   std::vector<IMidiPlugInHost*> hosts_;
   volatile bool routeToTargets_ = true;
   volatile LONG heard_ = 0;
-  volatile LONG held_[kChannels * kKeys] = {};
+  HeldKeys held_;  // through the thru port
 };
 
 EngineInput& Input() {

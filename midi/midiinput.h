@@ -7,7 +7,8 @@
 // real-time messages too), and, while MIDI input is routed automatically,
 // each short message to the engine's thru sink and so to its thru targets
 // (midi/midithru.h). On the thread that delivers the input. The keys held
-// through the thru port are let go on it when another port takes its place.
+// through the thru port are let go on it when another port takes its place,
+// and those held through a port's thru route when the route is let go.
 // The MIDI plug-in hosts registered with the engine (the control surfaces'
 // device host) hear every message too, after the thru outputs.
 #pragma once
@@ -34,8 +35,10 @@ BOOL MidiInput_IsStarted();
 HRESULT MidiInput_SetThruOutput(IMIDIOut* output);
 // The MIDI thru routes of the ports: what arrives at the input port of
 // identity sources[i] passes through at once to outputs[i] (each held with a
-// reference), as to the thru output. Replaces the routes before; S_OK,
-// E_POINTER for missing arrays.
+// reference), as to the thru output. Replaces the routes before: an output
+// whose route from that input is not among the new ones hears a note-off for
+// each key still held through the route (a route kept keeps its keys). S_OK,
+// E_POINTER for missing arrays, E_OUTOFMEMORY (the routes before stay).
 HRESULT MidiInput_SetThruRoutes(const GUID* sources, IMIDIOut* const* outputs, int count);
 // Whether short messages also go to the engine's thru sink; on at first.
 void MidiInput_RouteToThruTargets(BOOL on);

@@ -242,10 +242,46 @@ TEST_F(MidiInputTest, EachInputPassesThroughToTheOutputsItIsTheThruSourceOf) {
   ASSERT_EQ(MidiInput_SetThruRoutes(sources + 1, outputs + 1, 1), S_OK);
   EXPECT_EQ(first.refs, 1) << "let go with its route";
   EXPECT_EQ(third.refs, 1);
+  const Bytes letGo = {0x80, 0x3C, 0};  // the key held through the route
   a.assembler.Feed(note, 3);
-  EXPECT_EQ(first.got.size(), 2u);
+  EXPECT_EQ(first.got, (std::vector<Bytes>{fromA[0], fromA[1], letGo}));
+  EXPECT_EQ(third.got, (std::vector<Bytes>{fromA[0], fromA[1], letGo}));
   EXPECT_EQ(MidiInput_SetThruRoutes(nullptr, nullptr, 1), E_POINTER);
   ASSERT_EQ(MidiInput_SetThruRoutes(nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(second.refs, 1);
+}
+
+// The keys held through a port's thru route are let go on its output, once
+// each, when the route is let go: the output taking another input, or no
+// route at all; a key let go already or a note-on of velocity 0 is not. A
+// route kept (the same input to the same output) keeps its keys: a route of
+// another input to that output does not release them, nor do the keys held
+// through one route reach another's output.
+TEST_F(MidiInputTest, KeysHeldThroughARouteAreLetGoOnItsOutputWhenTheRouteIsLetGo) {
+  MidiInput_SetThruOutput(nullptr);
+  Device a, b;
+  b.identity.Data1 = 0x5678;
+  RecordingPort first, second;
+  const GUID both[] = {a.identity, b.identity};
+  IMIDIOut* outputs[] = {&first, &second};
+  ASSERT_EQ(MidiInput_SetThruRoutes(both, outputs, 2), S_OK);
+  const Bytes fromA = {0x90, 60, 100, 0x95, 62, 90, 0x90, 64, 0, 0x91, 67, 1, 0x81, 67, 0};
+  const Bytes fromB = {0x9F, 127, 5};
+  a.assembler.Feed(fromA.data(), fromA.size());
+  b.assembler.Feed(fromB.data(), fromB.size());
+  first.got.clear();
+  second.got.clear();
+
+  // The first output kept on a, the second given a in place of b.
+  const GUID onlyA[] = {a.identity, a.identity};
+  ASSERT_EQ(MidiInput_SetThruRoutes(onlyA, outputs, 2), S_OK);
+  EXPECT_TRUE(first.got.empty()) << "a route kept let go of its keys";
+  EXPECT_EQ((std::vector<Bytes>{{0x8F, 127, 0}}), second.got) << "b's key on the output b no longer reaches";
+  second.got.clear();
+  ASSERT_EQ(MidiInput_SetThruRoutes(nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ((std::vector<Bytes>{{0x80, 60, 0}, {0x85, 62, 0}}), first.got);
+  EXPECT_TRUE(second.got.empty()) << "a's keys were held before a reached the second output";
+  EXPECT_EQ(first.refs, 1);
   EXPECT_EQ(second.refs, 1);
 }
 

@@ -1224,6 +1224,81 @@ TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// A key held through a port's thru route (the input's MIDI Thru To cell
+// right-clicked and the output chosen from its menu, OK), then the route let
+// go: on the MIDI page (the marked output chosen again, OK), or by closing the
+// program. The output hears the key let go (a note-off of velocity 0) once,
+// and nothing played after that comes out of it.
+class MidiThruRouteJourney : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MidiThruRouteJourney, AKeyHeldThroughARouteIsLetGoOnTheOutputWhenTheRouteIsLetGo) {
+  const bool onThePage = GetParam();
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi thru route");
+  const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+  DeleteFileW(capture.c_str());
+  DeleteFileW(feed.c_str());
+  std::wstring project;
+  ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the silent project was not saved";
+  ForgetStored thruPort(kThruPort);
+  PortSwitches switches(1, 1);
+  CaptureNamed named(capture);
+  FeedNamed fed(feed);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
+  ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
+  // The input's MIDI Thru To menu: "1 Tavro Loopback 1", the output, marked when chosen.
+  const auto chooseOutput = [&](HWND inputs) -> ::testing::AssertionResult {
+    RECT thru{LVIR_BOUNDS, 2, 0, 0};
+    if (!program.AskRect(inputs, LVM_GETSUBITEMRECT, 0, &thru)) return ::testing::AssertionFailure() << "no cell";
+    program.RightClick(inputs, {(thru.left + thru.right) / 2, (thru.top + thru.bottom) / 2});
+    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }))
+      return ::testing::AssertionFailure() << "no menu";
+    TapKeys({'1'});
+    return ::testing::AssertionSuccess();
+  };
+  HWND inputs = GetDlgItem(page, kMidiInputs);
+  ASSERT_STEP(chooseOutput(inputs), program);
+  ASSERT_STEP(program.WaitUntil([&] { return CellText(program, inputs, 2) == kLoopbackDevice; }), program)
+      << "the input's MIDI Thru To is not the output";
+  ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the output was not opened";
+  const std::vector<int> held = {0x90, 0x3C, 0x64}, letGo = {0x80, 0x3C, 0x00}, later = {0x90, 0x40, 0x50};
+  WriteText(feed, "0 90 3C 64\n");
+  ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), held); }), program)
+      << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+
+  if (onThePage) {
+    sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << program.Failure();
+    page = GoToPage(program, sheet, kMidiInputs);
+    ASSERT_NE(page, nullptr) << program.Failure();
+    inputs = GetDlgItem(page, kMidiInputs);
+    ASSERT_STEP(chooseOutput(inputs), program);
+    ASSERT_STEP(program.WaitUntil([&] { return CellText(program, inputs, 2) != kLoopbackDevice; }), program)
+        << "the route was not let go on the page";
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    ASSERT_STEP(program.WaitUntil([&] { return Heard(ReadCapture(capture), letGo); }), program)
+        << "the held key was not let go: " << Describe(ReadCapture(capture));
+    WriteText(feed, "0 90 40 50\n");
+    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the input is no longer listened to";
+    Sleep(500);  // what would pass through has come by now
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  std::vector<std::vector<int>> bytes;
+  for (const Received& r : ReadCapture(capture)) bytes.push_back(r.bytes);
+  EXPECT_EQ((std::vector<std::vector<int>>{held, letGo}), bytes) << Describe(ReadCapture(capture));
+  EXPECT_FALSE(Heard(ReadCapture(capture), later));
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGo, MidiThruRouteJourney, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OnTheMidiPage" : "ByClosingTheProgram");
+                         });
+
 // The Sync page's MIDI clock output chosen with the device's output switched
 // off on the MIDI page: the MIDI page shows it switched on before OK, and the
 // program keeps the switch and the port's number there. Started again and
