@@ -15,6 +15,7 @@
 #include "timeline/edit/transitionlane.h"
 #include "timeline/view/paint/drawhelpers.h"
 #include "timeline/view/layout/overlapsegments.h"
+#include "timeline/view/layout/paneitemevents.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -168,19 +169,10 @@ bool EventButtons_Square(const TrackViewContext* ctx, const QZEVENT* event, int 
 }
 
 LRESULT EventButtons_FxItemRect(const TrackViewContext* ctx, RECT* rect) {
-  if (!ctx || !rect || !ctx->project || rect->left < 0) return 0;
-  int wanted = rect->left;
-  for (int t = 0; t < Project_GetTrackCount(ctx->project); ++t) {
-    const QZTRACK* track = Project_GetTrackAt(ctx->project, t);
-    const int count = track && track->events ? track->events->count : 0;
-    if (wanted >= count) {
-      wanted -= count;
-      continue;
-    }
-    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, wanted);
-    return EventButtons_Square(ctx, event, t, kPartFxButton, rect) ? 1 : 0;
-  }
-  return 0;
+  if (!ctx || !rect) return 0;
+  int track = 0;
+  const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left, &track);
+  return event && EventButtons_Square(ctx, event, track, kPartFxButton, rect) ? 1 : 0;
 }
 
 UINT EventButtons_CommandFor(uint32_t part, const QZEVENT* event, bool alt) {

@@ -14,6 +14,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/paneitemevents.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -199,24 +200,15 @@ bool EventSnapOffset_HitTest(const TrackViewContext* ctx, const QZEVENT* event, 
 }
 
 LRESULT EventSnapOffset_ItemRect(const TrackViewContext* ctx, RECT* rect) {
-  if (!ctx || !rect || !ctx->project || rect->left < kSnapOffsetItemBase) return 0;
-  int wanted = rect->left - kSnapOffsetItemBase;
-  for (int t = 0; t < Project_GetTrackCount(ctx->project); ++t) {
-    const QZTRACK* track = Project_GetTrackAt(ctx->project, t);
-    const int count = track && track->events ? track->events->count : 0;
-    if (wanted >= count) {
-      wanted -= count;
-      continue;
-    }
-    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, wanted);
-    RECT r;
-    if (!g_snapOffsetSettings.shown || !EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels)
-      return 0;
-    const int x = TrackView_TimeToX(ctx, event->start + event->snapOffset);
-    *rect = RECT{x, r.bottom - 1 - kMarkerHeight, x + kMarkerWidth, r.bottom - 1};
-    return 1;
-  }
-  return 0;
+  if (!ctx || !rect || rect->left < kSnapOffsetItemBase) return 0;
+  const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left - kSnapOffsetItemBase, nullptr);
+  RECT r;
+  if (!event || !g_snapOffsetSettings.shown || !EventSnapOffset_EventRect(ctx, event, &r) ||
+      r.right - r.left < kMinEventPixels)
+    return 0;
+  const int x = TrackView_TimeToX(ctx, event->start + event->snapOffset);
+  *rect = RECT{x, r.bottom - 1 - kMarkerHeight, x + kMarkerWidth, r.bottom - 1};
+  return 1;
 }
 
 bool EventSnapOffset_TakesMessage(const TrackViewContext*, UINT message, uint32_t part, const QZEVENT* event) {

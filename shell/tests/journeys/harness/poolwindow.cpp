@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "shell/tests/journeys/harness/projectcontents.h"
+
 namespace journey {
 namespace {
 
@@ -91,6 +93,16 @@ bool SaveWithKeys(RunningProgram& program, const std::wstring& saved) {
   // The file takes its name while the save still holds it, shared with
   // nobody: it is written once a reader can open it.
   return program.WaitUntil([&] { return Readable(saved); });
+}
+
+ProjectSeen SavedWithKeys(RunningProgram& program, const std::wstring& saved) {
+  ProjectSeen project;
+  if (!SaveWithKeys(program, saved)) return project;
+  program.WaitUntil([&] {
+    project = ReadProject(saved);
+    return SUCCEEDED(project.opened);
+  });
+  return project;
 }
 
 }  // namespace journey

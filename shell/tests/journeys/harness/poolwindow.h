@@ -10,6 +10,8 @@
 
 namespace journey {
 
+struct ProjectSeen;  // shell/tests/journeys/harness/projectcontents.h
+
 // The shown list of the Project Media window (docked or floating), or null
 // while it is not open.
 HWND PoolList(const RunningProgram& program);
@@ -30,5 +32,8 @@ bool Readable(const std::wstring& path);
 // may still be on its way) and the save has let go of it; false when it never
 // is.
 bool SaveWithKeys(RunningProgram& program, const std::wstring& saved);
+// SaveWithKeys, then the project as that save wrote it (`opened` a failure
+// when the file was not written again or cannot be read).
+ProjectSeen SavedWithKeys(RunningProgram& program, const std::wstring& saved);
 
 }  // namespace journey

@@ -44,14 +44,7 @@ std::wstring NudgeQuoted(const std::wstring& path) { return L"\"" + path + L"\""
 // The audio events of the project as saved now (Ctrl+S), by start.
 std::vector<EventSeen> SavedSounds(RunningProgram& program, const std::wstring& saved) {
   std::vector<EventSeen> sounds;
-  const ULONGLONG before = WriteTime(saved);
-  if (!SaveWithKeys(program, saved)) return sounds;
-  ProjectSeen project;
-  program.WaitUntil([&] {
-    project = ReadProject(saved);
-    return SUCCEEDED(project.opened) && WriteTime(saved) != before;
-  });
-  for (const EventSeen& e : project.events)
+  for (const EventSeen& e : SavedWithKeys(program, saved).events)
     if (e.trackType == QZTRACK_AUDIO) sounds.push_back(e);
   std::sort(sounds.begin(), sounds.end(), [](const EventSeen& a, const EventSeen& b) { return a.start < b.start; });
   return sounds;

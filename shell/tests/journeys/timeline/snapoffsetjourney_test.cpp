@@ -41,13 +41,7 @@ std::wstring SnapOffsetQuoted(const std::wstring& path) { return L"\"" + path + 
 
 // The tone's event as saved now (Ctrl+S).
 EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
-  const ULONGLONG before = WriteTime(saved);
-  if (!SaveWithKeys(program, saved)) return EventSeen{};
-  ProjectSeen project;
-  program.WaitUntil([&] {
-    project = ReadProject(saved);
-    return SUCCEEDED(project.opened) && WriteTime(saved) != before;
-  });
+  const ProjectSeen project = SavedWithKeys(program, saved);
   return project.events.size() == 1 ? project.events[0] : EventSeen{};
 }
 

@@ -41,18 +41,6 @@ constexpr DWORD kAfterDoubleClickMs = 100;
 
 std::wstring ReorderTrackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The project as saved now (Ctrl+S).
-ProjectSeen SavedProject(RunningProgram& program, const std::wstring& saved) {
-  const ULONGLONG before = WriteTime(saved);
-  if (!SaveWithKeys(program, saved)) return ProjectSeen{};
-  ProjectSeen project;
-  program.WaitUntil([&] {
-    project = ReadProject(saved);
-    return SUCCEEDED(project.opened) && WriteTime(saved) != before;
-  });
-  return project;
-}
-
 // The track of the tone's event, -1 without one event.
 int ToneTrack(const ProjectSeen& project) { return project.events.size() == 1 ? project.events[0].trackIndex : -1; }
 
@@ -72,7 +60,7 @@ TEST(TrackReorderJourney, AHeaderDraggedBelowTheLastTrackMovesItsTrackToTheEndIn
   ASSERT_NE(strip, nullptr);
   SetForegroundWindow(program.Frame());
   for (int i = 1; i < kTracks; ++i) PostMessageW(program.Frame(), WM_COMMAND, CMD_INSERT_AUDIO_TRACK, 0);
-  const ProjectSeen made = SavedProject(program, saved);
+  const ProjectSeen made = SavedWithKeys(program, saved);
   ASSERT_EQ(made.trackCount, kTracks) << program.Failure();
   ASSERT_EQ(ToneTrack(made), 0) << "the inserted tracks went above the tone's";
 
@@ -88,19 +76,19 @@ TEST(TrackReorderJourney, AHeaderDraggedBelowTheLastTrackMovesItsTrackToTheEndIn
   const int beforeLast = fx.top + (kTracks - 1) * height - kAboveTheLine;  // about the line above the last row
   // Into the lower half of the last header: the track goes to the end.
   program.Drag(strip, POINT{kHeaderX, press}, POINT{kHeaderX, rowsEnd});
-  const ProjectSeen appended = SavedProject(program, saved);
+  const ProjectSeen appended = SavedWithKeys(program, saved);
   EXPECT_EQ(appended.trackCount, kTracks);
   EXPECT_EQ(ToneTrack(appended), kTracks - 1) << "dropped in the last header's lower half";
 
   program.PressKeys({VK_CONTROL, 'Z'});
-  const ProjectSeen undone = SavedProject(program, saved);
+  const ProjectSeen undone = SavedWithKeys(program, saved);
   EXPECT_EQ(ToneTrack(undone), 0) << "one Ctrl+Z does not put the track back";
 
   // Onto the line above the last header (the lower half of the header above
   // it or the upper half of the last): before the last track.
   Sleep(GetDoubleClickTime() + kAfterDoubleClickMs);
   program.Drag(strip, POINT{kHeaderX, press}, POINT{kHeaderX, beforeLast});
-  const ProjectSeen before = SavedProject(program, saved);
+  const ProjectSeen before = SavedWithKeys(program, saved);
   EXPECT_EQ(before.trackCount, kTracks);
   EXPECT_EQ(ToneTrack(before), kTracks - 2) << "dropped on the line above the last header";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
