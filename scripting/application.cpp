@@ -58,6 +58,7 @@ enum : DISPID {
   kCreateDockWindow,
   kSetPostRunActions,
   kPostRunActions,
+  kVideoMotion,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -90,12 +91,14 @@ constexpr ScriptMember kMembers[] = {
     {L"CreateDockWindow", kCreateDockWindow},
     {L"SetPostRunActions", kSetPostRunActions},
     {L"PostRunActions", kPostRunActions},
+    {L"VideoMotion", kVideoMotion},
 };
 
 // The service objects a script makes through the root, each a new object
 // that names what it works on with every call (scripting/scriptfactories.h).
 constexpr DISPID kObjectMembers[] = {kTrack,   kEvent,    kTake,    kMedia, kGroup,
-                                     kBins,    kRenderer, kPlugIns, kFileOpen, kBus, kCreateDockWindow};
+                                     kBins,    kRenderer, kPlugIns, kFileOpen, kBus, kCreateDockWindow,
+                                     kVideoMotion};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};

@@ -20,6 +20,13 @@ bool ScriptArgs::Has(UINT index) const {
   return !(V_VT(&v) == VT_ERROR && V_ERROR(&v) == DISP_E_PARAMNOTFOUND) && V_VT(&v) != VT_EMPTY;
 }
 
+ScriptArgs ScriptArgs::From(UINT first, DISPPARAMS* storage) const {
+  *storage = DISPPARAMS{};
+  // DISPPARAMS holds the arguments last first: the first ones are at its end.
+  if (first < Count()) *storage = DISPPARAMS{params_->rgvarg, params_->rgdispidNamedArgs, Count() - first, params_->cNamedArgs};
+  return ScriptArgs(storage);
+}
+
 bool ScriptArgs::IsNothing(UINT index) const {
   if (!Has(index)) return true;
   const VARIANT* in = &params_->rgvarg[params_->cArgs - 1 - index];

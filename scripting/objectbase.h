@@ -38,6 +38,9 @@ class ScriptArgs {
   bool IsNothing(UINT index) const;
   // An object argument (referenced; the caller releases it); DISP_E_TYPEMISMATCH for anything else.
   HRESULT Object(UINT index, IDispatch** out) const;
+  // The arguments from `first` on as a call of their own (a property's new
+  // value stays the last); `storage` holds the parameters the answer reads.
+  ScriptArgs From(UINT first, DISPPARAMS* storage) const;
 
  private:
   HRESULT Converted(UINT index, VARTYPE type, VARIANT* out) const;

@@ -237,7 +237,7 @@ HRESULT STDMETHODCALLTYPE Factory(Face* f, void** out) {
   return Make(f, Member, IID_IUnknown, out);
 }
 constexpr wchar_t kBus[] = L"Bus", kTrack[] = L"Track", kEvent[] = L"Event", kTake[] = L"Take", kMedia[] = L"Media",
-                  kBins[] = L"Bins", kGroup[] = L"Group", kRenderer[] = L"Renderer";
+                  kBins[] = L"Bins", kGroup[] = L"Group", kRenderer[] = L"Renderer", kVideoMotion[] = L"VideoMotion";
 HRESULT STDMETHODCALLTYPE RebuildPlugInLists(Face* f) { return SlotCall(f, L"RebuildPlugInLists").Run(); }
 HRESULT STDMETHODCALLTYPE LanguageId(Face* f, LONG* out) { return Get(f, L"LanguageId", out); }
 // The colour itself is the answer (0 for an index past the table).
@@ -408,7 +408,7 @@ const ScriptSlot kTavroCom[] = {
     AsSlot(&Factory<kBins>),       // 96
     AsSlot(&Factory<kGroup>),      // 97
     AsSlot(&Factory<kRenderer>),   // 98
-    kNone,                         // 99 video motion
+    AsSlot(&Factory<kVideoMotion>),  // 99
     AsSlot(&LanguageId),           // 100
     kNone, kNone, kNone, kNone,    // 101-104 command images, meter scale, key bindings, image lists
     AsSlot(&InterfaceColour),      // 105

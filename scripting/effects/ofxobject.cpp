@@ -13,6 +13,7 @@
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/videopluginlist.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 
@@ -259,7 +260,28 @@ const ScriptMember* ScriptOfxObject::Members(int* count) const {
   return kOfxObjectMembers;
 }
 
+ScriptOfxObject* ScriptOfxObject::CreateForDescription(ScriptRoot* root, const wchar_t* idText, int32_t kind) {
+  return new (std::nothrow) ScriptOfxObject(root, idText ? idText : L"", kind);
+}
+
 HRESULT ScriptOfxObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (description_) {
+    // A description is read only.
+    if (IsChange(id, flags)) return E_ACCESSDENIED;
+    if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
+    const VideoPlugInList* list = VideoPlugInList_Get();
+    const VideoPlugInDescriptor* descriptor = list ? list->FindById(descriptionId_.c_str(), descriptionKind_) : nullptr;
+    CPlumePlugIn* plugin = descriptor ? descriptor->PlumePlugIn() : nullptr;
+    if (!plugin) return E_FAIL;  // the plug-in is no longer installed
+    // A plug-in known from the scan's cache is loaded and described first, as
+    // its first effect would be.
+    const HRESULT loaded = plugin->LoadCached();
+    if (FAILED(loaded)) return loaded;
+    QZPROJECT* project = ScriptPath_CurrentProject();
+    const double rate = project ? Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE)) : 0;
+    if (rate <= 0) return E_UNEXPECTED;
+    return Read(id, plugin, rate, args, result);
+  }
   if (IsChange(id, flags)) return Change(id, args, result);
   if (flags == DISPATCH_PROPERTYPUT) return DISP_E_MEMBERNOTFOUND;
   Bound bound;

@@ -14,6 +14,7 @@
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/videopluginlist.h"
 #include "scripting/bstr.h"
+#include "scripting/effects/ofxobject.h"
 
 // The copy of the plug-in tree a walk reads, freed with its last node.
 class ScriptPlugInTree {
@@ -52,6 +53,7 @@ enum : DISPID {
   kNodePresetCount,
   kNodePresetName,
   kMediaPath,
+  kNodeParameters,
 };
 
 constexpr ScriptMember kPluginNodeMembers[] = {
@@ -60,6 +62,7 @@ constexpr ScriptMember kPluginNodeMembers[] = {
     {L"ClassId", kClassId},       {L"IdString", kIdString}, {L"Flags", kFlags},
     {L"IsFolder", kIsFolder},     {L"Kind", kKind},       {L"PresetCount", kNodePresetCount},
     {L"PresetName", kNodePresetName}, {L"MediaPath", kMediaPath},
+    {L"Parameters", kNodeParameters},
 };
 
 // The built-in folder a walk of each kind starts at (kind 1 is the tree's top).
@@ -266,6 +269,15 @@ HRESULT ScriptPlugInNodeObject::Call(DISPID id, WORD flags, const ScriptArgs& ar
     case kMediaPath:
       if (FAILED(hr = GeneratedMediaPath(node_, &text))) return hr;
       return ScriptResult_Text(result, text.c_str());
+    case kNodeParameters: {
+      // The parameters of an own-API video plug-in's description.
+      const VideoPlugInDescriptor* descriptor = VideoDescriptorOf(node_);
+      if (!descriptor || !descriptor->PlumePlugIn()) return E_FAIL;
+      ScriptOfxObject* parameters =
+          ScriptOfxObject::CreateForDescription(Root(), node_->desc.idString, node_->desc.plugInClass);
+      if (!parameters) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, parameters);
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -104,10 +104,12 @@ ScriptPanCropObject* ScriptPanCropObject::Create(ScriptRoot* root, LONG trackId,
   return new (std::nothrow) ScriptPanCropObject(root, trackId, eventId);
 }
 
-const ScriptMember* ScriptPanCropObject::Members(int* count) const {
+const ScriptMember* ScriptPanCrop_Members(int* count) {
   *count = static_cast<int>(sizeof(kPanCropMembers) / sizeof(kPanCropMembers[0]));
   return kPanCropMembers;
 }
+
+const ScriptMember* ScriptPanCropObject::Members(int* count) const { return ScriptPanCrop_Members(count); }
 
 HRESULT ScriptPanCropObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;

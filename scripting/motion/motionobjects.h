@@ -11,6 +11,9 @@
 
 #include "scripting/objectbase.h"
 
+// The pan/crop's members, as Tavro.VideoMotion names them too.
+const ScriptMember* ScriptPanCrop_Members(int* count);
+
 class ScriptPanCropObject final : public ScriptObject {
  public:
   static ScriptPanCropObject* Create(ScriptRoot* root, LONG trackId, int64_t eventId);  // null: no memory
@@ -20,6 +23,7 @@ class ScriptPanCropObject final : public ScriptObject {
   HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
 
  private:
+  friend class ScriptVideoMotionObject;  // hands its calls on with the event's key taken off
   ScriptPanCropObject(ScriptRoot* root, LONG trackId, int64_t eventId)
       : ScriptObject(root), trackId_(trackId), eventId_(eventId) {}
   const LONG trackId_;

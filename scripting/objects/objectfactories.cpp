@@ -5,6 +5,7 @@
 #include "scripting/effects/pluginnode.h"
 #include "scripting/objectbase.h"
 #include "scripting/objectkeys.h"
+#include "scripting/motion/videomotionobject.h"
 #include "scripting/render/renderer.h"
 #include "scripting/objects/bus.h"
 #include "scripting/objects/envelope.h"
@@ -85,6 +86,7 @@ constexpr ScriptObjectFactory kFactories[] = {
     {L"PlugIns", &MakePlugIns}, {L"FileOpen", &Make<ScriptFileOpenObject>},
     {L"Bus", &Make<ScriptBusObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
     {L"BusEnvelopes", &MakeBusEnvelopes}, {L"CreateDockWindow", &ScriptDockWindows_Create},
+    {L"VideoMotion", &Make<ScriptVideoMotionObject>},
 };
 
 }  // namespace

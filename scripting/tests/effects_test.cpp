@@ -881,6 +881,39 @@ TEST_F(ScriptEffectsTest, PlugInNodesWalkTheTreeAndAddTheirPlugIn) {
   EXPECT_EQ(EventChain()->Count(), 1);
 }
 
+// A plug-in node's parameters are its plug-in's description: the names,
+// kinds and properties of a new effect of the plug-in, whose values start
+// at the description's defaults; the description holds no values of its
+// own and is read only; a folder has none.
+TEST_F(ScriptEffectsTest, APlugInNodesParametersAreItsPlugInsDescription) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var E_FAIL = 0x80004005, E_ACCESSDENIED = 0x80070005, DEFAULT = 'OfxParamPropDefault';\n"
+      L"var node = Tavro.PlugIns(9).FindByIdString(PARAMS), d = node.Parameters, count = d.ParameterCount;\n"
+      L"check(count > 5, 'the parameters before any effect of the plug-in: ' + count);\n"
+      L"var fx = Tavro.Event.Effects(video, event), p = fx.Parameters(fx.Add(node));\n"
+      L"check(d.Identifier == p.Identifier && d.Label == p.Label && count == p.ParameterCount, 'the plug-in');\n"
+      L"function seen(o, i, c) {\n"
+      L"  try { return 'd' + o.DoubleProperty(i, DEFAULT, c); } catch (x) {}\n"
+      L"  try { return 'i' + o.IntProperty(i, DEFAULT, c); } catch (x) {}\n"
+      L"  try { return 's' + o.StringProperty(i, DEFAULT, c); } catch (x) { return 'e' + (x.number >>> 0); }\n"
+      L"}\n"
+      L"var defaults = 0;\n"
+      L"for (var i = 0; i < d.ParameterCount; ++i) {\n"
+      L"  check(d.ParameterName(i) == p.ParameterName(i) && d.ParameterType(i) == p.ParameterType(i), 'parameter ' + i);\n"
+      L"  for (var c = 0; c < 4; ++c) {\n"
+      L"    check(seen(d, i, c) == seen(p, i, c), 'parameter ' + i + ' component ' + c + ': ' + seen(d, i, c) + ' ' + seen(p, i, c));\n"
+      L"    if (seen(d, i, c).charAt(0) != 'e') ++defaults;\n"
+      L"  }\n"
+      L"}\n"
+      L"check(defaults > 5, 'defaults read: ' + defaults);\n"
+      L"var mix = d.FindParameter('mix');\n"
+      L"check(p.Value(mix, 0) == d.DoubleProperty(mix, DEFAULT, 0), 'a new effect starts at the default');\n"
+      L"fails(function () { d.Value(mix, 0); }, E_FAIL, 'a description holds no value');\n"
+      L"fails(function () { d.SetValue(mix, 0.5); }, E_ACCESSDENIED, 'a description is read only');\n"
+      L"fails(function () { d.Time = 5; }, E_ACCESSDENIED, 'its time too');\n"
+      L"fails(function () { Tavro.PlugIns(9).Parameters; }, E_FAIL, 'a folder');\n"));
+}
+
 // A plug-in node's presets (the default entry first; a folder has none) and
 // a media generator's node naming a new generated medium each time it is
 // asked, which the project's media take (the script journeys play it).

@@ -208,4 +208,52 @@ TEST_F(ScriptMotionTest, AScriptsShadowValuesStoreTheBytesOfTheWindowsOwnStore) 
   EXPECT_TRUE(!undone || !TrackMotion_IsRowOn(undone, kTrackMotionRowShadow)) << "the shadow after undo";
 }
 
+// The root's one video motion object names the event with every call: its
+// edits store the bytes of the same edits through the event's own pan/crop,
+// in the run's one step; a bad key fails without a change.
+TEST_F(ScriptMotionTest, TheVideoMotionObjectsEditsAreThoseOfTheEventsPanCrop) {
+  const std::vector<uint8_t> before = PanCropBytes(scripted);
+  const std::wstring edits =
+      L"var k = X.AddKeyframe(P 2 * S);\n"
+      L"X.Move(P k, 40, -24); X.Rotate(P k, 0.5); X.Scale(P 0, 1.5, 1.25);\n"
+      L"X.Smoothness(P k) = 0.25; X.Curve(P k) = 2; X.Rotation(P 0) = 0.125;\n"
+      L"X.SetPoint(P 0, 1, 700, 10); X.MoveKeyframe(P k, 3 * S);\n"
+      L"if (X.KeyframeCount(Q) != 2 || X.Smoothness(P k) != 0.25 || X.KeyframeTime(P k) != 3 * S)\n"
+      L"  throw new Error('read back ' + X.KeyframeCount(Q) + ' ' + X.Smoothness(P k));\n";
+  auto spelled = [&](const std::wstring& object, const std::wstring& key, const std::wstring& alone) {
+    std::wstring text = edits;
+    for (const auto& [from, to] : {std::pair<std::wstring, std::wstring>{L"X.", object + L"."}, {L"P ", key},
+                                   {L"(Q)", alone}}) {
+      for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::wstring head =
+      L"var a = Tavro.Arguments.split('|'), v = +a[0], e = a[1], d = a[2], t = +a[3], S = 10000000;\n"
+      L"function fails(f, code, what) {\n"
+      L"  try { f(); } catch (x) { if ((x.number >>> 0) == code) return; throw new Error(what + ': ' + x.number); }\n"
+      L"  throw new Error(what + ': no failure');\n"
+      L"}\n"
+      L"var vm = Tavro.VideoMotion, pc = Tavro.Event.PanCrop(v, d);\n";
+  const std::wstring script =
+      head + spelled(L"vm", L"v, e, ", L"(v, e)") + spelled(L"pc", L"", L"") +
+      L"fails(function () { vm.KeyframeCount(t, e); }, 0x80004005, 'not the event\\'s track');\n"
+      L"fails(function () { vm.AddKeyframe(v, '424242', S); }, 0x80004005, 'no such event');\n"
+      L"fails(function () { vm.KeyframeCount(v); }, 0x80020004, 'no event id');\n"
+      L"fails(function () { vm.AddKeyframe(v, '2.5', S); }, 0x80020005, 'an event id that is no whole number');\n";
+  const std::wstring arguments = std::to_wstring(events->id) + L"|" +
+                                 std::to_wstring(static_cast<long long>(scripted->identity)) + L"|" +
+                                 std::to_wstring(static_cast<long long>(direct->identity)) + L"|" +
+                                 std::to_wstring(scriptedTrack->id);
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  ASSERT_EQ(Run(script, arguments), S_OK) << Narrow(Details());
+  const std::vector<uint8_t> scriptedBytes = PanCropBytes(scripted);
+  EXPECT_TRUE(scriptedBytes == PanCropBytes(direct)) << "the pan/crop records differ";
+  EXPECT_FALSE(scriptedBytes == before);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK);
+  EXPECT_TRUE(PanCropBytes(scripted) == before) << "the pan/crop after undo";
+}
+
 }  // namespace

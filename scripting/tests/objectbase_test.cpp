@@ -89,7 +89,7 @@ constexpr MemberFactory kMemberFactories[] = {
     {L"Track", false, false, 0},         {L"Event", false, false, 0},      {L"Take", false, false, 0},
     {L"Media", false, false, 0},         {L"Group", false, false, 0},      {L"Bins", false, false, 0},
     {L"Renderer", false, false, 0},      {L"PlugIns", false, true, 1},     {L"FileOpen", false, false, 0},
-    {L"Bus", false, false, 0},           {L"Markers", true, true, 1},      {L"OutputEffects", true, false, 0},
+    {L"Bus", false, false, 0},           {L"VideoMotion", false, false, 0}, {L"Markers", true, true, 1},      {L"OutputEffects", true, false, 0},
     {L"BusEffects", true, true, 0},      {L"BusEnvelopes", true, true, -2},
 };
 

@@ -189,7 +189,7 @@ TEST_F(SlotOrderTest, FacesShareTheRootsIdentityAndCounts) {
 }
 
 TEST_F(SlotOrderTest, SlotsWithoutAnOperationHereAnswerNotImplemented) {
-  const int rootSlots[] = {17, 18, 19, 60, 61, 73, 75, 76, 78, 99, 101, 102, 103, 104, 106, 111};
+  const int rootSlots[] = {17, 18, 19, 60, 61, 73, 75, 76, 78, 101, 102, 103, 104, 106, 111};
   for (int slot : rootSlots) EXPECT_EQ(CallSlot(tavro, slot), E_NOTIMPL) << "root slot " << slot;
   // The stored folders' index is checked before the store is looked at.
   BSTR folder = SysAllocString(L"stale");
@@ -428,7 +428,7 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
 }
 
 TEST_F(SlotOrderTest, TheFactorySlotsMakeOneObjectEach) {
-  for (int slot = 90; slot <= 98; ++slot) {
+  for (int slot = 90; slot <= 99; ++slot) {
     SCOPED_TRACE(testing::Message() << "slot " << slot);
     void* made = nullptr;
     EXPECT_EQ(CallSlot(tavro, slot, static_cast<void**>(nullptr)), E_POINTER);

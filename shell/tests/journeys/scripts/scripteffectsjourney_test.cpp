@@ -416,6 +416,43 @@ TEST(ScriptEffectsJourney, TheParameterFiltersEdgesAreWhatAScriptReadsAndTheSave
   EXPECT_EQ(second.title, L"true 2 0 0.4 100 0.9 2 1 0.3 0");
 }
 
+// A script reads the parameter filter's description through its node in
+// the plug-in tree, as the program installed it: its parameters' names in
+// the plug-in's order, their defaults and choice texts as the plug-in
+// defines them (scripting/tests/plugins/params.cpp), and a change refused
+// as access denied.
+TEST(ScriptPlugInDescriptionJourney, AScriptReadsAPlugInsParametersAsThePlugInDefinesThemFromItsNode) {
+  const std::wstring work = WorkFolder(L"script plug-in description");
+  const std::wstring project = work + L"generated.tav", saved = work + L"described.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, project));
+  const std::wstring parameters = ScriptParameterPlugInsFolder();
+  ASSERT_TRUE(FileExists(parameters + L"\\params.ofx")) << Narrow(parameters);
+  const ScriptFxPlugInPath plugInPath(ScriptFxPlugInsFolder(), parameters);
+  const std::wstring script = work + L"description.js";
+  WriteText(script,
+            "var D = 'OfxParamPropDefault', seen = [];\r\n"
+            "try {\r\n"
+            "var d = Tavro.PlugIns(9).FindByIdString('{Plume:net.tavro.test.params}').Parameters;\r\n"
+            "seen.push(d.ParameterCount);\r\n"
+            "for (var i = 0; i < d.ParameterCount; ++i) seen.push(d.ParameterName(i));\r\n"
+            "var mode = d.FindParameter('mode'), tint = d.FindParameter('tint'), size = d.FindParameter('size');\r\n"
+            "var title = d.FindParameter('title'), mix = d.FindParameter('mix');\r\n"
+            "seen.push(d.DoubleProperty(tint, D, 0), d.DoubleProperty(tint, D, 2), d.IntProperty(size, D, 0),\r\n"
+            "          d.IntProperty(size, D, 1), d.StringProperty(title, D, 0), d.DoubleProperty(mix, D, 0),\r\n"
+            "          d.StringProperty(mode, 'OfxParamPropChoiceOption', 2));\r\n"
+            "try { d.SetValue(mix, 0.5); seen.push('changed'); } catch (x) { seen.push((x.number >>> 0).toString(16)); }\r\n"
+            "} catch (x) { seen.push('failed after ' + seen.length + ': ' + (x.number >>> 0).toString(16)); }\r\n"
+            // The report goes into a new project's title (this process, with no
+            // plug-ins, cannot open the generated medium's project).
+            "if (!Tavro.NewProject(false)) throw new Error('the report');\r\n"
+            "Tavro.Project.Summary(0) = seen.join(' ');\r\n"
+            "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n");
+  ASSERT_NO_FATAL_FAILURE(RunScriptOn(project, script, saved, saved));
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << std::hex << seen.opened;
+  EXPECT_EQ(seen.title, L"7 mode tint size title flip mix seen 0.5 0.5 10 20 none 0.25 Glow 80070005");
+}
+
 // A script reads the parameter filter's OpenFX properties by name and tells
 // the plug-in of its changes: the filter shows a change of its mode in its
 // "seen" parameter (the mode plus one) only once it is told, of that
