@@ -305,6 +305,47 @@ TEST_F(DaoxBurnOnImage, TheDialogsBurnModesTestBurnOrTestThenBurn) {
   g_progressTests.clear();
 }
 
+// The dialog keeps the disc's image only for a burn after its test, which
+// then reads the disc from it: a plain burn and a test only keep none.
+TEST_F(DaoxBurnOnImage, TheDialogKeepsTheImageOnlyForABurnAfterItsTest) {
+  const struct {
+    const wchar_t* name;
+    BOOL test, burnAfterTest;
+    bool kept;
+  } kCases[] = {
+      {L"image burn", FALSE, FALSE, false},
+      {L"image test only", TRUE, FALSE, false},
+      {L"image test then burn", TRUE, TRUE, true},
+  };
+  BurnAnswers answers;
+  IDiscAnswers* previous = Disc_InstallAnswers(&answers);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring folder = FreshFolder(c.name);
+    const std::wstring cachePath = folder + L"\\daotemp.dat";
+    DeleteFileW(cachePath.c_str());
+    ImageRecorderState state{ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 0};
+    state.canTestWrite = true;
+    ASSERT_EQ(ImageRecorder_WriteState(folder, state), S_OK);
+    SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
+    RampReader reader(kSamples);
+    block_.reader = &reader;
+    block_.recorder = 0;
+    block_.testWrite = c.test;
+    block_.burnAfterTest = c.burnAfterTest;
+    block_.createProgress = nullptr;
+    block_.imageCachePath = cachePath.c_str();
+    EXPECT_EQ(QzDAOX_Dialog(nullptr, &block_), S_OK);
+    EXPECT_EQ(Exists(cachePath), c.kept);
+    EXPECT_EQ(block_.imageCachePath, cachePath.c_str()) << "the block keeps the program's path";
+    // The burn after the test read the image, not the mix it opened again.
+    if (c.kept) EXPECT_EQ(reader.SamplesRead(), 0);
+  }
+  SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", nullptr);
+  Disc_InstallAnswers(previous);
+  block_.imageCachePath = nullptr;
+}
+
 TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {
   QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
   _qzmarker m[3] = {};
